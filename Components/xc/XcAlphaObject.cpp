@@ -1,15 +1,58 @@
 #include "Components/xc/XcAlphaObject.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cmath>
+#include <functional>
 
 #include "Components/xc/XcBitmapEffects.h"
 #include "Components/xc/XcCont.h"
 #include "Components/xc/XcCustomImageList.h"
 #include "platform/Graphics.h"
 #include "platform/core/Numbers.h"
+#include "platform/core/SysUtils.h"
 
-TXcAlphaObject::TXcAlphaObject() : FFillObject(New<TXcFillObject>()), FImageLink(New<TXcChangeLink>())
+namespace {
+// The free notification of the image list for the alpha object, which is no component:
+// a list freed while referred to is forgotten, not drawn from.
+class TImageListWatch : public TComponent {
+public:
+    explicit TImageListWatch(std::function<void()> Gone) : TComponent(nullptr), FGone(std::move(Gone)) {}
+
+    void Watch(TComponent* List)
+    {
+        if (FList)
+            RemoveFreeNotification(FList);
+        FList = List;
+        if (FList)
+            FreeNotification(FList);
+    }
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override
+    {
+        TComponent::Notification(AComponent, Operation);
+        if (Operation != opRemove || AComponent != FList)
+            return;
+        FList = nullptr;
+        FGone();
+    }
+
+private:
+    std::function<void()> FGone;
+    TComponent* FList = nullptr;
+};
+
+void WatchImageList(TComponent* Watch, TXcCustomImageList* List)
+{
+    static_cast<TImageListWatch*>(Watch)->Watch(List);
+}
+}
+
+TXcAlphaObject::TXcAlphaObject()
+    : FFillObject(New<TXcFillObject>()), FImageLink(New<TXcChangeLink>()), FListWatch(New<TImageListWatch>([this] {
+          FImageList = nullptr;
+          RefreshImage();
+      }))
 {
     FFillObject->OnChange = [this](TObject* Sender) { SubObjectChanged(Sender); };
     FImageLink->OnChange = [this](TObject*) { RefreshImage(); };
@@ -29,6 +72,7 @@ void TXcAlphaObject::Assign(TPersistent* Source)
     FImageIndex = Other->FImageIndex;
     FListIndex = Other->FListIndex;
     FImageList = Other->FImageList;
+    WatchImageList(FListWatch.get(), FImageList);
 }
 
 std::string TXcAlphaObject::GetSummaryText() const
@@ -43,9 +87,7 @@ std::string TXcAlphaObject::GetSummaryText() const
         Kind = "bmp";
     else if (Style == sfGradient)
         Kind = "grad";
-    char Strength[32];
-    std::snprintf(Strength, sizeof(Strength), "%.3f", double(FStrength));
-    return std::string("{Enabled (") + Kind + "), strength: " + Strength + "}";
+    return std::string("{Enabled (") + Kind + "), strength: " + FloatToStrF(FStrength, ffFixed, 5, 3) + "}";
 }
 
 void TXcAlphaObject::SetImageList(TXcCustomImageList* Value)
@@ -53,6 +95,7 @@ void TXcAlphaObject::SetImageList(TXcCustomImageList* Value)
     if (FImageList)
         FImageList->RemoveChangeLink(FImageLink.get());
     FImageList = Value;
+    WatchImageList(FListWatch.get(), FImageList);
     if (FImageList)
         FImageList->AddChangeLink(FImageLink.get());
     RefreshImage();
@@ -72,6 +115,8 @@ void TXcAlphaObject::SetListIndex(int Value)
 
 void TXcAlphaObject::SetStrength(double Value)
 {
+    if (std::isnan(Value))
+        return;
     const float Clamped = static_cast<float>(std::clamp(Value, 0.0, 1.0));
     if (Clamped == FStrength)
         return;

@@ -34,7 +34,8 @@ public:
     void SetListIndex(int Value);
     // The picture's share in the blend, 0..1 (1: the picture unchanged).
     double Strength() const { return FStrength; }
-    // Kept within 0..1: a share outside it would wrap the blended colour bytes.
+    // Kept within 0..1: a share outside it would wrap the blended colour bytes; a value
+    // that is no number is no share and leaves the strength as it was.
     void SetStrength(double Value);
     // Strength is stored unless it is the default 0.6.
     bool StoresStrength() const;
@@ -59,6 +60,8 @@ private:
     std::unique_ptr<TXcFillObject, TObjectDeleter> FFillObject;
     // Unregisters itself when it goes.
     std::unique_ptr<TXcChangeLink, TObjectDeleter> FImageLink;
+    // Hears that ImageList goes, whoever owns the list and however it was set.
+    std::unique_ptr<TComponent, TObjectDeleter> FListWatch;
 };
 
 // Blends Bitmap (made 24-bit) with the alpha object's fill of the same size.

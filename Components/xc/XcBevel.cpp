@@ -140,16 +140,14 @@ void TXcBevel::PaintEdges(TCanvas* Canvas, TRect& R, bool NoFill)
         TRect Kept = R;
         AddToRectSides(Kept, FBorderSides.Contains(fsLeft) ? 0 : 2, FBorderSides.Contains(fsTop) ? 0 : 2,
                        FBorderSides.Contains(fsRight) ? 0 : -2, FBorderSides.Contains(fsBottom) ? 0 : -2);
-        HRGN Strips = CreateRectRgn(R.Left, R.Top, R.Right, R.Bottom);
-        HRGN Inside = CreateRectRgn(Kept.Left, Kept.Top, Kept.Right, Kept.Bottom);
-        CombineRgn(Strips, Strips, Inside, RGN_DIFF);
-        {
-            TXcClipScope Clip(Canvas->Handle(), Strips);
-            Canvas->FillRect(R);
-        }
-        DeleteObject(Inside);
-        DeleteObject(Strips);
+        // Clipped in the canvas's own coordinates, so that the strips stay in place on a
+        // canvas whose origin is moved (a panel printed by its parent).
+        TXcClipScope Clip(Canvas->Handle(), R);
+        ExcludeClipRect(Canvas->Handle(), Kept.Left, Kept.Top, Kept.Right, Kept.Bottom);
+        Canvas->FillRect(R);
     }
+    // All four sides move in, those without an edge too: the inset counts 2 on every side,
+    // and the panels align their children by it.
     InflateRect(R, -2, -2);
 }
 

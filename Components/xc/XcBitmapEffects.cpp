@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -195,7 +196,9 @@ void BlendBitmaps(TBitmap* Source1, TBitmap* Source2, const TRect& R, TPoint Sou
     CheckEffectPixelFormat(Target, "Target");
     if (Target->PixelFormat() != Source1->PixelFormat())
         Target->SetPixelFormat(Source1->PixelFormat());
-    Factor = std::clamp(Factor, 0.0, 1.0);
+    // A factor outside 0..1 would wrap the colour bytes, and one that is no number has no
+    // share to give: it blends nothing in.
+    Factor = std::isnan(Factor) ? 0.0 : std::clamp(Factor, 0.0, 1.0);
     std::array<int, 511> Table;
     for (int D = -255; D <= 255; ++D)
         Table[D + 255] = static_cast<int>(Round(D * Factor));

@@ -1,7 +1,8 @@
 // The pixel work of the bitmap effects on 24- and 32-bit bitmaps: grey scale, flips,
 // inversion, brightness and blending. Each takes the rectangle R of Source and writes the
-// area at P of Target (the same bitmap for work in place); both are cut to the bitmaps.
-// Only the three colour bytes of a pixel change.
+// area at P of Target (the same bitmap for work in place); both are cut to the bitmaps,
+// the source's too and at negative places, so that no byte outside a bitmap is read or
+// written. Only the three colour bytes of a pixel change.
 #pragma once
 
 #include <string>

@@ -71,9 +71,10 @@ TBitmap* TXcBitmapListItem::GetBitmap()
         LockUpdate();
         try {
             LoadFromSource(Container);
-        } catch (...) {
-            UnlockUpdate(false);
-            throw;
+        } catch (const Exception&) {
+            // A file or resource that cannot be read is a missing picture: the painting
+            // that asks for it shows none rather than failing on every paint.
+            Clear();
         }
         UnlockUpdate(false);
     }
@@ -118,6 +119,8 @@ void TXcBitmapListItem::LoadFromStream(TStream* Stream)
 {
     const uint8_t Flags = ReadHeader(Stream);
     FPixelFormat = BitmapItemFormatOf(Flags);
+    // An item stored without a picture reads back empty, as the string and wave items do,
+    // not with the picture it held before.
     if (Flags & ihHasData)
         LoadBitmapFromStream(Stream, FBitmap.get(), Compressed());
     else

@@ -16,7 +16,8 @@ public:
 
     // The bitmap; an empty one is first loaded from the source its container names
     // (0 stored with the form, 1 the container file, 2 the program's resources, 3 a
-    // resource library - nothing is run, the bitmap stays empty - 4 a file per item).
+    // resource library - nothing is run, the bitmap stays empty - 4 a file per item); a
+    // source that cannot be read leaves it empty.
     TBitmap* GetBitmap();
     TXcSavePixelFormat PixelFormat() const { return FPixelFormat; }
     void SetPixelFormat(TXcSavePixelFormat Value);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <functional>
 #include <vector>
 
 #include "Components/xc/Xc3DCaption.h"
@@ -9,6 +10,7 @@
 #include "Components/xc/XcBitmapEffectObject.h"
 #include "Components/xc/XcFXCaption.h"
 #include "Components/xc/XcFillObject.h"
+#include "Components/xc/XcGradient.h"
 #include "Components/xc/core/XcStreams.h"
 #include "platform/Graphics.h"
 #include "platform/core/Streams.h"
@@ -85,18 +87,20 @@ const std::array<TClass, 8>& SettingClasses()
 }
 
 // One stored property of a settings class, carried as text so that a reader can pass
-// over names it does not know.
+// over names it does not know. Set raises EReadError for a text its value cannot take.
 struct TSettingProperty {
-    const char* Name;
-    std::string (*Get)(TObject* Object);
-    void (*Set)(TObject* Object, int64_t Value);
+    std::string Name;
+    std::function<std::string(TObject* Object)> Get;
+    std::function<void(TObject* Object, const std::string& Text)> Set;
 };
+using TSettingProperties = std::vector<TSettingProperty>;
 
-int64_t TextToNumber(const std::string& Text, bool& Ok)
+int64_t TextToNumber(const std::string& Text)
 {
     int64_t Value = 0;
     auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
-    Ok = Error == std::errc() && End == Text.data() + Text.size();
+    if (Error != std::errc() || End != Text.data() + Text.size())
+        throw EReadError("Invalid property value");
     return Value;
 }
 
@@ -105,9 +109,9 @@ TSettingProperty NumberProperty(const char* Name)
 {
     return {Name,
             [](TObject* Object) { return std::to_string(static_cast<int64_t>((static_cast<T*>(Object)->*Getter)())); },
-            [](TObject* Object, int64_t Value) {
+            [](TObject* Object, const std::string& Text) {
                 using TValue = std::invoke_result_t<decltype(Getter), T*>;
-                (static_cast<T*>(Object)->*Setter)(static_cast<TValue>(Value));
+                (static_cast<T*>(Object)->*Setter)(static_cast<TValue>(TextToNumber(Text)));
             }};
 }
 
@@ -115,32 +119,120 @@ template <class T, auto Getter, auto Setter>
 TSettingProperty SetProperty(const char* Name)
 {
     return {Name, [](TObject* Object) { return std::to_string((static_cast<T*>(Object)->*Getter)().Bits()); },
-            [](TObject* Object, int64_t Value) {
+            [](TObject* Object, const std::string& Text) {
                 using TValue = std::invoke_result_t<decltype(Getter), T*>;
-                (static_cast<T*>(Object)->*Setter)(TValue::FromBits(static_cast<uint64_t>(Value)));
+                (static_cast<T*>(Object)->*Setter)(TValue::FromBits(static_cast<uint64_t>(TextToNumber(Text))));
             }};
 }
 
-// The scalar properties of each class; nested pictures (a fill's bitmaps, gradient and
-// brush, an effect's alpha blend) are not carried and keep their defaults.
-const std::vector<TSettingProperty>& StoredProperties(TClass Class)
+template <class T, auto Getter, auto Setter>
+TSettingProperty TextProperty(const char* Name)
 {
-    static const std::vector<TSettingProperty> None;
-    static const std::vector<TSettingProperty> ColorProperties{
+    return {Name, [](TObject* Object) { return std::string((static_cast<T*>(Object)->*Getter)()); },
+            [](TObject* Object, const std::string& Text) { (static_cast<T*>(Object)->*Setter)(Text); }};
+}
+
+// A single-precision fraction, written in the shortest text that reads back the same value
+// (with a point, whatever the locale's separator).
+template <class T, auto Getter, auto Setter>
+TSettingProperty FractionProperty(const char* Name)
+{
+    return {Name,
+            [](TObject* Object) {
+                char Text[32];
+                const float Value = static_cast<float>((static_cast<T*>(Object)->*Getter)());
+                return std::string(Text, std::to_chars(Text, Text + sizeof(Text), Value).ptr);
+            },
+            [](TObject* Object, const std::string& Text) {
+                float Value = 0;
+                auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
+                if (Error != std::errc() || End != Text.data() + Text.size())
+                    throw EReadError("Invalid property value");
+                (static_cast<T*>(Object)->*Setter)(Value);
+            }};
+}
+
+// The properties of an object nested in another, named "<Prefix>.<name>".
+template <class T, auto Nested>
+void AddNestedProperties(TSettingProperties& To, const std::string& Prefix, const TSettingProperties& Inner)
+{
+    auto Of = [](TObject* Object) -> TObject* { return (static_cast<T*>(Object)->*Nested)(); };
+    for (const TSettingProperty& Property : Inner)
+        To.push_back({Prefix + "." + Property.Name,
+                      [Of, Get = Property.Get](TObject* Object) { return Get(Of(Object)); },
+                      [Of, Set = Property.Set](TObject* Object, const std::string& Text) { Set(Of(Object), Text); }});
+}
+
+const TSettingProperties& FillProperties()
+{
+    static const TSettingProperties Properties = [] {
+        const TSettingProperties Brush{
+            NumberProperty<TBrush, &TBrush::Color, &TBrush::SetColor>("Color"),
+            NumberProperty<TBrush, &TBrush::Style, &TBrush::SetStyle>("Style"),
+        };
+        const TSettingProperties Gradient{
+            NumberProperty<TXcGradient, &TXcGradient::Color, &TXcGradient::SetColor>("Color"),
+            NumberProperty<TXcGradient, &TXcGradient::EndColor, &TXcGradient::SetEndColor>("EndColor"),
+            NumberProperty<TXcGradient, &TXcGradient::Style, &TXcGradient::SetStyle>("Style"),
+            NumberProperty<TXcGradient, &TXcGradient::ColorCount, &TXcGradient::SetColorCount>("ColorCount"),
+            NumberProperty<TXcGradient, &TXcGradient::PaletteRealize, &TXcGradient::SetPaletteRealize>(
+                "PaletteRealize"),
+            NumberProperty<TXcGradient, &TXcGradient::TwoColors, &TXcGradient::SetTwoColors>("TwoColors"),
+        };
+        TSettingProperties Fill{
+            NumberProperty<TXcFillObject, &TXcFillObject::Style, &TXcFillObject::SetStyle>("Style"),
+            NumberProperty<TXcFillObject, &TXcFillObject::TileMode, &TXcFillObject::SetTileMode>("TileMode"),
+            NumberProperty<TXcFillObject, &TXcFillObject::Alignment, &TXcFillObject::SetAlignment>("Alignment"),
+            NumberProperty<TXcFillObject, &TXcFillObject::OffsetX, &TXcFillObject::SetOffsetX>("OffsetX"),
+            NumberProperty<TXcFillObject, &TXcFillObject::OffsetY, &TXcFillObject::SetOffsetY>("OffsetY"),
+            SetProperty<TXcFillObject, &TXcFillObject::Options, &TXcFillObject::SetOptions>("Options"),
+        };
+        AddNestedProperties<TXcFillObject, &TXcFillObject::Brush>(Fill, "Brush", Brush);
+        AddNestedProperties<TXcFillObject, &TXcFillObject::Gradient>(Fill, "Gradient", Gradient);
+        return Fill;
+    }();
+    return Properties;
+}
+
+const TSettingProperties& CaptionProperties()
+{
+    static const TSettingProperties Properties{
+        NumberProperty<TXc3DCaption, &TXc3DCaption::Style, &TXc3DCaption::SetStyle>("Style"),
+        NumberProperty<TXc3DCaption, &TXc3DCaption::DisabledStyle, &TXc3DCaption::SetDisabledStyle>("DisabledStyle"),
+        NumberProperty<TXc3DCaption, &TXc3DCaption::LightDepth, &TXc3DCaption::SetLightDepth>("LightDepth"),
+        NumberProperty<TXc3DCaption, &TXc3DCaption::ShadowDepth, &TXc3DCaption::SetShadowDepth>("ShadowDepth"),
+        NumberProperty<TXc3DCaption, &TXc3DCaption::LightColor, &TXc3DCaption::SetLightColor>("LightColor"),
+        NumberProperty<TXc3DCaption, &TXc3DCaption::ShadowColor, &TXc3DCaption::SetShadowColor>("ShadowColor"),
+        NumberProperty<TXc3DCaption, &TXc3DCaption::Orientation, &TXc3DCaption::SetOrientation>("Orientation"),
+        NumberProperty<TXc3DCaption, &TXc3DCaption::Tracing, &TXc3DCaption::SetTracing>("Tracing"),
+    };
+    return Properties;
+}
+
+// The stored properties of each class, nested objects by their path ("Brush.Color",
+// "AlphaBlend.FillObject.Style"). Pictures (a fill's bitmaps), a gradient's colour list and
+// the alpha blend's image list (a reference to another component) are no settings of one
+// short text: a setting of the pool keeps them only while the program runs, and takes its
+// defaults when read.
+const TSettingProperties& StoredProperties(TClass Class)
+{
+    static const TSettingProperties None;
+    static const TSettingProperties ColorProperties{
         NumberProperty<TXcColorObject, &TXcColorObject::Color, &TXcColorObject::SetColor>("Color"),
     };
-    static const std::vector<TSettingProperty> CtlProperties{
+    static const TSettingProperties CtlProperties{
         NumberProperty<TXcCtlSettings, &TXcCtlSettings::Transparent, &TXcCtlSettings::SetTransparent>("Transparent"),
         NumberProperty<TXcCtlSettings, &TXcCtlSettings::CtlXP, &TXcCtlSettings::SetCtlXP>("CtlXP"),
     };
-    static const std::vector<TSettingProperty> FontProperties{
+    static const TSettingProperties FontProperties{
         NumberProperty<TFont, &TFont::Charset, &TFont::SetCharset>("Charset"),
         NumberProperty<TFont, &TFont::Color, &TFont::SetColor>("Color"),
         NumberProperty<TFont, &TFont::Height, &TFont::SetHeight>("Height"),
+        TextProperty<TFont, &TFont::Name, &TFont::SetName>("Name"),
         NumberProperty<TFont, &TFont::Pitch, &TFont::SetPitch>("Pitch"),
         SetProperty<TFont, &TFont::Style, &TFont::SetStyle>("Style"),
     };
-    static const std::vector<TSettingProperty> BevelProperties{
+    static const TSettingProperties BevelProperties{
         NumberProperty<TXcBevel, &TXcBevel::StyleInner, &TXcBevel::SetStyleInner>("StyleInner"),
         NumberProperty<TXcBevel, &TXcBevel::StyleOuter, &TXcBevel::SetStyleOuter>("StyleOuter"),
         NumberProperty<TXcBevel, &TXcBevel::WidthInner, &TXcBevel::SetWidthInner>("WidthInner"),
@@ -155,44 +247,45 @@ const std::vector<TSettingProperty>& StoredProperties(TClass Class)
         NumberProperty<TXcBevel, &TXcBevel::ShadowColor, &TXcBevel::SetShadowColor>("ShadowColor"),
         NumberProperty<TXcBevel, &TXcBevel::StandardStyle, &TXcBevel::SetStandardStyle>("StandardStyle"),
     };
-    static const std::vector<TSettingProperty> CaptionProperties{
-        NumberProperty<TXc3DCaption, &TXc3DCaption::Style, &TXc3DCaption::SetStyle>("Style"),
-        NumberProperty<TXc3DCaption, &TXc3DCaption::DisabledStyle, &TXc3DCaption::SetDisabledStyle>("DisabledStyle"),
-        NumberProperty<TXc3DCaption, &TXc3DCaption::LightDepth, &TXc3DCaption::SetLightDepth>("LightDepth"),
-        NumberProperty<TXc3DCaption, &TXc3DCaption::ShadowDepth, &TXc3DCaption::SetShadowDepth>("ShadowDepth"),
-        NumberProperty<TXc3DCaption, &TXc3DCaption::LightColor, &TXc3DCaption::SetLightColor>("LightColor"),
-        NumberProperty<TXc3DCaption, &TXc3DCaption::ShadowColor, &TXc3DCaption::SetShadowColor>("ShadowColor"),
-        NumberProperty<TXc3DCaption, &TXc3DCaption::Orientation, &TXc3DCaption::SetOrientation>("Orientation"),
-        NumberProperty<TXc3DCaption, &TXc3DCaption::Tracing, &TXc3DCaption::SetTracing>("Tracing"),
-    };
-    static const std::vector<TSettingProperty> EffectProperties{
-        NumberProperty<TXcBitmapEffectObject, &TXcBitmapEffectObject::FlipVertical,
-                       &TXcBitmapEffectObject::SetFlipVertical>("FlipVertical"),
-        NumberProperty<TXcBitmapEffectObject, &TXcBitmapEffectObject::FlipHorizontal,
-                       &TXcBitmapEffectObject::SetFlipHorizontal>("FlipHorizontal"),
-        NumberProperty<TXcBitmapEffectObject, &TXcBitmapEffectObject::GrayScale, &TXcBitmapEffectObject::SetGrayScale>(
-            "GrayScale"),
-        NumberProperty<TXcBitmapEffectObject, &TXcBitmapEffectObject::Invert, &TXcBitmapEffectObject::SetInvert>(
-            "Invert"),
-        NumberProperty<TXcBitmapEffectObject, &TXcBitmapEffectObject::Buffered, &TXcBitmapEffectObject::SetBuffered>(
-            "Buffered"),
-        NumberProperty<TXcBitmapEffectObject, &TXcBitmapEffectObject::Brightness,
-                       &TXcBitmapEffectObject::SetBrightness>("Brightness"),
-    };
-    static const std::vector<TSettingProperty> FillProperties{
-        NumberProperty<TXcFillObject, &TXcFillObject::Style, &TXcFillObject::SetStyle>("Style"),
-        NumberProperty<TXcFillObject, &TXcFillObject::TileMode, &TXcFillObject::SetTileMode>("TileMode"),
-        NumberProperty<TXcFillObject, &TXcFillObject::Alignment, &TXcFillObject::SetAlignment>("Alignment"),
-        NumberProperty<TXcFillObject, &TXcFillObject::OffsetX, &TXcFillObject::SetOffsetX>("OffsetX"),
-        NumberProperty<TXcFillObject, &TXcFillObject::OffsetY, &TXcFillObject::SetOffsetY>("OffsetY"),
-        SetProperty<TXcFillObject, &TXcFillObject::Options, &TXcFillObject::SetOptions>("Options"),
-    };
+    static const TSettingProperties FxCaptionProperties = [] {
+        TSettingProperties Fx = CaptionProperties();
+        Fx.push_back(NumberProperty<TXcFxCaption, &TXcFxCaption::Angle, &TXcFxCaption::SetAngle>("Angle"));
+        Fx.push_back(NumberProperty<TXcFxCaption, &TXcFxCaption::PosX, &TXcFxCaption::SetPosX>("PosX"));
+        Fx.push_back(NumberProperty<TXcFxCaption, &TXcFxCaption::PosY, &TXcFxCaption::SetPosY>("PosY"));
+        return Fx;
+    }();
+    static const TSettingProperties EffectProperties = [] {
+        TSettingProperties Alpha{
+            FractionProperty<TXcAlphaObject, &TXcAlphaObject::Strength, &TXcAlphaObject::SetStrength>("Strength"),
+            NumberProperty<TXcAlphaObject, &TXcAlphaObject::ImageIndex, &TXcAlphaObject::SetImageIndex>("ImageIndex"),
+            NumberProperty<TXcAlphaObject, &TXcAlphaObject::ListIndex, &TXcAlphaObject::SetListIndex>("ListIndex"),
+        };
+        AddNestedProperties<TXcAlphaObject, &TXcAlphaObject::FillObject>(Alpha, "FillObject", FillProperties());
+        TSettingProperties Effect{
+            NumberProperty<TXcBitmapEffectObject, &TXcBitmapEffectObject::FlipVertical,
+                           &TXcBitmapEffectObject::SetFlipVertical>("FlipVertical"),
+            NumberProperty<TXcBitmapEffectObject, &TXcBitmapEffectObject::FlipHorizontal,
+                           &TXcBitmapEffectObject::SetFlipHorizontal>("FlipHorizontal"),
+            NumberProperty<TXcBitmapEffectObject, &TXcBitmapEffectObject::GrayScale,
+                           &TXcBitmapEffectObject::SetGrayScale>("GrayScale"),
+            NumberProperty<TXcBitmapEffectObject, &TXcBitmapEffectObject::Invert, &TXcBitmapEffectObject::SetInvert>(
+                "Invert"),
+            NumberProperty<TXcBitmapEffectObject, &TXcBitmapEffectObject::Buffered,
+                           &TXcBitmapEffectObject::SetBuffered>("Buffered"),
+            NumberProperty<TXcBitmapEffectObject, &TXcBitmapEffectObject::Brightness,
+                           &TXcBitmapEffectObject::SetBrightness>("Brightness"),
+        };
+        AddNestedProperties<TXcBitmapEffectObject, &TXcBitmapEffectObject::AlphaBlend>(Effect, "AlphaBlend", Alpha);
+        return Effect;
+    }();
     if (Class == TXcBitmapEffectObject::StaticClass())
         return EffectProperties;
     if (Class == TXcFillObject::StaticClass())
-        return FillProperties;
-    if (Class->InheritsFrom(TXc3DCaption::StaticClass()))
-        return CaptionProperties;
+        return FillProperties();
+    if (Class == TXcFxCaption::StaticClass())
+        return FxCaptionProperties;
+    if (Class == TXc3DCaption::StaticClass())
+        return CaptionProperties();
     if (Class == TXcColorObject::StaticClass())
         return ColorProperties;
     if (Class == TXcCtlSettings::StaticClass())
@@ -221,14 +314,10 @@ void ReadSettingProperties(TStream* Stream, TObject* Object)
 {
     const auto& Properties = StoredProperties(Object->ClassType());
     for (std::string Name = ReadShortText(Stream); !Name.empty(); Name = ReadShortText(Stream)) {
-        std::string Text = ReadShortText(Stream);
-        bool Ok = false;
-        int64_t Value = TextToNumber(Text, Ok);
-        if (!Ok)
-            throw EReadError("Invalid property value");
+        const std::string Text = ReadShortText(Stream);
         for (const TSettingProperty& Property : Properties)
             if (Name == Property.Name)
-                Property.Set(Object, Value);
+                Property.Set(Object, Text);
     }
 }
 

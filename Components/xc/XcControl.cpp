@@ -40,6 +40,8 @@ bool TXcControl::IsThemed()
 
 void TXcControl::EndUpdate(bool Repaint)
 {
+    // The count stops at 0: an unmatched EndUpdate would leave it below 0, and every
+    // BeginUpdate/EndUpdate pair after it would then end without repainting.
     if (FUpdateCount > 0)
         --FUpdateCount;
     if (FUpdateCount == 0 && Repaint)

@@ -94,6 +94,9 @@ void TXcCustomControl::SetFlat(bool Value)
         return;
     FFlat = Value;
     FlatChanged();
+    // Without a window there is nothing to draw on yet: its first painting shows the look.
+    if (!HandleAllocated())
+        return;
     if (FFlat)
         DrawFlatFrame();
     else
@@ -446,10 +449,11 @@ void TXcCustomControl::DoMouseEnter()
 void TXcCustomControl::DoMouseExit()
 {
     FMouseInside = false;
-    if (!FHasFocus && FFlat && !FFaceHot)
+    // Without a window nothing is drawn, and the mouse cannot be over the control.
+    if (!FHasFocus && FFlat && !FFaceHot && HandleAllocated())
         DrawFlatFrame();
     if (FFaceController) {
-        TPoint P = ScreenToClient(Mouse->CursorPos());
+        const TPoint P = HandleAllocated() ? ScreenToClient(Mouse->CursorPos()) : TPoint{-1, -1};
         const TRect Client = ClientRect();
         bool Outside = P.X < Client.Left || P.X >= Client.Right || P.Y < Client.Top || P.Y >= Client.Bottom;
         if (Outside)
@@ -493,6 +497,10 @@ void TXcCustomControl::EraseBackground(TMessage& Message)
     if (FTransparent && UsesThemeParentBackground() && CanUseThemeParentBackground()) {
         HDC DC = TWMEraseBkgnd{Message}.DC();
         FThemeBackgroundDrawn = HandleAllocated() && ThemeService().DrawThemeParentBackground(Handle(), DC, nullptr);
+        // The painting leaves the background to this erase; a parent background that could
+        // not be drawn is replaced by the plain erase, not left as the pixels there were.
+        if (!FThemeBackgroundDrawn)
+            TCustomControl::Dispatch(Message);
         Message.Result = 1;
         return;
     }
@@ -553,6 +561,10 @@ void TXcCustomControl::Dispatch(TMessage& Message)
         return;
     case CM_MOUSELEAVE:
         TCustomControl::Dispatch(Message);
+        // The hit test marks a move when the mouse is only over the move rectangle; the
+        // press that drags belongs to the platform. A mouse that left without dragging
+        // moved nothing, so a later move by code is no user move.
+        FMoving = false;
         DoMouseExit();
         return;
     case CM_SYSCOLORCHANGE:

@@ -177,15 +177,23 @@ void TXcCustomBevelPanel::ThemeChanged()
         RecreateWnd();
 }
 
-void TXcCustomBevelPanel::SubObjectChanged(TObject* Sender)
+bool TXcCustomBevelPanel::RestoreOwnerFrame(TObject* Sender)
 {
     // An assigned bevel may have cleared the flag; the window border stays this panel's
-    // frame, so the frame is never drawn twice. Changed again recomputes the insets.
-    if (Sender == FBevel.get() && !FBevel->OwnerDrawsFrame()) {
-        FBevel->SetOwnerDrawsFrame(true);
-        FBevel->Changed();
+    // frame, so the frame is never drawn twice. Changed again recomputes the insets and
+    // announces the bevel once more. Also while loading: the insets must be right when
+    // the window is made.
+    if (Sender != FBevel.get() || FBevel->OwnerDrawsFrame())
+        return false;
+    FBevel->SetOwnerDrawsFrame(true);
+    FBevel->Changed();
+    return true;
+}
+
+void TXcCustomBevelPanel::SubObjectChanged(TObject* Sender)
+{
+    if (RestoreOwnerFrame(Sender))
         return;
-    }
     if (LoadingOrDestroying())
         return;
     if (Sender == FBevel.get()) {
@@ -206,7 +214,7 @@ bool TXcCustomBevelPanel::ShowDesignFrame()
 void TXcCustomBevelPanel::DoMouseEnter()
 {
     MarkMouseInside();
-    if (!Focused() && Flat() && !HasFocus())
+    if (!Focused() && Flat() && !HasFocus() && HandleAllocated())
         DrawFocusFrame();
     TXcCustomPanel::DoMouseEnter();
 }

@@ -58,6 +58,9 @@ protected:
     void DoEnter() override;
     void DrawFlatFrame() override;
     void DrawFocusFrame() override;
+    // For the panel's own bevel whose OwnerDrawsFrame an assignment cleared: sets it
+    // again and announces the bevel anew; True when it did.
+    bool RestoreOwnerFrame(TObject* Sender);
 
 private:
     void PaintEffectiveBevel(bool NoFill);

@@ -79,6 +79,8 @@ bool TXcCustomPanelFill::CanvasFontRotates()
 
 void TXcCustomPanelFill::SubObjectChanged(TObject* Sender)
 {
+    if (RestoreOwnerFrame(Sender))
+        return;
     if (IsUpdating())
         return;
     if (Sender == FCaptionEffects.get()) {

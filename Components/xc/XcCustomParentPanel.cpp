@@ -138,6 +138,8 @@ void TXcCustomParentPanel::Paint()
 
 void TXcCustomParentPanel::SubObjectChanged(TObject* Sender)
 {
+    if (RestoreOwnerFrame(Sender))
+        return;
     if (LoadingOrDestroying())
         return;
     UpdateBackBitmap(true);

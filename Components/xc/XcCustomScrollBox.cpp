@@ -6,6 +6,7 @@
 #include "Components/xc/XcBase.h"
 #include "Components/xc/XcClass.h"
 #include "Components/xc/XcCustomControl.h"
+#include "Components/xc/XcDrawing.h"
 #include "platform/ControlMessages.h"
 #include "platform/Graphics.h"
 #include "platform/Themes.h"
@@ -179,13 +180,28 @@ void TXcCustomScrollBox::MapToBackground(TPoint P, TPoint& Q)
         return;
     }
     MapControlToBackground(this, P, Q);
+    const TPoint Border = ClientOffset();
+    Q.X += Border.X;
+    Q.Y += Border.Y;
+}
+
+TPoint TXcCustomScrollBox::ClientOffset()
+{
+    // The window knows where its client area starts: past the frame, and past a vertical
+    // scroll bar that stands on the left in a right-to-left box.
+    if (HandleAllocated()) {
+        RECT Window;
+        GetWindowRect(Handle(), &Window);
+        POINT Origin{0, 0};
+        ::ClientToScreen(Handle(), &Origin);
+        return TPoint{int(Origin.x - Window.left), int(Origin.y - Window.top)};
+    }
     int Border = 0;
     if (FBevel->InsetLeftTop() > 0)
         Border = FBevel->InsetLeftTop();
     else if (FBevel->Mode() == bmWindows)
         Border = IsThemed() || !Ctl3D() ? 1 : 2;
-    Q.X += Border;
-    Q.Y += Border;
+    return TPoint{Border, Border};
 }
 
 bool TXcCustomScrollBox::DrawBackgroundPart(TCanvas* Target, const TRect& R, uint16_t, TPoint Origin)
@@ -229,19 +245,16 @@ void TXcCustomScrollBox::PaintFrame(TCanvas* Target)
 void TXcCustomScrollBox::DrawThemedBorder(TCanvas* Target, const TRect& R)
 {
     HDC DC = Target->Handle();
-    HRGN Ring = CreateRectRgn(0, 0, Width(), Height());
-    HRGN Inside = CreateRectRgn(1, 1, Width() - 1, Height() - 1);
-    CombineRgn(Ring, Ring, Inside, RGN_DIFF);
-    SelectClipRgn(DC, Ring);
+    // The one-pixel ring, clipped in the canvas's own coordinates and within the clip the
+    // canvas has (a print by the parent moves the origin and clips to the box).
+    TXcClipScope Clip(DC, TRect{0, 0, Width(), Height()});
+    ExcludeClipRect(DC, 1, 1, Width() - 1, Height() - 1);
     std::string ClassName;
     int Part = 0;
     int State = 0;
     GetThemePartState(ClassName, Part, State);
     ThemeService().DrawThemeBackground(FThemeHandle, DC, Part, State, R, nullptr);
     ThemeService().ThemeBackgroundContentRect(FThemeHandle, DC, Part, State, R);
-    SelectClipRgn(DC, nullptr);
-    DeleteObject(Inside);
-    DeleteObject(Ring);
 }
 
 void TXcCustomScrollBox::PaintContents()
@@ -313,6 +326,18 @@ void TXcCustomScrollBox::PaintNonClient(TMessage& Message)
     ReleaseDC(Handle(), DC);
 }
 
+void TXcCustomScrollBox::PrintNonClient(TMessage& Message)
+{
+    TScrollBox::Dispatch(Message);
+    // The platform prints only a standard frame; the bevel is this box's own painting of
+    // its non-client area, so a printed box paints it too.
+    const TWMPrint Print{Message};
+    if (!Print.Has(PRF_NONCLIENT) || (Print.Has(PRF_CHECKVISIBLE) && !Visible()))
+        return;
+    TCanvasOnDC OnDC(FPaintCanvas.get(), Print.DC());
+    PaintFrame(FPaintCanvas.get());
+}
+
 void TXcCustomScrollBox::Scroll(TMessage& Message)
 {
     TControlScrollBar* Bar = Message.Msg == WM_HSCROLL ? HorzScrollBar() : VertScrollBar();
@@ -337,6 +362,7 @@ void TXcCustomScrollBox::Dispatch(TMessage& Message)
     switch (Message.Msg) {
     case WM_NCCALCSIZE: CalcNonClient(Message); return;
     case WM_NCPAINT: PaintNonClient(Message); return;
+    case WM_PRINT: PrintNonClient(Message); return;
     case CM_CTL3DCHANGED:
         if (FBevel->Mode() == bmWindows && HandleAllocated())
             RecreateWnd();

@@ -95,11 +95,14 @@ protected:
 
 private:
     bool LoadingOrDestroying() const;
+    // Where the client area starts in the window: the frame's width on the left and top.
+    TPoint ClientOffset();
     void PaintFrame(TCanvas* Canvas);
     void DrawThemedBorder(TCanvas* Canvas, const TRect& R);
     void PaintContents();
     void CalcNonClient(TMessage& Message);
     void PaintNonClient(TMessage& Message);
+    void PrintNonClient(TMessage& Message);
     void Scroll(TMessage& Message);
 
     TXcAboutVar FAbout;

@@ -138,6 +138,18 @@ void TXcFillObject::FillBrushBitmap(TCanvas* Canvas, const TRect& R)
     Canvas->Brush()->SetBitmap(nullptr);
 }
 
+void TXcFillObject::FillHatched(TCanvas* Canvas, const TRect& R, TColor Color)
+{
+    // The canvas draws a hatched brush with a transparent background, which would leave
+    // whatever lay there between the lines (black in a new bitmap): Color fills them.
+    HDC DC = Canvas->Handle();
+    const int OldMode = SetBkMode(DC, OPAQUE);
+    const COLORREF OldBack = SetBkColor(DC, static_cast<COLORREF>(ColorToRGB(Color)));
+    ::FillRect(DC, reinterpret_cast<const RECT*>(&R), Canvas->Brush()->Handle());
+    SetBkColor(DC, OldBack);
+    SetBkMode(DC, OldMode);
+}
+
 bool TXcFillObject::FillBitmap(TCanvas* Canvas, const TRect& R, TColor Color)
 {
     TBitmap* B = FStyle == sfBitmap ? Bitmap() : ListBitmap();
@@ -176,8 +188,9 @@ bool TXcFillObject::FillRect(TCanvas* Canvas, const TRect& R, TColor Color)
         Canvas->Brush()->Assign(FBrush.get());
         Canvas->Pen()->SetColor(Color);
         if (FBrush->Style() != bsSolid)
-            SetBkColor(Canvas->Handle(), static_cast<COLORREF>(ColorToRGB(Color)));
-        Canvas->FillRect(R);
+            FillHatched(Canvas, R, Color);
+        else
+            Canvas->FillRect(R);
         return true;
     case sfBitmap:
     case sfBitmapList: return FillBitmap(Canvas, R, Color);

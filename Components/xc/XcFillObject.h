@@ -49,6 +49,7 @@ private:
     bool PlacementShows() const;
     void FillBackground(TCanvas* Canvas, const TRect& R, TColor Color);
     void FillBrushBitmap(TCanvas* Canvas, const TRect& R);
+    void FillHatched(TCanvas* Canvas, const TRect& R, TColor Color);
     bool FillBitmap(TCanvas* Canvas, const TRect& R, TColor Color);
 
     TXcAlignment FAlignment = agTopLeft;

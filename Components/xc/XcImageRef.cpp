@@ -18,6 +18,8 @@ TXcImageRef::~TXcImageRef()
 
 void TXcImageRef::SetList(TXcCustomImageList* Value)
 {
+    // The same list again changes nothing: its link and free notification stay as they
+    // are, and its image changes already reach the control through the link.
     if (FList == Value)
         return;
     if (FList) {

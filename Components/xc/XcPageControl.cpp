@@ -7,8 +7,10 @@ void TXcTabSheet::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
     case WM_ERASEBKGND:
-        if (xc::LibraryApplication && xc::LibraryApplication->UseThemes()) {
-            ThemeService().DrawThemeParentBackground(Handle(), TWMEraseBkgnd{Message}.DC(), nullptr);
+        // A parent background that could not be painted leaves the erase to the sheet, so
+        // the page never keeps the pixels of what was there before.
+        if (xc::LibraryApplication && xc::LibraryApplication->UseThemes() &&
+            ThemeService().DrawThemeParentBackground(Handle(), TWMEraseBkgnd{Message}.DC(), nullptr)) {
             Message.Result = 1;
             return;
         }

@@ -2,6 +2,7 @@
 // blend of a bitmap with the fill.
 #include "Components/xc/XcAlphaObject.h"
 
+#include <limits>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "Components/xc/XcImageList.h"
 #include "platform/Graphics.h"
 #include "platform/core/Streams.h"
+#include "platform/core/SysUtils.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/Components/xc/XcTestBytes.h"
 
@@ -36,6 +38,23 @@ TEST(XcAlphaObject, StrengthIsClampedAndStoredUnlessDefault)
     EXPECT_EQ(Changes, 3);
 }
 
+TEST(XcAlphaObject, AStrengthThatIsNoNumberIsIgnored)
+{
+    TAlphaOwned<TXcAlphaObject> Alpha(New<TXcAlphaObject>());
+    Alpha->SetStrength(0.25);
+    int Changes = 0;
+    Alpha->OnChange = [&](TObject*) { ++Changes; };
+    Alpha->SetStrength(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(Alpha->Strength(), 0.25f);
+    EXPECT_EQ(Changes, 0);
+    EXPECT_TRUE(Alpha->StoresStrength());
+    Alpha->FillObject()->SetStyle(sfBrush);
+    TAlphaOwned<TBitmap> B(New<TBitmap>());
+    B->SetPixelFormat(pf24bit);
+    B->SetSize(2, 2);
+    EXPECT_NO_THROW(ApplyAlpha(Alpha.get(), B.get()));
+}
+
 TEST(XcAlphaObject, ActiveWithAFillBelowFullStrength)
 {
     TAlphaOwned<TXcAlphaObject> Alpha(New<TXcAlphaObject>());
@@ -57,6 +76,17 @@ TEST(XcAlphaObject, ActiveWithAFillBelowFullStrength)
         Alpha->FillObject()->SetStyle(C.Style);
         EXPECT_EQ(Alpha->GetSummaryText(), C.Text);
     }
+}
+
+TEST(XcAlphaObject, TheSummaryWritesTheStrengthWithTheLocalesSeparator)
+{
+    TAlphaOwned<TXcAlphaObject> Alpha(New<TXcAlphaObject>());
+    Alpha->FillObject()->SetStyle(sfGradient);
+    const char Separator = DecimalSeparator();
+    SetDecimalSeparator(',');
+    const std::string Summary = Alpha->GetSummaryText();
+    SetDecimalSeparator(Separator);
+    EXPECT_EQ(Summary, "{Enabled (grad), strength: 0,600}");
 }
 
 TEST(XcAlphaObject, PictureComesFromTheImageListAndFollowsItsChanges)
@@ -111,6 +141,25 @@ TEST(XcAlphaObject, AssignCopiesQuietlyWithoutMovingTheLink)
     EXPECT_EQ(Target->ImageIndex(), 3);
     EXPECT_EQ(Target->FillObject()->Style(), sfGradient);
     Source->SetImageList(nullptr);
+}
+
+TEST(XcAlphaObject, AFreedImageListIsForgotten)
+{
+    // Given directly and taken over by assignment: neither keeps the freed list.
+    TAlphaOwned<TXcImageList> List(New<TXcImageList>(nullptr));
+    TAlphaOwned<TXcAlphaObject> Alpha(New<TXcAlphaObject>());
+    Alpha->SetImageList(List.get());
+    TAlphaOwned<TXcAlphaObject> Copy(New<TXcAlphaObject>());
+    Copy->Assign(Alpha.get());
+    int Changes = 0;
+    Alpha->OnChange = [&](TObject*) { ++Changes; };
+    List.reset();
+    ASSERT_EQ(Alpha->ImageList(), nullptr);
+    ASSERT_EQ(Copy->ImageList(), nullptr);
+    EXPECT_EQ(Changes, 1);
+    Alpha->SetImageIndex(1);
+    Copy->SetImageList(nullptr);
+    EXPECT_TRUE(Alpha->FillObject()->ListBitmap()->Empty());
 }
 
 class XcAlphaObjectStreams : public XcApplicationFixture {};

@@ -251,6 +251,23 @@ TEST(XcBevel, EdgeOnOneSideFillsTheOtherStrips)
     EXPECT_EQ(BevelPixel(B.get(), 10, 10), clLime);
 }
 
+TEST(XcBevel, EdgeStripsFollowTheCanvasOrigin)
+{
+    // As a parent prints its child: the child's origin moved by the window origin.
+    auto Bevel = NewBevel();
+    Bevel->SetMode(bmEdge);
+    Bevel->SetBorderSides({fsTop});
+    auto B = BevelArea(clRed);
+    SetWindowOrgEx(B->Canvas()->Handle(), -4, -4, nullptr);
+    TRect Inner;
+    Bevel->PaintBevel(B->Canvas(), Rect(0, 0, 14, 14), Inner, false);
+    SetWindowOrgEx(B->Canvas()->Handle(), 0, 0, nullptr);
+    for (TPoint P : {TPoint{4, 10}, TPoint{5, 10}, TPoint{17, 10}, TPoint{10, 17}})
+        EXPECT_EQ(BevelPixel(B.get(), P.X, P.Y), clRed) << P.X << "," << P.Y;
+    for (TPoint P : {TPoint{3, 10}, TPoint{10, 10}, TPoint{18, 10}, TPoint{10, 18}})
+        EXPECT_EQ(BevelPixel(B.get(), P.X, P.Y), clWhite) << P.X << "," << P.Y;
+}
+
 TEST(XcBevel, WindowsShadowAndStandardFrames)
 {
     struct TCase {

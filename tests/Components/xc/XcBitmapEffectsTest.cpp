@@ -1,6 +1,7 @@
 // The effect pixel routines on tiny bitmaps.
 #include "Components/xc/XcBitmapEffects.h"
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -118,6 +119,14 @@ TEST(XcBitmapEffects, BlendMovesFromTheSecondTowardsTheFirst)
         EXPECT_EQ(Target->PixelFormat(), pf24bit);
         const TColor Grey = static_cast<TColor>(C.Result * 0x010101);
         EXPECT_EQ(PixelsOf(Target.get())[0], Grey);
+    }
+    // A factor that is no number blends nothing in.
+    {
+        auto S1 = EffectBitmap(1, {0x00C8C8C8});
+        auto S2 = EffectBitmap(1, {0x00646464});
+        EXPECT_NO_THROW(BlendBitmaps(S1.get(), S2.get(), Rect(0, 0, 1, 1), {0, 0}, S1.get(),
+                                     std::numeric_limits<double>::quiet_NaN(), {0, 0}));
+        EXPECT_EQ(PixelsOf(S1.get())[0], 0x00646464);
     }
     // Down to zero: s2 + round(d * f) below s2.
     auto S1 = EffectBitmap(1, {0x00000000});

@@ -185,6 +185,27 @@ TEST_F(XcBitmapSources, SeparateFilesAreNamedByTheContainersFileAndTheIdent)
     EXPECT_EQ(Loaded->Canvas()->Pixels(1, 1), clLime);
 }
 
+TEST_F(XcBitmapSources, ASourceThatCannotBeReadGivesNoPicture)
+{
+    const struct {
+        uint8_t Source;
+        std::string FileName;
+    } Cases[] = {
+        {1, TempPath("XcNoSuchContainer.bml")},
+        {2, ContainerFile},
+        {4, TempPath("XYZ.bml")},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(int(C.Source));
+        TBitmap* Loaded = nullptr;
+        EXPECT_NO_THROW(Loaded = LoadedFrom(C.Source, C.FileName, 77));
+        EXPECT_TRUE(Loaded && Loaded->Empty());
+        bool Valid = true;
+        EXPECT_NO_THROW(Valid = List.IsValidIndex(List.Count() - 1, 0));
+        EXPECT_FALSE(Valid);
+    }
+}
+
 TEST(LoadLibraryCheck, AnswersWhetherTheModuleLoads)
 {
     EXPECT_TRUE(LoadLibraryCheck("kernel32.dll"));

@@ -195,6 +195,61 @@ TEST(XcCFCSettingObject, SettingsStreamRoundTripsClassesNamesAndProperties)
     EXPECT_EQ(ReadFill->Options(), TXcFillOptions{foQuickDraw});
 }
 
+TEST(XcCFCSettingObject, TextsFractionsAndNestedSettingsRoundTrip)
+{
+    TXcCFCSettingObjects Source(nullptr);
+    auto* Font = New<TFont>();
+    Font->SetName("Courier New");
+    Source.AddSetting(Font, "Font");
+    auto* Caption = New<TXcFxCaption>();
+    Caption->SetAngle(90);
+    Caption->SetPos(3, 4);
+    Source.AddSetting(Caption, "Caption");
+    auto* Fill = New<TXcFillObject>();
+    Fill->SetStyle(sfBrush);
+    Fill->Brush()->SetColor(clNavy);
+    Fill->Brush()->SetStyle(bsCross);
+    Fill->Gradient()->SetColor(clRed);
+    Fill->Gradient()->SetEndColor(clYellow);
+    Fill->Gradient()->SetStyle(gstSquare);
+    Fill->Gradient()->SetColorCount(16);
+    Source.AddSetting(Fill, "Fill");
+    auto* Effects = New<TXcBitmapEffectObject>();
+    Effects->AlphaBlend()->SetStrength(0.25);
+    Effects->AlphaBlend()->FillObject()->SetStyle(sfBrush);
+    Effects->AlphaBlend()->FillObject()->Brush()->SetColor(clMaroon);
+    Source.AddSetting(Effects, "Effects");
+
+    TMemoryStream Stream;
+    Source.WriteSettings(&Stream);
+    Stream.SetPosition(0);
+    TXcCFCSettingObjects Target(nullptr);
+    Target.ReadSettings(&Stream);
+    EXPECT_EQ(Stream.Position(), Stream.Size());
+
+    auto* ReadFont = dynamic_cast<TFont*>(Target.FindSettingObject("Font"));
+    ASSERT_NE(ReadFont, nullptr);
+    EXPECT_EQ(ReadFont->Name(), "Courier New");
+    auto* ReadCaption = dynamic_cast<TXcFxCaption*>(Target.FindSettingObject("Caption"));
+    ASSERT_NE(ReadCaption, nullptr);
+    EXPECT_EQ(ReadCaption->Angle(), 90);
+    EXPECT_EQ(ReadCaption->PosX(), 3);
+    EXPECT_EQ(ReadCaption->PosY(), 4);
+    auto* ReadFill = dynamic_cast<TXcFillObject*>(Target.FindSettingObject("Fill"));
+    ASSERT_NE(ReadFill, nullptr);
+    EXPECT_EQ(ReadFill->Brush()->Color(), clNavy);
+    EXPECT_EQ(ReadFill->Brush()->Style(), bsCross);
+    EXPECT_EQ(ReadFill->Gradient()->Color(), clRed);
+    EXPECT_EQ(ReadFill->Gradient()->EndColor(), clYellow);
+    EXPECT_EQ(ReadFill->Gradient()->Style(), gstSquare);
+    EXPECT_EQ(ReadFill->Gradient()->ColorCount(), 16);
+    auto* ReadEffects = dynamic_cast<TXcBitmapEffectObject*>(Target.FindSettingObject("Effects"));
+    ASSERT_NE(ReadEffects, nullptr);
+    EXPECT_EQ(ReadEffects->AlphaBlend()->Strength(), 0.25f);
+    EXPECT_EQ(ReadEffects->AlphaBlend()->FillObject()->Style(), sfBrush);
+    EXPECT_EQ(ReadEffects->AlphaBlend()->FillObject()->Brush()->Color(), clMaroon);
+}
+
 TEST(XcCFCSettingObject, AnEntryOfAnotherClassIsSkipped)
 {
     TMemoryStream Stream;

@@ -54,6 +54,7 @@ public:
         return reinterpret_cast<HTHEME>(++Handles);
     }
     void CloseThemeData(HTHEME) override { ++Closed; }
+    bool DrawThemeParentBackground(HWND, HDC, const TRect*) override { return ParentPaints; }
     bool DrawThemeBackground(HTHEME, HDC, int Part, int State, const TRect&, const TRect*) override
     {
         Drawn += std::to_string(Part) + "/" + std::to_string(State) + ";";
@@ -64,6 +65,7 @@ public:
     std::string Drawn;
     intptr_t Handles = 0;
     int Closed = 0;
+    bool ParentPaints = true;
 };
 
 class XcCustomControlTest : public XcApplicationFixture {
@@ -165,6 +167,21 @@ TEST_F(XcCustomControlTest, TheUserSizesAnyControlButMovesOnlyAnUnalignedOne)
     EXPECT_EQ(HitAt(2, 20), HTLEFT);
     Control->Design();
     EXPECT_EQ(HitAt(2, 20), HTCLIENT);
+}
+
+TEST_F(XcCustomControlTest, AMouseThatLeftWithoutDraggingMovesNothing)
+{
+    Control->HandleNeeded();
+    auto MoveSize = SupportsInterface<IXcMoveSizeControl>(Control);
+    MoveSize->SetMovable(true);
+    int Moves = 0;
+    MoveSize->SetOnMoved([&](TObject*) { ++Moves; });
+    TPoint Screen = Control->ClientToScreen(TPoint{30, 20});
+    EXPECT_EQ(Control->Perform(WM_NCHITTEST, 0, MAKELPARAM(Screen.X, Screen.Y)), HTCAPTION);
+    Control->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_FALSE(Control->Moving());
+    Control->SetBounds(Control->Left() + 5, Control->Top(), Control->Width(), Control->Height());
+    EXPECT_EQ(Moves, 0);
 }
 
 TEST_F(XcCustomControlTest, EndUpdateStopsAtZeroAndRepaintsAtTheOutermostCall)
@@ -383,6 +400,23 @@ TEST_F(XcThemedControlTest, ATransparentThemedControlErasesWithTheParentsThemedB
     EXPECT_TRUE(Control->UsesThemeParentBackground());
     EXPECT_EQ(Erase(), 1);
     EXPECT_TRUE(Control->ThemeBackgroundDrawn());
+}
+
+TEST_F(XcThemedControlTest, WhenTheParentCannotPaintATransparentControlErasesWithItsColour)
+{
+    Themes.ParentPaints = false;
+    Control->SetColor(clTeal);
+    Control->SetTransparent(true);
+    ASSERT_TRUE(Control->UsesThemeParentBackground());
+    Control->HandleNeeded();
+    TBitmap Bitmap;
+    Bitmap.SetPixelFormat(pf24bit);
+    Bitmap.SetSize(60, 40);
+    Bitmap.Canvas()->Brush()->SetColor(clWhite);
+    Bitmap.Canvas()->FillRect(TRect{0, 0, 60, 40});
+    EXPECT_EQ(Control->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(Bitmap.Canvas()->Handle()), 0), 1);
+    EXPECT_FALSE(Control->ThemeBackgroundDrawn());
+    EXPECT_EQ(Bitmap.Canvas()->Pixels(30, 20), clTeal);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Components/xc/XcBevel.h"
 #include "Components/xc/XcBitmapList.h"
 #include "Components/xc/XcFXCaption.h"
 #include "Components/xc/XcFillObject.h"
@@ -92,6 +93,26 @@ TEST_F(XcCustomPanelFillTest, ShrinkingKeepsTheCachedFillGrowthAndGradientsRebui
         else
             EXPECT_NE(Corner, clWhite);
         FillWith(sfNone);
+    }
+}
+
+TEST_F(XcCustomPanelFillTest, ABevelAssignedWhileLoadingLeavesTheWindowBorderTheOnlyFrame)
+{
+    auto* Pictured = New<TTestParentPanel>(Form.get());
+    Pictured->SetParent(Form.get());
+    for (TXcCustomParentPanel* Loading :
+         {static_cast<TXcCustomParentPanel*>(Panel), static_cast<TXcCustomParentPanel*>(Pictured)}) {
+        SCOPED_TRACE(Loading->ClassName());
+        TXcBevel Source;
+        Source.SetOwnerDrawsFrame(false);
+        Source.SetBorderInnerWidth(3);
+        Source.SetMode(bmWindows);
+        ASSERT_GT(Source.InsetLeftTop(), 0);
+        Loading->BeginLoading();
+        Loading->SetBevel(&Source);
+        Loading->Loaded();
+        EXPECT_TRUE(Loading->Bevel()->OwnerDrawsFrame());
+        EXPECT_EQ(Loading->Bevel()->InsetLeftTop(), 0);
     }
 }
 

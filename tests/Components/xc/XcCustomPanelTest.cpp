@@ -147,6 +147,21 @@ TEST_F(XcCustomPanelTest, AFlatPanelShowsItsFrameOnlyWhenNotFlat)
     }
 }
 
+TEST_F(XcCustomPanelTest, TheFlatLookOfAPanelWithoutAWindowWaitsForItsPainting)
+{
+    Panel->Bevel()->SetStyleOuter(TXcBevelStyle::bvRaised);
+    TTestPanel Alone(nullptr);
+    Alone.Bevel()->SetStyleOuter(TXcBevelStyle::bvRaised);
+    for (TTestPanel* Unmade : {Panel, &Alone}) {
+        SCOPED_TRACE(Unmade == Panel ? "on the form" : "without a parent");
+        EXPECT_NO_THROW(Unmade->SetFlat(true));
+        EXPECT_NO_THROW(Unmade->Perform(CM_MOUSEENTER, 0, 0));
+        EXPECT_NO_THROW(Unmade->Perform(CM_MOUSELEAVE, 0, 0));
+        EXPECT_NO_THROW(Unmade->SetFlat(false));
+        EXPECT_FALSE(Unmade->HandleAllocated());
+    }
+}
+
 TEST_F(XcCustomPanelTest, AFramelessPanelShowsTheDashedOutlineAtDesignTimeOnly)
 {
     Panel->SetColor(clWhite);

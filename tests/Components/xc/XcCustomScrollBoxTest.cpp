@@ -53,8 +53,18 @@ public:
     bool IsThemeActive() override { return Themed; }
     bool IsAppThemed() override { return Themed; }
     HTHEME OpenThemeData(HWND, const std::string&) override { return reinterpret_cast<HTHEME>(1); }
+    // Paints the whole rectangle red; the clip makes it a frame.
+    bool DrawThemeBackground(HTHEME, HDC DC, int, int, const TRect& R, const TRect*) override
+    {
+        ++Frames;
+        HBRUSH Red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(DC, reinterpret_cast<const RECT*>(&R), Red);
+        DeleteObject(Red);
+        return true;
+    }
 
     bool Themed = false;
+    int Frames = 0;
 };
 
 class XcScrollBoxTest : public XcApplicationFixture {
@@ -144,6 +154,25 @@ TEST_F(XcScrollBoxTest, ABevelOfItsOwnTakesTheNonClientArea)
     }
 }
 
+TEST_F(XcScrollBoxTest, APrintedBoxShowsItsBevel)
+{
+    Box->Bevel()->SetMode(bmCustom);
+    Box->Bevel()->SetStyleOuter(TXcBevelStyle::bvRaised);
+    Box->Bevel()->SetWidthOuter(2);
+    Box->SetColor(clTeal);
+    Box->HandleNeeded();
+    TBitmap Bitmap;
+    Bitmap.SetPixelFormat(pf24bit);
+    Bitmap.SetSize(Box->Width(), Box->Height());
+    Bitmap.Canvas()->Brush()->SetColor(clFuchsia);
+    Bitmap.Canvas()->FillRect(TRect{0, 0, Box->Width(), Box->Height()});
+    Box->Perform(WM_PRINT, reinterpret_cast<WPARAM>(Bitmap.Canvas()->Handle()),
+                 PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+    EXPECT_EQ(Bitmap.Canvas()->Pixels(0, 0), ColorToRGB(clBtnHighlight));
+    EXPECT_EQ(Bitmap.Canvas()->Pixels(Box->Width() - 1, Box->Height() - 1), ColorToRGB(clBtnShadow));
+    EXPECT_EQ(Bitmap.Canvas()->Pixels(Box->Width() / 2, Box->Height() / 2), clTeal);
+}
+
 TEST_F(XcScrollBoxTest, AnAssignedBevelLeavesTheWindowBorderTheOnlyFrame)
 {
     TXcScrollBoxBevel Source;
@@ -182,6 +211,25 @@ TEST_F(XcScrollBoxTest, ATransparentBoxMapsItsChildrenPastItsBorder)
     Target.SetSize(4, 4);
     EXPECT_TRUE(Box->DrawBackgroundPart(Target.Canvas(), TRect{0, 0, 4, 4}, 0, TPoint{1, 1}));
     EXPECT_EQ(Target.Canvas()->Pixels(0, 0), clRed);
+}
+
+TEST_F(XcScrollBoxTest, ATransparentBoxMapsItsChildrenPastAScrollBarOnTheLeft)
+{
+    auto* Tall = New<TWinControl>(Form.get());
+    Tall->SetParent(Box);
+    Tall->SetBounds(0, 0, 50, 400);
+    Box->SetTransparent(true);
+    Box->SetBiDiMode(bdRightToLeft);
+    Box->HandleNeeded();
+    ASSERT_TRUE(Box->VertScrollBar()->IsScrollBarVisible());
+    RECT Window;
+    GetWindowRect(Box->Handle(), &Window);
+    POINT Origin{0, 0};
+    ClientToScreen(Box->Handle(), &Origin);
+    ASSERT_GT(Origin.x - Window.left, 2);
+    TPoint Q;
+    Box->MapToBackground(TPoint{1, 1}, Q);
+    EXPECT_EQ(Q, (TPoint{20 + 1 + int(Origin.x - Window.left), 30 + 1 + int(Origin.y - Window.top)}));
 }
 
 TEST_F(XcScrollBoxTest, WithoutInstantUpdateATransparentBoxRepaintsWhenTheDragEnds)
@@ -242,6 +290,31 @@ protected:
         XcScrollBoxTest::SetUp();
     }
 };
+
+TEST_F(XcThemedScrollBoxTest, APrintedThemedBorderIsTheRingOfTheBoxWhereverItIsPrinted)
+{
+    Box->SetBounds(20, 30, 40, 30);
+    Box->HandleNeeded();
+    ASSERT_TRUE(Box->IsThemed());
+    TBitmap Bitmap;
+    Bitmap.SetPixelFormat(pf24bit);
+    Bitmap.SetSize(60, 50);
+    Bitmap.Canvas()->Brush()->SetColor(clWhite);
+    Bitmap.Canvas()->FillRect(TRect{0, 0, 60, 50});
+    HDC DC = Bitmap.Canvas()->Handle();
+    // As its parent prints it: moved to its place, with the parent's clip left in place.
+    SetWindowOrgEx(DC, -10, -10, nullptr);
+    IntersectClipRect(DC, 0, 0, 40, 30);
+    const int Before = Themes.Frames;
+    Box->Perform(WM_PRINT, reinterpret_cast<WPARAM>(DC), PRF_NONCLIENT);
+    SelectClipRgn(DC, nullptr);
+    SetWindowOrgEx(DC, 0, 0, nullptr);
+    EXPECT_EQ(Themes.Frames, Before + 1);
+    for (TPoint P : {TPoint{10, 20}, TPoint{49, 20}, TPoint{30, 10}, TPoint{30, 39}})
+        EXPECT_EQ(Bitmap.Canvas()->Pixels(P.X, P.Y), clRed) << P.X << "," << P.Y;
+    for (TPoint P : {TPoint{11, 20}, TPoint{9, 20}, TPoint{50, 20}, TPoint{30, 40}, TPoint{30, 20}})
+        EXPECT_EQ(Bitmap.Canvas()->Pixels(P.X, P.Y), clWhite) << P.X << "," << P.Y;
+}
 
 TEST_F(XcThemedScrollBoxTest, AThemedBorderIsOnePixelWide)
 {

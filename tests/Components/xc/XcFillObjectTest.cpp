@@ -147,6 +147,24 @@ TEST(XcFillObject, BrushStylesAndPatterns)
     EXPECT_EQ(B->Canvas()->Brush()->Bitmap(), nullptr);
 }
 
+TEST(XcFillObject, AHatchedBrushShowsTheColourBetweenItsLines)
+{
+    TFillOwned<TXcFillObject> Fill(New<TXcFillObject>());
+    Fill->SetStyle(sfBrush);
+    Fill->Brush()->SetColor(clBlue);
+    Fill->Brush()->SetStyle(bsHorizontal);
+    auto B = FillArea();
+    EXPECT_TRUE(Fill->FillRect(B->Canvas(), Rect(0, 0, 16, 16), clYellow));
+    int Lines = 0, Between = 0;
+    for (int Y = 0; Y < 16; ++Y) {
+        const TColor C = FillPixel(B.get(), 5, Y);
+        Lines += C == clBlue;
+        Between += C == clYellow;
+    }
+    EXPECT_GT(Lines, 0);
+    EXPECT_EQ(Lines + Between, 16);
+}
+
 TEST(XcFillObject, GradientFillWithOrWithoutTheOffscreenBitmap)
 {
     for (bool Offscreen : {true, false}) {

@@ -26,6 +26,7 @@ public:
         bool WholeWindow;
     };
     bool Themed = true;
+    bool ParentPaints = true;
     std::vector<TCall> Calls;
 
     bool IsThemeActive() override { return Themed; }
@@ -34,7 +35,7 @@ public:
     bool DrawThemeParentBackground(HWND Wnd, HDC DC, const TRect* R) override
     {
         Calls.push_back({Wnd, DC, R == nullptr});
-        return true;
+        return ParentPaints;
     }
 };
 
@@ -98,6 +99,18 @@ TEST_F(XcTabSheet, WithVisualStylesTheParentPaintsTheBackground)
     EXPECT_EQ(Themes.Calls[0].Wnd, Sheet->Handle());
     EXPECT_NE(Themes.Calls[0].DC, nullptr);
     EXPECT_TRUE(Themes.Calls[0].WholeWindow);
+}
+
+TEST_F(XcTabSheet, WhenTheParentCannotPaintTheSheetErasesItself)
+{
+    Themes.ParentPaints = false;
+    LRESULT SheetAnswer = 0, PlainAnswer = 0;
+    Pages->SetActivePage(Sheet);
+    const COLORREF SheetColour = ErasedColour(Sheet, SheetAnswer);
+    Pages->SetActivePage(Plain);
+    EXPECT_EQ(SheetColour, ErasedColour(Plain, PlainAnswer));
+    EXPECT_EQ(SheetAnswer, PlainAnswer);
+    EXPECT_EQ(Themes.Calls.size(), 1u);
 }
 
 TEST_F(XcTabSheet, WithoutThemesTheSheetErasesLikeThePlatformsSheet)
