@@ -678,12 +678,13 @@ void TkSkinProvider::PlaceButton(TkCaptionBtnInfo& Info, int Right, int Width)
     int Top = Info.Bounds.Top;
     if (Info.BigImage) {
         const int VAlign = Manager ? Manager->SkinData()->BIVAlign : 0;
+        // Any other alignment leaves the button where it was, yet a cell high as every
+        // button: with no height its hot and pressed looks would reach the window as no
+        // rows at all.
         if (VAlign == -1 || VAlign == 0)
             Top = Centred + (Height < 16 ? 2 : 0);
         else if (VAlign == 1)
             Top = FForm->WindowState() == wsMaximized ? FrameThicknessY() - 1 : 0;
-        else
-            return;
     } else {
         Top = Centred + (LargeButtons() && Height < 16 ? 2 : 0);
     }

@@ -154,7 +154,12 @@ TEST(CaptionButtons, LargeButtonsFollowTheSkinsVerticalAlignment)
         int VAlign;
         bool Maximised;
         bool AtTop;  // else centred in the caption
-    } Cases[] = {{0, false, false}, {0, true, false}, {1, false, true}, {1, true, true}};
+    } Cases[] = {{0, false, false},
+                 {0, true, false},
+                 {1, false, true},
+                 {1, true, true},
+                 // Any other alignment leaves the buttons where they were: at the top at first.
+                 {2, false, true}};
     for (const auto& Case : Cases) {
         SCOPED_TRACE(testing::Message() << "valign " << Case.VAlign << " maximised " << Case.Maximised);
         TButtonFixture Fixture({0, 0, Case.VAlign, true});
