@@ -480,7 +480,7 @@ private:
     enum TSysButton { sbMin, sbMax, sbClose, sbHelp, sbMdiClose, sbMdiRestore, sbMdiMin, sbCount };
     TkCaptionBtnInfo FButtons[sbCount];
     int FUserButtonImage = -1;
-    TkTitleButtons FTitleButtons;
+    TkTitleButtons FTitleButtons{this};
     TkTitleIcon FTitleIcon;
 
     // The region must be cut anew; with the size and state it was last cut for.
