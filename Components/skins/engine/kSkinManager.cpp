@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSkinUtils.h"
@@ -24,6 +26,8 @@
 #include "platform/core/CounterGuard.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FilePaths.h"
+#include "platform/core/ImageFiles.h"
+#include "platform/core/Streams.h"
 #include "platform/core/StringList.h"
 #include "platform/core/SysUtils.h"
 #include "platform/stdctrls/Menus.h"
@@ -662,26 +666,33 @@ bool TkSkinManager::LoadSkin()
     return Found;
 }
 
+// The description of the skin from its options: a text longer than a description may be
+// is refused before it is copied.
+void TkSkinManager::ReadDescription(TStream& Options)
+{
+    if (Options.Size() > static_cast<int64_t>(MaxDescriptionSize))
+        RaiseDescriptionTooLarge();
+    std::string Text(static_cast<size_t>(Options.Size()), '\0');
+    Options.SetPosition(0);
+    Options.ReadBuffer(Text.data(), static_cast<int32_t>(Text.size()));
+    FDescription = std::make_unique<TkSkinDescription>();
+    FDescription->SetText(std::move(Text));
+}
+
 void TkSkinManager::LoadPackedSkin(const std::string& FileName)
 {
     LoadSkinPack(FileName, FConvertor, true);
     // A file that is not a packed skin has been reported by the reader; no skin then.
     if (!FConvertor || !FConvertor->Options())
         return;
-    TMemoryStream* Options = FConvertor->Options();
-    FDescription = std::make_unique<TkSkinDescription>();
-    FDescription->SetText(
-        std::string(reinterpret_cast<const char*>(Options->Memory()), static_cast<size_t>(Options->Size())));
+    ReadDescription(*FConvertor->Options());
     FSkinData->SkinPath = AddSlash(GetFullSkinDirectory());
 }
 
 void TkSkinManager::LoadFolderSkin(const std::string& OptionsFile)
 {
-    std::unique_ptr<TMemoryStream, TObjectDeleter> Options(New<TMemoryStream>());
-    Options->LoadFromFile(OptionsFile);
-    FDescription = std::make_unique<TkSkinDescription>();
-    FDescription->SetText(
-        std::string(reinterpret_cast<const char*>(Options->Memory()), static_cast<size_t>(Options->Size())));
+    std::unique_ptr<TFileStream, TObjectDeleter> Options(New<TFileStream>(OptionsFile, fmOpenRead | fmShareDenyWrite));
+    ReadDescription(*Options);
     FSkinData->SkinPath = AddSlash(GetFullSkinDirectory()) + FSkinName + "\\";
 }
 
@@ -705,11 +716,8 @@ void TkSkinManager::LoadStoredSkin()
     FConvertor.reset(New<TskSkinConvertor>());
     FConvertor->SetPackedData(Skin->Data.get());
     FConvertor->Load();
-    if (TMemoryStream* Options = FConvertor->Options()) {
-        FDescription = std::make_unique<TkSkinDescription>();
-        FDescription->SetText(
-            std::string(reinterpret_cast<const char*>(Options->Memory()), static_cast<size_t>(Options->Size())));
-    }
+    if (TMemoryStream* Options = FConvertor->Options())
+        ReadDescription(*Options);
 }
 
 void TkSkinManager::CountSkinPixels(int Width, int Height)
@@ -848,9 +856,10 @@ void TkSkinManager::LoadAllMasks()
     if (FMasterBitmap->Width() == 0)
         FreeAndNil(FMasterBitmap);
     for (const std::string& Section : FDescription->SectionNames())
-        for (const auto& [Key, Value] : *FDescription->Keys(Section))
-            if (!Value.empty() && IsImageKey(Section, Key))
-                AddImage(Section, Key, Value);
+        FDescription->ForEachKey(Section, [&](std::string_view Key, std::string_view Value) {
+            if (!Value.empty() && IsImageKey(Section, std::string(Key)))
+                AddImage(Section, std::string(Key), std::string(Value));
+        });
     AddCommonImages();
 }
 
@@ -864,25 +873,27 @@ void TkSkinManager::LoadAllPatterns()
         return;
     }
     for (const std::string& Section : FDescription->SectionNames())
-        for (const auto& [Key, Value] : *FDescription->Keys(Section)) {
+        FDescription->ForEachKey(Section, [&](std::string_view KeyText, std::string_view ValueText) {
+            const std::string Key(KeyText);
+            const std::string Value(ValueText);
             if (!ContainsText(Value, ".JPG") && !ContainsText(Value, ".JPEG"))
-                continue;
+                return;
             std::unique_ptr<TMemoryStream, TObjectDeleter> Owned;
             TStream* Stream = OpenSkinFile(Value, Owned);
             if (!Stream)
-                continue;
+                return;
             std::unique_ptr<TJPEGImage, TObjectDeleter> Jpeg(New<TJPEGImage>());
             try {
                 Jpeg->LoadFromStream(Stream);
             } catch (const Exception&) {
-                continue;
+                return;
             }
             if (Jpeg->Width() <= 0)
-                continue;
+                return;
             CountSkinPixels(Jpeg->Width(), Jpeg->Height());
             if (static_cast<int64_t>(Jpeg->Width()) * Jpeg->Height() >= MinPatternPixels) {
                 FPatterns.push_back({Jpeg.release(), UpperCase(Section), UpperCase(Key)});
-                continue;
+                return;
             }
             TBitmap* Bmp = CreateBmp24(Jpeg->Width(), Jpeg->Height());
             Bmp->Canvas()->Draw(0, 0, Jpeg.get());
@@ -894,7 +905,7 @@ void TkSkinManager::LoadAllPatterns()
             Image.ImgType = itisaTexture;
             Image.Manager = this;
             FImages.push_back(Image);
-        }
+        });
     AddCommonPatterns();
 }
 
@@ -1380,13 +1391,15 @@ void TkSkinManager::AddCommonImages()
     for (const std::string& Section : Common.SectionNames()) {
         if (SameText(Section, "GLOBALINFO"))
             continue;
-        for (const auto& [Key, Value] : *Common.Keys(Section)) {
+        Common.ForEachKey(Section, [&](std::string_view KeyText, std::string_view ValueText) {
+            const std::string Key(KeyText);
+            const std::string Value(ValueText);
             if (!FMasterBitmap || Value.find('#') == std::string::npos) {
                 if (!ContainsText(Value, ".BMP"))
-                    continue;
+                    return;
                 auto Bmp = LoadCommonGraphic<TBitmap>(FSkinData->SkinPath, Value);
                 if (!Bmp || Bmp->Width() < 1)
-                    continue;
+                    return;
                 CountSkinPixels(Bmp->Width(), Bmp->Height());
                 Bmp->SetPixelFormat(pf24bit);
                 TkImageDescriptor Descriptor;
@@ -1403,7 +1416,7 @@ void TkSkinManager::AddCommonImages()
             } else if (Value != "#") {
                 AddImage(Section, Key, Value);
             }
-        }
+        });
     }
 }
 
@@ -1414,15 +1427,15 @@ void TkSkinManager::AddCommonPatterns()
     TkSkinDescription Common;
     Common.SetText(FCommonSections->Text());
     for (const std::string& Section : Common.SectionNames())
-        for (const auto& [Key, Value] : *Common.Keys(Section)) {
-            if (!ContainsText(Value, ".JPG") && !ContainsText(Value, ".JPEG"))
-                continue;
-            auto Jpeg = LoadCommonGraphic<TJPEGImage>(FSkinData->SkinPath, Value);
+        Common.ForEachKey(Section, [&](std::string_view Key, std::string_view Value) {
+            if (!ContainsText(std::string(Value), ".JPG") && !ContainsText(std::string(Value), ".JPEG"))
+                return;
+            auto Jpeg = LoadCommonGraphic<TJPEGImage>(FSkinData->SkinPath, std::string(Value));
             if (!Jpeg || Jpeg->Width() <= 0)
-                continue;
+                return;
             CountSkinPixels(Jpeg->Width(), Jpeg->Height());
-            FPatterns.push_back({Jpeg.release(), UpperCase(Section), UpperCase(Key)});
-        }
+            FPatterns.push_back({Jpeg.release(), UpperCase(Section), UpperCase(std::string(Key))});
+        });
 }
 
 void TkSkinManager::LoadThirdParty(bool Reset)

@@ -863,6 +863,29 @@ TEST_F(TSkinLoadFixture, ASkinWhoseImagesHoldMoreThanTheBoundIsRefused)
     EXPECT_TRUE(Manager->Images().empty());
 }
 
+// A description longer than any skin's is refused before its file is read; one at the bound
+// is read.
+TEST_F(TSkinLoadFixture, ADescriptionLongerThanTheBoundIsRefused)
+{
+    const auto Padded = [](size_t Size) {
+        std::string Text = "[GLOBALINFO]\r\nVERSION=6\r\n;";
+        Text.resize(Size, 'x');
+        return BytesOf(Text);
+    };
+    Skins.AddFolder("AtTheBound", {{"Options.dat", Padded(MaxDescriptionSize)}});
+    Skins.AddFolder("Beyond", {{"Options.dat", Padded(MaxDescriptionSize + 1)}});
+    Manager->SetSkinName("AtTheBound");
+    EXPECT_TRUE(Manager->SkinData()->Active);
+    try {
+        Manager->SetSkinName("Beyond");
+        ADD_FAILURE() << "no exception";
+    } catch (const EIniFileException& E) {
+        EXPECT_EQ(E.Message(), "Skin description is larger than 4194304 bytes");
+    }
+    EXPECT_FALSE(Manager->SkinData()->Active);
+    EXPECT_TRUE(Manager->Sections().empty());
+}
+
 TEST_F(TSkinLoadFixture, EveryFormHearsOnceAndTheManagersFormsRepaintOnce)
 {
     AddTarnFolder();
