@@ -77,6 +77,21 @@ uint64_t DeclaredPngPixels(TStream& Stream)
     return Pixels;
 }
 
+// The pixels a BMP file's headers declare, 0 when they are not readable; the stream is
+// left where it was.
+uint64_t DeclaredBmpPixels(TStream& Stream)
+{
+    const int64_t Start = Stream.Position();
+    std::vector<uint8_t> Head(bmpfile::FileHeaderSize + bmpfile::InfoHeaderSize + 12);
+    Head.resize(size_t(std::max(Stream.Read(Head.data(), int32_t(Head.size())), 0)));
+    Stream.SetPosition(Start);
+    try {
+        return bmpfile::DeclaredPixels(Head);
+    } catch (const Exception&) {
+        return 0;
+    }
+}
+
 bool ContainsText(const std::string& Value, const char* Upper)
 {
     return UpperCase(Value).find(Upper) != std::string::npos;
@@ -782,8 +797,9 @@ TBitmap* TkSkinManager::LoadImageFile(const std::string& Name, bool Png, bool Ke
     TStream* Stream = OpenSkinFile(Name, Owned);
     if (!Stream)
         return nullptr;
-    // A few bytes of PNG can make a huge picture: its size is counted before it is decoded.
-    if (Png && FSkinPixels + DeclaredPngPixels(*Stream) > MaxSkinPixels)
+    // A few bytes of PNG, or of a one-bit BMP, can make a huge picture: its size is counted
+    // from its header before it is decoded.
+    if (FSkinPixels + (Png ? DeclaredPngPixels(*Stream) : DeclaredBmpPixels(*Stream)) > MaxSkinPixels)
         RaiseTooManySkinPixels();
     std::unique_ptr<TBitmap, TObjectDeleter> Bmp(Png ? New<TSkinPngGraphic>() : New<TBitmap>());
     // An image that does not decode is skipped like a missing one.
@@ -842,6 +858,8 @@ void TkSkinManager::LoadAllMasks()
     const std::string MasterName = FDescription->ReadString("GLOBALINFO", "MASTERBITMAP", "");
     std::unique_ptr<TMemoryStream, TObjectDeleter> Owned;
     if (TStream* Stream = MasterName.empty() ? nullptr : OpenSkinFile(MasterName, Owned)) {
+        if (FSkinPixels + DeclaredBmpPixels(*Stream) > MaxSkinPixels)
+            RaiseTooManySkinPixels();
         try {
             Master->LoadFromStream(Stream);
         } catch (const Exception&) {

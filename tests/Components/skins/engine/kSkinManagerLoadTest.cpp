@@ -863,6 +863,53 @@ TEST_F(TSkinLoadFixture, ASkinWhoseImagesHoldMoreThanTheBoundIsRefused)
     EXPECT_TRUE(Manager->Images().empty());
 }
 
+namespace {
+// The file and info headers of a one-bit BMP of Width x Height pixels, without its colours
+// and bits.
+testskin::TBytes BmpHeaders(uint32_t Width, uint32_t Height)
+{
+    testskin::TBytes Bytes{'B', 'M'};
+    for (const uint32_t Value : {0u, 0u, 62u, 40u, Width, Height})
+        for (int I = 0; I < 4; ++I)
+            Bytes.push_back(uint8_t(Value >> (8 * I)));
+    Bytes.insert(Bytes.end(), {1, 0, 1, 0});
+    Bytes.resize(Bytes.size() + 24, 0);
+    return Bytes;
+}
+}  // namespace
+
+// A picture too large for the bound is refused from the size its header declares, before a
+// byte of it is decoded, whatever the rest of the file holds: here nothing.
+TEST_F(TSkinLoadFixture, AnImageIsCountedFromItsHeaderBeforeItIsDecoded)
+{
+    testpng::TBytes PngHeader = testpng::Signature();
+    testpng::Append(PngHeader, testpng::Header(8193, 8192, 1, 0, false));
+    testpng::Append(PngHeader, testpng::Chunk("IEND", {}));
+    const struct {
+        const char* Name;
+        const char* Keys;
+        const char* File;
+        testskin::TBytes Bytes;
+    } Cases[] = {
+        {"a PNG of its own", "[PANEL]\r\nIMG=!Huge.png!1!0!0\r\n", "Huge.png", PngHeader},
+        {"a BMP of its own", "[PANEL]\r\nIMG=!Huge.bmp!1!0!0\r\n", "Huge.bmp", BmpHeaders(8193, 8192)},
+        {"a plain BMP", "[PANEL]\r\nIMG=Huge.bmp\r\n", "Huge.bmp", BmpHeaders(8193, 8192)},
+        {"the master bitmap", "[GLOBALINFO]\r\nMASTERBITMAP=Huge.bmp\r\n", "Huge.bmp", BmpHeaders(8193, 8192)},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const std::string Name = std::string("Huge") + std::to_string(&Case - Cases);
+        Skins.AddFolder(Name, {{"Options.dat", BytesOf(Case.Keys)}, {Case.File, Case.Bytes}});
+        try {
+            Manager->SetSkinName(Name);
+            ADD_FAILURE() << "no exception";
+        } catch (const EInvalidGraphic& E) {
+            EXPECT_EQ(E.Message(), "The skin's images hold more than 67108864 pixels");
+        }
+        EXPECT_FALSE(Manager->SkinData()->Active);
+    }
+}
+
 // A description longer than any skin's is refused before its file is read; one at the bound
 // is read.
 TEST_F(TSkinLoadFixture, ADescriptionLongerThanTheBoundIsRefused)
