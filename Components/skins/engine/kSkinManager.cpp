@@ -964,6 +964,7 @@ void TkSkinManager::LoadAllGeneralData()
     Data.BIMaxGlowMargin = GlobalText("BICONMAXGLOWMARGIN", "0");
     Data.BIMinGlowCount = GlobalText("BICONMINGLOW", "0");
     Data.BIMinGlowMargin = GlobalText("BICONMINGLOWMARGIN", "0");
+    WarnOldSkinVersion();
 
     FSections.clear();
     for (const std::string& Name : D.SectionNames()) {
@@ -1000,6 +1001,18 @@ void TkSkinManager::LoadAllGeneralData()
         FSections.push_back(std::move(Section));
     }
     FinishSections();
+}
+
+void TkSkinManager::WarnOldSkinVersion() const
+{
+    if (!HasState(this, csDesigning) || FSkinData->Version >= 6)
+        return;
+    ShowMessageBox("",
+                   "You use an old version of \"" + FSkinName +
+                       "\" skin, please update a skins to latest or ask the skin maker for upgrading of existing "
+                       "skin.\r\n\r\nThis notification occurs in design-time only for your information and will not "
+                       "occur in real-time.",
+                   mtInformation, -1, -1, {mbOK});
 }
 
 void TkSkinManager::FinishSections()
@@ -1110,6 +1123,7 @@ void TkSkinManager::LoadStoredGeneralData(const TkStoredSkin& Skin)
     Data.Shadow1Blur = Skin.Shadow1Blur;
     Data.Shadow1Transparency = Skin.Shadow1Transparency;
     Data.BorderColor = Skin.BorderColor;
+    WarnOldSkinVersion();
     FSections.clear();
     for (const TkSkinGeneral& Item : Skin.GeneralData) {
         TkGeneralData Section;

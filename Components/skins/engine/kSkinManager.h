@@ -300,6 +300,8 @@ private:
     void LoadStoredPatterns(const TkStoredSkin& Skin);
     void LoadStoredGeneralData(const TkStoredSkin& Skin);
     void FinishSections();
+    // A designer hears of a skin made before version 6; at run time nothing shows.
+    void WarnOldSkinVersion() const;
     void AddCommonSections();
     void AddCommonImages();
     void AddCommonPatterns();

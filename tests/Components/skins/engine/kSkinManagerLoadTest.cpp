@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "tests/Components/skins/TestPngFiles.h"
 #include "tests/Components/skins/TestSkinFolder.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/ScriptedDialogs.h"
 
 namespace {
 using testskin::TSkinFolder;
@@ -931,6 +933,68 @@ TEST_F(TSkinLoadFixture, ADescriptionLongerThanTheBoundIsRefused)
     }
     EXPECT_FALSE(Manager->SkinData()->Active);
     EXPECT_TRUE(Manager->Sections().empty());
+}
+
+namespace {
+// A manager as a designer holds it.
+class TDesignedManager : public TkSkinManager {
+    TARN_CLASS(TDesignedManager, TkSkinManager)
+public:
+    explicit TDesignedManager(TComponent* AOwner) : TkSkinManager(AOwner) {}
+    void Design() { IncludeState(csDesigning); }
+};
+}  // namespace
+
+// Only a designer hears of a skin made before version 6, from a folder or stored alike.
+TEST_F(TSkinLoadFixture, ADesignerIsToldOfASkinOlderThanVersionSix)
+{
+    const std::string Notice = "You use an old version of \"Old\" skin, please update a skins to latest or ask the "
+                               "skin maker for upgrading of existing skin.\r\n\r\nThis notification occurs in "
+                               "design-time only for your information and will not occur in real-time.";
+    const struct {
+        const char* Name;
+        bool Designed;
+        double Version;
+        bool Stored;
+        bool Told;
+    } Cases[] = {
+        {"designed, version 5.9", true, 5.9, false, true}, {"designed, version 6", true, 6, false, false},
+        {"designed, no version", true, 0, false, true},    {"designed, stored version 4", true, 4, true, true},
+        {"run time, version 5", false, 5, false, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TSkinFolder Folder;
+        auto* Other = New<TDesignedManager>(nullptr);
+        if (Case.Designed)
+            Other->Design();
+        Other->SetSkinDirectory(Folder.Root);
+        if (Case.Stored) {
+            TkStoredSkin* Stored = Other->InternalSkins().Add();
+            Stored->Name = "Old";
+            Stored->Version = Case.Version;
+            Stored->GeneralData.emplace_back().SectionName = "GLOBALINFO";
+        } else {
+            char Version[32];
+            std::snprintf(Version, sizeof Version, "%g", Case.Version);
+            Folder.AddFolder("Old",
+                             {{"Options.dat",
+                               BytesOf(Case.Version > 0 ? std::string("[GLOBALINFO]\r\nVERSION=") + Version + "\r\n"
+                                                        : "[GLOBALINFO]\r\n")}});
+        }
+        ScriptedDialogs().Reset();
+        if (Case.Told)
+            ScriptedDialogs().AnswerMessageBox(IDOK);
+        Other->SetSkinName("Old");
+        EXPECT_TRUE(Other->SkinData()->Active);
+        const std::vector<TDialogCall> Calls = ScriptedDialogs().Calls();
+        ASSERT_EQ(Calls.size(), Case.Told ? 1u : 0u);
+        if (Case.Told) {
+            EXPECT_EQ(Calls[0].Text, Notice);
+            EXPECT_EQ(Calls[0].Caption, "Information");
+        }
+        Other->Free();
+    }
 }
 
 TEST_F(TSkinLoadFixture, EveryFormHearsOnceAndTheManagersFormsRepaintOnce)
