@@ -17,7 +17,8 @@
 constexpr size_t MaxParentDepth = 64;
 // Raises EIniFileException "Skin section '<Section>' has more than 64 parent sections".
 [[noreturn]] void RaiseParentChainTooLong(const std::string& Section);
-// The longest description text read: a real skin's is a few hundred kilobytes at most.
+// The longest description text read, far above a real skin's few hundred kilobytes: what
+// a skin is made of grows with the sections and keys its text names.
 constexpr size_t MaxDescriptionSize = size_t(4) << 20;
 // Raises EIniFileException "Skin description is larger than 4194304 bytes".
 [[noreturn]] void RaiseDescriptionTooLarge();

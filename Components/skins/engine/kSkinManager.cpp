@@ -157,13 +157,17 @@ TkSkinManager::TkSkinManager(TComponent* AOwner)
       FSkinData(New<TkSkinData>()),
       FSkinableMenus(New<TkSkinableMenus>(this))
 {
+    // Put on a component being designed, the manager is designed too.
+    if (HasState(AOwner, csDesigning))
+        IncludeState(csDesigning);
     for (auto& Names : FThirdPartyNames)
         Names.reset(New<TStringList>());
     LoadThirdParty(false);
     if (DefaultSkinManager)
         return;
     DefaultSkinManager = this;
-    if (Application)
+    // A designer's manager leaves the program's main window and its dialogs alone.
+    if (Application && !HasState(this, csDesigning))
         FMainWindowHook = Application->HookMainWindow([this](TMessage& Message) { return HandleMenuMessage(Message); });
 }
 
@@ -283,7 +287,7 @@ bool TkSkinManager::HandleMenuMessage(TMessage& Message)
 
 void TkSkinManager::InstallDialogHook()
 {
-    if (!IsDefault() || FDialogHookInstalled)
+    if (!IsDefault() || FDialogHookInstalled || HasState(this, csDesigning))
         return;
     FDialogHookInstalled = true;
     DialogHookHandle = SetWindowsHookExA(WH_CBT, &CBTHookProc, nullptr, GetCurrentThreadId());

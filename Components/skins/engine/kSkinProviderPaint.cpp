@@ -564,7 +564,9 @@ void TkSkinProvider::PaintCaptionButtons(TBitmap* Cache)
         if (Button.Info.Look < 0)
             continue;
         Paint(Button.Info, Button.Info.ImageIdx, Button.Enabled());
-        PaintTitleGlyph(Cache, Button, false);
+        // Sunk while pressed, as the button redrawn alone draws it: a whole repaint during
+        // a press leaves the glyph where the press put it.
+        PaintTitleGlyph(Cache, Button, Button.Info.Look == 2);
     }
 }
 
@@ -733,8 +735,10 @@ void TkSkinProvider::RedrawCaptionButton(int HT)
 }
 
 // A hot minimise, maximise or close button glows when the skin gives it a glow; a child
-// form or an MDI child never does. The glow is named by the button's kind, as its size
-// and margin are, whichever image (small, restore) the button shows.
+// form or an MDI child never does. The glow is named by the button's kind, whichever image
+// (small, restore) the button shows: the skin gives one glow size and margin per kind
+// (BICONMAXGLOW, BICONMAXGLOWMARGIN), and a glow image named after the shown image
+// (BICONNORMGLOW) would be drawn with the size and margin given for another one.
 void TkSkinProvider::UpdateButtonGlow(int HT, TkCaptionBtnInfo& Info)
 {
     TkSkinManager* Manager = FSkinData->GetSkinManager();

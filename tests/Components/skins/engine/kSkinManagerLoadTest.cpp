@@ -997,6 +997,42 @@ TEST_F(TSkinLoadFixture, ADesignerIsToldOfASkinOlderThanVersionSix)
     }
 }
 
+namespace {
+// A component being designed: what is put on it is designed too.
+class TDesignedOwner : public TComponent {
+    TARN_CLASS(TDesignedOwner, TComponent)
+public:
+    explicit TDesignedOwner(TComponent* AOwner) : TComponent(AOwner) { IncludeState(csDesigning); }
+};
+}  // namespace
+
+// A default manager put on a designed component hooks neither the program's main window
+// nor the thread's dialogs.
+TEST(SkinManagerDesign, ADesignedDefaultManagerHooksNeitherTheMainWindowNorTheDialogs)
+{
+    ASSERT_EQ(DefaultSkinManager, nullptr);
+    for (const bool Designed : {false, true}) {
+        SCOPED_TRACE(Designed ? "designed" : "run time");
+        auto* Owner = Designed ? New<TDesignedOwner>(nullptr) : New<TComponent>(nullptr);
+        auto* Manager = New<TkSkinManager>(Owner);
+        ASSERT_EQ(DefaultSkinManager, Manager);
+        EXPECT_EQ(HasState(Manager, csDesigning), Designed);
+        Manager->SetSkinnedPopups(true);
+        int Heard = 0;
+        const int Cookie = Application->HookMainWindow([&Heard](TMessage& Message) {
+            Heard += Message.Msg == WM_THEMECHANGED ? 1 : 0;
+            return false;
+        });
+        SendMessageA(Application->Handle(), WM_THEMECHANGED, 0, 0);
+        EXPECT_EQ(Heard, Designed ? 1 : 0) << "the manager's hook swallows it first";
+        Application->UnhookMainWindow(Cookie);
+        Manager->InstallDialogHook();
+        EXPECT_EQ(Manager->DialogHookInstalled(), !Designed);
+        Owner->Free();
+        EXPECT_EQ(DefaultSkinManager, nullptr);
+    }
+}
+
 TEST_F(TSkinLoadFixture, EveryFormHearsOnceAndTheManagersFormsRepaintOnce)
 {
     AddTarnFolder();

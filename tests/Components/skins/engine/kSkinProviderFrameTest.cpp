@@ -1089,12 +1089,17 @@ TEST(SkinProviderFrame, AButtonRedrawnAloneLooksAsTheWholeImageDrawsIt)
              P->TitleButtons()->Items(0)->SetEnabled(false);
              P->SetHotButton(0, true);
          }},
+        {"pressed title button", TitleButtonHitBase, false, false,
+         [](TkSkinProvider* P) { P->SetPressedButton(TitleButtonHitBase); }},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         TFrameFixture Fixture(3, "", Images);
         TkSkinProvider* Provider = Fixture.Form->Provider;
-        Provider->TitleButtons()->Add();
+        // A red glyph on a white ground, which is left out.
+        skinfixture::TBmpHolder Glyph(skinfixture::FilledBmp(6, 6, clWhite));
+        skinfixture::FillPixels(Glyph.get(), Rect(1, 1, 5, 5), clRed);
+        Provider->TitleButtons()->Add()->SetGlyph(Glyph.get());
         Fixture.Show();
         if (Case.Maximised)
             Fixture.Form->SetWindowState(wsMaximized);
