@@ -59,7 +59,7 @@ protected:
 template <class TEditor>
 class TLinkedEditor : public TEditor, public TEditorLinkSide {
 public:
-    explicit TLinkedEditor(TCustomTarnEditLink* Link) : TEditor(nullptr), FRefLink(Link), FLink(Link) {}
+    explicit TLinkedEditor(TCustomTarnEditLink* Link);
 
     void BeforeDestruction() override;
     // Nil once the edit is over or the link is gone.
@@ -236,6 +236,13 @@ private:
     char FStartChar = 0;
     TTarnBrowser* FBrowser = nullptr;
 };
+
+// Defined here, where the link is a whole type: the counted reference takes it as the
+// interface it implements.
+template <class TEditor>
+TLinkedEditor<TEditor>::TLinkedEditor(TCustomTarnEditLink* Link) : TEditor(nullptr), FRefLink(Link), FLink(Link)
+{
+}
 
 template <class TEditor>
 void TLinkedEditor<TEditor>::BeforeDestruction()

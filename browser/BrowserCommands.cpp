@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 
 #include "browser/BrowserColumns.h"
 #include "browser/BrowserGuards.h"
@@ -60,7 +59,6 @@ class TObjectMenu : public TPopupMenu {
     TARN_CLASS(TObjectMenu, TPopupMenu)
 public:
     using TPopupMenu::TPopupMenu;
-    ~TObjectMenu() override { *FAlive = false; }
 
     std::function<void()> OnDone;
 
@@ -68,10 +66,10 @@ public:
     {
         // The chosen item's click may free this menu, or the browser that owns it: what
         // the clean-up needs is taken before, and it runs only while the menu lives.
-        const std::shared_ptr<bool> Alive = FAlive;
+        const TLifeFlag::TWatch Alive = FLife.Watch();
         const std::function<void()> Done = OnDone;
         const auto Finish = [&Alive, &Done] {
-            if (*Alive && Done)
+            if (Alive() && Done)
                 Done();
         };
         try {
@@ -84,7 +82,7 @@ public:
     }
 
 private:
-    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+    TLifeFlag FLife;
 };
 
 }  // namespace
@@ -551,6 +549,10 @@ void TTarnBrowser::DropOnRow(TObject* Source, PDataNode Target, TShiftState Shif
     FDropMask = 0;
     FDropTarget = NodeObj->CanDrop(FDropSource, FDropMask, ShiftByte(Shift), FDropInfo);
     const TPoint ScreenPos = STreeView1->ClientToScreen(Pt);
+    // The drop, or the item chosen in its menu, may free this browser. Every path that
+    // acts marks the drop acted first, so the dragged list is then no longer the drop's
+    // and nothing is left for a freed browser to end.
+    const TLifeFlag::TWatch Alive = FLife.Watch();
     try {
         if (FDropTarget && FDropMask == DA_DropDirect) {
             FDropActed = true;
@@ -559,10 +561,12 @@ void TTarnBrowser::DropOnRow(TObject* Source, PDataNode Target, TShiftState Shif
             ShowDropMenu(D, Context, ScreenPos);
         }
     } catch (...) {
-        EndDrop();
+        if (Alive())
+            EndDrop();
         throw;
     }
-    EndDrop();
+    if (Alive())
+        EndDrop();
 }
 
 void TTarnBrowser::ShowDropMenu(TColumnDef* D, const TMenuContext& Context, const TPoint& ScreenPos)

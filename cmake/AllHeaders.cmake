@@ -3,14 +3,50 @@
 # globbed when the build is configured, so a new header is checked without listing it.
 include_guard(GLOBAL)
 
-# The options of every check: only the compiler's findings matter here, not the code, so no
-# optimiser and no debug info.
+# The Windows headers are parsed, not compiled: whether each compiles alone is all the check
+# asks (the sources that include them compile them with every warning), and clang, given the
+# MinGW headers and GCC's C++ library, parses them in about half the time GCC takes to
+# compile them. Without clang, GCC compiles them.
+if(NOT TARN_NATIVE)
+  find_program(TARN_HEADER_PARSER NAMES clang++ clang++-14)
+endif()
+
 function(tarn_header_check target)
-  add_library(${target} OBJECT ${ARGN})
-  # Batched, the headers would no longer be checked one by one.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
-  target_include_directories(${target} PRIVATE ${TARN_ROOT})
-  target_compile_options(${target} PRIVATE ${TARN_WARNINGS} -O0 -g0)
+  if(NOT TARN_HEADER_PARSER)
+    add_library(${target} OBJECT ${ARGN})
+    # Batched, the headers would no longer be checked one by one.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+    target_include_directories(${target} PRIVATE ${TARN_ROOT})
+    # Only the compiler's findings matter here, not the code: no optimiser, no debug info.
+    target_compile_options(${target} PRIVATE ${TARN_WARNINGS} -O0 -g0)
+    return()
+  endif()
+  set(flags --target=${TARN_MINGW_PREFIX} -std=c++20 -fsyntax-only -w -nostdinc++)
+  # GCC's C++ library, as the MinGW compiler finds it; clang brings its own intrinsics.
+  foreach(dir IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+    if(dir MATCHES "/include/c\\+\\+")
+      list(APPEND flags -isystem ${dir})
+    endif()
+  endforeach()
+  get_directory_property(definitions DIRECTORY ${TARN_ROOT} COMPILE_DEFINITIONS)
+  foreach(definition IN LISTS definitions)
+    list(APPEND flags -D${definition})
+  endforeach()
+  list(APPEND flags -I${TARN_ROOT})
+  set(stamps)
+  foreach(source IN LISTS ARGN)
+    set(stamp ${source}.parsed)
+    file(RELATIVE_PATH shown ${CMAKE_BINARY_DIR} ${source})
+    add_custom_command(OUTPUT ${stamp}
+      COMMAND ${TARN_HEADER_PARSER} ${flags} -MD -MF ${stamp}.d -MT ${stamp} ${source}
+      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+      DEPENDS ${source}
+      DEPFILE ${stamp}.d
+      COMMENT "Parsing ${shown} alone"
+      VERBATIM)
+    list(APPEND stamps ${stamp})
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${stamps})
 endfunction()
 
 function(tarn_all_headers)

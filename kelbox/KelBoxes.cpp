@@ -495,8 +495,10 @@ void TKelBox::SetPortUnicast(int Port, uint8_t Flag, const std::string& IpText)
     auto Ip = IpOfText(IpText);
     if (!Ip && Flag == 0)
         Ip = E->Edited.UnicastIp();
-    if (!Ip)
+    if (!Ip) {
+        Refuse();
         return;
+    }
     if (Flag == E->Edited.Unicast() && *Ip == E->Edited.UnicastIp())
         return;
     E->Edited.SetUnicast(Flag);

@@ -202,8 +202,8 @@ public:
     void SetPortOffsetMode(int Port, bool On);
     virtual void SetPortTermination(int Port, uint8_t Value);
     void SetPortTimeout(int Port, uint8_t Value);
-    // A text that is no dotted address drops a switch to unicast; a switch to multicast
-    // keeps the port's address. Nothing happens when flag and address are as edited.
+    // Unicast to a text that is no dotted address is refused; a switch to multicast keeps
+    // the port's address. Nothing happens when flag and address are as edited.
     virtual void SetPortUnicast(int Port, uint8_t Flag, const std::string& IpText);
 
     virtual uint16_t GetSubnetMax(int Port, int Protocol) const;

@@ -110,6 +110,9 @@ TBaseDataTree::~TBaseDataTree()
     FHeader.reset();
     ReleaseNode(FRoot);
     FRoot = nullptr;
+    FOffScreenCanvas.reset();
+    if (FOffScreenDC)
+        DeleteDC(FOffScreenDC);
 }
 
 void TBaseDataTree::AfterConstruction()

@@ -705,6 +705,12 @@ protected:
     virtual void HorizontalScrollBarUpdated(bool DoRepaint);
     // The width of a cell's content; 0 here, the string tree measures its text.
     virtual int DoGetNodeWidth(PDataNode Node, TColumnIndex Column, TCanvas* Canvas = nullptr);
+    // The canvas cell contents are measured on: the window's, or the off-screen one while
+    // the tree has no window.
+    TCanvas* MeasuringCanvas();
+    // A canvas on a memory context of the screen, made on first use: it measures whether
+    // or not the tree has a window.
+    TCanvas* OffScreenCanvas();
     virtual void DoGetImageIndex(PDataNode Node, TDTImageKind Kind, TColumnIndex Column, bool& Ghosted, int& Index);
     int QueryImageIndex(PDataNode Node, TDTImageKind Kind, bool& Ghosted, TColumnIndex Column);
 
@@ -719,6 +725,9 @@ protected:
     virtual void DoEdit();
     // A waiting second-click edit is given up, and its timer with it.
     void LeaveEditPending();
+    // Every change of the focused column goes through here: an edit a second click armed
+    // belongs to the cell it was armed on, so it is given up when the column moves.
+    void MoveFocusedColumn(TColumnIndex Column);
     // The span of a hinted cell: its column, widened over the empty cells after it
     // under toAutoSpanColumns; the whole width without columns.
     void HintColumnSpan(PDataNode Node, TColumnIndex Column, int& Left, int& Right);
@@ -963,6 +972,8 @@ private:
     bool FTornDown = false;
 
     std::unique_ptr<TCustomDataTreeOptions, TObjectDeleter> FOptions;
+    HDC FOffScreenDC = nullptr;
+    std::unique_ptr<TCanvas, TObjectDeleter> FOffScreenCanvas;
     std::unique_ptr<TDTHeader, TObjectDeleter> FHeader;
     std::unique_ptr<TDTColors, TObjectDeleter> FColors;
     std::unique_ptr<TScrollBarOptions, TObjectDeleter> FScrollBarOptions;

@@ -47,16 +47,7 @@ void DrawCellText(TCanvas* Canvas, const std::wstring& Text, TRect R, UINT Forma
 TCustomDataStringTree::TCustomDataStringTree(TComponent* AOwner) : TBaseDataTree(AOwner)
 {
     FInternalDataOffset = AllocateInternalDataArea(sizeof(uint32_t));
-    FMeasuringDC = CreateCompatibleDC(nullptr);
-    FMeasuringCanvas.reset(New<TCanvas>());
-    FMeasuringCanvas->SetHandle(FMeasuringDC);
     MeasureFont(Font()->Handle());
-}
-
-TCustomDataStringTree::~TCustomDataStringTree()
-{
-    FMeasuringCanvas.reset();
-    DeleteDC(FMeasuringDC);
 }
 
 TDTOptionsClass TCustomDataStringTree::GetOptionsClass()
@@ -95,11 +86,6 @@ void TCustomDataStringTree::ReadLegacyStringOptions(TStream* Stream)
             Result.Include(toShowStaticText);
     }
     Options->SetStringOptions(Result);
-}
-
-TCanvas* TCustomDataStringTree::MeasuringCanvas()
-{
-    return HandleAllocated() ? Canvas() : FMeasuringCanvas.get();
 }
 
 // --- texts ---
@@ -259,12 +245,13 @@ void TCustomDataStringTree::MainColumnChanged()
 
 void TCustomDataStringTree::MeasureFont(HFONT Font)
 {
-    HGDIOBJ Old = SelectObject(FMeasuringDC, Font);
+    HDC DC = OffScreenCanvas()->Handle();
+    HGDIOBJ Old = SelectObject(DC, Font);
     TEXTMETRICW Metrics{};
-    GetTextMetricsW(FMeasuringDC, &Metrics);
+    GetTextMetricsW(DC, &Metrics);
     SIZE Size{};
-    GetTextExtentPoint32W(FMeasuringDC, L"...", 3, &Size);
-    SelectObject(FMeasuringDC, Old);
+    GetTextExtentPoint32W(DC, L"...", 3, &Size);
+    SelectObject(DC, Old);
     FTextHeight = Metrics.tmHeight;
     FEllipsisWidth = Size.cx;
 }
@@ -526,8 +513,8 @@ void TDataStringTree::SetTreeOptions(TStringTreeOptions* Value)
 int TCustomDataDrawTree::DoGetNodeWidth(PDataNode Node, TColumnIndex Column, TCanvas* Canvas)
 {
     int Width = 2 * TextMargin();
-    if (!Canvas && HandleAllocated())
-        Canvas = this->Canvas();
+    if (!Canvas)
+        Canvas = MeasuringCanvas();
     Fire(OnGetNodeWidth, this, Canvas, Node, Column, Width);
     return Width;
 }

@@ -36,7 +36,6 @@ class TCustomDataStringTree : public TBaseDataTree {
     TARN_CLASS(TCustomDataStringTree, TBaseDataTree)
 public:
     explicit TCustomDataStringTree(TComponent* AOwner);
-    ~TCustomDataStringTree() override;
 
     // The cell's normal text: DefaultText unless OnGetText gives another. Asked anew
     // every time.
@@ -134,10 +133,6 @@ protected:
     void WriteChunks(TStream* Stream, PDataNode Node) override;
     bool ReadChunk(treestream::TChunkReader& Reader, PDataNode Node, int32_t ChunkType, uint32_t ChunkSize) override;
 
-    // The canvas texts are measured on: the window's, or an off-screen one while the
-    // tree has no window.
-    TCanvas* MeasuringCanvas();
-
 private:
     void PaintNormalText(TDTPaintInfo& PaintInfo, std::wstring Text);
     void PaintStaticText(const TDTPaintInfo& PaintInfo, const std::wstring& Text);
@@ -155,8 +150,6 @@ private:
     int FTextHeight = 0;
     int FEllipsisWidth = 0;
     uint32_t FInternalDataOffset = 0;  // where each node keeps its cached width
-    HDC FMeasuringDC = nullptr;
-    std::unique_ptr<TCanvas, TObjectDeleter> FMeasuringCanvas;
 
     // ===== Text exports (private) =====
     // Runs Export with the font changes of Canvas reported as in painting.
@@ -181,7 +174,7 @@ protected:
     TDTOptionsClass GetOptionsClass() override;
 };
 
-// Canvas is nil while the tree has no window.
+// Canvas is the tree's, or an off-screen one while the tree has no window.
 using TDTGetNodeWidthEvent =
     std::function<void(TBaseDataTree* Sender, TCanvas* Canvas, PDataNode Node, TColumnIndex Column, int& NodeWidth)>;
 using TDTDrawHintEvent = std::function<void(TBaseDataTree* Sender, TCanvas* Canvas, PDataNode Node, const TRect& R,

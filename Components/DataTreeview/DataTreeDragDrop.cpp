@@ -411,7 +411,7 @@ HRESULT TBaseDataTree::DragOver(TObject* Source, DWORD KeyState, TDragState Drag
                 PDataNode Old = FDropTargetNode;
                 FDropTargetNode = Node;
                 if (FFocusedColumn == NoColumn)
-                    FFocusedColumn = FHeader->MainColumn();
+                    MoveFocusedColumn(FHeader->MainColumn());
                 if (Old) {
                     const TRect OldRect = GetDisplayRect(Old, NoColumn, false, false);
                     TRect Both = OldRect;

@@ -58,6 +58,15 @@ void TBaseDataTree::LeaveEditPending()
     DoStateChange({}, {tsEditPending});
 }
 
+void TBaseDataTree::MoveFocusedColumn(TColumnIndex Column)
+{
+    if (Column == FFocusedColumn)
+        return;
+    if (HasState(tsEditPending))
+        LeaveEditPending();
+    FFocusedColumn = Column;
+}
+
 void TBaseDataTree::EditTimerFired()
 {
     // The edit a second click armed, unless it was given up meanwhile; the cell is asked

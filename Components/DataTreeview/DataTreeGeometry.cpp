@@ -370,6 +370,21 @@ int TBaseDataTree::DoGetNodeWidth(PDataNode, TColumnIndex, TCanvas*)
     return 0;
 }
 
+TCanvas* TBaseDataTree::MeasuringCanvas()
+{
+    return HandleAllocated() ? Canvas() : OffScreenCanvas();
+}
+
+TCanvas* TBaseDataTree::OffScreenCanvas()
+{
+    if (!FOffScreenCanvas) {
+        FOffScreenDC = CreateCompatibleDC(nullptr);
+        FOffScreenCanvas.reset(New<TCanvas>());
+        FOffScreenCanvas->SetHandle(FOffScreenDC);
+    }
+    return FOffScreenCanvas.get();
+}
+
 int TBaseDataTree::QueryImageIndex(PDataNode Node, TDTImageKind Kind, bool& Ghosted, TColumnIndex Column)
 {
     Ghosted = false;
@@ -428,12 +443,12 @@ void TBaseDataTree::ComputeHeaderRect()
     TRect R{0, 0, Width(), Height()};
     if (HandleAllocated())
         R = InsideWindowFrame(R, Handle());
-    const int Bevel = BevelExtent(this);
-    const int Horizontal = BorderWidth() + (BevelEdges().Contains(beLeft) ? Bevel : 0);
-    const int Vertical = BorderWidth() + (BevelEdges().Contains(beTop) ? Bevel : 0);
-    R.Left += Horizontal;
-    R.Right -= Horizontal;
-    R.Top += Vertical;
+    // Each side by its own edge's border and bevel, as the client area below: with a bevel
+    // on one side only, the strip neither stops short of its end nor runs under the bevel.
+    const TRect Frame = BevelFrame();
+    R.Left += Frame.Left;
+    R.Right -= Frame.Right;
+    R.Top += Frame.Top;
     if (!FHeader->Options().Contains(hoVisible))
         R.Bottom = R.Top;
     else if (R.Left <= R.Right)

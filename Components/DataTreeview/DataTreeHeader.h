@@ -401,6 +401,15 @@ public:
     virtual void RecalculateHeader();
     virtual void LoadFromStream(TStream* Stream);
     virtual void SaveToStream(TStream* Stream);
+    // The tree's form-stream property "Columns" (DataTreeColumnsValue.cpp): the columns as
+    // a collection value, each column the list of its published properties that differ
+    // from their defaults. Stored when the header has columns and CanWriteColumns allows
+    // it. Reading replaces the columns with those of the value; a value that does not
+    // read raises EReadError and leaves the columns as they were.
+    virtual bool CanWriteColumns() const { return true; }
+    bool StoresColumns() const { return UseColumns() && CanWriteColumns(); }
+    void WriteColumns(TStream* Stream);
+    void ReadColumns(TStream* Stream);
 
     // Redraws the header, or only Column's button (to the strip's right end with
     // ExpandToBorder).

@@ -56,10 +56,14 @@ void TBaseDataTree::GetHitTestInfoAt(int X, int Y, bool Relative, THitInfo& HitI
                 Right += Columns->Items(Next)->Width();
         }
         HitInfo.Column = Column;
-        if (!Columns->IsValidColumn(Column)) {
+        if (Column < 0) {
             HitInfo.Positions.Include(htNowhere);
             return;
         }
+        // A cell of the row's own layout beyond the header's columns is hit as the cell
+        // it is painted as, with what painting carries over to it from the cells before:
+        // the alignment and reading order of the header's last column (Items limits the
+        // index to it).
         TDataTreeColumn* Item = Columns->Items(Column);
         Alignment = Item->Alignment();
         BidiMode = Item->BiDiMode();
@@ -92,6 +96,8 @@ void TBaseDataTree::HitPositionFromStart(THitInfo& HitInfo, int X, int Right, TA
     const int Indent = static_cast<int>(FIndent);
     int Offset = Main ? IndentLevels(Node) * Indent : 0;
     if (X < Offset) {
+        // Only a button that is painted is hit: under toAutoHideButtons a node whose
+        // children are all hidden shows none, and a press there would toggle it unseen.
         const bool ButtonShown =
             Node->States.Contains(nsHasChildren) &&
             !(Node->States.Contains(nsAllChildrenHidden) && FOptions->AutoOptions().Contains(toAutoHideButtons));

@@ -312,7 +312,7 @@ void TBaseDataTree::HomeOrEnd(bool End, TShiftState Shift)
     const TColumnIndex OldColumn = FFocusedColumn;
     if (Grid && !FOptions->SelectionOptions().Contains(toFullRowSelect) && Column != FFocusedColumn) {
         InvalidateColumn(FFocusedColumn);
-        FFocusedColumn = Column;
+        MoveFocusedColumn(Column);
         InvalidateColumn(Column);
     }
     if (MoveNode && Target)
@@ -395,7 +395,7 @@ void TBaseDataTree::KeyUpOrDown(bool Down, bool ExtendedSelection)
             RemoveFromSelection(FFocusedNode);
     }
     if (FFocusedColumn == NoColumn)
-        FFocusedColumn = FHeader->MainColumn();
+        MoveFocusedColumn(FHeader->MainColumn());
     SetFocusedNode(Node);
 }
 

@@ -327,7 +327,9 @@ void TBaseDataTree::PrepareSelectionForClick(const TMouseDownHit& Hit, bool Righ
         PDataNode LevelNode = Node ? Node : GetLastVisibleNoInit();
         FLastSelectionLevel = LevelNode ? static_cast<int>(GetNodeLevel(LevelNode)) : -1;
     }
-    if (Hit.MultiSelect && Hit.NoShift && Hit.LabelHit && Hit.DragAllowed && Hit.NodeSelected)
+    // Anywhere on the row, not only on its text: a press that may drag the whole row
+    // leaves the other selected rows to its release as a press on the text does.
+    if (Hit.MultiSelect && Hit.NoShift && Hit.AnyHit && Hit.DragAllowed && Hit.NodeSelected)
         DoStateChange({tsClearPending});
 
     if (Hit.MultiSelect && Hit.NoShift && !Hit.AnyHit && !Hit.FullRowDrag) {
@@ -361,7 +363,7 @@ void TBaseDataTree::FocusClickedNode(const TMouseDownHit& Hit)
     if (Hit.ColumnChange) {
         InvalidateColumn(FFocusedColumn);
         InvalidateColumn(Hit.NewColumn);
-        FFocusedColumn = Hit.NewColumn;
+        MoveFocusedColumn(Hit.NewColumn);
     }
     if (DragKind() == dkDock) {
         StopTimer(dtv::ScrollTimer);
@@ -507,7 +509,7 @@ void TBaseDataTree::MouseMove(TShiftState Shift, int X, int Y)
                 ClearSelection();
             }
             DoStateChange({tsDrawSelecting}, {tsDrawSelPending});
-            FFocusedColumn = FHeader->MainColumn();
+            MoveFocusedColumn(FHeader->MainColumn());
             if (ApplyBandSelection(X, Y))
                 Invalidate();
         }

@@ -97,11 +97,11 @@ void TCustomDataTreeOptions::SetSelectionOptions(TDTSelectionOptions Value)
     if (!Header)
         return;
     if (ToBeCleared.Contains(toExtendedFocus) && FOwner->FocusedColumn() > 0 && FOwner->HandleAllocated()) {
-        FOwner->FFocusedColumn = Header->MainColumn();
+        FOwner->MoveFocusedColumn(Header->MainColumn());
         FOwner->Invalidate();
     }
     if (!Value.Contains(toExtendedFocus))
-        FOwner->FFocusedColumn = Header->MainColumn();
+        FOwner->MoveFocusedColumn(Header->MainColumn());
 }
 
 void TCustomDataTreeOptions::AssignTo(TPersistent* Dest)

@@ -260,7 +260,9 @@ TDTScrollDirections TBaseDataTree::AutoScrollDirections(int X, int Y)
         Result.Include(adUp);
     if (ClientHeight() - FOffsetY < RangeY() && Y > ClientHeight() - Zone)
         Result.Include(adDown);
-    if (!Result.Empty() && Mouse && FindDragTarget(Mouse->CursorPos(), false) == this) {
+    // Also an OLE drop target under a pointer that rests on a window of its own (an
+    // editor) waits before it scrolls.
+    if (!Result.Empty() && (IsOLEDropTarget() || (Mouse && FindDragTarget(Mouse->CursorPos(), false) == this))) {
         const uint64_t Now = Clock().MonotonicMs();
         if (!FDragScrollStarted) {
             FDragScrollStarted = true;

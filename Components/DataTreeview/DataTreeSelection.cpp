@@ -239,7 +239,7 @@ void TBaseDataTree::SetSelected(PDataNode Node, bool Value)
             return Columns->IsValidColumn(C) && Columns->Items(C)->Options().Contains(coVisible);
         };
         if ((FFocusedColumn < 0 || !ColumnVisible(FFocusedColumn)) && Main >= 0)
-            FFocusedColumn = ColumnVisible(Main) ? Main : Columns->GetFirstVisibleColumn();
+            MoveFocusedColumn(ColumnVisible(Main) ? Main : Columns->GetFirstVisibleColumn());
         if (!FRangeAnchor)
             FRangeAnchor = Node;
     } else {
@@ -396,7 +396,7 @@ void TBaseDataTree::DoFocusNode(PDataNode Node, bool Ask)
     }
     if (FFocusedNode) {
         if (FHeader->UseColumns() && FFocusedColumn < 0)
-            FFocusedColumn = 0;
+            MoveFocusedColumn(0);
         if (Auto.Contains(toAutoExpand) && !FFocusedNode->States.Contains(nsExpanded))
             ToggleNode(FFocusedNode);
         InvalidateNode(FFocusedNode);
@@ -417,7 +417,7 @@ void TBaseDataTree::SetFocusedColumn(TColumnIndex Value)
     if (!DoFocusChanging(FFocusedNode, FFocusedNode, FFocusedColumn, Value))
         return;
     CancelEditNode();
-    FFocusedColumn = Value;
+    MoveFocusedColumn(Value);
     if (FFocusedNode) {
         ScrollIntoView(FFocusedNode, FOptions->SelectionOptions().Contains(toCenterScrollIntoView),
                        !FOptions->AutoOptions().Contains(toDisableAutoscrollOnFocus));
@@ -428,6 +428,8 @@ void TBaseDataTree::SetFocusedColumn(TColumnIndex Value)
 
 void TBaseDataTree::SetFocusedNodeAndColumn(PDataNode Node, TColumnIndex Column)
 {
+    // The node's writer asks and reports with the new column; a move it makes ends any
+    // edit, pending or running, and a refused one puts the column back.
     const TColumnIndex OldColumn = FFocusedColumn;
     FFocusedColumn = Column;
     SetFocusedNode(Node);

@@ -169,10 +169,7 @@ protected:
             GdiFlush();
             RECT Drawn{};
             const UINT Bounds = GetBoundsRect(Handle(), &Drawn, DCB_RESET);
-            if (Bounds == DCB_SET)
-                FImage.ForgetOverdrawnLookalikes(TRect{Drawn.left, Drawn.top, Drawn.right, Drawn.bottom});
-            else if (Bounds == 0)
-                FImage.ForgetOverdrawnLookalikes();
+            ForgetLookalikesDrawnOver(FImage, Bounds, Drawn);
         }
         inherited::Changed();
     }
@@ -400,6 +397,15 @@ void DrawPartialTransparent(const TPngImage& Image, HDC DC, TRect R)
     BitBlt(DC, R.Left, R.Top, W, H, Surface.DC(), 0, 0, SRCCOPY);
 }
 }  // namespace
+
+void ForgetLookalikesDrawnOver(TPngImage& Image, UINT Bounds, const RECT& Drawn)
+{
+    // The answer may carry the accumulation state (DCB_ENABLE, DCB_DISABLE) beside it.
+    if ((Bounds & DCB_SET) == DCB_SET)
+        Image.ForgetOverdrawnLookalikes(TRect{Drawn.left, Drawn.top, Drawn.right, Drawn.bottom});
+    else if (Bounds == 0)
+        Image.ForgetOverdrawnLookalikes();
+}
 
 TPngPicture::TPngPicture()
     : FImageCanvas(New<TPngImageCanvas>(FImage)),

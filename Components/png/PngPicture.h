@@ -68,6 +68,12 @@ private:
     TPngImage FImage;
 };
 
+// What the image canvas does after each drawing, given GetBoundsRect's answer for its
+// context (Bounds, which may carry the accumulation state too, and the rectangle Drawn):
+// the look-alikes of the key inside what the drawing reached become plain pixels again when
+// they no longer show the key's colour; all of them are looked at when the answer is 0.
+void ForgetLookalikesDrawnOver(TPngImage& Image, UINT Bounds, const RECT& Drawn);
+
 // Registers "PNG", "Portable Network Graphics" with the picture class, once until
 // UnregisterPngPicture takes it out again (at the program's shut-down).
 void RegisterPngPicture();

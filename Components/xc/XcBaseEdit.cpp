@@ -10,6 +10,7 @@
 #include "Components/xc/XcCaptionText.h"
 #include "Components/xc/XcClass.h"
 #include "Components/xc/XcDrawing.h"
+#include "platform/Clipboard.h"
 #include "platform/Themes.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
@@ -25,34 +26,52 @@ namespace {
 
 constexpr uint16_t EditSelectionTimerInterval = 200;
 
-std::string ReadEditClipboard(HWND Owner)
+// The toolkit's clipboard, open for one scope and closed also when a step inside fails.
+// Opening raises EOSError "Cannot open clipboard" while another program holds it.
+using TOpenedClipboard = std::unique_ptr<TClipboard, decltype([](TClipboard* Board) { Board->Close(); })>;
+
+TOpenedClipboard OpenEditClipboard(TClipboard& Board)
 {
-    std::string Result;
-    if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(Owner))
-        return Result;
-    if (HANDLE Data = GetClipboardData(CF_TEXT))
-        if (auto* Text = static_cast<const char*>(GlobalLock(Data))) {
-            Result = Text;
-            GlobalUnlock(Data);
-        }
-    CloseClipboard();
+    Board.Open();
+    return TOpenedClipboard(&Board);
+}
+
+std::string ReadEditClipboard(TClipboard& Board)
+{
+    if (!Board.HasFormat(CF_TEXT))
+        return {};
+    const TOpenedClipboard Opened = OpenEditClipboard(Board);
+    HANDLE Data = GetClipboardData(CF_TEXT);
+    const auto* Text = Data ? static_cast<const char*>(GlobalLock(Data)) : nullptr;
+    if (!Text)
+        return {};
+    // Another program's text may lack its terminating zero.
+    std::string Result(Text, strnlen(Text, GlobalSize(Data)));
+    GlobalUnlock(Data);
     return Result;
 }
 
-void WriteEditClipboard(HWND Owner, const std::string& Text)
+// The text is made ready before the clipboard is emptied, so that a failure there leaves
+// the clipboard as it was.
+void WriteEditClipboard(TClipboard& Board, const std::string& Text)
 {
-    if (!OpenClipboard(Owner))
-        return;
-    EmptyClipboard();
-    if (HGLOBAL Data = GlobalAlloc(GMEM_MOVEABLE, Text.size() + 1)) {
-        if (auto* Target = static_cast<char*>(GlobalLock(Data))) {
-            std::memcpy(Target, Text.c_str(), Text.size() + 1);
-            GlobalUnlock(Data);
-        }
-        if (!SetClipboardData(CF_TEXT, Data))
+    const TOpenedClipboard Opened = OpenEditClipboard(Board);
+    HGLOBAL Data = GlobalAlloc(GMEM_MOVEABLE, Text.size() + 1);
+    auto* Target = Data ? static_cast<char*>(GlobalLock(Data)) : nullptr;
+    if (!Target) {
+        const DWORD Error = GetLastError();
+        if (Data)
             GlobalFree(Data);
+        throw EOSError("Cannot put the text on the clipboard", Error);
     }
-    CloseClipboard();
+    std::memcpy(Target, Text.c_str(), Text.size() + 1);
+    GlobalUnlock(Data);
+    EmptyClipboard();
+    if (!SetClipboardData(CF_TEXT, Data)) {
+        const DWORD Error = GetLastError();
+        GlobalFree(Data);
+        throw EOSError("Cannot put the text on the clipboard", Error);
+    }
 }
 
 // The edit messages of multi-line and scrolling edits, which a one-line edit drawn by
@@ -102,6 +121,7 @@ TXcBaseEdit::TXcBaseEdit(TComponent* AOwner)
 TXcBaseEdit::~TXcBaseEdit()
 {
     FPaintBuffer.reset();
+    EndPress();
     StopSelectionTimer();
     FEditText.reset();
     FCaret.reset();
@@ -195,19 +215,28 @@ void TXcBaseEdit::SetEditState(uint8_t State)
         xc::LibraryApplication->SetSharedEditState(State);
 }
 
+// The toolkit's clipboard opens with a window of its own, so an edit whose window is not
+// made yet uses the clipboard as well as a shown one.
+TClipboard& TXcBaseEdit::Clipboard()
+{
+    if (!FClipboard)
+        FClipboard.reset(New<TClipboard>());
+    return *FClipboard;
+}
+
 std::string TXcBaseEdit::ClipboardText()
 {
-    return ReadEditClipboard(HandleAllocated() ? Handle() : nullptr);
+    return ReadEditClipboard(Clipboard());
 }
 
 bool TXcBaseEdit::ClipboardHasText()
 {
-    return IsClipboardFormatAvailable(CF_TEXT) != FALSE;
+    return Clipboard().HasFormat(CF_TEXT);
 }
 
 void TXcBaseEdit::SetClipboardText(const std::string& Text)
 {
-    WriteEditClipboard(HandleAllocated() ? Handle() : nullptr, Text);
+    WriteEditClipboard(Clipboard(), Text);
 }
 
 void TXcBaseEdit::FocusNextControl()
@@ -490,6 +519,7 @@ void TXcBaseEdit::WMSetFocus(TMessage& Message)
 
 void TXcBaseEdit::WMKillFocus(TMessage& Message)
 {
+    EndPress();
     // Hidden also without a selection now, so that one made in code later stays unseen.
     if (FHideSelection) {
         FSelectionHidden = true;
@@ -516,6 +546,8 @@ void TXcBaseEdit::WMLButtonDown(TMessage& Message)
     if (Enabled()) {
         SyncShiftState(KeyboardStateToShiftState());
         FMouseDown = true;
+        // The press's own point, not only the last move's: a press without a move before
+        // it (a touch, a message) places the caret where it was made.
         FLastMousePoint = TWMMouse{Message}.PackedPos();
         if (!Focused() && CanFocus())
             SetFocus();
@@ -535,6 +567,15 @@ void TXcBaseEdit::SelectionTimerTick()
 void TXcBaseEdit::StopSelectionTimer()
 {
     FSelectionTimer.reset();
+}
+
+void TXcBaseEdit::EndPress()
+{
+    if (!FMouseDown)
+        return;
+    StopSelectionTimer();
+    FMouseDown = false;
+    FEditText->MouseCancelled();
 }
 
 void TXcBaseEdit::WMMouseMove(TMessage& Message)
@@ -571,6 +612,7 @@ void TXcBaseEdit::WMRButtonUp(TMessage& Message)
 {
     if (!Enabled())
         return;
+    EndPress();
     const TPoint Client = TWMMouse{Message}.Pos();
     POINT Screen{Client.X, Client.Y};
     if (HandleAllocated())
@@ -599,18 +641,18 @@ void TXcBaseEdit::ShowContextMenu(TPoint ScreenPoint)
             Item->OnClick = [Command](TObject*) { Command(); };
         Menu->Items()->Add(Item);
     };
-    auto Editing = [this](std::function<void()> Command) {
-        return [this, Command] {
-            if (FEditText->UserMayEdit())
-                Command();
-        };
-    };
-    Add("&Undo", E.CanUndo(), Editing([this] { Undo(); }));
+    // Each item is enabled exactly when its command would act: the editing ones need
+    // AllowInput as every other path to them does, the clipboard ones CanCopy, so that
+    // an edit without input (the check-list combo's) or a password edit offers no item
+    // that does nothing.
+    const bool MayEdit = E.UserMayEdit();
+    const bool MayCopy = CanCopy();
+    Add("&Undo", E.CanUndo() && MayEdit, [this] { Undo(); });
     Add("-", true, nullptr);
-    Add("&Cut", Selected && !ReadOnly(), Editing([this] { CutToClipboard(); }));
-    Add("&Copy", Selected, [this] { CopyToClipboard(); });
-    Add("&Paste", ClipboardHasText() && !ReadOnly(), Editing([this] { PasteFromClipboard(); }));
-    Add("&Delete", Selected, Editing([this] { FEditText->ClearSelection(); }));
+    Add("&Cut", Selected && MayEdit && MayCopy, [this] { CutToClipboard(); });
+    Add("&Copy", Selected && MayCopy, [this] { CopyToClipboard(); });
+    Add("&Paste", ClipboardHasText() && MayEdit && MayCopy, [this] { PasteFromClipboard(); });
+    Add("&Delete", Selected && MayEdit, [this] { FEditText->ClearSelection(); });
     Add("-", true, nullptr);
     Add("Select all", !Text().empty(), [this] { SelectAll(); });
     Menu->Popup(ScreenPoint.X, ScreenPoint.Y);
@@ -618,18 +660,17 @@ void TXcBaseEdit::ShowContextMenu(TPoint ScreenPoint)
 
 // ---- messages ----
 
+std::string TXcBaseEdit::MessageText()
+{
+    if (CanCopy())
+        return Text();
+    const auto Mask = static_cast<char>(Perform(EM_GETPASSWORDCHAR, 0, 0));
+    return std::string(Text().size(), Mask ? Mask : '*');
+}
+
 void TXcBaseEdit::WMGetText(TWMGetText Message)
 {
-    char* Buffer = Message.Text();
-    const int Capacity = static_cast<int>(Message.TextMax());
-    if (!Buffer || Capacity <= 0) {
-        Message.SetResult(0);
-        return;
-    }
-    const int Count = std::min(static_cast<int>(Text().size()), Capacity - 1);
-    std::memcpy(Buffer, Text().data(), static_cast<size_t>(Count));
-    Buffer[Count] = '\0';
-    Message.SetResult(Count);
+    Message.Answer(MessageText());
     AfterGetText();
 }
 
@@ -641,6 +682,9 @@ void TXcBaseEdit::WMSetText(TWMSetText Message)
     Message.SetResult(TRUE);
 }
 
+// The ends are clamped to the text and a reversed pair is swapped, and -1 as the end means
+// the text's end: taken as they come, (n, -1) or a reversed pair would give a negative
+// selection length.
 void TXcBaseEdit::EMSetSel(TEMSetSel Message)
 {
     const int Start = Message.StartPos();
@@ -694,8 +738,9 @@ void TXcBaseEdit::EMGetLine(TEMGetLine Message)
     }
     WORD Capacity;
     std::memcpy(&Capacity, Buffer, sizeof Capacity);
-    const int Count = std::min(static_cast<int>(Text().size()), static_cast<int>(Capacity));
-    std::memcpy(Buffer, Text().data(), static_cast<size_t>(Count));
+    const std::string Line = MessageText();
+    const int Count = std::min(static_cast<int>(Line.size()), static_cast<int>(Capacity));
+    std::memcpy(Buffer, Line.data(), static_cast<size_t>(Count));
     Message.SetResult(Count);
 }
 
@@ -707,11 +752,12 @@ void TXcBaseEdit::EMGetRect(TEMGetRect Message)
 
 // The one-line edit's form of the message: the index in wParam and the point packed in the
 // answer; wParam is never written through, so a standard caller's index is not taken for an address.
+// Measured on the text as messages hand it out: a password edit's shown characters.
 void TXcBaseEdit::EMPosFromChar(TEMPosFromChar Message)
 {
-    const TXcEditText& E = *FEditText;
-    const int Count = std::clamp(Message.Index(), 0, E.Length());
-    const int X = GetTextWidth(E.Text().substr(0, static_cast<size_t>(Count))) + FTextRect.Left - FScrollOffset;
+    const std::string Shown = MessageText();
+    const int Count = std::clamp(Message.Index(), 0, static_cast<int>(Shown.size()));
+    const int X = GetTextWidth(Shown.substr(0, static_cast<size_t>(Count))) + FTextRect.Left - FScrollOffset;
     Message.SetResult(MAKELONG(static_cast<WORD>(X), 0));
 }
 
@@ -758,8 +804,11 @@ void TXcBaseEdit::CMStateChanged(TMessage& Message)
 {
     TXcCustomBevelPanel::Dispatch(Message);
     FAttachedLabel.CopyState();
-    if (Message.Msg == CM_ENABLEDCHANGED)
+    if (Message.Msg == CM_ENABLEDCHANGED) {
+        if (!Enabled())
+            EndPress();
         RepaintText(-1);
+    }
 }
 
 void TXcBaseEdit::CMFontChanged(TMessage& Message)
@@ -809,6 +858,15 @@ void TXcBaseEdit::Dispatch(TMessage& Message)
     case WM_COPY:
     case WM_PASTE:
     case WM_CLEAR: ClipboardMessage(Message.Msg); return;
+    case WM_CANCELMODE:
+        EndPress();
+        TXcCustomBevelPanel::Dispatch(Message);
+        return;
+    case WM_CAPTURECHANGED:
+        if (TWMCaptureChanged{Message}.NewCapture() != Handle())
+            EndPress();
+        TXcCustomBevelPanel::Dispatch(Message);
+        return;
     case EM_GETSEL: EMGetSel({Message}); return;
     case EM_SETSEL: EMSetSel({Message}); return;
     case EM_REPLACESEL: EMReplaceSel({Message}); return;

@@ -17,6 +17,7 @@
 #include "Components/xc/core/XcEditText.h"
 
 class TBitmap;
+class TClipboard;
 class TStream;
 class TXc3DCaption;
 class TXcTimer;
@@ -187,6 +188,9 @@ private:
     std::string ClipboardText() override;
     bool ClipboardHasText() override;
     void SetClipboardText(const std::string& Text) override;
+    void CutCommand() override { CutToClipboard(); }
+    void CopyCommand() override { CopyToClipboard(); }
+    void PasteCommand() override { PasteFromClipboard(); }
     void FocusNextControl() override;
     void ConvertThroughOem(std::string& S) override;
     void TextDragStarted() override;
@@ -213,7 +217,7 @@ private:
     void WMSize(TMessage& Message);
     void WMGetDlgCode(TMessage& Message);
     // WM_CUT, WM_COPY, WM_PASTE and WM_CLEAR; only copying is allowed where the user may
-    // not edit.
+    // not edit (TXcEditText::UserMayEdit says why, also for WM_CUT and WM_CLEAR).
     void ClipboardMessage(uint32_t Msg);
     // CM_VISIBLECHANGED, CM_BIDIMODECHANGED and CM_ENABLEDCHANGED reach the attached label.
     void CMStateChanged(TMessage& Message);
@@ -223,6 +227,15 @@ private:
     void ShowContextMenu(TPoint ClientPoint);
     void SelectionTimerTick();
     void StopSelectionTimer();
+    // A left press that ends without its release (the capture went elsewhere, the mode
+    // was cancelled, the focus moved, the other button was used): the timer stops and a
+    // text drag ends where it is, its cursor restored, moving nothing.
+    void EndPress();
+    // The text that messages hand to any caller, in this process or another: an edit
+    // whose text may not be copied (a password) answers as many of its password
+    // characters instead; its owner reads Text().
+    std::string MessageText();
+    TClipboard& Clipboard();
     TPoint LastMousePoint() const;
 
     std::unique_ptr<TXcEditText> FEditText;
@@ -230,6 +243,7 @@ private:
     std::unique_ptr<TXc3DCaption, TObjectDeleter> FFont3D;
     std::unique_ptr<TBitmap, TObjectDeleter> FPaintBuffer;
     std::unique_ptr<TXcTimer, TObjectDeleter> FSelectionTimer;
+    std::unique_ptr<TClipboard, TObjectDeleter> FClipboard;
     TAlignment FAlignment = taLeftJustify;
     TColor FHighlightText = clHighlightText;
     TColor FHighlightBack = clHighlight;

@@ -7,7 +7,17 @@
 
 namespace {
 TServiceSlot<TXcCaretService> CaretServiceSlot;
+
+// The thread has one caret, made by whichever caret object made a shape last; nullptr
+// once it is destroyed. Another caret object leaves it alone, and its blink time.
+const TXcCaret* LiveCaret = nullptr;
+
+// The system's own blink time, also while the live caret blinks at a rate of its own.
+uint16_t SystemBlinkTime()
+{
+    return LiveCaret ? LiveCaret->SystemBlinkRate() : static_cast<uint16_t>(XcCaretService().GetCaretBlinkTime());
 }
+}  // namespace
 
 void TXcCaretService::CreateCaret(HWND Window, HBITMAP Bitmap, int Width, int Height)
 {
@@ -50,17 +60,17 @@ void SetXcCaretService(TXcCaretService* Service)
 }
 
 TXcCaret::TXcCaret(TWinControl* AOwner)
-    : FOwner(AOwner),
-      FBitmap(New<TBitmap>()),
-      FSystemBlinkRate(static_cast<uint16_t>(XcCaretService().GetCaretBlinkTime())),
-      FBlinkRate(FSystemBlinkRate)
+    : FOwner(AOwner), FBitmap(New<TBitmap>()), FSystemBlinkRate(SystemBlinkTime()), FBlinkRate(FSystemBlinkRate)
 {
 }
 
 TXcCaret::~TXcCaret()
 {
+    if (LiveCaret != this)
+        return;
     DestroyShape();
     XcCaretService().SetCaretBlinkTime(FSystemBlinkRate);
+    LiveCaret = nullptr;
 }
 
 void TXcCaret::Assign(TPersistent* Source)
@@ -110,6 +120,7 @@ void TXcCaret::CreateShape()
         break;
     }
     Service.SetCaretBlinkTime(FBlinkRate);
+    LiveCaret = this;
 }
 
 void TXcCaret::Show()
@@ -137,8 +148,9 @@ void TXcCaret::DestroyShape()
     // A destroyed caret is not shown: a repaint of the edit after the focus left must not
     // show it again, and with it set its blink time for the whole system.
     FShown = false;
-    if (!FOwner->HandleAllocated())
+    if (LiveCaret != this || !FOwner->HandleAllocated())
         return;
+    LiveCaret = nullptr;
     XcCaretService().SetCaretBlinkTime(FSystemBlinkRate);
     XcCaretService().DestroyCaret();
 }

@@ -36,14 +36,17 @@ enum TXcCaretBitmap : uint8_t { cbBmpSize, cbTile, cbStretch };
 class TXcCaret : public TXcObject {
     TARN_CLASS(TXcCaret, TXcObject)
 public:
-    // Reads the system blink time once, as the one to restore and as BlinkRate.
+    // Reads the system blink time once, as the one to restore and as BlinkRate; while
+    // another edit's caret blinks at a rate of its own, the time that caret found is the
+    // system's, or the system would be left at that edit's rate for good.
     explicit TXcCaret(TWinControl* AOwner);
     ~TXcCaret() override;
 
     // From another caret: blink rate, width, height and style; anything else is ignored.
     void Assign(TPersistent* Source) override;
 
-    // Makes the owner window's caret in the current shape, then sets BlinkRate.
+    // Makes the owner window's caret in the current shape, then sets BlinkRate. Destroying
+    // the shape, or the caret, touches the thread's caret only while it is this one's.
     void CreateShape();
     // Nothing while the owner is being designed; the shape is made by the first call only.
     void Show();

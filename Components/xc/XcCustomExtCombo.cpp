@@ -76,8 +76,11 @@ void TXcCustomExtCombo::DropDown(TObject*)
         CloseUp(false);
         return;
     }
-    if (CanFocus())
-        SetFocus();
+    // An edit that cannot take the focus would leave the drop-down open with nothing to
+    // close it: the focus it never had cannot leave.
+    if (!CanFocus())
+        return;
+    SetFocus();
     BeforeDropDown();
     FDroppedDown = true;
     if (FDropDownControl)
@@ -186,9 +189,10 @@ void TXcCustomExtCombo::Dispatch(TMessage& Message)
         TXcCustomMaskEdit::Dispatch(Message);
         return;
     }
+    // A cancelled mode (a dialog opening, the capture taken) is no press on the button, so
+    // the next press opens again rather than only ending the just-closed mark.
     case WM_CANCELMODE:
-        if (FDroppedDown)
-            CloseUp(false);
+        CancelFromOutside();
         TXcCustomMaskEdit::Dispatch(Message);
         return;
     case WM_GETDLGCODE:

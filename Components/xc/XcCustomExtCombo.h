@@ -42,7 +42,8 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void ThemeChanged() override;
 
-    // Makes the drop-down control and hands it over with SetDropDownControl.
+    // Makes the drop-down control and hands it over with SetDropDownControl. Pure: a class
+    // without it cannot be made at all, rather than fail when the drop-down first opens.
     virtual void CreateDropDownControl() = 0;
     virtual void DropDownCreated() {}
     virtual void SizeDropDown() {}

@@ -1,28 +1,19 @@
 #include "Components/xc/XcCustomExtSpinEdit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "Components/xc/XcCurrencySettings.h"
 #include "Components/xc/XcSpinButton.h"
-#include "platform/core/Numbers.h"
+#include "Components/xc/core/XcAmountText.h"
+#include "Components/xc/core/XcRadix.h"
 #include "platform/core/SysUtils.h"
 
 namespace {
 
 constexpr uint8_t SpinEditMaskKinds[] = {0, 2, 3, 4, 5};
-
-// The integer reader holds 32 bits, so every integer text the edit writes stays there too.
-int64_t ClampToInt32(int64_t Value)
-{
-    return std::clamp<int64_t>(Value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-}
-
-int64_t TruncToInt32(double Value)
-{
-    return ClampToInt32(Trunc(std::clamp(Value, -9.2e18, 9.2e18)));
-}
 
 }  // namespace
 
@@ -61,7 +52,7 @@ void TXcCustomExtSpinEdit::Loaded()
     TXcCustomMaskEdit::Loaded();
     SetMaskType(SpinEditMaskKinds[FEditType]);
     if (FEditType == ntInteger)
-        SetMinMaxValue(1, static_cast<double>(Trunc(MinValue())));
+        SetMinMaxValue(1, std::trunc(MinValue()));
 }
 
 void TXcCustomExtSpinEdit::SetEditType(TXcNumberType Value)
@@ -74,27 +65,37 @@ void TXcCustomExtSpinEdit::SetEditType(TXcNumberType Value)
 
 void TXcCustomExtSpinEdit::SetValue(int Index, double Value)
 {
-    if (Index != 2 || Value == FValue)
+    // Not a number, or an infinite one, has no text: the field and the text stay as they are.
+    if (Index != 2 || Value == FValue || !std::isfinite(Value))
         return;
     FValue = Value;
     if (!FInfiniteMax && FValue > MaxValue())
         FValue = MaxValue();
     if (!FInfiniteMin && FValue < MinValue())
         FValue = MinValue();
+    // The field holds no more than the text shows, so that the two agree.
+    if (FEditType == ntInteger)
+        FValue = std::clamp<double>(FValue, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    else if (FEditType == ntCurrency)
+        FValue = std::clamp<double>(FValue, -LargestAmount / 10000.0, LargestAmount / 10000.0);
     TXcCustomEdit::SetText(FormatValue(FValue));
 }
 
 std::string TXcCustomExtSpinEdit::FormatValue(double Value)
 {
+    // An integer or float text is written in the edit's base, the one it is read in:
+    // written in base 10 it would read as another number at every commit.
     switch (FEditType) {
-    case ntInteger: return IntToStr(TruncToInt32(Value)) + Suffix();
-    case ntFloat: return FloatToStrF(Value, ffGeneral, 15, Decimals()) + Suffix();
+    case ntInteger: return IntToStrRadix(IntegerTextValue(Value), Radix()) + Suffix();
+    case ntFloat:
+        return (Radix() == 10 ? FloatToStrF(Value, ffGeneral, 15, Decimals()) : FloatToStrRadix(Radix(), 1, Value)) +
+               Suffix();
     case ntFloatFixed: return FloatToStrF(Value, ffFixed, 15, Decimals()) + Suffix();
     case ntFloatNumber: return FloatToStrF(Value, ffNumber, 15, Decimals()) + Suffix();
     case ntCurrency: break;
     }
     // The currency kind shows no suffix, so its value reads back in the edit's own format.
-    return CurrencySettings()->FormatAmount(Round(Value * 10000));
+    return CurrencySettings()->FormatAmount(AmountOf(Value));
 }
 
 void TXcCustomExtSpinEdit::SetSpinBtnWidth(int Index, int Value)
@@ -168,35 +169,40 @@ double TXcCustomExtSpinEdit::ReadValue()
     }
 }
 
-void TXcCustomExtSpinEdit::ShowNumber(double Value)
-{
-    SetFloatValue(FEditType == ntInteger ? static_cast<double>(TruncToInt32(Value)) : Value);
-}
-
 bool TXcCustomExtSpinEdit::CaretAfterSeparator() const
 {
     const size_t At = Text().find(DecimalSeparator());
     return At != std::string::npos && static_cast<int>(At) + 1 < CursorPos();
 }
 
+void TXcCustomExtSpinEdit::PutCaretBack(int S0)
+{
+    if (static_cast<int>(Text().size()) + 1 < S0)
+        return;
+    SetCursorPos(S0);
+    // Shift held with a stepping key selects nothing: only the caret moves.
+    SetSelLength(0);
+}
+
+// Integer steps are rounded without a 64-bit limit, and a bound is held within the 32 bits
+// of the text, so that no step or bound, however large, fails.
 void TXcCustomExtSpinEdit::IncValue(double Delta)
 {
     if (ReadOnly())
         return;
     const int S0 = SelStart();
     if (FEditType == ntInteger) {
-        const int64_t V = GetIntegerValue() + Round(Delta);
-        const int64_t Top = Trunc(MaxValue());
-        ShowNumber(static_cast<double>(!FInfiniteMax && Top <= V ? Top : V));
+        const double V = GetIntegerValue() + std::nearbyint(Delta);
+        const double Top = IntegerTextValue(MaxValue());
+        SetFloatValue(!FInfiniteMax && Top <= V ? Top : V);
     } else {
         if (FEditType != ntCurrency && !FInfiniteMin && ReadValue() < MinValue())
-            ShowNumber(MinValue());
+            SetFloatValue(MinValue());
         const double Value = ReadValue();
         const double Add = CaretAfterSeparator() ? FFractionStep : Delta;
-        ShowNumber(!FInfiniteMax && Value + Add >= MaxValue() ? MaxValue() : Value + Add);
+        SetFloatValue(!FInfiniteMax && Value + Add >= MaxValue() ? MaxValue() : Value + Add);
     }
-    if (static_cast<int>(Text().size()) + 1 >= S0)
-        SetCursorPos(S0);
+    PutCaretBack(S0);
 }
 
 void TXcCustomExtSpinEdit::DecValue(double Delta)
@@ -205,21 +211,17 @@ void TXcCustomExtSpinEdit::DecValue(double Delta)
         return;
     const int S0 = SelStart();
     if (FEditType == ntInteger) {
-        const int64_t V = GetIntegerValue();
-        const int64_t Bottom = Trunc(MinValue());
-        if (!FInfiniteMin && static_cast<double>(V) - Delta <= static_cast<double>(Bottom))
-            ShowNumber(static_cast<double>(Bottom));
-        else
-            ShowNumber(static_cast<double>(V - Round(Delta)));
+        const double V = GetIntegerValue();
+        const double Bottom = IntegerTextValue(MinValue());
+        SetFloatValue(!FInfiniteMin && V - Delta <= Bottom ? Bottom : V - std::nearbyint(Delta));
     } else {
         if (FEditType != ntCurrency && !FInfiniteMax && ReadValue() > MaxValue())
-            ShowNumber(MaxValue());
+            SetFloatValue(MaxValue());
         const double Value = ReadValue();
         const double Sub = CaretAfterSeparator() ? FFractionStep : Delta;
-        ShowNumber(FInfiniteMin || Value - Sub > MinValue() ? Value - Sub : MinValue());
+        SetFloatValue(FInfiniteMin || Value - Sub > MinValue() ? Value - Sub : MinValue());
     }
-    if (static_cast<int>(Text().size()) + 1 >= S0)
-        SetCursorPos(S0);
+    PutCaretBack(S0);
 }
 
 void TXcCustomExtSpinEdit::CommitText()

@@ -75,8 +75,9 @@ private:
     void IncValue(double Delta);
     void DecValue(double Delta);
     double ReadValue();
-    void ShowNumber(double Value);
     bool CaretAfterSeparator() const;
+    // The caret back where the step began, when the new text reaches there.
+    void PutCaretBack(int S0);
     void CommitText();
 
     TXcSpinButton* FSpinButton;

@@ -8,6 +8,7 @@
 
 #include "Components/xc/XcClass.h"
 #include "Components/xc/XcCurrencySettings.h"
+#include "Components/xc/core/XcAmountText.h"
 #include "Components/xc/core/XcDateFormat.h"
 #include "Components/xc/core/XcRadix.h"
 #include "platform/core/AnsiText.h"
@@ -54,6 +55,31 @@ int TemplateClassOf(char C)
 bool IsDigitChar(char C)
 {
     return C >= '0' && C <= '9';
+}
+
+// Date entry's field kinds: D runs 1..4 (3 and 4 name the weekday), M runs 11..14, Y
+// runs 21..24.
+bool IsDayField(int Kind)
+{
+    return Kind == 1 || Kind == 2;
+}
+
+bool IsMonthField(int Kind)
+{
+    return Kind >= 11 && Kind <= 14;
+}
+
+bool IsYearField(int Kind)
+{
+    return Kind >= 21 && Kind <= 24;
+}
+
+// A date of the years 1..9999, the dates a text shows.
+bool IsShownDate(TDateTime Value)
+{
+    uint16_t Year, Month, Day;
+    DecodeDate(Value, Year, Month, Day);
+    return Year != 0;
 }
 
 std::string LongTimeText(TDateTime Value)
@@ -175,6 +201,8 @@ std::string TXcCustomMaskEdit::GetSuffix() const
     return FMaskType >= MaskAmount && FMaskType <= MaskTemplate ? std::string() : FSuffix;
 }
 
+// Only a suffix the text ends in is taken off: a text that has lost its suffix keeps its
+// last digits.
 std::string TXcCustomMaskEdit::TextWithoutSuffix() const
 {
     const std::string Ending = GetSuffix();
@@ -194,6 +222,9 @@ void TXcCustomMaskEdit::SetTextWithSuffix(const std::string& S)
     SetText(S + GetSuffix());
 }
 
+// A character that is no digit of the base, or a number beyond 64 bits, does not read
+// (EConvertError) rather than count as a 0 digit or wrap: either would show one number
+// and give another.
 int64_t TXcCustomMaskEdit::ReadInteger() const
 {
     const std::string S = TextWithoutSuffix();
@@ -211,6 +242,7 @@ int32_t TXcCustomMaskEdit::GetIntegerValue()
     if (FMaskType != MaskInteger)
         throw EXcWrongDataType("No integer entered");
     try {
+        // A value beyond 32 bits does not read either: its low 32 bits are another number.
         const int64_t Value = ReadInteger();
         if (Value < std::numeric_limits<int32_t>::min() || Value > std::numeric_limits<int32_t>::max())
             throw EConvertError("'" + Text() + "' is not a valid integer value");
@@ -267,17 +299,25 @@ double TXcCustomMaskEdit::GetCurrencyValue()
 
 void TXcCustomMaskEdit::SetFloatValue(double Value)
 {
-    const int64_t Whole = Trunc(std::clamp(Value, -9.2e18, 9.2e18));
+    // Not a number, or an infinite one, has no text in any kind, nor a day outside the years
+    // 1..9999 in a date: the text stays.
+    if (!std::isfinite(Value))
+        return;
     switch (FMaskType) {
-    case MaskInteger: SetTextWithSuffix(IntToStrRadix(static_cast<int32_t>(Whole), FRadix)); break;
+    case MaskInteger: SetTextWithSuffix(IntToStrRadix(IntegerTextValue(Value), FRadix)); break;
     // The magnitude of the whole value: cut to 32 bits first, 2^31 would turn into -2^31,
     // whose magnitude no 32-bit integer holds.
-    case MaskUnsigned: SetTextWithSuffix(IntToStrRadix(std::abs(Whole), FRadix)); break;
+    case MaskUnsigned:
+        SetTextWithSuffix(IntToStrRadix(std::abs(Trunc(std::clamp(Value, -9.2e18, 9.2e18))), FRadix));
+        break;
     case MaskFloat: SetTextWithSuffix(FloatToStrRadix(FRadix, 1, Value)); break;
     case MaskFixed: SetTextWithSuffix(FormatRadixNumber(rnFixed, FRadix, FDecimals, Value)); break;
     case MaskGrouped: SetTextWithSuffix(FormatRadixNumber(rnGrouped, FRadix, FDecimals, Value)); break;
-    case MaskAmount: SetTextWithSuffix(FCurrencySettings->FormatAmount(Round(Value * 10000))); break;
-    case MaskDate: SetTextWithSuffix(FDateSettings->FormatEditDate(Value)); break;
+    case MaskAmount: SetTextWithSuffix(FCurrencySettings->FormatAmount(AmountOf(Value))); break;
+    case MaskDate:
+        if (IsShownDate(Value))
+            SetTextWithSuffix(FDateSettings->FormatEditDate(Value));
+        break;
     case MaskTime: SetTextWithSuffix(LongTimeText(Value)); break;
     default: break;
     }
@@ -289,6 +329,9 @@ void TXcCustomMaskEdit::CheckValueRange()
         SetTextWithSuffix("");
     if (!FRangeCheck)
         return;
+    // The whole 64 bits are read, so that a number beyond 32 bits is held at MaxValue rather
+    // than taken as 0; a text that does not read at all is left to the user to mend (after
+    // OnValidationError) rather than replaced by a bound.
     double V;
     try {
         switch (FMaskType) {
@@ -344,8 +387,11 @@ void TXcCustomMaskEdit::RestoreDateTime(double Value)
     case MaskFloat:
     case MaskFixed:
     case MaskGrouped: SetText(FloatToStr(Value)); break;
-    case MaskAmount: SetText(FCurrencySettings->FormatAmount(Round(Value * 10000))); break;
-    case MaskDate: SetText(FDateSettings->FormatDate(Value)); break;
+    case MaskAmount: SetText(FCurrencySettings->FormatAmount(AmountOf(Value))); break;
+    case MaskDate:
+        if (IsShownDate(Value))
+            SetText(FDateSettings->FormatDate(Value));
+        break;
     case MaskTime: SetText(LongTimeText(Value)); break;
     default: break;
     }
@@ -355,6 +401,7 @@ void TXcCustomMaskEdit::RestoreDateTime(double Value)
 
 std::vector<TXcCustomMaskEdit::TTemplateEntry> TXcCustomMaskEdit::TemplateEntries() const
 {
+    // A "!" or a backslash with nothing after it makes no position.
     std::vector<TTemplateEntry> Entries;
     int Class = -1;
     for (size_t I = 0; I < FMask.size(); ++I) {
@@ -450,12 +497,17 @@ int TXcCustomMaskEdit::MaskFirstError(const std::string& S)
     return 0;
 }
 
-void TXcCustomMaskEdit::ClearTemplateRange()
+std::string TXcCustomMaskEdit::TemplateBlanks(int From, int Count) const
 {
     std::string Cleared;
-    for (int P = SelStart(); P < SelStart() + SelLength(); ++P)
+    for (int P = From; P < From + Count; ++P)
         Cleared += PositionClass(P) == 0 ? LiteralAt(P) : FMaskBlank;
-    Edit().InsertReplacingSelection(Cleared);
+    return Cleared;
+}
+
+void TXcCustomMaskEdit::ClearTemplateRange()
+{
+    Edit().InsertReplacingSelection(TemplateBlanks(SelStart(), SelLength()));
 }
 
 // ---- typing ----
@@ -556,7 +608,18 @@ void TXcCustomMaskEdit::TypeChar(char C)
     }
     if (!AcceptsChar(C))
         return;
-    // A template is typed over; the insert mode the edits share stays as it is.
+    // In overwrite mode the character after the number is the suffix's first: the typed
+    // one goes in front of it instead.
+    if (!GetSuffix().empty() && SelLength() == 0 && CursorPos() == NumberLength() + 1 && xc::LibraryApplication &&
+        (xc::LibraryApplication->SharedEditState() & esInsert) == 0) {
+        if (static_cast<uint8_t>(C) >= 32)
+            Edit().InsertReplacingSelection(std::string(1, Edit().CharCase() == ecUpperCase   ? AnsiUpperChar(C)
+                                                           : Edit().CharCase() == ecLowerCase ? AnsiLowerChar(C)
+                                                                                              : C));
+        return;
+    }
+    // A template is typed over by selecting the position, not by clearing the insert mode:
+    // every edit of the application shares that mode, and would be left overwriting.
     if (FMaskType == MaskTemplate && SelLength() == 0 && SelStart() <= static_cast<int>(Text().size()))
         Edit().SetSelLength(1);
     TXcCustomEdit::TypeChar(C);
@@ -564,25 +627,48 @@ void TXcCustomMaskEdit::TypeChar(char C)
 
 void TXcCustomMaskEdit::BeforeInsert(int Pos, std::string& S)
 {
-    if (S.empty())
-        return;
-    const int From = SelStart();
-    const int To = SelStart() + SelLength() - 1;
-    auto HeldOutside = [&](char C) {
-        for (int P = 1; P <= static_cast<int>(Text().size()); ++P)
-            if (Text()[static_cast<size_t>(P - 1)] == C && (P < From || P > To))
-                return true;
-        return false;
-    };
+    const bool Inserting = !S.empty();
+    if (FMaskType == MaskTemplate)
+        FitTemplate(Pos, S);
+    else if (Inserting)
+        FilterInsertion(Pos, S);
+    if (Inserting && S.empty() && Edit().DraggingText())
+        FDropRefused = true;
+}
+
+// A template keeps its positions, whichever path replaces a selection (a cut, the Delete
+// command, a paste, a drop, a message): what is inserted is filled up with the cleared
+// positions, and what does not fit leaves them cleared, as Delete clears them.
+void TXcCustomMaskEdit::FitTemplate(int Pos, std::string& S)
+{
+    const std::string Cleared = TemplateBlanks(Pos, FDeletedLength);
+    if (S.size() < Cleared.size())
+        S += Cleared.substr(S.size());
+    std::string T = Text();
+    T.insert(static_cast<size_t>(std::clamp(Pos - 1, 0, static_cast<int>(T.size()))), S);
+    if (!TextFits(T)) {
+        FTemplateRefused = !S.empty();
+        S = Cleared;
+    }
+}
+
+void TXcCustomMaskEdit::FilterInsertion(int Pos, std::string& S)
+{
     auto AllDigits = [&](const std::string& Part) {
         return std::all_of(Part.begin(), Part.end(), [&](char C) { return IsRadixDigit(C); });
     };
+    // The selection is already removed: Text is what S goes into. Nothing goes after the
+    // number, nor in front of its minus, whichever path inserts it (a paste, a drop, a
+    // message).
+    if (!GetSuffix().empty() && Pos > NumberLength() + 1) {
+        S.clear();
+        return;
+    }
+    const bool BeforeMinus = Pos == 1 && !Text().empty() && Text()[0] == '-';
     switch (FMaskType) {
     case MaskInteger: {
         const bool Minus = S[0] == '-';
-        if (Minus && !Text().empty() && Text()[0] == '-' && !(From == 1 && SelLength() > 0))
-            S.clear();
-        else if (!AllDigits(Minus ? S.substr(1) : S))
+        if ((Minus && Pos > 1) || BeforeMinus || !AllDigits(Minus ? S.substr(1) : S))
             S.clear();
         break;
     }
@@ -593,16 +679,9 @@ void TXcCustomMaskEdit::BeforeInsert(int Pos, std::string& S)
     case MaskFloat: {
         const bool Bad = std::any_of(S.begin(), S.end(), [&](char C) { return C != '-' && C != FDecimalChar && !IsRadixDigit(C); });
         const size_t Minus = S.find('-');
-        if (Bad || (Minus != std::string::npos && (Minus != 0 || Pos > 1)) ||
-            (S.find(FDecimalChar) != std::string::npos && HeldOutside(FDecimalChar)) ||
-            (Minus != std::string::npos && HeldOutside('-')))
-            S.clear();
-        break;
-    }
-    case MaskTemplate: {
-        std::string T = Text();
-        T.insert(static_cast<size_t>(std::clamp(Pos - 1, 0, static_cast<int>(T.size()))), S);
-        if (!TextFits(T))
+        if (Bad || BeforeMinus || (Minus != std::string::npos && (Minus != 0 || Pos > 1)) ||
+            (S.find(FDecimalChar) != std::string::npos && Holds(FDecimalChar)) ||
+            (Minus != std::string::npos && Holds('-')))
             S.clear();
         break;
     }
@@ -610,9 +689,16 @@ void TXcCustomMaskEdit::BeforeInsert(int Pos, std::string& S)
     }
 }
 
-void TXcCustomMaskEdit::AfterDelete(int, const std::string&)
+void TXcCustomMaskEdit::AfterDelete(int, const std::string& Deleted)
 {
     FPrevText = Text();
+    FDeletedLength = static_cast<int>(Deleted.size());
+    // A drop first takes the dragged text away; when the edit refuses it where it is
+    // dropped, what was there comes back (EndChange) rather than being lost.
+    if (Edit().DraggingText() && !Deleted.empty()) {
+        FTextBeforeDrop = Text();
+        FRecordsBeforeDrop = Edit().UndoCount();
+    }
 }
 
 void TXcCustomMaskEdit::BeginChange()
@@ -623,6 +709,13 @@ void TXcCustomMaskEdit::BeginChange()
 void TXcCustomMaskEdit::EndChange()
 {
     TXcCustomEdit::EndChange();
+    if (FDropRefused) {
+        FDropRefused = false;
+        while (Edit().UndoCount() > FRecordsBeforeDrop)
+            Edit().DropLastRecord();
+        Edit().ReformatText(FTextBeforeDrop);
+        return;
+    }
     if (FMaskType == MaskAmount) {
         const int P = FCurrencySettings->NumberPosition(FCurrencySettings->ParseAmount(Text()));
         if (P >= CursorPos()) {
@@ -641,6 +734,9 @@ void TXcCustomMaskEdit::EndChange()
 
 // ---- live re-formatting ----
 
+// The re-formatted number keeps the suffix, as every number text of the edit does. One
+// that would pass MaxLength refuses the keystroke: cut to MaxLength it would be another
+// number.
 void TXcCustomMaskEdit::ShowReformatted(const std::string& S)
 {
     const std::string Full = S + GetSuffix();
@@ -698,12 +794,17 @@ void TXcCustomMaskEdit::TextChangedAt(int At)
         case MaskTemplate:
             if (!TextFits(Text()))
                 RefuseKeystroke();
+            else if (FTemplateRefused && Text() == FPrevText)
+                Edit().DropLastRecord();  // a refused paste that changed nothing leaves no record
+            FTemplateRefused = false;
             break;
         case MaskDate: ReformatDate(); break;
         default: break;
         }
         FReformatting = false;
     }
+    // Also for an empty date while loading: the shown text must follow the text, and
+    // nothing is announced while loading.
     TXcCustomEdit::TextChangedAt(At);
 }
 
@@ -756,30 +857,49 @@ void TXcCustomMaskEdit::StepDateField(int Delta)
 {
     const int Kind = FieldKind();
     const int Caret = CursorPos();
-    const TDateTime D = GetDateValue();
+    if (!IsDayField(Kind) && !IsMonthField(Kind) && !IsYearField(Kind))
+        return;
+    // A text that is no date has nothing to step from: the date 0 would replace it.
+    if (Text().empty())
+        return;
+    TDateTime D;
+    try {
+        D = FDateSettings->ParseDate(Text());
+    } catch (const EConvertError&) {
+        ValidationError();
+        return;
+    }
     uint16_t Year, Month, Day;
     DecodeDate(D, Year, Month, Day);
     TDateTime Stepped = D;
-    if (Kind == 1 || Kind == 2) {
+    if (IsDayField(Kind)) {
         Stepped = D + Delta;
-    } else if (Kind >= 11 && Kind <= 14) {
+        if (!IsShownDate(Stepped)) {
+            ValidationError();
+            return;
+        }
+    } else if (IsMonthField(Kind)) {
         const int NewMonth = (Month + Delta + 11) % 12 + 1;
         if (!TryEncodeDate(Year, NewMonth, Day, Stepped)) {
             ValidationError();
             return;
         }
-    } else if (Kind >= 21 && Kind <= 24) {
-        if (!TryEncodeDate(Year + Delta, Month, Day, Stepped)) {
-            ValidationError();
-            return;
-        }
-    } else {
+    } else if (!TryEncodeDate(Year + Delta, Month, Day, Stepped)) {
+        ValidationError();
         return;
     }
-    Edit().ReformatText(FDateSettings->FormatEditDate(Stepped));
+    ShowEditDate(Stepped);
     SetCursorPos(Caret);
     SetSelStart(CursorPos());
     Edit().SetSelLength(FDateSettings->FieldLengthAt(CursorPos(), Text()));
+}
+
+// A date shown anew starts an empty undo history: the earlier records hold the places of
+// the text as it was typed, and undone over the new one they would make another date.
+void TXcCustomMaskEdit::ShowEditDate(TDateTime Value)
+{
+    Edit().ReformatText(FDateSettings->FormatEditDate(Value));
+    Edit().ClearUndo();
 }
 
 void TXcCustomMaskEdit::TypeIntoDate(char C)
@@ -792,7 +912,7 @@ void TXcCustomMaskEdit::TypeIntoDate(char C)
     std::string T = FieldText();
     ++FDateKeystrokes;
     const int Kind = FieldKind();
-    const bool Day = Kind == 1 || Kind == 2;
+    const bool Day = IsDayField(Kind);
     const bool MonthNumber = Kind == 11 || Kind == 12;
     if ((Day || MonthNumber || Kind == 13 || Kind == 14) && C == Separator) {
         MoveToField(FDateSettings->NextFieldStart(CursorPos(), Text()));
@@ -821,6 +941,7 @@ void TXcCustomMaskEdit::TypeIntoDate(char C)
         if (FDateKeystrokes == 1)
             FTypedMonth = 0;
         FTypedMonth = FTypedMonth == 1 ? 10 + (C - '0') : C - '0';
+        // A number that names no month leaves the field as it is.
         if (FTypedMonth < 1 || FTypedMonth > 12)
             return;
         const auto& Names = Kind == 13 ? FormatSettings().ShortMonthNames : FormatSettings().LongMonthNames;
@@ -829,7 +950,7 @@ void TXcCustomMaskEdit::TypeIntoDate(char C)
             Field.resize(static_cast<size_t>(L0), ' ');
         Edit().InsertReplacingSelection(Field);
         SetCursorPos(S0);
-    } else if (Kind >= 21 && Kind <= 24) {
+    } else if (IsYearField(Kind)) {
         if (C == Separator)
             return;
         if (T.size() > 3) {
@@ -858,19 +979,21 @@ void TXcCustomMaskEdit::TypeIntoDate(char C)
 
 void TXcCustomMaskEdit::ReformatDate()
 {
-    if (HasState(this, csLoading) && Text().empty())
+    // An empty text is no date: it would read as 1 January 1900, the decoding's start.
+    if (Trim(Text()).empty())
         return;
     const int Kind = FieldKind();
-    if (Kind >= 21 && Kind <= 24 && FDateKeystrokes < 4)
+    if (IsYearField(Kind) && FDateKeystrokes < 4)
         return;
     const int Caret = CursorPos();
     uint16_t Year, Day, Month;
     if (!FDateSettings->DecodeDateText(Text(), Year, Day, Month) || Month < 1 || Month > 12 || Day < 1 || Day > 31 ||
         Year <= 1898)
         return;
-    // A day past its month's end is taken as the month's last day.
+    // A day past its month's end is taken as the month's last day, not as the date 0 that
+    // such a text reads as.
     const TDateTime Value = EncodeDate(Year, Month, std::min<int>(Day, DaysInAMonth(Year, Month)));
-    Edit().ReformatText(FDateSettings->FormatEditDate(Value));
+    ShowEditDate(Value);
     SetCursorPos(Caret);
     SetSelStart(FDateSettings->FieldStartAt(CursorPos(), Text()));
     Edit().SetSelLength(FDateSettings->FieldLengthAt(CursorPos(), Text()));
@@ -882,9 +1005,10 @@ void TXcCustomMaskEdit::HandleEditKey(uint16_t& Key, TShiftState Shift)
 {
     if ((Key == VK_BACK || Key == VK_DELETE) && !GetSuffix().empty()) {
         const int NumberEnd = NumberLength();
-        if (SelStart() + SelLength() - 1 > NumberEnd)
-            SetSelLength(std::max(NumberEnd - SelStart() + 1, 0));
-        if (Key == VK_DELETE && SelLength() == 0 && CursorPos() > NumberEnd)
+        KeepSelectionBeforeSuffix();
+        // Without a selection neither key takes a character of the suffix: the value
+        // would no longer read.
+        if (SelLength() == 0 && CursorPos() > NumberEnd + (Key == VK_BACK ? 1 : 0))
             return;
     }
     if (FMaskType == MaskDate) {
@@ -931,6 +1055,13 @@ void TXcCustomMaskEdit::HandleEditKey(uint16_t& Key, TShiftState Shift)
     TXcCustomEdit::HandleEditKey(Key, Shift);
 }
 
+void TXcCustomMaskEdit::KeepSelectionBeforeSuffix()
+{
+    const int NumberEnd = NumberLength();
+    if (SelStart() + SelLength() - 1 > NumberEnd)
+        SetSelLength(std::max(NumberEnd - SelStart() + 1, 0));
+}
+
 void TXcCustomMaskEdit::CutToClipboard()
 {
     if (GetSuffix().empty() || NumberLength() + 1 >= SelStart() + SelLength())
@@ -953,6 +1084,8 @@ void TXcCustomMaskEdit::CheckOnExit()
 {
     try {
         switch (FMaskType) {
+        // An empty date is no entry rather than a wrong one: it reads as 0 and lets the
+        // focus go.
         case MaskDate:
             if (!Text().empty())
                 SetText(FDateSettings->FormatDate(FDateSettings->ParseDate(Text())));
@@ -975,6 +1108,8 @@ void TXcCustomMaskEdit::CheckOnExit()
     }
 }
 
+// A date that does not read goes to OnValidationError, as every bad input of the edit
+// does, rather than out of the focus message into the application's error box.
 void TXcCustomMaskEdit::CheckOnEnter()
 {
     if (FMaskType != MaskDate || Text().empty())
@@ -996,6 +1131,12 @@ void TXcCustomMaskEdit::Dispatch(TMessage& Message)
     case WM_KILLFOCUS:
         TXcCustomEdit::Dispatch(Message);
         CheckOnExit();
+        return;
+    // The Delete command deletes as the Delete key does: up to the suffix.
+    case WM_CLEAR:
+        if (!GetSuffix().empty())
+            KeepSelectionBeforeSuffix();
+        TXcCustomEdit::Dispatch(Message);
         return;
     default: TXcCustomEdit::Dispatch(Message);
     }

@@ -139,23 +139,35 @@ private:
     double ReadFloat() const;
     int64_t ReadInteger() const;
     bool AcceptsChar(char C);
+    // Empties S when the kind refuses it at Pos.
+    void FilterInsertion(int Pos, std::string& S);
+    // A selection that reaches into the suffix ends before it.
+    void KeepSelectionBeforeSuffix();
     void TypeDecimalIntoAmount(char C);
     void ReformatNumber(bool Grouped);
     void ReformatAmount();
     void RefuseKeystroke();
     void ShowReformatted(const std::string& S);
+    // What Count template positions from From show empty: blanks, and their literals.
+    std::string TemplateBlanks(int From, int Count) const;
     void ClearTemplateRange();
+    void FitTemplate(int Pos, std::string& S);
     void CheckOnExit();
     void CheckOnEnter();
     void TakeFocusBack();
     void TypeIntoDate(char C);
     void ReformatDate();
+    void ShowEditDate(TDateTime Value);
     void MoveToField(int Pos);
     int FieldKind() const;
     std::string FieldText() const;
 
     std::string FSuffix;
     std::string FPrevText;
+    // The length of the text the current edit took away.
+    int FDeletedLength = 0;
+    // What was inserted into the template did not fit.
+    bool FTemplateRefused = false;
     std::string FMask;
     uint8_t FRadix = 10;
     bool FValidateOnEnter = false;
@@ -170,6 +182,10 @@ private:
     double FMaxValue = -1.0;
     uint8_t FMaskType = 8;
     bool FReformatting = false;
+    // A drop of dragged text: the text before its deletion, and whether the edit refused it.
+    std::string FTextBeforeDrop;
+    int FRecordsBeforeDrop = 0;
+    bool FDropRefused = false;
     // Date entry: digits typed into the current field, and the month number being typed.
     int FDateKeystrokes = 0;
     int FTypedMonth = 0;

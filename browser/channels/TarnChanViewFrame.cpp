@@ -71,6 +71,7 @@ TTarnChanFrame::TTarnChanFrame(TComponent* AOwner) : TChanFrame(AOwner)
     EditCombo = New<TkComboBox>(this);
     EditCombo->SetName("EditCombo");
     EditCombo->SetStyle(csDropDownList);
+    EditCombo->SetDropDownCount(8);
     EditCombo->SetWidth(114);
     EditCombo->SetParent(Formatbar);
     EditCombo->Items()->Add("Monitor");
@@ -83,6 +84,7 @@ TTarnChanFrame::TTarnChanFrame(TComponent* AOwner) : TChanFrame(AOwner)
     ComboBox2 = New<TkComboBox>(this);
     ComboBox2->SetName("ComboBox2");
     ComboBox2->SetStyle(csDropDownList);
+    ComboBox2->SetDropDownCount(8);
     ComboBox2->SetWidth(97);
     ComboBox2->SetParent(ToolBar1);
     ComboBox2->OnChange = [this](TObject* Sender) { ComboBox2Change(Sender); };

@@ -1,5 +1,7 @@
 #include "kelbox/screens/UnicastForm.h"
 
+#include "platform/DialogService.h"
+#include "tarnnet/core/DottedIp.h"
 #include "tarnnet/core/NetworkCalculator.h"
 
 namespace {
@@ -25,6 +27,7 @@ TUniMultiForm::TUniMultiForm(TComponent* AOwner) : TForm(AOwner)
     Font()->SetSize(8);
     SetWidth(233);
     SetHeight(193);
+    OnCloseQuery = [this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
 
     UnicastCheck = PlaceOnUnicastForm<TCheckBox>(this, 24, 16, 97, 17);
     UnicastCheck->SetName("UnicastCheck");
@@ -61,4 +64,19 @@ void TUniMultiForm::Button1Click(TObject*)
 void TUniMultiForm::Button2Click(TObject*)
 {
     SetModalResult(mrCancel);
+}
+
+bool TUniMultiForm::HoldsAHostAddress() const
+{
+    const std::string Text = Edit1->Text();
+    return ParseDottedIp(Text) && ReadIpAddress(Text).Acceptable;
+}
+
+void TUniMultiForm::FormCloseQuery(TObject*, bool& CanClose)
+{
+    // An Ok given without the button is held to the address the button takes.
+    if (ModalResult() != mrOk || !UnicastCheck->Checked() || HoldsAHostAddress())
+        return;
+    CanClose = false;
+    DialogService().Beep(MB_OK);
 }

@@ -9,7 +9,9 @@
 //
 // With "Unicast" checked, Ok closes only for an address a host may take, and writes the
 // address back in its canonical form; an address no host takes keeps the dialog open
-// without a message, an unreadable text raises the conversion error.
+// without a message, an unreadable text raises the conversion error. An Ok given to the
+// form otherwise (its modal result set from outside) is held to the same address: refused,
+// the dialog beeps and stays open.
 #pragma once
 
 #include "platform/stdctrls/StdCtrls.h"
@@ -28,4 +30,8 @@ public:
 
     void Button1Click(TObject* Sender);
     void Button2Click(TObject* Sender);
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
+
+private:
+    bool HoldsAHostAddress() const;
 };

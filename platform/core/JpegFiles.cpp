@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -41,6 +43,7 @@ struct TJpegOutcome {
     bool TooLarge = false;
     bool EndsEarly = false;
     bool OutOfMemory = false;
+    bool TooManyScans = false;
 };
 
 // Huffman coding spends at least one bit on every 8 x 8 block of a component in the first
@@ -69,12 +72,11 @@ void NoteScanComponents(std::span<const uint8_t> Header, std::vector<int>& Named
         Named.push_back(Header[3 + 2 * I]);
 }
 
-// A whole image names every component of its frame in at least one scan; a file that
-// never codes one would leave its share of the image (and, progressive or in separate
-// scans, whole-image coefficient buffers) to be made from nothing. The first scan's header
-// is read already; the rest of the file is walked marker by marker: inside coded data a
-// 0xFF byte is followed by a stuffed 0 or a restart marker, anything else is a marker.
-bool EveryComponentIsCoded(const jpeg_decompress_struct& Info)
+// The component ids named by every scan of the file, once for each scan that names one. The
+// first scan's header is read already; the rest of the file is walked marker by marker:
+// inside coded data a 0xFF byte is followed by a stuffed 0 or a restart marker, anything
+// else is a marker.
+std::vector<int> ComponentsOfEveryScan(const jpeg_decompress_struct& Info)
 {
     std::vector<int> Named;
     for (int C = 0; C < Info.comps_in_scan; ++C)
@@ -93,10 +95,29 @@ bool EveryComponentIsCoded(const jpeg_decompress_struct& Info)
             NoteScanComponents(Rest.subspan(At + 2, std::min(Length, Rest.size() - At - 2)), Named);
         At += 2 + Length;
     }
-    for (int C = 0; C < Info.num_components; ++C)
-        if (std::find(Named.begin(), Named.end(), Info.comp_info[C].component_id) == Named.end())
-            return false;
-    return true;
+    return Named;
+}
+
+// How many scans name the least and the most coded components of the frame. A whole image
+// names every component in at least one scan; a file that never codes one would leave its
+// share of the image (and, progressive or in separate scans, whole-image coefficient
+// buffers) to be made from nothing. Every scan walks every block of the components it
+// names, data or none: the work of a file is its blocks times the scans that code them.
+struct TScanCounts {
+    std::ptrdiff_t Least = 0;
+    std::ptrdiff_t Most = 0;
+};
+
+TScanCounts CountScansPerComponent(const jpeg_decompress_struct& Info)
+{
+    const std::vector<int> Named = ComponentsOfEveryScan(Info);
+    TScanCounts Counts{PTRDIFF_MAX, 0};
+    for (int C = 0; C < Info.num_components; ++C) {
+        const std::ptrdiff_t Scans = std::count(Named.begin(), Named.end(), Info.comp_info[C].component_id);
+        Counts.Least = std::min(Counts.Least, Scans);
+        Counts.Most = std::max(Counts.Most, Scans);
+    }
+    return Counts;
 }
 
 // Fills Dib, using Samples for rows of CMYK samples; everything libjpeg allocates is
@@ -123,10 +144,15 @@ TJpegOutcome DecodeJpegInto(std::span<const uint8_t> File, uint64_t PixelLimit, 
         jpeg_destroy_decompress(&Info);
         return {true, true};
     }
-    // Refused before anything is allocated for the image, as the data would end early.
-    if (!EveryComponentIsCoded(Info) || !DataCanHoldTheBlocks(Info)) {
+    // Refused before anything is allocated for the image or any scan is decoded.
+    const TScanCounts Scans = CountScansPerComponent(Info);
+    if (Scans.Least == 0 || !DataCanHoldTheBlocks(Info)) {
         jpeg_destroy_decompress(&Info);
         return {true, false, true};
+    }
+    if (Scans.Most > jpegfile::MaxScansPerComponent) {
+        jpeg_destroy_decompress(&Info);
+        return {true, false, false, false, true};
     }
     const bool Cmyk = Info.jpeg_color_space == JCS_CMYK || Info.jpeg_color_space == JCS_YCCK;
     Info.out_color_space = Cmyk ? JCS_CMYK : JCS_EXT_BGR;
@@ -182,6 +208,8 @@ bmpfile::TDib jpegfile::Decode(std::span<const uint8_t> File, uint64_t PixelLimi
         throw EInvalidGraphic("JPEG error: Corrupt JPEG data: premature end of data segment");
     if (Outcome.OutOfMemory)
         throw EOutOfResources("Out of system resources");
+    if (Outcome.TooManyScans)
+        throw EInvalidGraphic("JPEG image has too many scans");
     if (Outcome.Failed)
         throw EInvalidGraphic(std::string("JPEG error: ") + Errors.Message);
     return Dib;

@@ -42,6 +42,25 @@ const long AdoptedEvents = FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE;
 HMODULE SocketLibrary = nullptr;
 int LiveSockets = 0;
 
+// The hidden window of every socket, its extra bytes holding the socket.
+const char SocketWindowClass[] = "NetSocketWindowClass";
+constexpr int SocketSlot = 0;
+
+// Registers the class unless the program has it already; answers whether it has it. A
+// registration that failed is tried again by the next socket.
+bool HaveSocketWindowClass(WNDPROC Procedure)
+{
+    WNDCLASSA Class{};
+    if (GetClassInfoA(GetModuleHandleA(nullptr), SocketWindowClass, &Class))
+        return true;
+    Class = {};
+    Class.lpfnWndProc = Procedure;
+    Class.cbWndExtra = sizeof(LONG_PTR);
+    Class.hInstance = GetModuleHandleA(nullptr);
+    Class.lpszClassName = SocketWindowClass;
+    return RegisterClassA(&Class) != 0;
+}
+
 // The entry points of the socket library, each looked up on its first call.
 struct TSocketProcs {
     decltype(&::WSAGetLastError) WSAGetLastError;
@@ -383,22 +402,36 @@ TStrings* TCustomNetSocket::DnsResultList() const
     return FDnsResultList.get();
 }
 
+LRESULT CALLBACK TCustomNetSocket::SocketWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    auto* Socket = reinterpret_cast<TCustomNetSocket*>(GetWindowLongPtrA(Wnd, SocketSlot));
+    if (!Socket)
+        return DefWindowProcA(Wnd, Msg, WParam, LParam);
+    // The socket may free itself and its window while it handles the message
+    // (WM_NETSOCKET_FREE): nothing of it is touched afterwards.
+    TMessage Message{Msg, WParam, LParam, 0};
+    CallGuarded([&] { Socket->WndProc(Message); });
+    return Message.Result;
+}
+
 void TCustomNetSocket::CreateSocketWindow()
 {
     // Without a window the socket still works for everything but readiness; Listen then
     // reports the failed selection.
-    try {
-        FWindowHandle = AllocateHWnd([this](TMessage& Message) { WndProc(Message); });
-    } catch (const Exception&) {
-        FWindowHandle = nullptr;
-    }
+    if (!HaveSocketWindowClass(SocketWindowProc))
+        return;
+    FWindowHandle = CreateWindowExA(WS_EX_TOOLWINDOW, SocketWindowClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                    GetModuleHandleA(nullptr), nullptr);
+    if (FWindowHandle)
+        SetWindowLongPtrA(FWindowHandle, SocketSlot, reinterpret_cast<LONG_PTR>(this));
 }
 
 void TCustomNetSocket::DestroySocketWindow()
 {
     if (!FWindowHandle)
         return;
-    DeallocateHWnd(FWindowHandle);
+    SetWindowLongPtrA(FWindowHandle, SocketSlot, 0);
+    DestroyWindow(FWindowHandle);
     FWindowHandle = nullptr;
 }
 

@@ -318,6 +318,9 @@ protected:
     sockaddr_in FSin{};
 
 private:
+    // The procedure of the hidden window's class: a message goes to the socket that the
+    // window's extra bytes hold, guarded; without one, to the default procedure.
+    static LRESULT CALLBACK SocketWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
     void HandleSelectEvent(TMessage& Message);
     void DrainReceived(uint16_t Error, TNetSocketOptions Options);
     bool CloseHandleRetrying();

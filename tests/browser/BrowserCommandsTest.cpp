@@ -68,6 +68,8 @@ public:
     // Drops are placed by the object model (copied or moved under this object).
     bool ModelDrops = false;
     std::vector<TDropCall>* Drops = nullptr;
+    // Runs inside the drop, after it is noted.
+    std::function<void()> WhileDropping;
     int* DropQuestions = nullptr;
     // Set: the object has referrers, and its drop menu an item that holds a list; counts
     // those lists that are not freed yet.
@@ -136,6 +138,8 @@ public:
     {
         if (Drops)
             Drops->push_back({Source, DropTarget, Mode, Info});
+        if (WhileDropping)
+            WhileDropping();
         return ModelDrops ? inherited::DropObjects(Source, DropTarget, Mode, Info) : DropResult;
     }
 };
@@ -1136,6 +1140,37 @@ TEST_F(BrowserCommandsTest, DropMenuItemsDropInTheirModes)
         EXPECT_EQ(Drops[0].Target, B);
         EXPECT_EQ(Drops[0].Mode, Case.Mode);
         EXPECT_EQ(Drops[0].Info.PassedUp, dmOnNode);
+    }
+}
+
+TEST_F(BrowserCommandsTest, ADropWhoseActionFreesTheBrowserEndsWithoutIt)
+{
+    struct {
+        const char* Name;
+        uint16_t Mask;
+        const char* Choice;
+    } Cases[] = {{"a direct drop", DA_DropDirect, ""}, {"an item of the drop menu", DA_Copy, "Copy"}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        auto* Host = New<TForm>(Application);
+        Host->SetBounds(60, 60, 400, 300);
+        auto* Frame = New<TSpoiledBrowser>(Host);
+        Frame->SetParent(Host);
+        Frame->SetAlign(alClient);
+        Frame->SetAsListView(true);
+        Frame->SetRootObject(Root);
+        Host->Show();
+        Host->Update();
+        B->DropMask = Case.Mask;
+        B->WhileDropping = [Host] { Host->Free(); };
+        Choose(Case.Choice);
+        std::unique_ptr<TSDrag, TObjectDeleter> Drag(New<TSDrag>(A, 0, FK_Text));
+        const TRect Row = Frame->STreeView1->GetDisplayRect(Frame->FindNode(B), NoColumn, false);
+        TBrowserTestAccess::DropOnRow(Frame, Drag.get(), Frame->FindNode(B), {}, {Row.Left + 20, Row.Top + 2},
+                                      dmOnNode);
+        ASSERT_EQ(Drops.size(), 1u);
+        Drops.clear();
+        B->WhileDropping = nullptr;
     }
 }
 

@@ -154,16 +154,17 @@ TEST_F(DateFieldEditor, ATextIsWrittenOnlyWhenItReadsAsADate)
     }
 }
 
-TEST_F(DateFieldEditor, ClearingTheTextWritesTheFirstOfJanuary1900)
+TEST_F(DateFieldEditor, AClearedTextWritesNoDate)
 {
-    // The date edit reads a cleared text as 1 January 1900 and shows that date.
+    // An empty text is no date: the field keeps its date, and the edit stays empty.
     Edit->SetObject(Obj);
-    Enter("");
-    ASSERT_FALSE(Obj->Writes.empty());
-    for (double Written : Obj->Writes)
-        EXPECT_EQ(Written, EncodeDate(1900, 1, 1));
-    EXPECT_EQ(Obj->Date, EncodeDate(1900, 1, 1));
-    EXPECT_EQ(Edit->GetDate(), EncodeDate(1900, 1, 1));
+    for (const char* Cleared : {"", "   "}) {
+        SCOPED_TRACE(std::string("'") + Cleared + "'");
+        Enter(Cleared);
+        EXPECT_TRUE(Obj->Writes.empty());
+        EXPECT_EQ(Obj->Date, EncodeDate(2024, 3, 5));
+        EXPECT_EQ(Edit->Text(), Cleared);
+    }
 }
 
 TEST_F(DateFieldEditor, TheFieldsChangeNoticeShowsTheNewDate)

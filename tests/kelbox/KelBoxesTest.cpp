@@ -985,7 +985,9 @@ TEST_F(KelBoxesTest, PortSetters)
              EXPECT_EQ(R.Unicast(), 1);
              EXPECT_EQ(R.UnicastIp(), IpOfOctets(127, 0, 0, 9));
          }},
-        {"unicast without an address", nullptr, [](TKelBox* B) { B->SetPortUnicast(0, 1, "127.0.0"); }, false,
+        {"unicast to an unreadable address", nullptr, [](TKelBox* B) { B->SetPortUnicast(0, 1, "127.0.0"); }, true,
+         [](const TKelPortRecord& R) { EXPECT_EQ(R.Unicast(), 0); }},
+        {"unicast without an address", nullptr, [](TKelBox* B) { B->SetPortUnicast(0, 1, ""); }, true,
          [](const TKelPortRecord& R) { EXPECT_EQ(R.Unicast(), 0); }},
         {"multicast without an address", UnicastTo9, [](TKelBox* B) { B->SetPortUnicast(0, 0, ""); }, false,
          MulticastKeeping9},

@@ -326,13 +326,13 @@ TBaseChunkData TChunkReader::ReadBaseChunk(uint32_t ChunkSize)
 
 std::wstring TChunkReader::ReadCaption(uint32_t ChunkSize)
 {
-    if (ChunkSize % 2 != 0)
-        RaiseWrongFormat();
     if (static_cast<int64_t>(ChunkSize) > Remaining())
         RaiseDataAfterEnd();
-    std::vector<uint8_t> Bytes(ChunkSize);
-    FStream->ReadBuffer(Bytes.data(), static_cast<int32_t>(ChunkSize));
-    std::wstring Caption(ChunkSize / 2, L'\0');
+    // A last odd byte holds no whole character; the record reader passes over it.
+    const uint32_t Size = ChunkSize - ChunkSize % 2;
+    std::vector<uint8_t> Bytes(Size);
+    FStream->ReadBuffer(Bytes.data(), static_cast<int32_t>(Size));
+    std::wstring Caption(Size / 2, L'\0');
     for (size_t I = 0; I < Caption.size(); ++I)
         Caption[I] = static_cast<wchar_t>(Get16(&Bytes[2 * I]));
     return Caption;

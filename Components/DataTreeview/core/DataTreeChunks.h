@@ -141,7 +141,7 @@ public:
 
     // Bodies of the chunks ReadNodeRecord hands out.
     TBaseChunkData ReadBaseChunk(uint32_t ChunkSize);
-    // Raises the format error for an odd size.
+    // Size div 2 characters: the last byte of an odd size is left unread.
     std::wstring ReadCaption(uint32_t ChunkSize);
 
 private:

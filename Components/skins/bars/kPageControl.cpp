@@ -99,7 +99,10 @@ int TabRowOf(TTabPosition Position, int RowCount, const TRect& Tab, const TRect&
 {
     if (RowCount < 2 || Tab.Width() <= 0 || Tab.Height() <= 0)
         return 1;
-    // Rows counted from the strip's outer edge, 0 first.
+    // Rows counted from the strip's outer edge, 0 first: so the rows come out as 1 ..
+    // RowCount whichever side the tabs are on, and painting them in that order lays the
+    // rows nearer the body over those behind them. Counting from the body would number the
+    // outer row 0 and the row beside the body RowCount + 1, rows that painting never meets.
     int FromOuter = 0;
     switch (Position) {
     case tpTop: FromOuter = (Tab.Top - Strip.Top + Tab.Height() / 2) / Tab.Height(); break;
@@ -160,7 +163,9 @@ void TkTabSheet::CreateParams(TCreateParams& Params)
 
 void TkTabSheet::BeforeDestruction()
 {
-    // The close button goes with the sheet, once the click that may be freeing it is over.
+    // The close button goes with the sheet, once the click that may be freeing it is over:
+    // kept hidden, one more button would stay among the control's components for every page
+    // closed, for as long as the control lives.
     if (CloseBtn) {
         CloseBtn->Page = nullptr;
         CloseBtn->SetVisible(false);
@@ -360,7 +365,11 @@ void TkTabSheet::WndProc(TMessage& Message)
             return;
         }
         break;
+    // A print gives the client from the DC's origin, inside any border, as the control
+    // tree's print places it; a themed child asks for the picture behind it with
+    // WM_PRINTCLIENT.
     case WM_PRINT:
+    case WM_PRINTCLIENT:
         if (Skinned) {
             EraseFromCache(Message, Control);
             Message.Result = 0;
@@ -570,15 +579,20 @@ void TkPageControl::UpdateCloseButtons()
     }
 }
 
-void TkPageControl::ClosePage(TkTabSheet* Page)
+void TkPageControl::ClosePage(TkTabSheet* Page, int Index)
 {
     bool CanClose = true;
     TskCloseAction Action = acaFree;
     if (OnCloseBtnClick)
-        OnCloseBtnClick(this, Page->PageIndex(), CanClose, Action);
+        OnCloseBtnClick(this, Index, CanClose, Action);
     // The handler may have closed, moved or freed the page itself.
     if (!CanClose || !IsOwnPage(Page))
         return;
+    // A skinned control stops redrawing for the close alone, not while the handler runs:
+    // a handler that asks the user would otherwise leave the control unpainted meanwhile.
+    const bool Quiet = Skinned() && HandleAllocated();
+    if (Quiet)
+        SendMessageA(Handle(), WM_SETREDRAW, 0, 0);
     TTabSheet* Before = ActivePage();
     if (Action == acaFree)
         Page->Free();
@@ -586,6 +600,8 @@ void TkPageControl::ClosePage(TkTabSheet* Page)
         Page->SetTabVisible(false);
     if (Before != Page && IsOwnPage(Before) && ActivePage() != Before)
         SetActivePage(Before);
+    if (Quiet)
+        SendMessageA(Handle(), WM_SETREDRAW, 1, 0);
 }
 
 void TkPageControl::CloseButtonClick(TObject* Sender)
@@ -593,7 +609,7 @@ void TkPageControl::CloseButtonClick(TObject* Sender)
     auto* Button = dynamic_cast<TkTabBtn*>(Sender);
     if (!Button || !Button->Page)
         return;
-    ClosePage(Button->Page);
+    ClosePage(Button->Page, Button->Page->TabIndex());
     UpdateCloseButtons();
     Redraw(RedrawNow);
 }
@@ -621,17 +637,19 @@ void TkPageControl::UpdateCloseBtnMetrics()
     }
 }
 
-void TkPageControl::PaintCloseBtn(HDC DC, const TRect& TabRect, int State)
+void TkPageControl::PaintCloseBtn(HDC DC, const TRect& TabRect, const TskCacheInfo& Bg, int State)
 {
     TkSkinManager* Manager = SkinData()->GetSkinManager();
-    if (FCloseBtnIndex < 0 || !Manager || !SkinData()->CacheBmp)
+    if (FCloseBtnIndex < 0 || !Manager || !Bg.Bmp)
         return;
     const TRect R = Rect(TabRect.Right - FCloseBtnWidth - 1, TabRect.Top + 1, TabRect.Right - 1,
                          TabRect.Top + FCloseBtnHeight + 1);
+    if (R.Width() <= 0 || R.Height() <= 0)
+        return;
     TBitmapPtr Work(CreateBmp24(R.Width(), R.Height()));
-    BitBlt(Work->Canvas()->Handle(), 0, 0, R.Width(), R.Height(), SkinData()->CacheBmp->Canvas()->Handle(), R.Left,
-           R.Top, SRCCOPY);
-    const TskCacheInfo Bg = MakeCacheInfo(SkinData()->CacheBmp.get(), R.Left, R.Top);
+    const TskCacheInfo Under = MakeCacheInfo(Bg.Bmp, Bg.X + R.Left, Bg.Y + R.Top);
+    BitBlt(Work->Canvas()->Handle(), 0, 0, R.Width(), R.Height(), Bg.Bmp->Canvas()->Handle(), Under.X, Under.Y,
+           SRCCOPY);
     if (!FCloseBtnSkin.empty()) {
         PaintSkinItem(FCloseBtnIndex, FCloseBtnSkin, Bg, true, State, Rect(0, 0, R.Width(), R.Height()),
                       TPoint{R.Left, R.Top}, Work.get(), Manager, -1, -1);
@@ -643,7 +661,7 @@ void TkPageControl::PaintCloseBtn(HDC DC, const TRect& TabRect, int State)
         C->TextOut((CloseButtonSize - C->TextWidth("X")) / 2 + Shift, (CloseButtonSize - C->TextHeight("X")) / 2 + Shift,
                    "X");
     } else if (Manager->IsValidImgIndex(FCloseBtnIndex)) {
-        PaintGlyphMask(Work.get(), TPoint{0, 0}, State, 1, Manager->Images()[size_t(FCloseBtnIndex)], Bg);
+        PaintGlyphMask(Work.get(), TPoint{0, 0}, State, 1, Manager->Images()[size_t(FCloseBtnIndex)], Under);
     }
     BitBlt(DC, R.Left, R.Top, R.Width(), R.Height(), Work->Canvas()->Handle(), 0, 0, SRCCOPY);
 }
@@ -657,8 +675,48 @@ void TkPageControl::PaintCloseButtons(HDC DC)
         if (!Page || !Page->UseCloseBtn() || Page->TabIndex() < 0)
             continue;
         const bool Active = Page == ActivePage();
-        PaintCloseBtn(DC, SkinTabRect(Page->TabIndex(), Active), Active ? 2 : 0);
+        PaintCloseBtn(DC, SkinTabRect(Page->TabIndex(), Active), MakeCacheInfo(SkinData()->CacheBmp.get(), 0, 0),
+                      Active ? 2 : 0);
     }
+}
+
+// Leaves the close buttons of the tabs in the cache out of DC: they are painted over it once.
+void TkPageControl::ExcludeCloseButtons(HDC DC)
+{
+    if (!FShowCloseBtns || FCloseBtnIndex < 0)
+        return;
+    for (int I = 0; I < PageCount(); ++I) {
+        auto* Page = dynamic_cast<TkTabSheet*>(Pages(I));
+        if (!Page || !Page->UseCloseBtn() || Page->TabIndex() < 0 || Page == ActivePage())
+            continue;
+        const TRect Button = CloseBtnRect(Page->TabIndex());
+        ExcludeClipRect(DC, Button.Left, Button.Top, Button.Right, Button.Bottom);
+    }
+}
+
+// Repaints a close button on a window DC, over its tab painted in TabState.
+void TkPageControl::RepaintCloseBtn(int PageIndex, int State, int TabState)
+{
+    if (PageIndex < 0 || PageIndex >= PageCount() || !HandleAllocated() || !SkinData()->CacheBmp)
+        return;
+    TTabSheet* Page = Pages(PageIndex);
+    if (Page->TabIndex() < 0)
+        return;
+    const TRect R = SkinTabRect(Page->TabIndex(), TabState == 2);
+    if (R.Width() <= 0 || R.Height() <= 0)
+        return;
+    TBitmapPtr Work(CreateBmp24(R.Width(), R.Height()));
+    // Where the tab's painting leaves the body out, the control's image shows.
+    BitBlt(Work->Canvas()->Handle(), 0, 0, R.Width(), R.Height(), SkinData()->CacheBmp->Canvas()->Handle(), R.Left,
+           R.Top, SRCCOPY);
+    PaintTabTo(Page, TabState, TPoint{-R.Left, -R.Top}, Work.get());
+    HDC DC = GetDC(Handle());
+    if (ActivePage() && ActivePage() != Page) {
+        const TRect Active = SkinTabRect(ActivePage()->TabIndex(), true);
+        ExcludeClipRect(DC, Active.Left, Active.Top, Active.Right, Active.Bottom);
+    }
+    PaintCloseBtn(DC, R, MakeCacheInfo(Work.get(), -R.Left, -R.Top), State);
+    ReleaseDC(Handle(), DC);
 }
 
 // ---- tab scroller ----
@@ -736,14 +794,17 @@ std::string TkPageControl::BodySectionName() const
     if (Section != "PAGECONTROL")
         return Section;
     const char* const ByPosition[] = {"PAGECONTROL", "PAGECONTROLBOTTOM", "PAGECONTROLLEFT", "PAGECONTROLRIGHT"};
-    // A skin without the section of the position keeps the body of top tabs.
+    // A skin without the section of the position keeps the body of top tabs, rather than
+    // leaving the control without any body.
     TkSkinManager* Manager = SkinData()->GetSkinManager();
     if (!Manager || Manager->GetSkinIndex(ByPosition[TabPosition()]) < 0)
         return Section;
     return ByPosition[TabPosition()];
 }
 
-int TkPageControl::TabSection(TTabSheet* Page, std::string& Name, int& Border) const
+// The tab's border image is its section's own, which the skin found along the section's
+// parent classes when it was loaded; the painter takes it from there.
+int TkPageControl::TabSection(TTabSheet* Page, std::string& Name) const
 {
     TkSkinManager* Manager = SkinData()->GetSkinManager();
     const std::string TabSkin = [Page] {
@@ -752,22 +813,31 @@ int TkPageControl::TabSection(TTabSheet* Page, std::string& Name, int& Border) c
     }();
     if (Style() != tsTabs || !TabSkin.empty()) {
         Name = !TabSkin.empty() ? TabSkin : Style() == tsButtons ? "BUTTON" : "TOOLBUTTON";
-        Border = Manager->FindMaskIndex(Name, "BORDERSMASK");
         return Manager->GetSkinIndex(Name);
     }
     const char* const ByPosition[] = {"TABTOP", "TABBOTTOM", "TABLEFT", "TABRIGHT"};
     Name = ByPosition[TabPosition()];
-    Border = Manager->CommonIndexes().TabBorders[TabPosition()];
     return Manager->CommonIndexes().Tabs[TabPosition()];
 }
 
-void TkPageControl::PaintTabContents(TTabSheet* Page, int State, const TRect& R, TBitmap* Target, int SectionIndex)
+void TkPageControl::PaintTabContents(TTabSheet* Page, int State, const TRect& Tab, TPoint Offset, TBitmap* Target,
+                                     int SectionIndex)
 {
     TCanvas* C = Target->Canvas();
     if (OwnerDraw() && OnDrawTab) {
-        OnDrawTab(this, Page->TabIndex(), R, State != 0);
+        // The handler draws on the control's canvas in the control's coordinates, wherever
+        // the tab is being painted.
+        HDC DC = C->Handle();
+        const int Saved = SaveDC(DC);
+        OffsetViewportOrgEx(DC, Offset.X, Offset.Y, nullptr);
+        {
+            const TCanvasOnDC OnTarget(static_cast<TControlCanvas*>(Canvas()), DC);
+            OnDrawTab(this, Page->TabIndex(), Tab, State != 0);
+        }
+        RestoreDC(DC, Saved);
         return;
     }
+    const TRect R = Rect(Tab.Left + Offset.X, Tab.Top + Offset.Y, Tab.Right + Offset.X, Tab.Bottom + Offset.Y);
     C->SetFont(Font());
     TCustomImageList* List = Images();
     const bool HasImage = List && Page->ImageIndex() >= 0 && Page->ImageIndex() < List->Count();
@@ -784,6 +854,8 @@ void TkPageControl::PaintTopTabContents(TTabSheet* Page, int State, const TRect&
     TRect Text = R;
     if (List) {
         const int X = (R.Width() - (C->TextWidth(Caption) + List->Width() + 8)) / 2 + R.Left;
+        // The image greys with a disabled control, as its caption does and as the image of a
+        // tab at the side does.
         List->Draw(C, X, R.Top + (R.Height() - List->Height()) / 2, Page->ImageIndex(), dsTransparent, itImage,
                    Enabled());
         Text.Left += List->Width();
@@ -832,10 +904,10 @@ void TkPageControl::PaintSideTabContents(TTabSheet* Page, int State, TRect R, TC
         OffsetRect(R, -2, -1);
     const int IW = List ? List->Width() : 0;
     const int IH = List ? List->Height() : 0;
+    if (List && Page == ActivePage())
+        OffsetRect(R, 2, 0);
     TPoint Origin{R.Left + (R.Width() - TH) / 2 + (Left ? 0 : TH), 0};
     if (List) {
-        if (Page == ActivePage())
-            OffsetRect(R, 2, 0);
         const int A = R.Height() - (IH + TW + 4);
         const int X = R.Left + (R.Width() - IW) / 2;
         const int Y = Left ? R.Bottom - A / 2 - IH : R.Top + A / 2;
@@ -870,16 +942,18 @@ void TkPageControl::PaintTabTo(TTabSheet* Page, int State, TPoint Offset, TBitma
     TkSkinManager* Manager = SkinData()->GetSkinManager();
     TBitmap* Cache = SkinData()->CacheBmp.get();
     std::string Name;
-    int Border = -1;
-    const int Section = TabSection(Page, Name, Border);
+    const int Section = TabSection(Page, Name);
     const TRect At = Rect(R.Left + Offset.X, R.Top + Offset.Y, R.Right + Offset.X, R.Bottom + Offset.Y);
+    // Painted whenever the skin has the tab's section, with or without a border image: the
+    // section alone gives the tab its colour or pattern, and a skin whose first section is
+    // the tab's keeps its tabs.
     if (Manager->IsValidSkinIndex(Section)) {
         TBitmapPtr Work(CreateBmp24(R.Width(), R.Height()));
         BitBlt(Work->Canvas()->Handle(), 0, 0, R.Width(), R.Height(), Cache->Canvas()->Handle(), R.Left, R.Top,
                SRCCOPY);
-        PaintSkinItem(Section, Name, MakeCacheInfo(Cache, R.Left, R.Top), true, State,
-                      Rect(0, 0, R.Width(), R.Height()), TPoint{R.Left, R.Top}, Work.get(), Manager,
-                      Manager->GetTextureIndex(Section, Name, "PATTERN"),
+        // Behind the tab lies the control's own picture, the tab at its place in it.
+        PaintSkinItem(Section, Name, MakeCacheInfo(Cache, 0, 0), true, State, Rect(0, 0, R.Width(), R.Height()),
+                      TPoint{R.Left, R.Top}, Work.get(), Manager, Manager->GetTextureIndex(Section, Name, "PATTERN"),
                       Manager->GetTextureIndex(Section, Name, "HOTPATTERN"));
         HDC DC = Target->Canvas()->Handle();
         const int Saved = SaveDC(DC);
@@ -891,7 +965,7 @@ void TkPageControl::PaintTabTo(TTabSheet* Page, int State, TPoint Offset, TBitma
         BitBlt(DC, At.Left, At.Top, R.Width(), R.Height(), Work->Canvas()->Handle(), 0, 0, SRCCOPY);
         RestoreDC(DC, Saved);
     }
-    PaintTabContents(Page, State, At, Target, Section);
+    PaintTabContents(Page, State, R, Offset, Target, Section);
 }
 
 void TkPageControl::PaintInactiveTabs(const TskCacheInfo& Bg)
@@ -926,7 +1000,7 @@ void TkPageControl::PaintTab(TTabSheet* Page, int State, HDC DC)
     PaintTabTo(Page, State, TPoint{-R.Left, -R.Top}, Work.get());
     BitBlt(DC, R.Left, R.Top, R.Width(), R.Height(), Work->Canvas()->Handle(), 0, 0, SRCCOPY);
     if (auto* Sheet = dynamic_cast<TkTabSheet*>(Page); FShowCloseBtns && Sheet && Sheet->UseCloseBtn())
-        PaintCloseBtn(DC, R, Page->PageIndex() == FHotCloseBtn ? (CloseBtnPressed ? 2 : 1) : 0);
+        PaintCloseBtn(DC, R, MakeCacheInfo(Work.get(), -R.Left, -R.Top), CloseBtnStateOf(Page->PageIndex()));
 }
 
 void TkPageControl::RepaintTab(int PageIndex, int State)
@@ -985,11 +1059,16 @@ void TkPageControl::PaintSkinned(HDC Given, bool Print)
         ExcludeClipRect(DC, Active.Left, Active.Top, Active.Right, Active.Bottom);
     }
     const TRect Whole = Rect(0, 0, Width(), Height());
+    const int WithButtons = SaveDC(DC);
+    ExcludeCloseButtons(DC);
     CopyCacheExcludingChildren(this, Data, Whole, 0, 0, false, DC, Whole);
+    RestoreDC(DC, WithButtons);
     PaintCloseButtons(DC);
     PaintGraphicChildren(DC, this, TPoint{0, 0});
     RestoreDC(DC, Saved);
     PaintTab(ActivePage(), 2, DC);
+    // A print leaves the page to print itself as a child, where its own origin is set; only
+    // the screen asks it to repaint from the new image.
     if (ActivePage() && ActivePage()->HandleAllocated() && !Print) {
         // The page's border comes from this image too.
         const UINT Frame = ActivePage()->BorderWidth() > 0 ? RDW_FRAME : 0;
@@ -1042,12 +1121,36 @@ void TkPageControl::MouseMoveSkinned(TMessage& Message)
         if (Old >= 0)
             RepaintTab(Old, 0);
         if (Hot >= 0)
-            RepaintTab(Hot, HotTrack() || Style() != tsTabs ? 1 : 0);
+            RepaintTab(Hot, HotTabState());
     }
     PaintCloseBtnUnder(Under, P);
 }
 
-// The close button under the mouse shows hot; the one it left, normal again.
+// The state a tab under the mouse is painted in.
+int TkPageControl::HotTabState() const
+{
+    return HotTrack() || Style() != tsTabs ? 1 : 0;
+}
+
+// The state a tab shows now: active, hot or normal.
+int TkPageControl::TabStateOf(int PageIndex) const
+{
+    if (Pages(PageIndex) == ActivePage())
+        return 2;
+    return PageIndex == FHotTabIndex ? HotTabState() : 0;
+}
+
+// A close button's state: pressed while the press on it lasts and the mouse is on it, hot
+// under the mouse, else normal.
+int TkPageControl::CloseBtnStateOf(int PageIndex) const
+{
+    if (PageIndex != FHotCloseBtn)
+        return 0;
+    return CloseBtnPressed && PageIndex == FPressedCloseBtn ? 2 : 1;
+}
+
+// The close button under the mouse shows hot; the one it left, normal again, each over its
+// tab as the tab shows now.
 void TkPageControl::PaintCloseBtnUnder(int PageIndex, TPoint P)
 {
     auto* Page = PageIndex >= 0 ? dynamic_cast<TkTabSheet*>(Pages(PageIndex)) : nullptr;
@@ -1055,17 +1158,11 @@ void TkPageControl::PaintCloseBtnUnder(int PageIndex, TPoint P)
     const int Hot = Over ? PageIndex : -1;
     if (Hot == FHotCloseBtn)
         return;
-    HDC DC = GetDC(Handle());
-    for (const int Index : {FHotCloseBtn, Hot}) {
-        if (Index < 0 || Index >= PageCount() || Pages(Index)->TabIndex() < 0)
-            continue;
-        const bool Active = Pages(Index) == ActivePage();
-        // A button left goes back to the look the whole strip gives it.
-        const int State = Index == Hot ? (CloseBtnPressed ? 2 : 1) : Active ? 2 : 0;
-        PaintCloseBtn(DC, SkinTabRect(Pages(Index)->TabIndex(), Active), State);
-    }
-    ReleaseDC(Handle(), DC);
+    const int Left = FHotCloseBtn;
     FHotCloseBtn = Hot;
+    for (const int Index : {Left, Hot})
+        if (Index >= 0 && Index < PageCount())
+            RepaintCloseBtn(Index, CloseBtnStateOf(Index), TabStateOf(Index));
 }
 
 void TkPageControl::MouseLeftSkinned()
@@ -1073,44 +1170,54 @@ void TkPageControl::MouseLeftSkinned()
     const int Old = FHotTabIndex;
     FHotTabIndex = -1;
     CloseBtnPressed = false;
+    FPressedCloseBtn = -1;
     PaintCloseBtnUnder(-1, TPoint{-1, -1});
     if (Old >= 0)
         RepaintTab(Old, 0);
 }
 
-bool TkPageControl::CloseClickSkinned(TMessage& Message)
+// The page whose skinned close button lies under P; -1 for none. The first tab holding P
+// decides, as a click on it reaches the tab when it misses the button.
+int TkPageControl::CloseBtnAt(TPoint P)
 {
-    const TPoint P = TWMMouse{Message}.Pos();
     if (!FShowCloseBtns || !PtInRect(TabStripRect(), P))
-        return false;
+        return -1;
     for (int I = 0; I < PageCount(); ++I) {
         auto* Page = dynamic_cast<TkTabSheet*>(Pages(I));
         if (!Page || Page->TabIndex() < 0 || !Page->UseCloseBtn())
             continue;
-        const bool Active = Page == ActivePage();
-        const TRect Tab = SkinTabRect(Page->TabIndex(), Active);
-        if (!PtInRect(Tab, P))
-            continue;
-        if (!PtInRect(CloseBtnRect(Page->TabIndex()), P))
-            return false;
-        if (Message.Msg == WM_LBUTTONDOWN) {
-            CloseBtnPressed = true;
-            HDC DC = GetDC(Handle());
-            PaintCloseBtn(DC, Tab, 2);
-            ReleaseDC(Handle(), DC);
-            return true;
-        }
-        if (!CloseBtnPressed)
-            return true;
-        CloseBtnPressed = false;
-        SendMessageA(Handle(), WM_SETREDRAW, 0, 0);
-        ClosePage(Page);
-        SendMessageA(Handle(), WM_SETREDRAW, 1, 0);
-        SkinData()->BGChanged = true;
-        Redraw(RedrawNow | RDW_FRAME);
+        if (PtInRect(SkinTabRect(Page->TabIndex(), Page == ActivePage()), P))
+            return PtInRect(CloseBtnRect(Page->TabIndex()), P) ? I : -1;
+    }
+    return -1;
+}
+
+bool TkPageControl::CloseClickSkinned(TMessage& Message)
+{
+    // Any click ends a press under way: only a release on the very button pressed closes
+    // its page, not one on another button or one after a press that ended elsewhere.
+    const int Pressed = CloseBtnPressed ? FPressedCloseBtn : -1;
+    CloseBtnPressed = false;
+    FPressedCloseBtn = -1;
+    const int Under = CloseBtnAt(TWMMouse{Message}.Pos());
+    if (Under < 0)
+        return false;
+    auto* Page = static_cast<TkTabSheet*>(Pages(Under));
+    const int TabState = Page == ActivePage() ? 2 : HotTabState();
+    FHotCloseBtn = Under;
+    if (Message.Msg == WM_LBUTTONDOWN) {
+        CloseBtnPressed = true;
+        FPressedCloseBtn = Under;
+        RepaintCloseBtn(Under, 2, TabState);
         return true;
     }
-    return false;
+    RepaintCloseBtn(Under, 1, TabState);
+    if (Pressed != Under)
+        return true;
+    ClosePage(Page, Under);
+    SkinData()->BGChanged = true;
+    Redraw(RedrawNow | RDW_FRAME);
+    return true;
 }
 
 void TkPageControl::Change()
@@ -1119,7 +1226,10 @@ void TkPageControl::Change()
     TabsMoved();
 }
 
-// The tabs show another page or lie elsewhere: a skinned control paints them anew.
+// The tabs show another page or lie elsewhere: a skinned control paints them anew. The
+// whole control is redrawn, not the tab strip alone: one path then paints every change of
+// the tabs, and a change of page or a scroll of the tabs is rare next to the hot tracking,
+// which repaints one tab.
 void TkPageControl::TabsMoved()
 {
     FHotTabIndex = -1;
@@ -1331,14 +1441,22 @@ void TkPageControl::AfterSkinnedMessage(TMessage& Message)
             PaintFrameFromCache();
         Message.Result = 0;
         break;
+    // Asked for its client alone, as a child's themed background asks, it gives the same
+    // picture: it has no frame.
     case WM_PRINT:
+    case WM_PRINTCLIENT:
         UpdateTabScroller();
         UpdateCloseButtons();
         Data->SetUpdating(false);
         PaintSkinned(TWMPrint{Message}.DC(), true);
         Message.Result = 1;
         return;
-    case TCM_SETCURSEL: Data->BGChanged = true; break;
+    case TCM_SETCURSEL:
+        // The page under the mouse may be the one becoming active; the active page is never
+        // the hot tab.
+        FHotTabIndex = -1;
+        Data->BGChanged = true;
+        break;
     case WM_PARENTNOTIFY:
         if (!HasState(this, csDesigning) && !HasState(this, csLoading) &&
             TWMParentNotify{Message}.ChildCreatedOrDestroyed()) {

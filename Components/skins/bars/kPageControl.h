@@ -6,9 +6,11 @@
 // skin it paints its body, tabs and close buttons itself from skin sections, keeps one row
 // of tabs scrollable with a skinned up-down and lights the tab under the mouse.
 //
-// A close click asks OnCloseBtnClick (with the page index) whether and how to close; the
-// page is freed or its tab hidden only if it is still the control's page after the
-// handler, and the page active before stays active unless it was the one closed.
+// A close click asks OnCloseBtnClick whether and how to close, with the tab index of the
+// button's page for the plain button and the page index for a skinned one (they differ
+// only while tabs are hidden); the page is freed or its tab hidden only if it is still the
+// control's page after the handler, and the page active before stays active unless it was
+// the one closed.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +29,7 @@ class TkTabSheet;
 class TkUpDown;
 
 enum TskCloseAction : uint8_t { acaHide, acaFree };
-using TskCloseBtnClick =
-    std::function<void(TComponent* Sender, int PageIndex, bool& CanClose, TskCloseAction& Action)>;
+using TskCloseBtnClick = std::function<void(TComponent* Sender, int Index, bool& CanClose, TskCloseAction& Action)>;
 
 // The left button went down on a skinned close button.
 extern bool CloseBtnPressed;
@@ -144,7 +145,9 @@ public:
     // The close button of a tab was clicked (with or without a skin).
     void CloseButtonClick(TObject* Sender);
 
-    virtual void PaintCloseBtn(HDC DC, const TRect& TabRect, int State);
+    // Paints the close button of the tab at TabRect onto DC, over Bg: the picture under DC's
+    // points, each at its point plus Bg's origin.
+    virtual void PaintCloseBtn(HDC DC, const TRect& TabRect, const TskCacheInfo& Bg, int State);
 
 protected:
     void WndProc(TMessage& Message) override;
@@ -155,7 +158,7 @@ private:
 
     bool Skinned() const;
     bool IsOwnPage(const TTabSheet* Page) const;
-    void ClosePage(TkTabSheet* Page);
+    void ClosePage(TkTabSheet* Page, int Index);
     bool HandleOwnSkinCommand(TMessage& Message);
     bool HandleSkinnedMessage(TMessage& Message);
     void AfterSkinnedMessage(TMessage& Message);
@@ -169,7 +172,8 @@ private:
     void PaintSkinned(HDC DC, bool Print);
     void PaintInactiveTabs(const TskCacheInfo& Bg);
     void PaintTabTo(TTabSheet* Page, int State, TPoint Offset, TBitmap* Target);
-    void PaintTabContents(TTabSheet* Page, int State, const TRect& R, TBitmap* Target, int SectionIndex);
+    void PaintTabContents(TTabSheet* Page, int State, const TRect& Tab, TPoint Offset, TBitmap* Target,
+                          int SectionIndex);
     void PaintTopTabContents(TTabSheet* Page, int State, const TRect& R, TCanvas* C, int SectionIndex,
                              TCustomImageList* List);
     void PaintSideTabContents(TTabSheet* Page, int State, TRect R, TCanvas* C, int SectionIndex,
@@ -177,12 +181,18 @@ private:
     void PaintTab(TTabSheet* Page, int State, HDC DC);
     void RepaintTab(int PageIndex, int State);
     void PaintCloseButtons(HDC DC);
-    int TabSection(TTabSheet* Page, std::string& Name, int& Border) const;
+    void ExcludeCloseButtons(HDC DC);
+    void RepaintCloseBtn(int PageIndex, int State, int TabState);
+    int TabSection(TTabSheet* Page, std::string& Name) const;
+    int HotTabState() const;
+    int TabStateOf(int PageIndex) const;
 
     void MouseMoveSkinned(TMessage& Message);
     void MouseLeftSkinned();
     void PaintCloseBtnUnder(int PageIndex, TPoint P);
     void PaintFrameFromCache();
+    int CloseBtnAt(TPoint P);
+    int CloseBtnStateOf(int PageIndex) const;
     bool CloseClickSkinned(TMessage& Message);
 
     void CreateTabScroller();
@@ -200,6 +210,7 @@ private:
     std::string FCloseBtnSkin;
     int FHotTabIndex = -1;
     int FHotCloseBtn = -1;
+    int FPressedCloseBtn = -1;
     int FCloseBtnIndex = -1;
     int FCloseBtnWidth = 0;
     int FCloseBtnHeight = 0;

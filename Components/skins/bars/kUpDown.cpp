@@ -78,6 +78,10 @@ TRect TkUpDown::FirstButtonRect() const
 
 bool TkUpDown::Inaccessible(bool First)
 {
+    // A wrapping control steps on from a limit to the other one, so none of its buttons is
+    // ever stuck.
+    if (Wrap())
+        return false;
     // Top and right step toward Max, bottom and left toward Min.
     const bool TowardMax = (Orientation() == udVertical) == First;
     return Position() == (TowardMax ? Max() : Min());
@@ -135,11 +139,14 @@ void TkUpDown::PaintUpDownButton(TBitmap* Bmp, TkUpDownButton Button)
                   Manager->GetTextureIndex(SectionIndex, Section, "PATTERN"),
                   Manager->GetTextureIndex(SectionIndex, Section, "HOTPATTERN"));
     if (Manager->IsValidImgIndex(Glyph)) {
+        const TkMaskData& Image = Manager->Images()[size_t(Glyph)];
         const TPoint Cell = Manager->GetMaskCellSize(Glyph);
         const TPoint At{(R.Width() - Cell.X) / 2, (R.Height() - Cell.Y) / 2};
-        if (At.X < 0 || At.Y < 0)
-            return;
-        PaintGlyphMask(Bmp, At, State, 1, Manager->Images()[size_t(Glyph)], MakeCacheInfo(Bmp, 0, 0));
+        // A glyph that does not fit is left out, but the button goes on to its disabled look:
+        // ending here would show a button that cannot step as an enabled one.
+        const bool Fits = At.X >= 0 && At.Y >= 0 && !(Image.Bmp && Cell.Y >= R.Height());
+        if (Fits)
+            PaintGlyphMask(Bmp, At, State, 1, Image, MakeCacheInfo(Bmp, 0, 0));
     }
     if (Enabled() && !(FShowInaccessibility && Inaccessible(First)))
         return;
@@ -201,6 +208,8 @@ void TkUpDown::Pressed()
 void TkUpDown::Released()
 {
     FUpDownPressed = false;
+    // Only a pressed button changes: a press refused at a limit leaves the first button hot
+    // (or none), and lighting the second one then would light a button the mouse is not on.
     if (FHotButton == uhFirstPressed)
         SetHotButton(FShowInaccessibility && Inaccessible(true) ? uhNone : uhFirst);
     else if (FHotButton == uhSecondPressed)
@@ -222,7 +231,9 @@ void TkUpDown::WndProc(TMessage& Message)
         if (SkinActive())
             return;
         break;
-    case WM_PRINT: Perform(WM_PAINT, Message.WParam, Message.LParam); return;
+    // Asked for its client alone, it gives the same picture: it has no frame.
+    case WM_PRINT:
+    case WM_PRINTCLIENT: Perform(WM_PAINT, Message.WParam, Message.LParam); return;
     }
     if (Message.Msg == SM_SKINCMD) {
         const TSMSkinCmd Cmd{Message};
@@ -236,8 +247,15 @@ void TkUpDown::WndProc(TMessage& Message)
         case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return;
         }
     }
+    const bool WasPressed = FUpDownPressed;
     inherited::WndProc(Message);
     switch (Message.Msg) {
+    case WM_CAPTURECHANGED:
+        // The platform's control lets the mouse go when the press ends, and also when it is
+        // cancelled or the capture is taken from it: a press that gets no release ends here.
+        if (FUpDownPressed)
+            Released();
+        break;
     case WM_NCHITTEST:
         if (!Designing)
             HitTest(TWMNCHitTest{Message}.Pos());
@@ -254,8 +272,10 @@ void TkUpDown::WndProc(TMessage& Message)
         Message.Result = 1;
         break;
     case WM_LBUTTONUP:
-        if (!Designing && FUpDownPressed) {
-            Released();
+        // The release may have ended the press already, as the platform let the mouse go.
+        if (!Designing && WasPressed) {
+            if (FUpDownPressed)
+                Released();
             Message.Result = 1;
         }
         break;

@@ -13,7 +13,8 @@
 #include "platform/stdctrls/ComCtrls.h"
 
 // Asked of a window by an up-down placed on it: a skinned page control answers its skin
-// manager, every other window 0.
+// manager, every other window 0. A question rather than a look at the parent's class,
+// since the page control is built on this unit; its scroller exists only while skinned.
 constexpr uint16_t SMC_PAGECONTROLMANAGER = 200;
 
 // HotButton values.
@@ -40,7 +41,7 @@ public:
     // The top button of a vertical control, the left one of a horizontal control.
     TRect FirstButtonRect() const;
     // The button cannot move the position any further: the top and right buttons stand at
-    // Max, the left and bottom buttons at Min.
+    // Max, the left and bottom buttons at Min; never on a wrapping control.
     bool Inaccessible(bool First);
     // Paints one button into Bmp, which becomes the button's size.
     void PaintUpDownButton(TBitmap* Bmp, TkUpDownButton Button);

@@ -3,6 +3,7 @@
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/kBlendGraph.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGlow.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
@@ -162,9 +163,9 @@ TRect TkCustomComboBox::ButtonRect()
     return Rect(Left, 2, Left + Width, Height() - 2);
 }
 
-bool TkCustomComboBox::FocusedLook()
+bool TkCustomComboBox::Focused()
 {
-    return Focused() || SkinData()->Focused;
+    return HandleAllocated() && (inherited::Focused() || (SkinData()->Skinned() && SkinData()->Focused));
 }
 
 void TkCustomComboBox::PaintButton(TBitmap* Cache)
@@ -211,7 +212,10 @@ void TkCustomComboBox::PaintText(TBitmap* Cache, TRect R, TOwnerDrawState State)
             OffsetRect(TextR, 1, 0);
         else
             --TextR.Bottom;
-        C->DrawText(Shown, TextR, DrawTextFlagsFor(this, FAlignment) | DT_SINGLELINE | DT_NOPREFIX);
+        // At the rectangle's top, where the platform's edit part shows the text while it has
+        // the focus.
+        const uint32_t Flags = DrawTextFlagsFor(this, FAlignment) & ~uint32_t(DT_VCENTER | DT_EXPANDTABS);
+        C->DrawText(Shown, TextR, Flags | DT_SINGLELINE | DT_NOPREFIX);
     }
     if (Selected)
         C->DrawFocusRect(R);
@@ -238,7 +242,7 @@ void TkCustomComboBox::PrepareCache()
                                 ? Rect(Button.Right - Button.Left + 4, 3, Width() - 2, Height() - 3)
                                 : Rect(3, 3, Button.Left - 1, Height() - 3);
             TOwnerDrawState ItemState{odComboBoxEdit};
-            if (FocusedLook() && Style() == csDropDownList && Enabled())
+            if (Focused() && Style() == csDropDownList && Enabled())
                 ItemState = TOwnerDrawState{odComboBoxEdit, odFocused, odSelected};
             PaintText(Cache, R, ItemState);
         }
@@ -253,17 +257,11 @@ void TkCustomComboBox::PaintSkinned(HDC DC)
     if (!Showing())
         return;
     TkCommonData* Data = SkinData();
-    HDC Own = nullptr;
-    if (!DC) {
-        Own = GetWindowDC(Handle());
-        DC = Own;
-    }
+    const TGivenOrOwnDC Target(Handle(), DC, TOwnDCKind::Window);
+    DC = Target.DC();
     Data->Updating = Data->IsUpdating();
-    if ((FormAnimationRunning && DC != FormAnimationDC) || Data->Updating) {
-        if (Own)
-            ReleaseDC(Handle(), Own);
+    if ((FormAnimationRunning && DC != FormAnimationDC) || Data->Updating)
         return;
-    }
     if (Data->PartlyPainted || (Parent() && QuerySkinCommand(Parent(), SMC_GETPARTLYPAINTED) != 0) ||
         OwnerDrawWithEvent())
         Data->BGChanged = true;
@@ -279,7 +277,7 @@ void TkCustomComboBox::PaintSkinned(HDC DC)
     const bool OwnerDrawn = Style() == csOwnerDrawFixed || Style() == csOwnerDrawVariable;
     if (OwnerDrawn && (Enabled() || OwnerDrawWithEvent()))
         PaintOwnerDrawnEdit();
-    if (Enabled() && (Style() == csSimple || (Style() == csDropDown && FocusedLook()))) {
+    if (Enabled() && EditPaintsItself()) {
         // The platform's edit shows the text: only the frame and the button come from the image.
         BitBltBorderStrips(DC, 0, 0, Width(), Data->CacheBmp->Height(), CacheDC, 0, 0, 3);
         if (Style() == csDropDown)
@@ -288,8 +286,6 @@ void TkCustomComboBox::PaintSkinned(HDC DC)
     } else {
         BitBlt(DC, 0, 0, Width(), Height(), CacheDC, 0, 0, SRCCOPY);
     }
-    if (Own)
-        ReleaseDC(Handle(), Own);
 }
 
 // An owner-drawn box draws its current item into the cached image, as in its edit part.
@@ -298,7 +294,7 @@ void TkCustomComboBox::PaintOwnerDrawnEdit()
     TBitmap* Cache = SkinData()->CacheBmp.get();
     const TRect R = Rect(3, 3, ButtonRect().Left, Cache->Height() - 3);
     TOwnerDrawState State{odComboBoxEdit};
-    if (FocusedLook())
+    if (Focused())
         State = TOwnerDrawState{odComboBoxEdit, odFocused, odSelected};
     {
         // The box's canvas is a control canvas, made with the box.
@@ -361,10 +357,7 @@ bool TkCustomComboBox::HandleSkinnedFirst(TMessage& Message)
     case CM_MOUSEWHEEL: SkinData()->BGChanged = true; return false;
     case WM_COMMAND: return ListCommand();
     case WM_CTLCOLORLISTBOX: SkinList(TWMCtlColor{Message}.ChildWnd()); return false;
-    case WM_PRINT:
-        SkinData()->Updating = false;
-        PaintSkinned(TWMPrint{Message}.DC());
-        return true;
+    case WM_PRINT: return PrintSkinned(Message);
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE: return PointerCrossed(Message);
     case CN_COMMAND: ListNotified(Message); return false;
@@ -398,11 +391,48 @@ void TkCustomComboBox::FocusLeft(TMessage& Message)
 
 void TkCustomComboBox::PaintMessage(TMessage& Message)
 {
-    PAINTSTRUCT PS{};
-    BeginPaint(Handle(), &PS);
+    const TPaintSession Paint(Handle());
     if (!FormAnimationRunning)
         PaintSkinned(TWMPaint{Message}.DC());
-    EndPaint(Handle(), &PS);
+}
+
+// A print that fails is left to the platform's own printing; true when printed here.
+bool TkCustomComboBox::PrintSkinned(TMessage& Message)
+{
+    const TWMPrint Print{Message};
+    SkinData()->Updating = false;
+    try {
+        PaintSkinned(Print.DC());
+    } catch (...) {
+        return false;
+    }
+    if (Print.Has(PRF_CHILDREN))
+        PrintParts(Print.DC(), Print.Flags());
+    return true;
+}
+
+bool TkCustomComboBox::EditPaintsItself()
+{
+    // A read-only box's edit part only validates, so the image shows its text.
+    return EditHandle() && (Style() == csSimple || (Focused() && Enabled() && !FReadOnly));
+}
+
+// The windows that show themselves in place of the image (the edit part while it paints
+// itself, a simple box's list) print over it at their places.
+void TkCustomComboBox::PrintParts(HDC DC, intptr_t Flags)
+{
+    RECT Own;
+    GetWindowRect(Handle(), &Own);
+    for (HWND Part : {EditPaintsItself() ? EditHandle() : nullptr, Style() == csSimple ? ListHandle() : nullptr}) {
+        if (!Part || !IsWindowVisible(Part))
+            continue;
+        RECT R;
+        GetWindowRect(Part, &R);
+        const TSavedDC Saved(DC);
+        OffsetWindowOrgEx(DC, Own.left - R.left, Own.top - R.top, nullptr);
+        IntersectClipRect(DC, 0, 0, R.right - R.left, R.bottom - R.top);
+        SendMessageA(Part, WM_PRINT, reinterpret_cast<WPARAM>(DC), Flags & ~PRF_CHECKVISIBLE);
+    }
 }
 
 // A read-only box swallows the list's commands; true when swallowed.
@@ -492,8 +522,7 @@ void TkCustomComboBox::Dispatch(TMessage& Message)
 void TkCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC ComboProc)
 {
     // A skinned edit part shows the cached image unless the user edits in it.
-    if (SkinData()->Skinned() && ComboWnd == EditHandle() &&
-        !(Style() == csSimple || (FocusedLook() && Enabled() && !FReadOnly))) {
+    if (SkinData()->Skinned() && ComboWnd == EditHandle() && !EditPaintsItself()) {
         switch (Message.Msg) {
         case WM_PAINT: {
             PAINTSTRUCT PS{};
@@ -555,7 +584,14 @@ void TkCustomComboBox::DrawDefaultItemText(int Index, const TRect& Rect)
     if (Index < 0 || Index >= Items()->Count())
         return;
     const int D = Style() == csDropDown ? 0 : 1;
+    // The canvas keeps no text flags of its own: the reading order goes to its DC for the
+    // item's text.
+    HDC DC = Canvas()->Handle();
+    const UINT Align = GetTextAlign(DC);
+    if (UseRightToLeftReading())
+        SetTextAlign(DC, Align | TA_RTLREADING);
     Canvas()->TextRect(Rect, Rect.Left + D, Rect.Top + D, Items()->Strings(Index));
+    SetTextAlign(DC, Align);
 }
 
 // The edit part of a skinned box: its cached image, with the item over it while the list
@@ -594,7 +630,7 @@ void TkCustomComboBox::DrawSkinnedEdit(int Index, TRect Rect, TOwnerDrawState St
             Fire(OnDrawItem, this, Index, Rect, State);
         return;
     }
-    if (State.Contains(odSelected) || State.Contains(odFocused) || SkinData()->Focused || Focused()) {
+    if (State.Contains(odSelected) || State.Contains(odFocused) || Focused()) {
         SelectedColours(true, Rect);
         DrawDefaultItemText(Index, Rect);
     }

@@ -29,6 +29,9 @@ public:
     void SetParent(TWinControl* AParent) override;
     // A skinned box that has the focus keeps its focused look while it repaints.
     void Invalidate() override;
+    // The focus is in the box, its edit part or its list; while skinned, also while its skin
+    // state holds the focus (only a skinned box keeps that state up to date).
+    bool Focused();
 
     TkCommonData* SkinData() const { return FSkin.SkinData(); }
     TkBoundLabel* BoundLabel() const { return FSkin.BoundLabel(); }
@@ -66,6 +69,11 @@ private:
     void FocusEntered(TMessage& Message);
     void FocusLeft(TMessage& Message);
     void PaintMessage(TMessage& Message);
+    bool PrintSkinned(TMessage& Message);
+    // The edit part shows the text itself, not the image: in a simple box, and while the
+    // box is focused, enabled and not read-only.
+    bool EditPaintsItself();
+    void PrintParts(HDC DC, intptr_t Flags);
     bool ListCommand();
     bool PointerCrossed(TMessage& Message);
     void ListNotified(TMessage& Message);
@@ -77,7 +85,6 @@ private:
     void DrawSkinnedEdit(int Index, TRect Rect, TOwnerDrawState State);
     void DrawDefaultItemText(int Index, const TRect& Rect);
     void SelectedColours(bool Fill, const TRect& Rect);
-    bool FocusedLook();
     bool DroppedWhileReadOnly(TMessage& Message);
     void ReadOnlyWheel(TMessage& Message);
     void FocusOnly();

@@ -43,6 +43,8 @@ int MenuBarLinesFor(const std::vector<int>& ItemWidths, int StartX, int Limit, i
     int Lines = 1;
     int X = StartX + FirstIndent;
     for (const int Width : ItemWidths) {
+        // An item wider than the whole line stays on the line it starts, as the system's
+        // menu bar lays it out: the count must be the bar's, which places the client area.
         if (X + Width > Limit && X > StartX) {
             ++Lines;
             X = StartX;

@@ -305,6 +305,7 @@ void TkSkinProvider::GiveSystemFrameBack()
     // A hidden form loses the region as well: nothing cuts it again while the system draws
     // the frame, and it would be shown with the skin's corners cut off.
     SetWindowRgn(Wnd, nullptr, FForm->Showing() ? TRUE : FALSE);
+    FRegionStale = true;
 }
 
 void TkSkinProvider::SetUseGlobalColor(bool Value)
@@ -434,6 +435,8 @@ void TkSkinProvider::ShowSkinSystemMenu(int X, int Y)
     if (Manager && Manager->SkinableMenus())
         Manager->SkinableMenus()->InitMenu(FSystemMenu, true);
     if (Manager && Manager->SkinnedPopups()) {
+        // Prepared once: the platform's popup tracks with a window of its own, so there is no
+        // window handle to hand it, and a second preparation would change nothing.
         FSystemMenu->Popup(X, Y);
         return;
     }

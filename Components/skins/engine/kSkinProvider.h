@@ -226,8 +226,9 @@ public:
     // is applied without a repaint of its own: a repaint would start another WM_NCPAINT
     // round.
     void UpdateWindowRegion();
-    // The region is rebuilt only when the size, the window state or the skin changed
-    // since it was last applied.
+    // The region is rebuilt only when its shape changed since it was last applied (the
+    // size, the window state, the border and title masks), when the skin changed or when
+    // the system drew the frame meanwhile.
     bool RegionStale() const;
     // The form's rectangle placed at (X, Y) less the frame areas moved there; the caller
     // owns the region.
@@ -484,11 +485,24 @@ private:
     TkTitleButtons FTitleButtons{this};
     TkTitleIcon FTitleIcon;
 
-    // The region must be cut anew; with the size and state it was last cut for.
+    // What the window region's shape follows.
+    struct TRegionShape {
+        TPoint Size;
+        bool Zoomed = false;
+        bool Iconic = false;
+        bool Inset = false;
+        int BorderMask = -1;
+        int TitleMask = -1;
+        bool operator==(const TRegionShape&) const = default;
+    };
+    TRegionShape RegionShape() const;
+    // The title section's BORDERSMASK image; -1 when it has none.
+    int TitleBorderMask() const;
+    // A maximised form's region is its window inset by the frame.
+    bool InsetRegion() const;
+    // The region must be cut anew; with the shape it was last cut for.
     bool FRegionStale = true;
-    TPoint FRegionSize;
-    bool FRegionZoomed = false;
-    bool FRegionIconic = false;
+    TRegionShape FRegionShape;
     // A region is being applied; the window position changes it causes are not the form's.
     bool FRegionBusy = false;
     // A whole window image was built once; until then another component of the form may

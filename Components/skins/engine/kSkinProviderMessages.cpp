@@ -842,6 +842,8 @@ bool TkSkinProvider::IsOwnManager(const TSMSkinCmd& Cmd) const
     return Cmd.Names(FSkinData->GetSkinManager());
 }
 
+// The window rectangle's corner for every form, MDI children too: a child's client origin
+// less its frame and caption would leave its BorderWidth out.
 TPoint TkSkinProvider::ScreenToWindowPoint(TPoint Screen) const
 {
     RECT Window{};

@@ -164,32 +164,49 @@ void TkSkinProvider::UpdateFrameAreas()
         AddMaskRegionParts(FFrameAreas, Width, Border, 0, false);
         AddMaskRegionParts(FFrameAreas, Width, Border, FForm->Height() - Border.WB, true);
     }
-    const std::string Title = TitleSection();
-    const int TitleBorder = Manager->GetMaskIndex(Manager->GetSkinIndex(Title), Title, "BORDERSMASK");
+    const int TitleBorder = TitleBorderMask();
     if (Manager->IsValidImgIndex(TitleBorder))
         AddMaskRegionParts(FFrameAreas, Width, Manager->Images()[static_cast<size_t>(TitleBorder)], 0, false);
+}
+
+int TkSkinProvider::TitleBorderMask() const
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (!Manager)
+        return -1;
+    const std::string Title = TitleSection();
+    return Manager->GetMaskIndex(Manager->GetSkinIndex(Title), Title, "BORDERSMASK");
+}
+
+bool TkSkinProvider::InsetRegion() const
+{
+    const TSizeConstraints* Limits = FForm->Constraints();
+    return IsZoomed(FForm->Handle()) && FForm->FormStyle() != fsMDIChild && Limits->MaxWidth() == 0 &&
+           Limits->MaxHeight() == 0;
+}
+
+TkSkinProvider::TRegionShape TkSkinProvider::RegionShape() const
+{
+    return TRegionShape{TPoint{FormWidth(), FForm->Height()},
+                        IsZoomed(FForm->Handle()) != 0,
+                        FormIsIconic(),
+                        InsetRegion(),
+                        FSkinData->BorderIndex,
+                        TitleBorderMask()};
 }
 
 void TkSkinProvider::UpdateWindowRegion()
 {
     if (!FDrawNonClientArea || !FForm || !FForm->HandleAllocated() || FInMenuLoop)
         return;
-    HWND Wnd = FForm->Handle();
-    const bool Zoomed = IsZoomed(Wnd) != 0;
-    HRGN Region = nullptr;
-    const TSizeConstraints* Limits = FForm->Constraints();
-    if (Zoomed && FForm->FormStyle() != fsMDIChild && Limits->MaxWidth() == 0 && Limits->MaxHeight() == 0)
-        Region = CreateRectRgn(FrameThicknessX(), FrameThicknessY(), FormWidth() - FrameThicknessX(),
-                               FForm->Height() - FrameThicknessY());
-    else
-        Region = MakeWindowRegion(0, 0);
+    HRGN Region = InsetRegion() ? CreateRectRgn(FrameThicknessX(), FrameThicknessY(), FormWidth() - FrameThicknessX(),
+                                                FForm->Height() - FrameThicknessY())
+                                : MakeWindowRegion(0, 0);
     FRegionBusy = true;
-    SetWindowRgn(Wnd, Region, FALSE);
+    SetWindowRgn(FForm->Handle(), Region, FALSE);
     FRegionBusy = false;
     FRegionStale = false;
-    FRegionSize = TPoint{FormWidth(), FForm->Height()};
-    FRegionZoomed = Zoomed;
-    FRegionIconic = FormIsIconic();
+    FRegionShape = RegionShape();
 }
 
 // The provider's own region step: a frameless form keeps its rectangle (whatever sizing
@@ -211,11 +228,7 @@ void TkSkinProvider::ApplyWindowRegion()
 
 bool TkSkinProvider::RegionStale() const
 {
-    if (FRegionStale || !FForm || !FForm->HandleAllocated())
-        return true;
-    HWND Wnd = FForm->Handle();
-    return FRegionSize != TPoint{FormWidth(), FForm->Height()} || FRegionZoomed != (IsZoomed(Wnd) != 0) ||
-           FRegionIconic != FormIsIconic();
+    return FRegionStale || !FForm || !FForm->HandleAllocated() || FRegionShape != RegionShape();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -443,6 +456,8 @@ void TkSkinProvider::PaintTitle(const TRect& TitleRect)
                   Cache, Manager, -1, -1);
     PaintCaptionIcon(Cache);
     PaintTitleBarImage(Cache);
+    // The whole strip, also when only the caption is drawn again: the rows below the title
+    // still hold what the last rebuild drew there, and a button reads back only its own.
     SaveButtonStrip(true);
     PaintCaptionButtons(Cache);
     PaintCaptionText(Cache);
@@ -624,6 +639,8 @@ int TkSkinProvider::StripLeft() const
     return FormWidth() - FButtonStrip->Width() - 1;
 }
 
+// Nothing copies the whole strip back: a button drawn alone takes its own part back
+// (RedrawCaptionButton), and all buttons are drawn into the image only after a fresh save.
 void TkSkinProvider::SaveButtonStrip(bool Full)
 {
     TBitmap* Cache = FSkinData->CacheBmp.get();
@@ -978,6 +995,8 @@ void TkSkinProvider::PaintClientTo(HDC DC, bool Repaint)
         if (!FSkinData->KeepCache)
             RenderNonClient();
         if (!IsMDIParent()) {
+            // The client's place as every other mapping into the image measures it; for the
+            // system's symmetric frames that is FrameThicknessX + BorderWidth.
             TRect Source = R;
             OffsetRect(Source, ClientOffsetX(), ClientOffsetY());
             CopyCacheExcludingChildren(FForm, FSkinData.get(), Source, 0, 0, false, DC, R);

@@ -43,6 +43,18 @@ TSysMenuText SysMenuText(HMENU Menu, UINT Item, UINT Flag)
     return Text;
 }
 
+// A text shown as it is in a menu caption: each "&" doubled, so that none marks a key.
+std::string DoubledHotkeys(const std::string& Text)
+{
+    std::string Caption;
+    for (char C : Text) {
+        if (C == '&')
+            Caption += '&';
+        Caption += C;
+    }
+    return Caption;
+}
+
 HMENU WindowSystemMenu(TCustomForm* Form)
 {
     return Form && Form->HandleAllocated() ? GetSystemMenu(Form->Handle(), FALSE) : nullptr;
@@ -164,16 +176,19 @@ void TkSystemMenu::AddSkinChooser()
     Line->SetCaption(cLineCaption);
     Items()->Insert(1, Line);
     for (int I = 0; I < Names->Count(); ++I) {
+        const std::string Name = Names->Strings(I);
         auto* Skin = New<TMenuItem>(this);
-        Skin->SetCaption(Names->Strings(I));
+        // A "&" here can only be part of the skin's name: it is shown doubled, and the item
+        // keeps the name itself, since a name with its marks stripped names no skin at all.
+        Skin->SetCaption(DoubledHotkeys(Name));
         Skin->SetName(SkinChooserName + std::to_string(I));
         Skin->SetRadioItem(true);
         // A new column every 20 skins keeps a long list on the screen.
         if (I > 0 && I % 20 == 0)
             Skin->SetBreak(mbBreak);
-        Skin->OnClick = [Manager, Skin](TObject*) { Manager->SetSkinName(StripHotkey(Skin->Caption())); };
+        Skin->OnClick = [Manager, Name](TObject*) { Manager->SetSkinName(Name); };
         Chooser->Add(Skin);
-        Skin->SetChecked(Skin->Caption() == Manager->SkinName());
+        Skin->SetChecked(Name == Manager->SkinName());
     }
 }
 

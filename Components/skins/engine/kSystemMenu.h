@@ -15,7 +15,8 @@
 
 class TkSkinProvider;
 
-// Captions for commands that the window's system menu has no text for.
+// Captions for commands that the window's system menu has no text for; constants, as the
+// program keeps no string resources.
 extern const char* const SysMenuRestoreText;
 extern const char* const SysMenuMoveText;
 extern const char* const SysMenuSizeText;

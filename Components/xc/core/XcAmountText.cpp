@@ -1,5 +1,6 @@
 #include "Components/xc/core/XcAmountText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <iterator>
@@ -116,11 +117,18 @@ int64_t ParseAmountText(const TXcAmountFormat& Format, const std::string& S)
     if (Number.empty() || !TryStrToFloat(Number, Amount))
         return 0;
     const double Scaled = std::nearbyint(Amount * 10000);
-    // Beyond what 64 bits hold the text is no amount.
-    if (!(Scaled < 9.2e18))
+    if (!(Scaled <= static_cast<double>(LargestAmount)))
         return 0;
     const int64_t Value = static_cast<int64_t>(Scaled);
     return Negative ? -Value : Value;
+}
+
+int64_t AmountOf(double Value)
+{
+    if (std::isnan(Value))
+        return 0;
+    const double Largest = static_cast<double>(LargestAmount);
+    return static_cast<int64_t>(std::nearbyint(std::clamp(Value * 10000, -Largest, Largest)));
 }
 
 int AmountNumberPosition(const TXcAmountFormat& Format, int64_t Value)

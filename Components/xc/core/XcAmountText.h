@@ -18,6 +18,10 @@ struct TXcAmountFormat {
     char DecimalSeparator = '.';
 };
 
+// The largest amount (times 10000) the texts hold: 64 bits, with room for the rounding of
+// a double near it.
+constexpr int64_t LargestAmount = 9200000000000000000;
+
 // The locale's currency patterns by number (16 negative, 4 positive); nil outside.
 const char* NegativeAmountPattern(int Index);
 const char* PositiveAmountPattern(int Index);
@@ -28,7 +32,10 @@ const char* PositiveAmountPattern(int Index);
 std::string FormatAmountText(const TXcAmountFormat& Format, int64_t Value);
 // The amount of S times 10000, rounded: the first symbol removed, every digit and the
 // decimal separator kept; a minus anywhere or an opening bracket makes it negative. 0 for
-// a text that holds no number or one beyond 64 bits.
+// a text that holds no number or one beyond LargestAmount.
 int64_t ParseAmountText(const TXcAmountFormat& Format, const std::string& S);
+// Value as an amount: times 10000, rounded, held within LargestAmount; not a number gives
+// 0.
+int64_t AmountOf(double Value);
 // The 1-based place of the number in the pattern for Value; 0 when the pattern has none.
 int AmountNumberPosition(const TXcAmountFormat& Format, int64_t Value);

@@ -340,9 +340,11 @@ bool TXcDateFormat::DecodeDateText(const std::string& S, uint16_t& Year, uint16_
 
 TDateTime TXcDateFormat::ParseDate(const std::string& S) const
 {
-    uint16_t Year, Day, Month;
+    uint16_t Year = 0, Day = 0, Month = 0;
     TDateTime Value = 0;
-    const bool Read = DecodeDateText(S, Year, Day, Month);
+    // A text of nothing but spaces holds no date, though it decodes as the decoding's
+    // start, 1 January 1900.
+    const bool Read = !Trim(S).empty() && DecodeDateText(S, Year, Day, Month);
     if (Month == 2)
         Day = static_cast<uint16_t>(std::min<int>(Day, DaysInAMonth(Year, 2)));
     if (!Read || !TryEncodeDate(Year, Month, Day, Value))

@@ -32,7 +32,7 @@ public:
     // keeps its value, a month name that names no month gives month 0.
     bool DecodeDateText(const std::string& S, uint16_t& Year, uint16_t& Day, uint16_t& Month) const;
     // A February day past the month's end is lowered to its last day. A text that does
-    // not read as a date raises EConvertError "Invalid date format!".
+    // not read as a date, an empty one too, raises EConvertError "Invalid date format!".
     TDateTime ParseDate(const std::string& S) const;
 
     // The date fields of an edit text T (positions 1-based; a field's end is the position

@@ -28,13 +28,17 @@ void* TXcDynLIFOBuffer::GetItem(TXcBufferPosition Position) const
 
 bool TXcDynLIFOBuffer::Push(void* Item)
 {
+    // Dropping down to the limit, not one item only, so that a limit lowered under the
+    // count holds from this push on; a limit under one holds nothing, and the item stays
+    // the caller's.
     if (IsFull()) {
-        if (!FDropOldest)
+        if (!FDropOldest || FItemLimit < 1)
             return false;
         if (FItemLimit == 1)
             Clear();
         else
-            DropBottom();
+            while (FItemCount >= FItemLimit)
+                DropBottom();
     }
     FTop = new TNode{Item, FTop};
     ++FItemCount;

@@ -1,5 +1,5 @@
 // TXcDynLIFOBuffer: the buffer as a stack in a singly linked list, newest on top. A full
-// stack drops its oldest item for a new one, or refuses the new one without DropOldest.
+// stack drops its oldest items for a new one, or refuses the new one without DropOldest.
 #pragma once
 
 #include "Components/xc/core/XcBuffer.h"

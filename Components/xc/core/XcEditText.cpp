@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/core/AnsiText.h"
+#include "platform/core/CounterGuard.h"
 
 namespace {
 
@@ -93,6 +94,11 @@ int TXcEditText::GetSelTextBuf(char* Buffer, int Size) const
     return Count;
 }
 
+void TXcEditText::SetMaxLength(int Value)
+{
+    FMaxLength = std::max(Value, 0);
+}
+
 void TXcEditText::SetModified(bool Value)
 {
     if (Value == FModified)
@@ -108,32 +114,39 @@ bool TXcEditText::InsertMode()
 
 void TXcEditText::ReplaceSelection(const std::string& S)
 {
-    Replace(S, true);
+    Replace(S, TRange::Typed);
 }
 
 void TXcEditText::InsertReplacingSelection(const std::string& S)
 {
-    Replace(S, false);
+    Replace(S, TRange::Inserted);
 }
 
-void TXcEditText::WidenRange(bool MayOverwrite)
+bool TXcEditText::PairAt(int Pos) const
 {
+    return Holds(Pos) && Holds(Pos + 1) && At(Pos) == EditCR && At(Pos + 1) == EditLF;
+}
+
+void TXcEditText::WidenRange(TRange Range)
+{
+    if (Range == TRange::Recorded)
+        return;
     if (FSelLength != 0 && Length() >= FSelStart + FSelLength - 1) {
-        if (Holds(FSelStart + FSelLength - 1) && At(FSelStart + FSelLength - 1) == EditCR)
+        if (PairAt(FSelStart + FSelLength - 1))
             ++FSelLength;
-        if (Holds(FSelStart) && At(FSelStart) == EditLF) {
+        if (PairAt(FSelStart - 1)) {
             --FSelStart;
             ++FSelLength;
         }
         return;
     }
-    if (Holds(FSelStart) && At(FSelStart) == EditLF)
+    if (PairAt(FSelStart - 1))
         --FSelStart;
-    if (MayOverwrite && !InsertMode())
-        FSelLength = Holds(FSelStart) && At(FSelStart) == EditCR ? 2 : 1;
+    if (Range == TRange::Typed && !InsertMode())
+        FSelLength = PairAt(FSelStart) ? 2 : 1;
 }
 
-void TXcEditText::Replace(std::string S, bool MayOverwrite)
+void TXcEditText::Replace(std::string S, TRange Range)
 {
     if (!FHost.CanChange(S))
         return;
@@ -145,7 +158,7 @@ void TXcEditText::Replace(std::string S, bool MayOverwrite)
     R->SelectedStart = FSelStart;
     R->SelectedLength = FSelLength;
     const int ChangedAt = FSelStart;
-    WidenRange(MayOverwrite);
+    WidenRange(Range);
     FSelStart = std::clamp(FSelStart, 1, Length() + 1);
     R->SelStart = FSelStart;
     R->SelLength = FSelLength;
@@ -163,6 +176,8 @@ void TXcEditText::Replace(std::string S, bool MayOverwrite)
     } else {
         S.clear();
     }
+    // The caret stays inside the text also when a handler of the change below raises.
+    FCursorPos = std::min(FCursorPos, Length() + 1);
     R->OldText = Deleted;
     R->NewText = S;
     R->InsertedLength = static_cast<int>(S.size());
@@ -201,9 +216,10 @@ void TXcEditText::TypeChar(char C)
         C = AnsiUpperChar(C);
     else if (FCharCase == ecLowerCase)
         C = AnsiLowerChar(C);
-    FTyping = true;
+    // The flags of this and the other steps are guarded: a handler of the change that
+    // raises must not leave the selection or the undo history on a wrong track.
+    const TFlagGuard Typing(FTyping);
     ReplaceSelection(std::string(1, C));
-    FTyping = false;
 }
 
 void TXcEditText::Undo()
@@ -211,11 +227,12 @@ void TXcEditText::Undo()
     if (!CanUndo() || !FHost.CanChange(""))
         return;
     std::unique_ptr<TXcUndoRecord> R(static_cast<TXcUndoRecord*>(FUndoBuffer->Pop()));
-    FUndoing = true;
-    FSelStart = R->SelStart;
-    FSelLength = R->InsertedLength;
-    InsertReplacingSelection(R->OldText);
-    FUndoing = false;
+    {
+        const TFlagGuard Undoing(FUndoing);
+        FSelStart = R->SelStart;
+        FSelLength = R->InsertedLength;
+        Replace(R->OldText, TRange::Recorded);
+    }
     FOldCursorPos = FCursorPos;
     FCursorPos = std::clamp(R->CursorPos, 1, Length() + 1);
     // The text may have come back shorter than it was: a typed edit re-formats it.
@@ -358,14 +375,19 @@ void TXcEditText::CutToClipboard()
 {
     if (!FHost.CanCopy())
         return;
+    // Raises when the clipboard cannot take the text; then nothing is removed.
     FHost.SetClipboardText(GetSelText());
     ClearSelection();
 }
 
 void TXcEditText::PasteFromClipboard()
 {
-    if (FHost.CanCopy())
-        InsertReplacingSelection(FHost.ClipboardText());
+    if (!FHost.CanCopy())
+        return;
+    // A clipboard without text pastes nothing, rather than delete the selection.
+    const std::string Pasted = FHost.ClipboardText();
+    if (!Pasted.empty())
+        InsertReplacingSelection(Pasted);
 }
 
 void TXcEditText::HandleEditKey(uint16_t& Key)
@@ -395,7 +417,8 @@ void TXcEditText::HandleEditKey(uint16_t& Key)
     case 'C':
     case 'V':
     case 'X':
-        if (Ctrl && ControlLetterKey(static_cast<char>(Key)))
+        // With Alt held too the key is AltGr's, which types a character of its own.
+        if (Ctrl && !HostFlag(esAlt) && ControlLetterKey(static_cast<char>(Key)))
             Key = 0;
         break;
     default: break;
@@ -404,11 +427,14 @@ void TXcEditText::HandleEditKey(uint16_t& Key)
         FHost.RepaintText(FCursorPos);
 }
 
+// Asks CanChange before the range is widened, so that a refused key leaves no character
+// selected. Without a selection nothing lies before the caret at 1, wherever code may
+// have moved SelStart.
 void TXcEditText::BackspaceKey()
 {
-    if (!UserMayEdit() || FSelStart < 1 || (FCursorPos == 1 && FSelStart == 1 && FSelLength == 0))
+    if (!UserMayEdit() || !FHost.CanChange("") || (FSelLength == 0 && FCursorPos <= 1))
         return;
-    if (FSelLength == 0 || FHost.IsAutoCompleting()) {
+    if ((FSelLength == 0 || FHost.IsAutoCompleting()) && FCursorPos > 1) {
         FSelStart = FCursorPos - 1;
         ++FSelLength;
     }
@@ -418,7 +444,7 @@ void TXcEditText::BackspaceKey()
 void TXcEditText::LeftKey(bool Ctrl, bool Shift)
 {
     if (FCursorPos > 1) {
-        SetCursorPos(FCursorPos - (At(FCursorPos - 1) == EditLF ? 2 : 1));
+        SetCursorPos(FCursorPos - (PairAt(FCursorPos - 2) ? 2 : 1));
         if (Ctrl)
             WordLeft();
     } else if (!Shift) {
@@ -429,7 +455,7 @@ void TXcEditText::LeftKey(bool Ctrl, bool Shift)
 void TXcEditText::RightKey(bool Ctrl, bool Shift)
 {
     if (!FText.empty() && FCursorPos <= Length()) {
-        SetCursorPos(FCursorPos + (Holds(FCursorPos + 1) && At(FCursorPos + 1) == EditLF ? 2 : 1));
+        SetCursorPos(FCursorPos + (PairAt(FCursorPos) ? 2 : 1));
         if (Ctrl)
             WordRight();
     } else if (!Shift) {
@@ -443,9 +469,9 @@ void TXcEditText::InsertKey(bool Ctrl, bool Shift)
     // than toggle the insert mode every edit shares.
     if (Shift) {
         if (UserMayEdit())
-            PasteFromClipboard();
+            FHost.PasteCommand();
     } else if (Ctrl) {
-        CopyToClipboard();
+        FHost.CopyCommand();
     } else if (!HostFlag(esAlt)) {
         FHost.SetEditState(FHost.EditState() ^ esInsert);
     }
@@ -456,8 +482,12 @@ void TXcEditText::DeleteKey(bool Shift)
     if (!UserMayEdit())
         return;
     if (Shift) {
-        CutToClipboard();
-    } else if (!FText.empty()) {
+        FHost.CutCommand();
+    } else if (!FText.empty() && FHost.CanChange("")) {
+        // Without a selection the character at SelStart goes; past the end there is none,
+        // and an edit that changes nothing is neither recorded nor reported.
+        if (FSelLength == 0 && !Holds(FSelStart))
+            return;
         if (FSelLength == 0)
             FSelLength = 1;
         ReplaceSelection("");
@@ -468,16 +498,16 @@ bool TXcEditText::ControlLetterKey(char Letter)
 {
     switch (Letter) {
     case 'A': SelectAll(); return true;
-    case 'C': CopyToClipboard(); return true;
+    case 'C': FHost.CopyCommand(); return true;
     case 'V':
     case 'X':
         // Without input the key goes on to the control.
         if (!FAllowInput)
             return false;
         if (!FReadOnly && Letter == 'V')
-            PasteFromClipboard();
+            FHost.PasteCommand();
         else if (!FReadOnly)
-            CutToClipboard();
+            FHost.CutCommand();
         return true;
     default: return false;
     }
@@ -500,27 +530,33 @@ void TXcEditText::MouseExtendTo(int N)
     if (!FMouseSelect)
         return;
     const int Before = FCursorPos;
-    FExtending = true;
-    SetCursorPos(N);
-    FExtending = false;
+    {
+        const TFlagGuard Extending(FExtending);
+        SetCursorPos(N);
+    }
     if (FCursorPos != Before)
         FHost.RepaintText(-1);
 }
 
 void TXcEditText::MouseTick(int N)
 {
-    FExtending = FSelLength != 0;
+    if (FSelLength == 0) {
+        MouseSelectTo(N);
+        return;
+    }
+    const TFlagGuard Extending(FExtending);
     MouseSelectTo(N);
-    FExtending = false;
 }
 
 void TXcEditText::MouseReleased()
 {
     if (!FDraggingText)
         return;
+    const TFlagGuard Dragging(FDraggingText);
     FHost.TextDragEnded();
     const int N = FCursorPos;
-    if (N < FSelStart || N > FSelStart + FSelLength) {
+    // A text set anew during the drag left no selection to move.
+    if (FSelLength > 0 && (N < FSelStart || N > FSelStart + FSelLength)) {
         DropDraggedText();
     } else {
         FDraggingText = false;
@@ -530,17 +566,31 @@ void TXcEditText::MouseReleased()
     }
 }
 
+void TXcEditText::MouseCancelled()
+{
+    if (!FDraggingText)
+        return;
+    FDraggingText = false;
+    FHost.TextDragEnded();
+}
+
 void TXcEditText::DropDraggedText()
 {
     int N = FCursorPos;
-    if (FSelLength > 0 && At(FSelStart + FSelLength - 1) == EditCR)
+    // The moved text is exactly what the removal takes: a pair is moved whole or not at
+    // all.
+    if (FSelLength > 0 && PairAt(FSelStart + FSelLength - 1))
         --FSelLength;
+    if (FSelLength > 0 && PairAt(FSelStart - 1)) {
+        --FSelStart;
+        ++FSelLength;
+    }
     const std::string Moved = GetSelText();
     const int From = FSelStart;
     ClearSelection();
     if (From < N)
         N -= static_cast<int>(Moved.size());
-    if (Holds(N) && At(N) == EditLF)
+    if (PairAt(N - 1))
         --N;
     SetCursorPos(N);
     FSelStart = FCursorPos;

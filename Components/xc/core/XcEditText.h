@@ -39,9 +39,17 @@ public:
     // The keyboard state all edits share (es... bits of the library's application).
     virtual uint8_t EditState() = 0;
     virtual void SetEditState(uint8_t State) = 0;
+    // The clipboard's text, empty when it holds none. Both raise when the clipboard
+    // cannot be opened (another program holds it) or written, so that a cut that could
+    // not copy removes nothing.
     virtual std::string ClipboardText() = 0;
     virtual bool ClipboardHasText() = 0;
     virtual void SetClipboardText(const std::string& Text) = 0;
+    // The clipboard keys run the edit's own commands, which an edit derived from it may
+    // refine; they come back to CutToClipboard and its kin below.
+    virtual void CutCommand() = 0;
+    virtual void CopyCommand() = 0;
+    virtual void PasteCommand() = 0;
     // Enter with TabOnEnter.
     virtual void FocusNextControl() = 0;
     // OEMConvert: S through the OEM character set and back, in place, as the platform
@@ -56,7 +64,10 @@ protected:
 };
 
 // One edit as the undo history keeps it: the range after it was widened over line-end
-// pairs or the overwritten character, what that range held, and what was inserted.
+// pairs or the overwritten character, what that range held, and what was inserted (after
+// BeforeInsert and MaxLength had their say). Taken before the widening, as the selection
+// alone, the record could not give back an overwritten character or the second half of a
+// pair, and would undo a dropped insertion by deleting text that was never inserted.
 struct TXcUndoRecord {
     std::string NewText;
     std::string OldText;
@@ -103,8 +114,9 @@ public:
     int GetSelTextBuf(char* Buffer, int Size) const;
 
     int MaxLength() const { return FMaxLength; }
-    // 0: unlimited.
-    void SetMaxLength(int Value) { FMaxLength = Value; }
+    // 0: unlimited. A negative limit (EM_LIMITTEXT's unsigned count past the integer
+    // range) is no limit either, rather than one that no text fits.
+    void SetMaxLength(int Value);
     bool IsDelimiter(char C) const { return FWordDelimiters.test(static_cast<uint8_t>(C)); }
     std::bitset<256>& WordDelimiters() { return FWordDelimiters; }
     TEditCharCase CharCase() const { return FCharCase; }
@@ -133,7 +145,10 @@ public:
     // without a selection in overwrite mode, the character at the caret) and inserts S
     // unless that would pass MaxLength. Records the edit; ends without a selection.
     void ReplaceSelection(const std::string& S);
-    // As ReplaceSelection, but never overwrites: pastes, Undo and inserted messages.
+    // As ReplaceSelection, but never overwrites: pastes, drags and inserted messages. A
+    // paste in overwrite mode replacing one character whatever its length would remove
+    // a character it does not replace; EM_REPLACESEL callers expect an insertion, as
+    // the platform's edit gives them.
     void InsertReplacingSelection(const std::string& S);
     // Typed text, after the host's key-press processing; characters below 32 are ignored.
     void TypeChar(char C);
@@ -142,6 +157,8 @@ public:
     // that auto-complete follows only what was typed or pasted.
     bool InsertedText() const { return FInsertedText; }
 
+    // Only while a record exists, also on a fresh edit and after ClearUndo: an Undo
+    // offered (menu item, EM_CANUNDO) with nothing to revert would do nothing.
     bool CanUndo() const { return !FUndoBuffer->IsEmpty(); }
     bool CanRedo() const { return !FRedoBuffer->IsEmpty(); }
     int UndoCount() const { return FUndoBuffer->ItemCount(); }
@@ -151,7 +168,8 @@ public:
     void SetRedoing(bool Value) { FRedoing = Value; }
     int RedoCount() const { return FRedoBuffer->ItemCount(); }
     // Reverts the newest record and restores the selection it had; the reverse edit goes
-    // to the redo history. Nothing while the text cannot change.
+    // to the redo history. Nothing while the text cannot change: popping the record then
+    // would lose it.
     void Undo();
     void ClearUndo();
     void EmptyUndoBuffer() { FUndoBuffer->Clear(); }
@@ -171,8 +189,9 @@ public:
     void CopyToClipboard();
     void CutToClipboard();
     void PasteFromClipboard();
-    // The commands a user gives (keys, menu, messages): refused while AllowInput is off
-    // or the text is read-only.
+    // The editing commands a user or a program gives (keys, menu, WM_CUT, WM_PASTE,
+    // WM_CLEAR) are refused whole while AllowInput is off or the text is read-only: one
+    // rule for every path, and a cut that may not remove does not act as a copy.
     bool UserMayEdit() const { return FAllowInput && !FReadOnly; }
 
     // The key table; the host has brought the shared Shift, Ctrl and Alt flags in line.
@@ -185,6 +204,9 @@ public:
     void MouseExtendTo(int N);
     void MouseTick(int N);
     void MouseReleased();
+    // The press ended without its release (capture lost, mode cancelled, focus moved): a
+    // text drag ends where it is, moving nothing.
+    void MouseCancelled();
 
 private:
     // The keys of HandleEditKey that take more than one call.
@@ -195,8 +217,16 @@ private:
     void DeleteKey(bool Shift);
     // Ctrl+A, C, V and X; true when the key was used up.
     bool ControlLetterKey(char Letter);
-    void Replace(std::string S, bool MayOverwrite);
-    void WidenRange(bool MayOverwrite);
+    // How Replace takes the range it deletes: typed text may overwrite the character at
+    // the caret; inserted text (pastes, messages, drags) never does; an Undo takes exactly
+    // the range it recorded, since widening it over a pair that the edit itself made would
+    // delete a character that was there before.
+    enum class TRange : uint8_t { Typed, Inserted, Recorded };
+    void Replace(std::string S, TRange Range);
+    void WidenRange(TRange Range);
+    // A line-end pair: a carriage return at Pos with a line feed after it. A lone carriage
+    // return or line feed is an ordinary character.
+    bool PairAt(int Pos) const;
     void Record(std::unique_ptr<TXcUndoRecord> R);
     void UpdateSelection();
     // Keeps the selection inside the text, so that painting and copying never reach past it.

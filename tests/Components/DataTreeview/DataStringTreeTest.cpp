@@ -417,6 +417,22 @@ TEST(DataDrawTree, NodeWidthsComeFromTheApplication)
     EXPECT_EQ(R.Width(), 77);
 }
 
+TEST(DataDrawTree, WithoutAWindowTheApplicationMeasuresOnACanvasAllTheSame)
+{
+    std::unique_ptr<TCustomDataDrawTree, TTreeFree> Tree(New<TDataDrawTree>(nullptr));
+    Tree->SetNodeDataSize(sizeof(void*));
+    PDataNode Node = Tree->AddChild(nullptr, IdData(1));
+    int Expected = 0;
+    Tree->OnGetNodeWidth = [&](TBaseDataTree*, TCanvas* Canvas, PDataNode, TColumnIndex, int& Width) {
+        ASSERT_NE(Canvas, nullptr);
+        Width += Canvas->TextWidth("Measured");
+        Expected = 2 * Tree->TextMargin() + TextWidthIn(Canvas->Font(), L"Measured");
+    };
+    const TRect R = Tree->GetDisplayRect(Node, NoColumn, true, true);
+    ASSERT_GT(Expected, 2 * Tree->TextMargin());
+    EXPECT_EQ(R.Width(), Expected);
+    EXPECT_FALSE(Tree->HandleAllocated());
+}
 }
 
 namespace {

@@ -678,4 +678,63 @@ TEST_F(PendingEditTest, TheEditTimerOpensTheEditOnlyWhileItWaitsOnTheClickedCell
         Application->ProcessMessages();
     }
 }
+
+// A grid of two columns whose focus moves from cell to cell: the edit a second click armed
+// belongs to the cell it was on.
+class GridPendingEditTest : public PendingEditTest {
+protected:
+    void SetUp() override
+    {
+        PendingEditTest::SetUp();
+        AddColumns({120, 120});
+        TCustomDataTreeOptions* Options = Tree->TreeOptions();
+        Options->SetMiscOptions(Options->MiscOptions() + TDTMiscOptions{toGridExtensions});
+        Options->SetSelectionOptions(Options->SelectionOptions() + TDTSelectionOptions{toExtendedFocus});
+        for (int Id = 1; Id <= 6; ++Id)
+            Texts[{Id, 1}] = L"Second";
+    }
+
+    void ArmEditOnCell(PDataNode Node, TColumnIndex Column)
+    {
+        const TPoint Text = OnPart(Node, htOnItemLabel, Column);
+        Click(Text);
+        Click(Text);
+    }
+};
+
+TEST_F(GridPendingEditTest, EveryMoveOfTheFocusedColumnLeavesThePendingEdit)
+{
+    TCustomDataTreeOptions* Options = Tree->TreeOptions();
+    const TDTSelectionOptions Selection = Options->SelectionOptions();
+    struct TCase {
+        const char* Name;
+        TColumnIndex Armed;
+        std::function<void()> Act;
+        TColumnIndex Focused;
+    };
+    const TCase Cases[] = {
+        {"home", 1, [&] { Press(VK_HOME); }, 0},
+        {"end", 0, [&] { Press(VK_END); }, 1},
+        {"left", 1, [&] { Press(VK_LEFT); }, 0},
+        {"right", 0, [&] { Press(VK_RIGHT); }, 1},
+        {"tab", 0, [&] { Press(VK_TAB); }, 1},
+        {"extended focus switched off", 1,
+         [&] { Options->SetSelectionOptions(Selection - TDTSelectionOptions{toExtendedFocus}); }, 0},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Options->SetSelectionOptions(Selection);
+        ArmEditOnCell(Top[0], C.Armed);
+        ASSERT_TRUE(Tree->HasState(tsEditPending));
+        ASSERT_EQ(Tree->FocusedColumn(), C.Armed);
+        C.Act();
+        EXPECT_EQ(Tree->FocusedColumn(), C.Focused);
+        EXPECT_FALSE(Tree->HasState(tsEditPending));
+        EXPECT_FALSE(EditTimerRan());
+        EditTimer();
+        EXPECT_FALSE(Tree->IsEditing());
+        EXPECT_EQ(FocusedId(), 1);
+        Tree->CancelEditNode();
+    }
+}
 }

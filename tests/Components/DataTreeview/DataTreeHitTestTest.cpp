@@ -207,4 +207,62 @@ TEST_F(ColumnHitTest, TheHeaderStripIsNonClientAndHitsNoRow)
     EXPECT_NE(SendMessageA(Tree->Handle(), WM_NCHITTEST, 0, PointToLParam(InStrip)), HTBORDER);
 }
 
+// Rows with an id of WiderRows or more have a cell of their own after the header's
+// columns, 30 pixels wide, as a row of a box with more ports than the focused one has.
+constexpr int WiderRows = 200;
+constexpr int OwnCellWidth = 30;
+
+class TWiderColumns : public TDataTreeColumns {
+    TARN_CLASS(TWiderColumns, TDataTreeColumns)
+public:
+    using TDataTreeColumns::TDataTreeColumns;
+
+    TColumnIndex GetColumnAndBounds(PDataNode Node, TPoint P, int& Left, int& Right, bool Relative) override
+    {
+        const TColumnIndex Column = inherited::GetColumnAndBounds(Node, P, Left, Right, Relative);
+        if (Column != InvalidColumn || !Wider(Node) || P.X >= Right + OwnCellWidth)
+            return Column;
+        Left = Right;
+        Right += OwnCellWidth;
+        return Count();
+    }
+
+private:
+    bool Wider(PDataNode Node) { return Node && IdOf(Tree(), Node) >= WiderRows; }
+};
+
+class TWiderHeader : public TDTHeader {
+    TARN_CLASS(TWiderHeader, TDTHeader)
+public:
+    using TDTHeader::TDTHeader;
+    TDataTreeColumnsClass GetColumnsClass() override { return &MakeDataTreeColumns<TWiderColumns>; }
+};
+
+TEST_F(ColumnHitTest, ACellOfTheRowsOwnBeyondTheHeadersColumnsIsThatRowsCell)
+{
+    Tree->ReplaceHeader(New<TWiderHeader>(Tree));
+    Tree->AddChild(nullptr, IdData(WiderRows));
+    Tree->ContentWidth = 10;
+    // The row's own cell 260..289 keeps the alignment of the cell before it; centred, its
+    // content of 10 pixels after the margin of 4 stands at 260 + (30 + 4 - 10) / 2 = 272.
+    Tree->Header()->Columns()->Items(2)->SetAlignment(taCenter);
+    const struct {
+        int X;
+        TColumnIndex Column;
+        const char* Expected;
+    } Cases[] = {
+        {263, 3, "OnItem OnItemLeft"},
+        {272, 3, "OnItem OnItemLabel"},
+        {285, 3, "OnItem OnItemRight"},
+        {290, InvalidColumn, "Nowhere"},
+    };
+    for (const auto& Case : Cases) {
+        const THitInfo Info = HitAt(Case.X, 63);
+        EXPECT_EQ(IdOf(Tree, Info.Node), WiderRows) << Case.X;
+        EXPECT_EQ(Info.Column, Case.Column) << Case.X;
+        EXPECT_EQ(Parts(Info.Positions), Case.Expected) << Case.X;
+    }
+    // A row without a cell of its own there hits nothing.
+    EXPECT_EQ(Parts(HitAt(263, 9).Positions), "Nowhere");
+}
 }

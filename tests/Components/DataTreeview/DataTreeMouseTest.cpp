@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -6,6 +7,7 @@
 
 #include "platform/ui/DragDrop.h"
 #include "tests/Components/DataTreeview/InputFixture.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -87,6 +89,118 @@ TEST_F(MouseTest, ClicksSelectShiftClicksExtendAndCtrlClicksToggle)
             EXPECT_FALSE(Tree->HasState(tsClearPending));
         }
     }
+}
+
+// A grid of two columns, the second one centred, whose cells take clicks anywhere: a plain
+// click on a selected row of several keeps only that row wherever on the row it lands.
+class GridClickTest : public MouseTest {
+protected:
+    void SetUp() override
+    {
+        MouseTest::SetUp();
+        AddColumns({120, 120});
+        Tree->Header()->Columns()->Items(1)->SetAlignment(taCenter);
+        for (int Id = 1; Id <= 6; ++Id) {
+            Texts[{Id, 0}] = Texts[{Id, NoColumn}];
+            Texts[{Id, 1}] = L"DMX Out";
+        }
+        AddOptions({toGridExtensions});
+        TCustomDataTreeOptions* Options = Tree->TreeOptions();
+        Options->SetSelectionOptions(Options->SelectionOptions() + TDTSelectionOptions{toExtendedFocus});
+    }
+
+    void SetFullRowDrag(bool On)
+    {
+        TCustomDataTreeOptions* Options = Tree->TreeOptions();
+        TDTMiscOptions Misc = Options->MiscOptions();
+        if (On)
+            Misc.Include(toFullRowDrag);
+        else
+            Misc.Exclude(toFullRowDrag);
+        Options->SetMiscOptions(Misc);
+    }
+
+    // Alpha, Beta and Bravo selected by a click and a Shift+click on the texts of the
+    // first column, Bravo focused.
+    void SelectAlphaToBravo()
+    {
+        Tree->SetExpanded(Top[1], false);
+        Tree->ClearSelection();
+        Tree->SetFocusedNodeAndColumn(nullptr, 0);
+        Click(OnLabel(Top[0]));
+        Click(OnLabel(Top[2]), MK_SHIFT);
+        ASSERT_EQ(SelectedIds(), (std::vector<int>{1, 2, 3}));
+    }
+
+    struct TPlace {
+        const char* Name;
+        std::function<TPoint(PDataNode)> At;
+        TColumnIndex Column;  // the focused column after the click
+    };
+    std::vector<TPlace> PlacesOnTheRow()
+    {
+        return {
+            {"on the text", [&](PDataNode Node) { return OnLabel(Node); }, 0},
+            {"right of the text", [&](PDataNode Node) { return OnPart(Node, htOnItemRight, 0); }, 0},
+            {"left of the text of another column", [&](PDataNode Node) { return OnPart(Node, htOnItemLeft, 1); }, 1},
+            {"on the text of another column", [&](PDataNode Node) { return OnPart(Node, htOnItemLabel, 1); }, 1},
+            {"right of the last column",
+             [&](PDataNode Node) {
+                 const TRect Row = Tree->GetDisplayRect(Node, NoColumn, false);
+                 return TPoint{Tree->ClientWidth() - 5, (Row.Top + Row.Bottom) / 2};
+             },
+             0},
+        };
+    }
+};
+
+TEST_F(GridClickTest, APlainClickAnywhereOnASelectedRowOfSeveralKeepsOnlyThatRow)
+{
+    struct TDrag {
+        const char* Name;
+        TDragMode Mode;
+        TDTDragType Type;
+        bool FullRow;
+    };
+    const TDrag Drags[] = {
+        {"no drag", dmManual, dtOLE, false},
+        {"OLE drag", dmAutomatic, dtOLE, false},
+        {"toolkit drag", dmAutomatic, dtKit, false},
+        {"OLE drag from the whole row", dmAutomatic, dtOLE, true},
+        {"toolkit drag from the whole row", dmAutomatic, dtKit, true},
+    };
+    for (const TDrag& D : Drags) {
+        SCOPED_TRACE(D.Name);
+        Tree->SetDragMode(D.Mode);
+        Tree->SetDragType(D.Type);
+        SetFullRowDrag(D.FullRow);
+        for (const TPlace& P : PlacesOnTheRow()) {
+            SCOPED_TRACE(P.Name);
+            SelectAlphaToBravo();
+            Click(P.At(Top[1]));
+            EXPECT_EQ(SelectedIds(), std::vector<int>{2});
+            EXPECT_EQ(FocusedId(), 2);
+            EXPECT_EQ(Tree->FocusedColumn(), P.Column);
+            EXPECT_FALSE(Tree->HasState(tsClearPending));
+            EXPECT_FALSE(Tree->HasState(tsKitDragPending));
+        }
+    }
+}
+
+// The program's list: a toolkit drag from the whole row, the click given by the mouse.
+TEST_F(GridClickTest, AClickOfTheMouseBesideTheTextOfASelectedRowKeepsOnlyThatRow)
+{
+    Tree->SetDragMode(dmAutomatic);
+    Tree->SetDragType(dtKit);
+    SetFullRowDrag(true);
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    SelectAlphaToBravo();
+    const TPoint Beside = OnPart(Top[1], htOnItemLeft, 1);
+    ClickAt(Tree->Handle(), POINT{Beside.X, Beside.Y});
+    EXPECT_EQ(SelectedIds(), std::vector<int>{2});
+    EXPECT_EQ(FocusedId(), 2);
+    EXPECT_EQ(ActiveDragObject(), nullptr);
+    MoveTo(Tree->Handle(), POINT{0, Tree->ClientHeight() + 40});
 }
 
 TEST_F(MouseTest, APressThatStartsADragChangesNoSelectionAtItsRelease)

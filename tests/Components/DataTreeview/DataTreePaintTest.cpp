@@ -779,6 +779,46 @@ TEST_F(PaintTest, TheBevelRunsAlongTheWindowsEdgeAroundTheHeaderWithTheBorderIns
     EXPECT_NE(PixelAt(Picture.get(), 0, Tree->Height() / 2), Untouched) << "the bevel's left edge";
 }
 
+TEST_F(PaintTest, TheHeaderStripSpansTheClientAreaBetweenTheBevelsOfEachEdge)
+{
+    TDTHeader* Header = Tree->Header();
+    Header->SetOptions(Header->Options() + TDTHeaderOptions{hoVisible});
+    Tree->SetBevelKind(bkFlat);
+    Tree->SetBevelInner(bvNone);
+    Tree->SetBevelOuter(bvRaised);
+    Tree->SetBevelWidth(6);
+    const struct {
+        const char* Name;
+        TBevelEdges Edges;
+        int Left;
+        int Right;
+    } Cases[] = {
+        {"a bevel on the left only", {beLeft, beTop, beBottom}, 6, 300},
+        {"a bevel on the right only", {beTop, beRight, beBottom}, 0, 294},
+        {"bevels on both sides", {beLeft, beTop, beRight, beBottom}, 6, 294},
+    };
+    const TColor Untouched = 0x123456;
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Tree->SetBevelEdges(Case.Edges);
+        Tree->HandleNeeded();
+        const TRect Strip = Tree->HeaderRect();
+        EXPECT_EQ(Strip.Left, Case.Left);
+        EXPECT_EQ(Strip.Right, Case.Right);
+        EXPECT_EQ(Strip.Width(), Tree->ClientWidth());
+        // The frame printed over an unused colour: the strip is painted to its last pixel.
+        TBitmapPtr Picture(New<TBitmap>());
+        Picture->SetPixelFormat(pf32bit);
+        Picture->SetSize(Tree->Width(), Tree->Height());
+        Picture->Canvas()->Brush()->SetColor(Untouched);
+        Picture->Canvas()->FillRect(TRect{0, 0, Tree->Width(), Tree->Height()});
+        SendMessageA(Tree->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(Picture->Canvas()->Handle()), PRF_NONCLIENT);
+        const int Y = Strip.Top + Strip.Height() / 2;
+        EXPECT_EQ(PixelAt(Picture.get(), Case.Left, Y), ColorToRGB(clBtnFace)) << "the strip's first pixel";
+        EXPECT_EQ(PixelAt(Picture.get(), Case.Right - 1, Y), ColorToRGB(clBtnFace)) << "the strip's last pixel";
+    }
+}
+
 // --- a picture of a painted tree with a header, for a person to look at ---
 
 TEST(DataTreePicture, TreeWithColumnsLinesButtonsChecksAndHeader)

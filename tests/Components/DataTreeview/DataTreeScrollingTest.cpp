@@ -7,6 +7,7 @@
 
 #include "Components/DataTreeview/DataTreeDragManager.h"
 #include "platform/core/Clock.h"
+#include "platform/stdctrls/ExtCtrls.h"
 #include "tests/Components/DataTreeview/PaintFixture.h"
 
 namespace {
@@ -254,6 +255,29 @@ TEST_F(AutoScrollTest, TheTimerLeavesTheScrollingOfAnOLEDropTargetToItsDragOver)
     ASSERT_EQ(Tree->ScrollDirections(), TDTScrollDirections{adDown});
     Tick();
     EXPECT_EQ(Tree->OffsetY(), 0);
+    Target->DragLeave();
+}
+
+TEST_F(AutoScrollTest, AnOLEDropTargetWaitsTheDelayAlsoWithThePointerOverAChildWindow)
+{
+    // A window of the tree's own in the bottom zone, as an in-place editor is.
+    auto* Child = New<TPanel>(Form.get());
+    Child->SetBounds(50, 185, 100, 15);
+    Child->SetParent(Tree);
+    IDropTarget* Raw = nullptr;
+    Tree->GetDragManager()->QueryInterface(IID_IDropTarget, reinterpret_cast<void**>(&Raw));
+    TOleRef<IDropTarget> Target(Raw);
+    TOleRef<IDataObject> Data(Tree->GetDragManager()->QueryDataObject());
+    PointAt({100, 195});
+    ASSERT_EQ(FindDragTarget(Mouse->CursorPos(), false), Child);
+    const TPoint Over = Tree->ClientToScreen({100, 195});
+    DWORD Effect = DROPEFFECT_COPY;
+    ASSERT_EQ(Target->DragEnter(Data.Get(), 0, POINTL{Over.X, Over.Y}, &Effect), S_OK);
+    Tree->DoAutoScroll(100, 195);
+    EXPECT_TRUE(Tree->ScrollDirections().Empty());
+    Fake.Advance(Tree->AutoScrollDelay());
+    Tree->DoAutoScroll(100, 195);
+    EXPECT_EQ(Tree->ScrollDirections(), TDTScrollDirections{adDown});
     Target->DragLeave();
 }
 

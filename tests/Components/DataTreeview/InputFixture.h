@@ -3,6 +3,7 @@
 // keyboard state while a key is pressed.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -83,15 +84,15 @@ protected:
         const TRect R = Tree->GetDisplayRect(Node, Tree->Header()->MainColumn(), true);
         return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
     }
-    // The first point on a node's row, from the left, that hits Part.
-    TPoint OnPart(PDataNode Node, TDTHitPart Part)
+    // The first point on a node's row, from the left, that hits Part (in Column, when given).
+    TPoint OnPart(PDataNode Node, TDTHitPart Part, std::optional<TColumnIndex> Column = std::nullopt)
     {
         const TRect Row = Tree->GetDisplayRect(Node, NoColumn, false);
         const int Y = (Row.Top + Row.Bottom) / 2;
         for (int X = 0; X < Tree->ClientWidth(); ++X) {
             THitInfo Hit;
             Tree->GetHitTestInfoAt(X, Y, true, Hit);
-            if (Hit.Node == Node && Hit.Positions.Contains(Part))
+            if (Hit.Node == Node && Hit.Positions.Contains(Part) && (!Column || Hit.Column == *Column))
                 return {X, Y};
         }
         ADD_FAILURE() << "no such part on the row";

@@ -322,6 +322,40 @@ TEST(PngPicture, WhatTheImageCanvasDrawsCountsForTheKeyColour)
     }
 }
 
+TEST(PngPicture, TheLookalikesADrawingReachedAreForgottenWhateverAccumulationStateComesWithItsBounds)
+{
+    const uint32_t White = Argb(255, 255, 255, 255);
+    const struct {
+        const char* Name;
+        UINT Bounds;
+        RECT Drawn;
+        bool Forgotten;
+    } Cases[] = {
+        {"set", DCB_SET, {0, 0, 1, 1}, true},
+        {"set, accumulating", DCB_SET | DCB_ENABLE, {0, 0, 1, 1}, true},
+        {"set, not accumulating", DCB_SET | DCB_DISABLE, {0, 0, 1, 1}, true},
+        {"set beside the look-alike, accumulating", DCB_SET | DCB_ENABLE, {1, 0, 2, 2}, false},
+        {"nothing drawn, accumulating", DCB_RESET | DCB_ENABLE, {0, 0, 0, 0}, false},
+        {"no answer", 0, {0, 0, 0, 0}, true},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        // (0, 0) shows the key's white but is not the key.
+        auto Png = LoadedPicture(DrawCases()[11].File);
+        HDC Image = Png->ImageCanvas()->Handle();
+        // Painted red behind the canvas, then reported as the bounds say; white again after
+        // that, a forgotten look-alike is the key.
+        SetPixel(Image, 0, 0, RGB(200, 0, 0));
+        GdiFlush();
+        ForgetLookalikesDrawnOver(Png->Image(), C.Bounds, C.Drawn);
+        SetPixel(Image, 0, 0, RGB(255, 255, 255));
+        GdiFlush();
+        TSurface Surface(2, 2);
+        Png->Draw(Surface.Canvas(), TRect{0, 0, 2, 2});
+        EXPECT_EQ(Surface.Pixel(0, 0), Blended(C.Forgotten ? 0 : White, TSurface::Background(0, 0)));
+    }
+}
+
 namespace {
 // A 3 × 2 bitmap of the given format holding colours its format keeps exactly.
 Owned<TBitmap> BitmapOf(TPixelFormat Format, const std::vector<TColor>& Colours)

@@ -82,6 +82,22 @@ inline TBitmapPtr PrintImage(HWND Wnd)
     return Picture;
 }
 
+// The client area as the window gives it when asked for its client alone (WM_PRINTCLIENT,
+// as a child's themed background asks); pixel (x, y) is client point (x, y).
+inline TBitmapPtr PrintClientImage(HWND Wnd)
+{
+    RECT R;
+    GetClientRect(Wnd, &R);
+    TBitmapPtr Picture(New<TBitmap>());
+    Picture->SetPixelFormat(pf24bit);
+    Picture->SetSize(R.right - R.left, R.bottom - R.top);
+    Picture->Canvas()->Brush()->SetColor(clFuchsia);
+    Picture->Canvas()->FillRect({0, 0, Picture->Width(), Picture->Height()});
+    SendMessageA(Wnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(Picture->Canvas()->Handle()),
+                 PRF_CLIENT | PRF_ERASEBKGND);
+    return Picture;
+}
+
 // The window as the screen shows it, frame included; pixel (x, y) is window point (x, y).
 // (Under Wine a printed window lacks its frames and its buttons, which clip themselves
 // away when a parent prints them.)

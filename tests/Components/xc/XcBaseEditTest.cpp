@@ -1,16 +1,22 @@
 // The own-drawn edit in a window: the standard edit messages answered from its text, its
 // rectangles, the paint buffer and the selection across focus changes, AutoSelect, typed
-// characters and the built-in context menu.
+// characters, the built-in context menu, every path to the clipboard commands, a clipboard
+// the edit cannot use, hidden text and a press that ends without its release.
 #include "Components/xc/XcBaseEdit.h"
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Components/xc/XcBevel.h"
+#include "Components/xc/XcCustomEdit.h"
 #include "XcApplicationFixture.h"
 #include "XcTestBytes.h"
 #include "platform/stdctrls/ExtCtrls.h"
@@ -28,7 +34,27 @@ public:
     using TXcBaseEdit::TXcBaseEdit;
 
     int Repaints = 0;
+    // The clipboard commands that ran, by every path.
+    std::vector<std::string> Commands;
+    // Stands for an edit whose text may not be copied (a password edit).
+    bool Secret = false;
     using TXcBaseEdit::SetScrollOffset;
+
+    void CutToClipboard() override
+    {
+        Commands.push_back("cut");
+        TXcBaseEdit::CutToClipboard();
+    }
+    void CopyToClipboard() override
+    {
+        Commands.push_back("copy");
+        TXcBaseEdit::CopyToClipboard();
+    }
+    void PasteFromClipboard() override
+    {
+        Commands.push_back("paste");
+        TXcBaseEdit::PasteFromClipboard();
+    }
 
 protected:
     uint16_t LineFromY(int) override { return 0; }
@@ -42,7 +68,92 @@ protected:
         TextChangedAt(1);
     }
     void RepaintText(int) override { ++Repaints; }
+    bool CanCopy() override { return !Secret; }
 };
+
+// Holds keys down as GetKeyState reports them to this thread, for one scope.
+class THeldKeys {
+public:
+    explicit THeldKeys(std::initializer_list<uint8_t> Keys)
+    {
+        GetKeyboardState(FSaved);
+        BYTE State[256];
+        std::memcpy(State, FSaved, sizeof State);
+        for (uint8_t Key : Keys)
+            State[Key] |= 0x80;
+        SetKeyboardState(State);
+    }
+    ~THeldKeys() { SetKeyboardState(FSaved); }
+    THeldKeys(const THeldKeys&) = delete;
+    THeldKeys& operator=(const THeldKeys&) = delete;
+
+private:
+    BYTE FSaved[256];
+};
+
+// Another program holding the clipboard open: a thread with a window of its own opens it
+// and keeps it open until the scope ends.
+class TClipboardHolder {
+public:
+    TClipboardHolder()
+        : FReady(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+          FDone(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+          FThread([this] {
+              HWND Window = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+              FHolding = OpenClipboard(Window) != FALSE;
+              SetEvent(FReady);
+              WaitForSingleObject(FDone, INFINITE);
+              if (FHolding)
+                  CloseClipboard();
+              DestroyWindow(Window);
+          })
+    {
+        WaitForSingleObject(FReady, INFINITE);
+    }
+    ~TClipboardHolder()
+    {
+        SetEvent(FDone);
+        FThread.join();
+        CloseHandle(FReady);
+        CloseHandle(FDone);
+    }
+    TClipboardHolder(const TClipboardHolder&) = delete;
+    TClipboardHolder& operator=(const TClipboardHolder&) = delete;
+
+    bool Holding() const { return FHolding; }
+
+private:
+    HANDLE FReady;
+    HANDLE FDone;
+    bool FHolding = false;
+    std::thread FThread;
+};
+
+void PutOnClipboard(HWND Owner, const std::string& Text)
+{
+    ASSERT_TRUE(OpenClipboard(Owner));
+    EmptyClipboard();
+    if (!Text.empty()) {
+        HGLOBAL Data = GlobalAlloc(GMEM_MOVEABLE, Text.size() + 1);
+        std::memcpy(GlobalLock(Data), Text.c_str(), Text.size() + 1);
+        GlobalUnlock(Data);
+        SetClipboardData(CF_TEXT, Data);
+    }
+    CloseClipboard();
+}
+
+std::string ClipboardTextNow()
+{
+    std::string Result;
+    if (!OpenClipboard(nullptr))
+        return "<held>";
+    if (HANDLE Data = GetClipboardData(CF_TEXT)) {
+        Result = static_cast<const char*>(GlobalLock(Data));
+        GlobalUnlock(Data);
+    }
+    CloseClipboard();
+    return Result;
+}
 
 class XcBaseEdit : public XcApplicationFixture {
 protected:
@@ -73,6 +184,48 @@ protected:
         Send(Edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(X, 5));
         Send(Edit, WM_LBUTTONUP, 0, MAKELPARAM(X, 5));
         Pump();
+    }
+    // A key with the given keys held, sent as the key message alone.
+    void SendKey(TPlainEdit* Edit, uint16_t Key, std::initializer_list<uint8_t> Held)
+    {
+        THeldKeys Holding(Held);
+        Send(Edit, WM_KEYDOWN, Key, 1);
+        Send(Edit, WM_KEYUP, Key, 0xC0000001);
+    }
+    // Right-clicks the edit and chooses the built-in menu's item of that caption.
+    void ChooseFromMenu(TPlainEdit* Edit, const std::string& Caption)
+    {
+        SetPopupMenuTracker([Caption](TPopupMenu* Menu, TPoint) -> TMenuItem* {
+            for (int I = 0; I < Menu->Items()->Count(); ++I)
+                if (Menu->Items()->Items(I)->Caption() == Caption)
+                    return Menu->Items()->Items(I);
+            return nullptr;
+        });
+        Send(Edit, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+        SetPopupMenuTracker(nullptr);
+    }
+    // Every path a user or a program has to a clipboard command.
+    std::function<void()> PathTo(const std::string& Path)
+    {
+        const std::vector<std::pair<std::string, std::function<void()>>> Paths{
+            {"Ctrl+X", [this] { SendKey(First, 'X', {VK_CONTROL}); }},
+            {"Shift+Delete", [this] { SendKey(First, VK_DELETE, {VK_SHIFT}); }},
+            {"WM_CUT", [this] { Send(First, WM_CUT, 0, 0); }},
+            {"menu Cut", [this] { ChooseFromMenu(First, "&Cut"); }},
+            {"Ctrl+C", [this] { SendKey(First, 'C', {VK_CONTROL}); }},
+            {"Ctrl+Insert", [this] { SendKey(First, VK_INSERT, {VK_CONTROL}); }},
+            {"WM_COPY", [this] { Send(First, WM_COPY, 0, 0); }},
+            {"menu Copy", [this] { ChooseFromMenu(First, "&Copy"); }},
+            {"Ctrl+V", [this] { SendKey(First, 'V', {VK_CONTROL}); }},
+            {"Shift+Insert", [this] { SendKey(First, VK_INSERT, {VK_SHIFT}); }},
+            {"WM_PASTE", [this] { Send(First, WM_PASTE, 0, 0); }},
+            {"menu Paste", [this] { ChooseFromMenu(First, "&Paste"); }},
+        };
+        for (const auto& [Name, Run] : Paths)
+            if (Name == Path)
+                return Run;
+        ADD_FAILURE() << "unknown path " << Path;
+        return [] {};
     }
 
     TForm* Form = nullptr;
@@ -468,4 +621,250 @@ TEST_F(XcEditLabel, ASubLabelThatIsShortUnknownOrNotAcceptedChangesNothing)
     First->AttachedLabel().ReadSubLabel(&Stream);
     EXPECT_EQ(Label->Caption(), "New");
     EXPECT_EQ(BoundsOf(Label), (TRect{227, 100, 267, 112}));
+}
+
+TEST_F(XcBaseEdit, EveryPathToAClipboardCommandRunsTheEditsOwnOperation)
+{
+    const struct {
+        const char* Path;
+        const char* Command;
+    } Cases[] = {
+        {"Ctrl+X", "cut"},   {"Shift+Delete", "cut"},   {"WM_CUT", "cut"},     {"menu Cut", "cut"},
+        {"Ctrl+C", "copy"},  {"Ctrl+Insert", "copy"},   {"WM_COPY", "copy"},   {"menu Copy", "copy"},
+        {"Ctrl+V", "paste"}, {"Shift+Insert", "paste"}, {"WM_PASTE", "paste"}, {"menu Paste", "paste"},
+    };
+    First->SetFocus();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Path);
+        First->SetText("abcdef");
+        Send(First, EM_SETSEL, 1, 4);
+        PutOnClipboard(First->Handle(), "zz");
+        First->Commands.clear();
+        PathTo(C.Path)();
+        EXPECT_EQ(First->Commands, std::vector<std::string>{C.Command});
+    }
+}
+
+// A clipboard held by another program, or one without text: the command changes no text
+// and loses nothing; a clipboard that cannot be opened is reported.
+TEST_F(XcBaseEdit, AClipboardTheEditCannotUseChangesNoText)
+{
+    std::vector<std::string> Reported;
+    Application->OnException = [&](TObject*, const std::exception& E) { Reported.push_back(E.what()); };
+    const struct {
+        const char* Path;
+        bool Held;  // else the clipboard holds no text
+    } Cases[] = {
+        {"Ctrl+X", true},  {"Shift+Delete", true},  {"WM_CUT", true},    {"menu Cut", true},
+        {"Ctrl+V", true},  {"Shift+Insert", true},  {"WM_PASTE", true},  {"menu Paste", true},
+        {"Ctrl+V", false}, {"Shift+Insert", false}, {"WM_PASTE", false},
+    };
+    First->SetFocus();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.Path) + (C.Held ? ", held elsewhere" : ", no text"));
+        First->SetText("abcdef");
+        Send(First, EM_SETSEL, 1, 4);
+        PutOnClipboard(First->Handle(), C.Held ? "zz" : "");
+        Reported.clear();
+        {
+            std::optional<TClipboardHolder> Holder;
+            if (C.Held) {
+                ASSERT_TRUE(Holder.emplace().Holding());
+            }
+            PathTo(C.Path)();
+        }
+        EXPECT_EQ(First->Text(), "abcdef");
+        EXPECT_EQ(First->SelStart(), 2);
+        EXPECT_EQ(First->SelLength(), 3);
+        EXPECT_EQ(Reported, C.Held ? std::vector<std::string>{"Cannot open clipboard"} : std::vector<std::string>{});
+        EXPECT_EQ(ClipboardTextNow(), C.Held ? "zz" : "");
+    }
+    Application->OnException = nullptr;
+}
+
+// Every message that reads the text answers a password edit's characters as shown; the
+// owner reads the text itself.
+TEST_F(XcBaseEdit, APasswordEditHandsItsTextToNoMessage)
+{
+    auto* Custom = Place<TXcCustomEdit>(Form, 10, 70, 120, 21, "Custom");
+    Custom->SetPasswordChar('#');
+    First->Secret = true;
+    const struct {
+        TXcBaseEdit* Edit;
+        std::string Shown;
+    } Cases[] = {{First, "******"}, {Custom, "######"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Edit->Name());
+        // Narrow letters, so that positions measured on the text itself would show.
+        C.Edit->SetText("iiiiii");
+        HWND Window = C.Edit->Handle();
+        char Buffer[16] = {};
+        EXPECT_EQ(GetWindowTextA(Window, Buffer, sizeof Buffer), 6);
+        EXPECT_STREQ(Buffer, C.Shown.c_str());
+        EXPECT_EQ(GetWindowTextLengthA(Window), 6);
+        std::memset(Buffer, 0, sizeof Buffer);
+        const WORD Capacity = sizeof Buffer - 1;
+        std::memcpy(Buffer, &Capacity, sizeof Capacity);
+        EXPECT_EQ(SendMessageA(Window, EM_GETLINE, 0, reinterpret_cast<LPARAM>(Buffer)), 6);
+        EXPECT_STREQ(Buffer, C.Shown.c_str());
+        EXPECT_EQ(static_cast<TControl*>(C.Edit)->Text(), C.Shown);
+        EXPECT_EQ(C.Edit->Text(), "iiiiii");
+        // Positions are those of the characters shown.
+        const LRESULT Packed = SendMessageA(Window, EM_POSFROMCHAR, 3, 0);
+        EXPECT_EQ(LOWORD(Packed),
+                  C.Edit->GetTextWidth(C.Shown.substr(0, 3)) + C.Edit->TextRect().Left - C.Edit->ScrollOffset());
+        // The generic setter still sees a change to take.
+        static_cast<TControl*>(C.Edit)->SetText("");
+        EXPECT_EQ(C.Edit->Text(), "");
+    }
+}
+
+// A press inside the selection starts a text drag; when the press ends without its
+// release, the drag ends there: the cursor comes back, the selection timer stops, and the
+// next click only places the caret.
+TEST_F(XcBaseEdit, APressEndedWithoutItsReleaseMovesNoText)
+{
+    const std::pair<const char*, std::function<void()>> Endings[] = {
+        {"the mode is cancelled", [this] { Send(First, WM_CANCELMODE, 0, 0); }},
+        {"another window takes the capture", [this] { SetCapture(Second->Handle()); }},
+        {"the focus moves", [this] { Second->SetFocus(); }},
+        {"the other button is clicked",
+         [this] {
+             SetPopupMenuTracker([](TPopupMenu*, TPoint) -> TMenuItem* { return nullptr; });
+             Send(First, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+             SetPopupMenuTracker(nullptr);
+         }},
+        {"the edit is disabled",
+         [this] {
+             First->SetEnabled(false);
+             First->SetEnabled(true);
+         }},
+    };
+    First->SetUseGlobalTimer(true);
+    for (const auto& [Name, End] : Endings) {
+        SCOPED_TRACE(Name);
+        First->SetFocus();
+        First->SetText("abcdef");
+        Send(First, EM_SETSEL, 1, 4);
+        const TCursor Before = Screen->Cursor();
+        Send(First, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(25, 5));
+        ASSERT_EQ(Screen->Cursor(), crDrag);
+        End();
+        EXPECT_EQ(Screen->Cursor(), Before);
+        // A stopped timer no longer follows the mouse.
+        Send(First, WM_MOUSEMOVE, 0, MAKELPARAM(55, 5));
+        Tick();
+        EXPECT_EQ(First->CursorPos(), 3);
+        ReleaseCapture();
+        Click(First, 55);
+        EXPECT_EQ(First->Text(), "abcdef");
+        EXPECT_EQ(First->CursorPos(), 6);
+        EXPECT_EQ(First->SelLength(), 0);
+    }
+}
+
+// AltGr is Ctrl and Alt together: its letters type their characters and are no Ctrl
+// shortcuts; Ctrl alone still is one.
+TEST_F(XcBaseEdit, AltGrLettersAreTypedAndCtrlLettersAreShortcuts)
+{
+    const std::initializer_list<uint8_t> AltGr{VK_CONTROL, VK_LCONTROL, VK_MENU, VK_RMENU};
+    const std::initializer_list<uint8_t> Ctrl{VK_CONTROL, VK_LCONTROL};
+    const struct {
+        const char* Name;
+        std::initializer_list<uint8_t> Held;
+        uint16_t Key;
+        char Typed;
+        std::string Text;
+        std::string Clipboard;
+    } Cases[] = {
+        {"AltGr+A", AltGr, 'A', '\271', "a\271c", "zz"}, {"AltGr+C", AltGr, 'C', '\346', "a\346c", "zz"},
+        {"AltGr+V", AltGr, 'V', '@', "a@c", "zz"},       {"AltGr+X", AltGr, 'X', '#', "a#c", "zz"},
+        {"Ctrl+A", Ctrl, 'A', '\x01', "abc", "zz"},      {"Ctrl+C", Ctrl, 'C', '\x03', "abc", "b"},
+        {"Ctrl+V", Ctrl, 'V', '\x16', "azzc", "zz"},     {"Ctrl+X", Ctrl, 'X', '\x18', "ac", "b"},
+    };
+    First->SetFocus();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        First->SetText("abc");
+        Send(First, EM_SETSEL, 1, 2);
+        PutOnClipboard(First->Handle(), "zz");
+        {
+            THeldKeys Holding(C.Held);
+            Send(First, WM_KEYDOWN, C.Key, 1);
+            Send(First, WM_CHAR, static_cast<uint8_t>(C.Typed), 1);
+        }
+        EXPECT_EQ(First->Text(), C.Text);
+        EXPECT_EQ(ClipboardTextNow(), C.Clipboard);
+    }
+}
+
+// An item is enabled exactly when its command would act: without input (the check-list
+// combo's edit) or read-only nothing edits, and a password edit's text is not copied.
+TEST_F(XcBaseEdit, TheContextMenuEnablesOnlyTheCommandsTheEditWouldRun)
+{
+    std::vector<bool> Enabled;
+    SetPopupMenuTracker([&](TPopupMenu* Menu, TPoint) -> TMenuItem* {
+        for (int I = 0; I < Menu->Items()->Count(); ++I)
+            Enabled.push_back(Menu->Items()->Items(I)->Enabled());
+        return nullptr;
+    });
+    const struct {
+        const char* Name;
+        std::function<void()> Set;
+        std::vector<bool> Enabled;  // Undo, -, Cut, Copy, Paste, Delete, -, Select all
+    } Cases[] = {
+        {"editable", [] {}, {true, true, true, true, true, true, true, true}},
+        {"without input",
+         [this] { First->Edit().SetAllowInput(false); },
+         {false, true, false, true, false, false, true, true}},
+        {"read-only", [this] { First->SetReadOnly(true); }, {false, true, false, true, false, false, true, true}},
+        {"password", [this] { First->Secret = true; }, {true, true, false, false, false, true, true, true}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        First->SetReadOnly(false);
+        First->Edit().SetAllowInput(true);
+        First->Secret = false;
+        First->SetText("abc");
+        Send(First, WM_CHAR, 'd', 0);
+        Send(First, EM_SETSEL, 0, 2);
+        PutOnClipboard(First->Handle(), "zz");
+        C.Set();
+        Enabled.clear();
+        Send(First, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+        EXPECT_EQ(Enabled, C.Enabled);
+    }
+}
+
+// EM_LIMITTEXT takes an unsigned count: one past the integer range, like 0, sets no limit
+// rather than a negative one that no text fits.
+TEST_F(XcBaseEdit, ALimitOfZeroOrPastTheIntegerRangeSetsNoLimit)
+{
+    First->SetFocus();
+    for (const WPARAM Limit : {WPARAM{0}, WPARAM{0xFFFFFFFF}, WPARAM{0x80000000}}) {
+        SCOPED_TRACE(Limit);
+        First->SetText("");
+        Send(First, EM_LIMITTEXT, Limit, 0);
+        Send(First, WM_CHAR, 'a', 0);
+        EXPECT_EQ(First->Text(), "a");
+        EXPECT_EQ(Send(First, EM_GETLIMITTEXT, 0, 0), 0);
+    }
+}
+
+// A text set anew while selected text is dragged leaves nothing to move: the release
+// changes nothing and records nothing, and the cursor comes back.
+TEST_F(XcBaseEdit, ATextSetDuringADragLeavesNothingToMove)
+{
+    First->SetFocus();
+    First->SetText("abcdef");
+    Send(First, EM_SETSEL, 1, 4);
+    const TCursor Before = Screen->Cursor();
+    Send(First, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(25, 5));
+    First->SetText("xyz");
+    Send(First, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(35, 5));
+    Send(First, WM_LBUTTONUP, 0, MAKELPARAM(35, 5));
+    EXPECT_EQ(First->Text(), "xyz");
+    EXPECT_FALSE(First->Modified());
+    EXPECT_FALSE(First->Edit().CanUndo());
+    EXPECT_EQ(Screen->Cursor(), Before);
 }

@@ -256,6 +256,56 @@ TEST_F(XcCaret, FreeingTheCaretDestroysItAndRestoresTheBlinkTime)
     EXPECT_EQ(Service.Calls, (TCalls{"blink 530", "destroy", "blink 530"}));
 }
 
+// The thread has one caret, the focused edit's: a caret object whose shape is not the
+// live one (never made, destroyed when its edit lost the focus, or replaced by another
+// edit's) leaves it and its blink time alone when it goes.
+TEST_F(XcCaret, FreeingACaretWithoutALiveShapeLeavesTheThreadsCaret)
+{
+    const struct {
+        const char* Name;
+        bool Made;
+        bool Destroyed;
+    } Cases[] = {{"never made", false, false},
+                 {"destroyed when the focus left", true, true},
+                 {"replaced", true, false}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto Other = std::make_unique<TXcCaret>(Form.get());
+        Other->SetBlinkRate(100);
+        if (C.Made) {
+            Other->CreateShape();
+            Other->Show();
+        }
+        if (C.Destroyed)
+            Other->DestroyShape();
+        Caret->SetBlinkRate(200);
+        Caret->CreateShape();
+        Caret->Show();
+        Service.Calls.clear();
+        Other.reset();
+        EXPECT_TRUE(Service.Calls.empty());
+        EXPECT_EQ(Service.BlinkTime, 200u);
+        Caret->DestroyShape();
+    }
+}
+
+// A caret made while another edit's caret blinks at its own rate takes the system's blink
+// time, not that edit's, as the one to restore and as its own rate.
+TEST_F(XcCaret, ACaretMadeWhileAnotherBlinksTakesTheSystemsBlinkTime)
+{
+    Caret->SetBlinkRate(200);
+    Caret->CreateShape();
+    Caret->Show();
+    TXcCaret Later(Form.get());
+    EXPECT_EQ(Later.SystemBlinkRate(), 530);
+    EXPECT_EQ(Later.BlinkRate(), 530);
+    Caret->DestroyShape();
+    Later.CreateShape();
+    Later.Show();
+    Later.DestroyShape();
+    EXPECT_EQ(Service.BlinkTime, 530u);
+}
+
 // The platform's own caret calls: the system-wide blink time comes back when the caret
 // goes, and the test leaves it as it found it.
 TEST(XcCaretOnThePlatform, TheSystemBlinkTimeComesBackAfterTheFocus)

@@ -152,6 +152,8 @@ TEST_F(XcCustomExtCombo, KeysClicksAndFocusOpenAndCloseIt)
         {"a click elsewhere cancels", [&] { Combo->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(Other)); }, false,
          "cancel"},
         {"the next click opens at once", [&] { ClickButton(); }, true, "drop"},
+        {"cancel mode cancels", [&] { SendMessageA(Combo->Handle(), WM_CANCELMODE, 0, 0); }, false, "cancel"},
+        {"the next click opens after cancel mode", [&] { ClickButton(); }, true, "drop"},
     };
     for (const TStep& S : Steps) {
         SCOPED_TRACE(S.Name);
@@ -172,6 +174,24 @@ TEST_F(XcCustomExtCombo, TheFocusLeavesAnOpenDropDownForTheControlThatTakesIt)
     Pump();
     EXPECT_FALSE(Combo->DroppedDown());
     EXPECT_EQ(GetFocus(), Other->Handle());
+}
+
+TEST_F(XcCustomExtCombo, AnEditThatCannotTakeTheFocusOpensNothing)
+{
+    for (const bool Hidden : {true, false}) {
+        SCOPED_TRACE(Hidden ? "hidden" : "disabled");
+        Combo->Log.clear();
+        if (Hidden)
+            Combo->SetVisible(false);
+        else
+            Combo->SetEnabled(false);
+        Combo->DropDown(nullptr);
+        EXPECT_FALSE(Combo->DroppedDown());
+        EXPECT_FALSE(Shown());
+        EXPECT_TRUE(Combo->Log.empty());
+        Combo->SetVisible(true);
+        Combo->SetEnabled(true);
+    }
 }
 
 TEST_F(XcCustomExtCombo, AVetoNeitherOpensNorCloses)

@@ -2,6 +2,8 @@
 // committing the text to Value when the focus leaves or SetValue is called.
 #include "Components/xc/XcCustomExtSpinEdit.h"
 
+#include <functional>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -217,4 +219,137 @@ TEST_F(XcCustomExtSpinEdit, ACurrencyCommitKeepsTheEditsOwnAmountForm)
     EXPECT_EQ(Spin->Text(), Shown);
     Key(VK_UP);
     EXPECT_EQ(Spin->Text(), Spin->FormatValue(13.5));
+}
+
+TEST_F(XcCustomExtSpinEdit, ABoundThatIsOffOrBeyond64BitsLetsEveryStepThrough)
+{
+    const struct {
+        double Max;
+        bool InfiniteMax;
+        double Min;
+        bool InfiniteMin;
+        double Step;
+        const char* Start;
+        uint16_t Key;
+        const char* Text;
+    } Cases[]{
+        {1e300, true, 1, false, 1, "5", VK_UP, "6"},
+        {1e300, false, 1, false, 1, "5", VK_UP, "6"},
+        {512, false, -1e300, true, 1, "5", VK_DOWN, "4"},
+        {512, false, -1e300, false, 1, "5", VK_DOWN, "4"},
+        {1e300, false, 1, false, 1, "2147483647", VK_UP, "2147483647"},
+        {512, false, 1, false, 1e19, "5", VK_UP, "512"},
+        {512, true, 1, false, 1e19, "5", VK_UP, "2147483647"},
+        {512, false, 1, false, 1e19, "5", VK_DOWN, "1"},
+        {512, false, 1, true, 1e300, "5", VK_DOWN, "-2147483648"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.Start) + " key " + std::to_string(C.Key) + " max " + std::to_string(C.Max));
+        Spin->SetMinMaxValue(2, C.Max);
+        Spin->SetMinMaxValue(1, C.Min);
+        Spin->SetInfiniteMax(C.InfiniteMax);
+        Spin->SetInfiniteMin(C.InfiniteMin);
+        Spin->SetStep(C.Step);
+        Spin->SetText(C.Start);
+        EXPECT_NO_THROW(Key(C.Key));
+        EXPECT_EQ(Spin->Text(), C.Text);
+    }
+    Spin->SetMinMaxValue(1, -1e300);
+    EXPECT_NO_THROW(Spin->Loaded());
+    EXPECT_EQ(Spin->MinValue(), -1e300);
+}
+
+TEST_F(XcCustomExtSpinEdit, AFloatEditStepsToValuesBeyond64Bits)
+{
+    Spin->SetEditType(ntFloat);
+    Spin->SetInfiniteMax(true);
+    Spin->SetInfiniteMin(true);
+    Spin->SetStep(1e300);
+    Spin->SetText("0");
+    Key(VK_UP);
+    EXPECT_EQ(Spin->Text(), "1E300");
+    LeaveEdit();
+    EXPECT_EQ(Spin->Value(), 1e300);
+    Key(VK_DOWN);
+    Key(VK_DOWN);
+    EXPECT_EQ(Spin->Text(), "-1E300");
+}
+
+TEST_F(XcCustomExtSpinEdit, ACurrencyValueIsHeldWithinWhatItsTextShows)
+{
+    Spin->SetEditType(ntCurrency);
+    Spin->SetInfiniteMax(true);
+    Spin->SetInfiniteMin(true);
+    const struct {
+        double Given;
+        double Value;
+    } Cases[]{{1e15, 9.2e14},
+              {-1e15, -9.2e14},
+              {1e300, 9.2e14},
+              {123.25, 123.25},
+              {std::numeric_limits<double>::quiet_NaN(), 123.25},
+              {std::numeric_limits<double>::infinity(), 123.25}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Given);
+        EXPECT_NO_THROW(Spin->SetValue(2, C.Given));
+        EXPECT_EQ(Spin->Value(), C.Value);
+        EXPECT_EQ(Spin->GetCurrencyValue(), C.Value);
+    }
+    Spin->SetStep(1e15);
+    Spin->SetValue(2, 0);
+    EXPECT_NO_THROW(Key(VK_UP));
+    EXPECT_EQ(Spin->GetCurrencyValue(), 9.2e14);
+    LeaveEdit();
+    EXPECT_EQ(Spin->Value(), 9.2e14);
+}
+
+TEST_F(XcCustomExtSpinEdit, ShiftWithTheSteppingKeysMovesOnlyTheCaret)
+{
+    // Shift is down while the step is given, and let go after it.
+    auto WithShift = [&](const std::function<void()>& Step) {
+        BYTE Keys[256];
+        GetKeyboardState(Keys);
+        Keys[VK_SHIFT] = 0x80;
+        SetKeyboardState(Keys);
+        Spin->Perform(WM_KEYDOWN, VK_SHIFT, 0);
+        Step();
+        Keys[VK_SHIFT] = 0;
+        SetKeyboardState(Keys);
+        Spin->Perform(WM_KEYUP, VK_SHIFT, 0);
+    };
+    const struct {
+        uint16_t Key;
+        const char* Text;
+    } Cases[]{{VK_UP, "16"}, {VK_DOWN, "14"}, {VK_PRIOR, "25"}, {VK_NEXT, "5"}, {0, "16"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        Spin->SetText("15");
+        Spin->SetCursorPos(2);
+        WithShift([&] { C.Key ? Key(C.Key) : Wheel(WHEEL_DELTA); });
+        EXPECT_EQ(Spin->Text(), C.Text);
+        EXPECT_EQ(Spin->CursorPos(), 2);
+        EXPECT_EQ(Spin->SelLength(), 0);
+    }
+}
+
+TEST_F(XcCustomExtSpinEdit, TextsFollowTheEditsBaseAcrossCommits)
+{
+    const struct {
+        TXcNumberType Type;
+        int Radix;
+        double Value;
+        const char* Text;
+    } Cases[]{{ntInteger, 16, 26, "1A"}, {ntFloat, 2, 2.5, "10.1"}, {ntInteger, 10, 26, "26"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        Spin->SetEditType(C.Type);
+        Spin->SetRadix(C.Radix);
+        Spin->SetValue(2, C.Value);
+        EXPECT_EQ(Spin->Text(), C.Text);
+        LeaveEdit();
+        LeaveEdit();
+        EXPECT_EQ(Spin->Value(), C.Value);
+        EXPECT_EQ(Spin->Text(), C.Text);
+        Spin->SetValue(2, 0);
+    }
 }

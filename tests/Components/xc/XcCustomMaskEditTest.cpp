@@ -2,6 +2,8 @@
 // re-formatting, range checks, and the template mask.
 #include "Components/xc/XcCustomMaskEdit.h"
 
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -130,8 +132,10 @@ TEST_F(XcCustomMaskEdit, PastesAreFilteredByKind)
         int Caret;
         const char* Pasted;
         const char* Result;
-    } Cases[]{{2, "1.5", 4, ".7", "1.5"}, {2, "15", 3, ".7", "15.7"}, {2, "15", 2, "-1", "15"}, {0, "-5", 3, "-1", "-5"},
-              {0, "5", 2, "1x", "5"},     {1, "5", 2, "12", "512"}};
+    } Cases[]{{2, "1.5", 4, ".7", "1.5"}, {2, "15", 3, ".7", "15.7"}, {2, "15", 2, "-1", "15"},
+              {0, "-5", 3, "-1", "-5"},   {0, "5", 2, "1x", "5"},     {1, "5", 2, "12", "512"},
+              {0, "12", 3, "-5", "12"},   {0, "12", 2, "-5", "12"},   {0, "12", 1, "-5", "-512"},
+              {0, "-5", 1, "3", "-5"},    {2, "-5", 1, "3", "-5"}};
     for (const auto& C : Cases) {
         SCOPED_TRACE(std::string(C.Text) + " + " + C.Pasted);
         Edit->SetMaskType(C.Kind);
@@ -258,6 +262,169 @@ TEST_F(XcCustomMaskEdit, ASuffixFollowsTheNumber)
     Put("", 1);
     Type("4");
     EXPECT_EQ(Edit->Text(), "4");
+}
+
+TEST_F(XcCustomMaskEdit, DeletingLeavesTheSuffixWhole)
+{
+    Edit->SetMaskType(0);
+    Edit->SetSuffix(" px");
+    // Msg WM_KEYDOWN with the key, or WM_CLEAR (the Delete command).
+    const struct {
+        int Caret;
+        int SelLength;
+        uint32_t Msg;
+        uint16_t Key;
+        const char* Result;
+    } Cases[]{{6, 0, WM_KEYDOWN, VK_BACK, "12 px"},   {4, 0, WM_KEYDOWN, VK_BACK, "12 px"},
+              {3, 0, WM_KEYDOWN, VK_BACK, "1 px"},    {3, 0, WM_KEYDOWN, VK_DELETE, "12 px"},
+              {2, 0, WM_KEYDOWN, VK_DELETE, "1 px"},  {4, 2, WM_KEYDOWN, VK_BACK, "12 px"},
+              {4, 2, WM_KEYDOWN, VK_DELETE, "12 px"}, {1, 5, WM_KEYDOWN, VK_BACK, " px"},
+              {2, 4, WM_KEYDOWN, VK_DELETE, "1 px"},  {1, 5, WM_CLEAR, 0, " px"},
+              {3, 3, WM_CLEAR, 0, "12 px"},           {2, 2, WM_CLEAR, 0, "1 px"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Caret) + "+" + std::to_string(C.SelLength) + " message " + std::to_string(C.Msg) +
+                     " key " + std::to_string(C.Key));
+        Put("12 px", C.Caret);
+        Edit->SetSelStart(C.Caret);
+        Edit->SetSelLength(C.SelLength);
+        Edit->Perform(C.Msg, C.Key, 0);
+        EXPECT_EQ(Edit->Text(), C.Result);
+    }
+    EXPECT_EQ(Errors, 0);
+}
+
+TEST_F(XcCustomMaskEdit, CutAndPasteTakeNothingPastTheNumber)
+{
+    Edit->SetMaskType(0);
+    Edit->SetSuffix(" px");
+    const struct {
+        uint32_t Msg;
+        int Caret;
+        int SelLength;
+        const char* Result;
+    } Cases[]{{WM_CUT, 1, 5, "12 px"},   {WM_CUT, 1, 2, " px"},       {WM_CUT, 2, 2, "12 px"},
+              {WM_PASTE, 4, 0, "12 px"}, {WM_PASTE, 3, 0, "1234 px"}, {WM_PASTE, 1, 5, "12 px"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Msg) + " " + std::to_string(C.Caret) + "+" + std::to_string(C.SelLength));
+        Put("12 px", C.Caret);
+        Edit->SetSelStart(C.Caret);
+        Edit->SetSelLength(C.SelLength);
+        ASSERT_TRUE(OpenClipboard(Edit->Handle()));
+        EmptyClipboard();
+        HGLOBAL Data = GlobalAlloc(GMEM_MOVEABLE, 3);
+        std::memcpy(GlobalLock(Data), "34", 3);
+        GlobalUnlock(Data);
+        SetClipboardData(CF_TEXT, Data);
+        CloseClipboard();
+        Edit->Perform(C.Msg, 0, 0);
+        EXPECT_EQ(Edit->Text(), C.Result);
+    }
+    Put("12 px", 1, 5);
+    Edit->SetSelStart(1);
+    Edit->SetSelLength(5);
+    Edit->CutToClipboard();
+    EXPECT_EQ(Edit->Text(), "12 px");
+}
+
+TEST_F(XcCustomMaskEdit, TypingOverTheNumberStopsAtTheSuffix)
+{
+    Edit->SetMaskType(0);
+    Edit->SetSuffix(" px");
+    xc::LibraryApplication->SetSharedEditState(xc::LibraryApplication->SharedEditState() & ~esInsert);
+    const struct {
+        int Caret;
+        const char* Result;
+    } Cases[]{{3, "125 px"}, {2, "15 px"}, {1, "52 px"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Caret);
+        Put("12 px", C.Caret);
+        Type("5");
+        EXPECT_EQ(Edit->Text(), C.Result);
+    }
+    xc::LibraryApplication->SetSharedEditState(xc::LibraryApplication->SharedEditState() | esInsert);
+}
+
+TEST_F(XcCustomMaskEdit, ADropTheEditRefusesLeavesTheText)
+{
+    // The selection From..From+Length-1 is dragged from a point inside it to To.
+    const struct {
+        const char* Suffix;
+        const char* Text;
+        int From;
+        int Length;
+        int To;
+        const char* Result;
+    } Cases[]{{"", "-12", 2, 2, 1, "-12"}, {" px", "12 px", 1, 2, 5, "12 px"}, {"", "-123", 3, 2, 2, "-231"}};
+    Edit->SetMaskType(0);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text + std::string(" to ") + std::to_string(C.To));
+        Edit->SetSuffix(C.Suffix);
+        Put(C.Text, C.From);
+        Edit->SetSelStart(C.From);
+        Edit->SetSelLength(C.Length);
+        Edit->Edit().MouseSelectTo(C.From + 1);
+        ASSERT_TRUE(Edit->Edit().DraggingText());
+        Edit->Edit().MouseSelectTo(C.To);
+        Edit->Edit().MouseReleased();
+        EXPECT_FALSE(Edit->Edit().DraggingText());
+        EXPECT_EQ(Edit->Text(), C.Result);
+    }
+}
+
+TEST_F(XcCustomMaskEdit, AnIntegerEditShowsTheNearestValueItCanRead)
+{
+    Edit->SetMaskType(0);
+    const struct {
+        int Radix;
+        double Value;
+        const char* Text;
+        int32_t Read;
+    } Cases[]{{10, 3e9, "2147483647", 2147483647},        {10, -3e9, "-2147483648", -2147483647 - 1},
+              {10, 1e300, "2147483647", 2147483647},      {10, -1e300, "-2147483648", -2147483647 - 1},
+              {16, 4294967296.0, "7FFFFFFF", 2147483647}, {10, -7.9, "-7", -7}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        Edit->SetRadix(C.Radix);
+        Edit->SetFloatValue(C.Value);
+        EXPECT_EQ(Edit->Text(), C.Text);
+        EXPECT_EQ(Edit->GetIntegerValue(), C.Read);
+    }
+    EXPECT_EQ(Errors, 0);
+}
+
+TEST_F(XcCustomMaskEdit, AValueThatIsNoNumberLeavesTheText)
+{
+    const double NoNumbers[]{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()};
+    for (uint8_t Kind = 0; Kind <= 7; ++Kind) {
+        Edit->SetMaskType(Kind);
+        Edit->SetFloatValue(1);
+        const std::string Shown = Edit->Text();
+        for (const double Value : NoNumbers) {
+            SCOPED_TRACE(std::to_string(Kind) + " " + std::to_string(Value));
+            EXPECT_NO_THROW(Edit->SetFloatValue(Value));
+            EXPECT_EQ(Edit->Text(), Shown);
+        }
+        Edit->SetMaskType(9);
+    }
+}
+
+TEST_F(XcCustomMaskEdit, FloatKindsKeepTheExponentOfNumbersBeyond64Bits)
+{
+    const struct {
+        uint8_t Kind;
+        double Value;
+        const char* Text;
+    } Cases[]{{2, 1e20, "1E20"}, {3, 1e20, "1E20"}, {3, -1e300, "-1E300"}, {4, 1e20, "1E20"}, {4, -1e300, "-1E300"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Kind) + " " + C.Text);
+        Edit->SetMaskType(C.Kind);
+        Edit->SetFloatValue(C.Value);
+        EXPECT_EQ(Edit->Text(), C.Text);
+        EXPECT_EQ(Edit->GetFloatValue(), C.Value);
+        Edit->SetMaskType(9);
+    }
+    EXPECT_EQ(Errors, 0);
 }
 
 TEST_F(XcCustomMaskEdit, LeavingOutOfRangeFiresOnRangeErrorAndClamps)
@@ -440,6 +607,35 @@ TEST_F(XcCustomMaskEdit, APasteThatBreaksTheTemplateInsertsNothingAndLeavesNoRec
     EXPECT_EQ(Edit->Text(), "__:__");
 }
 
+TEST_F(XcCustomMaskEdit, CuttingDeletingAndPastingKeepTheTemplatesPositions)
+{
+    Edit->SetMaskTemplate("00\\:!0!0");
+    Edit->SetMaskType(9);
+    Edit->SetMaskType(8);
+    // The selection 2..4 ("2:3") of "12:34" is cut, cleared or pasted over.
+    const struct {
+        uint32_t Msg;
+        const char* Pasted;
+        const char* Result;
+    } Cases[]{{WM_CUT, "", "1_:_4"},        {WM_CLEAR, "", "1_:_4"},       {WM_PASTE, "9", "19:_4"},
+              {WM_PASTE, "12345", "1_:_4"}, {EM_REPLACESEL, "x", "1_:_4"}, {EM_REPLACESEL, "5:6", "15:64"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Msg) + " " + C.Pasted);
+        Edit->SetText("12:34");
+        Edit->SetSelStart(2);
+        Edit->SetSelLength(3);
+        ASSERT_TRUE(OpenClipboard(Edit->Handle()));
+        EmptyClipboard();
+        HGLOBAL Data = GlobalAlloc(GMEM_MOVEABLE, std::strlen(C.Pasted) + 1);
+        std::memcpy(GlobalLock(Data), C.Pasted, std::strlen(C.Pasted) + 1);
+        GlobalUnlock(Data);
+        SetClipboardData(CF_TEXT, Data);
+        CloseClipboard();
+        Edit->Perform(C.Msg, 1, C.Msg == EM_REPLACESEL ? reinterpret_cast<LPARAM>(C.Pasted) : 0);
+        EXPECT_EQ(Edit->Text(), C.Result);
+    }
+}
+
 TEST_F(XcCustomMaskEdit, LeavingWithARequiredBlankKeepsTheFocus)
 {
     Edit->SetMaskTemplate("00\\:!0!0");
@@ -594,6 +790,34 @@ TEST_F(XcDateEntry, AYearIsTypedWholeBeforeItIsReformatted)
     EXPECT_EQ(Edit->SelLength(), 4);
 }
 
+TEST_F(XcDateEntry, UndoReplaysNoTypingOverADateShownAnew)
+{
+    // Keys pressed after the caret was put into the day field; the date shown after them
+    // stays through Undo.
+    const struct {
+        const char* Name;
+        int Rights;
+        const char* Keys;
+        uint16_t Step;
+        const char* Shown;
+    } Cases[]{{"day typed, then stepped", 0, "12", VK_UP, "13/01/2024"},
+              {"year typed whole", 2, "1998", 0, "15/01/1998"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Start("dd/MM/yyyy", 2024, 1, 15);
+        Key(VK_RIGHT);
+        Key(VK_LEFT);
+        for (int I = 0; I < C.Rights; ++I)
+            Key(VK_RIGHT);
+        Type(C.Keys);
+        if (C.Step)
+            Key(C.Step);
+        ASSERT_EQ(Edit->Text(), C.Shown);
+        Edit->Undo();
+        EXPECT_EQ(Edit->Text(), C.Shown);
+    }
+}
+
 TEST_F(XcDateEntry, TheDateSeparatorMovesOnFromDayAndMonthButNotFromTheYear)
 {
     Start("dd/MM/yyyy", 2024, 1, 15);
@@ -606,6 +830,58 @@ TEST_F(XcDateEntry, TheDateSeparatorMovesOnFromDayAndMonthButNotFromTheYear)
     Type("/");
     EXPECT_EQ(Edit->SelStart(), 7);
     EXPECT_EQ(Edit->Text(), "15/01/2024");
+}
+
+TEST_F(XcDateEntry, AnEmptiedDateStaysEmpty)
+{
+    Start("dd/MM/yyyy", 2024, 1, 15);
+    Errors = 0;
+    Edit->SetText("");
+    EXPECT_EQ(Edit->Text(), "");
+    EXPECT_EQ(Edit->GetDateValue(), 0);
+    Edit->SetFocus();
+    Pump();
+    Other->SetFocus();
+    Pump();
+    EXPECT_EQ(Edit->Text(), "");
+    EXPECT_EQ(Errors, 0);
+    Edit->SetText("   ");
+    EXPECT_EQ(Edit->Text(), "   ");
+}
+
+TEST_F(XcDateEntry, ADateThatIsNotThereIsNotStepped)
+{
+    const struct {
+        const char* Text;
+        int Errors;
+    } Cases[]{{"", 0}, {"99/99/x", 1}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        Start("dd/MM/yyyy", 2024, 1, 15);
+        Edit->SetText(C.Text);
+        Edit->SetCursorPos(1);
+        Errors = 0;
+        Key(VK_UP);
+        EXPECT_EQ(Edit->Text(), C.Text);
+        EXPECT_EQ(Errors, C.Errors);
+    }
+}
+
+TEST_F(XcDateEntry, NoDateOutsideTheYears1To9999IsShown)
+{
+    Start("dd/MM/yyyy", 9999, 12, 31);
+    for (const double Value : {2958466.0, -693594.0, 1e20}) {
+        SCOPED_TRACE(Value);
+        Edit->SetFloatValue(Value);
+        EXPECT_EQ(Edit->Text(), "31/12/9999");
+        Edit->RestoreDateTime(Value);
+        EXPECT_EQ(Edit->Text(), "31/12/9999");
+    }
+    Errors = 0;
+    Edit->SetCursorPos(1);
+    Key(VK_UP);
+    EXPECT_EQ(Edit->Text(), "31/12/9999");
+    EXPECT_EQ(Errors, 1);
 }
 
 TEST_F(XcDateEntry, AnUnreadableDateOnFocusGoesToValidationError)

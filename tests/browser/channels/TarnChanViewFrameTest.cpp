@@ -130,6 +130,15 @@ TEST_F(TarnChanViewFrameTest, ShowingTheWholeAreaHidesTheSourcesForGood)
     EXPECT_TRUE(Frame->ShowSourcesButton->Down());
 }
 
+TEST_F(TarnChanViewFrameTest, BothBoxesAreListsThatShowEightItemsBeforeTheyScroll)
+{
+    for (TkComboBox* Combo : {Frame->EditCombo, Frame->ComboBox2}) {
+        SCOPED_TRACE(Combo->Name());
+        EXPECT_EQ(Combo->Style(), csDropDownList);
+        EXPECT_EQ(Combo->DropDownCount(), 8);
+    }
+}
+
 TEST_F(TarnChanViewFrameTest, EditComboSwitchesBetweenMonitorAndEdit)
 {
     EXPECT_EQ(ItemsOf(Frame->EditCombo), (std::vector<std::string>{"Monitor", "Edit"}));

@@ -485,6 +485,25 @@ TEST_F(KelPortFrameUnicast, CancelOrAnUnreadableAddressChangesNothing)
     EXPECT_EQ(Frame->UnicastIp->Caption(), "Multicast");
 }
 
+TEST_F(KelPortFrameUnicast, AnOkWithoutAnAddressKeepsTheDialogOpenAndReachesNoBox)
+{
+    // Ok given to the dialog from outside its button, with "Unicast" checked and no address.
+    ScriptedDialogs().AnswerShowModal([&](TObject* Form) {
+        auto* Dialog = dynamic_cast<TUniMultiForm*>(Form);
+        Dialog->UnicastCheck->SetChecked(true);
+        Dialog->Edit1->SetText("");
+        return mrOk;
+    });
+    ScriptedDialogs().AnswerShowModal(mrCancel);
+    ClickUnicast();
+    const auto Calls = ScriptedDialogs().Calls();
+    ASSERT_EQ(Calls.size(), 3u);
+    EXPECT_EQ(Calls[1].Kind, dkBeep);
+    EXPECT_EQ(Calls[2].Kind, dkShowModal);
+    EXPECT_TRUE(Box->Calls.empty());
+    EXPECT_FALSE(Frame->UnicastCheck->Checked());
+}
+
 } // namespace
 
 TEST_F(KelPortFrameTest, TheBoxFramesTwinHandlersTakeThePortFromTheSendersTag)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -91,4 +92,36 @@ TEST(UniMultiForm, CancelClosesWithCancelWhateverIsTyped)
     Click(Dialog->Button2->Handle(), 10, 10);
     EXPECT_EQ(Dialog->ModalResult(), mrCancel);
     EXPECT_TRUE(ScriptedDialogs().Calls().empty());
+}
+
+TEST(UniMultiForm, AnOkThatIsNotTheButtonsClosesOnlyForAnAddressAHostMayTake)
+{
+    struct Case {
+        bool Unicast;
+        const char* Typed;
+        bool Closes;
+    };
+    const Case Cases[] = {
+        {true, "", false},        {true, "a.b.c.d", false}, {true, "127.0.0.1", false},
+        {true, "10.0.0.5", true}, {false, "", true},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Typed);
+        ScriptedDialogs().Reset();
+        TUnicastDialogPtr Dialog(New<TUniMultiForm>(Application));
+        Dialog->UnicastCheck->SetChecked(C.Unicast);
+        Dialog->Edit1->SetText(C.Typed);
+        // Ok given to the form from outside its button; refused, the dialog asks again
+        // and the user then leaves.
+        ScriptedDialogs().AnswerShowModal(mrOk);
+        if (!C.Closes)
+            ScriptedDialogs().AnswerShowModal(mrCancel);
+        EXPECT_EQ(Dialog->ShowModal(), C.Closes ? mrOk : mrCancel);
+        EXPECT_EQ(Dialog->Edit1->Text(), C.Typed);
+        const auto Calls = ScriptedDialogs().Calls();
+        const auto Beeps = std::count_if(Calls.begin(), Calls.end(), [](const TDialogCall& Call) {
+            return Call.Kind == dkBeep && Call.Flags == MB_OK;
+        });
+        EXPECT_EQ(Beeps, C.Closes ? 0 : 1);
+    }
 }

@@ -134,6 +134,36 @@ TEST(JpegFiles, AnImageWhoseDecodingNeedsMoreThanTheMemoryCapIsRefusedBeforeItIs
     }
 }
 
+TEST(JpegFiles, AFileThatCodesAComponentInTooManyScansIsRefusedBeforeItsImageIsMade)
+{
+    const int Most = jpegfile::MaxScansPerComponent;
+    const struct {
+        const char* Name;
+        std::vector<uint8_t> File;
+        bool Refused;
+    } Cases[] = {
+        {"16 x 16, the most scans", testjpeg::EmptyScans(16, Most), false},
+        {"16 x 16, one scan more", testjpeg::EmptyScans(16, Most + 1), true},
+        // Each of its scans would walk 422,500 blocks.
+        {"5200 x 5200, every coefficient in scans of its own", testjpeg::EmptyScans(5200, 65), true},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const TPeakHeap Peak;
+        try {
+            const bmpfile::TDib Dib = jpegfile::Decode(C.File);
+            EXPECT_FALSE(C.Refused);
+            EXPECT_EQ(Dib.Width, 16);
+        } catch (const EInvalidGraphic& E) {
+            EXPECT_TRUE(C.Refused);
+            EXPECT_EQ(E.Message(), "JPEG image has too many scans");
+        }
+        if (Peak.Counts() && C.Refused) {
+            EXPECT_LT(Peak.Bytes(), size_t(1) << 20);
+        }
+    }
+}
+
 TEST(JpegFiles, AGrayFileGivesEqualChannels)
 {
     const bmpfile::TDib Dib = jpegfile::Decode(testjpeg::Encode({1, 1, {90, 0, 0}}, testjpeg::Gray));

@@ -780,6 +780,27 @@ TEST_F(NetSocketTest, ExceptionWhileHandlingAMessageClosesUnlessTheHandlerKeepsT
     }
 }
 
+TEST_F(NetSocketTest, TheHiddenWindowIsOfTheSocketsOwnClassAndHoldsItsSocket)
+{
+    TProbeSocket* S = Udp(47137);
+    HWND Window = S->Window();
+    char Name[64] = {};
+    ASSERT_GT(GetClassNameA(Window, Name, sizeof Name), 0);
+    EXPECT_STREQ(Name, "NetSocketWindowClass");
+    EXPECT_EQ(GetClassLongPtrA(Window, GCL_STYLE), 0u);
+    EXPECT_EQ(GetClassLongPtrA(Window, GCL_CBCLSEXTRA), 0u);
+    EXPECT_EQ(GetClassLongPtrA(Window, GCL_CBWNDEXTRA), sizeof(LONG_PTR));
+    EXPECT_EQ(GetWindowLongPtrA(Window, 0), reinterpret_cast<LONG_PTR>(static_cast<TCustomNetSocket*>(S)));
+    EXPECT_EQ(GetWindowLongPtrA(Window, GWL_STYLE) & WS_POPUP, WS_POPUP);
+    EXPECT_EQ(GetWindowLongPtrA(Window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, WS_EX_TOOLWINDOW);
+    EXPECT_FALSE(IsWindowVisible(Window));
+    EXPECT_EQ(GetParent(Window), nullptr);
+    // A second socket has a window of the same class, holding that socket.
+    TProbeSocket* Other = Udp(47138);
+    EXPECT_EQ(GetClassLongPtrA(Other->Window(), GCW_ATOM), GetClassLongPtrA(Window, GCW_ATOM));
+    EXPECT_EQ(GetWindowLongPtrA(Other->Window(), 0), reinterpret_cast<LONG_PTR>(static_cast<TCustomNetSocket*>(Other)));
+}
+
 TEST_F(NetSocketTest, EchoMessageIsAnsweredOnTheSameWindow)
 {
     TProbeSocket* S = Udp(47135);

@@ -175,6 +175,17 @@ TEST(TreeStreamReader, LoadsNestedRecordsCaptionsAndUserData)
     EXPECT_TRUE(Nodes[1].Children.empty());
 }
 
+TEST(TreeStreamReader, ACaptionOfAnOddSizeGivesItsWholeCharactersAndTheRestStillLoads)
+{
+    const TBytes Caption = Chunk(treestream::CaptionChunk, BytesFromHex("4100 4200 43"));
+    const TBytes User = Chunk(treestream::UserDataChunk, BytesFromHex("AABB"));
+    const TBytes Bytes = StreamOf({Record({}, Join({Caption, User})), Record()}, 2);
+    const std::vector<TLoadedNode> Nodes = Load(Bytes, 2);
+    ASSERT_EQ(Nodes.size(), 2u);
+    EXPECT_EQ(Nodes[0].Caption, L"AB");
+    EXPECT_EQ(Nodes[0].UserData, BytesFromHex("AABB"));
+}
+
 TEST(TreeStreamReader, DataReadBeyondAChunkIsGivenBack)
 {
     const TBytes User = Chunk(treestream::UserDataChunk, BytesFromHex("AABB"));
@@ -271,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                               1),
                      treestream::hcWrongFormat},
         THostileCase{"OddCaption", StreamOf({Record({}, Chunk(treestream::CaptionChunk, BytesFromHex("410042")))}, 1),
-                     treestream::hcWrongFormat},
+                     0},
         THostileCase{"CaptionBeyondItsAnchor",
                      StreamOf({Chunk(treestream::AnchorChunk,
                                      Join({U32(treestream::CaptionChunk), U32(8), BytesFromHex("4100")}))},

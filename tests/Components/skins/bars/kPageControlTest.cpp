@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "Components/skins/engine/kSkinManager.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
+#include "platform/ImageList.h"
 #include "platform/Themes.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
@@ -213,22 +215,6 @@ TEST(kPageControl, CloseClicksFreeOrHideOnlyTheirOwnPage)
     }
 }
 
-TEST(kPageControl, BothCloseButtonsReportThePageIndex)
-{
-    TPagesOnForm Fixture;
-    TkPageControl* Pages = Fixture.Pages;
-    Fixture.Sheets[0]->SetTabVisible(false);
-    Pages->SetShowCloseBtns(true);
-    int Reported = -1;
-    Pages->OnCloseBtnClick = [&Reported](TComponent*, int Index, bool& CanClose, TskCloseAction&) {
-        Reported = Index;
-        CanClose = false;
-    };
-    // The second page's tab is the first one shown.
-    Fixture.ClickClose(Fixture.Sheets[1]);
-    EXPECT_EQ(Reported, 1);
-}
-
 TEST(kPageControl, TheHintOverATabIsItsSheetsHint)
 {
     TPagesOnForm Fixture;
@@ -333,6 +319,74 @@ struct TPageSkin {
     static constexpr TColor HotTab = RGB(240, 200, 20);
     TkSkinManager* Manager;
 };
+}
+
+namespace {
+// A pixel of the control as the screen shows it now, without painting it first.
+TColor ShownPixel(TWinControl* Control, TPoint P)
+{
+    HDC DC = GetDC(Control->Handle());
+    const TColor Color = TColor(GetPixel(DC, P.X, P.Y));
+    ReleaseDC(Control->Handle(), DC);
+    return Color;
+}
+
+TPoint Middle(const TRect& R)
+{
+    return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+}
+
+void MoveMouse(TWinControl* Control, TPoint P)
+{
+    SendMessageA(Control->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(P.X, P.Y));
+}
+
+// The skin's close image: three 15 x 15 cells, every pixel transparent, so that a button
+// shows what lies under it. The manager frees the bitmap.
+void AddClearCloseImage(TkSkinManager* Manager)
+{
+    TBitmap* Glyph = New<TBitmap>();
+    Glyph->SetPixelFormat(pf24bit);
+    Glyph->SetSize(45, 15);
+    Glyph->Canvas()->Brush()->SetColor(clFuchsia);
+    Glyph->Canvas()->FillRect(TRect{0, 0, 45, 15});
+    TkMaskData Close;
+    Close.Bmp = Glyph;
+    Close.ClassName = "GLOBALINFO";
+    Close.PropertyName = "SICONCLOSE";
+    Close.R = TRect{0, 0, 45, 15};
+    Close.ImageCount = 3;
+    Close.Manager = Manager;
+    Manager->Images().push_back(Close);
+}
+
+// The close buttons' own section: normal and hot in colours of their own.
+constexpr TColor CloseNormal = RGB(10, 10, 150);
+constexpr TColor CloseHot = RGB(150, 10, 150);
+void AddCloseSection(TkSkinManager* Manager)
+{
+    TkGeneralData Close;
+    Close.ClassName = "CLOSEBTN";
+    Close.Color = CloseNormal;
+    Close.HotColor = CloseHot;
+    Manager->Sections().push_back(Close);
+}
+
+// The leftmost column of the red "X" on a skinned close button, as the screen shows it;
+// a pressed button shows it one pixel further right.
+int LeftOfTheX(TWinControl* Control, const TRect& Button)
+{
+    HDC DC = GetDC(Control->Handle());
+    int Left = -1;
+    for (int X = Button.Left; X < Button.Right && Left < 0; ++X)
+        for (int Y = Button.Top; Y < Button.Bottom; ++Y)
+            if (TColor(GetPixel(DC, X, Y)) == clRed) {
+                Left = X;
+                break;
+            }
+    ReleaseDC(Control->Handle(), DC);
+    return Left;
+}
 }
 
 TEST(kPageControl, ASkinPaintsBodyAndTabsInTheirStates)
@@ -750,4 +804,426 @@ TEST(kPageControl, APageChangeFadesTheNewPageInWhereItWillStand)
     ASSERT_FALSE(Box->AnimationPlaces.empty());
     for (const TPoint& Place : Box->AnimationPlaces)
         EXPECT_EQ(Place, (TPoint{Placed.left - Own.left, Placed.top - Own.top}));
+}
+
+TEST(kPageControl, TheUnskinnedCloseButtonReportsTheTabIndexAndTheSkinnedOneThePageIndex)
+{
+    struct TCase {
+        const char* Name;
+        bool Skinned;
+        int Reported;
+    };
+    // The first page's tab is hidden: the second page's tab is the first one shown.
+    const TCase Cases[] = {{"without a skin", false, 0}, {"with a skin", true, 1}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        // The default manager lives only for the skinned case.
+        std::unique_ptr<TPageSkin> Skin(C.Skinned ? new TPageSkin : nullptr);
+        TPagesOnForm Fixture;
+        TkPageControl* Pages = Fixture.Pages;
+        Fixture.Sheets[0]->SetTabVisible(false);
+        if (C.Skinned) {
+            AddCloseSection(Skin->Manager);
+            Command(Pages, SMC_REFRESH, Skin->Param());
+            Pages->SetCloseBtnSkin("CLOSEBTN");
+            ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+        }
+        Pages->SetShowCloseBtns(true);
+        std::vector<int> Reported;
+        Pages->OnCloseBtnClick = [&Reported](TComponent*, int Index, bool& CanClose, TskCloseAction&) {
+            Reported.push_back(Index);
+            CanClose = false;
+        };
+        if (C.Skinned) {
+            const TPoint P = Middle(Pages->CloseBtnRect(Fixture.Sheets[1]->TabIndex()));
+            Click(Pages->Handle(), P.X, P.Y);
+        } else {
+            Fixture.ClickClose(Fixture.Sheets[1]);
+        }
+        EXPECT_EQ(Reported, std::vector<int>{C.Reported});
+        if (Skin)
+            Command(Pages, SMC_REMOVESKIN, Skin->Param());
+    }
+}
+
+TEST(kPageControl, OwnerDrawnSkinnedTabsShowWhatTheirHandlerDraws)
+{
+    TPageSkin Skin;
+    TPagesOnForm Fixture;
+    TkPageControl* Pages = Fixture.Pages;
+    const TColor Drawn = RGB(10, 20, 250);
+    struct TCall {
+        int Tab;
+        TRect R;
+        bool Active;
+    };
+    std::vector<TCall> Calls;
+    Pages->SetHotTrack(true);
+    Pages->SetOwnerDraw(true);
+    Pages->OnDrawTab = [&Calls, Drawn](TCustomTabControl* Control, int Tab, const TRect& R, bool Active) {
+        Calls.push_back({Tab, R, Active});
+        Control->Canvas()->Brush()->SetColor(Drawn);
+        Control->Canvas()->FillRect(R);
+    };
+    Command(Pages, SMC_REFRESH, Skin.Param());
+    ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+    TBitmapPtr Shown = ScreenImage(Pages->Handle());
+    TBitmapPtr Printed = PrintImage(Pages->Handle());
+    for (int Tab = 0; Tab < 3; ++Tab) {
+        SCOPED_TRACE(Tab);
+        const TPoint P = Middle(Pages->TabRect(Tab));
+        EXPECT_EQ(Shown->Canvas()->Pixels(P.X, P.Y), Drawn);
+        EXPECT_EQ(Printed->Canvas()->Pixels(P.X, P.Y), Drawn);
+    }
+    // Each tab is handed its rectangle in the control, the active one as it is drawn.
+    ASSERT_FALSE(Calls.empty());
+    for (const TCall& Call : Calls) {
+        SCOPED_TRACE(Call.Tab);
+        EXPECT_EQ(Call.R, Pages->SkinTabRect(Call.Tab, Call.Tab == 0));
+        EXPECT_EQ(Call.Active, Call.Tab == 0);
+    }
+    // A hot tab is drawn by the handler too, as not normal.
+    Calls.clear();
+    MoveMouse(Pages, Middle(Pages->TabRect(2)));
+    ASSERT_EQ(Pages->HotTabIndex(), 2);
+    EXPECT_EQ(ShownPixel(Pages, Middle(Pages->TabRect(2))), Drawn);
+    ASSERT_EQ(Calls.size(), 1u);
+    EXPECT_EQ(Calls[0].R, Pages->SkinTabRect(2, false));
+    EXPECT_TRUE(Calls[0].Active);
+    Command(Pages, SMC_REMOVESKIN, Skin.Param());
+}
+
+TEST(kPageControl, ATabUnderTheMouseThatBecomesTheActivePageShowsTheActiveLook)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkPageControl*)> Change;
+    };
+    const TCase Cases[] = {
+        {"from code", [](TkPageControl* Pages) { Pages->SetActivePageIndex(1); }},
+        {"by Ctrl+Tab",
+         [](TkPageControl* Pages) {
+             BYTE Keys[256];
+             GetKeyboardState(Keys);
+             const BYTE Before = Keys[VK_CONTROL];
+             Keys[VK_CONTROL] = 0x80;
+             SetKeyboardState(Keys);
+             Pages->SetFocus();
+             Pages->Perform(CM_DIALOGKEY, VK_TAB, 0);
+             Keys[VK_CONTROL] = Before;
+             SetKeyboardState(Keys);
+         }},
+    };
+    TPageSkin Skin;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPagesOnForm Fixture;
+        TkPageControl* Pages = Fixture.Pages;
+        Pages->SetHotTrack(true);
+        Command(Pages, SMC_REFRESH, Skin.Param());
+        ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+        Pump();
+        const TRect R = Pages->TabRect(1);
+        const TPoint P{R.Left + 3, R.Top + 3};
+        MoveMouse(Pages, P);
+        ASSERT_EQ(Pages->HotTabIndex(), 1);
+        C.Change(Pages);
+        Pump();
+        ASSERT_EQ(Pages->ActivePageIndex(), 1);
+        EXPECT_EQ(Pages->HotTabIndex(), -1) << "the active page is never the hot tab";
+        MoveMouse(Pages, TPoint{P.X + 1, P.Y});
+        EXPECT_EQ(ShownPixel(Pages, P), TPageSkin::HotTab) << "the active tab's face";
+        Command(Pages, SMC_REMOVESKIN, Skin.Param());
+    }
+}
+
+TEST(kPageControl, ASkinnedCloseButtonStandsOnTheFaceOfItsTab)
+{
+    TPageSkin Skin;
+    AddClearCloseImage(Skin.Manager);
+    TPagesOnForm Fixture;
+    TkPageControl* Pages = Fixture.Pages;
+    Pages->SetHotTrack(true);
+    Command(Pages, SMC_REFRESH, Skin.Param());
+    Pages->SetShowCloseBtns(true);
+    ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+    ASSERT_GE(Pages->CloseBtnIndex(), 0);
+    ScreenImage(Pages->Handle());
+    auto Button = [Pages](int Tab) { return Middle(Pages->CloseBtnRect(Tab)); };
+    // The active tab's face is the hot colour; a hot tab's too.
+    struct TStep {
+        const char* Name;
+        std::function<void()> Act;
+        TColor First, Second;  // under the buttons of the active tab and of the second one
+    };
+    const TStep Steps[] = {
+        {"a whole paint", [] {}, TPageSkin::HotTab, TPageSkin::Tab},
+        {"the mouse on the second tab",
+         [&] {
+             MoveMouse(Pages, {Pages->TabRect(1).Left + 3, Button(1).Y});
+         },
+         TPageSkin::HotTab, TPageSkin::HotTab},
+        {"the mouse on its button", [&] { MoveMouse(Pages, Button(1)); }, TPageSkin::HotTab, TPageSkin::HotTab},
+        {"the mouse on the active tab's button", [&] { MoveMouse(Pages, Button(0)); }, TPageSkin::HotTab,
+         TPageSkin::Tab},
+        {"the mouse on the second tab again",
+         [&] {
+             MoveMouse(Pages, {Pages->TabRect(1).Left + 3, Button(1).Y});
+         },
+         TPageSkin::HotTab, TPageSkin::HotTab},
+        {"the mouse gone", [&] { Pages->Perform(CM_MOUSELEAVE, 0, 0); }, TPageSkin::HotTab, TPageSkin::Tab},
+    };
+    for (const TStep& Step : Steps) {
+        SCOPED_TRACE(Step.Name);
+        Step.Act();
+        EXPECT_EQ(ShownPixel(Pages, Button(0)), Step.First);
+        EXPECT_EQ(ShownPixel(Pages, Button(1)), Step.Second);
+    }
+    EXPECT_EQ(PrintImage(Pages->Handle())->Canvas()->Pixels(Button(0).X, Button(0).Y), TPageSkin::HotTab);
+    Command(Pages, SMC_REMOVESKIN, Skin.Param());
+}
+
+TEST(kPageControl, ASkinnedCloseButtonLooksPressedOnlyWhilePressed)
+{
+    TPageSkin Skin;
+    AddCloseSection(Skin.Manager);
+    TPagesOnForm Fixture;
+    TkPageControl* Pages = Fixture.Pages;
+    Command(Pages, SMC_REFRESH, Skin.Param());
+    Pages->SetCloseBtnSkin("CLOSEBTN");
+    Pages->SetShowCloseBtns(true);
+    ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+    ScreenImage(Pages->Handle());
+    const TRect Active = Pages->CloseBtnRect(0);
+    const TPoint Corner{Active.Left + 1, Active.Top + 1};
+    const TPoint Elsewhere{Pages->TabRect(2).Left + 3, Pages->TabRect(2).Top + 3};
+    const int Unpressed = LeftOfTheX(Pages, Active);
+    ASSERT_GE(Unpressed, 0);
+    struct TStep {
+        const char* Name;
+        std::function<void()> Act;
+        TColor Face;
+        bool Pressed;
+    };
+    bool SeenInHandler = false;
+    int InHandler = -1;
+    Pages->OnCloseBtnClick = [&](TComponent*, int, bool& CanClose, TskCloseAction&) {
+        SeenInHandler = IsWindowVisible(Pages->Handle()) != 0;
+        InHandler = LeftOfTheX(Pages, Active);
+        CanClose = false;
+    };
+    const TStep Steps[] = {
+        {"the mouse on the active tab's button", [&] { MoveMouse(Pages, Corner); }, CloseHot, false},
+        {"the mouse on another tab", [&] { MoveMouse(Pages, Elsewhere); }, CloseNormal, false},
+        {"the mouse back", [&] { MoveMouse(Pages, Corner); }, CloseHot, false},
+        {"the mouse gone", [&] { Pages->Perform(CM_MOUSELEAVE, 0, 0); }, CloseNormal, false},
+        {"pressed", [&] { SendMessageA(Pages->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Corner.X, Corner.Y)); },
+         CloseHot, true},
+        {"released, the close refused",
+         [&] { SendMessageA(Pages->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(Corner.X, Corner.Y)); }, CloseHot, false},
+    };
+    for (const TStep& Step : Steps) {
+        SCOPED_TRACE(Step.Name);
+        Step.Act();
+        EXPECT_EQ(ShownPixel(Pages, Corner), Step.Face);
+        EXPECT_EQ(LeftOfTheX(Pages, Active), Unpressed + (Step.Pressed ? 1 : 0));
+    }
+    // While its handler runs the button is released and the control shown.
+    EXPECT_TRUE(SeenInHandler);
+    EXPECT_EQ(InHandler, Unpressed);
+    Command(Pages, SMC_REMOVESKIN, Skin.Param());
+}
+
+TEST(kPageControl, ASideTabsCaptionStandsInLineWithItsImageOnTheActiveTabToo)
+{
+    const TColor Text = RGB(250, 240, 10);
+    const TColor Picture = RGB(20, 40, 230);
+    for (const TTabPosition Position : {tpLeft, tpRight}) {
+        SCOPED_TRACE(int(Position));
+        TPageSkin Skin;
+        for (const char* Name : {"TABLEFT", "TABRIGHT"}) {
+            TkGeneralData Data;
+            Data.ClassName = Name;
+            Data.Color = TPageSkin::Tab;
+            Data.HotColor = TPageSkin::HotTab;
+            Data.FontColor[0] = Data.HotFontColor[0] = Text;
+            Skin.Manager->Sections().push_back(Data);
+        }
+        Skin.Manager->UpdateCommonIndexes();
+        TPagesOnForm Fixture(Position);
+        TkPageControl* Pages = Fixture.Pages;
+        auto* Images = New<TCustomImageList>(Fixture.Form);
+        Images->SetSize(12, 12);
+        TBitmapPtr Image(New<TBitmap>());
+        Image->SetPixelFormat(pf24bit);
+        Image->SetSize(12, 12);
+        Image->Canvas()->Brush()->SetColor(Picture);
+        Image->Canvas()->FillRect(TRect{0, 0, 12, 12});
+        Images->Add(Image.get(), nullptr);
+        Pages->SetImages(Images);
+        Pages->Font()->SetName("Arial");
+        for (TkTabSheet* Sheet : Fixture.Sheets)
+            Sheet->SetCaption("Tab");
+        Command(Pages, SMC_REFRESH, Skin.Param());
+        ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+        TBitmapPtr Shown = ScreenImage(Pages->Handle());
+        // Across the tab, the first and last columns of a colour's pixels.
+        auto Across = [&Shown](const TRect& R, TColor Color) {
+            std::pair<int, int> Columns{R.Right, R.Left - 1};
+            for (int Y = R.Top; Y < R.Bottom; ++Y)
+                for (int X = R.Left; X < R.Right; ++X)
+                    if (Shown->Canvas()->Pixels(X, Y) == Color) {
+                        Columns.first = std::min(Columns.first, X);
+                        Columns.second = std::max(Columns.second, X);
+                    }
+            return Columns;
+        };
+        // Twice the distance of the caption's middle from the image's (whose left edge the
+        // body may cover on a tab at the right).
+        auto TextFromImage = [&](const TRect& Tab) {
+            const auto Caption = Across(Tab, Text);
+            return Caption.first + Caption.second - (2 * Across(Tab, Picture).second - (12 - 1));
+        };
+        const TRect ActiveTab = Pages->SkinTabRect(0, true);
+        ASSERT_GT(CountColor(Shown.get(), ActiveTab, Picture), 0);
+        ASSERT_GT(CountColor(Shown.get(), ActiveTab, Text), 0);
+        EXPECT_EQ(TextFromImage(ActiveTab), TextFromImage(Pages->SkinTabRect(1, false)));
+        Command(Pages, SMC_REMOVESKIN, Skin.Param());
+    }
+}
+
+TEST(kPageControl, OnlyAReleaseOnTheSkinnedCloseButtonPressedClosesItsPage)
+{
+    struct TCase {
+        const char* Name;
+        int ReleasedOn;  // the page whose button the release hits; -1: the third tab, which has none
+        int Closes;
+    };
+    const TCase Cases[] = {
+        {"released on the button pressed", 1, 1},
+        {"released on another button", 0, 0},
+        {"released off the buttons", -1, 0},
+    };
+    TPageSkin Skin;
+    AddCloseSection(Skin.Manager);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPagesOnForm Fixture;
+        TkPageControl* Pages = Fixture.Pages;
+        Command(Pages, SMC_REFRESH, Skin.Param());
+        Pages->SetCloseBtnSkin("CLOSEBTN");
+        Pages->SetShowCloseBtns(true);
+        ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+        ScreenImage(Pages->Handle());
+        auto On = [Pages](int Page) {
+            const TRect B = Page >= 0 ? Pages->CloseBtnRect(Page) : Pages->TabRect(2);
+            return TPoint{B.Left + 1, B.Top + 1};
+        };
+        const int Unpressed = LeftOfTheX(Pages, Pages->CloseBtnRect(0));
+        int Closes = 0;
+        Pages->OnCloseBtnClick = [&Closes](TComponent*, int, bool& CanClose, TskCloseAction&) {
+            ++Closes;
+            CanClose = false;
+        };
+        MoveMouse(Pages, On(1));
+        SendMessageA(Pages->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(On(1).X, On(1).Y));
+        MoveMouse(Pages, On(C.ReleasedOn));
+        if (C.ReleasedOn == 0) {
+            EXPECT_EQ(LeftOfTheX(Pages, Pages->CloseBtnRect(0)), Unpressed) << "another button is hot, not pressed";
+        }
+        SendMessageA(Pages->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(On(C.ReleasedOn).X, On(C.ReleasedOn).Y));
+        EXPECT_FALSE(CloseBtnPressed);
+        // A release with no press before it closes nothing either.
+        MoveMouse(Pages, On(1));
+        SendMessageA(Pages->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(On(1).X, On(1).Y));
+        EXPECT_EQ(Closes, C.Closes);
+        Command(Pages, SMC_REMOVESKIN, Skin.Param());
+    }
+}
+
+TEST(kPageControl, AskedForTheirClientTheSkinnedControlAndItsSheetGiveTheirSkinnedPicture)
+{
+    TPageSkin Skin;
+    TPagesOnForm Fixture;
+    TkPageControl* Pages = Fixture.Pages;
+    Command(Pages, SMC_REFRESH, Skin.Param());
+    ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+    TBitmapPtr Shown = ScreenImage(Pages->Handle());
+    TBitmapPtr Client = PrintClientImage(Pages->Handle());
+    for (int Tab = 0; Tab < 3; ++Tab) {
+        SCOPED_TRACE(Tab);
+        const TRect R = Pages->TabRect(Tab);
+        EXPECT_EQ(Client->Canvas()->Pixels(R.Left + 3, R.Top + 3), Shown->Canvas()->Pixels(R.Left + 3, R.Top + 3));
+    }
+    EXPECT_EQ(PrintClientImage(Fixture.Sheets[0]->Handle())->Canvas()->Pixels(20, 20), TPageSkin::Body);
+    Command(Pages, SMC_REMOVESKIN, Skin.Param());
+}
+
+namespace {
+// A parent whose background is a pattern: no pixel repeats a near neighbour.
+class TPatternBox : public TPlainBox {
+    TARN_CLASS(TPatternBox, TPlainBox)
+public:
+    using TPlainBox::TPlainBox;
+    TBitmap* Pattern = nullptr;
+
+protected:
+    void WndProc(TMessage& Message) override
+    {
+        if (Message.Msg == SM_SKINCMD && SkinCommandOf(Message.WParam) == SMC_GETBG) {
+            auto* Info = TSMSkinCmd{Message}.Lent<TskBackgroundInfo>();
+            if (Info) {
+                Info->BgType = bgCachedImage;
+                Info->Bmp = Pattern;
+                Info->OffsetX = 0;
+                Info->OffsetY = 0;
+            }
+            return;
+        }
+        if (Message.Msg == SM_SKINCMD && SkinCommandOf(Message.WParam) == SMC_ISSKINNED) {
+            Message.Result = 1;
+            return;
+        }
+        inherited::WndProc(Message);
+    }
+};
+}
+
+TEST(kPageControl, ATransparentTabShowsWhatLiesBehindItInEveryState)
+{
+    TPageSkin Skin;
+    for (auto& Section : Skin.Manager->Sections())
+        if (Section.ClassName == "TABTOP")
+            Section.Transparency = Section.HotTransparency = 100;
+    TForm* Form = MakeForm(400, 300);
+    auto* Box = Place<TPatternBox>(Form, 0, 0, 380, 280);
+    TBitmapPtr Pattern(New<TBitmap>());
+    Pattern->SetPixelFormat(pf24bit);
+    Pattern->SetSize(380, 280);
+    for (int Y = 0; Y < 280; ++Y)
+        for (int X = 0; X < 380; ++X)
+            Pattern->Canvas()->SetPixels(X, Y, RGB(X * 7 % 256, Y * 11 % 256, (X + Y) * 3 % 256));
+    Box->Pattern = Pattern.get();
+    auto* Pages = Place<TkPageControl>(Box, 10, 10, 300, 200);
+    Pages->SetHotTrack(true);
+    for (const char* Name : {"One", "Two", "Three"}) {
+        auto* Sheet = New<TkTabSheet>(Form);
+        Sheet->SetCaption(Name);
+        Sheet->SetPageControl(Pages);
+    }
+    Form->Show();
+    Pump();
+    Command(Pages, SMC_REFRESH, Skin.Param());
+    ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+    ScreenImage(Pages->Handle());
+    // The parent's image holds the control at its origin.
+    auto Behind = [&Pattern](TPoint P) { return Pattern->Canvas()->Pixels(P.X, P.Y); };
+    auto Near = [Pages](int Tab) { return TPoint{Pages->TabRect(Tab).Left + 6, Pages->TabRect(Tab).Top + 3}; };
+    EXPECT_EQ(ShownPixel(Pages, Near(0)), Behind(Near(0))) << "active";
+    EXPECT_EQ(ShownPixel(Pages, Near(2)), Behind(Near(2))) << "normal";
+    MoveMouse(Pages, Near(2));
+    ASSERT_EQ(Pages->HotTabIndex(), 2);
+    EXPECT_EQ(ShownPixel(Pages, Near(2)), Behind(Near(2))) << "hot";
+    Command(Pages, SMC_REMOVESKIN, Skin.Param());
+    Form->Free();
 }

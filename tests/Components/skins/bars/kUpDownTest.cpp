@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "Components/skins/core/kMessages.h"
@@ -61,6 +62,7 @@ TEST(kUpDown, HotAndPressedStatesFollowTheLimits)
         bool ShowInaccessibility;
         bool First;
         uint8_t Hovered, Pressed, Released;
+        bool Wrap = false;
     };
     const TCase Cases[] = {
         {"vertical, top in the middle", udVertical, 50, true, true, 1, 3, 1},
@@ -77,12 +79,18 @@ TEST(kUpDown, HotAndPressedStatesFollowTheLimits)
         {"horizontal, right at Max shown accessible", udHorizontal, 100, false, false, 2, 2, 2},
         {"horizontal, left at Max", udHorizontal, 100, true, true, 1, 3, 1},
         {"horizontal, right at Min", udHorizontal, 0, true, false, 2, 4, 2},
+        // A wrapping control steps on from either limit: no button is stuck.
+        {"vertical, top at Max wrapping", udVertical, 100, true, true, 1, 3, 1, true},
+        {"vertical, bottom at Min wrapping", udVertical, 0, true, false, 2, 4, 2, true},
+        {"horizontal, left at Min wrapping", udHorizontal, 0, true, true, 1, 3, 1, true},
+        {"horizontal, right at Max wrapping", udHorizontal, 100, true, false, 2, 4, 2, true},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         TUpDownOnForm Fixture(C.Orientation);
         TkUpDown* U = Fixture.UpDown;
         U->SetShowInaccessibility(C.ShowInaccessibility);
+        U->SetWrap(C.Wrap);
         U->SetPosition(C.Position);
         // Nobody may step: the states alone are looked at.
         U->OnChanging = [](TObject*, bool& Allow) { Allow = false; };
@@ -116,6 +124,38 @@ TEST(kUpDown, LeavingClearsHotAndPressed)
     Fixture.Hover(Fixture.On(false));
     EXPECT_EQ(U->HotButton(), uhFirstPressed);
     Fixture.Mouse(WM_LBUTTONUP, Fixture.On(true));
+}
+
+TEST(kUpDown, APressThatNeverGetsItsReleaseEnds)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TUpDownOnForm&)> End;
+    };
+    const TCase Cases[] = {
+        {"cancelled", [](TUpDownOnForm& F) { SendMessageA(F.UpDown->Handle(), WM_CANCELMODE, 0, 0); }},
+        {"the mouse taken by another window",
+         [](TUpDownOnForm& F) {
+             SetCapture(F.Form->Handle());
+             ReleaseCapture();
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TUpDownOnForm Fixture(udVertical);
+        TkUpDown* U = Fixture.UpDown;
+        U->SetPosition(50);
+        U->OnChanging = [](TObject*, bool& Allow) { Allow = false; };
+        Fixture.Hover(Fixture.On(true));
+        Fixture.Mouse(WM_LBUTTONDOWN, Fixture.On(true));
+        ASSERT_EQ(U->HotButton(), uhFirstPressed);
+        C.End(Fixture);
+        EXPECT_FALSE(U->UpDownPressed());
+        EXPECT_EQ(U->HotButton(), uhFirst);
+        // The mouse follows again.
+        Fixture.Hover(Fixture.On(false));
+        EXPECT_EQ(U->HotButton(), uhSecond);
+    }
 }
 
 TEST(kUpDown, AnswersTheSkinCommandsOnItsPlainPath)
@@ -243,6 +283,7 @@ TEST(kUpDown, ASkinShowsAButtonThatCannotStepAsDisabled)
         int Position;
         bool Enabled;
         bool FirstDisabled, SecondDisabled;
+        bool Wrap = false;
     };
     const TCase Cases[] = {
         {"vertical in the middle", udVertical, 50, true, false, false},
@@ -251,11 +292,15 @@ TEST(kUpDown, ASkinShowsAButtonThatCannotStepAsDisabled)
         {"horizontal at Min: the left one", udHorizontal, 0, true, true, false},
         {"horizontal at Max: the right one", udHorizontal, 100, true, false, true},
         {"a disabled control: both", udVertical, 50, false, true, true},
+        {"vertical at Max wrapping: none", udVertical, 100, true, false, false, true},
+        {"horizontal at Min wrapping: none", udHorizontal, 0, true, false, false, true},
+        {"a disabled wrapping control: both", udVertical, 100, false, true, true, true},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         TUpDownOnForm Fixture(C.Orientation);
         TkUpDown* U = Fixture.UpDown;
+        U->SetWrap(C.Wrap);
         U->SetPosition(C.Position);
         U->SetEnabled(C.Enabled);
         TBitmapPtr Printed = PrintImage(U->Handle());
@@ -264,10 +309,70 @@ TEST(kUpDown, ASkinShowsAButtonThatCannotStepAsDisabled)
         // Disabled, the parent's colour is blended into the button.
         EXPECT_EQ(Printed->Canvas()->Pixels(First.X, First.Y) != Normal, C.FirstDisabled);
         EXPECT_EQ(Printed->Canvas()->Pixels(Second.X, Second.Y) != Normal, C.SecondDisabled);
-        // The screen shows what the print shows.
+        // The screen shows what the print shows, and so does a print of the client alone.
         TBitmapPtr Shown = ScreenImage(U->Handle());
         EXPECT_EQ(Shown->Canvas()->Pixels(First.X, First.Y), Printed->Canvas()->Pixels(First.X, First.Y));
         EXPECT_EQ(Shown->Canvas()->Pixels(Second.X, Second.Y), Printed->Canvas()->Pixels(Second.X, Second.Y));
+        TBitmapPtr Client = PrintClientImage(U->Handle());
+        EXPECT_EQ(Client->Canvas()->Pixels(First.X, First.Y), Printed->Canvas()->Pixels(First.X, First.Y));
+        EXPECT_EQ(Client->Canvas()->Pixels(Second.X, Second.Y), Printed->Canvas()->Pixels(Second.X, Second.Y));
+    }
+    Manager->Free();
+}
+
+TEST(kUpDown, AGlyphAsTallAsItsButtonIsLeftOutAndADisabledButtonStillLooksDisabled)
+{
+    // The default manager while it lives, active, with the vertical button sections and a
+    // top arrow of its own bitmap: three cells side by side, the glyph over its mask rows.
+    auto* Manager = New<TkSkinManager>(nullptr);
+    const TColor Normal = RGB(10, 90, 200);
+    const TColor Arrow = RGB(250, 20, 20);
+    for (const char* Name : {"SCROLLBTNTOP", "SCROLLBTNBOTTOM"}) {
+        TkGeneralData Data;
+        Data.ClassName = Name;
+        Data.Color = Normal;
+        Data.HotColor = Normal;
+        Manager->Sections().push_back(Data);
+    }
+    // The manager frees its images' bitmaps.
+    TBitmap* Glyph = New<TBitmap>();
+    Glyph->SetPixelFormat(pf24bit);
+    TkMaskData Image;
+    Image.Bmp = Glyph;
+    Image.ClassName = "SCROLLBTNTOP";
+    Image.PropertyName = "GLYPHMASK";
+    Image.ImageCount = 3;
+    Image.Manager = Manager;
+    Manager->Images().push_back(Image);
+    Manager->UpdateCommonIndexes();
+    Manager->SkinData()->Active = true;
+    struct TCase {
+        const char* Name;
+        int CellHeight;  // the top button is 20 high
+        bool Enabled;
+        bool ArrowShown, LooksDisabled;
+    };
+    const TCase Cases[] = {
+        {"a glyph less tall than its button", 12, true, true, false},
+        {"a glyph as tall as its button", 20, true, false, false},
+        {"a glyph taller than its button", 26, true, false, false},
+        {"a disabled control under a glyph as tall", 20, false, false, true},
+        {"a disabled control under a taller glyph", 26, false, false, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Glyph->SetSize(3 * 8, 2 * C.CellHeight);
+        Glyph->Canvas()->Brush()->SetColor(Arrow);
+        Glyph->Canvas()->FillRect(Rect(0, 0, Glyph->Width(), Glyph->Height()));
+        Manager->Images().back().R = Rect(0, 0, Glyph->Width(), Glyph->Height());
+        TUpDownOnForm Fixture(udVertical);
+        TkUpDown* U = Fixture.UpDown;
+        U->SetPosition(50);
+        U->SetEnabled(C.Enabled);
+        TBitmapPtr Printed = PrintImage(U->Handle());
+        // The arrow stands in the middle of the top button, the face is seen at its side.
+        EXPECT_EQ(Printed->Canvas()->Pixels(10, 10) == Arrow, C.ArrowShown);
+        EXPECT_EQ(Printed->Canvas()->Pixels(1, 10) != Normal, C.LooksDisabled);
     }
     Manager->Free();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Components/skins/engine/skListWnds.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/support/ScriptedDialogs.h"
 
 namespace {
 const char* const Timeouts[] = {"No DHCP", "2 seconds", "6 seconds (2+4)", "14 seconds (6+8)", "30 seconds (14+16)"};
@@ -547,5 +549,188 @@ TEST(kComboBox, TheTestSkinShowsFocusDisabledAndRightToLeftAndPrintsAsItShows)
         EXPECT_EQ(Printed->Canvas()->Pixels(Arrow.X + 3, Arrow.Y + 4),
                   Shown->Canvas()->Pixels(Arrow.X + 3, Arrow.Y + 4));
         EXPECT_EQ(Printed->Canvas()->Pixels(1, Middle), Shown->Canvas()->Pixels(1, Middle));
+    }
+}
+
+namespace {
+// Where the dark pixels of a rectangle lie: their first row and column; -1 when none.
+struct TInk {
+    int Count = 0;
+    int Top = -1;
+    int Left = -1;
+    int Right = -1;
+};
+TInk InkOf(TBitmap* Picture, const TRect& R)
+{
+    TInk Ink;
+    for (int Y = R.Top; Y < R.Bottom; ++Y)
+        for (int X = R.Left; X < R.Right; ++X) {
+            const TColor C = Picture->Canvas()->Pixels(X, Y);
+            if ((C & 0xFF) >= 0x30 || ((C >> 8) & 0xFF) >= 0x30 || ((C >> 16) & 0xFF) >= 0x30)
+                continue;
+            ++Ink.Count;
+            if (Ink.Top < 0)
+                Ink.Top = Y;
+            if (Ink.Left < 0 || X < Ink.Left)
+                Ink.Left = X;
+            Ink.Right = std::max(Ink.Right, X);
+        }
+    return Ink;
+}
+}
+
+// The text of a drop-down box stays where it is while the focus comes and goes, also in a
+// read-only box, whose edit part the user cannot type into; a list-style box shows it in
+// the same place.
+TEST(kComboBox, TheTextStaysInItsPlaceWhileTheFocusComesAndGoes)
+{
+    skinlook::TSkinnedLook Skin;
+    // Where the platform's edit part of an editable box shows the text while it has the
+    // focus (the caret, at the text's start, is left out).
+    TInk Edited;
+    {
+        TComboOnForm Fixture(csDropDown);
+        TkComboBox* Combo = Fixture.Combo;
+        Combo->SetFocus();
+        Combo->SetSelLength(0);
+        Edited = InkOf(ScreenImage(Combo->Handle()).get(), {8, 3, Combo->ButtonRect().Left - 1, Combo->Height() - 3});
+        ASSERT_GT(Edited.Count, 10);
+    }
+    struct TCase {
+        TComboBoxStyle Style;
+        bool ReadOnly;
+    };
+    for (const TCase& C : {TCase{csDropDown, false}, TCase{csDropDown, true}, TCase{csDropDownList, false},
+                           TCase{csDropDownList, true}}) {
+        SCOPED_TRACE(StyleName(C.Style) + (C.ReadOnly ? " read-only" : ""));
+        TComboOnForm Fixture(C.Style, C.ReadOnly);
+        TkComboBox* Combo = Fixture.Combo;
+        const TRect Inside{8, 3, Combo->ButtonRect().Left - 1, Combo->Height() - 3};
+        const auto Shown = [&] { return InkOf(ScreenImage(Combo->Handle()).get(), Inside); };
+        const TInk Before = Shown();
+        Combo->SetFocus();
+        if (C.Style == csDropDown)
+            Combo->SetSelLength(0);
+        // A focused list-style box shows its text highlighted: light on dark.
+        const TInk Focused = C.Style == csDropDown ? Shown() : Before;
+        Fixture.Other->SetFocus();
+        const TInk After = Shown();
+        for (const TInk& Ink : {Before, Focused, After}) {
+            EXPECT_GT(Ink.Count, 10);
+            EXPECT_EQ(Ink.Top, Edited.Top);
+        }
+        EXPECT_EQ(Before.Count, After.Count);
+    }
+}
+
+// A skinned owner-drawn box whose OnDrawItem fails while it prints is printed by the
+// platform instead: its edit part from the image, and no error reaches the user.
+TEST(kComboBox, APrintThatFailsIsLeftToThePlatform)
+{
+    skinlook::TSkinnedLook Skin;
+    TComboOnForm Fixture(csOwnerDrawFixed);
+    TkComboBox* Combo = Fixture.Combo;
+    bool Fails = false;
+    Combo->OnDrawItem = [&Fails](TWinControl*, int, TRect, TOwnerDrawState) {
+        if (Fails)
+            throw Exception("No item");
+    };
+    Pump();
+    Combo->SkinData()->BGChanged = true;
+    Fails = true;
+    TBitmapPtr Printed = PrintImage(Combo->Handle());
+    Fails = false;
+    EXPECT_TRUE(ScriptedDialogs().Calls().empty());
+    EXPECT_EQ(Printed->Canvas()->Pixels(20, Combo->Height() / 2), TColor(0x999999));
+}
+
+// An owner-drawn box's items are written in its reading order.
+TEST(kComboBox, OwnerDrawnItemsOfARightToLeftBoxAreWrittenRightToLeft)
+{
+    TForm* Form = MakeForm(200, 80);
+    auto* Combo = Place<TkComboBox>(Form, 8, 8, 160, 21);
+    Combo->SetStyle(csOwnerDrawFixed);
+    Combo->SetColor(clWhite);
+    Combo->Font()->SetColor(clBlack);
+    // A neutral run before a left-to-right letter: right to left, the letter comes first.
+    const std::string Item = "----I";
+    Combo->Items()->Add(Item);
+    Form->Show();
+    Combo->SetItemIndex(0);
+    const TRect All{0, 0, 160, 16};
+    const auto Picture = [] {
+        TBitmapPtr P(New<TBitmap>());
+        P->SetPixelFormat(pf24bit);
+        P->SetSize(160, 16);
+        return P;
+    };
+    // The text as the platform writes it in either reading order.
+    const auto Written = [&](UINT Order) {
+        TBitmapPtr P = Picture();
+        HDC DC = P->Canvas()->Handle();
+        SelectObject(DC, Combo->Font()->Handle());
+        SetTextColor(DC, RGB(0, 0, 0));
+        SetBkColor(DC, RGB(255, 255, 255));
+        const RECT R{0, 0, 160, 16};
+        ExtTextOutA(DC, 1, 1, ETO_CLIPPED | ETO_OPAQUE | Order, &R, Item.data(), UINT(Item.size()), nullptr);
+        return P;
+    };
+    TBitmapPtr LeftToRight = Written(0);
+    TBitmapPtr RightToLeft = Written(ETO_RTLREADING);
+    ASSERT_FALSE(SamePixels(LeftToRight.get(), RightToLeft.get()));
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+        Combo->SetBiDiMode(Mirrored ? bdRightToLeft : bdLeftToRight);
+        TBitmapPtr Drawn = Picture();
+        DRAWITEMSTRUCT Draw{};
+        Draw.CtlType = ODT_COMBOBOX;
+        Draw.itemID = 0;
+        Draw.itemAction = ODA_DRAWENTIRE;
+        Draw.hwndItem = Combo->Handle();
+        Draw.hDC = Drawn->Canvas()->Handle();
+        Draw.rcItem = {All.Left, All.Top, All.Right, All.Bottom};
+        Combo->Perform(CN_DRAWITEM, 0, reinterpret_cast<intptr_t>(&Draw));
+        EXPECT_TRUE(SamePixels(Drawn.get(), Mirrored ? RightToLeft.get() : LeftToRight.get()));
+    }
+    Form->Free();
+}
+
+// Skinned, the box counts as focused while its skin state says so; without the skin only
+// the focus counts.
+TEST(kComboBox, FocusedAnswersWithTheSkinsFocusWhileSkinned)
+{
+    std::optional<skinlook::TSkinnedLook> Skin;
+    Skin.emplace();
+    TComboOnForm Fixture(csDropDownList);
+    TkComboBox* Combo = Fixture.Combo;
+    ASSERT_TRUE(Combo->SkinData()->Skinned());
+    EXPECT_FALSE(Combo->Focused());
+    Combo->SkinData()->Focused = true;
+    EXPECT_TRUE(Combo->Focused());
+    Skin->Remove();
+    Combo->SkinData()->Focused = true;
+    EXPECT_FALSE(Combo->Focused());
+    Combo->SetFocus();
+    EXPECT_TRUE(Combo->Focused());
+}
+
+// Where the platform's edit part shows the text in place of the image (a focused editable
+// drop-down box, a simple box) a print that asks for the children shows it there too.
+TEST(kComboBox, APrintShowsTheTextTheEditPartShows)
+{
+    skinlook::TSkinnedLook Skin;
+    for (TComboBoxStyle Style : {csDropDown, csSimple}) {
+        SCOPED_TRACE(StyleName(Style));
+        TComboOnForm Fixture(Style);
+        TkComboBox* Combo = Fixture.Combo;
+        Combo->SetFocus();
+        Combo->SetSelLength(0);
+        Pump();
+        const TRect Inside{8, 3, Combo->ButtonRect().Left - 1, 21 - 3};
+        const TInk Shown = InkOf(ScreenImage(Combo->Handle()).get(), Inside);
+        const TInk Printed = InkOf(PrintImage(Combo->Handle()).get(), Inside);
+        ASSERT_GT(Shown.Count, 10);
+        EXPECT_EQ(Printed.Count, Shown.Count);
+        EXPECT_EQ(Printed.Top, Shown.Top);
     }
 }

@@ -214,6 +214,65 @@ TEST(SkinProviderFrame, TheRegionIsAppliedAgainOnlyAfterASizeOrSkinChange)
     }
 }
 
+// Whatever changes the shape the skin gives the window is cut again at the next frame
+// paint: the frame drawn again after the system drew it, a new section of the form (its
+// border) or of the title (its BORDERSMASK).
+TEST(SkinProviderFrame, TheRegionFollowsEveryChangeOfItsShape)
+{
+    // FORM2's border lies in a white part of the master bitmap (no key-coloured corner);
+    // TITLE2's BORDERSMASK is the masked cell, whose corners are key-coloured.
+    const std::string Sections = "[FORM2]\nCOLOR=" + std::to_string(FormColor) +
+                                 "\nBORDERSMASK=^0040,0020,0052,0032,0004,0004,0004,0004,1,0,1,0\n"
+                                 "[TITLE2]\nCOLOR=" +
+                                 std::to_string(TitleColor) +
+                                 "\nBORDERSMASK=^0000,0000,0036,0024,0004,0004,0004,0004,3,1,1,0\n";
+    struct TCase {
+        const char* Name;
+        std::function<void(TFrameFixture&)> Before;  // before the form is shown
+        std::function<void(TFrameFixture&)> Change;
+        bool CornerCut;  // after the change
+    };
+    const TCase Cases[] = {
+        {"frame drawn again",
+         {},
+         [](TFrameFixture& F) {
+             F.Form->Provider->SetDrawNonClientArea(false);
+             F.Form->Provider->SetDrawNonClientArea(true);
+         },
+         true},
+        {"new section", {}, [](TFrameFixture& F) { F.Form->Provider->SkinData()->SetSkinSection("FORM2"); }, false},
+        {"new title section", [](TFrameFixture& F) { F.Form->Provider->SkinData()->SetSkinSection("FORM2"); },
+         [](TFrameFixture& F) { F.Form->Provider->SetTitleSkin("TITLE2"); }, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture(3, {}, Sections);
+        if (Case.Before)
+            Case.Before(Fixture);
+        Fixture.Show();
+        HWND Wnd = Fixture.Form->Handle();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        Case.Change(Fixture);
+        SendMessageA(Wnd, WM_NCPAINT, 1, 0);
+        RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+        // What the skin now cuts away.
+        Provider->UpdateFrameAreas();
+        const std::vector<TRect> Cut = Provider->FrameAreas();
+        const auto IsCut = [&Cut](int X, int Y) {
+            return std::any_of(Cut.begin(), Cut.end(), [X, Y](const TRect& R) {
+                return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom;
+            });
+        };
+        ASSERT_EQ(IsCut(0, 0), Case.CornerCut);
+        EXPECT_TRUE(Fixture.HasRegion());
+        const int Right = Fixture.Form->Width() - 1;
+        for (TPoint Corner : {TPoint{0, 0}, TPoint{Right, 0}, TPoint{1, 0}, TPoint{0, 1}})
+            EXPECT_EQ(Fixture.InRegion(Corner.X, Corner.Y), !IsCut(Corner.X, Corner.Y)) << Corner.X << "," << Corner.Y;
+        EXPECT_TRUE(Fixture.InRegion(Fixture.Form->Width() / 2, 0));
+        EXPECT_FALSE(Provider->RegionStale());
+    }
+}
+
 TEST(SkinProviderFrame, NonClientPaintsAfterShowAndResizeStayBounded)
 {
     TFrameFixture Fixture;

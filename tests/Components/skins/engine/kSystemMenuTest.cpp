@@ -240,14 +240,18 @@ TEST(SystemMenu, AttachingASkinMakesTheStandInAndGreysTheRealMenu)
     }
 }
 
-TEST(SystemMenu, TheChooserListsTheSkinsChecksTheCurrentOneAndChoosesWithoutMarks)
+TEST(SystemMenu, TheChooserListsTheSkinsByTheirNamesChecksTheCurrentOneAndChoosesIt)
 {
     TChooserFixture Fixture;
+    const std::vector<std::string> Names{"Alpha", "B&eta", "Tarn"};
+    std::string Current = "Tarn";
     TMenuItem* Chosen = nullptr;
     int Shown = 0;
-    // The first showing only looks; the second chooses.
+    // The first showing only looks; the second chooses the skin whose name holds a "&"; the
+    // third finds it checked.
     SetPopupMenuTracker([&](TPopupMenu* Menu, TPoint) -> TMenuItem* {
         ++Shown;
+        SCOPED_TRACE(Shown);
         TMenuItem* Chooser = Menu->Items()->Items(0);
         EXPECT_EQ(Chooser->Name(), "SkinSelectItem");
         EXPECT_EQ(Chooser->Caption(), SkinChooserText);
@@ -257,24 +261,28 @@ TEST(SystemMenu, TheChooserListsTheSkinsChecksTheCurrentOneAndChoosesWithoutMark
         for (int I = 0; I < Chooser->Count(); ++I) {
             TMenuItem* Skin = Chooser->Items(I);
             Captions.push_back(Skin->Caption());
+            EXPECT_EQ(StripHotkey(Skin->Caption()), Names[I]) << "the name is shown as it is, with no key marked";
             EXPECT_EQ(Skin->Name(), "SkinSelectItem" + std::to_string(I));
             EXPECT_TRUE(Skin->RadioItem());
-            EXPECT_EQ(Skin->Checked(), Skin->Caption() == "Tarn");
+            EXPECT_EQ(Skin->Checked(), Names[I] == Current) << Names[I];
         }
-        EXPECT_EQ(Captions, (std::vector<std::string>{"Alpha", "B&eta", "Tarn"}));
-        if (Shown == 1)
+        EXPECT_EQ(Captions, (std::vector<std::string>{"Alpha", "B&&eta", "Tarn"}));
+        if (Shown != 2)
             return nullptr;
         Chosen = Chooser->Items(1);
         return Chosen;
     });
     Fixture.Form->Provider->ShowSkinSystemMenu(10, 10);
     EXPECT_EQ(Fixture.Manager->SkinName(), "Tarn");
-    // Shown twice, the chooser is made once.
+    // Shown again, the chooser is made once.
+    Fixture.Form->Provider->ShowSkinSystemMenu(10, 10);
+    ASSERT_NE(Chosen, nullptr);
+    EXPECT_EQ(Fixture.Manager->SkinName(), "B&eta");
+    EXPECT_TRUE(Fixture.Manager->Active()) << "the chosen skin is one that exists";
+    Current = "B&eta";
     Fixture.Form->Provider->ShowSkinSystemMenu(10, 10);
     SetPopupMenuTracker({});
-    EXPECT_EQ(Shown, 2);
-    ASSERT_NE(Chosen, nullptr);
-    EXPECT_EQ(Fixture.Manager->SkinName(), "Beta");
+    EXPECT_EQ(Shown, 3);
     EXPECT_EQ(Fixture.Form->Provider->SystemMenu()->Items()->Items(0)->Count(), 3);
 }
 

@@ -2,6 +2,7 @@
 // decimals and groups, a decimal comma, and texts that hold no amount.
 #include "Components/xc/core/XcAmountText.h"
 
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -103,4 +104,22 @@ TEST_F(XcAmountText, TheNumberPositionIsThatOfThePatternForTheSign)
     EXPECT_EQ(AmountNumberPosition(Dollars, 0), 2);
     Dollars.PositivePattern = "\xA4";
     EXPECT_EQ(AmountNumberPosition(Dollars, 5), 0);
+}
+
+TEST_F(XcAmountText, AValueBecomesAnAmountHeldWithinTheLargestOne)
+{
+    const struct {
+        double Value;
+        int64_t Amount;
+    } Cases[]{{12.34567, 123457},
+              {-0.00005, 0},
+              {1e300, LargestAmount},
+              {-1e300, -LargestAmount},
+              {std::numeric_limits<double>::quiet_NaN(), 0}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Value);
+        EXPECT_EQ(AmountOf(C.Value), C.Amount);
+    }
+    // The largest amount's text still reads as it.
+    EXPECT_EQ(ParseAmountText(Dollars, FormatAmountText(Dollars, LargestAmount)), LargestAmount);
 }

@@ -145,7 +145,7 @@ TEST_F(XcDateFormat, ParseDateLowersAFebruaryDayAndRefusesOtherBadDates)
     EXPECT_EQ(Dates.ParseDate("2/31/2024"), EncodeDate(2024, 2, 29));
     EXPECT_EQ(Dates.ParseDate("2/30/2023"), EncodeDate(2023, 2, 28));
     EXPECT_EQ(Dates.ParseDate("12/12/2026"), EncodeDate(2026, 12, 12));
-    for (const char* Text : {"13/1/2024", "4/31/2024", "0/1/2024", "a/b/c", "5/x/2024"}) {
+    for (const char* Text : {"13/1/2024", "4/31/2024", "0/1/2024", "a/b/c", "5/x/2024", "", "   "}) {
         SCOPED_TRACE(Text);
         try {
             Dates.ParseDate(Text);

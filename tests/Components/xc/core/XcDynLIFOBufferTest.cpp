@@ -101,6 +101,38 @@ TEST_F(XcDynLIFOBuffer, ALimitOfOneClearsTheStackBeforeEachPush)
     EXPECT_EQ(Disposed, (TTexts{"A", "B"}));
 }
 
+// The limit holds from the next push on, also when it was lowered under the count; a limit
+// under one (other than -1, no limit) holds nothing, so the pushed item stays the caller's.
+TEST_F(XcDynLIFOBuffer, APushKeepsTheStackWithinItsLimit)
+{
+    const struct {
+        int32_t Limit;
+        bool Kept;
+        TTexts Held;
+        TTexts Disposed;
+    } Cases[] = {
+        {2, true, {"D", "E"}, {"A", "B", "C"}},
+        {0, false, {"A", "B", "C", "D"}, {}},
+        {-2, false, {"A", "B", "C", "D"}, {}},
+        {-1, true, {"A", "B", "C", "D", "E"}, {}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Limit);
+        Stack.Clear();
+        Stack.SetItemLimit(-1);
+        PushAll({"A", "B", "C", "D"});
+        Disposed.clear();
+        Stack.SetItemLimit(C.Limit);
+        void* E = Block("E");
+        EXPECT_EQ(Stack.Push(E), C.Kept);
+        EXPECT_EQ(Held(), C.Held);
+        EXPECT_EQ(Stack.ItemCount(), static_cast<int32_t>(C.Held.size()));
+        EXPECT_EQ(Disposed, C.Disposed);
+        if (!C.Kept)
+            std::free(E);
+    }
+}
+
 TEST_F(XcDynLIFOBuffer, PopHandsTheNewestItemBackWithoutDisposingOfIt)
 {
     EXPECT_EQ(Stack.Pop(), nullptr);

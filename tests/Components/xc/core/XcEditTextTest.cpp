@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,9 +20,13 @@ public:
     uint8_t State = esInsert;
     std::string Clipboard;
     bool Copyable = true;
+    // Stands for an edit that refuses changes of its own (a spin edit without EditorEnabled).
+    bool Changeable = true;
     std::vector<std::string> Log;
+    // The clipboard commands the keys asked the edit for.
+    std::vector<std::string> Commands;
 
-    bool CanChange(const std::string&) override { return !Model->ReadOnly(); }
+    bool CanChange(const std::string&) override { return !Model->ReadOnly() && Changeable; }
     void BeginChange() override {}
     void EndChange() override {}
     void BeforeInsert(int, std::string&) override {}
@@ -36,7 +41,12 @@ public:
             OnTextChangedAt();
     }
     void TextChanged() override { Log.push_back("text"); }
-    void CursorPosChanged() override {}
+    std::function<void()> OnCursorPosChanged;
+    void CursorPosChanged() override
+    {
+        if (OnCursorPosChanged)
+            OnCursorPosChanged();
+    }
     void RepaintText(int) override {}
     void ModifiedChanged() override { Log.push_back("modified"); }
     bool IsAutoCompleting() override { return false; }
@@ -48,6 +58,21 @@ public:
     std::string ClipboardText() override { return Clipboard; }
     bool ClipboardHasText() override { return !Clipboard.empty(); }
     void SetClipboardText(const std::string& Text) override { Clipboard = Text; }
+    void CutCommand() override
+    {
+        Commands.push_back("cut");
+        Model->CutToClipboard();
+    }
+    void CopyCommand() override
+    {
+        Commands.push_back("copy");
+        Model->CopyToClipboard();
+    }
+    void PasteCommand() override
+    {
+        Commands.push_back("paste");
+        Model->PasteFromClipboard();
+    }
     void FocusNextControl() override { Log.push_back("next"); }
     // Stands for the platform's conversion: marks what went through it.
     void ConvertThroughOem(std::string& S) override
@@ -58,6 +83,8 @@ public:
     void TextDragStarted() override { Log.push_back("drag"); }
     void TextDragEnded() override { Log.push_back("drop"); }
 };
+
+struct TScriptCase;
 
 class XcEditText : public ::testing::Test {
 protected:
@@ -77,7 +104,8 @@ protected:
 
     // Plays a script: plain characters are typed; "{Key}" presses a key, with "S+", "C+"
     // and "A+" holding Shift, Ctrl and Alt; "{Press n}", "{Move n}", "{Tick n}" and
-    // "{Release}" work the mouse at text position n.
+    // "{Release}" work the mouse at text position n, "{Cancel}" ends the press without
+    // its release.
     void Play(const std::string& Script)
     {
         for (size_t I = 0; I < Script.size(); ++I) {
@@ -116,6 +144,8 @@ protected:
             return Model.MouseTick(Arg);
         if (Name == "Release")
             return Model.MouseReleased();
+        if (Name == "Cancel")
+            return Model.MouseCancelled();
         static const std::vector<std::pair<std::string, uint16_t>> Keys{
             {"Left", ekLeft},  {"Right", ekRight}, {"Home", ekHome},  {"End", ekEnd},      {"BS", ekBack},
             {"Del", ekDelete}, {"Ins", ekInsert},  {"Esc", ekEscape}, {"Enter", ekReturn}, {"A", 'A'},
@@ -130,6 +160,9 @@ protected:
             }
         FAIL() << "unknown token " << Token;
     }
+
+    // Plays each case from its start and compares what it gives.
+    void PlayCases(const std::vector<TScriptCase>& Cases);
 
     TRecordingHost Host;
     TXcEditText Model{Host};
@@ -150,6 +183,26 @@ struct TScriptCase {
     int ExpectedSelLength;
     std::vector<std::string> ExpectedLog;
 };
+
+void XcEditText::PlayCases(const std::vector<TScriptCase>& Cases)
+{
+    for (const TScriptCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Model.SetMaxLength(0);
+        Start(C.Text, C.Cursor, C.SelStart, C.SelLength);
+        Model.SetMaxLength(C.MaxLength);
+        Model.SetModified(false);
+        Host.Clipboard = "long";
+        Host.State = C.Insert ? esInsert : 0;
+        Host.Log.clear();
+        Play(C.Script);
+        EXPECT_EQ(Model.Text(), C.ExpectedText);
+        EXPECT_EQ(Model.CursorPos(), C.ExpectedCursor);
+        EXPECT_EQ(Model.SelStart(), C.ExpectedSelStart);
+        EXPECT_EQ(Model.SelLength(), C.ExpectedSelLength);
+        EXPECT_EQ(Host.Log, C.ExpectedLog);
+    }
+}
 
 }  // namespace
 
@@ -196,22 +249,7 @@ TEST_F(XcEditText, ScriptsGiveTextCaretSelectionAndEvents)
         {"a press outside the selection moves the caret", "abcdef", 1, 2, 3, true, 0, "{Press 6}", "abcdef", 6, 6, 0, {}},
         {"a held press extends while the mouse moves", "abcdef", 1, 0, 0, true, 0, "{Press 2}{Move 5}", "abcdef", 5, 2, 3, {}},
     };
-    for (const TScriptCase& C : Cases) {
-        SCOPED_TRACE(C.Name);
-        Model.SetMaxLength(0);
-        Start(C.Text, C.Cursor, C.SelStart, C.SelLength);
-        Model.SetMaxLength(C.MaxLength);
-        Model.SetModified(false);
-        Host.Clipboard = "long";
-        Host.State = C.Insert ? esInsert : 0;
-        Host.Log.clear();
-        Play(C.Script);
-        EXPECT_EQ(Model.Text(), C.ExpectedText);
-        EXPECT_EQ(Model.CursorPos(), C.ExpectedCursor);
-        EXPECT_EQ(Model.SelStart(), C.ExpectedSelStart);
-        EXPECT_EQ(Model.SelLength(), C.ExpectedSelLength);
-        EXPECT_EQ(Host.Log, C.ExpectedLog);
-    }
+    PlayCases(Cases);
 }
 
 TEST_F(XcEditText, TypingRecordsOneUndoAndMarksModifiedOnce)
@@ -507,5 +545,173 @@ TEST_F(XcEditText, UndoRevertsEveryRandomEditBackToTheLastSetText)
         }
         EXPECT_TRUE(Before.empty());
         EXPECT_EQ(Model.Text(), Expected);
+    }
+}
+
+// A lone carriage return or line feed is an ordinary character: only a carriage return
+// followed by a line feed is a pair that keys, deletions, typing and drags keep whole.
+TEST_F(XcEditText, ALoneCarriageReturnOrLineFeedIsAnOrdinaryCharacter)
+{
+    const std::string Lf = "a\nb";
+    const std::vector<std::string> Dropped{"drag", "drop", "modified", "at2", "at4"};
+    const std::vector<std::string> DroppedPair{"drag", "drop", "modified", "at2", "at3"};
+    PlayCases({
+        {"backspace after a lone LF", Lf, 3, 0, 0, true, 0, "{BS}", "ab", 2, 2, 0, {"modified", "at2"}},
+        {"delete at a lone LF", Lf, 2, 0, 0, true, 0, "{Del}", "ab", 2, 2, 0, {"modified", "at2"}},
+        {"typing before a lone LF", Lf, 2, 0, 0, true, 0, "x", "ax\nb", 3, 3, 0, {"modified", "at2"}},
+        {"a selection ending in a lone CR", "ab\rcd", 1, 2, 2, true, 0, "{Del}", "acd", 2, 2, 0, {"modified", "at2"}},
+        {"a selection starting at a lone LF", "ab\ncd", 1, 3, 2, true, 0, "{Del}", "abd", 3, 3, 0, {"modified", "at3"}},
+        {"overwriting a lone CR", "a\rb", 2, 0, 0, false, 0, "x", "axb", 3, 3, 0, {"modified", "at2"}},
+        {"left over a lone LF", Lf, 3, 0, 0, true, 0, "{Left}", Lf, 2, 2, 0, {}},
+        {"right over a lone LF", Lf, 1, 0, 0, true, 0, "{Right}", Lf, 2, 2, 0, {}},
+        {"a drag ending in a lone CR", "ab\rcd", 1, 2, 2, true, 0, "{Press 3}{Move 6}{Release}", "acdb\r", 4, 4, 0,
+         Dropped},
+        {"a drag from inside a pair", "a\r\nbc", 1, 3, 2, true, 0, "{Press 4}{Move 6}{Release}", "ac\r\nb", 3, 3, 0,
+         DroppedPair},
+    });
+}
+
+// A press that ends without its release ends a text drag where it is, moving nothing.
+TEST_F(XcEditText, ACancelledDragMovesNothing)
+{
+    Start("abcdef", 1, 2, 3);
+    Play("{Press 3}{Move 5}{Cancel}{Press 6}{Release}");
+    EXPECT_EQ(Model.Text(), "abcdef");
+    EXPECT_EQ(Model.CursorPos(), 6);
+    EXPECT_EQ(Model.SelLength(), 0);
+    EXPECT_EQ(Host.Log, (std::vector<std::string>{"drag", "drop"}));
+}
+
+// Keys that cannot act here change nothing: no text, no caret, no selection, no
+// clipboard, no record.
+TEST_F(XcEditText, AKeyThatCannotActChangesNothing)
+{
+    const struct {
+        const char* Name;
+        int Cursor;
+        int SelStart;  // set in code after the caret, 0 for none
+        int SelLength;
+        bool Changeable;
+        std::string Clipboard;
+        std::string Script;
+    } Cases[] = {
+        {"backspace at 1 after code moved SelStart", 1, 3, 0, true, "zz", "{BS}"},
+        {"backspace the edit refuses", 3, 0, 0, false, "zz", "{BS}"},
+        {"delete the edit refuses", 2, 0, 0, false, "zz", "{Del}"},
+        {"delete at the end", 4, 0, 0, true, "zz", "{Del}"},
+        {"backspace on a selection the edit refuses", 2, 2, 2, false, "zz", "{BS}"},
+        {"ctrl v with no text on the clipboard", 2, 2, 2, true, "", "{C+V}"},
+        {"shift insert with no text on the clipboard", 2, 2, 2, true, "", "{S+Ins}"},
+        {"altgr a", 2, 2, 2, true, "zz", "{C+A+A}"},
+        {"altgr c", 2, 2, 2, true, "zz", "{C+A+C}"},
+        {"altgr v", 2, 2, 2, true, "zz", "{C+A+V}"},
+        {"altgr x", 2, 2, 2, true, "zz", "{C+A+X}"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Start("abc", C.Cursor);
+        Model.ClearUndo();
+        if (C.SelStart != 0) {
+            Model.SetSelStart(C.SelStart);
+            Model.SetSelLength(C.SelLength);
+        }
+        const int SelStart = Model.SelStart();
+        Host.Changeable = C.Changeable;
+        Host.Clipboard = C.Clipboard;
+        Play(C.Script);
+        Host.Changeable = true;
+        EXPECT_EQ(Model.Text(), "abc");
+        EXPECT_EQ(Model.CursorPos(), C.Cursor);
+        EXPECT_EQ(Model.SelStart(), SelStart);
+        EXPECT_EQ(Model.SelLength(), C.SelLength);
+        EXPECT_EQ(Host.Clipboard, C.Clipboard);
+        EXPECT_FALSE(Model.CanUndo());
+    }
+}
+
+TEST_F(XcEditText, TheClipboardKeysAskTheEditForItsCommands)
+{
+    const struct {
+        std::string Script;
+        std::vector<std::string> Commands;
+    } Cases[] = {
+        {"{C+X}", {"cut"}},    {"{S+Del}", {"cut"}}, {"{C+C}", {"copy"}},
+        {"{C+Ins}", {"copy"}}, {"{C+V}", {"paste"}}, {"{S+Ins}", {"paste"}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Script);
+        Start("abcdef", 2, 2, 2);
+        Host.Commands.clear();
+        Play(C.Script);
+        EXPECT_EQ(Host.Commands, C.Commands);
+    }
+}
+
+// The record holds exactly the range an edit replaced, so its Undo takes no neighbour,
+// also where the insertion made a line-end pair with a lone character beside it.
+TEST_F(XcEditText, UndoGivesBackExactlyTheTextBeforeTheEdit)
+{
+    const struct {
+        const char* Name;
+        std::string Text;
+        int Cursor;
+        std::string Pasted;
+        std::string AfterPaste;
+    } Cases[] = {
+        {"a paste starting with a line feed", "abcd", 3, "\nq", "ab\nqcd"},
+        {"a paste ending with a carriage return", "abcd", 3, "\r", "ab\rcd"},
+        {"a carriage return pasted before a lone line feed", "ab\ncd", 3, "\r", "ab\r\ncd"},
+        {"a line feed pasted after a lone carriage return", "ab\rcd", 4, "\nx", "ab\r\nxcd"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Start(C.Text, C.Cursor);
+        Host.Clipboard = C.Pasted;
+        Model.PasteFromClipboard();
+        EXPECT_EQ(Model.Text(), C.AfterPaste);
+        Model.Undo();
+        EXPECT_EQ(Model.Text(), C.Text);
+    }
+}
+
+// A handler that raises (an OnChange that rejects the text) leaves the edit working: the
+// caret inside the text, the selection following Shift again, the next edit recorded for
+// Undo.
+TEST_F(XcEditText, AHandlerThatRaisesLeavesTheEditWorking)
+{
+    const struct {
+        const char* Name;
+        std::string Before;
+        bool InCursorHandler;  // else in the text-change handler
+        std::function<void()> Run;
+    } Cases[] = {
+        {"typing over a longer selection", "", false, [this] { Play("x"); }},
+        {"undo", "q", false, [this] { Model.Undo(); }},
+        {"a held press extending", "{Esc}{Press 2}", true, [this] { Play("{Move 4}"); }},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Start("", 1);
+        Start("abcdef", 7, 1, 6);
+        Play(C.Before);
+        bool Raise = true;
+        auto Raising = [&] {
+            if (std::exchange(Raise, false))
+                throw std::runtime_error("rejected");
+        };
+        (C.InCursorHandler ? Host.OnCursorPosChanged : Host.OnTextChangedAt) = Raising;
+        EXPECT_THROW(C.Run(), std::runtime_error);
+        Host.OnTextChangedAt = nullptr;
+        Host.OnCursorPosChanged = nullptr;
+        EXPECT_LE(Model.CursorPos(), Model.Length() + 1);
+        Play("{Home}{S+Right}");
+        EXPECT_EQ(Model.SelStart(), 1);
+        EXPECT_EQ(Model.SelLength(), 1);
+        Model.ClearUndo();
+        Play("z");
+        EXPECT_EQ(Model.UndoCount(), 1);
+        Model.Undo();
+        EXPECT_FALSE(Model.CanUndo());
+        EXPECT_EQ(Model.RedoCount(), 1);
     }
 }

@@ -1,0 +1,33 @@
+// Tells a caller whether an object it called into still lives once the call returns: a menu
+// item's click or an event handler may free the object whose method made the call. The
+// object holds a TLifeFlag; the caller takes a watch before the call and asks it after:
+//
+//   const TLifeFlag::TWatch Alive = FLife.Watch();
+//   Item->Click();              // may free this
+//   if (Alive()) EndDrop();     // this is touched only while it lives
+#pragma once
+
+#include <memory>
+
+class TLifeFlag {
+public:
+    class TWatch {
+    public:
+        bool operator()() const { return *FAlive; }
+
+    private:
+        friend class TLifeFlag;
+        explicit TWatch(std::shared_ptr<const bool> Alive) : FAlive(std::move(Alive)) {}
+        std::shared_ptr<const bool> FAlive;
+    };
+
+    TLifeFlag() = default;
+    ~TLifeFlag() { *FAlive = false; }
+    TLifeFlag(const TLifeFlag&) = delete;
+    TLifeFlag& operator=(const TLifeFlag&) = delete;
+
+    TWatch Watch() const { return TWatch(FAlive); }
+
+private:
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+};
