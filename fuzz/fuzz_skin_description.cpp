@@ -2,12 +2,13 @@
 // of sections and a section of many keys that the input's first two bytes size: every
 // section is read with inheritance and every value parsed as an image descriptor. Bad
 // columns may raise the conversion error and a chain longer than the bound the ini error;
-// nothing may crash, loop, read out of bounds or hold more than a few hundred bytes for
+// nothing may crash, loop, read out of bounds or hold more than sixteen bytes for
 // each byte of text, and every image kept has a count of at least 1, a mask type of 0 or
 // 1, and computed margins that fit.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "Components/skins/core/kSkinDescription.h"
 #include "fuzz/FuzzChecks.h"
@@ -30,13 +31,13 @@ void ReadEverything(const TkSkinDescription& Description)
     for (const std::string& Section : Description.SectionNames()) {
         Description.ReadInheritedString(Section, "GRADIENTDATA", " ");
         Description.ReadInheritedInteger(Section, "COLOR", 0xFFFFFF);
-        for (const auto& [Key, Value] : *Description.Keys(Section)) {
-            if (!IsImageKey(Section, Key))
-                continue;
+        Description.ForEachKey(Section, [&](std::string_view Key, std::string_view Value) {
+            if (!IsImageKey(Section, std::string(Key)))
+                return;
             try {
-                auto Image = ParseImageDescriptor(Value);
+                auto Image = ParseImageDescriptor(std::string(Value));
                 if (!Image)
-                    continue;
+                    return;
                 Check(Image->ImageCount >= 1 && (Image->MaskType == 0 || Image->MaskType == 1));
                 // Margins the descriptor gives are taken as they stand (the painters cut them
                 // to the rectangle); margins computed from the rectangle must fit in it.
@@ -46,7 +47,7 @@ void ReadEverything(const TkSkinDescription& Description)
                 }
             } catch (const EConvertError&) {
             }
-        }
+        });
     }
 }
 }  // namespace
@@ -57,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     const size_t Depth = Size >= 2 ? Data[0] % 80 : 0;
     const size_t Keys = Size >= 2 ? size_t(Data[1]) : 0;
     const std::string Text = ChainAndKeys(Depth, Keys) + Input;
-    const THeapBound Bound(64 * 1024 + 1024 * Text.size());
+    const THeapBound Bound(64 * 1024 + 16 * Text.size());
     TkSkinDescription Description;
     try {
         Description.SetText(Text);

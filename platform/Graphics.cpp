@@ -1291,7 +1291,8 @@ void TBitmap::LoadDib(const bmpfile::TDib& Dib)
 {
     const TPixelFormat Format = FormatOf(Dib.BitCount, Dib.Rgb565);
     TDibSection Section = NewDibSection(Dib.Width, Dib.Height, Format, Dib.Palette);
-    std::memcpy(Section.Bits, Dib.Bits.data(), Dib.Bits.size());
+    if (!Dib.Bits.empty())
+        std::memcpy(Section.Bits, Dib.Bits.data(), Dib.Bits.size());
     FPalette = Dib.Palette;
     Adopt(Section.Handle, Section.Bits, Dib.Width, Dib.Height, Format);
     Changed();

@@ -429,7 +429,8 @@ public:
     void Draw(TCanvas* ACanvas, const TRect& R) override;
 
 protected:
-    // The bitmap becomes a copy of Dib: its size, format, palette and pixels.
+    // The bitmap becomes a copy of Dib: its size, format, palette and pixels; pixels of
+    // zero when Dib holds no bits, for a reader that fills them itself.
     void LoadDib(const bmpfile::TDib& Dib);
 
 private:

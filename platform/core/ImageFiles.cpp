@@ -196,6 +196,14 @@ TDib ReadFile(std::span<const uint8_t> File)
     return ReadDib(File.subspan(FileHeaderSize), BitsAt ? BitsAt - FileHeaderSize : 0);
 }
 
+uint64_t DeclaredPixels(std::span<const uint8_t> Head)
+{
+    if (Head.size() < FileHeaderSize || Head[0] != 'B' || Head[1] != 'M')
+        BadBitmap();
+    const THeader H = ReadHeader(Head.subspan(FileHeaderSize));
+    return uint64_t(H.Width) * uint64_t(H.Height < 0 ? -int64_t(H.Height) : H.Height);
+}
+
 TDib ReadResource(std::span<const uint8_t> Resource)
 {
     return ReadDib(Resource, 0);

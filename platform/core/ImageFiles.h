@@ -43,6 +43,9 @@ inline size_t Stride(int32_t Width, uint16_t BitCount) { return ((size_t(Width) 
 // that is not a bitmap's.
 size_t SizeNeeded(std::span<const uint8_t> Head);
 TDib ReadFile(std::span<const uint8_t> File);
+// The pixels (width times height) a file's headers declare, read from its first bytes
+// Head before any bits; raises on headers that are not a bitmap's or are cut short.
+uint64_t DeclaredPixels(std::span<const uint8_t> Head);
 // A bitmap resource: the info header, the colour table and the bits, with no file header.
 TDib ReadResource(std::span<const uint8_t> Resource);
 // A BMP file with a 40-byte info header; 5-6-5 pixels carry their three bit-field masks.

@@ -143,6 +143,8 @@ void TkCustomLabel::WndProc(TMessage& Message)
     inherited::WndProc(Message);
     if (IsSkinCommand(Message, SMC_REMOVESKIN) && TSMSkinCmd{Message}.Names(DefaultSkinManager) && !IsDestroying(this))
         TakeWindowTextColor(Font());
+    else if (IsSkinCommand(Message, SMC_REFRESH) && HasState(this, csDesigning))
+        Invalidate();
     else if (Message.Msg == CM_MOUSELEAVE)
         Fire(OnMouseLeave, this);
 }

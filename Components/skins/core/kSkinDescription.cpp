@@ -3,22 +3,50 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
 
-size_t TkNameHash::operator()(const std::string& Name) const
+namespace {
+bool Blank(char C)
 {
-    size_t Hash = 14695981039346656037u;
-    for (const char C : Name)
-        Hash = (Hash ^ uint8_t(C >= 'a' && C <= 'z' ? C - 32 : C)) * 1099511628211u;
-    return Hash;
+    return static_cast<uint8_t>(C) <= ' ';
 }
 
-bool TkNameEqual::operator()(const std::string& A, const std::string& B) const
+char Upper(char C)
 {
-    return SameText(A, B);
+    return C >= 'a' && C <= 'z' ? static_cast<char>(C - 32) : C;
 }
+
+// Names compared without ASCII case, as SameText compares them.
+int CompareNames(std::string_view A, std::string_view B)
+{
+    const size_t N = std::min(A.size(), B.size());
+    for (size_t I = 0; I < N; ++I) {
+        const auto CA = static_cast<uint8_t>(Upper(A[I]));
+        const auto CB = static_cast<uint8_t>(Upper(B[I]));
+        if (CA != CB)
+            return CA - CB;
+    }
+    return A.size() < B.size() ? -1 : A.size() > B.size() ? 1 : 0;
+}
+
+bool SameName(std::string_view A, std::string_view B)
+{
+    return A.size() == B.size() && CompareNames(A, B) == 0;
+}
+
+// Start and end of Text[Start, End) without blanks at either end.
+std::pair<size_t, size_t> Trimmed(std::string_view Text, size_t Start, size_t End)
+{
+    while (Start < End && Blank(Text[Start]))
+        ++Start;
+    while (End > Start && Blank(Text[End - 1]))
+        --End;
+    return {Start, End};
+}
+}  // namespace
 
 void RaiseParentChainTooLong(const std::string& Section)
 {
@@ -26,86 +54,193 @@ void RaiseParentChainTooLong(const std::string& Section)
                             " parent sections");
 }
 
-void TkSkinDescription::SetText(const std::string& Text)
+void RaiseDescriptionTooLarge()
 {
-    FSections.clear();
-    FIndex.clear();
-    TSection* Current = nullptr;
+    throw EIniFileException("Skin description is larger than " + std::to_string(MaxDescriptionSize) + " bytes");
+}
+
+void TkSkinDescription::SetText(std::string Text)
+{
+    *this = TkSkinDescription();
+    if (Text.size() > MaxDescriptionSize)
+        RaiseDescriptionTooLarge();
+    FText = std::move(Text);
+    try {
+        ReadLines();
+        SortKeys();
+        ResolveChains();
+    } catch (...) {
+        *this = TkSkinDescription();
+        throw;
+    }
+}
+
+namespace {
+// Visit(First, Last) for each trimmed line of Text that is neither empty nor a comment.
+template <class TVisit>
+void ForEachLine(std::string_view Text, TVisit Visit)
+{
     size_t Start = 0;
     while (Start <= Text.size()) {
-        size_t End = Text.find_first_of("\r\n", Start);
-        if (End == std::string::npos)
-            End = Text.size();
-        const std::string Line = Trim(Text.substr(Start, End - Start));
+        const size_t End = std::min(Text.find_first_of("\r\n", Start), Text.size());
+        const auto [First, Last] = Trimmed(Text, Start, End);
         Start = End + 1;
         if (End < Text.size() && Text[End] == '\r' && End + 1 < Text.size() && Text[End + 1] == '\n')
             ++Start;
-        if (Line.empty() || Line[0] == ';')
-            continue;
-        if (Line.front() == '[' && Line.back() == ']' && Line.size() >= 2) {
-            const std::string Name = Trim(Line.substr(1, Line.size() - 2));
-            const auto [Found, Added] = FIndex.emplace(Name, FSections.size());
-            if (Added)
-                FSections.push_back({Name, {}, {}, {}});
-            Current = &FSections[Found->second];
+        if (First != Last && Text[First] != ';')
+            Visit(First, Last);
+    }
+}
+
+bool IsSectionLine(std::string_view Text, size_t First, size_t Last)
+{
+    return Text[First] == '[' && Text[Last - 1] == ']' && Last - First >= 2;
+}
+}  // namespace
+
+void TkSkinDescription::ReadLines()
+{
+    const std::string_view Text(FText);
+    // Counted first, so that nothing is held twice while it grows.
+    size_t Sections = 0;
+    size_t Keys = 0;
+    ForEachLine(Text, [&](size_t First, size_t Last) {
+        if (IsSectionLine(Text, First, Last))
+            ++Sections;
+        else if (Sections > 0)
+            ++Keys;
+    });
+    FRuns.reserve(Sections);
+    FKeys.reserve(Keys);
+    // The name each section line gives, one for each run.
+    std::vector<TSpan> RunNames;
+    RunNames.reserve(Sections);
+    ForEachLine(Text, [&](size_t First, size_t Last) {
+        if (IsSectionLine(Text, First, Last)) {
+            const auto [NameFirst, NameLast] = Trimmed(Text, First + 1, Last - 1);
+            RunNames.push_back({uint32_t(NameFirst), uint32_t(NameLast - NameFirst)});
+            FRuns.push_back({uint32_t(FKeys.size()), 0, None});
+        } else if (!FRuns.empty()) {
+            FKeys.push_back({uint32_t(First), uint32_t(Last - First)});
+            ++FRuns.back().KeyCount;
+        }
+    });
+    GatherSections(RunNames);
+}
+
+// A section is made by its first run; the later runs of the same name follow it.
+void TkSkinDescription::GatherSections(const std::vector<TSpan>& RunNames)
+{
+    std::vector<uint32_t> ByName(FRuns.size());
+    for (uint32_t I = 0; I < ByName.size(); ++I)
+        ByName[I] = I;
+    std::stable_sort(ByName.begin(), ByName.end(),
+                     [&](uint32_t A, uint32_t B) { return CompareNames(View(RunNames[A]), View(RunNames[B])) < 0; });
+    const auto Leads = [&](size_t I) {
+        return I == 0 || !SameName(View(RunNames[ByName[I - 1]]), View(RunNames[ByName[I]]));
+    };
+    // Each run's first run of the same name; a first run's section once it is made.
+    std::vector<uint32_t> SectionOf(FRuns.size());
+    size_t Sections = 0;
+    for (size_t I = 0; I < ByName.size(); ++I) {
+        if (Leads(I)) {
+            SectionOf[ByName[I]] = ByName[I];
+            ++Sections;
             continue;
         }
-        if (!Current)
-            continue;
-        const size_t Equals = Line.find('=');
-        if (Equals == std::string::npos)
-            Current->Keys.emplace_back(Line, std::string());
-        else
-            Current->Keys.emplace_back(TrimRight(Line.substr(0, Equals)), TrimLeft(Line.substr(Equals + 1)));
-        Current->KeyIndex.emplace(Current->Keys.back().first, Current->Keys.size() - 1);
+        SectionOf[ByName[I]] = SectionOf[ByName[I - 1]];
+        FRuns[ByName[I - 1]].Next = ByName[I];
     }
-    try {
-        ResolveChains();
-    } catch (...) {
-        FSections.clear();
-        FIndex.clear();
-        throw;
+    FSections.reserve(Sections);
+    for (uint32_t Run = 0; Run < FRuns.size(); ++Run)
+        if (SectionOf[Run] == Run) {
+            SectionOf[Run] = uint32_t(FSections.size());
+            FSections.push_back({RunNames[Run], Run});
+        }
+    FSectionsByName.reserve(Sections);
+    for (size_t I = 0; I < ByName.size(); ++I)
+        if (Leads(I))
+            FSectionsByName.push_back(SectionOf[ByName[I]]);
+}
+
+void TkSkinDescription::SortKeys()
+{
+    FKeysByName.reserve(FKeys.size());
+    for (TSection& Section : FSections) {
+        Section.ByNameAt = uint32_t(FKeysByName.size());
+        for (uint32_t Run = Section.FirstRun; Run != None; Run = FRuns[Run].Next)
+            for (uint32_t Key = 0; Key < FRuns[Run].KeyCount; ++Key)
+                FKeysByName.push_back(FRuns[Run].FirstKey + Key);
+        Section.KeyCount = uint32_t(FKeysByName.size()) - Section.ByNameAt;
+        std::stable_sort(FKeysByName.begin() + Section.ByNameAt, FKeysByName.end(),
+                         [this](uint32_t A, uint32_t B) { return CompareNames(KeyName(A), KeyName(B)) < 0; });
     }
 }
 
 void TkSkinDescription::ResolveChains()
 {
-    // Each section's parent is found once; a chain then follows indexes.
-    std::vector<size_t> Parents(FSections.size(), SIZE_MAX);
-    for (size_t I = 0; I < FSections.size(); ++I) {
-        const std::string* Parent = ValueOf(FSections[I], "PARENTCLASS");
+    for (TSection& Section : FSections) {
+        const std::optional<std::string_view> Parent = ValueOf(Section, "PARENTCLASS");
         if (!Parent || Parent->empty() || *Parent == "?")
             continue;
-        if (const auto Found = FIndex.find(*Parent); Found != FIndex.end())
-            Parents[I] = Found->second;
+        if (const TSection* Found = Find(*Parent))
+            Section.Parent = uint32_t(Found - FSections.data());
     }
     // PassedBy[S] is the last section whose chain passed section S.
-    std::vector<size_t> PassedBy(FSections.size(), SIZE_MAX);
-    for (size_t I = 0; I < FSections.size(); ++I) {
-        std::vector<size_t>& Chain = FSections[I].Chain;
-        Chain.push_back(I);
+    std::vector<uint32_t> PassedBy(FSections.size(), None);
+    for (uint32_t I = 0; I < FSections.size(); ++I) {
+        TSection& Section = FSections[I];
         PassedBy[I] = I;
-        for (size_t Next = Parents[I]; Next != SIZE_MAX; Next = Parents[Next]) {
+        for (uint32_t Next = Section.Parent; Next != None; Next = FSections[Next].Parent) {
             if (PassedBy[Next] == I)
                 break;
             PassedBy[Next] = I;
-            if (Chain.size() > MaxParentDepth)
-                RaiseParentChainTooLong(FSections[I].Name);
-            Chain.push_back(Next);
+            if (Section.ChainLength > MaxParentDepth)
+                RaiseParentChainTooLong(std::string(View(Section.Name)));
+            ++Section.ChainLength;
         }
     }
 }
 
-const std::string* TkSkinDescription::ValueOf(const TSection& Section, const std::string& Key)
+std::string_view TkSkinDescription::KeyName(uint32_t Key) const
 {
-    const auto Found = Section.KeyIndex.find(Key);
-    return Found == Section.KeyIndex.end() ? nullptr : &Section.Keys[Found->second].second;
+    const std::string_view Line = View(FKeys[Key]);
+    const size_t Equals = std::min(Line.find('='), Line.size());
+    const auto [First, Last] = Trimmed(Line, 0, Equals);
+    return Line.substr(First, Last - First);
 }
 
-const TkSkinDescription::TSection* TkSkinDescription::Find(const std::string& Section) const
+std::string_view TkSkinDescription::KeyValue(uint32_t Key) const
 {
-    const auto Found = FIndex.find(Section);
-    return Found == FIndex.end() ? nullptr : &FSections[Found->second];
+    const std::string_view Line = View(FKeys[Key]);
+    const size_t Equals = Line.find('=');
+    if (Equals == std::string_view::npos)
+        return {};
+    const auto [First, Last] = Trimmed(Line, Equals + 1, Line.size());
+    return Line.substr(First, Last - First);
+}
+
+std::optional<std::string_view> TkSkinDescription::ValueOf(const TSection& Section, std::string_view Key) const
+{
+    const auto Begin = FKeysByName.begin() + Section.ByNameAt;
+    const auto End = Begin + Section.KeyCount;
+    const auto Found = std::lower_bound(Begin, End, Key, [this](uint32_t Each, std::string_view Name) {
+        return CompareNames(KeyName(Each), Name) < 0;
+    });
+    if (Found == End || !SameName(KeyName(*Found), Key))
+        return std::nullopt;
+    return KeyValue(*Found);
+}
+
+const TkSkinDescription::TSection* TkSkinDescription::Find(std::string_view Section) const
+{
+    const auto Found = std::lower_bound(FSectionsByName.begin(), FSectionsByName.end(), Section,
+                                        [this](uint32_t Each, std::string_view Name) {
+                                            return CompareNames(View(FSections[Each].Name), Name) < 0;
+                                        });
+    if (Found == FSectionsByName.end() || !SameName(View(FSections[*Found].Name), Section))
+        return nullptr;
+    return &FSections[*Found];
 }
 
 std::vector<std::string> TkSkinDescription::SectionNames() const
@@ -113,22 +248,27 @@ std::vector<std::string> TkSkinDescription::SectionNames() const
     std::vector<std::string> Names;
     Names.reserve(FSections.size());
     for (const TSection& Each : FSections)
-        Names.push_back(Each.Name);
+        Names.emplace_back(View(Each.Name));
     return Names;
 }
 
-const TkSkinDescription::TKeys* TkSkinDescription::Keys(const std::string& Section) const
+void TkSkinDescription::ForEachKey(const std::string& Section,
+                                   const std::function<void(std::string_view Key, std::string_view Value)>& Visit) const
 {
     const TSection* Found = Find(Section);
-    return Found ? &Found->Keys : nullptr;
+    if (!Found)
+        return;
+    for (uint32_t Run = Found->FirstRun; Run != None; Run = FRuns[Run].Next)
+        for (uint32_t Key = FRuns[Run].FirstKey; Key < FRuns[Run].FirstKey + FRuns[Run].KeyCount; ++Key)
+            Visit(KeyName(Key), KeyValue(Key));
 }
 
 std::string TkSkinDescription::ReadString(const std::string& Section, const std::string& Key,
                                           const std::string& Default) const
 {
     const TSection* Found = Find(Section);
-    const std::string* Value = Found ? ValueOf(*Found, Key) : nullptr;
-    return Value ? *Value : Default;
+    const std::optional<std::string_view> Value = Found ? ValueOf(*Found, Key) : std::nullopt;
+    return Value ? std::string(*Value) : Default;
 }
 
 int32_t TkSkinDescription::ReadInteger(const std::string& Section, const std::string& Key, int32_t Default) const
@@ -137,31 +277,35 @@ int32_t TkSkinDescription::ReadInteger(const std::string& Section, const std::st
 }
 
 template <class TAccept>
-const std::string* TkSkinDescription::ReadThroughParents(const std::string& Section, const std::string& Key,
-                                                         TAccept Accept) const
+std::optional<std::string_view> TkSkinDescription::ReadThroughParents(const std::string& Section,
+                                                                      const std::string& Key, TAccept Accept) const
 {
     const TSection* Found = Find(Section);
     if (!Found)
-        return nullptr;
-    for (const size_t Index : Found->Chain)
-        if (const std::string* Value = ValueOf(FSections[Index], Key); Value && Accept(*Value))
+        return std::nullopt;
+    const TSection* Each = Found;
+    for (uint8_t Step = 0; Step < Found->ChainLength; ++Step) {
+        if (const std::optional<std::string_view> Value = ValueOf(*Each, Key); Value && Accept(std::string(*Value)))
             return Value;
-    return nullptr;
+        if (Each->Parent != None)
+            Each = &FSections[Each->Parent];
+    }
+    return std::nullopt;
 }
 
 std::string TkSkinDescription::ReadInheritedString(const std::string& Section, const std::string& Key,
                                                    const std::string& Default) const
 {
-    const std::string* Value = ReadThroughParents(Section, Key, [](const std::string& Text) { return Text != "?"; });
-    return Value ? *Value : Default;
+    const auto Value = ReadThroughParents(Section, Key, [](const std::string& Text) { return Text != "?"; });
+    return Value ? std::string(*Value) : Default;
 }
 
 int32_t TkSkinDescription::ReadInheritedInteger(const std::string& Section, const std::string& Key,
                                                 int32_t Default) const
 {
-    const std::string* Value =
+    const auto Value =
         ReadThroughParents(Section, Key, [](const std::string& Text) { return StrToIntDef(Text, -1) != -1; });
-    return Value ? StrToIntDef(*Value, -1) : Default;
+    return Value ? StrToIntDef(std::string(*Value), -1) : Default;
 }
 
 namespace {

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Types.h"
@@ -17,34 +17,33 @@
 constexpr size_t MaxParentDepth = 64;
 // Raises EIniFileException "Skin section '<Section>' has more than 64 parent sections".
 [[noreturn]] void RaiseParentChainTooLong(const std::string& Section);
-
-// Names hashed and compared without ASCII case, without making an upper-cased copy.
-struct TkNameHash {
-    size_t operator()(const std::string& Name) const;
-};
-struct TkNameEqual {
-    bool operator()(const std::string& A, const std::string& B) const;
-};
-using TkNameIndex = std::unordered_map<std::string, size_t, TkNameHash, TkNameEqual>;
+// The longest description text read, far above a real skin's few hundred kilobytes: what
+// a skin is made of grows with the sections and keys its text names.
+constexpr size_t MaxDescriptionSize = size_t(4) << 20;
+// Raises EIniFileException "Skin description is larger than 4194304 bytes".
+[[noreturn]] void RaiseDescriptionTooLarge();
 
 // Sections in file order, keys in the order written. Section and key names are matched
 // without ASCII case; a section written twice is one section, and of a key written twice
 // the first value counts. Lines are trimmed; empty lines, lines starting with ";" and
 // lines before the first section are skipped; a line without "=" is a key with an empty
-// value.
+// value. The description keeps the text and, beside it, a few small numbers for each line
+// that names a section or holds a key.
 class TkSkinDescription {
 public:
-    using TKeys = std::vector<std::pair<std::string, std::string>>;
-
-    // Each section's PARENTCLASS chain is followed once here; a chain longer than
-    // MaxParentDepth raises (see RaiseParentChainTooLong) and leaves no sections.
-    void SetText(const std::string& Text);
+    // A text longer than MaxDescriptionSize raises (see RaiseDescriptionTooLarge). Each
+    // section's PARENTCLASS chain is followed once here; a chain longer than MaxParentDepth
+    // raises (see RaiseParentChainTooLong). Both leave no sections.
+    void SetText(std::string Text);
 
     // The section names as first written.
     std::vector<std::string> SectionNames() const;
-    // The keys and values of a section; nil when the section is missing.
-    const TKeys* Keys(const std::string& Section) const;
-    bool SectionExists(const std::string& Section) const { return Keys(Section) != nullptr; }
+    bool SectionExists(const std::string& Section) const { return Find(Section) != nullptr; }
+    // Visit(Key, Value) for each key of the section in the order written, also a key
+    // written twice; nothing for a missing section. The views hold while the description
+    // keeps its text.
+    void ForEachKey(const std::string& Section,
+                    const std::function<void(std::string_view Key, std::string_view Value)>& Visit) const;
 
     std::string ReadString(const std::string& Section, const std::string& Key, const std::string& Default) const;
     // Decimal or hexadecimal integers; a missing key or text that is no integer reads as
@@ -60,26 +59,55 @@ public:
     int32_t ReadInheritedInteger(const std::string& Section, const std::string& Key, int32_t Default) const;
 
 private:
-    struct TSection {
-        std::string Name;
-        TKeys Keys;
-        // A key's first entry in Keys.
-        TkNameIndex KeyIndex;
-        // The section itself, then its parents nearest first; a chain stops before a missing
-        // parent and before a section it has passed.
-        std::vector<size_t> Chain;
+    static constexpr uint32_t None = UINT32_MAX;
+    // A piece of the text.
+    struct TSpan {
+        uint32_t At = 0;
+        uint32_t Size = 0;
     };
-    const TSection* Find(const std::string& Section) const;
-    // The first value of Key in Section; nil when it has none.
-    static const std::string* ValueOf(const TSection& Section, const std::string& Key);
-    void ResolveChains();
-    // The first value of Key along Section's chain that Accept takes; nil when none.
-    template <class TAccept>
-    const std::string* ReadThroughParents(const std::string& Section, const std::string& Key, TAccept Accept) const;
+    // The key lines under one section line, and the next such run of the same section.
+    struct TRun {
+        uint32_t FirstKey = 0;
+        uint32_t KeyCount = 0;
+        uint32_t Next = None;
+    };
+    struct TSection {
+        TSpan Name;
+        uint32_t FirstRun = None;
+        // Where its keys stand in FKeysByName, and how many there are.
+        uint32_t ByNameAt = 0;
+        uint32_t KeyCount = 0;
+        uint32_t Parent = None;
+        // The section itself and the parents its chain passes: a chain stops before a
+        // missing parent and before a section it has passed.
+        uint8_t ChainLength = 1;
+    };
 
+    std::string_view View(TSpan Span) const { return std::string_view(FText).substr(Span.At, Span.Size); }
+    std::string_view KeyName(uint32_t Key) const;
+    std::string_view KeyValue(uint32_t Key) const;
+    void ReadLines();
+    void GatherSections(const std::vector<TSpan>& RunNames);
+    void SortKeys();
+    void ResolveChains();
+    const TSection* Find(std::string_view Section) const;
+    // The first value of Key in Section; nothing when it has none.
+    std::optional<std::string_view> ValueOf(const TSection& Section, std::string_view Key) const;
+    // The first value of Key along Section's chain that Accept takes; nothing when none.
+    template <class TAccept>
+    std::optional<std::string_view> ReadThroughParents(const std::string& Section, const std::string& Key,
+                                                       TAccept Accept) const;
+
+    std::string FText;
+    // The trimmed key lines, in file order.
+    std::vector<TSpan> FKeys;
+    std::vector<TRun> FRuns;
+    // In the order first written.
     std::vector<TSection> FSections;
-    // A name's section.
-    TkNameIndex FIndex;
+    // Section numbers by name, without case.
+    std::vector<uint32_t> FSectionsByName;
+    // Each section's key numbers together, by name without case, then as written.
+    std::vector<uint32_t> FKeysByName;
 };
 
 // The forms an image key's value can take.

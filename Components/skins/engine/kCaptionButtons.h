@@ -31,11 +31,22 @@ constexpr int HTMDIRESTORE = 102;
 constexpr int HTMDIMINIMIZE = 103;
 constexpr int TitleButtonHitBase = 1000;
 
+class TkTitleButtons;
+
 // The sender of its own mouse events.
 class TkTitleButton : public TObject {
     TARN_CLASS(TkTitleButton, TObject)
 public:
     TkTitleButton();
+
+    // The collection holding the button; nil for a button of none.
+    TkTitleButtons* Collection() const { return FCollection; }
+    // Its place in the collection, -1 outside one. SetIndex moves it to Value (kept
+    // within the collection); the buttons between move one place.
+    int Index() const;
+    void SetIndex(int Value);
+    // What a list of the buttons shows for it: its Name.
+    const std::string& GetDisplayName() const { return FName; }
 
     bool Enabled() const { return FEnabled; }
     void SetEnabled(bool Value) { FEnabled = Value; }
@@ -53,23 +64,41 @@ public:
     TMouseEvent OnMouseUp;
 
 private:
+    friend class TkTitleButtons;
+
+    TkTitleButtons* FCollection = nullptr;
     bool FEnabled = true;
     std::unique_ptr<TBitmap, TObjectDeleter> FGlyph;
     std::string FName = "TkTitleButton";
     bool FUseSkinData = true;
 };
 
-// The user's title buttons in their order; changing one does not repaint the caption.
+// The user's title buttons in their order; changing one, or which there are, does not
+// repaint the caption. Index errors raise EListError "List index out of bounds (n)".
 class TkTitleButtons {
 public:
+    // Owner is the provider whose caption shows the buttons.
+    explicit TkTitleButtons(TPersistent* Owner = nullptr) : FOwner(Owner) {}
+
+    TPersistent* GetOwner() const { return FOwner; }
     int Count() const { return static_cast<int>(FItems.size()); }
-    TkTitleButton* Items(int Index) const { return FItems.at(static_cast<size_t>(Index)).get(); }
+    TkTitleButton* Items(int Index) const;
     TkTitleButton* Add();
+    // A new button at Index (0 to Count); those from Index on move one place on.
+    TkTitleButton* Insert(int Index);
+    // Frees the button at Index; those after it move one place back.
+    void Delete(int Index);
+    void Clear() { FItems.clear(); }
     // The buttons become copies of Source's: name, glyph, Enabled, UseSkinData and the
     // mouse handlers; their place and look are laid out anew.
     void Assign(const TkTitleButtons& Source);
 
 private:
+    friend class TkTitleButton;
+
+    void CheckIndex(int Index, int Last) const;
+
+    TPersistent* FOwner;
     std::vector<std::unique_ptr<TkTitleButton, TObjectDeleter>> FItems;
 };
 

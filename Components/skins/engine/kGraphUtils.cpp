@@ -1363,9 +1363,11 @@ void PaintControlBorder(HDC DC, const TRect& R, int BorderWidth, TkCommonData* S
         return;
     }
     const TkMaskData& Image = Manager->Images()[static_cast<size_t>(SkinData->BorderIndex)];
+    // Sizing the cache makes its context anew: a DC that was the cache's is known now.
+    const bool OntoCache = SkinData->CacheBmp && DC == SkinData->CacheBmp->Canvas()->Handle();
     InitCacheBmpOf(SkinData);
     TBitmap* Cache = SkinData->CacheBmp.get();
-    HDC CacheDC = Cache->Canvas()->Handle();
+    const HDC CacheDC = Cache->Canvas()->Handle();
     if (Image.MaskType == 1) {
         if (Info.BgType == bgCachedImage && Info.Bmp)
             BitBlt(CacheDC, R.Left, R.Top, R.Width(), R.Height(), Info.Bmp->Canvas()->Handle(), Info.OffsetX + R.Left,
@@ -1387,9 +1389,8 @@ void PaintControlBorder(HDC DC, const TRect& R, int BorderWidth, TkCommonData* S
     InnerR = Rect(R.Left + BorderWidth, R.Top + BorderWidth, R.Right - BorderWidth, R.Bottom - BorderWidth);
     InnerR.Right = std::max(InnerR.Right, InnerR.Left);
     InnerR.Bottom = std::max(InnerR.Bottom, InnerR.Top);
-    CacheDC = Cache->Canvas()->Handle();
-    if (DC != CacheDC)
-        BitBltBorderStrips(DC, R.Left, R.Top, W, H, CacheDC, R.Left, R.Top, BorderWidth);
+    if (!OntoCache)
+        BitBltBorderStrips(DC, R.Left, R.Top, W, H, Cache->Canvas()->Handle(), R.Left, R.Top, BorderWidth);
 }
 
 namespace {

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSkinUtils.h"
@@ -24,6 +26,8 @@
 #include "platform/core/CounterGuard.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FilePaths.h"
+#include "platform/core/ImageFiles.h"
+#include "platform/core/Streams.h"
 #include "platform/core/StringList.h"
 #include "platform/core/SysUtils.h"
 #include "platform/stdctrls/Menus.h"
@@ -71,6 +75,21 @@ uint64_t DeclaredPngPixels(TStream& Stream)
     }
     Stream.SetPosition(Start);
     return Pixels;
+}
+
+// The pixels a BMP file's headers declare, 0 when they are not readable; the stream is
+// left where it was.
+uint64_t DeclaredBmpPixels(TStream& Stream)
+{
+    const int64_t Start = Stream.Position();
+    std::vector<uint8_t> Head(bmpfile::FileHeaderSize + bmpfile::InfoHeaderSize + 12);
+    Head.resize(size_t(std::max(Stream.Read(Head.data(), int32_t(Head.size())), 0)));
+    Stream.SetPosition(Start);
+    try {
+        return bmpfile::DeclaredPixels(Head);
+    } catch (const Exception&) {
+        return 0;
+    }
 }
 
 bool ContainsText(const std::string& Value, const char* Upper)
@@ -138,13 +157,17 @@ TkSkinManager::TkSkinManager(TComponent* AOwner)
       FSkinData(New<TkSkinData>()),
       FSkinableMenus(New<TkSkinableMenus>(this))
 {
+    // Put on a component being designed, the manager is designed too.
+    if (HasState(AOwner, csDesigning))
+        IncludeState(csDesigning);
     for (auto& Names : FThirdPartyNames)
         Names.reset(New<TStringList>());
     LoadThirdParty(false);
     if (DefaultSkinManager)
         return;
     DefaultSkinManager = this;
-    if (Application)
+    // A designer's manager leaves the program's main window and its dialogs alone.
+    if (Application && !HasState(this, csDesigning))
         FMainWindowHook = Application->HookMainWindow([this](TMessage& Message) { return HandleMenuMessage(Message); });
 }
 
@@ -264,7 +287,7 @@ bool TkSkinManager::HandleMenuMessage(TMessage& Message)
 
 void TkSkinManager::InstallDialogHook()
 {
-    if (!IsDefault() || FDialogHookInstalled)
+    if (!IsDefault() || FDialogHookInstalled || HasState(this, csDesigning))
         return;
     FDialogHookInstalled = true;
     DialogHookHandle = SetWindowsHookExA(WH_CBT, &CBTHookProc, nullptr, GetCurrentThreadId());
@@ -662,26 +685,33 @@ bool TkSkinManager::LoadSkin()
     return Found;
 }
 
+// The description of the skin from its options: a text longer than a description may be
+// is refused before it is copied.
+void TkSkinManager::ReadDescription(TStream& Options)
+{
+    if (Options.Size() > static_cast<int64_t>(MaxDescriptionSize))
+        RaiseDescriptionTooLarge();
+    std::string Text(static_cast<size_t>(Options.Size()), '\0');
+    Options.SetPosition(0);
+    Options.ReadBuffer(Text.data(), static_cast<int32_t>(Text.size()));
+    FDescription = std::make_unique<TkSkinDescription>();
+    FDescription->SetText(std::move(Text));
+}
+
 void TkSkinManager::LoadPackedSkin(const std::string& FileName)
 {
     LoadSkinPack(FileName, FConvertor, true);
     // A file that is not a packed skin has been reported by the reader; no skin then.
     if (!FConvertor || !FConvertor->Options())
         return;
-    TMemoryStream* Options = FConvertor->Options();
-    FDescription = std::make_unique<TkSkinDescription>();
-    FDescription->SetText(
-        std::string(reinterpret_cast<const char*>(Options->Memory()), static_cast<size_t>(Options->Size())));
+    ReadDescription(*FConvertor->Options());
     FSkinData->SkinPath = AddSlash(GetFullSkinDirectory());
 }
 
 void TkSkinManager::LoadFolderSkin(const std::string& OptionsFile)
 {
-    std::unique_ptr<TMemoryStream, TObjectDeleter> Options(New<TMemoryStream>());
-    Options->LoadFromFile(OptionsFile);
-    FDescription = std::make_unique<TkSkinDescription>();
-    FDescription->SetText(
-        std::string(reinterpret_cast<const char*>(Options->Memory()), static_cast<size_t>(Options->Size())));
+    std::unique_ptr<TFileStream, TObjectDeleter> Options(New<TFileStream>(OptionsFile, fmOpenRead | fmShareDenyWrite));
+    ReadDescription(*Options);
     FSkinData->SkinPath = AddSlash(GetFullSkinDirectory()) + FSkinName + "\\";
 }
 
@@ -705,11 +735,8 @@ void TkSkinManager::LoadStoredSkin()
     FConvertor.reset(New<TskSkinConvertor>());
     FConvertor->SetPackedData(Skin->Data.get());
     FConvertor->Load();
-    if (TMemoryStream* Options = FConvertor->Options()) {
-        FDescription = std::make_unique<TkSkinDescription>();
-        FDescription->SetText(
-            std::string(reinterpret_cast<const char*>(Options->Memory()), static_cast<size_t>(Options->Size())));
-    }
+    if (TMemoryStream* Options = FConvertor->Options())
+        ReadDescription(*Options);
 }
 
 void TkSkinManager::CountSkinPixels(int Width, int Height)
@@ -774,8 +801,9 @@ TBitmap* TkSkinManager::LoadImageFile(const std::string& Name, bool Png, bool Ke
     TStream* Stream = OpenSkinFile(Name, Owned);
     if (!Stream)
         return nullptr;
-    // A few bytes of PNG can make a huge picture: its size is counted before it is decoded.
-    if (Png && FSkinPixels + DeclaredPngPixels(*Stream) > MaxSkinPixels)
+    // A few bytes of PNG, or of a one-bit BMP, can make a huge picture: its size is counted
+    // from its header before it is decoded.
+    if (FSkinPixels + (Png ? DeclaredPngPixels(*Stream) : DeclaredBmpPixels(*Stream)) > MaxSkinPixels)
         RaiseTooManySkinPixels();
     std::unique_ptr<TBitmap, TObjectDeleter> Bmp(Png ? New<TSkinPngGraphic>() : New<TBitmap>());
     // An image that does not decode is skipped like a missing one.
@@ -834,6 +862,8 @@ void TkSkinManager::LoadAllMasks()
     const std::string MasterName = FDescription->ReadString("GLOBALINFO", "MASTERBITMAP", "");
     std::unique_ptr<TMemoryStream, TObjectDeleter> Owned;
     if (TStream* Stream = MasterName.empty() ? nullptr : OpenSkinFile(MasterName, Owned)) {
+        if (FSkinPixels + DeclaredBmpPixels(*Stream) > MaxSkinPixels)
+            RaiseTooManySkinPixels();
         try {
             Master->LoadFromStream(Stream);
         } catch (const Exception&) {
@@ -848,9 +878,10 @@ void TkSkinManager::LoadAllMasks()
     if (FMasterBitmap->Width() == 0)
         FreeAndNil(FMasterBitmap);
     for (const std::string& Section : FDescription->SectionNames())
-        for (const auto& [Key, Value] : *FDescription->Keys(Section))
-            if (!Value.empty() && IsImageKey(Section, Key))
-                AddImage(Section, Key, Value);
+        FDescription->ForEachKey(Section, [&](std::string_view Key, std::string_view Value) {
+            if (!Value.empty() && IsImageKey(Section, std::string(Key)))
+                AddImage(Section, std::string(Key), std::string(Value));
+        });
     AddCommonImages();
 }
 
@@ -864,25 +895,27 @@ void TkSkinManager::LoadAllPatterns()
         return;
     }
     for (const std::string& Section : FDescription->SectionNames())
-        for (const auto& [Key, Value] : *FDescription->Keys(Section)) {
+        FDescription->ForEachKey(Section, [&](std::string_view KeyText, std::string_view ValueText) {
+            const std::string Key(KeyText);
+            const std::string Value(ValueText);
             if (!ContainsText(Value, ".JPG") && !ContainsText(Value, ".JPEG"))
-                continue;
+                return;
             std::unique_ptr<TMemoryStream, TObjectDeleter> Owned;
             TStream* Stream = OpenSkinFile(Value, Owned);
             if (!Stream)
-                continue;
+                return;
             std::unique_ptr<TJPEGImage, TObjectDeleter> Jpeg(New<TJPEGImage>());
             try {
                 Jpeg->LoadFromStream(Stream);
             } catch (const Exception&) {
-                continue;
+                return;
             }
             if (Jpeg->Width() <= 0)
-                continue;
+                return;
             CountSkinPixels(Jpeg->Width(), Jpeg->Height());
             if (static_cast<int64_t>(Jpeg->Width()) * Jpeg->Height() >= MinPatternPixels) {
                 FPatterns.push_back({Jpeg.release(), UpperCase(Section), UpperCase(Key)});
-                continue;
+                return;
             }
             TBitmap* Bmp = CreateBmp24(Jpeg->Width(), Jpeg->Height());
             Bmp->Canvas()->Draw(0, 0, Jpeg.get());
@@ -894,7 +927,7 @@ void TkSkinManager::LoadAllPatterns()
             Image.ImgType = itisaTexture;
             Image.Manager = this;
             FImages.push_back(Image);
-        }
+        });
     AddCommonPatterns();
 }
 
@@ -935,6 +968,7 @@ void TkSkinManager::LoadAllGeneralData()
     Data.BIMaxGlowMargin = GlobalText("BICONMAXGLOWMARGIN", "0");
     Data.BIMinGlowCount = GlobalText("BICONMINGLOW", "0");
     Data.BIMinGlowMargin = GlobalText("BICONMINGLOWMARGIN", "0");
+    WarnOldSkinVersion();
 
     FSections.clear();
     for (const std::string& Name : D.SectionNames()) {
@@ -971,6 +1005,18 @@ void TkSkinManager::LoadAllGeneralData()
         FSections.push_back(std::move(Section));
     }
     FinishSections();
+}
+
+void TkSkinManager::WarnOldSkinVersion() const
+{
+    if (!HasState(this, csDesigning) || FSkinData->Version >= 6)
+        return;
+    ShowMessageBox("",
+                   "You use an old version of \"" + FSkinName +
+                       "\" skin, please update a skins to latest or ask the skin maker for upgrading of existing "
+                       "skin.\r\n\r\nThis notification occurs in design-time only for your information and will not "
+                       "occur in real-time.",
+                   mtInformation, -1, -1, {mbOK});
 }
 
 void TkSkinManager::FinishSections()
@@ -1081,6 +1127,7 @@ void TkSkinManager::LoadStoredGeneralData(const TkStoredSkin& Skin)
     Data.Shadow1Blur = Skin.Shadow1Blur;
     Data.Shadow1Transparency = Skin.Shadow1Transparency;
     Data.BorderColor = Skin.BorderColor;
+    WarnOldSkinVersion();
     FSections.clear();
     for (const TkSkinGeneral& Item : Skin.GeneralData) {
         TkGeneralData Section;
@@ -1380,13 +1427,15 @@ void TkSkinManager::AddCommonImages()
     for (const std::string& Section : Common.SectionNames()) {
         if (SameText(Section, "GLOBALINFO"))
             continue;
-        for (const auto& [Key, Value] : *Common.Keys(Section)) {
+        Common.ForEachKey(Section, [&](std::string_view KeyText, std::string_view ValueText) {
+            const std::string Key(KeyText);
+            const std::string Value(ValueText);
             if (!FMasterBitmap || Value.find('#') == std::string::npos) {
                 if (!ContainsText(Value, ".BMP"))
-                    continue;
+                    return;
                 auto Bmp = LoadCommonGraphic<TBitmap>(FSkinData->SkinPath, Value);
                 if (!Bmp || Bmp->Width() < 1)
-                    continue;
+                    return;
                 CountSkinPixels(Bmp->Width(), Bmp->Height());
                 Bmp->SetPixelFormat(pf24bit);
                 TkImageDescriptor Descriptor;
@@ -1403,7 +1452,7 @@ void TkSkinManager::AddCommonImages()
             } else if (Value != "#") {
                 AddImage(Section, Key, Value);
             }
-        }
+        });
     }
 }
 
@@ -1414,15 +1463,15 @@ void TkSkinManager::AddCommonPatterns()
     TkSkinDescription Common;
     Common.SetText(FCommonSections->Text());
     for (const std::string& Section : Common.SectionNames())
-        for (const auto& [Key, Value] : *Common.Keys(Section)) {
-            if (!ContainsText(Value, ".JPG") && !ContainsText(Value, ".JPEG"))
-                continue;
-            auto Jpeg = LoadCommonGraphic<TJPEGImage>(FSkinData->SkinPath, Value);
+        Common.ForEachKey(Section, [&](std::string_view Key, std::string_view Value) {
+            if (!ContainsText(std::string(Value), ".JPG") && !ContainsText(std::string(Value), ".JPEG"))
+                return;
+            auto Jpeg = LoadCommonGraphic<TJPEGImage>(FSkinData->SkinPath, std::string(Value));
             if (!Jpeg || Jpeg->Width() <= 0)
-                continue;
+                return;
             CountSkinPixels(Jpeg->Width(), Jpeg->Height());
-            FPatterns.push_back({Jpeg.release(), UpperCase(Section), UpperCase(Key)});
-        }
+            FPatterns.push_back({Jpeg.release(), UpperCase(Section), UpperCase(std::string(Key))});
+        });
 }
 
 void TkSkinManager::LoadThirdParty(bool Reset)

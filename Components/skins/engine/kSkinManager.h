@@ -291,12 +291,17 @@ private:
     bool LoadSkinOrClear();
     void LoadPackedSkin(const std::string& FileName);
     void LoadFolderSkin(const std::string& OptionsFile);
+    // The description from the whole of Options; one longer than MaxDescriptionSize raises
+    // EIniFileException before it is read.
+    void ReadDescription(TStream& Options);
     // The stored skin of SkinName, else the first one (SkinName then takes its name).
     void LoadStoredSkin();
     void LoadStoredMasks(const TkStoredSkin& Skin);
     void LoadStoredPatterns(const TkStoredSkin& Skin);
     void LoadStoredGeneralData(const TkStoredSkin& Skin);
     void FinishSections();
+    // A designer hears of a skin made before version 6; at run time nothing shows.
+    void WarnOldSkinVersion() const;
     void AddCommonSections();
     void AddCommonImages();
     void AddCommonPatterns();

@@ -26,6 +26,7 @@ namespace {
 const char* const ProviderOnFrameWarning =
     "TkSkinProvider component must be used with forms only!\r\nFor frames skinning may be used TkFrameAdapter "
     "component.";
+const char* const SecondProviderWarning = "Only one instance of the TkSkinProvider component is allowed!";
 
 TSystemMetricProc ProviderMetricProc = nullptr;
 
@@ -102,18 +103,30 @@ TCustomForm* MenuCoverForm = nullptr;
 TkSkinProvider::TkSkinProvider(TComponent* AOwner)
     : TComponent(AOwner), FSkinData(New<TkCommonData>(this, false)), FForm(GetOwnerForm(AOwner))
 {
+    // Put on a component being designed, the provider is designed too.
+    if (HasState(AOwner, csDesigning))
+        IncludeState(csDesigning);
+    const bool Designing = HasState(this, csDesigning);
     if (dynamic_cast<TCustomFrame*>(AOwner))
         ShowWarningBox(ProviderOnFrameWarning);
     FSkinData->SetSkinSection("FORM");
     FSkinData->ControlKind = ckFormProvider;
     if (FForm && !FForm->ControlState().Empty())
         FSkinData->SetUpdating(true);
-    // A second provider on the form stays inert.
-    if (FForm && HoldsOtherProvider(FForm, this))
+    // A second provider on the form stays inert; only a designer is told.
+    if (FForm && HoldsOtherProvider(FForm, this)) {
         FForm = nullptr;
+        if (Designing)
+            ShowWarningBox(SecondProviderWarning);
+    }
     if (!FForm)
         return;
     FSkinData->OwnerControl = FForm;
+    // A designed form is neither hooked nor given an MDI companion.
+    if (Designing) {
+        FWantsMDIForm = false;
+        return;
+    }
     FMenuLine = std::make_unique<TkSkinMenuLine>(this);
     FForm->SetDoubleBuffered(false);
     // Hooked before the form has a window, while it is still being built.
@@ -131,7 +144,7 @@ TkSkinProvider::~TkSkinProvider()
     }
     if (MDIChildProvider == this)
         MDIChildProvider = nullptr;
-    if (!FForm)
+    if (!FForm || HasState(this, csDesigning))
         return;
     UnregisterSkinnedForm(FForm);
     // The scroll subclass sits above the provider's hook: it leaves first.
@@ -234,6 +247,15 @@ void TkSkinProvider::SetTitleSkin(const std::string& Value)
         return;
     FTitleSkin = Value;
     CaptionLookChanged();
+}
+
+void TkSkinProvider::SetMenuLineSkin(const std::string& Value)
+{
+    if (Value == FMenuLineSkin)
+        return;
+    FMenuLineSkin = Value;
+    if (HasState(this, csDesigning))
+        FSkinData->Invalidate();
 }
 
 std::string TkSkinProvider::TitleSection() const
@@ -681,12 +703,13 @@ void TkSkinProvider::PlaceButton(TkCaptionBtnInfo& Info, int Right, int Width)
     int Top = Info.Bounds.Top;
     if (Info.BigImage) {
         const int VAlign = Manager ? Manager->SkinData()->BIVAlign : 0;
+        // Any other alignment leaves the button where it was, yet a cell high as every
+        // button: with no height its hot and pressed looks would reach the window as no
+        // rows at all.
         if (VAlign == -1 || VAlign == 0)
             Top = Centred + (Height < 16 ? 2 : 0);
         else if (VAlign == 1)
             Top = FForm->WindowState() == wsMaximized ? FrameThicknessY() - 1 : 0;
-        else
-            return;
     } else {
         Top = Centred + (LargeButtons() && Height < 16 ? 2 : 0);
     }

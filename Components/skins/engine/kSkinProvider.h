@@ -79,7 +79,8 @@ public:
     std::string TitleSection() const;
     // The main-menu line's section, "MENULINE" while empty.
     const std::string& MenuLineSkin() const { return FMenuLineSkin; }
-    void SetMenuLineSkin(const std::string& Value) { FMenuLineSkin = Value; }
+    // A designer shows the new section at once.
+    void SetMenuLineSkin(const std::string& Value);
     // Off, the system draws the form's frame again (theme, system menu, scroll bars, no
     // region); on again, a skinned form takes its system menu and repaints its frame.
     bool DrawNonClientArea() const { return FDrawNonClientArea; }
@@ -481,7 +482,7 @@ private:
     enum TSysButton { sbMin, sbMax, sbClose, sbHelp, sbMdiClose, sbMdiRestore, sbMdiMin, sbCount };
     TkCaptionBtnInfo FButtons[sbCount];
     int FUserButtonImage = -1;
-    TkTitleButtons FTitleButtons;
+    TkTitleButtons FTitleButtons{this};
     TkTitleIcon FTitleIcon;
 
     // What the window region's shape follows.

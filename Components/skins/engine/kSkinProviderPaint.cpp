@@ -482,15 +482,15 @@ void TkSkinProvider::PaintCaptionIcon(TBitmap* Cache)
     const TRect R = CaptionIconRect();
     TBitmap* Glyph = FTitleIcon.Glyph();
     if (!Glyph->Empty()) {
+        // The glyph's own icon: key-coloured pixels stay the caption's.
+        Glyph->SetTransparent(true);
+        Glyph->SetTransparentColor(clFuchsia);
         if (Glyph->PixelFormat() == pf32bit) {
             // Blended through its own alpha at its own size.
             CopyMaskedRect(TRect{R.Left, R.Top, R.Left + Glyph->Width(), R.Top + Glyph->Height()},
                            TRect{0, 0, Glyph->Width(), Glyph->Height()}, Cache, Glyph, EmptyCacheInfo, false);
             return;
         }
-        // The glyph's own icon: key-coloured pixels stay the caption's.
-        Glyph->SetTransparent(true);
-        Glyph->SetTransparentColor(clFuchsia);
         const int Side = IconSideFor(HeaderHeight() - 2);
         const int Width = FTitleIcon.Width() ? FTitleIcon.Width() : Side;
         const int Height = FTitleIcon.Height() ? FTitleIcon.Height() : Side;
@@ -525,7 +525,11 @@ TkSkinProvider::TCaptionIcon TkSkinProvider::CaptionIconSource() const
 }
 
 // A disabled button is faded; an enabled one only in its normal look on an inactive form,
-// where a hot or pressed button shows its state in full.
+// where a hot or pressed button shows its state in full. The whole window image and a
+// button redrawn alone follow this one rule, so that a button looks the same however it
+// was drawn: were the image to fade every button of an inactive form, a hot one would lose
+// its look at the next whole repaint; were a title button redrawn alone faded only in its
+// normal look on an inactive form, a disabled one would come back unfaded.
 bool TkSkinProvider::ButtonFaded(int Look, bool Enabled) const
 {
     return !Enabled || (Look == 0 && !FFormActive);
@@ -572,8 +576,12 @@ void TkSkinProvider::PaintCaptionButtons(TBitmap* Cache)
     }
     for (int I = 0; I < FTitleButtons.Count(); ++I) {
         TkTitleButton& Button = *FTitleButtons.Items(I);
+        if (Button.Info.Look < 0)
+            continue;
         Paint(Button.Info, Button.Info.ImageIdx, Button.Enabled());
-        PaintTitleGlyph(Cache, Button, false);
+        // Sunk while pressed, as the button redrawn alone draws it: a whole repaint during
+        // a press leaves the glyph where the press put it.
+        PaintTitleGlyph(Cache, Button, Button.Info.Look == 2);
     }
 }
 
@@ -716,6 +724,8 @@ void TkSkinProvider::RedrawCaptionButton(int HT)
         BitBlt(Cache->Canvas()->Handle(), B.Left, B.Top, B.Width(), B.Height(), FMenuLine->Image()->Canvas()->Handle(),
                B.Left, B.Top - BandTop, SRCCOPY);
     } else {
+        // Read back from where the strip was saved, StripLeft: one pixel left of an offset
+        // of FormWidth less the strip's width, which would shift the background a pixel.
         BitBlt(Cache->Canvas()->Handle(), B.Left, B.Top, B.Width(), B.Height(), FButtonStrip->Canvas()->Handle(),
                B.Left - StripLeft(), B.Top, SRCCOPY);
     }
@@ -742,8 +752,10 @@ void TkSkinProvider::RedrawCaptionButton(int HT)
 }
 
 // A hot minimise, maximise or close button glows when the skin gives it a glow; a child
-// form or an MDI child never does. The glow is named by the button's kind, as its size
-// and margin are, whichever image (small, restore) the button shows.
+// form or an MDI child never does. The glow is named by the button's kind, whichever image
+// (small, restore) the button shows: the skin gives one glow size and margin per kind
+// (BICONMAXGLOW, BICONMAXGLOWMARGIN), and a glow image named after the shown image
+// (BICONNORMGLOW) would be drawn with the size and margin given for another one.
 void TkSkinProvider::UpdateButtonGlow(int HT, TkCaptionBtnInfo& Info)
 {
     TkSkinManager* Manager = FSkinData->GetSkinManager();

@@ -57,12 +57,6 @@ void TSkinPngGraphic::Assign(TPersistent* Source)
     TBitmap::Assign(Source);
 }
 
-void TSkinPngGraphic::TakeDib(const bmpfile::TDib& Dib)
-{
-    if (!Dib.Bits.empty())
-        LoadDib(Dib);
-}
-
 void TSkinPngGraphic::LoadFromStream(TStream* Stream)
 {
     TBitmap::Assign(nullptr);
@@ -71,15 +65,19 @@ void TSkinPngGraphic::LoadFromStream(TStream* Stream)
                                 const std::string& Message) {
         Fire(OnProgress, this, Stage, PercentDone, Rows, Message);
     };
+    // The rows are decoded into this bitmap itself: a picture is held once while it loads,
+    // and a failed one keeps what was decoded.
+    Decoder.OnPlaceBits = [this](const bmpfile::TDib& Shape) {
+        LoadDib(Shape);
+        return static_cast<uint8_t*>(ScanLine(Shape.Height - 1));
+    };
     try {
         Decoder.Load(Stream);
     } catch (...) {
         FProperties = Decoder.Properties();
-        TakeDib(Decoder.Dib());
         throw;
     }
     FProperties = Decoder.Properties();
-    TakeDib(Decoder.Dib());
     if (Decoder.TransparentColor() != pngfile::NoColor) {
         SetTransparentColor(TColor(Decoder.TransparentColor()));
         SetTransparent(true);

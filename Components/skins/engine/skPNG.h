@@ -39,8 +39,6 @@ public:
     TSkinPngProgressEvent OnProgress;
 
 private:
-    void TakeDib(const bmpfile::TDib& Dib);
-
     TSkinPngProperties FProperties;
     bool FMirrored = false;
 };

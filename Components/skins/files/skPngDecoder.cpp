@@ -866,6 +866,7 @@ void TSkinPngDecoder::ChooseTargetFormat()
 void TSkinPngDecoder::Load(TStream* Stream)
 {
     FDib = bmpfile::TDib();
+    FBits = nullptr;
     FTargetChosen = false;
     const int64_t Base = Stream->Position();
     if (!ReadHeaderInfo(Stream))
@@ -926,7 +927,7 @@ void TSkinPngDecoder::ReadImage()
         }
         // No image data at all fills the picture no more than data that stops early does;
         // it would load as a picture of no size.
-        if (FDib.Bits.empty())
+        if (!FBits)
             RaiseCompressionError();
     } catch (...) {
         FDecoder = nullptr;
@@ -1019,7 +1020,13 @@ void TSkinPngDecoder::PrepareBitmap()
     FDib.Width = int32_t(FProperties.Width);
     FDib.Height = int32_t(FProperties.Height);
     try {
-        FDib.Bits.assign(FDib.Stride() * size_t(FDib.Height), 0);
+        FBits = FireOrElse(
+            OnPlaceBits,
+            [this] {
+                FDib.Bits.assign(FDib.Stride() * size_t(FDib.Height), 0);
+                return FDib.Bits.data();
+            },
+            FDib);
     } catch (const std::bad_alloc&) {
         FDib = bmpfile::TDib();
         throw EOutOfResources(OutOfResourcesText);
@@ -1029,7 +1036,7 @@ void TSkinPngDecoder::PrepareBitmap()
     if (FDib.BitCount >= 24) {
         const size_t PixelSize = FDib.BitCount / 8;
         for (int32_t Y = 0; Y < FDib.Height; ++Y) {
-            uint8_t* Row = FDib.Bits.data() + size_t(Y) * FDib.Stride();
+            uint8_t* Row = FBits + size_t(Y) * FDib.Stride();
             for (int32_t X = 0; X < FDib.Width; ++X) {
                 Row[size_t(X) * PixelSize] = Blue;
                 Row[size_t(X) * PixelSize + 1] = Green;
@@ -1052,7 +1059,7 @@ void TSkinPngDecoder::PrepareBitmap()
         }
     }
     for (int32_t Y = 0; Y < FDib.Height; ++Y) {
-        uint8_t* Row = FDib.Bits.data() + size_t(Y) * FDib.Stride();
+        uint8_t* Row = FBits + size_t(Y) * FDib.Stride();
         for (int32_t X = 0; X < FDib.Width; ++X)
             WritePacked(Row, X, FDib.BitCount, Best);
     }
@@ -1091,7 +1098,7 @@ void TSkinPngDecoder::InflateRow(uint8_t* Row, size_t Count)
 
 void TSkinPngDecoder::StoreRow(const uint8_t* Row, int Y, uint8_t Mask)
 {
-    uint8_t* Line = FDib.Bits.data() + size_t(FDib.Height - 1 - Y) * FDib.Stride();
+    uint8_t* Line = FBits + size_t(FDib.Height - 1 - Y) * FDib.Stride();
     const void* const Sources[] = {Row};
     FColorManager.ConvertRow(Sources, Line, FDib.Width, Mask);
 }

@@ -224,6 +224,12 @@ public:
     // Reads the signature, IHDR and gAMA; false for a file that is no usable PNG.
     bool ReadHeaderInfo(TStream* Stream);
 
+    // Asked once the picture's shape is known (Shape: width, height, bit count and
+    // palette, no bits) for the memory its rows are decoded into: bottom-up, each
+    // Shape.Stride() bytes, kept until Load returns. Unset, the rows go to Dib().Bits; a
+    // caller that keeps the picture elsewhere so holds it once.
+    std::function<uint8_t*(const bmpfile::TDib& Shape)> OnPlaceBits;
+
     // Told as Load goes: starting ("Preparing...") once the header is known, running at
     // the image data, starting again ("Transfering...") as it is decoded, running after
     // each row (of the last pass when interlaced) with that row and the rows done in
@@ -259,6 +265,8 @@ private:
     TColorManager FColorManager;
     TSkinPngProperties FProperties;
     bmpfile::TDib FDib;
+    // The rows being decoded: Dib().Bits or the memory OnPlaceBits gave; nil before.
+    uint8_t* FBits = nullptr;
     TChunkHeader FHeader;
     uint32_t FCrc = 0;
     std::vector<uint8_t> FRaw;

@@ -85,6 +85,8 @@ void TskSkinConvertor::Clear()
 
 void TskSkinConvertor::Load()
 {
+    if (!FPackedData)
+        RaiseBoundBreach();
     TStream& Packed = *FPackedData;
     Packed.SetPosition(0);
     char Magic[4] = {};

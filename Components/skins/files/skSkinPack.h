@@ -53,7 +53,8 @@ public:
     // format's bounds raises EReadError "Stream read error", items that together would
     // unpack to more than MaxTotalUnpackedSize EReadError "The packed skin unpacks to more
     // than 128 MB" (before that item is unpacked), bad compressed data
-    // EZDecompressionError; the items read before stay.
+    // EZDecompressionError; the items read before stay. Without packed data it raises
+    // EReadError "Stream read error" as well.
     void Load();
     // Frees the items, the options and packed data the converter read itself; a borrowed
     // stream is only forgotten. PackedData is nil afterwards.

@@ -163,3 +163,36 @@ TEST(kLabel, ItsSkinSectionIsPaintedBehindIt)
     TBitmapPtr Picture = Fixture.Picture();
     EXPECT_EQ(Picture->Canvas()->Pixels(8 + 40, 8 + 15), ColorToRGB(clWhite));
 }
+
+namespace {
+// A label as a designer holds it.
+class TDesignedLabel : public TkLabel {
+    TARN_CLASS(TDesignedLabel, TkLabel)
+public:
+    explicit TDesignedLabel(TComponent* AOwner) : TkLabel(AOwner) {}
+    void Design() { IncludeState(csDesigning); }
+};
+}  // namespace
+
+// A designer repaints a label when the skin is refreshed; a running program leaves that to
+// the repaint the refresh brings.
+TEST(kLabel, ARefreshOfTheSkinRepaintsALabelOnlyAtDesignTime)
+{
+    for (const bool Designed : {false, true}) {
+        SCOPED_TRACE(Designed ? "designed" : "run time");
+        TForm* Form = MakeForm(160, 60);
+        auto* Label = Place<TDesignedLabel>(Form, 8, 8, 40, 20);
+        if (Designed)
+            Label->Design();
+        Form->Show();
+        Pump();
+        ValidateRect(Form->Handle(), nullptr);
+        SendSkinCommand(Label, SMC_REFRESH, 0);
+        RECT Update{};
+        EXPECT_EQ(GetUpdateRect(Form->Handle(), &Update, FALSE) != 0, Designed);
+        if (Designed) {
+            EXPECT_EQ((TRect{Update.left, Update.top, Update.right, Update.bottom}), Label->BoundsRect());
+        }
+        Form->Free();
+    }
+}

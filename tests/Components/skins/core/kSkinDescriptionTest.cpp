@@ -1,11 +1,16 @@
 #include "Components/skins/core/kSkinDescription.h"
 
 #include <array>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/core/Exceptions.h"
+#include "tests/support/PeakHeap.h"
 
 namespace {
 TkSkinDescription DescriptionOf(const std::string& Text)
@@ -13,6 +18,17 @@ TkSkinDescription DescriptionOf(const std::string& Text)
     TkSkinDescription Description;
     Description.SetText(Text);
     return Description;
+}
+
+// A section's keys and values as written.
+std::vector<std::pair<std::string, std::string>> KeysOf(const TkSkinDescription& Description,
+                                                        const std::string& Section)
+{
+    std::vector<std::pair<std::string, std::string>> Keys;
+    Description.ForEachKey(Section, [&](std::string_view Key, std::string_view Value) {
+        Keys.emplace_back(std::string(Key), std::string(Value));
+    });
+    return Keys;
 }
 
 const char* const Chain = "; comment\r\n"
@@ -50,8 +66,8 @@ TEST(SkinDescription, SectionsKeepFileOrderAndMatchWithoutCase)
     EXPECT_EQ(Description.ReadString("PANEL", "ORPHAN", "x"), "x");
     EXPECT_EQ(Description.ReadInteger("PANEL", "NAME", 7), 7);
     EXPECT_FALSE(Description.SectionExists("NONE"));
-    ASSERT_NE(Description.Keys("Button"), nullptr);
-    EXPECT_EQ(Description.Keys("Button")->size(), 3u);
+    ASSERT_TRUE(Description.SectionExists("Button"));
+    EXPECT_EQ(KeysOf(Description, "Button").size(), 3u);
 }
 
 TEST(SkinDescription, InheritedReadsFollowParentsAndStopAtLoops)
@@ -130,6 +146,58 @@ TEST(SkinDescription, ParentChainsAreBoundedAndALongerOneIsRefused)
         DescriptionOf(ChainOf(MaxParentDepth + 2));
     } catch (const EIniFileException& E) {
         EXPECT_EQ(E.Message(), "Skin section 'S65' has more than 64 parent sections");
+    }
+}
+
+TEST(SkinDescription, ATextLongerThanTheBoundIsRefused)
+{
+    std::string Text = "[PANEL]\nCOLOR=7\n;";
+    Text.resize(MaxDescriptionSize, 'x');
+    TkSkinDescription Description;
+    Description.SetText(Text);
+    EXPECT_EQ(Description.ReadInteger("PANEL", "COLOR", 0), 7);
+    Text += 'x';
+    try {
+        Description.SetText(Text);
+        ADD_FAILURE() << "no exception";
+    } catch (const EIniFileException& E) {
+        EXPECT_EQ(E.Message(), "Skin description is larger than 4194304 bytes");
+    }
+    EXPECT_TRUE(Description.SectionNames().empty());
+}
+
+// What the description holds beside its text grows with the text, a few bytes for each of
+// its bytes whatever the text is made of: chains as long as allowed, bare sections, keys.
+TEST(SkinDescription, WhatADescriptionHoldsStaysNearTheSizeOfItsText)
+{
+    const auto Repeated = [](size_t Count, const std::function<std::string(size_t)>& Part) {
+        std::string Text = "[GLOBALINFO]\n";
+        for (size_t I = 0; I < Count; ++I)
+            Text += Part(I);
+        return Text;
+    };
+    const struct {
+        const char* Name;
+        std::string Text;
+    } Cases[] = {
+        {"loops of 65 sections", Repeated(1300,
+                                          [](size_t I) {
+                                              return "[a" + std::to_string(I) + "]\nPARENTCLASS=a" +
+                                                     std::to_string(I / 65 * 65 + (I + 1) % 65) + "\n";
+                                          })},
+        {"bare sections", Repeated(5000, [](size_t I) { return "[" + std::to_string(I) + "]\n"; })},
+        {"keys", Repeated(8000, [](size_t I) { return "k" + std::to_string(I % 10) + "\n"; })},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const TPeakHeap Peak;
+        TkSkinDescription Description;
+        Description.SetText(Case.Text);
+        EXPECT_FALSE(Description.SectionNames().empty());
+        if (TPeakHeap::Counts()) {
+            EXPECT_LT(Peak.Bytes(), 64 * 1024 + 12 * Case.Text.size())
+                << Peak.Bytes() << " bytes for " << Case.Text.size();
+        }
     }
 }
 

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinProvider.h"
 #include "Components/skins/engine/kSystemMenu.h"
+#include "platform/core/Exceptions.h"
 #include "tests/Components/skins/SkinTestControls.h"
 #include "tests/Components/skins/TestSkinFolder.h"
 
@@ -154,7 +157,12 @@ TEST(CaptionButtons, LargeButtonsFollowTheSkinsVerticalAlignment)
         int VAlign;
         bool Maximised;
         bool AtTop;  // else centred in the caption
-    } Cases[] = {{0, false, false}, {0, true, false}, {1, false, true}, {1, true, true}};
+    } Cases[] = {{0, false, false},
+                 {0, true, false},
+                 {1, false, true},
+                 {1, true, true},
+                 // Any other alignment leaves the buttons where they were: at the top at first.
+                 {2, false, true}};
     for (const auto& Case : Cases) {
         SCOPED_TRACE(testing::Message() << "valign " << Case.VAlign << " maximised " << Case.Maximised);
         TButtonFixture Fixture({0, 0, Case.VAlign, true});
@@ -243,6 +251,95 @@ TEST(CaptionButtons, TheCaptionIconSitsAfterTheLeftFrameAndMargin)
     Provider->SetShowAppIcon(false);
     EXPECT_FALSE(Provider->CaptionIconShown());
     EXPECT_EQ(Provider->CaptionIconRect().Width(), 0);
+}
+
+// The names of the buttons in their order.
+std::string NamesOf(const TkTitleButtons& Buttons)
+{
+    std::string Names;
+    for (int I = 0; I < Buttons.Count(); ++I)
+        Names += Buttons.Items(I)->Name();
+    return Names;
+}
+
+TEST(CaptionButtons, TitleButtonsAreInsertedDeletedAndMovedInTheirCollection)
+{
+    using TChange = std::function<void(TkTitleButtons&)>;
+    const struct {
+        const char* Name;
+        TChange Change;
+        const char* Order;
+    } Cases[] = {
+        {"added", [](TkTitleButtons& B) { B.Add()->SetName("D"); }, "ABCD"},
+        {"inserted first", [](TkTitleButtons& B) { B.Insert(0)->SetName("D"); }, "DABC"},
+        {"inserted in the middle", [](TkTitleButtons& B) { B.Insert(2)->SetName("D"); }, "ABDC"},
+        {"inserted after the last", [](TkTitleButtons& B) { B.Insert(3)->SetName("D"); }, "ABCD"},
+        {"the middle one deleted", [](TkTitleButtons& B) { B.Delete(1); }, "AC"},
+        {"the last one deleted", [](TkTitleButtons& B) { B.Delete(2); }, "AB"},
+        {"all cleared", [](TkTitleButtons& B) { B.Clear(); }, ""},
+        {"the first moved last", [](TkTitleButtons& B) { B.Items(0)->SetIndex(2); }, "BCA"},
+        {"the last moved first", [](TkTitleButtons& B) { B.Items(2)->SetIndex(0); }, "CAB"},
+        {"moved to its own place", [](TkTitleButtons& B) { B.Items(1)->SetIndex(1); }, "ABC"},
+        {"moved beyond the end", [](TkTitleButtons& B) { B.Items(0)->SetIndex(7); }, "BCA"},
+        {"moved before the start", [](TkTitleButtons& B) { B.Items(2)->SetIndex(-1); }, "CAB"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TButtonForm* Form = MakeForm<TButtonForm>(100, 80);
+        TkTitleButtons& Buttons = *Form->Provider->TitleButtons();
+        for (const char* Name : {"A", "B", "C"})
+            Buttons.Add()->SetName(Name);
+        Case.Change(Buttons);
+        EXPECT_EQ(NamesOf(Buttons), Case.Order);
+        for (int I = 0; I < Buttons.Count(); ++I) {
+            EXPECT_EQ(Buttons.Items(I)->Index(), I);
+            EXPECT_EQ(Buttons.Items(I)->Collection(), &Buttons);
+        }
+        Form->Free();
+    }
+}
+
+TEST(CaptionButtons, APlaceOutsideTheCollectionIsRefusedAndChangesNothing)
+{
+    const struct {
+        const char* Name;
+        std::function<void(TkTitleButtons&)> Change;
+        const char* Message;
+    } Cases[] = {
+        {"insert beyond the end", [](TkTitleButtons& B) { B.Insert(3); }, "List index out of bounds (3)"},
+        {"insert before the start", [](TkTitleButtons& B) { B.Insert(-1); }, "List index out of bounds (-1)"},
+        {"delete beyond the last", [](TkTitleButtons& B) { B.Delete(2); }, "List index out of bounds (2)"},
+        {"an item beyond the last", [](TkTitleButtons& B) { B.Items(2); }, "List index out of bounds (2)"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TkTitleButtons Buttons;
+        Buttons.Add()->SetName("A");
+        Buttons.Add()->SetName("B");
+        try {
+            Case.Change(Buttons);
+            ADD_FAILURE() << "no exception";
+        } catch (const EListError& E) {
+            EXPECT_EQ(E.Message(), Case.Message);
+        }
+        EXPECT_EQ(NamesOf(Buttons), "AB");
+    }
+}
+
+// A collection editor lists the buttons by their names under the provider that owns them.
+TEST(CaptionButtons, TheButtonsAnswerTheirOwnerAndTheirDisplayNames)
+{
+    TButtonForm* Form = MakeForm<TButtonForm>(100, 80);
+    TkTitleButtons& Buttons = *Form->Provider->TitleButtons();
+    EXPECT_EQ(Buttons.GetOwner(), Form->Provider);
+    EXPECT_EQ(TkTitleButtons().GetOwner(), nullptr);
+    TkTitleButton* Pin = Buttons.Add();
+    EXPECT_EQ(Pin->GetDisplayName(), "TkTitleButton");
+    Pin->SetName("Pin");
+    EXPECT_EQ(Pin->GetDisplayName(), "Pin");
+    const std::unique_ptr<TkTitleButton, TObjectDeleter> Loose(New<TkTitleButton>());
+    EXPECT_EQ(Loose->Index(), -1) << "a button of no collection";
+    Form->Free();
 }
 
 // Setting a provider's title buttons gives it copies of the given ones, in their order.

@@ -238,6 +238,38 @@ TEST_F(TSectionPainterTest, AMaskedBorderLiesOverTheParentsImageOrLeavesTheInsid
     Form->Free();
 }
 
+// Handed the cache's own context, the painter copies nothing at the end, also when it must
+// first size the cache to the control, which gives the cache a context anew: no strip goes
+// to the handle that sizing deleted.
+TEST_F(TSectionPainterTest, ABorderPaintedOntoTheCachesOwnContextIsCopiedNowhere)
+{
+    TForm* Form = MakeForm(200, 120);
+    auto* Box = Place<TSkinBox>(Form, 0, 0, 20, 16);
+    TkCommonData* Data = Box->SkinData();
+    Data->SkinIndex = 1;
+    Data->BorderIndex = fiPlainBorder;
+    Data->InitCacheBmp();
+    const struct {
+        const char* Name;
+        int Width, Height;  // of the cache before the painting
+    } Cases[] = {{"the cache has the control's size", 20, 16}, {"the cache is sized first", 10, 8}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Data->CacheBmp->SetSize(Case.Width, Case.Height);
+        HDC CacheDC = Data->CacheBmp->Canvas()->Handle();
+        TRect Inner;
+        SetLastError(ERROR_SUCCESS);
+        PaintControlBorder(CacheDC, Rect(0, 0, 20, 16), 6, Data, 0, Inner);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS)) << "a copy onto a deleted context";
+        EXPECT_EQ(Inner, Rect(6, 6, 14, 10));
+        TBitmap* Cache = Data->CacheBmp.get();
+        ASSERT_EQ(Cache->Width(), 20);
+        EXPECT_EQ(At(Cache, 1, 5), BorderPixel(0, 1, 5, false));
+        EXPECT_EQ(At(Cache, 4, 7), Manager->Sections()[1].Color);
+    }
+    Form->Free();
+}
+
 TEST_F(TSectionPainterTest, WithoutABorderImageOnlyTheBandIsFilledOnTheDc)
 {
     TForm* Form = MakeForm(200, 120);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "tests/Components/skins/TestPngFiles.h"
 #include "tests/Components/skins/TestSkinFolder.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/ScriptedDialogs.h"
 
 namespace {
 using testskin::TSkinFolder;
@@ -861,6 +863,174 @@ TEST_F(TSkinLoadFixture, ASkinWhoseImagesHoldMoreThanTheBoundIsRefused)
     }
     EXPECT_FALSE(Manager->SkinData()->Active);
     EXPECT_TRUE(Manager->Images().empty());
+}
+
+namespace {
+// The file and info headers of a one-bit BMP of Width x Height pixels, without its colours
+// and bits.
+testskin::TBytes BmpHeaders(uint32_t Width, uint32_t Height)
+{
+    testskin::TBytes Bytes{'B', 'M'};
+    for (const uint32_t Value : {0u, 0u, 62u, 40u, Width, Height})
+        for (int I = 0; I < 4; ++I)
+            Bytes.push_back(uint8_t(Value >> (8 * I)));
+    Bytes.insert(Bytes.end(), {1, 0, 1, 0});
+    Bytes.resize(Bytes.size() + 24, 0);
+    return Bytes;
+}
+}  // namespace
+
+// A picture too large for the bound is refused from the size its header declares, before a
+// byte of it is decoded, whatever the rest of the file holds: here nothing.
+TEST_F(TSkinLoadFixture, AnImageIsCountedFromItsHeaderBeforeItIsDecoded)
+{
+    testpng::TBytes PngHeader = testpng::Signature();
+    testpng::Append(PngHeader, testpng::Header(8193, 8192, 1, 0, false));
+    testpng::Append(PngHeader, testpng::Chunk("IEND", {}));
+    const struct {
+        const char* Name;
+        const char* Keys;
+        const char* File;
+        testskin::TBytes Bytes;
+    } Cases[] = {
+        {"a PNG of its own", "[PANEL]\r\nIMG=!Huge.png!1!0!0\r\n", "Huge.png", PngHeader},
+        {"a BMP of its own", "[PANEL]\r\nIMG=!Huge.bmp!1!0!0\r\n", "Huge.bmp", BmpHeaders(8193, 8192)},
+        {"a plain BMP", "[PANEL]\r\nIMG=Huge.bmp\r\n", "Huge.bmp", BmpHeaders(8193, 8192)},
+        {"the master bitmap", "[GLOBALINFO]\r\nMASTERBITMAP=Huge.bmp\r\n", "Huge.bmp", BmpHeaders(8193, 8192)},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const std::string Name = std::string("Huge") + std::to_string(&Case - Cases);
+        Skins.AddFolder(Name, {{"Options.dat", BytesOf(Case.Keys)}, {Case.File, Case.Bytes}});
+        try {
+            Manager->SetSkinName(Name);
+            ADD_FAILURE() << "no exception";
+        } catch (const EInvalidGraphic& E) {
+            EXPECT_EQ(E.Message(), "The skin's images hold more than 67108864 pixels");
+        }
+        EXPECT_FALSE(Manager->SkinData()->Active);
+    }
+}
+
+// A description longer than any skin's is refused before its file is read; one at the bound
+// is read.
+TEST_F(TSkinLoadFixture, ADescriptionLongerThanTheBoundIsRefused)
+{
+    const auto Padded = [](size_t Size) {
+        std::string Text = "[GLOBALINFO]\r\nVERSION=6\r\n;";
+        Text.resize(Size, 'x');
+        return BytesOf(Text);
+    };
+    Skins.AddFolder("AtTheBound", {{"Options.dat", Padded(MaxDescriptionSize)}});
+    Skins.AddFolder("Beyond", {{"Options.dat", Padded(MaxDescriptionSize + 1)}});
+    Manager->SetSkinName("AtTheBound");
+    EXPECT_TRUE(Manager->SkinData()->Active);
+    try {
+        Manager->SetSkinName("Beyond");
+        ADD_FAILURE() << "no exception";
+    } catch (const EIniFileException& E) {
+        EXPECT_EQ(E.Message(), "Skin description is larger than 4194304 bytes");
+    }
+    EXPECT_FALSE(Manager->SkinData()->Active);
+    EXPECT_TRUE(Manager->Sections().empty());
+}
+
+namespace {
+// A manager as a designer holds it.
+class TDesignedManager : public TkSkinManager {
+    TARN_CLASS(TDesignedManager, TkSkinManager)
+public:
+    explicit TDesignedManager(TComponent* AOwner) : TkSkinManager(AOwner) {}
+    void Design() { IncludeState(csDesigning); }
+};
+}  // namespace
+
+// Only a designer hears of a skin made before version 6, from a folder or stored alike.
+TEST_F(TSkinLoadFixture, ADesignerIsToldOfASkinOlderThanVersionSix)
+{
+    const std::string Notice = "You use an old version of \"Old\" skin, please update a skins to latest or ask the "
+                               "skin maker for upgrading of existing skin.\r\n\r\nThis notification occurs in "
+                               "design-time only for your information and will not occur in real-time.";
+    const struct {
+        const char* Name;
+        bool Designed;
+        double Version;
+        bool Stored;
+        bool Told;
+    } Cases[] = {
+        {"designed, version 5.9", true, 5.9, false, true}, {"designed, version 6", true, 6, false, false},
+        {"designed, no version", true, 0, false, true},    {"designed, stored version 4", true, 4, true, true},
+        {"run time, version 5", false, 5, false, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TSkinFolder Folder;
+        auto* Other = New<TDesignedManager>(nullptr);
+        if (Case.Designed)
+            Other->Design();
+        Other->SetSkinDirectory(Folder.Root);
+        if (Case.Stored) {
+            TkStoredSkin* Stored = Other->InternalSkins().Add();
+            Stored->Name = "Old";
+            Stored->Version = Case.Version;
+            Stored->GeneralData.emplace_back().SectionName = "GLOBALINFO";
+        } else {
+            char Version[32];
+            std::snprintf(Version, sizeof Version, "%g", Case.Version);
+            Folder.AddFolder("Old",
+                             {{"Options.dat",
+                               BytesOf(Case.Version > 0 ? std::string("[GLOBALINFO]\r\nVERSION=") + Version + "\r\n"
+                                                        : "[GLOBALINFO]\r\n")}});
+        }
+        ScriptedDialogs().Reset();
+        if (Case.Told)
+            ScriptedDialogs().AnswerMessageBox(IDOK);
+        Other->SetSkinName("Old");
+        EXPECT_TRUE(Other->SkinData()->Active);
+        const std::vector<TDialogCall> Calls = ScriptedDialogs().Calls();
+        ASSERT_EQ(Calls.size(), Case.Told ? 1u : 0u);
+        if (Case.Told) {
+            EXPECT_EQ(Calls[0].Text, Notice);
+            EXPECT_EQ(Calls[0].Caption, "Information");
+        }
+        Other->Free();
+    }
+}
+
+namespace {
+// A component being designed: what is put on it is designed too.
+class TDesignedOwner : public TComponent {
+    TARN_CLASS(TDesignedOwner, TComponent)
+public:
+    explicit TDesignedOwner(TComponent* AOwner) : TComponent(AOwner) { IncludeState(csDesigning); }
+};
+}  // namespace
+
+// A default manager put on a designed component hooks neither the program's main window
+// nor the thread's dialogs.
+TEST(SkinManagerDesign, ADesignedDefaultManagerHooksNeitherTheMainWindowNorTheDialogs)
+{
+    ASSERT_EQ(DefaultSkinManager, nullptr);
+    for (const bool Designed : {false, true}) {
+        SCOPED_TRACE(Designed ? "designed" : "run time");
+        auto* Owner = Designed ? New<TDesignedOwner>(nullptr) : New<TComponent>(nullptr);
+        auto* Manager = New<TkSkinManager>(Owner);
+        ASSERT_EQ(DefaultSkinManager, Manager);
+        EXPECT_EQ(HasState(Manager, csDesigning), Designed);
+        Manager->SetSkinnedPopups(true);
+        int Heard = 0;
+        const int Cookie = Application->HookMainWindow([&Heard](TMessage& Message) {
+            Heard += Message.Msg == WM_THEMECHANGED ? 1 : 0;
+            return false;
+        });
+        SendMessageA(Application->Handle(), WM_THEMECHANGED, 0, 0);
+        EXPECT_EQ(Heard, Designed ? 1 : 0) << "the manager's hook swallows it first";
+        Application->UnhookMainWindow(Cookie);
+        Manager->InstallDialogHook();
+        EXPECT_EQ(Manager->DialogHookInstalled(), !Designed);
+        Owner->Free();
+        EXPECT_EQ(DefaultSkinManager, nullptr);
+    }
 }
 
 TEST_F(TSkinLoadFixture, EveryFormHearsOnceAndTheManagersFormsRepaintOnce)

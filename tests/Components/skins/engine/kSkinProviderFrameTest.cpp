@@ -1012,6 +1012,9 @@ TEST(SkinProviderFrame, A32BitTitleIconIsBlendedAtItsOwnSize)
     ASSERT_GT(Icon.Height(), 8);
     EXPECT_GE(GetRValue(Image->Pixels(Icon.Left + 5, Icon.Top + 5)), 250);
     EXPECT_EQ(Image->Pixels(Icon.Left + 7, Icon.Top + 7), TitleColor) << "not stretched to the caption's icon size";
+    // Its key colour is set as any title icon's.
+    EXPECT_TRUE(Provider->TitleIcon()->Glyph()->Transparent());
+    EXPECT_EQ(Provider->TitleIcon()->Glyph()->TransparentColor(), clFuchsia);
 }
 
 TEST(SkinProviderFrame, AHotSystemButtonGlowsOnlyOnATopLevelFormThatAllowsIt)
@@ -1090,6 +1093,30 @@ TEST(SkinProviderFrame, ATitleButtonSendsItsOwnPressAndReleaseAndItsGlyphSinksWh
     EXPECT_EQ(Heard, Expected);
 }
 
+// A title button whose look is -1 is not drawn: neither the skin's image nor its glyph.
+TEST(SkinProviderFrame, ATitleButtonThatIsNotDrawnShowsNeitherImageNorGlyph)
+{
+    for (const int Look : {0, -1}) {
+        SCOPED_TRACE(Look);
+        TFrameFixture Fixture(3, "", "TITLEBUTTON=@0000,0000,0033,0010,3,0\n");
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        TkTitleButton* Button = Provider->TitleButtons()->Add();
+        skinfixture::TBmpHolder Glyph(skinfixture::FilledBmp(6, 6, clWhite));
+        skinfixture::FillPixels(Glyph.get(), Rect(1, 1, 5, 5), clRed);
+        Button->SetGlyph(Glyph.get());
+        Button->Info.Look = Look;
+        Fixture.Show();
+        Provider->SkinData()->BGChanged = true;
+        Provider->RenderNonClient();
+        const TRect B = Button->Info.Bounds;
+        ASSERT_GT(B.Width(), 0);
+        TCanvas* Image = Provider->SkinData()->CacheBmp->Canvas();
+        const TPoint Centre = TFrameFixture::Centre(B);
+        EXPECT_EQ(Image->Pixels(Centre.X, Centre.Y) == clRed, Look == 0) << "the glyph";
+        EXPECT_EQ(Image->Pixels(B.Left + 1, B.Top + 1) == TitleColor, Look == -1) << "the skin's image";
+    }
+}
+
 // A button repainted alone over the saved title shows what the whole window image shows
 // for it in the same state: the same image, faded alike.
 TEST(SkinProviderFrame, AButtonRedrawnAloneLooksAsTheWholeImageDrawsIt)
@@ -1121,12 +1148,17 @@ TEST(SkinProviderFrame, AButtonRedrawnAloneLooksAsTheWholeImageDrawsIt)
              P->TitleButtons()->Items(0)->SetEnabled(false);
              P->SetHotButton(0, true);
          }},
+        {"pressed title button", TitleButtonHitBase, false, false,
+         [](TkSkinProvider* P) { P->SetPressedButton(TitleButtonHitBase); }},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         TFrameFixture Fixture(3, "", Images);
         TkSkinProvider* Provider = Fixture.Form->Provider;
-        Provider->TitleButtons()->Add();
+        // A red glyph on a white ground, which is left out.
+        skinfixture::TBmpHolder Glyph(skinfixture::FilledBmp(6, 6, clWhite));
+        skinfixture::FillPixels(Glyph.get(), Rect(1, 1, 5, 5), clRed);
+        Provider->TitleButtons()->Add()->SetGlyph(Glyph.get());
         Fixture.Show();
         if (Case.Maximised)
             Fixture.Form->SetWindowState(wsMaximized);

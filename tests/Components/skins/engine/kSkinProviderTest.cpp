@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kStyleSimply.h"
@@ -405,6 +407,65 @@ TEST(SkinProvider, ASecondProviderOnTheFormStaysInert)
     EXPECT_EQ(SkinnedFormEntries(Fixture.Form), 0);
     Second->Free();
     EXPECT_EQ(Fixture.Command(SMC_ISSKINNED), 0);
+}
+
+namespace {
+// A form being designed: what is put on it is designed too.
+class TDesignedForm : public TLoggedForm {
+    TARN_CLASS(TDesignedForm, TLoggedForm)
+public:
+    explicit TDesignedForm(TComponent* AOwner) : TLoggedForm(AOwner) { IncludeState(csDesigning); }
+};
+}  // namespace
+
+// A designer is told of a second provider on the form; a designed provider serves its form
+// without hooking it, and leaves it as it was when it goes.
+TEST(SkinProvider, ADesignedProviderLeavesItsFormUnhookedAndASecondOneIsReported)
+{
+    TFormFixture<TDesignedForm> Fixture;
+    auto* First = New<TkSkinProvider>(Fixture.Form);
+    EXPECT_TRUE(HasState(First, csDesigning));
+    EXPECT_EQ(First->Form(), Fixture.Form);
+    EXPECT_EQ(Fixture.Command(SMC_GETPROVIDER), 0) << "the form is not hooked";
+    EXPECT_EQ(SkinnedFormEntries(Fixture.Form), 0);
+    EXPECT_TRUE(ScriptedDialogs().Calls().empty());
+
+    ScriptedDialogs().AnswerMessageBox(IDOK);
+    auto* Second = New<TkSkinProvider>(Fixture.Form);
+    const std::vector<TDialogCall> Calls = ScriptedDialogs().Calls();
+    ASSERT_EQ(Calls.size(), 1u);
+    EXPECT_EQ(Calls[0].Text, "Only one instance of the TkSkinProvider component is allowed!");
+    EXPECT_EQ(Calls[0].Caption, "Warning");
+    EXPECT_EQ(Calls[0].Flags, static_cast<uint32_t>(MB_OK | MB_ICONWARNING));
+    EXPECT_EQ(Second->Form(), nullptr);
+
+    Second->Free();
+    First->Free();
+    Fixture.Form->Log.clear();
+    EXPECT_EQ(Fixture.Send(WM_SETTEXT, 0, reinterpret_cast<intptr_t>("Still there")), 1);
+    EXPECT_EQ(Fixture.Form->Caption(), "Still there");
+    EXPECT_EQ(Fixture.Form->Heard(WM_SETTEXT), 1) << "the form's own handling is as it was";
+}
+
+// A designer shows a new menu-line section at once; a running form waits for its next skin.
+TEST(SkinProvider, ANewMenuLineSectionRepaintsTheFormOnlyAtDesignTime)
+{
+    for (const bool Designed : {false, true}) {
+        SCOPED_TRACE(Designed ? "designed" : "run time");
+        std::unique_ptr<TFormFixture<TDesignedForm>> Designer;
+        std::unique_ptr<TFormFixture<TLoggedForm>> Running;
+        TForm* Form = nullptr;
+        if (Designed)
+            Form = (Designer = std::make_unique<TFormFixture<TDesignedForm>>())->Form;
+        else
+            Form = (Running = std::make_unique<TFormFixture<TLoggedForm>>())->Form;
+        auto* Provider = New<TkSkinProvider>(Form);
+        Provider->SkinData()->BGChanged = false;
+        Provider->SetMenuLineSkin("OWNLINE");
+        EXPECT_EQ(Provider->MenuLineSkin(), "OWNLINE");
+        EXPECT_EQ(Provider->SkinData()->BGChanged, Designed);
+        Provider->Free();
+    }
 }
 
 TEST(SkinProvider, AProviderWithoutFormHooksAndRegistersNothing)

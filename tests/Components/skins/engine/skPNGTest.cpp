@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -214,4 +215,35 @@ TEST_F(SkinPng, LoadingTellsItsProgressWithThePictureAsSender)
     ASSERT_EQ(Heard.size(), 6u);
     EXPECT_EQ(Heard.front(), std::make_pair(static_cast<TObject*>(Png.get()), psStarting));
     EXPECT_EQ(Heard.back(), std::make_pair(static_cast<TObject*>(Png.get()), psEnding));
+}
+
+// The rows are decoded into the bitmap that is kept, not into a picture of their own that
+// would be copied at the end: a picture at the pixel bound is held once while it loads.
+TEST_F(SkinPng, EachRowIsDecodedIntoTheBitmapItself)
+{
+    std::vector<uint16_t> Samples;
+    for (uint16_t Y = 0; Y < 4; ++Y)
+        for (int X = 0; X < 3; ++X)
+            Samples.insert(Samples.end(), {uint16_t(40 * Y + 10), 20, 30, 255});
+    const testpng::TImage Image{3, 4, 8, 6, Samples, {}};
+    std::unique_ptr<TSkinPngGraphic, TObjectDeleter> Png(New<TSkinPngGraphic>());
+    bool Transferring = false;
+    std::vector<int> RowsSeen;
+    Png->OnProgress = [&](TObject*, TProgressStage Stage, uint8_t, const TRect& Rows, const std::string& Message) {
+        if (Stage == psStarting)
+            Transferring = Message == "Transfering...";
+        if (Stage != psRunning || !Transferring)
+            return;
+        ASSERT_EQ(Png->Width(), 3);
+        ASSERT_EQ(Png->Height(), 4);
+        // Blue 30, green 20, red 40 x Y + 10, alpha 255.
+        EXPECT_EQ(Bgra(Png.get(), 2, Rows.Top), 0xFF00141Eu | uint32_t(40 * Rows.Top + 10) << 16) << "row " << Rows.Top;
+        RowsSeen.push_back(Rows.Top);
+    };
+    const testpng::TBytes File = testpng::File(Image, false);
+    TMemoryStream Stream;
+    Stream.WriteBuffer(File.data(), int32_t(File.size()));
+    Stream.SetPosition(0);
+    Png->LoadFromStream(&Stream);
+    EXPECT_EQ(RowsSeen, (std::vector<int>{0, 1, 2, 3}));
 }

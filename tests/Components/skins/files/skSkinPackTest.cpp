@@ -321,3 +321,25 @@ TEST_F(SkinPack, LoadSkinPackFreesTheFilesBytesAlsoWhenLoadingFails)
     ASSERT_NE(Convertor, nullptr);
     EXPECT_EQ(Convertor->PackedData(), nullptr);
 }
+
+// A converter with nothing to read, fresh or cleared, refuses to load as data that ends
+// early does, and keeps nothing.
+TEST_F(SkinPack, LoadingWithoutPackedDataRaisesTheStreamReadError)
+{
+    for (const bool Cleared : {false, true}) {
+        SCOPED_TRACE(Cleared ? "cleared" : "fresh");
+        if (Cleared) {
+            LoadBytes(Header(1).Item("Options.dat", "[A]").Bytes);
+            Convertor->Clear();
+        }
+        try {
+            Convertor->Load();
+            ADD_FAILURE() << "no exception";
+        } catch (const EReadError& E) {
+            EXPECT_EQ(E.Message(), "Stream read error");
+        }
+        EXPECT_EQ(Convertor->Options(), nullptr);
+        EXPECT_EQ(Convertor->ImageCount(), 0);
+        EXPECT_TRUE(Warnings.Texts.empty());
+    }
+}
