@@ -36,14 +36,8 @@ TComponent::TComponent(TComponent* AOwner)
 TComponent::~TComponent()
 {
     Destroying();
-    // Everyone who asked is told that this component goes away. A receiver may remove
-    // itself from the list while being told, so the list is read from the end each time.
-    while (!FFreeNotifies.empty()) {
-        TComponent* Other = FFreeNotifies.back();
-        FFreeNotifies.pop_back();
-        EraseOne(Other->FFreeNotifies, this);
-        Other->Notification(this, opRemove);
-    }
+    // Deleted without Free: the others are told now, when only this base part is left.
+    TellFreed();
     DestroyComponents();
     if (FOwner)
         FOwner->RemoveComponent(this);
@@ -52,6 +46,21 @@ TComponent::~TComponent()
 void TComponent::BeforeDestruction()
 {
     Destroying();
+    // Told while this component is still whole: a receiver that calls back into it (to
+    // drop a link it keeps in a list of its own) finds it as it was.
+    TellFreed();
+}
+
+void TComponent::TellFreed()
+{
+    // A receiver may remove itself from the list while being told, so the list is read
+    // from the end each time.
+    while (!FFreeNotifies.empty()) {
+        TComponent* Other = FFreeNotifies.back();
+        FFreeNotifies.pop_back();
+        EraseOne(Other->FFreeNotifies, this);
+        Other->Notification(this, opRemove);
+    }
 }
 
 void TComponent::Destroying()

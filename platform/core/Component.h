@@ -94,6 +94,8 @@ protected:
     void Destroying();
 
 private:
+    // Tells everyone who asked (Notification, opRemove) that this component goes away.
+    void TellFreed();
     void Insert(TComponent* AComponent);
     void Remove(TComponent* AComponent);
 

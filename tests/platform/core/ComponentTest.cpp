@@ -80,7 +80,67 @@ TEST(Component, FreeNotificationTellsTheWatcher)
     Target->FreeNotification(&Watcher);
     Target->Free();
     EXPECT_EQ(Watcher.Watched, nullptr);
-    EXPECT_EQ(Journal, (std::vector<std::string>{"free target", "watcher lost its target"}));
+    // Told before the target's own parts go.
+    EXPECT_EQ(Journal, (std::vector<std::string>{"watcher lost its target", "free target"}));
+}
+
+namespace {
+
+// Keeps a list of its own of the components that use it; a user leaves the list when it
+// hears the registry go.
+class TRegistry : public TComponent {
+    TARN_CLASS(TRegistry, TComponent)
+public:
+    using TComponent::TComponent;
+    std::vector<TComponent*> Users;
+    std::vector<size_t> UsersSeenByLeavers;
+    void Leave(TComponent* User)
+    {
+        UsersSeenByLeavers.push_back(Users.size());
+        std::erase(Users, User);
+    }
+};
+
+class TRegistryUser : public TComponent {
+    TARN_CLASS(TRegistryUser, TComponent)
+public:
+    TRegistryUser(TRegistry* ARegistry, std::vector<size_t>& Seen) : TComponent(nullptr), Registry(ARegistry), FSeen(Seen)
+    {
+        Registry->Users.push_back(this);
+        Registry->FreeNotification(this);
+    }
+    TRegistry* Registry;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override
+    {
+        inherited::Notification(AComponent, Operation);
+        if (Operation == opRemove && AComponent == Registry) {
+            Registry->Leave(this);
+            FSeen = Registry->UsersSeenByLeavers;
+            Registry = nullptr;
+        }
+    }
+
+private:
+    std::vector<size_t>& FSeen;
+};
+
+}  // namespace
+
+TEST(Component, AFreedComponentIsStillWholeWhileItsWatchersHearOfIt)
+{
+    auto* Registry = new TRegistry(nullptr);
+    std::vector<size_t> FirstSaw;
+    std::vector<size_t> SecondSaw;
+    TRegistryUser First(Registry, FirstSaw);
+    TRegistryUser Second(Registry, SecondSaw);
+    Registry->Free();
+    EXPECT_EQ(First.Registry, nullptr);
+    EXPECT_EQ(Second.Registry, nullptr);
+    // The last to ask hears first; each finds the registry's own list as it was.
+    EXPECT_EQ(SecondSaw, (std::vector<size_t>{2}));
+    EXPECT_EQ(FirstSaw, (std::vector<size_t>{2, 1}));
 }
 
 TEST(Component, NamesAreUniquePerOwnerIgnoringCase)
