@@ -125,6 +125,31 @@ TEST_F(XcCustomCheckBoxTest, ClickSpaceAndAcceleratorToggleUnlessReadOnly)
     }
 }
 
+TEST_F(XcCustomCheckBoxTest, AQuickSecondClickTogglesTheBoxAgain)
+{
+    struct TCase {
+        bool AllowGrayed;
+        std::vector<TCheckBoxState> Changes;
+    };
+    const TCase Cases[] = {{false, {cbChecked, cbUnchecked}}, {true, {cbGrayed, cbChecked}}};
+    Form->Show();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.AllowGrayed ? "grayed allowed" : "two states");
+        Box->SetState(cbUnchecked);
+        Box->SetAllowGrayed(Case.AllowGrayed);
+        Box->SetFocus();
+        Changes.clear();
+        Clicks = 0;
+        // The system's messages for two quick clicks on a window that asks for double clicks.
+        for (UINT Press : {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}) {
+            SendMessageA(Box->Handle(), Press, MK_LBUTTON, MAKELPARAM(5, 5));
+            SendMessageA(Box->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        }
+        EXPECT_EQ(Changes, Case.Changes);
+        EXPECT_EQ(Clicks, 2);
+    }
+}
+
 TEST_F(XcCustomCheckBoxTest, AnotherKeyOrCharacterLeavesTheBoxAlone)
 {
     Form->Show();
