@@ -221,7 +221,10 @@ void TXcCustomCheckBox::DrawContent(TCanvas* Target, bool DrawFocus, TRect& R)
     if (Themed && !Measuring())
         DrawGlyph(Target);
     const bool HasFocus = HandleAllocated() && Focused();
-    if (DrawFocus && HasFocus && FocusStyle() != TXcGlyphTextFocusStyle::fcNone) {
+    // Themed, DrawGlyph has framed the glyph already; a second frame drawn by XOR would
+    // wipe the first one out.
+    const bool GlyphFramed = Themed && FocusStyle() == TXcGlyphTextFocusStyle::fcGlyph;
+    if (DrawFocus && HasFocus && FocusStyle() != TXcGlyphTextFocusStyle::fcNone && !GlyphFramed) {
         Target->Brush()->SetStyle(bsSolid);
         if (FocusStyle() == TXcGlyphTextFocusStyle::fcControl)
             R = ClientRect();
@@ -275,7 +278,9 @@ void TXcCustomCheckBox::DoEnter()
 void TXcCustomCheckBox::KeyDownMessage(TMessage& Message)
 {
     TXcButtonControl::Dispatch(Message);
-    if (Message.WParam == VK_SPACE && Focused() && CanToggle())
+    // A held key repeats its WM_KEYDOWN; the box toggles once per press, as a button does.
+    const bool Repeated = (HIWORD(TWMKey{Message}.KeyData()) & KF_REPEAT) != 0;
+    if (Message.WParam == VK_SPACE && !Repeated && Focused() && CanToggle())
         Toggle();
 }
 

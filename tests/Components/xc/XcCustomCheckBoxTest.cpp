@@ -150,6 +150,93 @@ TEST_F(XcCustomCheckBoxTest, AQuickSecondClickTogglesTheBoxAgain)
     }
 }
 
+TEST_F(XcCustomCheckBoxTest, HoldingSpaceTogglesTheBoxOnce)
+{
+    constexpr LPARAM Repeated = LPARAM{1} << 30;  // the key was down before this message
+    Form->Show();
+    Box->SetFocus();
+    SendMessageA(Box->Handle(), WM_KEYDOWN, VK_SPACE, 1);
+    for (int I = 0; I < 4; ++I)
+        SendMessageA(Box->Handle(), WM_KEYDOWN, VK_SPACE, Repeated | 1);
+    SendMessageA(Box->Handle(), WM_KEYUP, VK_SPACE, 0xC0000001);
+    EXPECT_EQ(Changes, std::vector<TCheckBoxState>{cbChecked});
+}
+
+TEST_F(XcCustomCheckBoxTest, APressThatEndsWithoutItsReleaseLeavesTheBoxUnpressed)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void()> PressAndLose;
+    };
+    auto Press = [this](UINT Msg) { SendMessageA(Box->Handle(), Msg, 0, MAKELPARAM(5, 5)); };
+    const TCase Cases[] = {
+        {"cancel mode",
+         [&] {
+             Press(WM_LBUTTONDOWN);
+             SendMessageA(Box->Handle(), WM_CANCELMODE, 0, 0);
+         }},
+        {"capture taken",
+         [&] {
+             Press(WM_LBUTTONDOWN);
+             SetCapture(Other->Handle());
+         }},
+        {"focus moved",
+         [&] {
+             Press(WM_LBUTTONDOWN);
+             Other->SetFocus();
+         }},
+        {"right button released elsewhere",
+         [&] {
+             Press(WM_RBUTTONDOWN);
+             SendMessageA(Form->Handle(), WM_RBUTTONUP, 0, MAKELPARAM(150, 80));
+         }},
+    };
+    Form->Show();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Box->SetFocus();
+        Changes.clear();
+        Case.PressAndLose();
+        EXPECT_FALSE(Box->Pressed());
+        EXPECT_FALSE(Box->GetPressedState());
+        // A release that comes later belongs to no press of the box.
+        Press(WM_LBUTTONUP);
+        EXPECT_TRUE(Changes.empty());
+        ReleaseCapture();
+    }
+}
+
+TEST_F(XcCustomCheckBoxTest, AGlyphFocusFrameShowsThemedAndUnthemed)
+{
+    auto Picture = [this] {
+        Box->Repaint();
+        std::vector<COLORREF> Pixels;
+        HDC DC = GetDC(Box->Handle());
+        for (int Y = 0; Y < Box->Height(); ++Y)
+            for (int X = 0; X < Box->Width(); ++X)
+                Pixels.push_back(GetPixel(DC, X, Y));
+        ReleaseDC(Box->Handle(), DC);
+        return Pixels;
+    };
+    Form->Show();
+    for (bool Themed : {false, true}) {
+        SCOPED_TRACE(Themed ? "themed" : "unthemed");
+        xc::LibraryApplication->SetUseThemes(Themed);
+        Box->Perform(CM_XcTHEMECHANGED, 0, 0);
+        ASSERT_EQ(Box->IsThemed(), Themed);
+        Box->SetFocus();
+        Box->SetFocusStyle(TXcGlyphTextFocusStyle::fcNone);
+        const std::vector<COLORREF> Unframed = Picture();
+        Box->SetFocusStyle(TXcGlyphTextFocusStyle::fcGlyph);
+        const std::vector<COLORREF> Framed = Picture();
+        ASSERT_EQ(Framed.size(), Unframed.size());
+        int Differing = 0;
+        for (size_t I = 0; I < Framed.size(); ++I)
+            Differing += Framed[I] != Unframed[I] ? 1 : 0;
+        EXPECT_GT(Differing, 0);
+    }
+}
+
 TEST_F(XcCustomCheckBoxTest, AnotherKeyOrCharacterLeavesTheBoxAlone)
 {
     Form->Show();
