@@ -386,11 +386,16 @@ void TXcCustomListBox::CreateWnd()
     if (MultiSelect())
         FHideSelection = false;
     TCustomListBox::CreateWnd();
-    if (FVirtualMode)
-        SendMessageA(Handle(), LB_SETCOUNT, static_cast<WPARAM>(FVirtualCount), 0);
     OpenTheme();
     if (FTextMode == ltmHorzScroll && !FMultiLine)
         MeasureWidestItem();
+}
+
+void TXcCustomListBox::CreateWindowHandle(const TCreateParams& Params)
+{
+    TCustomListBox::CreateWindowHandle(Params);
+    if (FVirtualMode && HandleAllocated())
+        SendMessageA(Handle(), LB_SETCOUNT, static_cast<WPARAM>(FVirtualCount), 0);
 }
 
 void TXcCustomListBox::DestroyWnd()
@@ -710,6 +715,12 @@ void TXcCustomListBox::EditorKeyDown(TObject*, uint16_t& Key, TShiftState)
     }
     default: break;
     }
+}
+
+void TXcCustomListBox::DeleteSelected()
+{
+    if (!FVirtualMode)
+        TCustomListBox::DeleteSelected();
 }
 
 void TXcCustomListBox::KeyDown(uint16_t& Key, TShiftState Shift)

@@ -746,7 +746,7 @@ void TCustomListBox::DestroyWnd()
     FTopIndex = TopIndex();
     FSavedSelection.clear();
     if (FMultiSelect)
-        for (int I = 0; I < Count(); ++I)
+        for (int I = 0; I < ItemCount(); ++I)
             if (Selected(I))
                 FSavedSelection.push_back(I);
     inherited::DestroyWnd();
@@ -770,7 +770,7 @@ int TCustomListBox::ItemIndex()
 
 void TCustomListBox::SetItemIndex(int Value)
 {
-    if (Value < -1 || Value >= Count())
+    if (Value < -1 || Value >= ItemCount())
         Value = -1;
     if (!HandleAllocated()) {
         FItemIndex = Value;
@@ -800,7 +800,7 @@ void TCustomListBox::SetExtendedSelect(bool Value)
 
 bool TCustomListBox::Selected(int Index)
 {
-    if (Index < 0 || Index >= Count())
+    if (Index < 0 || Index >= ItemCount())
         throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
     if (!HandleAllocated()) {
         if (FMultiSelect)
@@ -812,7 +812,7 @@ bool TCustomListBox::Selected(int Index)
 
 void TCustomListBox::SetSelected(int Index, bool Value)
 {
-    if (Index < 0 || Index >= Count())
+    if (Index < 0 || Index >= ItemCount())
         throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
     if (!FMultiSelect) {
         if (Value)
@@ -899,14 +899,15 @@ void TCustomListBox::SetTopIndex(int Value)
 TRect TCustomListBox::ItemRect(int Index)
 {
     RECT R{0, 0, 0, 0};
-    if (Index >= 0 && Index < Count()) {
+    if (Index >= 0 && Index < ItemCount()) {
         SendMessageA(Handle(), LB_GETITEMRECT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&R));
-    } else if (Index == Count()) {
+    } else if (Index == ItemCount()) {
         // The place a new last item would take.
         const int Height = ItemHeight();
         RECT Last{0, 0, ClientWidth(), 0};
-        if (Count() > 0)
-            SendMessageA(Handle(), LB_GETITEMRECT, static_cast<WPARAM>(Count() - 1), reinterpret_cast<LPARAM>(&Last));
+        if (ItemCount() > 0)
+            SendMessageA(Handle(), LB_GETITEMRECT, static_cast<WPARAM>(ItemCount() - 1),
+                         reinterpret_cast<LPARAM>(&Last));
         R = {Last.left, Last.bottom, Last.right, Last.bottom + Height};
     }
     return {R.left, R.top, R.right, R.bottom};
@@ -916,14 +917,14 @@ int TCustomListBox::ItemAtPos(TPoint Pos, bool Existing)
 {
     const TRect Client = ClientRect();
     if (PtInRect(Client, Pos))
-        for (int Index = TopIndex(); Index < Count(); ++Index) {
+        for (int Index = TopIndex(); Index < ItemCount(); ++Index) {
             const TRect R = ItemRect(Index);
             if (R.Top > Client.Bottom)
                 break;
             if (PtInRect(R, Pos))
                 return Index;
         }
-    return Existing ? -1 : Count();
+    return Existing ? -1 : ItemCount();
 }
 
 void TCustomListBox::Clear()
@@ -938,7 +939,7 @@ void TCustomListBox::ClearSelection()
         SetItemIndex(-1);
         return;
     }
-    for (int I = 0; I < Count(); ++I)
+    for (int I = 0; I < ItemCount(); ++I)
         SetSelected(I, false);
 }
 
@@ -946,7 +947,7 @@ void TCustomListBox::SelectAll()
 {
     if (!FMultiSelect)
         return;
-    for (int I = 0; I < Count(); ++I)
+    for (int I = 0; I < ItemCount(); ++I)
         SetSelected(I, true);
 }
 

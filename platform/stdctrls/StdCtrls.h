@@ -547,7 +547,7 @@ public:
     void Clear();
     void ClearSelection();
     void SelectAll();
-    void DeleteSelected();
+    virtual void DeleteSelected();
     void AddItem(const std::string& Item, TObject* AObject);
     TCanvas* Canvas() const { return FCanvas.get(); }
 
@@ -555,6 +555,9 @@ public:
     TMeasureItemEvent OnMeasureItem;
 
 protected:
+    // The items the window shows, which selection and places count in: the items kept,
+    // unless a descendant gives its window items that it does not keep.
+    virtual int ItemCount() const { return Count(); }
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
     void DestroyWnd() override;

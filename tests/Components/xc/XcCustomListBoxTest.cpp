@@ -8,6 +8,7 @@
 #include "Components/xc/XcCustomControl.h"
 #include "platform/Application.h"
 #include "platform/stdctrls/ExtCtrls.h"
+#include "platform/ui/HintWindow.h"
 #include "tests/Components/xc/XcListTestSupport.h"
 
 namespace {
@@ -15,6 +16,7 @@ namespace {
 class TTestListBox : public TXcCustomListBox {
 public:
     using TXcCustomListBox::DrawItem;
+    using TXcCustomListBox::HideHint;
     using TXcCustomListBox::SetVariableHeight;
     using TXcCustomListBox::TXcCustomListBox;
     void Design() { IncludeState(csDesigning); }
@@ -435,4 +437,75 @@ TEST_F(XcCustomListBoxTest, MovedInTheDesignerATransparentListRepaintsItsBackgro
         const LPARAM Inside = MAKELPARAM(List->ClientOrigin().X + 5, List->ClientOrigin().Y + 5);
         EXPECT_EQ(SendMessageA(Wnd, WM_NCHITTEST, 0, Inside), HTCLIENT);
     }
+}
+
+TEST_F(XcCustomListBoxTest, AVirtualListIsUsedAsAListThatKeepsTheSameItems)
+{
+    // The same texts, once kept by the list and once given by OnData: a caller selects,
+    // locates and hints them alike.
+    auto TextOf = [](int Index) { return "a long row, too wide for the list " + std::to_string(Index); };
+    List->OnData = [&](TWinControl*, int Index, std::string& Data) { Data = TextOf(Index); };
+    List->SetTextMode(ltmClipHint);
+    Form->Show();
+    for (bool Virtual : {false, true}) {
+        SCOPED_TRACE(Virtual ? "virtual" : "kept");
+        List->Clear();
+        List->SetMultiSelect(false);
+        List->SetVirtualMode(Virtual);
+        for (int I = 0; I < (Virtual ? 0 : 12); ++I)
+            List->Items()->Add(TextOf(I));
+        List->SetVirtualCount(Virtual ? 12 : 0);
+
+        List->SetItemIndex(5);
+        EXPECT_EQ(List->ItemIndex(), 5);
+        EXPECT_TRUE(List->Selected(5));
+        EXPECT_FALSE(List->Selected(3));
+        List->SetItemIndex(12);
+        EXPECT_EQ(List->ItemIndex(), -1);
+
+        const TRect R = List->ItemRect(2);
+        EXPECT_EQ(R.Top, 2 * List->ItemHeight());
+        EXPECT_GT(R.Width(), 0);
+        EXPECT_EQ(List->ItemAtPos(TPoint{R.Left + 4, R.Top + 4}, true), 2);
+        EXPECT_EQ(List->ItemRect(13), TRect{});
+
+        // The pointer over a clipped item shows its whole text.
+        SetCursorPos(List->ClientOrigin().X + R.Left + 4, List->ClientOrigin().Y + R.Top + 4);
+        List->Perform(WM_SETCURSOR, reinterpret_cast<WPARAM>(List->Handle()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        ASSERT_NE(List->HintWindow(), nullptr);
+        EXPECT_TRUE(IsWindowVisible(List->HintWindow()->Handle()));
+        EXPECT_EQ(List->HintWindow()->Caption(), TextOf(2));
+        List->HideHint();
+
+        List->SetMultiSelect(true);
+        List->SetSelected(7, true);
+        List->SetSelected(9, true);
+        EXPECT_TRUE(List->Selected(7));
+        EXPECT_EQ(List->SelCount(), 2);
+        // The selection lives on in a new window.
+        List->SetFlat(!List->Flat());
+        EXPECT_TRUE(List->Selected(9));
+        EXPECT_EQ(List->SelCount(), 2);
+        List->ClearSelection();
+        EXPECT_EQ(List->SelCount(), 0);
+    }
+}
+
+TEST_F(XcCustomListBoxTest, TheDeleteKeyLeavesAVirtualListAsItIs)
+{
+    List->OnData = [](TWinControl*, int Index, std::string& Data) { Data = std::to_string(Index); };
+    List->SetVirtualMode(true);
+    List->SetVirtualCount(10);
+    List->SetEditOptions(leoDeleteKey | leoInsertKey | leoF2Edits);
+    // Selected as a click selects it.
+    SendMessageA(List->Handle(), LB_SETCURSEL, 3, 0);
+    for (uint16_t Key : {VK_DELETE, VK_INSERT, VK_F2}) {
+        SCOPED_TRACE(Key);
+        EXPECT_NO_THROW(List->Perform(WM_KEYDOWN, Key, 0));
+        EXPECT_EQ(SendMessageA(List->Handle(), LB_GETCOUNT, 0, 0), 10);
+        EXPECT_EQ(List->ItemIndex(), 3);
+        EXPECT_EQ(List->Editor(), nullptr);
+    }
+    EXPECT_NO_THROW(List->DeleteSelected());
+    EXPECT_EQ(SendMessageA(List->Handle(), LB_GETCOUNT, 0, 0), 10);
 }
