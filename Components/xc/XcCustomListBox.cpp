@@ -659,6 +659,9 @@ void TXcCustomListBox::EndEdit()
 {
     if (!FEditor)
         return;
+    // The list takes the focus back from its editor only: a focus the user moved to
+    // another control stays there.
+    const bool EditorFocused = FEditor->Focused();
     FEditor->OnExit = nullptr;
     FEditor->OnKeyDown = nullptr;
     FreeAndNil(FEditor);
@@ -671,7 +674,7 @@ void TXcCustomListBox::EndEdit()
         else
             SetItemIndex(Index);
     }
-    if (!IsDestroying(this) && CanFocus())
+    if (EditorFocused && !IsDestroying(this) && CanFocus())
         SetFocus();
 }
 
@@ -705,7 +708,8 @@ void TXcCustomListBox::EditorKeyDown(TObject*, uint16_t& Key, TShiftState)
             const int Inserted = static_cast<int>(Tag - InsertedEditorTag);
             if (Inserted < Count()) {
                 Items()->Delete(Inserted);
-                // The removed item is not selected again.
+                // Nothing is selected: the item that moved into the dropped one's place
+                // is not the one the user was editing.
                 FEditedIndex = -1;
             }
         }

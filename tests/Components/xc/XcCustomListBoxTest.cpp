@@ -509,3 +509,29 @@ TEST_F(XcCustomListBoxTest, TheDeleteKeyLeavesAVirtualListAsItIs)
     EXPECT_NO_THROW(List->DeleteSelected());
     EXPECT_EQ(SendMessageA(List->Handle(), LB_GETCOUNT, 0, 0), 10);
 }
+
+TEST_F(XcCustomListBoxTest, AnEditLeftForAnotherControlLeavesTheFocusThere)
+{
+    AddItems({"apple", "cherry"});
+    auto* Other = New<TEdit>(Form.get());
+    Other->SetParent(Form.get());
+    Other->SetBounds(10, 150, 80, 20);
+    int Ended = 0;
+    List->OnEditEnded = [&](TObject*) { ++Ended; };
+    List->SetEditOptions(leoF2Edits);
+    List->SetItemIndex(1);
+    Press(List, VK_F2);
+    ASSERT_NE(List->Editor(), nullptr);
+    Other->SetFocus();
+    Application->ProcessMessages();
+    EXPECT_EQ(List->Editor(), nullptr);
+    EXPECT_EQ(Ended, 1);
+    EXPECT_TRUE(Other->Focused());
+    EXPECT_EQ(List->ItemIndex(), 1);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"apple", "cherry"}));
+
+    // Ended by its keys, the edit gives the focus back to the list.
+    Press(List, VK_F2);
+    Press(List->Editor(), VK_ESCAPE);
+    EXPECT_TRUE(List->Focused());
+}
