@@ -186,6 +186,9 @@ protected:
     virtual void OpenTheme();
     virtual void CloseTheme();
     virtual void DoSelect() { Fire(OnSelect, this); }
+    // An index a descendant may report; the list itself has none. Nothing in the library
+    // asks for it.
+    virtual int QueryIndex() { return -1; }
 
     // Variable heights measured by the list itself.
     bool VariableHeight() const { return FVariableHeight; }

@@ -17,6 +17,7 @@ class TTestListBox : public TXcCustomListBox {
 public:
     using TXcCustomListBox::DrawItem;
     using TXcCustomListBox::HideHint;
+    using TXcCustomListBox::QueryIndex;
     using TXcCustomListBox::SetVariableHeight;
     using TXcCustomListBox::TXcCustomListBox;
     void Design() { IncludeState(csDesigning); }
@@ -73,6 +74,7 @@ TEST_F(XcCustomListBoxTest, ConstructedAsTheLibraryDrawsIt)
     EXPECT_TRUE(List->GetCtlXP());
     EXPECT_EQ(List->TextMode(), ltmClip);
     EXPECT_EQ(List->EditOptions(), 0);
+    EXPECT_EQ(List->QueryIndex(), -1);
     List->SetMeasureItemEvent(true);
     EXPECT_EQ(List->Style(), lbOwnerDrawVariable);
 }
