@@ -724,8 +724,12 @@ void TCustomListBox::CreateWnd()
         if (FStyle == lbOwnerDrawFixed)
             SendMessageA(FHandle, LB_SETITEMHEIGHT, 0, FItemHeight);
         if (FMultiSelect) {
-            for (int Index : FSavedSelection)
-                SendMessageA(FHandle, LB_SETSEL, TRUE, Index);
+            // Every item in one message: a list may show a great many.
+            if (!FSavedSelection.empty() && static_cast<int>(FSavedSelection.size()) == ItemCount())
+                SendMessageA(FHandle, LB_SETSEL, TRUE, -1);
+            else
+                for (int Index : FSavedSelection)
+                    SendMessageA(FHandle, LB_SETSEL, TRUE, Index);
             if (FItemIndex >= 0)
                 SendMessageA(FHandle, LB_SETCARETINDEX, static_cast<WPARAM>(FItemIndex), FALSE);
         } else if (FItemIndex >= 0) {
@@ -746,10 +750,22 @@ void TCustomListBox::DestroyWnd()
     FTopIndex = TopIndex();
     FSavedSelection.clear();
     if (FMultiSelect)
-        for (int I = 0; I < ItemCount(); ++I)
-            if (Selected(I))
-                FSavedSelection.push_back(I);
+        FSavedSelection = WindowSelection();
     inherited::DestroyWnd();
+}
+
+std::vector<int> TCustomListBox::WindowSelection()
+{
+    const LRESULT Selected = SendMessageA(FHandle, LB_GETSELCOUNT, 0, 0);
+    // A window made for single selection, while multiple selection is being switched on.
+    if (Selected == LB_ERR) {
+        const int Index = static_cast<int>(SendMessageA(FHandle, LB_GETCURSEL, 0, 0));
+        return Index >= 0 ? std::vector<int>{Index} : std::vector<int>{};
+    }
+    std::vector<int> Indexes(static_cast<size_t>(Selected));
+    if (!Indexes.empty())
+        SendMessageA(FHandle, LB_GETSELITEMS, static_cast<WPARAM>(Selected), reinterpret_cast<LPARAM>(Indexes.data()));
+    return Indexes;
 }
 
 void TCustomListBox::SetStyle(TListBoxStyle Value)
@@ -939,16 +955,25 @@ void TCustomListBox::ClearSelection()
         SetItemIndex(-1);
         return;
     }
-    for (int I = 0; I < ItemCount(); ++I)
-        SetSelected(I, false);
+    SelectEvery(false);
 }
 
 void TCustomListBox::SelectAll()
 {
-    if (!FMultiSelect)
+    if (FMultiSelect)
+        SelectEvery(true);
+}
+
+void TCustomListBox::SelectEvery(bool Value)
+{
+    if (HandleAllocated()) {
+        SendMessageA(FHandle, LB_SETSEL, Value ? TRUE : FALSE, -1);
         return;
-    for (int I = 0; I < ItemCount(); ++I)
-        SetSelected(I, true);
+    }
+    FSavedSelection.clear();
+    if (Value)
+        for (int I = 0; I < ItemCount(); ++I)
+            FSavedSelection.push_back(I);
 }
 
 void TCustomListBox::DeleteSelected()

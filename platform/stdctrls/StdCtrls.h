@@ -571,6 +571,11 @@ private:
     void CNCommand(TMessage& Message);
     void CNDrawItem(TMessage& Message);
     void CNMeasureItem(TMessage& Message);
+    // The selected items of a multiple-selection list, asked of the window at once: a
+    // list may show a great many items.
+    std::vector<int> WindowSelection();
+    // Every item of a multiple-selection list selected or none, in one step.
+    void SelectEvery(bool Value);
 
     TListBoxStyle FStyle = lbStandard;
     TListControlItems* FItems;

@@ -22,8 +22,15 @@ public:
     using TXcCustomListBox::TXcCustomListBox;
     void Design() { IncludeState(csDesigning); }
     int Creations = 0;
+    int ItemSelectionMessages = 0;  // LB_GETSEL and LB_SETSEL heard
 
 protected:
+    void Dispatch(TMessage& Message) override
+    {
+        if (Message.Msg == LB_GETSEL || Message.Msg == LB_SETSEL)
+            ++ItemSelectionMessages;
+        TXcCustomListBox::Dispatch(Message);
+    }
     void CreateWnd() override
     {
         ++Creations;
@@ -536,4 +543,23 @@ TEST_F(XcCustomListBoxTest, AnEditLeftForAnotherControlLeavesTheFocusThere)
     Press(List, VK_F2);
     Press(List->Editor(), VK_ESCAPE);
     EXPECT_TRUE(List->Focused());
+}
+
+TEST_F(XcCustomListBoxTest, AHugeVirtualListHandlesItsSelectionWithoutAskingEachItem)
+{
+    List->SetVirtualMode(true);
+    List->SetMultiSelect(true);
+    List->SetVirtualCount(20000);
+    List->HandleNeeded();
+    List->SetSelected(5, true);
+    List->SetSelected(19998, true);
+    List->ItemSelectionMessages = 0;
+    List->SetFlat(true);
+    EXPECT_TRUE(List->Selected(19998));
+    EXPECT_EQ(List->SelCount(), 2);
+    List->SelectAll();
+    EXPECT_EQ(List->SelCount(), 20000);
+    List->ClearSelection();
+    EXPECT_EQ(List->SelCount(), 0);
+    EXPECT_LT(List->ItemSelectionMessages, 10);
 }
