@@ -636,6 +636,11 @@ void TXcCustomListBox::StartEdit(bool Insert, int Index)
         ClearSelection();
     FEditor->OnExit = [this](TObject*) { EndEdit(); };
     FEditor->OnKeyDown = [this](TObject* Sender, uint16_t& Key, TShiftState Shift) { EditorKeyDown(Sender, Key, Shift); };
+    // The Tab's character is swallowed with its key: the item's text takes no tab.
+    FEditor->OnKeyPress = [](TObject*, char& Key) {
+        if (Key == '\t')
+            Key = 0;
+    };
     FEditor->SetWantTabs(true);
     if (Insert)
         FEditor->SetTag(FEditedIndex + InsertedEditorTag);
@@ -664,6 +669,7 @@ void TXcCustomListBox::EndEdit()
     const bool EditorFocused = FEditor->Focused();
     FEditor->OnExit = nullptr;
     FEditor->OnKeyDown = nullptr;
+    FEditor->OnKeyPress = nullptr;
     FreeAndNil(FEditor);
     Fire(OnEditEnded, this);
     const int Index = FEditedIndex;

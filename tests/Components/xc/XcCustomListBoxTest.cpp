@@ -563,3 +563,24 @@ TEST_F(XcCustomListBoxTest, AHugeVirtualListHandlesItsSelectionWithoutAskingEach
     EXPECT_EQ(List->SelCount(), 0);
     EXPECT_LT(List->ItemSelectionMessages, 10);
 }
+
+TEST_F(XcCustomListBoxTest, TabInTheItemEditorChangesNothing)
+{
+    AddItems({"apple", "cherry"});
+    auto* Other = New<TEdit>(Form.get());
+    Other->SetParent(Form.get());
+    Other->SetBounds(10, 150, 80, 20);
+    List->SetEditOptions(leoF2Edits);
+    List->SetItemIndex(0);
+    Press(List, VK_F2);
+    ASSERT_NE(List->Editor(), nullptr);
+    for (bool Shift : {false, true}) {
+        SCOPED_TRACE(Shift ? "Shift+Tab" : "Tab");
+        SetKeyState(VK_SHIFT, Shift);
+        Press(List->Editor(), VK_TAB);
+        SetKeyState(VK_SHIFT, false);
+        ASSERT_NE(List->Editor(), nullptr);
+        EXPECT_TRUE(List->Editor()->Focused());
+        EXPECT_EQ(List->Editor()->Text(), "apple");
+    }
+}
