@@ -609,6 +609,10 @@ void TXcCustomListBox::StartEdit(bool Insert, int Index)
     HideHint();
     if (!CanEdit())
         return;
+    // Without a current item there is nothing to edit, and an editor with no item's place
+    // would take the keys unseen.
+    if (!Insert && ItemIndex() < 0)
+        return;
     if (FEditor)
         EndEdit();
     FEditor = New<TXcCustomListBoxEdit>(this);

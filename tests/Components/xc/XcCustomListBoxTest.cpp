@@ -584,3 +584,17 @@ TEST_F(XcCustomListBoxTest, TabInTheItemEditorChangesNothing)
         EXPECT_EQ(List->Editor()->Text(), "apple");
     }
 }
+
+TEST_F(XcCustomListBoxTest, F2WithoutACurrentItemStartsNoEdit)
+{
+    List->SetEditOptions(leoF2Edits);
+    for (bool Empty : {true, false}) {
+        SCOPED_TRACE(Empty ? "empty list" : "nothing selected");
+        if (!Empty)
+            AddItems({"apple"});
+        List->SetItemIndex(-1);
+        Press(List, VK_F2);
+        EXPECT_EQ(List->Editor(), nullptr);
+        EXPECT_TRUE(List->Focused());
+    }
+}
