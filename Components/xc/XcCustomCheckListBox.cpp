@@ -407,6 +407,11 @@ void TXcCustomCheckListBox::Dispatch(TMessage& Message)
             Item.rcItem.left += ButtonWidth();
         break;
     }
+    case WM_CHAR:
+        // A held Space repeats its character; the item toggles once per press.
+        if (Message.WParam == ' ' && (HIWORD(TWMKey{Message}.KeyData()) & KF_REPEAT) != 0)
+            return;
+        break;
     case LB_DELETESTRING: FreeItemState(TLBDeleteString{Message}.Index()); break;
     case LB_RESETCONTENT:
     case WM_DESTROY: FreeAllItemStates(); break;

@@ -268,6 +268,20 @@ TEST_F(XcCustomCheckListBoxTest, SpaceTogglesTheCurrentItemUnlessReadOnly)
     EXPECT_FALSE(List->GetChecked(1));
 }
 
+TEST_F(XcCustomCheckListBoxTest, HoldingSpaceTogglesTheItemOnce)
+{
+    constexpr LPARAM Repeated = LPARAM{1} << 30;  // the key was down before this message
+    Fill(2);
+    List->SetItemIndex(1);
+    int Checks = 0;
+    List->OnClickCheck = [&](TObject*) { ++Checks; };
+    List->Perform(WM_CHAR, ' ', 1);
+    for (int I = 0; I < 3; ++I)
+        List->Perform(WM_CHAR, ' ', Repeated | 1);
+    EXPECT_TRUE(List->GetChecked(1));
+    EXPECT_EQ(Checks, 1);
+}
+
 TEST_F(XcCustomCheckListBoxTest, TheButtonWidensItemsAndImages)
 {
     Fill(1);
