@@ -387,7 +387,8 @@ void TXcCustomCheckListBox::MouseDown(TMouseButton Button, TShiftState Shift, in
     if (Button != mbLeft || FReadOnly)
         return;
     const int Index = ItemAtPos(TPoint{X, Y}, true);
-    if (Index < 0 || !GetItemEnabled(Index))
+    // The items of a virtual list are not kept, and so have no button state.
+    if (Index < 0 || Index >= Count() || !GetItemEnabled(Index))
         return;
     const TRect R = ItemRect(Index);
     const bool OnButton = UseRightToLeftReading() ? X > R.Right - ButtonWidth() && X < R.Right

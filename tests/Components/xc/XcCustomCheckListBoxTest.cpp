@@ -282,6 +282,20 @@ TEST_F(XcCustomCheckListBoxTest, HoldingSpaceTogglesTheItemOnce)
     EXPECT_EQ(Checks, 1);
 }
 
+TEST_F(XcCustomCheckListBoxTest, AVirtualListTakesClicksAndSpaceWithoutButtons)
+{
+    // Its window keeps no item data, so its items have no states to change.
+    List->OnData = [](TWinControl*, int Index, std::string& Data) { Data = "row " + std::to_string(Index); };
+    List->SetVirtualMode(true);
+    List->SetVirtualCount(5);
+    int Checks = 0;
+    List->OnClickCheck = [&](TObject*) { ++Checks; };
+    EXPECT_NO_THROW(Click(1, 2));
+    EXPECT_EQ(List->ItemIndex(), 1);
+    EXPECT_NO_THROW(PressSpace());
+    EXPECT_EQ(Checks, 0);
+}
+
 TEST_F(XcCustomCheckListBoxTest, TheButtonWidensItemsAndImages)
 {
     Fill(1);
