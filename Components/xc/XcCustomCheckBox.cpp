@@ -177,7 +177,10 @@ void TXcCustomCheckBox::RebuildGlyphs()
 
 void TXcCustomCheckBox::FlatChanged()
 {
-    SetGlyphCellSize(Flat() ? GlyphCellWidth() / 2 : GlyphCellWidth() * 2, GlyphCellHeight());
+    // The strip is built anew for the new look, not its cells halved or doubled: the
+    // system's strip adds a flat set of whole cells, and an odd width halved and doubled
+    // again loses a pixel.
+    RebuildGlyphs();
     if (!ImageMissing())
         Invalidate();
 }

@@ -346,6 +346,40 @@ TEST_F(XcCustomCheckBoxTest, AnImageListStripHasGlyphNumberStatesAndClampsTheSta
     Box->SetImageList(nullptr);
 }
 
+TEST_F(XcCustomCheckBoxTest, SwitchingFlatKeepsTheGlyphCellsWhole)
+{
+    // A picture of two states, enabled and disabled, 21 pixels each, then the flat set.
+    std::unique_ptr<TXcImageList, TObjectDeleter> List(New<TXcImageList>(nullptr));
+    List->AddItem(New<TXcImageListItem>(nullptr, 84, 10));
+    std::unique_ptr<TBitmap, TObjectDeleter> Picture(New<TBitmap>());
+    Picture->SetPixelFormat(pf24bit);
+    Picture->SetSize(84, 10);
+    List->Strips(0)->AddImage(Picture.get(), nullptr);
+    struct TCase {
+        const char* Name;
+        TXcImageList* Images;
+        int Cell, FlatCell;
+        int Strip, FlatStrip;
+    };
+    const TCase Cases[] = {
+        {"system glyphs", nullptr, 13, 13, 78, 156},
+        {"image list", List.get(), 21, 10, 84, 84},
+    };
+    Box->SetFreeGlyphsAfterPaint(false);
+    Box->SetGlyphNumber(2);
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Box->SetImageList(Case.Images);
+        for (bool Flat : {false, true, false}) {
+            Box->SetFlat(Flat);
+            ASSERT_NE(Box->Glyphs(), nullptr);
+            EXPECT_EQ(Box->GlyphCellWidth(), Flat ? Case.FlatCell : Case.Cell);
+            EXPECT_EQ(Box->Glyphs()->Width(), Flat ? Case.FlatStrip : Case.Strip);
+        }
+    }
+    Box->SetImageList(nullptr);
+}
+
 TEST_F(XcCustomCheckBoxTest, UnthemedStripHoldsTheSystemCellsOfEachState)
 {
     struct TCase {
