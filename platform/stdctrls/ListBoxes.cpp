@@ -38,6 +38,8 @@ struct TListMessages {
     UINT InsertString;
     UINT DeleteString;
     UINT ResetContent;
+    UINT GetItemData;
+    UINT SetItemData;
 };
 
 class TListControlItems : public TItemStrings {
@@ -52,8 +54,10 @@ public:
         CheckIndex(Index);
         TObject* Object = FItems[static_cast<size_t>(Index)].Object;
         const bool WasSelected = CurrentIndex() == Index;
+        const LPARAM Data = TakeWindowData(Index);
         Delete(Index);
         InsertObject(Index, S, Object);
+        GiveWindowData(Index, Data);
         if (WasSelected)
             SelectIndex(Index);
     }
@@ -101,10 +105,14 @@ public:
         const int Selected = CurrentIndex();
         TItem First = FItems[static_cast<size_t>(Index1)];
         TItem Second = FItems[static_cast<size_t>(Index2)];
+        const LPARAM FirstData = TakeWindowData(Index1);
+        const LPARAM SecondData = TakeWindowData(Index2);
         Put(Index1, Second.S);
         PutObject(Index1, Second.Object);
+        GiveWindowData(Index1, SecondData);
         Put(Index2, First.S);
         PutObject(Index2, First.Object);
+        GiveWindowData(Index2, FirstData);
         if (Selected == Index1)
             SelectIndex(Index2);
         else if (Selected == Index2)
@@ -120,22 +128,29 @@ public:
     // Puts the items in text order, keeping the selected one selected.
     void Sort()
     {
+        struct TPlaced {
+            TItem Item;
+            bool Selected;
+            LPARAM Data;
+        };
         const int Selected = CurrentIndex();
-        std::vector<std::pair<TItem, bool>> Ordered;
+        std::vector<TPlaced> Ordered;
         for (size_t I = 0; I < FItems.size(); ++I)
-            Ordered.push_back({FItems[I], static_cast<int>(I) == Selected});
+            Ordered.push_back({FItems[I], static_cast<int>(I) == Selected, TakeWindowData(static_cast<int>(I))});
         std::stable_sort(Ordered.begin(), Ordered.end(),
-                         [](const auto& A, const auto& B) { return AnsiCompareText(A.first.S, B.first.S) < 0; });
+                         [](const TPlaced& A, const TPlaced& B) { return AnsiCompareText(A.Item.S, B.Item.S) < 0; });
         FItems.clear();
         int NewSelected = -1;
         for (size_t I = 0; I < Ordered.size(); ++I) {
-            FItems.push_back(Ordered[I].first);
-            if (Ordered[I].second)
+            FItems.push_back(Ordered[I].Item);
+            if (Ordered[I].Selected)
                 NewSelected = static_cast<int>(I);
         }
         if (FControl->HandleAllocated()) {
             SendMessageA(FControl->Handle(), FMessages.ResetContent, 0, 0);
             FillWindow(FControl->Handle());
+            for (size_t I = 0; I < Ordered.size(); ++I)
+                GiveWindowData(static_cast<int>(I), Ordered[I].Data);
         }
         SelectIndex(NewSelected);
     }
@@ -144,6 +159,23 @@ public:
     std::function<void(int)> SelectIndex;
 
 private:
+    // The window's own data of an item (a descendant's, apart from the Objects kept here),
+    // taken off it while the item is put in again, so that deleting it frees nothing.
+    LPARAM TakeWindowData(int Index)
+    {
+        if (!FControl->HandleAllocated())
+            return 0;
+        const HWND Wnd = FControl->Handle();
+        const LPARAM Data = SendMessageA(Wnd, FMessages.GetItemData, static_cast<WPARAM>(Index), 0);
+        SendMessageA(Wnd, FMessages.SetItemData, static_cast<WPARAM>(Index), 0);
+        return Data;
+    }
+    void GiveWindowData(int Index, LPARAM Data)
+    {
+        if (FControl->HandleAllocated())
+            SendMessageA(FControl->Handle(), FMessages.SetItemData, static_cast<WPARAM>(Index), Data);
+    }
+
     TWinControl* FControl;
     TListMessages FMessages;
     bool& FSorted;
@@ -223,7 +255,9 @@ LRESULT CALLBACK PassComboPartMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM 
 
 TCustomComboBox::TCustomComboBox(TComponent* AOwner)
     : TWinControl(AOwner),
-      FItems(new TListControlItems(this, {CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT}, FSorted, FItemIndex)),
+      FItems(new TListControlItems(this,
+                                   {CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT, CB_GETITEMDATA, CB_SETITEMDATA},
+                                   FSorted, FItemIndex)),
       FCanvas(New<TControlCanvas>())
 {
     FItems->AfterConstruction();
@@ -663,7 +697,9 @@ void TCustomComboBox::Dispatch(TMessage& Message)
 
 TCustomListBox::TCustomListBox(TComponent* AOwner)
     : TWinControl(AOwner),
-      FItems(new TListControlItems(this, {LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT}, FSorted, FItemIndex)),
+      FItems(new TListControlItems(this,
+                                   {LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT, LB_GETITEMDATA, LB_SETITEMDATA},
+                                   FSorted, FItemIndex)),
       FCanvas(New<TControlCanvas>())
 {
     FItems->AfterConstruction();
