@@ -334,7 +334,8 @@ void TXcCustomCheckListBox::DestroyWnd()
 void TXcCustomCheckListBox::CreateWnd()
 {
     TXcCustomImageListBox::CreateWnd();
-    // Restored by index: the items come back in the order they were saved.
+    // Restored by index, here rather than through SetItemData: the platform list box puts
+    // its items back in the order they were saved, but without item data.
     const int Restored = std::min(Count(), static_cast<int>(FSavedStates.size()));
     for (int I = 0; I < Restored; ++I) {
         const TSavedState& Saved = FSavedStates[static_cast<size_t>(I)];
