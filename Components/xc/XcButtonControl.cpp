@@ -4,6 +4,7 @@
 #include "Components/xc/XcCustomImageList.h"
 #include "platform/ControlMessages.h"
 #include "platform/Graphics.h"
+#include "platform/core/CounterGuard.h"
 #include "platform/stdctrls/ActnList.h"
 
 TXcButtonControl::TXcButtonControl(TComponent* AOwner)
@@ -282,20 +283,34 @@ void TXcButtonControl::DoExit()
     Paint();
 }
 
+// Only the left button presses the control: it alone takes the capture, so only its
+// release is sure to come back here.
 void TXcButtonControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TXcCustomPanel::MouseDown(Button, Shift, X, Y);
-    FPressed = true;
-    if (IsThemed())
-        DrawGlyph(nullptr);
+    if (Button == mbLeft)
+        SetPressed(true);
 }
 
 void TXcButtonControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TXcCustomPanel::MouseUp(Button, Shift, X, Y);
-    FPressed = false;
+    if (Button == mbLeft)
+        SetPressed(false);
+}
+
+void TXcButtonControl::SetPressed(bool Value)
+{
+    FPressed = Value;
     if (IsThemed())
         DrawGlyph(nullptr);
+}
+
+void TXcButtonControl::LosePress()
+{
+    ExcludeControlState(csClicked);
+    if (FPressed)
+        SetPressed(false);
 }
 
 void TXcButtonControl::WndProc(TMessage& Message)
@@ -312,17 +327,38 @@ void TXcButtonControl::WndProc(TMessage& Message)
     }
     if (Message.Msg == CN_COMMAND && FClicksDisabled)
         return;
+    if (Message.Msg == WM_LBUTTONUP) {
+        TCounterGuard Releasing(FReleasing);
+        TXcCustomPanel::WndProc(Message);
+        return;
+    }
     TXcCustomPanel::WndProc(Message);
+}
+
+void TXcButtonControl::FocusChanged(TMessage& Message)
+{
+    if (Message.Msg == WM_KILLFOCUS)
+        LosePress();
+    TXcCustomPanel::Dispatch(Message);
+    Repaint();
+}
+
+void TXcButtonControl::MouseTakenAway(TMessage& Message)
+{
+    // Every release of the left button gives the capture back; only a capture taken while
+    // the button is held ends the press.
+    if (Message.Msg == WM_CANCELMODE || FReleasing == 0)
+        LosePress();
+    TXcCustomPanel::Dispatch(Message);
 }
 
 void TXcButtonControl::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
     case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        TXcCustomPanel::Dispatch(Message);
-        Repaint();
-        return;
+    case WM_KILLFOCUS: FocusChanged(Message); return;
+    case WM_CANCELMODE:
+    case WM_CAPTURECHANGED: MouseTakenAway(Message); return;
     case CM_ENABLEDCHANGED:
     case CM_FONTCHANGED:
         TXcCustomPanel::Dispatch(Message);

@@ -137,6 +137,14 @@ private:
     template <class> friend class TCheckedActionLink;
 
     void RepaintIfFocused();
+    void SetPressed(bool Value);
+    // The press ended without its release (cancel mode, the capture or the focus taken):
+    // the control is let go, and no release that comes later clicks it.
+    void LosePress();
+    // WM_SETFOCUS, WM_KILLFOCUS.
+    void FocusChanged(TMessage& Message);
+    // WM_CANCELMODE, WM_CAPTURECHANGED.
+    void MouseTakenAway(TMessage& Message);
 
     TActionClient FActionClient;
     std::unique_ptr<TXcGlyphTextLayout, TObjectDeleter> FAlignment;
@@ -151,6 +159,7 @@ private:
     bool FGlyphTransparent = false;
     bool FUseFocusColor = false;
     bool FMeasuring = false;
+    int FReleasing = 0;  // inside the handling of a left-button release
     TXcGlyphTextFocusStyle FFocusStyle = TXcGlyphTextFocusStyle::fcText;
     TColor FFocusColor = 8421504;
     TColor FGlyphTransparentColor = 32896;

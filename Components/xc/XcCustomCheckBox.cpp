@@ -177,7 +177,10 @@ void TXcCustomCheckBox::RebuildGlyphs()
 
 void TXcCustomCheckBox::FlatChanged()
 {
-    SetGlyphCellSize(Flat() ? GlyphCellWidth() / 2 : GlyphCellWidth() * 2, GlyphCellHeight());
+    // The strip is built anew for the new look, not its cells halved or doubled: the
+    // system's strip adds a flat set of whole cells, and an odd width halved and doubled
+    // again loses a pixel.
+    RebuildGlyphs();
     if (!ImageMissing())
         Invalidate();
 }
@@ -221,7 +224,10 @@ void TXcCustomCheckBox::DrawContent(TCanvas* Target, bool DrawFocus, TRect& R)
     if (Themed && !Measuring())
         DrawGlyph(Target);
     const bool HasFocus = HandleAllocated() && Focused();
-    if (DrawFocus && HasFocus && FocusStyle() != TXcGlyphTextFocusStyle::fcNone) {
+    // Themed, DrawGlyph has framed the glyph already; a second frame drawn by XOR would
+    // wipe the first one out.
+    const bool GlyphFramed = Themed && FocusStyle() == TXcGlyphTextFocusStyle::fcGlyph;
+    if (DrawFocus && HasFocus && FocusStyle() != TXcGlyphTextFocusStyle::fcNone && !GlyphFramed) {
         Target->Brush()->SetStyle(bsSolid);
         if (FocusStyle() == TXcGlyphTextFocusStyle::fcControl)
             R = ClientRect();
@@ -275,7 +281,9 @@ void TXcCustomCheckBox::DoEnter()
 void TXcCustomCheckBox::KeyDownMessage(TMessage& Message)
 {
     TXcButtonControl::Dispatch(Message);
-    if (Message.WParam == VK_SPACE && Focused() && CanToggle())
+    // A held key repeats its WM_KEYDOWN; the box toggles once per press, as a button does.
+    const bool Repeated = (HIWORD(TWMKey{Message}.KeyData()) & KF_REPEAT) != 0;
+    if (Message.WParam == VK_SPACE && !Repeated && Focused() && CanToggle())
         Toggle();
 }
 

@@ -334,7 +334,8 @@ void TXcCustomCheckListBox::DestroyWnd()
 void TXcCustomCheckListBox::CreateWnd()
 {
     TXcCustomImageListBox::CreateWnd();
-    // Restored by index: the items come back in the order they were saved.
+    // Restored by index, here rather than through SetItemData: the platform list box puts
+    // its items back in the order they were saved, but without item data.
     const int Restored = std::min(Count(), static_cast<int>(FSavedStates.size()));
     for (int I = 0; I < Restored; ++I) {
         const TSavedState& Saved = FSavedStates[static_cast<size_t>(I)];
@@ -387,7 +388,8 @@ void TXcCustomCheckListBox::MouseDown(TMouseButton Button, TShiftState Shift, in
     if (Button != mbLeft || FReadOnly)
         return;
     const int Index = ItemAtPos(TPoint{X, Y}, true);
-    if (Index < 0 || !GetItemEnabled(Index))
+    // The items of a virtual list are not kept, and so have no button state.
+    if (Index < 0 || Index >= Count() || !GetItemEnabled(Index))
         return;
     const TRect R = ItemRect(Index);
     const bool OnButton = UseRightToLeftReading() ? X > R.Right - ButtonWidth() && X < R.Right
@@ -407,6 +409,11 @@ void TXcCustomCheckListBox::Dispatch(TMessage& Message)
             Item.rcItem.left += ButtonWidth();
         break;
     }
+    case WM_CHAR:
+        // A held Space repeats its character; the item toggles once per press.
+        if (Message.WParam == ' ' && (HIWORD(TWMKey{Message}.KeyData()) & KF_REPEAT) != 0)
+            return;
+        break;
     case LB_DELETESTRING: FreeItemState(TLBDeleteString{Message}.Index()); break;
     case LB_RESETCONTENT:
     case WM_DESTROY: FreeAllItemStates(); break;

@@ -386,11 +386,16 @@ void TXcCustomListBox::CreateWnd()
     if (MultiSelect())
         FHideSelection = false;
     TCustomListBox::CreateWnd();
-    if (FVirtualMode)
-        SendMessageA(Handle(), LB_SETCOUNT, static_cast<WPARAM>(FVirtualCount), 0);
     OpenTheme();
     if (FTextMode == ltmHorzScroll && !FMultiLine)
         MeasureWidestItem();
+}
+
+void TXcCustomListBox::CreateWindowHandle(const TCreateParams& Params)
+{
+    TCustomListBox::CreateWindowHandle(Params);
+    if (FVirtualMode && HandleAllocated())
+        SendMessageA(Handle(), LB_SETCOUNT, static_cast<WPARAM>(FVirtualCount), 0);
 }
 
 void TXcCustomListBox::DestroyWnd()
@@ -604,6 +609,10 @@ void TXcCustomListBox::StartEdit(bool Insert, int Index)
     HideHint();
     if (!CanEdit())
         return;
+    // Without a current item there is nothing to edit, and an editor with no item's place
+    // would take the keys unseen.
+    if (!Insert && ItemIndex() < 0)
+        return;
     if (FEditor)
         EndEdit();
     FEditor = New<TXcCustomListBoxEdit>(this);
@@ -631,6 +640,11 @@ void TXcCustomListBox::StartEdit(bool Insert, int Index)
         ClearSelection();
     FEditor->OnExit = [this](TObject*) { EndEdit(); };
     FEditor->OnKeyDown = [this](TObject* Sender, uint16_t& Key, TShiftState Shift) { EditorKeyDown(Sender, Key, Shift); };
+    // The Tab's character is swallowed with its key: the item's text takes no tab.
+    FEditor->OnKeyPress = [](TObject*, char& Key) {
+        if (Key == '\t')
+            Key = 0;
+    };
     FEditor->SetWantTabs(true);
     if (Insert)
         FEditor->SetTag(FEditedIndex + InsertedEditorTag);
@@ -654,8 +668,12 @@ void TXcCustomListBox::EndEdit()
 {
     if (!FEditor)
         return;
+    // The list takes the focus back from its editor only: a focus the user moved to
+    // another control stays there.
+    const bool EditorFocused = FEditor->Focused();
     FEditor->OnExit = nullptr;
     FEditor->OnKeyDown = nullptr;
+    FEditor->OnKeyPress = nullptr;
     FreeAndNil(FEditor);
     Fire(OnEditEnded, this);
     const int Index = FEditedIndex;
@@ -666,7 +684,7 @@ void TXcCustomListBox::EndEdit()
         else
             SetItemIndex(Index);
     }
-    if (!IsDestroying(this) && CanFocus())
+    if (EditorFocused && !IsDestroying(this) && CanFocus())
         SetFocus();
 }
 
@@ -700,7 +718,8 @@ void TXcCustomListBox::EditorKeyDown(TObject*, uint16_t& Key, TShiftState)
             const int Inserted = static_cast<int>(Tag - InsertedEditorTag);
             if (Inserted < Count()) {
                 Items()->Delete(Inserted);
-                // The removed item is not selected again.
+                // Nothing is selected: the item that moved into the dropped one's place
+                // is not the one the user was editing.
                 FEditedIndex = -1;
             }
         }
@@ -710,6 +729,12 @@ void TXcCustomListBox::EditorKeyDown(TObject*, uint16_t& Key, TShiftState)
     }
     default: break;
     }
+}
+
+void TXcCustomListBox::DeleteSelected()
+{
+    if (!FVirtualMode)
+        TCustomListBox::DeleteSelected();
 }
 
 void TXcCustomListBox::KeyDown(uint16_t& Key, TShiftState Shift)

@@ -148,6 +148,8 @@ public:
     virtual int ItemWidth(int Index);
     // Items that the list does not keep cannot be edited in place.
     virtual bool CanEdit() { return !FVirtualMode; }
+    // A virtual list keeps no items to delete: its owner changes the data and the count.
+    void DeleteSelected() override;
     virtual TRect EditRect(int Index) { return ItemRect(Index); }
     // Index below 0 or beyond the items (or a sorted list) appends the inserted item.
     virtual void StartEdit(bool Insert, int Index);
@@ -170,6 +172,8 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
+    // A virtual list has its count before the selection it keeps is given back.
+    void CreateWindowHandle(const TCreateParams& Params) override;
     void DestroyWnd() override;
     void Dispatch(TMessage& Message) override;
     void DrawItem(int Index, TRect Rect, TOwnerDrawState State) override;
@@ -182,6 +186,9 @@ protected:
     virtual void OpenTheme();
     virtual void CloseTheme();
     virtual void DoSelect() { Fire(OnSelect, this); }
+    // An index a descendant may report; the list itself has none. Nothing in the library
+    // asks for it.
+    virtual int QueryIndex() { return -1; }
 
     // Variable heights measured by the list itself.
     bool VariableHeight() const { return FVariableHeight; }
@@ -190,7 +197,7 @@ protected:
     // loading), unless the owner-draw style changed from Before, which made it anew already.
     void RecreateUnlessRestyled(TListBoxStyle Before);
     // The items shown: the virtual count in virtual mode, else the items kept.
-    int ItemCount() const { return FVirtualMode ? FVirtualCount : Count(); }
+    int ItemCount() const override { return FVirtualMode ? FVirtualCount : Count(); }
     // Sets the horizontal extent to the widest item.
     void MeasureWidestItem();
     void HideHint();

@@ -56,8 +56,14 @@ TKelFrame::TKelFrame(TComponent* AOwner) : TFrame(AOwner)
     CheckBox1 = PlaceControl<TCheckBox>(this, Panel1, "CheckBox1", 8, 96, 180, 17);
     CheckBox1->SetCaption("Disable Web administration");
     CheckBox1->OnClick = [this](TObject* Sender) { CheckBox1Click(Sender); };
-    XcCheckBox1 = PlaceControl<TXcCheckBox>(this, Panel1, "XcCheckBox1", 190, 82, 90, 17);
+    XcCheckBox1 = PlaceControl<TXcCheckBox>(this, Panel1, "XcCheckBox1", 190, 82, 97, 17);
     XcCheckBox1->SetCaption("Expose to ACN");
+    XcCheckBox1->Alignment()->SetAlignment(agTopRight);
+    XcCheckBox1->Alignment()->SetSpacing(4);
+    XcCheckBox1->SetGlyphFlat(true);
+    XcCheckBox1->SetBiDiMode(bdLeftToRight);
+    XcCheckBox1->SetParentBiDiMode(false);
+    // No OnChange: the box stays hidden and its change does nothing.
     XcCheckBox1->SetVisible(false);
     Predefined = PlaceControl<TLabel>(this, Panel1, "Predefined", 190, 96, 90, 13);
     Predefined->SetCaption("Predefined box");

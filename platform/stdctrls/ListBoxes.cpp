@@ -38,6 +38,8 @@ struct TListMessages {
     UINT InsertString;
     UINT DeleteString;
     UINT ResetContent;
+    UINT GetItemData;
+    UINT SetItemData;
 };
 
 class TListControlItems : public TItemStrings {
@@ -52,8 +54,10 @@ public:
         CheckIndex(Index);
         TObject* Object = FItems[static_cast<size_t>(Index)].Object;
         const bool WasSelected = CurrentIndex() == Index;
+        const LPARAM Data = TakeWindowData(Index);
         Delete(Index);
         InsertObject(Index, S, Object);
+        GiveWindowData(Index, Data);
         if (WasSelected)
             SelectIndex(Index);
     }
@@ -101,10 +105,14 @@ public:
         const int Selected = CurrentIndex();
         TItem First = FItems[static_cast<size_t>(Index1)];
         TItem Second = FItems[static_cast<size_t>(Index2)];
+        const LPARAM FirstData = TakeWindowData(Index1);
+        const LPARAM SecondData = TakeWindowData(Index2);
         Put(Index1, Second.S);
         PutObject(Index1, Second.Object);
+        GiveWindowData(Index1, SecondData);
         Put(Index2, First.S);
         PutObject(Index2, First.Object);
+        GiveWindowData(Index2, FirstData);
         if (Selected == Index1)
             SelectIndex(Index2);
         else if (Selected == Index2)
@@ -120,22 +128,29 @@ public:
     // Puts the items in text order, keeping the selected one selected.
     void Sort()
     {
+        struct TPlaced {
+            TItem Item;
+            bool Selected;
+            LPARAM Data;
+        };
         const int Selected = CurrentIndex();
-        std::vector<std::pair<TItem, bool>> Ordered;
+        std::vector<TPlaced> Ordered;
         for (size_t I = 0; I < FItems.size(); ++I)
-            Ordered.push_back({FItems[I], static_cast<int>(I) == Selected});
+            Ordered.push_back({FItems[I], static_cast<int>(I) == Selected, TakeWindowData(static_cast<int>(I))});
         std::stable_sort(Ordered.begin(), Ordered.end(),
-                         [](const auto& A, const auto& B) { return AnsiCompareText(A.first.S, B.first.S) < 0; });
+                         [](const TPlaced& A, const TPlaced& B) { return AnsiCompareText(A.Item.S, B.Item.S) < 0; });
         FItems.clear();
         int NewSelected = -1;
         for (size_t I = 0; I < Ordered.size(); ++I) {
-            FItems.push_back(Ordered[I].first);
-            if (Ordered[I].second)
+            FItems.push_back(Ordered[I].Item);
+            if (Ordered[I].Selected)
                 NewSelected = static_cast<int>(I);
         }
         if (FControl->HandleAllocated()) {
             SendMessageA(FControl->Handle(), FMessages.ResetContent, 0, 0);
             FillWindow(FControl->Handle());
+            for (size_t I = 0; I < Ordered.size(); ++I)
+                GiveWindowData(static_cast<int>(I), Ordered[I].Data);
         }
         SelectIndex(NewSelected);
     }
@@ -144,6 +159,23 @@ public:
     std::function<void(int)> SelectIndex;
 
 private:
+    // The window's own data of an item (a descendant's, apart from the Objects kept here),
+    // taken off it while the item is put in again, so that deleting it frees nothing.
+    LPARAM TakeWindowData(int Index)
+    {
+        if (!FControl->HandleAllocated())
+            return 0;
+        const HWND Wnd = FControl->Handle();
+        const LPARAM Data = SendMessageA(Wnd, FMessages.GetItemData, static_cast<WPARAM>(Index), 0);
+        SendMessageA(Wnd, FMessages.SetItemData, static_cast<WPARAM>(Index), 0);
+        return Data;
+    }
+    void GiveWindowData(int Index, LPARAM Data)
+    {
+        if (FControl->HandleAllocated())
+            SendMessageA(FControl->Handle(), FMessages.SetItemData, static_cast<WPARAM>(Index), Data);
+    }
+
     TWinControl* FControl;
     TListMessages FMessages;
     bool& FSorted;
@@ -223,7 +255,9 @@ LRESULT CALLBACK PassComboPartMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM 
 
 TCustomComboBox::TCustomComboBox(TComponent* AOwner)
     : TWinControl(AOwner),
-      FItems(new TListControlItems(this, {CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT}, FSorted, FItemIndex)),
+      FItems(new TListControlItems(this,
+                                   {CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT, CB_GETITEMDATA, CB_SETITEMDATA},
+                                   FSorted, FItemIndex)),
       FCanvas(New<TControlCanvas>())
 {
     FItems->AfterConstruction();
@@ -663,7 +697,9 @@ void TCustomComboBox::Dispatch(TMessage& Message)
 
 TCustomListBox::TCustomListBox(TComponent* AOwner)
     : TWinControl(AOwner),
-      FItems(new TListControlItems(this, {LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT}, FSorted, FItemIndex)),
+      FItems(new TListControlItems(this,
+                                   {LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT, LB_GETITEMDATA, LB_SETITEMDATA},
+                                   FSorted, FItemIndex)),
       FCanvas(New<TControlCanvas>())
 {
     FItems->AfterConstruction();
@@ -724,8 +760,12 @@ void TCustomListBox::CreateWnd()
         if (FStyle == lbOwnerDrawFixed)
             SendMessageA(FHandle, LB_SETITEMHEIGHT, 0, FItemHeight);
         if (FMultiSelect) {
-            for (int Index : FSavedSelection)
-                SendMessageA(FHandle, LB_SETSEL, TRUE, Index);
+            // Every item in one message: a list may show a great many.
+            if (!FSavedSelection.empty() && static_cast<int>(FSavedSelection.size()) == ItemCount())
+                SendMessageA(FHandle, LB_SETSEL, TRUE, -1);
+            else
+                for (int Index : FSavedSelection)
+                    SendMessageA(FHandle, LB_SETSEL, TRUE, Index);
             if (FItemIndex >= 0)
                 SendMessageA(FHandle, LB_SETCARETINDEX, static_cast<WPARAM>(FItemIndex), FALSE);
         } else if (FItemIndex >= 0) {
@@ -746,10 +786,22 @@ void TCustomListBox::DestroyWnd()
     FTopIndex = TopIndex();
     FSavedSelection.clear();
     if (FMultiSelect)
-        for (int I = 0; I < Count(); ++I)
-            if (Selected(I))
-                FSavedSelection.push_back(I);
+        FSavedSelection = WindowSelection();
     inherited::DestroyWnd();
+}
+
+std::vector<int> TCustomListBox::WindowSelection()
+{
+    const LRESULT Selected = SendMessageA(FHandle, LB_GETSELCOUNT, 0, 0);
+    // A window made for single selection, while multiple selection is being switched on.
+    if (Selected == LB_ERR) {
+        const int Index = static_cast<int>(SendMessageA(FHandle, LB_GETCURSEL, 0, 0));
+        return Index >= 0 ? std::vector<int>{Index} : std::vector<int>{};
+    }
+    std::vector<int> Indexes(static_cast<size_t>(Selected));
+    if (!Indexes.empty())
+        SendMessageA(FHandle, LB_GETSELITEMS, static_cast<WPARAM>(Selected), reinterpret_cast<LPARAM>(Indexes.data()));
+    return Indexes;
 }
 
 void TCustomListBox::SetStyle(TListBoxStyle Value)
@@ -770,7 +822,7 @@ int TCustomListBox::ItemIndex()
 
 void TCustomListBox::SetItemIndex(int Value)
 {
-    if (Value < -1 || Value >= Count())
+    if (Value < -1 || Value >= ItemCount())
         Value = -1;
     if (!HandleAllocated()) {
         FItemIndex = Value;
@@ -800,7 +852,7 @@ void TCustomListBox::SetExtendedSelect(bool Value)
 
 bool TCustomListBox::Selected(int Index)
 {
-    if (Index < 0 || Index >= Count())
+    if (Index < 0 || Index >= ItemCount())
         throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
     if (!HandleAllocated()) {
         if (FMultiSelect)
@@ -812,7 +864,7 @@ bool TCustomListBox::Selected(int Index)
 
 void TCustomListBox::SetSelected(int Index, bool Value)
 {
-    if (Index < 0 || Index >= Count())
+    if (Index < 0 || Index >= ItemCount())
         throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
     if (!FMultiSelect) {
         if (Value)
@@ -899,14 +951,15 @@ void TCustomListBox::SetTopIndex(int Value)
 TRect TCustomListBox::ItemRect(int Index)
 {
     RECT R{0, 0, 0, 0};
-    if (Index >= 0 && Index < Count()) {
+    if (Index >= 0 && Index < ItemCount()) {
         SendMessageA(Handle(), LB_GETITEMRECT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&R));
-    } else if (Index == Count()) {
+    } else if (Index == ItemCount()) {
         // The place a new last item would take.
         const int Height = ItemHeight();
         RECT Last{0, 0, ClientWidth(), 0};
-        if (Count() > 0)
-            SendMessageA(Handle(), LB_GETITEMRECT, static_cast<WPARAM>(Count() - 1), reinterpret_cast<LPARAM>(&Last));
+        if (ItemCount() > 0)
+            SendMessageA(Handle(), LB_GETITEMRECT, static_cast<WPARAM>(ItemCount() - 1),
+                         reinterpret_cast<LPARAM>(&Last));
         R = {Last.left, Last.bottom, Last.right, Last.bottom + Height};
     }
     return {R.left, R.top, R.right, R.bottom};
@@ -916,14 +969,14 @@ int TCustomListBox::ItemAtPos(TPoint Pos, bool Existing)
 {
     const TRect Client = ClientRect();
     if (PtInRect(Client, Pos))
-        for (int Index = TopIndex(); Index < Count(); ++Index) {
+        for (int Index = TopIndex(); Index < ItemCount(); ++Index) {
             const TRect R = ItemRect(Index);
             if (R.Top > Client.Bottom)
                 break;
             if (PtInRect(R, Pos))
                 return Index;
         }
-    return Existing ? -1 : Count();
+    return Existing ? -1 : ItemCount();
 }
 
 void TCustomListBox::Clear()
@@ -938,16 +991,25 @@ void TCustomListBox::ClearSelection()
         SetItemIndex(-1);
         return;
     }
-    for (int I = 0; I < Count(); ++I)
-        SetSelected(I, false);
+    SelectEvery(false);
 }
 
 void TCustomListBox::SelectAll()
 {
-    if (!FMultiSelect)
+    if (FMultiSelect)
+        SelectEvery(true);
+}
+
+void TCustomListBox::SelectEvery(bool Value)
+{
+    if (HandleAllocated()) {
+        SendMessageA(FHandle, LB_SETSEL, Value ? TRUE : FALSE, -1);
         return;
-    for (int I = 0; I < Count(); ++I)
-        SetSelected(I, true);
+    }
+    FSavedSelection.clear();
+    if (Value)
+        for (int I = 0; I < ItemCount(); ++I)
+            FSavedSelection.push_back(I);
 }
 
 void TCustomListBox::DeleteSelected()

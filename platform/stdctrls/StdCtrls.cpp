@@ -823,7 +823,9 @@ void TCustomMemo::Dispatch(TMessage& Message)
         return;
     }
     inherited::Dispatch(Message);
-    if (!FWantTabs)
+    if (FWantTabs)
+        Message.Result |= DLGC_WANTTAB;
+    else
         Message.Result &= ~static_cast<intptr_t>(DLGC_WANTTAB);
     if (!FWantReturns)
         Message.Result &= ~static_cast<intptr_t>(DLGC_WANTALLKEYS);

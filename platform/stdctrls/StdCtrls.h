@@ -547,7 +547,7 @@ public:
     void Clear();
     void ClearSelection();
     void SelectAll();
-    void DeleteSelected();
+    virtual void DeleteSelected();
     void AddItem(const std::string& Item, TObject* AObject);
     TCanvas* Canvas() const { return FCanvas.get(); }
 
@@ -555,6 +555,9 @@ public:
     TMeasureItemEvent OnMeasureItem;
 
 protected:
+    // The items the window shows, which selection and places count in: the items kept,
+    // unless a descendant gives its window items that it does not keep.
+    virtual int ItemCount() const { return Count(); }
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
     void DestroyWnd() override;
@@ -568,6 +571,11 @@ private:
     void CNCommand(TMessage& Message);
     void CNDrawItem(TMessage& Message);
     void CNMeasureItem(TMessage& Message);
+    // The selected items of a multiple-selection list, asked of the window at once: a
+    // list may show a great many items.
+    std::vector<int> WindowSelection();
+    // Every item of a multiple-selection list selected or none, in one step.
+    void SelectEvery(bool Value);
 
     TListBoxStyle FStyle = lbStandard;
     TListControlItems* FItems;

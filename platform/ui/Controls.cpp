@@ -98,6 +98,17 @@ std::map<TCursor, HCURSOR>& CursorList()
     }();
     return List;
 }
+
+uint32_t PressOfDoubleClick(uint32_t Msg)
+{
+    switch (Msg) {
+    case WM_LBUTTONDBLCLK: return WM_LBUTTONDOWN;
+    case WM_RBUTTONDBLCLK: return WM_RBUTTONDOWN;
+    case WM_MBUTTONDBLCLK: return WM_MBUTTONDOWN;
+    case WM_XBUTTONDBLCLK: return WM_XBUTTONDOWN;
+    default: return Msg;
+    }
+}
 }  // namespace
 
 namespace controls_detail {
@@ -1020,6 +1031,10 @@ void TControl::DoContextPopup(TPoint MousePos, bool& Handled)
 
 void TControl::WndProc(TMessage& Message)
 {
+    // Every window class asks the system for double clicks; a control that takes none
+    // hears a quick second click as one more press.
+    if (!FControlStyle.Contains(csDoubleClicks))
+        Message.Msg = PressOfDoubleClick(Message.Msg);
     if (IsClientMouseMessage(Message.Msg)) {
         if (Message.Msg == WM_MOUSEMOVE && Application)
             Application->HintMouseMessage(this, Message);

@@ -125,6 +125,118 @@ TEST_F(XcCustomCheckBoxTest, ClickSpaceAndAcceleratorToggleUnlessReadOnly)
     }
 }
 
+TEST_F(XcCustomCheckBoxTest, AQuickSecondClickTogglesTheBoxAgain)
+{
+    struct TCase {
+        bool AllowGrayed;
+        std::vector<TCheckBoxState> Changes;
+    };
+    const TCase Cases[] = {{false, {cbChecked, cbUnchecked}}, {true, {cbGrayed, cbChecked}}};
+    Form->Show();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.AllowGrayed ? "grayed allowed" : "two states");
+        Box->SetState(cbUnchecked);
+        Box->SetAllowGrayed(Case.AllowGrayed);
+        Box->SetFocus();
+        Changes.clear();
+        Clicks = 0;
+        // The system's messages for two quick clicks on a window that asks for double clicks.
+        for (UINT Press : {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}) {
+            SendMessageA(Box->Handle(), Press, MK_LBUTTON, MAKELPARAM(5, 5));
+            SendMessageA(Box->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        }
+        EXPECT_EQ(Changes, Case.Changes);
+        EXPECT_EQ(Clicks, 2);
+    }
+}
+
+TEST_F(XcCustomCheckBoxTest, HoldingSpaceTogglesTheBoxOnce)
+{
+    constexpr LPARAM Repeated = LPARAM{1} << 30;  // the key was down before this message
+    Form->Show();
+    Box->SetFocus();
+    SendMessageA(Box->Handle(), WM_KEYDOWN, VK_SPACE, 1);
+    for (int I = 0; I < 4; ++I)
+        SendMessageA(Box->Handle(), WM_KEYDOWN, VK_SPACE, Repeated | 1);
+    SendMessageA(Box->Handle(), WM_KEYUP, VK_SPACE, 0xC0000001);
+    EXPECT_EQ(Changes, std::vector<TCheckBoxState>{cbChecked});
+}
+
+TEST_F(XcCustomCheckBoxTest, APressThatEndsWithoutItsReleaseLeavesTheBoxUnpressed)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void()> PressAndLose;
+    };
+    auto Press = [this](UINT Msg) { SendMessageA(Box->Handle(), Msg, 0, MAKELPARAM(5, 5)); };
+    const TCase Cases[] = {
+        {"cancel mode",
+         [&] {
+             Press(WM_LBUTTONDOWN);
+             SendMessageA(Box->Handle(), WM_CANCELMODE, 0, 0);
+         }},
+        {"capture taken",
+         [&] {
+             Press(WM_LBUTTONDOWN);
+             SetCapture(Other->Handle());
+         }},
+        {"focus moved",
+         [&] {
+             Press(WM_LBUTTONDOWN);
+             Other->SetFocus();
+         }},
+        {"right button released elsewhere",
+         [&] {
+             Press(WM_RBUTTONDOWN);
+             SendMessageA(Form->Handle(), WM_RBUTTONUP, 0, MAKELPARAM(150, 80));
+         }},
+    };
+    Form->Show();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Box->SetFocus();
+        Changes.clear();
+        Case.PressAndLose();
+        EXPECT_FALSE(Box->Pressed());
+        EXPECT_FALSE(Box->GetPressedState());
+        // A release that comes later belongs to no press of the box.
+        Press(WM_LBUTTONUP);
+        EXPECT_TRUE(Changes.empty());
+        ReleaseCapture();
+    }
+}
+
+TEST_F(XcCustomCheckBoxTest, AGlyphFocusFrameShowsThemedAndUnthemed)
+{
+    auto Picture = [this] {
+        Box->Repaint();
+        std::vector<COLORREF> Pixels;
+        HDC DC = GetDC(Box->Handle());
+        for (int Y = 0; Y < Box->Height(); ++Y)
+            for (int X = 0; X < Box->Width(); ++X)
+                Pixels.push_back(GetPixel(DC, X, Y));
+        ReleaseDC(Box->Handle(), DC);
+        return Pixels;
+    };
+    Form->Show();
+    for (bool Themed : {false, true}) {
+        SCOPED_TRACE(Themed ? "themed" : "unthemed");
+        xc::LibraryApplication->SetUseThemes(Themed);
+        Box->Perform(CM_XcTHEMECHANGED, 0, 0);
+        ASSERT_EQ(Box->IsThemed(), Themed);
+        Box->SetFocus();
+        Box->SetFocusStyle(TXcGlyphTextFocusStyle::fcNone);
+        const std::vector<COLORREF> Unframed = Picture();
+        Box->SetFocusStyle(TXcGlyphTextFocusStyle::fcGlyph);
+        const std::vector<COLORREF> Framed = Picture();
+        ASSERT_EQ(Framed.size(), Unframed.size());
+        int Differing = 0;
+        for (size_t I = 0; I < Framed.size(); ++I)
+            Differing += Framed[I] != Unframed[I] ? 1 : 0;
+        EXPECT_GT(Differing, 0);
+    }
+}
+
 TEST_F(XcCustomCheckBoxTest, AnotherKeyOrCharacterLeavesTheBoxAlone)
 {
     Form->Show();
@@ -231,6 +343,40 @@ TEST_F(XcCustomCheckBoxTest, AnImageListStripHasGlyphNumberStatesAndClampsTheSta
     // The flat set halves the cells.
     Box->RebuildGlyphs();
     EXPECT_EQ(Box->GlyphCellWidth(), 10);
+    Box->SetImageList(nullptr);
+}
+
+TEST_F(XcCustomCheckBoxTest, SwitchingFlatKeepsTheGlyphCellsWhole)
+{
+    // A picture of two states, enabled and disabled, 21 pixels each, then the flat set.
+    std::unique_ptr<TXcImageList, TObjectDeleter> List(New<TXcImageList>(nullptr));
+    List->AddItem(New<TXcImageListItem>(nullptr, 84, 10));
+    std::unique_ptr<TBitmap, TObjectDeleter> Picture(New<TBitmap>());
+    Picture->SetPixelFormat(pf24bit);
+    Picture->SetSize(84, 10);
+    List->Strips(0)->AddImage(Picture.get(), nullptr);
+    struct TCase {
+        const char* Name;
+        TXcImageList* Images;
+        int Cell, FlatCell;
+        int Strip, FlatStrip;
+    };
+    const TCase Cases[] = {
+        {"system glyphs", nullptr, 13, 13, 78, 156},
+        {"image list", List.get(), 21, 10, 84, 84},
+    };
+    Box->SetFreeGlyphsAfterPaint(false);
+    Box->SetGlyphNumber(2);
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Box->SetImageList(Case.Images);
+        for (bool Flat : {false, true, false}) {
+            Box->SetFlat(Flat);
+            ASSERT_NE(Box->Glyphs(), nullptr);
+            EXPECT_EQ(Box->GlyphCellWidth(), Flat ? Case.FlatCell : Case.Cell);
+            EXPECT_EQ(Box->Glyphs()->Width(), Flat ? Case.FlatStrip : Case.Strip);
+        }
+    }
     Box->SetImageList(nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include "Components/xc/XcCustomCheckListBox.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,46 @@ TEST_F(XcCustomCheckListBoxTest, ReCreatingTheWindowKeepsStatesAndUserData)
     EXPECT_EQ(List->GetItemData(3), 0);
 }
 
+TEST_F(XcCustomCheckListBoxTest, ItemsChangedInPlaceKeepTheirStatesAndUserData)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void()> Change;
+        int Moved;  // where item 1 is afterwards
+    };
+    const TCase Cases[] = {
+        {"renamed", [this] { List->Items()->Put(1, "renamed"); }, 1},
+        {"exchanged", [this] { List->Items()->Exchange(1, 2); }, 2},
+        {"sorted", [this] { List->SetSorted(true); }, 0},
+        {"edited in place",
+         [this] {
+             List->SetEditOptions(leoF2Edits);
+             List->SetItemIndex(1);
+             List->StartEdit(false, -1);
+             ASSERT_NE(List->Editor(), nullptr);
+             List->Editor()->SetText("edited");
+             List->Editor()->Perform(WM_KEYDOWN, VK_RETURN, 0);
+         },
+         1},
+    };
+    Form->Show();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        List->SetSorted(false);
+        List->Clear();
+        for (const char* Text : {"b", "a", "c"})
+            List->Items()->Add(Text);
+        List->SetChecked(1, true);
+        List->SetItemData(1, 77);
+        List->SetItemData(2, 5);
+        Case.Change();
+        for (int I = 0; I < 3; ++I) {
+            EXPECT_EQ(List->GetChecked(I), I == Case.Moved) << I;
+            EXPECT_EQ(List->GetItemData(I), I == Case.Moved ? 77 : (List->Items()->Strings(I) == "c" ? 5 : 0)) << I;
+        }
+    }
+}
+
 TEST_F(XcCustomCheckListBoxTest, ClearingAndDeletingFreeTheStates)
 {
     Fill(3);
@@ -266,6 +307,34 @@ TEST_F(XcCustomCheckListBoxTest, SpaceTogglesTheCurrentItemUnlessReadOnly)
     EXPECT_TRUE(List->GetChecked(1));
     List->SetChecked(1, false);
     EXPECT_FALSE(List->GetChecked(1));
+}
+
+TEST_F(XcCustomCheckListBoxTest, HoldingSpaceTogglesTheItemOnce)
+{
+    constexpr LPARAM Repeated = LPARAM{1} << 30;  // the key was down before this message
+    Fill(2);
+    List->SetItemIndex(1);
+    int Checks = 0;
+    List->OnClickCheck = [&](TObject*) { ++Checks; };
+    List->Perform(WM_CHAR, ' ', 1);
+    for (int I = 0; I < 3; ++I)
+        List->Perform(WM_CHAR, ' ', Repeated | 1);
+    EXPECT_TRUE(List->GetChecked(1));
+    EXPECT_EQ(Checks, 1);
+}
+
+TEST_F(XcCustomCheckListBoxTest, AVirtualListTakesClicksAndSpaceWithoutButtons)
+{
+    // Its window keeps no item data, so its items have no states to change.
+    List->OnData = [](TWinControl*, int Index, std::string& Data) { Data = "row " + std::to_string(Index); };
+    List->SetVirtualMode(true);
+    List->SetVirtualCount(5);
+    int Checks = 0;
+    List->OnClickCheck = [&](TObject*) { ++Checks; };
+    EXPECT_NO_THROW(Click(1, 2));
+    EXPECT_EQ(List->ItemIndex(), 1);
+    EXPECT_NO_THROW(PressSpace());
+    EXPECT_EQ(Checks, 0);
 }
 
 TEST_F(XcCustomCheckListBoxTest, TheButtonWidensItemsAndImages)

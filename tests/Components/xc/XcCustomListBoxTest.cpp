@@ -8,6 +8,7 @@
 #include "Components/xc/XcCustomControl.h"
 #include "platform/Application.h"
 #include "platform/stdctrls/ExtCtrls.h"
+#include "platform/ui/HintWindow.h"
 #include "tests/Components/xc/XcListTestSupport.h"
 
 namespace {
@@ -15,12 +16,21 @@ namespace {
 class TTestListBox : public TXcCustomListBox {
 public:
     using TXcCustomListBox::DrawItem;
+    using TXcCustomListBox::HideHint;
+    using TXcCustomListBox::QueryIndex;
     using TXcCustomListBox::SetVariableHeight;
     using TXcCustomListBox::TXcCustomListBox;
     void Design() { IncludeState(csDesigning); }
     int Creations = 0;
+    int ItemSelectionMessages = 0;  // LB_GETSEL and LB_SETSEL heard
 
 protected:
+    void Dispatch(TMessage& Message) override
+    {
+        if (Message.Msg == LB_GETSEL || Message.Msg == LB_SETSEL)
+            ++ItemSelectionMessages;
+        TXcCustomListBox::Dispatch(Message);
+    }
     void CreateWnd() override
     {
         ++Creations;
@@ -71,6 +81,7 @@ TEST_F(XcCustomListBoxTest, ConstructedAsTheLibraryDrawsIt)
     EXPECT_TRUE(List->GetCtlXP());
     EXPECT_EQ(List->TextMode(), ltmClip);
     EXPECT_EQ(List->EditOptions(), 0);
+    EXPECT_EQ(List->QueryIndex(), -1);
     List->SetMeasureItemEvent(true);
     EXPECT_EQ(List->Style(), lbOwnerDrawVariable);
 }
@@ -434,5 +445,156 @@ TEST_F(XcCustomListBoxTest, MovedInTheDesignerATransparentListRepaintsItsBackgro
         EXPECT_EQ(GetUpdateRect(Wnd, nullptr, FALSE) != FALSE, Designing);
         const LPARAM Inside = MAKELPARAM(List->ClientOrigin().X + 5, List->ClientOrigin().Y + 5);
         EXPECT_EQ(SendMessageA(Wnd, WM_NCHITTEST, 0, Inside), HTCLIENT);
+    }
+}
+
+TEST_F(XcCustomListBoxTest, AVirtualListIsUsedAsAListThatKeepsTheSameItems)
+{
+    // The same texts, once kept by the list and once given by OnData: a caller selects,
+    // locates and hints them alike.
+    auto TextOf = [](int Index) { return "a long row, too wide for the list " + std::to_string(Index); };
+    List->OnData = [&](TWinControl*, int Index, std::string& Data) { Data = TextOf(Index); };
+    List->SetTextMode(ltmClipHint);
+    Form->Show();
+    for (bool Virtual : {false, true}) {
+        SCOPED_TRACE(Virtual ? "virtual" : "kept");
+        List->Clear();
+        List->SetMultiSelect(false);
+        List->SetVirtualMode(Virtual);
+        for (int I = 0; I < (Virtual ? 0 : 12); ++I)
+            List->Items()->Add(TextOf(I));
+        List->SetVirtualCount(Virtual ? 12 : 0);
+
+        List->SetItemIndex(5);
+        EXPECT_EQ(List->ItemIndex(), 5);
+        EXPECT_TRUE(List->Selected(5));
+        EXPECT_FALSE(List->Selected(3));
+        List->SetItemIndex(12);
+        EXPECT_EQ(List->ItemIndex(), -1);
+
+        const TRect R = List->ItemRect(2);
+        EXPECT_EQ(R.Top, 2 * List->ItemHeight());
+        EXPECT_GT(R.Width(), 0);
+        EXPECT_EQ(List->ItemAtPos(TPoint{R.Left + 4, R.Top + 4}, true), 2);
+        EXPECT_EQ(List->ItemRect(13), TRect{});
+
+        // The pointer over a clipped item shows its whole text.
+        SetCursorPos(List->ClientOrigin().X + R.Left + 4, List->ClientOrigin().Y + R.Top + 4);
+        List->Perform(WM_SETCURSOR, reinterpret_cast<WPARAM>(List->Handle()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        ASSERT_NE(List->HintWindow(), nullptr);
+        EXPECT_TRUE(IsWindowVisible(List->HintWindow()->Handle()));
+        EXPECT_EQ(List->HintWindow()->Caption(), TextOf(2));
+        List->HideHint();
+
+        List->SetMultiSelect(true);
+        List->SetSelected(7, true);
+        List->SetSelected(9, true);
+        EXPECT_TRUE(List->Selected(7));
+        EXPECT_EQ(List->SelCount(), 2);
+        // The selection lives on in a new window.
+        List->SetFlat(!List->Flat());
+        EXPECT_TRUE(List->Selected(9));
+        EXPECT_EQ(List->SelCount(), 2);
+        List->ClearSelection();
+        EXPECT_EQ(List->SelCount(), 0);
+    }
+}
+
+TEST_F(XcCustomListBoxTest, TheDeleteKeyLeavesAVirtualListAsItIs)
+{
+    List->OnData = [](TWinControl*, int Index, std::string& Data) { Data = std::to_string(Index); };
+    List->SetVirtualMode(true);
+    List->SetVirtualCount(10);
+    List->SetEditOptions(leoDeleteKey | leoInsertKey | leoF2Edits);
+    // Selected as a click selects it.
+    SendMessageA(List->Handle(), LB_SETCURSEL, 3, 0);
+    for (uint16_t Key : {VK_DELETE, VK_INSERT, VK_F2}) {
+        SCOPED_TRACE(Key);
+        EXPECT_NO_THROW(List->Perform(WM_KEYDOWN, Key, 0));
+        EXPECT_EQ(SendMessageA(List->Handle(), LB_GETCOUNT, 0, 0), 10);
+        EXPECT_EQ(List->ItemIndex(), 3);
+        EXPECT_EQ(List->Editor(), nullptr);
+    }
+    EXPECT_NO_THROW(List->DeleteSelected());
+    EXPECT_EQ(SendMessageA(List->Handle(), LB_GETCOUNT, 0, 0), 10);
+}
+
+TEST_F(XcCustomListBoxTest, AnEditLeftForAnotherControlLeavesTheFocusThere)
+{
+    AddItems({"apple", "cherry"});
+    auto* Other = New<TEdit>(Form.get());
+    Other->SetParent(Form.get());
+    Other->SetBounds(10, 150, 80, 20);
+    int Ended = 0;
+    List->OnEditEnded = [&](TObject*) { ++Ended; };
+    List->SetEditOptions(leoF2Edits);
+    List->SetItemIndex(1);
+    Press(List, VK_F2);
+    ASSERT_NE(List->Editor(), nullptr);
+    Other->SetFocus();
+    Application->ProcessMessages();
+    EXPECT_EQ(List->Editor(), nullptr);
+    EXPECT_EQ(Ended, 1);
+    EXPECT_TRUE(Other->Focused());
+    EXPECT_EQ(List->ItemIndex(), 1);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"apple", "cherry"}));
+
+    // Ended by its keys, the edit gives the focus back to the list.
+    Press(List, VK_F2);
+    Press(List->Editor(), VK_ESCAPE);
+    EXPECT_TRUE(List->Focused());
+}
+
+TEST_F(XcCustomListBoxTest, AHugeVirtualListHandlesItsSelectionWithoutAskingEachItem)
+{
+    List->SetVirtualMode(true);
+    List->SetMultiSelect(true);
+    List->SetVirtualCount(20000);
+    List->HandleNeeded();
+    List->SetSelected(5, true);
+    List->SetSelected(19998, true);
+    List->ItemSelectionMessages = 0;
+    List->SetFlat(true);
+    EXPECT_TRUE(List->Selected(19998));
+    EXPECT_EQ(List->SelCount(), 2);
+    List->SelectAll();
+    EXPECT_EQ(List->SelCount(), 20000);
+    List->ClearSelection();
+    EXPECT_EQ(List->SelCount(), 0);
+    EXPECT_LT(List->ItemSelectionMessages, 10);
+}
+
+TEST_F(XcCustomListBoxTest, TabInTheItemEditorChangesNothing)
+{
+    AddItems({"apple", "cherry"});
+    auto* Other = New<TEdit>(Form.get());
+    Other->SetParent(Form.get());
+    Other->SetBounds(10, 150, 80, 20);
+    List->SetEditOptions(leoF2Edits);
+    List->SetItemIndex(0);
+    Press(List, VK_F2);
+    ASSERT_NE(List->Editor(), nullptr);
+    for (bool Shift : {false, true}) {
+        SCOPED_TRACE(Shift ? "Shift+Tab" : "Tab");
+        SetKeyState(VK_SHIFT, Shift);
+        Press(List->Editor(), VK_TAB);
+        SetKeyState(VK_SHIFT, false);
+        ASSERT_NE(List->Editor(), nullptr);
+        EXPECT_TRUE(List->Editor()->Focused());
+        EXPECT_EQ(List->Editor()->Text(), "apple");
+    }
+}
+
+TEST_F(XcCustomListBoxTest, F2WithoutACurrentItemStartsNoEdit)
+{
+    List->SetEditOptions(leoF2Edits);
+    for (bool Empty : {true, false}) {
+        SCOPED_TRACE(Empty ? "empty list" : "nothing selected");
+        if (!Empty)
+            AddItems({"apple"});
+        List->SetItemIndex(-1);
+        Press(List, VK_F2);
+        EXPECT_EQ(List->Editor(), nullptr);
+        EXPECT_TRUE(List->Focused());
     }
 }

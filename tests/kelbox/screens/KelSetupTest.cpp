@@ -79,6 +79,12 @@ TEST_F(KelFrames, OnePortFramePerPortAndABoxBoundAfterReplacesThem)
     EXPECT_FALSE(F->DEBUG->Visible());
     EXPECT_FALSE(F->XcCheckBox1->Visible());
     EXPECT_EQ(F->XcCheckBox1->Caption(), "Expose to ACN");
+    EXPECT_EQ(F->XcCheckBox1->Alignment()->Alignment(), agTopRight);
+    EXPECT_EQ(F->XcCheckBox1->Alignment()->Spacing(), 4);
+    EXPECT_TRUE(F->XcCheckBox1->GlyphFlat());
+    EXPECT_EQ(F->XcCheckBox1->BiDiMode(), bdLeftToRight);
+    EXPECT_FALSE(F->XcCheckBox1->ParentBiDiMode());
+    EXPECT_EQ(F->XcCheckBox1->BoundsRect(), TRect(190, 82, 287, 99));
     // The IP button takes the frame's colour and keeps the back colour it was built with.
     EXPECT_TRUE(F->IP->ParentColor());
     EXPECT_EQ(F->IP->Color(), F->Color());

@@ -430,6 +430,60 @@ TEST(Controls, TheMouseOfAWindowGoesToTheWindowlessChildUnderIt)
     Form->Free();
 }
 
+TEST(Controls, AQuickSecondClickIsADoubleClickOnlyForAControlThatTakesThem)
+{
+    // What the system sends for two quick clicks: the second press comes as a double click.
+    struct TCase {
+        const char* Name;
+        bool Windowed;
+        bool DoubleClicks;
+        UINT Down, DoubleClick, Up;
+        std::vector<std::string> Log;
+    };
+    const std::vector<std::string> TwoClicks{"down", "click", "up", "down", "click", "up"};
+    const std::vector<std::string> DoubleClick{"down", "click", "up", "double click", "down double", "up"};
+    const std::vector<std::string> TwoPresses{"down", "up", "down", "up"};
+    const std::vector<std::string> PressAndDouble{"down", "up", "down double", "up"};
+    const TCase Cases[] = {
+        {"windowed, left", true, true, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONUP, DoubleClick},
+        {"windowed, left, no double clicks", true, false, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONUP, TwoClicks},
+        {"windowed, right", true, true, WM_RBUTTONDOWN, WM_RBUTTONDBLCLK, WM_RBUTTONUP, PressAndDouble},
+        {"windowed, right, no double clicks", true, false, WM_RBUTTONDOWN, WM_RBUTTONDBLCLK, WM_RBUTTONUP, TwoPresses},
+        {"windowed, middle, no double clicks", true, false, WM_MBUTTONDOWN, WM_MBUTTONDBLCLK, WM_MBUTTONUP, TwoPresses},
+        {"windowless, left", false, true, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONUP, DoubleClick},
+        {"windowless, left, no double clicks", false, false, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONUP, TwoClicks},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TForm* Form = MakeForm(200, 120);
+        TControl* Control = Case.Windowed ? static_cast<TControl*>(Place<TTestBox>(Form, 20, 20, 40, 30))
+                                          : Place<TTestShape>(Form, 20, 20, 40, 30);
+        TControlStyle Style = Control->ControlStyle();
+        Style.Include(csClickEvents);
+        if (Case.DoubleClicks)
+            Style.Include(csDoubleClicks);
+        else
+            Style.Exclude(csDoubleClicks);
+        Control->SetControlStyle(Style);
+        Form->Show();
+        std::vector<std::string> Log;
+        Control->OnMouseDown = [&](TObject*, TMouseButton, TShiftState Shift, int, int) {
+            Log.push_back(Shift.Contains(ssDouble) ? "down double" : "down");
+        };
+        Control->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { Log.push_back("up"); };
+        Control->OnClick = [&](TObject*) { Log.push_back("click"); };
+        Control->OnDblClick = [&](TObject*) { Log.push_back("double click"); };
+        HWND Wnd = Case.Windowed ? static_cast<TWinControl*>(Control)->Handle() : Form->Handle();
+        const LPARAM At = PointToLParam(Case.Windowed ? TPoint{5, 5} : TPoint{25, 25});
+        for (UINT Press : {Case.Down, Case.DoubleClick}) {
+            SendMessageA(Wnd, Press, 0, At);
+            SendMessageA(Wnd, Case.Up, 0, At);
+        }
+        EXPECT_EQ(Log, Case.Log);
+        Form->Free();
+    }
+}
+
 TEST(Controls, AContextMenuRequestAsksTheControlUnderThePointerThenItsParents)
 {
     TForm* Form = MakeForm(200, 120);
