@@ -578,7 +578,11 @@ void TkToolBar::SkinnedPostPass(TMessage& Message)
         break;
     case CN_DROPDOWNCLOSED:
         if (FDroppedButton) {
-            const int Index = FDroppedButton->Index();
+            // The menu's choice may have freed the button: it is asked nothing, only looked for.
+            int Index = -1;
+            for (int I = 0; I < ButtonCount() && Index < 0; ++I)
+                if (Buttons(I) == FDroppedButton)
+                    Index = I;
             FHotButtonIndex = -1;
             FDroppedButton = nullptr;
             RepaintButton(Index);
