@@ -352,8 +352,14 @@ void TkToolBar::SkinCustomDrawButton(TToolBar*, TToolButton* Button, TCustomDraw
     DefaultDraw = false;
     if (Stage != cdPrePaint || Data->IsUpdating())
         return;
-    if (!Flat() && !HasState(this, csDesigning) && Button->Index() == FHotButtonIndex)
-        State.Include(cdsHot);
+    // A bar that is not flat follows its hot button itself. Some common controls mark a hot
+    // item on such a bar too but never hear the mouse leave it, so their mark is not taken.
+    if (!Flat() && !HasState(this, csDesigning)) {
+        if (Button->Index() == FHotButtonIndex)
+            State.Include(cdsHot);
+        else
+            State.Exclude(cdsHot);
+    }
     Flags.Include(tbNoEdges);
     Flags.Include(tbNoEtchedEffect);
     const TRect R0 = GetButtonRect(Button->Index());
@@ -610,6 +616,10 @@ bool TkToolBar::HandleOwnSkinCommand(TMessage& Message)
         if (!Own)
             return false;
         FDroppedButton = nullptr;
+        // The hot button lives only while skinned: the plain bar does not follow the mouse
+        // for it, so a skin that comes back would show a button the mouse has left.
+        if (Cmd.Command() == SMC_REMOVESKIN)
+            FHotButtonIndex = -1;
         CommonWndProc(Message, SkinData());
         if (Cmd.Command() == SMC_REMOVESKIN)
             if (TSetWindowThemeProc SetWindowTheme = SetWindowThemeProc(); SetWindowTheme && HandleAllocated())

@@ -575,3 +575,36 @@ TEST(kToolBar, ADropDownMenuThatFreesItsOwnButtonLeavesNoDroppedButtonBehind)
     EXPECT_EQ(Bar->HotButtonIndex(), -1);
     EXPECT_EQ(Bar->ButtonCount(), 3);
 }
+
+// A bar that is not flat follows its hot button itself: the button the mouse left shows
+// normal at the next paint, also when the skin went and came back meanwhile.
+TEST(kToolBar, AButtonTheMouseLeftIsNotHotAtTheNextPaint)
+{
+    struct TCase {
+        const char* Name;
+        bool SkinAgain;
+    };
+    const TCase Cases[] = {{"the mouse left", false}, {"the mouse left while the bar was plain", true}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        TBarOnForm Fixture;
+        TkToolBar* Bar = Fixture.Bar;
+        Bar->SetFlat(false);
+        Pump();
+        const TPoint Over = Middle(Bar->GetButtonRect(0));
+        PostMessageA(Bar->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(Over.X, Over.Y));
+        Pump();
+        ASSERT_EQ(Bar->HotButtonIndex(), 0);
+        if (C.SkinAgain)
+            Skin.Remove();
+        Bar->Perform(CM_MOUSELEAVE, 0, 0);
+        if (C.SkinAgain)
+            Skin.Manager->SetActive(true);
+        Pump();
+        ASSERT_TRUE(Bar->SkinData()->Skinned());
+        EXPECT_EQ(Bar->HotButtonIndex(), -1);
+        const TRect Client = GetClientRectInWindow(Bar->Handle());
+        EXPECT_EQ(skinlook::WindowPixel(Bar, Client.Left + Over.X, Client.Top + Over.Y), TColor(0x334455));
+    }
+}
