@@ -14,6 +14,7 @@
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/Timer.h"
+#include "platform/core/CounterGuard.h"
 #include "platform/ui/Forms.h"
 
 bool ScrollBarRecreating = false;
@@ -139,6 +140,7 @@ void TkScrollBar::RecreateKeepingPosition(bool ForSkin)
 {
     if (!HandleAllocated())
         return;
+    CancelPress();
     ScrollBarRecreating = ForSkin;
     const int Kept = Position();
     try {
@@ -367,7 +369,6 @@ void TkScrollBar::MouseDownSkinned(TMessage& Message)
             FForceTrackSend = true;
             Step(0);
             StartTimer(50, &TkScrollBar::DragTimerTick);
-            SetCapture(Handle());
         }
         break;
     default: {
@@ -383,6 +384,9 @@ void TkScrollBar::MouseDownSkinned(TMessage& Message)
         break;
     }
     }
+    // Every press holds the mouse, as the platform's scroll bar does, so that its release
+    // comes here wherever it happens.
+    SetCapture(Handle());
     RepaintIfNeeded();
     inherited::WndProc(Message);
 }
@@ -395,9 +399,19 @@ void TkScrollBar::MouseUpSkinned(TMessage& Message)
     }
     if (!ControlIsReady(this))
         return;
+    ReleasePress(TWMMouse{Message}.Pos());
+    inherited::WndProc(Message);
+    EndScroll();
+}
+
+// What a release at P does before the toolkit hears it: the timer stops, the parts take
+// their released states and the mouse is let go.
+void TkScrollBar::ReleasePress(TPoint P)
+{
+    // Letting the mouse go tells the bar it lost it: that is no cancelled press.
+    const TFlagGuard Releasing(FReleasing);
     StopTimer();
     const TkScrollShape S = Shape();
-    const TPoint P = TWMMouse{Message}.Pos();
     const bool OnSlider = PtInRect(SliderRect(S, FScrollInfo, FCurPos), P);
     if (OnSlider || FStates[spSlider] == 2) {
         FScrollCode = SB_THUMBPOSITION;
@@ -422,12 +436,31 @@ void TkScrollBar::MouseUpSkinned(TMessage& Message)
         if (FStates[Button] == 2)
             SetPart(Button, 0);
     RepaintIfNeeded();
-    if (GetCapture() == Handle())
+    if (HandleAllocated() && GetCapture() == Handle())
         ReleaseCapture();
-    inherited::WndProc(Message);
+}
+
+void TkScrollBar::EndScroll()
+{
     FScrollCode = SB_ENDSCROLL;
     Step(0);
     GiveHintsBack();
+}
+
+// A press whose release will never come (the mouse taken by another window, a cancelled
+// mode, the bar disabled or made anew) ends as a release away from the bar: otherwise
+// its part would stay pressed, its timer step on to the end of the range and the hints
+// stay off. A bar being freed only stops its timer and gives the hints back (destructor).
+void TkScrollBar::CancelPress()
+{
+    if (FReleasing || IsDestroying(this))
+        return;
+    if (FScrollCode == SB_ENDSCROLL) {
+        GiveHintsBack();
+        return;
+    }
+    ReleasePress(TPoint{-1, -1});
+    EndScroll();
 }
 
 void TkScrollBar::HitTestSkinned(TMessage& Message)
@@ -663,6 +696,9 @@ void TkScrollBar::WndProc(TMessage& Message)
         Perform(WM_NCPAINT, Message.WParam, Message.LParam);
         return;
     }
+    if (Message.Msg == WM_CANCELMODE ||
+        (Message.Msg == WM_CAPTURECHANGED && TWMCaptureChanged{Message}.NewCapture() != Handle()))
+        CancelPress();
     CommonWndProc(Message, SkinData());
     if (IsSkinActive() && !ScrollBarRecreating) {
         switch (Message.Msg) {
@@ -684,12 +720,6 @@ void TkScrollBar::WndProc(TMessage& Message)
                 for (TkScrollPart Part : {spSlider, spBar1, spBar2})
                     SetPart(Part, 0);
             RepaintIfNeeded();
-            break;
-        case WM_CAPTURECHANGED:
-            // A press whose release never comes (the capture taken elsewhere) gives the
-            // hints back all the same.
-            if (TWMCaptureChanged{Message}.NewCapture() != Handle())
-                GiveHintsBack();
             break;
         case WM_ERASEBKGND:
             if (FPaintLocked || FormAnimationRunning) {

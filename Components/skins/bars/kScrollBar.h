@@ -34,6 +34,8 @@ public:
     const TkScrollInfo& ScrollInfo() const { return FScrollInfo; }
     int CurPos() const { return FCurPos; }
     int PartState(TkScrollPart Part) const { return FStates[Part]; }
+    // The line, page or drag timer of the press in progress; nil otherwise.
+    TTimer* RepeatTimer() const { return FRepeatTimer.get(); }
     // A manager whose skin is active and holds the bar's track section.
     bool IsSkinActive() const;
     // The shape the geometry is computed for: size, direction, arrow length, enabled.
@@ -73,6 +75,9 @@ private:
 
     void MouseDownSkinned(TMessage& Message);
     void MouseUpSkinned(TMessage& Message);
+    void ReleasePress(TPoint P);
+    void EndScroll();
+    void CancelPress();
     void HitTestSkinned(TMessage& Message);
     void StartTimer(uint32_t Interval, void (TkScrollBar::*Tick)(TObject*));
     void StopTimer();
@@ -103,6 +108,7 @@ private:
     int64_t FDragOffset = 0;
     bool FPaintLocked = false;
     bool FHoldsHints = false;
+    bool FReleasing = false;
     TWinControl* FLinkedControl = nullptr;
     bool FSendToLinked = false;
 };

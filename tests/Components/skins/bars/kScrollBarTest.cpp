@@ -387,3 +387,51 @@ TEST(kScrollBar, ALinkedScrollBoxScrollsWithTheSkinnedBar)
     EXPECT_EQ(Bar->Position(), 0) << "the bar's own position stays";
     Bar->Perform(SM_SKINCMD, SkinCommandWParam(SMC_REMOVESKIN), Skin.Param());
 }
+
+// Every press holds the mouse, so its release comes to the bar wherever it happens. A press
+// that loses the mouse before then (another window takes it, a mode is cancelled, the bar
+// is disabled or its skin goes) ends as a release away from the bar: nothing stays
+// pressed, no timer goes on stepping, the scroll ends and the hints come back.
+TEST(kScrollBar, APressThatLosesTheMouseEndsAsAReleaseAwayFromTheBarWould)
+{
+    enum THow { hwReleasedOutside, hwCancelMode, hwCaptureTaken, hwDisabled, hwSkinRemoved };
+    const int Arrow = GetSystemMetrics(SM_CYVSCROLL);
+    struct TPress {
+        const char* Name;
+        int Y;
+        TkScrollPart Part;
+    };
+    const TPress Presses[] = {{"arrow", 132 - Arrow / 2, spBtn2},
+                              {"track", 80, spBar2},
+                              {"thumb", Arrow + 7, spSlider}};
+    const THow Hows[] = {hwReleasedOutside, hwCancelMode, hwCaptureTaken, hwDisabled, hwSkinRemoved};
+    for (const TPress& Press : Presses)
+        for (const THow How : Hows) {
+            SCOPED_TRACE(testing::Message() << Press.Name << " " << How);
+            auto Skin = std::make_unique<TScrollSkin>();
+            TScrollBarOnForm F;
+            TkScrollBar* Bar = F.Bar;
+            F.Mouse(WM_LBUTTONDOWN, 10, Press.Y);
+            ASSERT_EQ(Bar->PartState(Press.Part), 2);
+            EXPECT_EQ(GetCapture(), Bar->Handle());
+            const int Pressed = Bar->Position();
+            switch (How) {
+            case hwReleasedOutside: SendMessageA(GetCapture(), WM_LBUTTONUP, 0, MAKELPARAM(60, Press.Y)); break;
+            case hwCancelMode: SendMessageA(Bar->Handle(), WM_CANCELMODE, 0, 0); break;
+            case hwCaptureTaken: SetCapture(F.Form->Handle()); break;
+            case hwDisabled: Bar->SetEnabled(false); break;
+            case hwSkinRemoved:
+                Skin->Manager->SkinData()->Active = false;
+                Bar->Perform(SM_SKINCMD, SkinCommandWParam(SMC_REMOVESKIN), Skin->Param());
+                break;
+            }
+            ReleaseCapture();
+            Pump();
+            EXPECT_NE(Bar->PartState(Press.Part), 2);
+            EXPECT_EQ(Bar->RepeatTimer(), nullptr);
+            EXPECT_TRUE(Application->ShowHint());
+            ASSERT_FALSE(F.Scrolls.empty());
+            EXPECT_EQ(F.Scrolls.back().Code, scEndScroll);
+            EXPECT_EQ(Bar->Position(), Pressed);
+        }
+}
