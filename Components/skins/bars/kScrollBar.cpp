@@ -40,6 +40,22 @@ const char* const ScrollSectionNames[] = {"SCROLLBTNTOP",  "SCROLLBTNBOTTOM", "S
                                           "SCROLLSLIDERV", "SCROLLSLIDERH",   "SCROLLBAR1H",   "SCROLLBAR1V",
                                           "SCROLLBAR2H",   "SCROLLBAR2V"};
 
+// The scroll code of a key of the platform's scroll bar; SB_ENDSCROLL for any other key.
+uint16_t KeyScrollCode(uint16_t Key)
+{
+    switch (Key) {
+    case VK_UP:
+    case VK_LEFT: return SB_LINEUP;
+    case VK_DOWN:
+    case VK_RIGHT: return SB_LINEDOWN;
+    case VK_PRIOR: return SB_PAGEUP;
+    case VK_NEXT: return SB_PAGEDOWN;
+    case VK_HOME: return SB_TOP;
+    case VK_END: return SB_BOTTOM;
+    default: return SB_ENDSCROLL;
+    }
+}
+
 // The size of GLYPHMASK's cell of a scroll section; (0, 0) without one.
 TPoint GlyphCell(TkSkinManager* Manager, int GlyphIndex)
 {
@@ -660,6 +676,39 @@ void TkScrollBar::PaintSkinned(HDC DC)
         throw;
     }
     Finish();
+}
+
+// The platform's scroll bar answers the keys in its own window procedure; the skin's
+// window is a plain one, so the bar answers them here, after the toolkit's key events, as
+// that procedure would: the arrows are the bar's (not the form's, which would move the
+// focus), and each key sends its scroll code once.
+void TkScrollBar::DefaultHandler(TMessage& Message)
+{
+    if (IsSkinActive() && !ScrollBarRecreating) {
+        switch (Message.Msg) {
+        case WM_GETDLGCODE: Message.Result = DLGC_WANTARROWS; return;
+        case WM_KEYDOWN: KeyDownSkinned(TWMKey{Message}.CharCode()); return;
+        }
+    }
+    inherited::DefaultHandler(Message);
+}
+
+void TkScrollBar::KeyDownSkinned(uint16_t Key)
+{
+    const uint16_t Code = KeyScrollCode(Key);
+    // A key does nothing while a press of the mouse scrolls.
+    if (Code == SB_ENDSCROLL || FScrollCode != SB_ENDSCROLL)
+        return;
+    FScrollCode = Code;
+    switch (Code) {
+    case SB_LINEUP: Step(StepOf(spBtn1, FScrollInfo)); break;
+    case SB_LINEDOWN: Step(StepOf(spBtn2, FScrollInfo)); break;
+    case SB_PAGEUP: Step(StepOf(spBar1, FScrollInfo)); break;
+    case SB_PAGEDOWN: Step(StepOf(spBar2, FScrollInfo)); break;
+    case SB_TOP: SetCurPos(FScrollInfo.Min); break;
+    case SB_BOTTOM: SetCurPos(MaxPos(FScrollInfo)); break;
+    }
+    FScrollCode = SB_ENDSCROLL;
 }
 
 void TkScrollBar::Dispatch(TMessage& Message)

@@ -3,8 +3,9 @@
 // With one it re-creates its window as a plain window of its own, keeps its own copy of
 // the scroll information (answering the platform's scroll-information messages), tracks
 // the mouse over its five parts, repeats line and page steps with timers, drags the thumb,
-// sends the standard scroll messages so that Position and the events keep working, and
-// paints every part from the skin's scroll sections. The geometry is kScrollModel's.
+// answers the platform bar's keys, sends the standard scroll messages so that Position and
+// the events keep working, and paints every part from the skin's scroll sections. The
+// geometry is kScrollModel's.
 #pragma once
 
 #include <memory>
@@ -53,6 +54,7 @@ protected:
     void CreateParams(TCreateParams& Params) override;
     void WndProc(TMessage& Message) override;
     void Dispatch(TMessage& Message) override;
+    void DefaultHandler(TMessage& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
@@ -73,6 +75,7 @@ private:
     int ActiveState() const;
     int64_t PosUnderCursor();
 
+    void KeyDownSkinned(uint16_t Key);
     void MouseDownSkinned(TMessage& Message);
     void MouseUpSkinned(TMessage& Message);
     void ReleasePress(TPoint P);

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Components/skins/core/kMessages.h"
@@ -434,4 +435,45 @@ TEST(kScrollBar, APressThatLosesTheMouseEndsAsAReleaseAwayFromTheBarWould)
             EXPECT_EQ(F.Scrolls.back().Code, scEndScroll);
             EXPECT_EQ(Bar->Position(), Pressed);
         }
+}
+
+// The skinned bar keeps the platform bar's keys: each scrolls it as it scrolls the plain bar,
+// with the toolkit's steps, and none moves the focus away.
+TEST(kScrollBar, ASkinnedBarAnswersTheKeysAsThePlatformsBarDoes)
+{
+    struct TResult {
+        int Position;
+        bool Focused;
+        std::vector<std::pair<TScrollCode, int>> Scrolls;
+    };
+    auto Run = [](bool Skinned, uint16_t Key) {
+        std::unique_ptr<TScrollSkin> Skin;
+        if (Skinned)
+            Skin = std::make_unique<TScrollSkin>();
+        TScrollBarOnForm F;
+        TkScrollBar* Bar = F.Bar;
+        // A neighbour the focus could go to.
+        Place<TScrollBar>(F.Form, 60, 10, 20, 100);
+        EXPECT_EQ(Bar->IsSkinActive(), Skinned);
+        Bar->SetPageSize(10);
+        Bar->SetSmallChange(2);
+        Bar->SetLargeChange(20);
+        Bar->SetPosition(50);
+        Bar->SetFocus();
+        Pump();
+        F.Scrolls.clear();
+        PressKey(Bar->Handle(), Key);
+        TResult Result{Bar->Position(), Bar->Focused(), {}};
+        for (const auto& Scroll : F.Scrolls)
+            Result.Scrolls.emplace_back(Scroll.Code, Scroll.Pos);
+        return Result;
+    };
+    for (const uint16_t Key : {VK_DOWN, VK_RIGHT, VK_UP, VK_LEFT, VK_NEXT, VK_PRIOR, VK_HOME, VK_END, VK_SPACE}) {
+        SCOPED_TRACE(Key);
+        const TResult Plain = Run(false, Key);
+        const TResult Skinned = Run(true, Key);
+        EXPECT_EQ(Skinned.Position, Plain.Position);
+        EXPECT_TRUE(Skinned.Focused);
+        EXPECT_EQ(Skinned.Scrolls, Plain.Scrolls);
+    }
 }
