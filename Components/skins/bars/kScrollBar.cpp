@@ -745,6 +745,11 @@ void TkScrollBar::WndProc(TMessage& Message)
         Perform(WM_NCPAINT, Message.WParam, Message.LParam);
         return;
     }
+    // Its client alone is printed as it is painted; the skin's plain window prints nothing.
+    if (Message.Msg == WM_PRINTCLIENT && IsSkinActive()) {
+        SendMessageA(Handle(), WM_PAINT, Message.WParam, Message.LParam);
+        return;
+    }
     if (Message.Msg == WM_CANCELMODE ||
         (Message.Msg == WM_CAPTURECHANGED && TWMCaptureChanged{Message}.NewCapture() != Handle()))
         CancelPress();

@@ -9,6 +9,7 @@
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
@@ -475,5 +476,23 @@ TEST(kScrollBar, ASkinnedBarAnswersTheKeysAsThePlatformsBarDoes)
         EXPECT_EQ(Skinned.Position, Plain.Position);
         EXPECT_TRUE(Skinned.Focused);
         EXPECT_EQ(Skinned.Scrolls, Plain.Scrolls);
+    }
+}
+
+// Printed whole or only its client, the skinned bar shows what it paints on the screen.
+TEST(kScrollBar, ASkinnedBarPrintsWhatItShows)
+{
+    TScrollSkin Skin;
+    TScrollBarOnForm F;
+    TkScrollBar* Bar = F.Bar;
+    Bar->SetPosition(50);
+    TBitmapPtr Shown = ScreenImage(Bar->Handle());
+    for (const UINT Msg : {UINT(WM_PRINT), UINT(WM_PRINTCLIENT)}) {
+        SCOPED_TRACE(Msg);
+        TBitmapPtr Printed(CreateBmp24(Bar->Width(), Bar->Height()));
+        Printed->Canvas()->Brush()->SetColor(clFuchsia);
+        Printed->Canvas()->FillRect({0, 0, Bar->Width(), Bar->Height()});
+        SendMessageA(Bar->Handle(), Msg, reinterpret_cast<WPARAM>(Printed->Canvas()->Handle()), PRF_CLIENT);
+        EXPECT_TRUE(SamePixels(Printed.get(), Shown.get()));
     }
 }
