@@ -452,6 +452,14 @@ void TkCoolBar::WndProc(TMessage& Message)
         // bar and, when asked, the bands' controls over it.
         inherited::WndProc(Message);
         return;
+    case WM_PRINTCLIENT:
+        // Its client alone is printed as a skinned paint shows it, not in the platform's look.
+        if (Data->Skinned() && ControlIsReady(this)) {
+            Data->SetUpdating(false);
+            PaintSkinned(TWMPrint{Message}.DC(), false);
+            return;
+        }
+        break;
     case CM_VISIBLECHANGED:
         Data->BGChanged = true;
         inherited::WndProc(Message);
