@@ -754,10 +754,16 @@ void TkScrollBar::WndProc(TMessage& Message)
         (Message.Msg == WM_CAPTURECHANGED && TWMCaptureChanged{Message}.NewCapture() != Handle()))
         CancelPress();
     CommonWndProc(Message, SkinData());
-    if (IsSkinActive() && !ScrollBarRecreating) {
+    // Also while the window is made anew for the skin: the toolkit hands it the range, page
+    // and position then, and the bar's copy must hold them.
+    if (IsSkinActive()) {
         switch (Message.Msg) {
         case SBM_SETSCROLLINFO: SetScrollInfoMessage(Message); return;
         case SBM_GETSCROLLINFO: GetScrollInfoMessage(Message); return;
+        }
+    }
+    if (IsSkinActive() && !ScrollBarRecreating) {
+        switch (Message.Msg) {
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK: MouseDownSkinned(Message); return;
         case WM_LBUTTONUP: MouseUpSkinned(Message); return;

@@ -496,3 +496,27 @@ TEST(kScrollBar, ASkinnedBarPrintsWhatItShows)
         EXPECT_TRUE(SamePixels(Printed.get(), Shown.get()));
     }
 }
+
+// A skin that comes after the bar has its window (as a skin chosen while the program runs
+// does) finds the bar's range, page and position in its own copy: the thumb shows where
+// Position is, and a step goes on from there.
+TEST(kScrollBar, ABarSkinnedAfterItsWindowWasMadeKeepsItsRangeAndPosition)
+{
+    TScrollBarOnForm F;
+    TkScrollBar* Bar = F.Bar;
+    Bar->SetPageSize(10);
+    Bar->SetPosition(30);
+    TScrollSkin Skin;
+    Bar->Perform(SM_SKINCMD, SkinCommandWParam(SMC_SETNEWSKIN), Skin.Param());
+    Bar->Perform(SM_SKINCMD, SkinCommandWParam(SMC_REFRESH), Skin.Param());
+    ASSERT_TRUE(Bar->IsSkinActive());
+    EXPECT_EQ(Bar->ScrollInfo().Min, 0);
+    EXPECT_EQ(Bar->ScrollInfo().Max, 100);
+    EXPECT_EQ(Bar->ScrollInfo().Page, 10);
+    EXPECT_EQ(Bar->ScrollInfo().Pos, 30);
+    EXPECT_EQ(Bar->CurPos(), 30);
+    const TkScrollInfo Given{.Min = 0, .Max = 100, .Page = 10, .Pos = 30};
+    const TRect Thumb = scrollmodel::SliderRect(Bar->Shape(), Given, 30);
+    EXPECT_EQ(F.Shown(10, (Thumb.Top + Thumb.Bottom) / 2), TScrollSkin::Normal(Slider));
+    Bar->Perform(SM_SKINCMD, SkinCommandWParam(SMC_REMOVESKIN), Skin.Param());
+}
