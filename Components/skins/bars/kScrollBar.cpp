@@ -781,6 +781,14 @@ void TkScrollBar::WndProc(TMessage& Message)
                     SetPart(Part, 0);
             RepaintIfNeeded();
             break;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            // The tracks show whether the bar is the active control: painted anew. (Through
+            // the next paint: a window still waiting to be made anew for the skin does so
+            // there, and one painted now would lose that paint.)
+            inherited::WndProc(Message);
+            InvalidateRect(Handle(), nullptr, FALSE);
+            return;
         case WM_ERASEBKGND:
             if (FPaintLocked || FormAnimationRunning) {
                 Message.Result = 1;

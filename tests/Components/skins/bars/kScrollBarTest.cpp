@@ -520,3 +520,28 @@ TEST(kScrollBar, ABarSkinnedAfterItsWindowWasMadeKeepsItsRangeAndPosition)
     EXPECT_EQ(F.Shown(10, (Thumb.Top + Thumb.Bottom) / 2), TScrollSkin::Normal(Slider));
     Bar->Perform(SM_SKINCMD, SkinCommandWParam(SMC_REMOVESKIN), Skin.Param());
 }
+
+// The tracks show hot while the bar is the active control: they change as the focus comes
+// and goes, without waiting for some other paint.
+TEST(kScrollBar, TheTracksFollowTheFocusAtOnce)
+{
+    TScrollSkin Skin;
+    TScrollBarOnForm F;
+    TkScrollBar* Bar = F.Bar;
+    auto* Other = Place<TScrollBar>(F.Form, 60, 10, 20, 100);
+    // What the screen shows now, with no repaint asked for.
+    auto OnScreen = [Bar](int X, int Y) {
+        Pump();
+        const TPoint P = Bar->ClientToScreen({X, Y});
+        HDC Screen = GetDC(nullptr);
+        const TColor Color = ::GetPixel(Screen, P.X, P.Y);
+        ReleaseDC(nullptr, Screen);
+        return Color;
+    };
+    Bar->SetFocus();
+    EXPECT_EQ(OnScreen(10, 80), TScrollSkin::Hot(Bar2));
+    Other->SetFocus();
+    EXPECT_EQ(OnScreen(10, 80), TScrollSkin::Normal(Bar2));
+    Bar->SetFocus();
+    EXPECT_EQ(OnScreen(10, 80), TScrollSkin::Hot(Bar2));
+}
