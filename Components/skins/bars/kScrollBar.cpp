@@ -103,6 +103,8 @@ void TkScrollBar::AfterConstruction()
     SkinLoaded();
 }
 
+// The copy of the scroll information is filled whenever the toolkit hands the window its
+// range and position (at design time too), so nothing fills it here.
 void TkScrollBar::Loaded()
 {
     inherited::Loaded();
@@ -158,6 +160,8 @@ void TkScrollBar::RecreateKeepingPosition(bool ForSkin)
         return;
     CancelPress();
     ScrollBarRecreating = ForSkin;
+    // Setting Position, to the same value too, hands the whole scroll information to the new
+    // window: no other value need stand in Position's place meanwhile.
     const int Kept = Position();
     try {
         RecreateWnd();
@@ -366,6 +370,9 @@ void TkScrollBar::MouseDownSkinned(TMessage& Message)
     const TkScrollShape S = Shape();
     const TPoint P = TWMMouse{Message}.Pos();
     const TkScrollPart Part = PartAt(S, FScrollInfo, FCurPos, P);
+    // The bar's copy steps by a line of 1 or a page. The toolkit, hearing the scroll code,
+    // then moves Position by its SmallChange or LargeChange and hands that back, as it does
+    // for the platform's bar; with SendToLinked the bar's own step is the only one.
     switch (Part) {
     case spBtn1:
     case spBtn2:
@@ -737,6 +744,7 @@ void TkScrollBar::WndProc(TMessage& Message)
     if ((Message.Msg == WM_PAINT || Message.Msg == WM_NCHITTEST) && FRecreatePending && !FormAnimationRunning) {
         FRecreatePending = false;
         RecreateKeepingPosition(true);
+        // The message was the old window's, which is gone: the new one gets its own.
         return;
     }
     // The bar's own manager decides, as for every other skinned step of the bar.

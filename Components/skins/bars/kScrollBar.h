@@ -101,6 +101,7 @@ private:
     TkSkinnedControlState FSkin;
     TkDisabledKind FDisabledKind{dkBlended};
     TkScrollInfo FScrollInfo;
+    // A drag of the thumb is told by its pressed state: no flag of its own is kept.
     TkScrollPartStates FStates;
     int FCurPos = 0;
     std::unique_ptr<TTimer, TObjectDeleter> FRepeatTimer;

@@ -367,6 +367,7 @@ void TkToolBar::SkinCustomDrawButton(TToolBar*, TToolButton* Button, TCustomDraw
     const int H = R0.Bottom - R0.Top;
     if (W <= 0 || H <= 0)
         return;
+    // A button painted alone (its hot look) may come before the bar has made its image.
     if (Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty())
         PrepareCache();
     TBitmapPtr Work(CreateBmp24(W, H));
@@ -461,7 +462,8 @@ void TkToolBar::PaintDividers(HDC DC, bool WithWrapped)
     }
 }
 
-// The four strips of the cached image outside the client area.
+// The four strips of the cached image outside the client area. A stale image is made anew
+// first, at run time too: the frame may be painted before the client has made it.
 void TkToolBar::PaintBorderStrips(HDC DC)
 {
     TkCommonData* Data = SkinData();
@@ -609,6 +611,8 @@ bool TkToolBar::HandleOwnSkinCommand(TMessage& Message)
             SetWindowTheme(Handle(), L" ", L" ");
         BroadcastToChildControls(this, Message);
         CommonWndProc(Message, SkinData());
+        // The skin's handlers take their place at once: a new skin is not always followed by
+        // a refresh (a manager being loaded sends none).
         UpdateCustomDrawHooks();
         return true;
     case SMC_REMOVESKIN:
@@ -635,6 +639,8 @@ bool TkToolBar::HandleOwnSkinCommand(TMessage& Message)
             return false;
         SkinData()->SetUpdating(false);
         SkinData()->BGChanged = true;
+        // RDW_UPDATENOW paints the bar and its graphic children now; a Repaint after it would
+        // only paint them again.
         if (HandleAllocated())
             RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
         return true;
