@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -447,7 +448,8 @@ TEST(kScrollBar, ASkinnedBarAnswersTheKeysAsThePlatformsBarDoes)
         bool Focused;
         std::vector<std::pair<TScrollCode, int>> Scrolls;
     };
-    auto Run = [](bool Skinned, uint16_t Key) {
+    const uint16_t Keys[] = {VK_DOWN, VK_RIGHT, VK_UP, VK_LEFT, VK_NEXT, VK_PRIOR, VK_HOME, VK_END, VK_SPACE};
+    auto Run = [&Keys](bool Skinned) {
         std::unique_ptr<TScrollSkin> Skin;
         if (Skinned)
             Skin = std::make_unique<TScrollSkin>();
@@ -459,23 +461,27 @@ TEST(kScrollBar, ASkinnedBarAnswersTheKeysAsThePlatformsBarDoes)
         Bar->SetPageSize(10);
         Bar->SetSmallChange(2);
         Bar->SetLargeChange(20);
-        Bar->SetPosition(50);
-        Bar->SetFocus();
-        Pump();
-        F.Scrolls.clear();
-        PressKey(Bar->Handle(), Key);
-        TResult Result{Bar->Position(), Bar->Focused(), {}};
-        for (const auto& Scroll : F.Scrolls)
-            Result.Scrolls.emplace_back(Scroll.Code, Scroll.Pos);
-        return Result;
+        std::vector<TResult> Results;
+        for (const uint16_t Key : Keys) {
+            Bar->SetPosition(50);
+            Bar->SetFocus();
+            Pump();
+            F.Scrolls.clear();
+            PressKey(Bar->Handle(), Key);
+            TResult Result{Bar->Position(), Bar->Focused(), {}};
+            for (const auto& Scroll : F.Scrolls)
+                Result.Scrolls.emplace_back(Scroll.Code, Scroll.Pos);
+            Results.push_back(Result);
+        }
+        return Results;
     };
-    for (const uint16_t Key : {VK_DOWN, VK_RIGHT, VK_UP, VK_LEFT, VK_NEXT, VK_PRIOR, VK_HOME, VK_END, VK_SPACE}) {
-        SCOPED_TRACE(Key);
-        const TResult Plain = Run(false, Key);
-        const TResult Skinned = Run(true, Key);
-        EXPECT_EQ(Skinned.Position, Plain.Position);
-        EXPECT_TRUE(Skinned.Focused);
-        EXPECT_EQ(Skinned.Scrolls, Plain.Scrolls);
+    const std::vector<TResult> Plain = Run(false);
+    const std::vector<TResult> Skinned = Run(true);
+    for (size_t I = 0; I < std::size(Keys); ++I) {
+        SCOPED_TRACE(Keys[I]);
+        EXPECT_EQ(Skinned[I].Position, Plain[I].Position);
+        EXPECT_TRUE(Skinned[I].Focused);
+        EXPECT_EQ(Skinned[I].Scrolls, Plain[I].Scrolls);
     }
 }
 
