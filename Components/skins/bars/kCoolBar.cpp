@@ -103,6 +103,7 @@ int TkCoolBar::TextHeight()
     return BarCanvas(this)->TextHeight("Wg");
 }
 
+// 0 for a hidden band, at design time too (see TakesPart).
 int TkCoolBar::BandHeaderWidth(const TCoolBand* Band)
 {
     if (!Band->Visible())
@@ -135,6 +136,8 @@ TRect TkCoolBar::BandHeaderRect(const TCoolBand* Band)
     return Rect(C->Left() - HW, Top, C->Left(), Top + H);
 }
 
+// A hidden band takes no part at design time either: the platform's bar hides it then too,
+// and a header at its control's place would only cover the bands shown there.
 bool TkCoolBar::TakesPart(const TCoolBand* Band) const
 {
     return Band->Control() && Band->Visible();
@@ -452,6 +455,14 @@ void TkCoolBar::WndProc(TMessage& Message)
         // bar and, when asked, the bands' controls over it.
         inherited::WndProc(Message);
         return;
+    case WM_PRINTCLIENT:
+        // Its client alone is printed as a skinned paint shows it, not in the platform's look.
+        if (Data->Skinned() && ControlIsReady(this)) {
+            Data->SetUpdating(false);
+            PaintSkinned(TWMPrint{Message}.DC(), false);
+            return;
+        }
+        break;
     case CM_VISIBLECHANGED:
         Data->BGChanged = true;
         inherited::WndProc(Message);
@@ -459,8 +470,7 @@ void TkCoolBar::WndProc(TMessage& Message)
             Repaint();
         return;
     }
-    if (CommonWndProc(Message, Data))
-        return;
+    CommonWndProc(Message, Data);
     if (Data->Skinned() && ControlIsReady(this)) {
         switch (Message.Msg) {
         case WM_ERASEBKGND: Message.Result = 1; return;

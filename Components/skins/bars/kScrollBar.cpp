@@ -14,6 +14,7 @@
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/Timer.h"
+#include "platform/core/CounterGuard.h"
 #include "platform/ui/Forms.h"
 
 bool ScrollBarRecreating = false;
@@ -38,6 +39,22 @@ enum TScrollSection : int {
 const char* const ScrollSectionNames[] = {"SCROLLBTNTOP",  "SCROLLBTNBOTTOM", "SCROLLBTNLEFT", "SCROLLBTNRIGHT",
                                           "SCROLLSLIDERV", "SCROLLSLIDERH",   "SCROLLBAR1H",   "SCROLLBAR1V",
                                           "SCROLLBAR2H",   "SCROLLBAR2V"};
+
+// The scroll code of a key of the platform's scroll bar; SB_ENDSCROLL for any other key.
+uint16_t KeyScrollCode(uint16_t Key)
+{
+    switch (Key) {
+    case VK_UP:
+    case VK_LEFT: return SB_LINEUP;
+    case VK_DOWN:
+    case VK_RIGHT: return SB_LINEDOWN;
+    case VK_PRIOR: return SB_PAGEUP;
+    case VK_NEXT: return SB_PAGEDOWN;
+    case VK_HOME: return SB_TOP;
+    case VK_END: return SB_BOTTOM;
+    default: return SB_ENDSCROLL;
+    }
+}
 
 // The size of GLYPHMASK's cell of a scroll section; (0, 0) without one.
 TPoint GlyphCell(TkSkinManager* Manager, int GlyphIndex)
@@ -86,6 +103,8 @@ void TkScrollBar::AfterConstruction()
     SkinLoaded();
 }
 
+// The copy of the scroll information is filled whenever the toolkit hands the window its
+// range and position (at design time too), so nothing fills it here.
 void TkScrollBar::Loaded()
 {
     inherited::Loaded();
@@ -139,7 +158,10 @@ void TkScrollBar::RecreateKeepingPosition(bool ForSkin)
 {
     if (!HandleAllocated())
         return;
+    CancelPress();
     ScrollBarRecreating = ForSkin;
+    // Setting Position, to the same value too, hands the whole scroll information to the new
+    // window: no other value need stand in Position's place meanwhile.
     const int Kept = Position();
     try {
         RecreateWnd();
@@ -348,6 +370,9 @@ void TkScrollBar::MouseDownSkinned(TMessage& Message)
     const TkScrollShape S = Shape();
     const TPoint P = TWMMouse{Message}.Pos();
     const TkScrollPart Part = PartAt(S, FScrollInfo, FCurPos, P);
+    // The bar's copy steps by a line of 1 or a page. The toolkit, hearing the scroll code,
+    // then moves Position by its SmallChange or LargeChange and hands that back, as it does
+    // for the platform's bar; with SendToLinked the bar's own step is the only one.
     switch (Part) {
     case spBtn1:
     case spBtn2:
@@ -367,7 +392,6 @@ void TkScrollBar::MouseDownSkinned(TMessage& Message)
             FForceTrackSend = true;
             Step(0);
             StartTimer(50, &TkScrollBar::DragTimerTick);
-            SetCapture(Handle());
         }
         break;
     default: {
@@ -383,6 +407,9 @@ void TkScrollBar::MouseDownSkinned(TMessage& Message)
         break;
     }
     }
+    // Every press holds the mouse, as the platform's scroll bar does, so that its release
+    // comes here wherever it happens.
+    SetCapture(Handle());
     RepaintIfNeeded();
     inherited::WndProc(Message);
 }
@@ -395,9 +422,19 @@ void TkScrollBar::MouseUpSkinned(TMessage& Message)
     }
     if (!ControlIsReady(this))
         return;
+    ReleasePress(TWMMouse{Message}.Pos());
+    inherited::WndProc(Message);
+    EndScroll();
+}
+
+// What a release at P does before the toolkit hears it: the timer stops, the parts take
+// their released states and the mouse is let go.
+void TkScrollBar::ReleasePress(TPoint P)
+{
+    // Letting the mouse go tells the bar it lost it: that is no cancelled press.
+    const TFlagGuard Releasing(FReleasing);
     StopTimer();
     const TkScrollShape S = Shape();
-    const TPoint P = TWMMouse{Message}.Pos();
     const bool OnSlider = PtInRect(SliderRect(S, FScrollInfo, FCurPos), P);
     if (OnSlider || FStates[spSlider] == 2) {
         FScrollCode = SB_THUMBPOSITION;
@@ -422,12 +459,31 @@ void TkScrollBar::MouseUpSkinned(TMessage& Message)
         if (FStates[Button] == 2)
             SetPart(Button, 0);
     RepaintIfNeeded();
-    if (GetCapture() == Handle())
+    if (HandleAllocated() && GetCapture() == Handle())
         ReleaseCapture();
-    inherited::WndProc(Message);
+}
+
+void TkScrollBar::EndScroll()
+{
     FScrollCode = SB_ENDSCROLL;
     Step(0);
     GiveHintsBack();
+}
+
+// A press whose release will never come (the mouse taken by another window, a cancelled
+// mode, the bar disabled or made anew) ends as a release away from the bar: otherwise
+// its part would stay pressed, its timer step on to the end of the range and the hints
+// stay off. A bar being freed only stops its timer and gives the hints back (destructor).
+void TkScrollBar::CancelPress()
+{
+    if (FReleasing || IsDestroying(this))
+        return;
+    if (FScrollCode == SB_ENDSCROLL) {
+        GiveHintsBack();
+        return;
+    }
+    ReleasePress(TPoint{-1, -1});
+    EndScroll();
 }
 
 void TkScrollBar::HitTestSkinned(TMessage& Message)
@@ -629,6 +685,39 @@ void TkScrollBar::PaintSkinned(HDC DC)
     Finish();
 }
 
+// The platform's scroll bar answers the keys in its own window procedure; the skin's
+// window is a plain one, so the bar answers them here, after the toolkit's key events, as
+// that procedure would: the arrows are the bar's (not the form's, which would move the
+// focus), and each key sends its scroll code once.
+void TkScrollBar::DefaultHandler(TMessage& Message)
+{
+    if (IsSkinActive() && !ScrollBarRecreating) {
+        switch (Message.Msg) {
+        case WM_GETDLGCODE: Message.Result = DLGC_WANTARROWS; return;
+        case WM_KEYDOWN: KeyDownSkinned(TWMKey{Message}.CharCode()); return;
+        }
+    }
+    inherited::DefaultHandler(Message);
+}
+
+void TkScrollBar::KeyDownSkinned(uint16_t Key)
+{
+    const uint16_t Code = KeyScrollCode(Key);
+    // A key does nothing while a press of the mouse scrolls.
+    if (Code == SB_ENDSCROLL || FScrollCode != SB_ENDSCROLL)
+        return;
+    FScrollCode = Code;
+    switch (Code) {
+    case SB_LINEUP: Step(StepOf(spBtn1, FScrollInfo)); break;
+    case SB_LINEDOWN: Step(StepOf(spBtn2, FScrollInfo)); break;
+    case SB_PAGEUP: Step(StepOf(spBar1, FScrollInfo)); break;
+    case SB_PAGEDOWN: Step(StepOf(spBar2, FScrollInfo)); break;
+    case SB_TOP: SetCurPos(FScrollInfo.Min); break;
+    case SB_BOTTOM: SetCurPos(MaxPos(FScrollInfo)); break;
+    }
+    FScrollCode = SB_ENDSCROLL;
+}
+
 void TkScrollBar::Dispatch(TMessage& Message)
 {
     // The linked control takes the scroll messages in the bar's place, the reflected ones
@@ -655,6 +744,7 @@ void TkScrollBar::WndProc(TMessage& Message)
     if ((Message.Msg == WM_PAINT || Message.Msg == WM_NCHITTEST) && FRecreatePending && !FormAnimationRunning) {
         FRecreatePending = false;
         RecreateKeepingPosition(true);
+        // The message was the old window's, which is gone: the new one gets its own.
         return;
     }
     // The bar's own manager decides, as for every other skinned step of the bar.
@@ -663,11 +753,25 @@ void TkScrollBar::WndProc(TMessage& Message)
         Perform(WM_NCPAINT, Message.WParam, Message.LParam);
         return;
     }
+    // Its client alone is printed as it is painted; the skin's plain window prints nothing.
+    if (Message.Msg == WM_PRINTCLIENT && IsSkinActive()) {
+        SendMessageA(Handle(), WM_PAINT, Message.WParam, Message.LParam);
+        return;
+    }
+    if (Message.Msg == WM_CANCELMODE ||
+        (Message.Msg == WM_CAPTURECHANGED && TWMCaptureChanged{Message}.NewCapture() != Handle()))
+        CancelPress();
     CommonWndProc(Message, SkinData());
-    if (IsSkinActive() && !ScrollBarRecreating) {
+    // Also while the window is made anew for the skin: the toolkit hands it the range, page
+    // and position then, and the bar's copy must hold them.
+    if (IsSkinActive()) {
         switch (Message.Msg) {
         case SBM_SETSCROLLINFO: SetScrollInfoMessage(Message); return;
         case SBM_GETSCROLLINFO: GetScrollInfoMessage(Message); return;
+        }
+    }
+    if (IsSkinActive() && !ScrollBarRecreating) {
+        switch (Message.Msg) {
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK: MouseDownSkinned(Message); return;
         case WM_LBUTTONUP: MouseUpSkinned(Message); return;
@@ -685,12 +789,14 @@ void TkScrollBar::WndProc(TMessage& Message)
                     SetPart(Part, 0);
             RepaintIfNeeded();
             break;
-        case WM_CAPTURECHANGED:
-            // A press whose release never comes (the capture taken elsewhere) gives the
-            // hints back all the same.
-            if (TWMCaptureChanged{Message}.NewCapture() != Handle())
-                GiveHintsBack();
-            break;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            // The tracks show whether the bar is the active control: painted anew. (Through
+            // the next paint: a window still waiting to be made anew for the skin does so
+            // there, and one painted now would lose that paint.)
+            inherited::WndProc(Message);
+            InvalidateRect(Handle(), nullptr, FALSE);
+            return;
         case WM_ERASEBKGND:
             if (FPaintLocked || FormAnimationRunning) {
                 Message.Result = 1;

@@ -3,8 +3,9 @@
 // With one it re-creates its window as a plain window of its own, keeps its own copy of
 // the scroll information (answering the platform's scroll-information messages), tracks
 // the mouse over its five parts, repeats line and page steps with timers, drags the thumb,
-// sends the standard scroll messages so that Position and the events keep working, and
-// paints every part from the skin's scroll sections. The geometry is kScrollModel's.
+// answers the platform bar's keys, sends the standard scroll messages so that Position and
+// the events keep working, and paints every part from the skin's scroll sections. The
+// geometry is kScrollModel's.
 #pragma once
 
 #include <memory>
@@ -34,6 +35,8 @@ public:
     const TkScrollInfo& ScrollInfo() const { return FScrollInfo; }
     int CurPos() const { return FCurPos; }
     int PartState(TkScrollPart Part) const { return FStates[Part]; }
+    // The line, page or drag timer of the press in progress; nil otherwise.
+    TTimer* RepeatTimer() const { return FRepeatTimer.get(); }
     // A manager whose skin is active and holds the bar's track section.
     bool IsSkinActive() const;
     // The shape the geometry is computed for: size, direction, arrow length, enabled.
@@ -51,6 +54,7 @@ protected:
     void CreateParams(TCreateParams& Params) override;
     void WndProc(TMessage& Message) override;
     void Dispatch(TMessage& Message) override;
+    void DefaultHandler(TMessage& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
@@ -71,8 +75,12 @@ private:
     int ActiveState() const;
     int64_t PosUnderCursor();
 
+    void KeyDownSkinned(uint16_t Key);
     void MouseDownSkinned(TMessage& Message);
     void MouseUpSkinned(TMessage& Message);
+    void ReleasePress(TPoint P);
+    void EndScroll();
+    void CancelPress();
     void HitTestSkinned(TMessage& Message);
     void StartTimer(uint32_t Interval, void (TkScrollBar::*Tick)(TObject*));
     void StopTimer();
@@ -93,6 +101,7 @@ private:
     TkSkinnedControlState FSkin;
     TkDisabledKind FDisabledKind{dkBlended};
     TkScrollInfo FScrollInfo;
+    // A drag of the thumb is told by its pressed state: no flag of its own is kept.
     TkScrollPartStates FStates;
     int FCurPos = 0;
     std::unique_ptr<TTimer, TObjectDeleter> FRepeatTimer;
@@ -103,6 +112,7 @@ private:
     int64_t FDragOffset = 0;
     bool FPaintLocked = false;
     bool FHoldsHints = false;
+    bool FReleasing = false;
     TWinControl* FLinkedControl = nullptr;
     bool FSendToLinked = false;
 };

@@ -84,6 +84,7 @@ int SliderLength(const TkScrollShape& S, const TkScrollInfo& I)
     if (I.Page == 0)
         return MinSliderLength;
     const int64_t Divisor = RangeMax(I) - PageExtra(I) + I.Page - I.Min;
+    // Only a page below 0, which StoreScrollInfo never keeps, leaves no divisor.
     if (Divisor <= 0)
         return MinSliderLength;
     return std::max(Saturated(RoundEven(double(TrackLength(S)) * I.Page / double(Divisor))), MinSliderLength);
@@ -99,6 +100,8 @@ int SliderCenter(const TkScrollShape& S, const TkScrollInfo& I, int CurPos)
     const int Slider = SliderLength(S, I);
     const int Room = L - 2 * S.Arrow - Slider;
     const int Start = S.Arrow + Slider / 2;
+    // A track no longer than its thumb has no room to move it in: the thumb stays at its start
+    // (the formula would move it backwards).
     if (Room <= 0)
         return Start;
     return Saturated(Start + RoundEven(double(Room) / double(Travel(I)) * double(int64_t{CurPos} - I.Min)));
@@ -129,7 +132,8 @@ int64_t PosFromPoint(const TkScrollShape& S, const TkScrollInfo& I, TPoint P)
     const int Room = Length(S) - 2 * S.Arrow - Slider;
     if (Room <= 0)
         return 0;
-    const int At = S.Vertical ? P.Y : P.X;
+    // In doubles from the start: a point far outside the bar is no overflow.
+    const double At = S.Vertical ? P.Y : P.X;
     return RoundEven((At - S.Arrow - Slider / 2.0) * double(Travel(I)) / Room);
 }
 

@@ -352,8 +352,14 @@ void TkToolBar::SkinCustomDrawButton(TToolBar*, TToolButton* Button, TCustomDraw
     DefaultDraw = false;
     if (Stage != cdPrePaint || Data->IsUpdating())
         return;
-    if (!Flat() && !HasState(this, csDesigning) && Button->Index() == FHotButtonIndex)
-        State.Include(cdsHot);
+    // A bar that is not flat follows its hot button itself. Some common controls mark a hot
+    // item on such a bar too but never hear the mouse leave it, so their mark is not taken.
+    if (!Flat() && !HasState(this, csDesigning)) {
+        if (Button->Index() == FHotButtonIndex)
+            State.Include(cdsHot);
+        else
+            State.Exclude(cdsHot);
+    }
     Flags.Include(tbNoEdges);
     Flags.Include(tbNoEtchedEffect);
     const TRect R0 = GetButtonRect(Button->Index());
@@ -361,6 +367,7 @@ void TkToolBar::SkinCustomDrawButton(TToolBar*, TToolButton* Button, TCustomDraw
     const int H = R0.Bottom - R0.Top;
     if (W <= 0 || H <= 0)
         return;
+    // A button painted alone (its hot look) may come before the bar has made its image.
     if (Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty())
         PrepareCache();
     TBitmapPtr Work(CreateBmp24(W, H));
@@ -455,7 +462,8 @@ void TkToolBar::PaintDividers(HDC DC, bool WithWrapped)
     }
 }
 
-// The four strips of the cached image outside the client area.
+// The four strips of the cached image outside the client area. A stale image is made anew
+// first, at run time too: the frame may be painted before the client has made it.
 void TkToolBar::PaintBorderStrips(HDC DC)
 {
     TkCommonData* Data = SkinData();
@@ -578,7 +586,11 @@ void TkToolBar::SkinnedPostPass(TMessage& Message)
         break;
     case CN_DROPDOWNCLOSED:
         if (FDroppedButton) {
-            const int Index = FDroppedButton->Index();
+            // The menu's choice may have freed the button: it is asked nothing, only looked for.
+            int Index = -1;
+            for (int I = 0; I < ButtonCount() && Index < 0; ++I)
+                if (Buttons(I) == FDroppedButton)
+                    Index = I;
             FHotButtonIndex = -1;
             FDroppedButton = nullptr;
             RepaintButton(Index);
@@ -599,6 +611,8 @@ bool TkToolBar::HandleOwnSkinCommand(TMessage& Message)
             SetWindowTheme(Handle(), L" ", L" ");
         BroadcastToChildControls(this, Message);
         CommonWndProc(Message, SkinData());
+        // The skin's handlers take their place at once: a new skin is not always followed by
+        // a refresh (a manager being loaded sends none).
         UpdateCustomDrawHooks();
         return true;
     case SMC_REMOVESKIN:
@@ -606,6 +620,10 @@ bool TkToolBar::HandleOwnSkinCommand(TMessage& Message)
         if (!Own)
             return false;
         FDroppedButton = nullptr;
+        // The hot button lives only while skinned: the plain bar does not follow the mouse
+        // for it, so a skin that comes back would show a button the mouse has left.
+        if (Cmd.Command() == SMC_REMOVESKIN)
+            FHotButtonIndex = -1;
         CommonWndProc(Message, SkinData());
         if (Cmd.Command() == SMC_REMOVESKIN)
             if (TSetWindowThemeProc SetWindowTheme = SetWindowThemeProc(); SetWindowTheme && HandleAllocated())
@@ -621,6 +639,8 @@ bool TkToolBar::HandleOwnSkinCommand(TMessage& Message)
             return false;
         SkinData()->SetUpdating(false);
         SkinData()->BGChanged = true;
+        // RDW_UPDATENOW paints the bar and its graphic children now; a Repaint after it would
+        // only paint them again.
         if (HandleAllocated())
             RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
         return true;

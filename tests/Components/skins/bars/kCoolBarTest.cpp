@@ -8,6 +8,7 @@
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/kConst.h"
+#include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "platform/ControlMessages.h"
 #include "platform/ImageList.h"
@@ -347,5 +348,43 @@ TEST(kCoolBar, EveryBandsHeaderFillsItsRowAndShowsItsText)
     for (const TBitmapPtr& Picture : Pictures) {
         EXPECT_GT(CountPixels(Picture.get(), Text, [](TColor Color) { return Color != RGB(20, 140, 60); }), 0);
         EXPECT_GT(CountColor(Picture.get(), Text, RGB(20, 140, 60)), 0);
+    }
+}
+
+// Asked for its client only, the skinned bar prints its client as it paints it: the
+// section, and the grips and texts of the band headers.
+TEST(kCoolBar, ASkinnedBarPrintsItsClientAsItPaintsIt)
+{
+    TOneSectionSkin Skin("TOOLBAR");
+    Skin.Section().Color = RGB(20, 140, 60);
+    TkGeneralData Grip;
+    Grip.ClassName = "GRIPH";
+    Grip.Color = RGB(200, 40, 40);
+    Skin.Manager->Sections().push_back(Grip);
+    Skin.Manager->SkinData()->Active = true;
+    TCoolBarOnForm Fixture;
+    TkCoolBar* Bar = Fixture.Bar;
+    Bar->SetEdgeBorders({ebLeft, ebTop, ebRight, ebBottom});
+    Pump();
+    const TRect Client = GetClientRectInWindow(Bar->Handle());
+    TBitmapPtr Shown = ScreenImage(Bar->Handle());
+    TBitmapPtr Printed(CreateBmp24(Client.Width(), Client.Height()));
+    Printed->Canvas()->Brush()->SetColor(clFuchsia);
+    Printed->Canvas()->FillRect({0, 0, Client.Width(), Client.Height()});
+    SendMessageA(Bar->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(Printed->Canvas()->Handle()), PRF_CLIENT);
+    // The bands' controls are not the bar's client: only the headers and the free area.
+    std::vector<TRect> Areas;
+    for (int I = 0; I < Bar->BandCount(); ++I)
+        Areas.push_back(Bar->BandHeaderRect(Bar->Bands(I)));
+    const TWinControl* Last = Fixture.Second;
+    Areas.push_back(Rect(Last->Left() + Last->Width(), 0, Client.Width(), Client.Height()));
+    for (const TRect& R : Areas) {
+        SCOPED_TRACE(testing::Message() << R.Left << "," << R.Top << " " << R.Width() << "x" << R.Height());
+        ASSERT_GT(R.Width(), 0);
+        int Differ = 0;
+        for (int Y = R.Top; Y < R.Bottom; ++Y)
+            for (int X = R.Left; X < R.Right; ++X)
+                Differ += Printed->Canvas()->Pixels(X, Y) != Shown->Canvas()->Pixels(Client.Left + X, Client.Top + Y);
+        EXPECT_EQ(Differ, 0);
     }
 }

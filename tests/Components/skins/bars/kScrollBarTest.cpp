@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
@@ -386,4 +389,165 @@ TEST(kScrollBar, ALinkedScrollBoxScrollsWithTheSkinnedBar)
     EXPECT_GT(Box->VertScrollBar()->Position(), 0) << "the bar's step scrolls the linked box";
     EXPECT_EQ(Bar->Position(), 0) << "the bar's own position stays";
     Bar->Perform(SM_SKINCMD, SkinCommandWParam(SMC_REMOVESKIN), Skin.Param());
+}
+
+// Every press holds the mouse, so its release comes to the bar wherever it happens. A press
+// that loses the mouse before then (another window takes it, a mode is cancelled, the bar
+// is disabled or its skin goes) ends as a release away from the bar: nothing stays
+// pressed, no timer goes on stepping, the scroll ends and the hints come back.
+TEST(kScrollBar, APressThatLosesTheMouseEndsAsAReleaseAwayFromTheBarWould)
+{
+    enum THow { hwReleasedOutside, hwCancelMode, hwCaptureTaken, hwDisabled, hwSkinRemoved };
+    const int Arrow = GetSystemMetrics(SM_CYVSCROLL);
+    struct TPress {
+        const char* Name;
+        int Y;
+        TkScrollPart Part;
+    };
+    const TPress Presses[] = {{"arrow", 132 - Arrow / 2, spBtn2},
+                              {"track", 80, spBar2},
+                              {"thumb", Arrow + 7, spSlider}};
+    const THow Hows[] = {hwReleasedOutside, hwCancelMode, hwCaptureTaken, hwDisabled, hwSkinRemoved};
+    for (const TPress& Press : Presses)
+        for (const THow How : Hows) {
+            SCOPED_TRACE(testing::Message() << Press.Name << " " << How);
+            auto Skin = std::make_unique<TScrollSkin>();
+            TScrollBarOnForm F;
+            TkScrollBar* Bar = F.Bar;
+            F.Mouse(WM_LBUTTONDOWN, 10, Press.Y);
+            ASSERT_EQ(Bar->PartState(Press.Part), 2);
+            EXPECT_EQ(GetCapture(), Bar->Handle());
+            const int Pressed = Bar->Position();
+            switch (How) {
+            case hwReleasedOutside: SendMessageA(GetCapture(), WM_LBUTTONUP, 0, MAKELPARAM(60, Press.Y)); break;
+            case hwCancelMode: SendMessageA(Bar->Handle(), WM_CANCELMODE, 0, 0); break;
+            case hwCaptureTaken: SetCapture(F.Form->Handle()); break;
+            case hwDisabled: Bar->SetEnabled(false); break;
+            case hwSkinRemoved:
+                Skin->Manager->SkinData()->Active = false;
+                Bar->Perform(SM_SKINCMD, SkinCommandWParam(SMC_REMOVESKIN), Skin->Param());
+                break;
+            }
+            ReleaseCapture();
+            Pump();
+            EXPECT_NE(Bar->PartState(Press.Part), 2);
+            EXPECT_EQ(Bar->RepeatTimer(), nullptr);
+            EXPECT_TRUE(Application->ShowHint());
+            ASSERT_FALSE(F.Scrolls.empty());
+            EXPECT_EQ(F.Scrolls.back().Code, scEndScroll);
+            EXPECT_EQ(Bar->Position(), Pressed);
+        }
+}
+
+// The skinned bar keeps the platform bar's keys: each scrolls it as it scrolls the plain bar,
+// with the toolkit's steps, and none moves the focus away.
+TEST(kScrollBar, ASkinnedBarAnswersTheKeysAsThePlatformsBarDoes)
+{
+    struct TResult {
+        int Position;
+        bool Focused;
+        std::vector<std::pair<TScrollCode, int>> Scrolls;
+    };
+    const uint16_t Keys[] = {VK_DOWN, VK_RIGHT, VK_UP, VK_LEFT, VK_NEXT, VK_PRIOR, VK_HOME, VK_END, VK_SPACE};
+    auto Run = [&Keys](bool Skinned) {
+        std::unique_ptr<TScrollSkin> Skin;
+        if (Skinned)
+            Skin = std::make_unique<TScrollSkin>();
+        TScrollBarOnForm F;
+        TkScrollBar* Bar = F.Bar;
+        // A neighbour the focus could go to.
+        Place<TScrollBar>(F.Form, 60, 10, 20, 100);
+        EXPECT_EQ(Bar->IsSkinActive(), Skinned);
+        Bar->SetPageSize(10);
+        Bar->SetSmallChange(2);
+        Bar->SetLargeChange(20);
+        std::vector<TResult> Results;
+        for (const uint16_t Key : Keys) {
+            Bar->SetPosition(50);
+            Bar->SetFocus();
+            Pump();
+            F.Scrolls.clear();
+            PressKey(Bar->Handle(), Key);
+            TResult Result{Bar->Position(), Bar->Focused(), {}};
+            for (const auto& Scroll : F.Scrolls)
+                Result.Scrolls.emplace_back(Scroll.Code, Scroll.Pos);
+            Results.push_back(Result);
+        }
+        return Results;
+    };
+    const std::vector<TResult> Plain = Run(false);
+    const std::vector<TResult> Skinned = Run(true);
+    for (size_t I = 0; I < std::size(Keys); ++I) {
+        SCOPED_TRACE(Keys[I]);
+        EXPECT_EQ(Skinned[I].Position, Plain[I].Position);
+        EXPECT_TRUE(Skinned[I].Focused);
+        EXPECT_EQ(Skinned[I].Scrolls, Plain[I].Scrolls);
+    }
+}
+
+// Printed whole or only its client, the skinned bar shows what it paints on the screen.
+TEST(kScrollBar, ASkinnedBarPrintsWhatItShows)
+{
+    TScrollSkin Skin;
+    TScrollBarOnForm F;
+    TkScrollBar* Bar = F.Bar;
+    Bar->SetPosition(50);
+    TBitmapPtr Shown = ScreenImage(Bar->Handle());
+    for (const UINT Msg : {UINT(WM_PRINT), UINT(WM_PRINTCLIENT)}) {
+        SCOPED_TRACE(Msg);
+        TBitmapPtr Printed(CreateBmp24(Bar->Width(), Bar->Height()));
+        Printed->Canvas()->Brush()->SetColor(clFuchsia);
+        Printed->Canvas()->FillRect({0, 0, Bar->Width(), Bar->Height()});
+        SendMessageA(Bar->Handle(), Msg, reinterpret_cast<WPARAM>(Printed->Canvas()->Handle()), PRF_CLIENT);
+        EXPECT_TRUE(SamePixels(Printed.get(), Shown.get()));
+    }
+}
+
+// A skin that comes after the bar has its window (as a skin chosen while the program runs
+// does) finds the bar's range, page and position in its own copy: the thumb shows where
+// Position is, and a step goes on from there.
+TEST(kScrollBar, ABarSkinnedAfterItsWindowWasMadeKeepsItsRangeAndPosition)
+{
+    TScrollBarOnForm F;
+    TkScrollBar* Bar = F.Bar;
+    Bar->SetPageSize(10);
+    Bar->SetPosition(30);
+    TScrollSkin Skin;
+    Bar->Perform(SM_SKINCMD, SkinCommandWParam(SMC_SETNEWSKIN), Skin.Param());
+    Bar->Perform(SM_SKINCMD, SkinCommandWParam(SMC_REFRESH), Skin.Param());
+    ASSERT_TRUE(Bar->IsSkinActive());
+    EXPECT_EQ(Bar->ScrollInfo().Min, 0);
+    EXPECT_EQ(Bar->ScrollInfo().Max, 100);
+    EXPECT_EQ(Bar->ScrollInfo().Page, 10);
+    EXPECT_EQ(Bar->ScrollInfo().Pos, 30);
+    EXPECT_EQ(Bar->CurPos(), 30);
+    const TkScrollInfo Given{.Min = 0, .Max = 100, .Page = 10, .Pos = 30};
+    const TRect Thumb = scrollmodel::SliderRect(Bar->Shape(), Given, 30);
+    EXPECT_EQ(F.Shown(10, (Thumb.Top + Thumb.Bottom) / 2), TScrollSkin::Normal(Slider));
+    Bar->Perform(SM_SKINCMD, SkinCommandWParam(SMC_REMOVESKIN), Skin.Param());
+}
+
+// The tracks show hot while the bar is the active control: they change as the focus comes
+// and goes, without waiting for some other paint.
+TEST(kScrollBar, TheTracksFollowTheFocusAtOnce)
+{
+    TScrollSkin Skin;
+    TScrollBarOnForm F;
+    TkScrollBar* Bar = F.Bar;
+    auto* Other = Place<TScrollBar>(F.Form, 60, 10, 20, 100);
+    // What the screen shows now, with no repaint asked for.
+    auto OnScreen = [Bar](int X, int Y) {
+        Pump();
+        const TPoint P = Bar->ClientToScreen({X, Y});
+        HDC Screen = GetDC(nullptr);
+        const TColor Color = ::GetPixel(Screen, P.X, P.Y);
+        ReleaseDC(nullptr, Screen);
+        return Color;
+    };
+    Bar->SetFocus();
+    EXPECT_EQ(OnScreen(10, 80), TScrollSkin::Hot(Bar2));
+    Other->SetFocus();
+    EXPECT_EQ(OnScreen(10, 80), TScrollSkin::Normal(Bar2));
+    Bar->SetFocus();
+    EXPECT_EQ(OnScreen(10, 80), TScrollSkin::Hot(Bar2));
 }

@@ -69,7 +69,7 @@ TEST(kScrollModel, PointsGivePositions)
         TkScrollShape Shape;
         TkScrollInfo Info;
         TPoint P;
-        int Pos;
+        int64_t Pos;
     };
     const TCase Cases[] = {
         {"start of the track", Vertical(132), Range(0, 100, 0), {5, 23}, 0},
@@ -77,8 +77,14 @@ TEST(kScrollModel, PointsGivePositions)
         {"middle", Vertical(132), Range(0, 100, 0), {5, 66}, 50},
         {"not offset by Min", Vertical(132), Range(40, 140, 0), {5, 66}, 50},
         {"track equal to the thumb moves nothing", Vertical(46), Range(0, 10, 0), {5, 40}, 0},
-        {"disabled", TkScrollShape{.Width = 20, .Height = 132, .Arrow = 16, .Enabled = false}, Range(0, 100, 0),
-         {5, 100}, 0},
+        {"disabled",
+         TkScrollShape{.Width = 20, .Height = 132, .Arrow = 16, .Enabled = false},
+         Range(0, 100, 0),
+         {5, 100},
+         0},
+        // (INT32_MIN - 16 - 7) * 100 / 86 and (INT32_MAX - 16 - 7) * 100 / 86, rounded.
+        {"far above the bar", Vertical(132), Range(0, 100, 0), {5, INT32_MIN}, -2497074036},
+        {"far below the bar", Vertical(132), Range(0, 100, 0), {5, INT32_MAX}, 2497073981},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);

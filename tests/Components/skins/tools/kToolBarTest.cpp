@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -536,5 +537,74 @@ TEST(kToolBar, TheTestSkinShowsDisabledIndeterminateAndDownButtonsAndPrintsThemA
         TBitmapPtr Printed = PrintImage(ToolBar->Handle());
         EXPECT_EQ(Printed->Canvas()->Pixels(Border.X, Border.Y), ShownAt(Border));
         EXPECT_EQ(Printed->Canvas()->Pixels(Inside.X, Inside.Y), ShownAt(Inside));
+    }
+}
+
+namespace {
+// A tool button whose memory is spoiled instead of given back when it is freed, so that
+// any later use of it reads nonsense instead of its old fields.
+class TSpoiledToolButton : public TToolButton {
+    TARN_CLASS(TSpoiledToolButton, TToolButton)
+public:
+    using TToolButton::TToolButton;
+    static void operator delete(void* Memory, size_t Size) { std::memset(Memory, 0xA5, Size); }
+};
+}
+
+TEST(kToolBar, ADropDownMenuThatFreesItsOwnButtonLeavesNoDroppedButtonBehind)
+{
+    skinlook::TSkinnedLook Skin;
+    TBarOnForm Fixture;
+    TkToolBar* Bar = Fixture.Bar;
+    auto* Doomed = New<TSpoiledToolButton>(Fixture.Form);
+    Doomed->SetStyle(tbsDropDown);
+    Doomed->SetParent(Bar);
+    auto* Menu = New<TPopupMenu>(Fixture.Form);
+    auto* Remove = New<TMenuItem>(Fixture.Form);
+    Menu->Items()->Add(Remove);
+    Doomed->SetDropdownMenu(Menu);
+    Remove->OnClick = [&](TObject*) { Doomed->Free(); };
+    SetPopupMenuTracker([&](TPopupMenu*, TPoint) { return Remove; });
+    NMTOOLBARA Info{};
+    Info.hdr.hwndFrom = Bar->Handle();
+    Info.hdr.code = UINT(TBN_DROPDOWN);
+    Info.iItem = Doomed->Index();
+    Bar->Perform(CN_NOTIFY, 0, reinterpret_cast<LPARAM>(&Info));
+    SetPopupMenuTracker({});
+    EXPECT_EQ(Bar->DroppedButton(), nullptr);
+    EXPECT_EQ(Bar->HotButtonIndex(), -1);
+    EXPECT_EQ(Bar->ButtonCount(), 3);
+}
+
+// A bar that is not flat follows its hot button itself: the button the mouse left shows
+// normal at the next paint, also when the skin went and came back meanwhile.
+TEST(kToolBar, AButtonTheMouseLeftIsNotHotAtTheNextPaint)
+{
+    struct TCase {
+        const char* Name;
+        bool SkinAgain;
+    };
+    const TCase Cases[] = {{"the mouse left", false}, {"the mouse left while the bar was plain", true}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        TBarOnForm Fixture;
+        TkToolBar* Bar = Fixture.Bar;
+        Bar->SetFlat(false);
+        Pump();
+        const TPoint Over = Middle(Bar->GetButtonRect(0));
+        PostMessageA(Bar->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(Over.X, Over.Y));
+        Pump();
+        ASSERT_EQ(Bar->HotButtonIndex(), 0);
+        if (C.SkinAgain)
+            Skin.Remove();
+        Bar->Perform(CM_MOUSELEAVE, 0, 0);
+        if (C.SkinAgain)
+            Skin.Manager->SetActive(true);
+        Pump();
+        ASSERT_TRUE(Bar->SkinData()->Skinned());
+        EXPECT_EQ(Bar->HotButtonIndex(), -1);
+        const TRect Client = GetClientRectInWindow(Bar->Handle());
+        EXPECT_EQ(skinlook::WindowPixel(Bar, Client.Left + Over.X, Client.Top + Over.Y), TColor(0x334455));
     }
 }
