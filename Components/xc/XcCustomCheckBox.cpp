@@ -283,8 +283,9 @@ void TXcCustomCheckBox::KeyDownMessage(TMessage& Message)
     TXcButtonControl::Dispatch(Message);
     // A held key repeats its WM_KEYDOWN; the box toggles once per press, as a button does.
     const bool Repeated = (HIWORD(TWMKey{Message}.KeyData()) & KF_REPEAT) != 0;
+    // Every way to the toggle goes through the click, so OnClick and a linked action hear of it.
     if (Message.WParam == VK_SPACE && !Repeated && Focused() && CanToggle())
-        Toggle();
+        Click();
 }
 
 void TXcCustomCheckBox::DialogChar(TMessage& Message)
@@ -294,7 +295,7 @@ void TXcCustomCheckBox::DialogChar(TMessage& Message)
     if (CanToggle() && IsAccel(Key.CharCode(), Caption()) && CanFocus()) {
         SetFocus();
         if (Focused())
-            Toggle();
+            Click();
         Message.Result = 1;
         return;
     }

@@ -2,8 +2,10 @@
 
 #include <imm.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -86,12 +88,12 @@ TEST_F(XcCustomCheckBoxTest, ClickSpaceAndAcceleratorToggleUnlessReadOnly)
         {"click, grayed", true, false, TInput::Click, ThreeStates, 3},
         {"click, read-only", false, true, TInput::Click, {}, 3},
         {"click, grayed, read-only", true, true, TInput::Click, {}, 3},
-        {"space", false, false, TInput::Space, TwoStates, 0},
-        {"space, grayed", true, false, TInput::Space, ThreeStates, 0},
+        {"space", false, false, TInput::Space, TwoStates, 3},
+        {"space, grayed", true, false, TInput::Space, ThreeStates, 3},
         {"space, read-only", false, true, TInput::Space, {}, 0},
         {"space, grayed, read-only", true, true, TInput::Space, {}, 0},
-        {"accelerator", false, false, TInput::Accelerator, TwoStates, 0},
-        {"accelerator, grayed", true, false, TInput::Accelerator, ThreeStates, 0},
+        {"accelerator", false, false, TInput::Accelerator, TwoStates, 3},
+        {"accelerator, grayed", true, false, TInput::Accelerator, ThreeStates, 3},
         {"accelerator, read-only", false, true, TInput::Accelerator, {}, 0},
         {"accelerator, grayed, read-only", true, true, TInput::Accelerator, {}, 0},
     };
@@ -517,6 +519,35 @@ TEST_F(XcCustomCheckBoxTest, GlyphNumberZeroIsOne)
     EXPECT_EQ(Box->GlyphNumber(), 1);
     Box->SetGlyphNumber(2);
     EXPECT_EQ(Box->GlyphNumber(), 2);
+}
+
+TEST_F(XcCustomCheckBoxTest, EveryWayOfTogglingKeepsAnAutoCheckActionInStep)
+{
+    auto* Action = New<TAction>(Form.get());
+    Action->SetCaption(Box->Caption());
+    Action->SetAutoCheck(true);
+    int Executed = 0;
+    Action->OnExecute = [&Executed](TObject*) { ++Executed; };
+    Box->SetAction(Action);
+    Form->Show();
+    const std::pair<const char*, std::function<void()>> Inputs[] = {
+        {"click", [this] { ClickBox(); }},
+        {"space",
+         [this] {
+             Box->SetFocus();
+             SendMessageA(Box->Handle(), WM_KEYDOWN, VK_SPACE, 0);
+         }},
+        {"accelerator", [this] { Box->Perform(CM_DIALOGCHAR, 'e', 0); }},
+    };
+    for (const auto& [Name, Toggle] : Inputs) {
+        SCOPED_TRACE(Name);
+        Executed = 0;
+        const bool Before = Box->Checked();
+        Toggle();
+        EXPECT_NE(Box->Checked(), Before);
+        EXPECT_EQ(Action->Checked(), Box->Checked());
+        EXPECT_EQ(Executed, 1);
+    }
 }
 
 TEST_F(XcCustomCheckBoxTest, ActionCheckedMovesTheBoxWithoutAClick)
