@@ -282,8 +282,14 @@ void TskToolBarKitWnd::AdvancedCustomDrawButton(TToolBar* Sender, TToolButton* B
     DefaultDraw = false;
     if (Stage != cdPrePaint)
         return;
-    if (!Sender->Flat() && !HasState(Sender, csDesigning) && Button->Index() == HotButtonIndex)
-        State.Include(cdsHot);
+    // A bar that is not flat follows its hot button itself. The common control may mark a hot
+    // item on such a bar too but never hears the mouse leave it, so its mark is not taken.
+    if (!Sender->Flat() && !HasState(Sender, csDesigning)) {
+        if (Button->Index() == HotButtonIndex)
+            State.Include(cdsHot);
+        else
+            State.Exclude(cdsHot);
+    }
     Flags.Include(tbNoEdges);
     Flags.Include(tbNoEtchedEffect);
     RECT R0{};

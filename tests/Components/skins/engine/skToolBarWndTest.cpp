@@ -255,6 +255,22 @@ TEST(ToolBarKitSubclass, TracksTheHotButtonOnABarThatIsNotFlat)
     EXPECT_EQ(Sub->HotButtonIndex, -1);
 }
 
+TEST(ToolBarKitSubclass, AButtonTheMouseLeftIsNotHotAtTheNextPaint)
+{
+    TToolBarSkin Skin;
+    TKitBar Kit(Skin);
+    TskToolBarKitWnd* Sub = Kit.Attach();
+    // The common control marks the button it saw the mouse over as hot, but the leave goes
+    // to the bar and not to it: the bar's own hot button decides.
+    SendMessageA(Kit.Bar->Handle(), TB_SETHOTITEM, 0, 0);
+    Kit.MoveTo(0);
+    ASSERT_EQ(Sub->HotButtonIndex, 0);
+    EXPECT_EQ(Kit.PrintedInButton(0, 3, 3), ButtonHotColor);
+    Kit.Bar->Perform(CM_MOUSELEAVE, 0, 0);
+    ASSERT_EQ(Sub->HotButtonIndex, -1);
+    EXPECT_EQ(Kit.PrintedInButton(0, 3, 3), ButtonColor);
+}
+
 TEST(ToolBarKitSubclass, ADropDownsButtonIsFoundByItsIndex)
 {
     TToolBarSkin Skin;
