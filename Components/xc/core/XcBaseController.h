@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Components/xc/core/XcCustomComponent.h"
+#include "platform/core/LifeFlag.h"
 
 class TXcBaseController;
 
@@ -45,7 +46,8 @@ public:
     TXcChangeLink* Clients(int Index) const { return FClients.at(static_cast<size_t>(Index)); }
 
     // Nothing while locked or loading; otherwise the controller's own OnChange, then
-    // every link in the order they were registered.
+    // every link in the order they were registered. A handler may free links or the
+    // controller itself: a link gone meanwhile is skipped, and a freed controller stops.
     void Changed() override;
 
 private:
@@ -53,4 +55,5 @@ private:
     void RemoveAllEntries(TXcChangeLink* Link);
 
     std::vector<TXcChangeLink*> FClients;
+    TLifeFlag FLife;
 };
