@@ -669,8 +669,6 @@ void FillGradient(TCanvas* Canvas, const TRect& R, TXcGradientStyle Style, const
         }
     }
     if (Offscreen) {
-        if (Flags & xdClip)
-            Clip = std::make_unique<TXcClipScope>(Canvas->Handle(), ShiftedClip(R, ClipShift));
         const TXcPaletteScope CopiedWith(Canvas->Handle(), UsePalette ? Palette : nullptr);
         BitBlt(Canvas->Handle(), R.Left, R.Top, W, H, Target->Handle(), 0, 0, SRCCOPY);
     }
