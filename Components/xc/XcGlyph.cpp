@@ -1,6 +1,7 @@
 #include "Components/xc/XcGlyph.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Components/xc/XcDrawing.h"
 #include "platform/Graphics.h"
@@ -97,14 +98,21 @@ TXcGlyph::~TXcGlyph()
 void TXcGlyph::SetGlyph(TBitmap* Bitmap)
 {
     Invalidate();
-    FBitmap->Assign(Bitmap);
-    if (FBitmap->Height() < 1)
-        return;
-    FTransparentColor = FBitmap->TransparentColor();
-    if (FBitmap->Width() % FBitmap->Height() == 0) {
+    // The change is announced once the number of glyphs follows the new bitmap: a handler
+    // that draws the glyph at once would otherwise build its images at the old count.
+    TNotifyEvent Routed = std::exchange(FBitmap->OnChange, nullptr);
+    try {
+        FBitmap->Assign(Bitmap);
+    } catch (...) {
+        FBitmap->OnChange = std::move(Routed);
+        throw;
+    }
+    FBitmap->OnChange = std::move(Routed);
+    if (FBitmap->Height() >= 1 && FBitmap->Width() % FBitmap->Height() == 0) {
         const int Count = FBitmap->Width() / FBitmap->Height();
         FNumGlyphs = Count > 0 && Count < 6 ? Count : 1;
     }
+    BitmapChanged();
 }
 
 void TXcGlyph::SetNumGlyphs(int Value)

@@ -130,6 +130,24 @@ TEST(XcGlyph, AChangedBitmapDropsTheImagesAndTellsOnce)
     EXPECT_EQ(Glyph.GlyphList(), nullptr);
 }
 
+TEST(XcGlyph, AHandlerThatDrawsAtANewBitmapFindsItsNumberOfGlyphs)
+{
+    TXcGlyph Glyph;
+    auto Four = Strip(64, 16, {clRed, clBlue, clLime, clYellow});
+    int Changes = 0;
+    Glyph.OnChange = [&](TObject*) {
+        ++Changes;
+        EXPECT_EQ(Glyph.NumGlyphs(), 4);
+        Glyph.GlyphIndexForState(0);
+    };
+    Glyph.SetGlyph(Four.get());
+    EXPECT_EQ(Changes, 1);
+    const int Slot = Glyph.GlyphIndexForState(0);
+    ASSERT_NE(Glyph.GlyphList(), nullptr);
+    EXPECT_EQ(Glyph.GlyphList()->Width(), 16);
+    EXPECT_EQ(SlotPixel(Glyph.GlyphList(), Slot, 8, 8), clRed);
+}
+
 TEST(XcGlyph, FreedSlotsAreReusedAndCounted)
 {
     EXPECT_THROW(TXcGlyphList(0, 16), EInvalidGraphicOperation);
