@@ -10,6 +10,10 @@ TXcGlyphCache* xc::GlyphCache = nullptr;
 
 namespace {
 
+// The glyphs alive: the cache lives from the first to the last, not only while it holds a
+// list, so that glyphs drawn one after another do not make and free it each time.
+int LiveGlyphs = 0;
+
 TXcGlyphCache& NeededGlyphCache()
 {
     if (!xc::GlyphCache)
@@ -84,6 +88,7 @@ TXcGlyph::TXcGlyph() : FBitmap(New<TBitmap>())
     std::fill(std::begin(FIndexes), std::end(FIndexes), -1);
     FBitmap->OnChange = [this](TObject*) { BitmapChanged(); };
     NeededGlyphCache();
+    ++LiveGlyphs;
 }
 
 TXcGlyph::~TXcGlyph()
@@ -91,7 +96,7 @@ TXcGlyph::~TXcGlyph()
     FBitmap->OnChange = nullptr;
     FBitmap.reset();
     Invalidate();
-    if (xc::GlyphCache && xc::GlyphCache->IsEmpty())
+    if (--LiveGlyphs == 0 && xc::GlyphCache && xc::GlyphCache->IsEmpty())
         FreeAndNil(xc::GlyphCache);
 }
 

@@ -113,6 +113,19 @@ TEST(XcGlyph, GlyphsOfOneSizeShareAListFreedWithTheLast)
     EXPECT_EQ(xc::GlyphCache, nullptr);
 }
 
+TEST(XcGlyph, TheCacheLivesUntilTheLastGlyphGoesEvenWhenItHoldsNoList)
+{
+    auto First = std::make_unique<TXcGlyph>();
+    auto Second = std::make_unique<TXcGlyph>();
+    TXcGlyphCache* Cache = xc::GlyphCache;
+    ASSERT_NE(Cache, nullptr);
+    EXPECT_TRUE(Cache->IsEmpty());
+    First.reset();
+    EXPECT_EQ(xc::GlyphCache, Cache);
+    Second.reset();
+    EXPECT_EQ(xc::GlyphCache, nullptr);
+}
+
 TEST(XcGlyph, AChangedBitmapDropsTheImagesAndTellsOnce)
 {
     TXcGlyph Glyph;
