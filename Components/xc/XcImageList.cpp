@@ -471,6 +471,8 @@ void TXcImageList::GetBitmap(int ListIndex, int ImageIndex, TBitmap* Bitmap)
         Strips(ListIndex)->GetBitmap(ImageIndex, Bitmap);
 }
 
+// The index is checked like every other query's: a list index outside the items has no
+// strip to ask.
 bool TXcImageList::IsMasked(int ListIndex)
 {
     TXcImageListItem* Item = Strips(ListIndex);
@@ -506,12 +508,15 @@ void TXcImageList::DrawInRect(TCanvas* Canvas, const TRect& R, TXcDrawFlags Flag
         return;
     TXcImageListItem* Item = Strips(ListIndex);
     const TRect Source = Item->ImageRect(ImageIndex);
-    if (Item->Masked())
+    if (Item->Masked()) {
         DrawImageRect(Canvas, R, Item->Strip()->Canvas(), Source, Flags | xdMask, clNone, nullptr, Item->MaskStrip(),
                       Drawn);
-    else
-        DrawImageRect(Canvas, R, Item->Strip()->Canvas(), Source, Flags, Item->TransparentColorOf(ImageIndex), nullptr,
-                      nullptr, Drawn);
+        return;
+    }
+    // The bottom-left colour as it is, not palette-relative: the mask is made by comparing
+    // pixels, which carry no palette mark, and would find none of that colour.
+    DrawImageRect(Canvas, R, Item->Strip()->Canvas(), Source, Flags, Item->TransparentColorOf(ImageIndex), nullptr,
+                  nullptr, Drawn);
 }
 
 void TXcImageList::DrawClipped(TCanvas* Canvas, const TRect& R, TXcDrawFlags Flags, uint32_t ClipShift, TColor Color,
