@@ -35,8 +35,8 @@ private:
     TXcCollection* FCollection;
 };
 
-// A collection that owns its items and knows the object that owns it; the library's
-// collections derive from it.
+// A collection that owns its items and knows the object that owns it (the platform has
+// no owned collection of its own); the library's collections derive from it.
 class TXcCollection : public TPersistent {
     TARN_CLASS(TXcCollection, TPersistent)
 public:

@@ -323,7 +323,11 @@ bool DrawButtonFace(TCanvas* Canvas, bool Hot, TRect& R, TXcUserButtonStyle Styl
             if (Family == TFaceFamily::Flat && Hot) {
                 FillFace(Canvas, R, Color);
             } else if (xc::LibraryApplication) {
-                PatternFillRect(Canvas->Handle(), R, xc::LibraryApplication->GetPatternBitmap(Color));
+                // Painted with the pattern brush, not ANDed over what the canvas held: over a
+                // face of Color that would leave Color, over a dark one no pattern at all.
+                Canvas->Brush()->SetBitmap(xc::LibraryApplication->GetPatternBitmap(Color));
+                Canvas->FillRect(R);
+                Canvas->Brush()->SetBitmap(nullptr);
             }
         }
     } else {

@@ -66,8 +66,8 @@ bool IsFlatButtonStyle(TXcUserButtonStyle Style);
 // A style name of a form file: a style's own name, or one of the older themed names
 // ("ubsWinXP", "ubsWinXPCombo", "ubsWinXPTool"), which set Themed. False for others.
 bool ReadButtonStyleIdent(const std::string& Name, TXcUserButtonStyle& Style, bool& Themed);
-// One 13x14 cell (1..8) of the library's check-box glyph strip; any other index leaves
-// the bitmap empty.
+// One 13x14 cell (1..8) of the library's check-box glyph strip, drawn here as the project's
+// own image; any other index leaves the bitmap empty, having no cell to copy.
 void LoadCheckGlyph(TBitmap* Bitmap, int Index);
 // The whole strip: eight 13x14 cells, 104x14 pixels.
 void DrawCheckGlyphStrip(TBitmap* Strip);

@@ -73,6 +73,8 @@ int RotatedCaptionShift(const TXc3DCaption& Caption)
     return std::max(Shift, 0);
 }
 
+// Positions are unsigned 16-bit: a rounding step below 0 stays at 0 rather than wrapping
+// the caption out of sight.
 uint16_t CaptionPosition(int64_t Value)
 {
     return static_cast<uint16_t>(std::clamp<int64_t>(Value, 0, 0xFFFF));

@@ -213,6 +213,8 @@ TXcTimer::~TXcTimer()
     StopTimer();
 }
 
+// The interval rounded up to the pool's step, but never past the last step below 65536:
+// beyond it the 16-bit interval would wrap to a short one.
 uint16_t TXcTimer::PoolInterval(uint16_t Value) const
 {
     const uint32_t Step = xc::LibraryApplication->TimerPool()->MinInterval();

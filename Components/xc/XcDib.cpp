@@ -47,10 +47,11 @@ void ReadDibBits(HBITMAP Bitmap, HPALETTE Palette, BITMAPINFO* Info, void* Bits)
 
 void WriteDIBFile(TStream* Stream, HBITMAP Bitmap, HPALETTE Palette, bool WithLength, int Depth)
 {
-    if (!Bitmap)
-        throw Exception("Bitmap image is not valid");
     BITMAP Shape{};
-    GetObjectA(Bitmap, sizeof(Shape), &Shape);
+    // A handle that is no bitmap (one deleted already) is refused as a nil one is: its
+    // empty shape would be written as an image of nothing.
+    if (!Bitmap || GetObjectA(Bitmap, sizeof(Shape), &Shape) != sizeof(Shape))
+        throw Exception("Bitmap image is not valid");
     const int Bits = DibBitCount(Bitmap, Depth);
     const size_t Colors = Bits < 24 ? size_t(1) << Bits : 0;
     const size_t HeaderSize = sizeof(BITMAPINFOHEADER) + Colors * sizeof(RGBQUAD);

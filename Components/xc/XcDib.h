@@ -19,5 +19,5 @@ void LoadBitmapFromStream(TStream* Stream, TBitmap* Bitmap, bool Packed);
 void SaveBitmapAsDIB(TMemoryStream* Stream, TBitmap* Bitmap, int Depth);
 // The DIB file image of a bitmap handle at Stream's position, after its 32-bit length when
 // WithLength. The bits are read on the screen context with Palette (when given) realised.
-// A nil handle raises Exception "Bitmap image is not valid".
+// A nil handle, or one that is no bitmap, raises Exception "Bitmap image is not valid".
 void WriteDIBFile(TStream* Stream, HBITMAP Bitmap, HPALETTE Palette, bool WithLength, int Depth);

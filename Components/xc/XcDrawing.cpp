@@ -553,6 +553,7 @@ void DrawBitmapClipped(TCanvas* Canvas, const TRect& TargetRect, TBitmap* Bitmap
 
 TColor BlendColorStep(TColor ColorA, TColor ColorB, int Step, int Steps)
 {
+    // No steps to go: the way has not begun (a division by zero otherwise).
     if (Steps == 0)
         return ColorToRGB(ColorA);
     const TRgb A = RgbOf(ColorA);
@@ -569,7 +570,7 @@ void BuildColorRamp(TColor StartColor, TColor EndColor, int Count, TXcColorRamp*
         List->clear();
     const TRgb S = RgbOf(StartColor);
     const TRgb E = RgbOf(EndColor);
-    // A ramp of one entry is its start colour.
+    // A ramp of one entry is its start colour: MulDiv by Count - 1 = 0 would answer -1.
     const int Span = std::max(Count - 1, 1);
     for (int I = First ? 0 : 1; I < Count; ++I)
         List->push_back(ColorOfRgb(S.R + MulDiv(I, E.R - S.R, Span), S.G + MulDiv(I, E.G - S.G, Span),
@@ -669,8 +670,6 @@ void FillGradient(TCanvas* Canvas, const TRect& R, TXcGradientStyle Style, const
         }
     }
     if (Offscreen) {
-        if (Flags & xdClip)
-            Clip = std::make_unique<TXcClipScope>(Canvas->Handle(), ShiftedClip(R, ClipShift));
         const TXcPaletteScope CopiedWith(Canvas->Handle(), UsePalette ? Palette : nullptr);
         BitBlt(Canvas->Handle(), R.Left, R.Top, W, H, Target->Handle(), 0, 0, SRCCOPY);
     }
@@ -716,6 +715,7 @@ TRect FitRectKeepAspect(const TRect& SourceRect, const TRect& DestRect)
 {
     const int SW = SourceRect.Width();
     const int SH = SourceRect.Height();
+    // A source without area has no proportions to keep: nothing fits.
     if (SW <= 0 || SH <= 0)
         return Bounds(DestRect.Left, DestRect.Top, 0, 0);
     const double Scale = std::min(double(DestRect.Width()) / SW, double(DestRect.Height()) / SH);

@@ -1,6 +1,7 @@
 #include "Components/xc/XcGlyph.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Components/xc/XcDrawing.h"
 #include "platform/Graphics.h"
@@ -8,6 +9,10 @@
 TXcGlyphCache* xc::GlyphCache = nullptr;
 
 namespace {
+
+// The glyphs alive: the cache lives from the first to the last, not only while it holds a
+// list, so that glyphs drawn one after another do not make and free it each time.
+int LiveGlyphs = 0;
 
 TXcGlyphCache& NeededGlyphCache()
 {
@@ -83,6 +88,7 @@ TXcGlyph::TXcGlyph() : FBitmap(New<TBitmap>())
     std::fill(std::begin(FIndexes), std::end(FIndexes), -1);
     FBitmap->OnChange = [this](TObject*) { BitmapChanged(); };
     NeededGlyphCache();
+    ++LiveGlyphs;
 }
 
 TXcGlyph::~TXcGlyph()
@@ -90,21 +96,28 @@ TXcGlyph::~TXcGlyph()
     FBitmap->OnChange = nullptr;
     FBitmap.reset();
     Invalidate();
-    if (xc::GlyphCache && xc::GlyphCache->IsEmpty())
+    if (--LiveGlyphs == 0 && xc::GlyphCache && xc::GlyphCache->IsEmpty())
         FreeAndNil(xc::GlyphCache);
 }
 
 void TXcGlyph::SetGlyph(TBitmap* Bitmap)
 {
     Invalidate();
-    FBitmap->Assign(Bitmap);
-    if (FBitmap->Height() < 1)
-        return;
-    FTransparentColor = FBitmap->TransparentColor();
-    if (FBitmap->Width() % FBitmap->Height() == 0) {
+    // The change is announced once the number of glyphs follows the new bitmap: a handler
+    // that draws the glyph at once would otherwise build its images at the old count.
+    TNotifyEvent Routed = std::exchange(FBitmap->OnChange, nullptr);
+    try {
+        FBitmap->Assign(Bitmap);
+    } catch (...) {
+        FBitmap->OnChange = std::move(Routed);
+        throw;
+    }
+    FBitmap->OnChange = std::move(Routed);
+    if (FBitmap->Height() >= 1 && FBitmap->Width() % FBitmap->Height() == 0) {
         const int Count = FBitmap->Width() / FBitmap->Height();
         FNumGlyphs = Count > 0 && Count < 6 ? Count : 1;
     }
+    BitmapChanged();
 }
 
 void TXcGlyph::SetNumGlyphs(int Value)

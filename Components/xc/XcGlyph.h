@@ -49,7 +49,8 @@ private:
     std::vector<TXcGlyphList*> FLists;
 };
 
-// The process's glyph cache: made with the first glyph, freed with the last.
+// The process's glyph cache: made with the first glyph, freed with the last once it holds
+// no list.
 namespace xc {
 extern TXcGlyphCache* GlyphCache;
 }

@@ -116,6 +116,9 @@ void TXcImageListItem::Assign(TPersistent* Source)
         inherited::Assign(Source);
         return;
     }
+    // An item given itself keeps its images: clearing first would lose what it copies.
+    if (Other == this)
+        return;
     CopyHeader(Other);
     FPixelFormat = Other->FPixelFormat;
     FAllocBy = Other->FAllocBy;
@@ -202,14 +205,16 @@ void TXcImageListItem::ResizeStrips(int NewWidth)
 int TXcImageListItem::AllocateSlot()
 {
     const int Index = Count();
-    const int Used = FUsedWidth + FWidth;
+    const int64_t Used = int64_t(FUsedWidth) + FWidth;
     if (FStrip->Width() < Used) {
-        const int NewWidth = FStrip->Width() + std::max(FAllocBy, 1) * FWidth;
-        if (NewWidth > MaxStripWidth)
+        // A strip grows by one image at least. Its last growth stops at the widest strip,
+        // so that an image that still fits is taken however large AllocBy is.
+        const int64_t Grown = FStrip->Width() + int64_t(std::max(FAllocBy, 1)) * FWidth;
+        if (Used > MaxStripWidth)
             throw EInvalidGraphicOperation("Too many images");
-        ResizeStrips(NewWidth);
+        ResizeStrips(static_cast<int>(std::min<int64_t>(Grown, MaxStripWidth)));
     }
-    FUsedWidth = Used;
+    FUsedWidth = static_cast<int>(Used);
     FImages.push_back({static_cast<uint16_t>(FWidth * Index), uint8_t(FMasked), 0});
     return Index;
 }
@@ -270,7 +275,9 @@ void TXcImageListItem::AddImagesFrom(TXcImageListItem* Source)
     CopyCells(FStrip.get(), FUsedWidth, Source->FStrip.get(), 0, Added, FHeight);
     if (FMasked && Source->FMasked)
         CopyCells(FMask.get(), FUsedWidth, Source->FMask.get(), 0, Added, FHeight);
-    for (const TImageRecord& From : Source->FImages)
+    // From a copy of the table: Source may be this item, whose table grows here.
+    const std::vector<TImageRecord> Records = Source->FImages;
+    for (const TImageRecord& From : Records)
         FImages.push_back({static_cast<uint16_t>(FWidth * Count()), uint8_t(FMasked && From.Masked), 0});
     FUsedWidth += Added;
     UnlockUpdate(true);
@@ -464,6 +471,8 @@ void TXcImageList::GetBitmap(int ListIndex, int ImageIndex, TBitmap* Bitmap)
         Strips(ListIndex)->GetBitmap(ImageIndex, Bitmap);
 }
 
+// The index is checked like every other query's: a list index outside the items has no
+// strip to ask.
 bool TXcImageList::IsMasked(int ListIndex)
 {
     TXcImageListItem* Item = Strips(ListIndex);
@@ -499,12 +508,15 @@ void TXcImageList::DrawInRect(TCanvas* Canvas, const TRect& R, TXcDrawFlags Flag
         return;
     TXcImageListItem* Item = Strips(ListIndex);
     const TRect Source = Item->ImageRect(ImageIndex);
-    if (Item->Masked())
+    if (Item->Masked()) {
         DrawImageRect(Canvas, R, Item->Strip()->Canvas(), Source, Flags | xdMask, clNone, nullptr, Item->MaskStrip(),
                       Drawn);
-    else
-        DrawImageRect(Canvas, R, Item->Strip()->Canvas(), Source, Flags, Item->TransparentColorOf(ImageIndex), nullptr,
-                      nullptr, Drawn);
+        return;
+    }
+    // The bottom-left colour as it is, not palette-relative: the mask is made by comparing
+    // pixels, which carry no palette mark, and would find none of that colour.
+    DrawImageRect(Canvas, R, Item->Strip()->Canvas(), Source, Flags, Item->TransparentColorOf(ImageIndex), nullptr,
+                  nullptr, Drawn);
 }
 
 void TXcImageList::DrawClipped(TCanvas* Canvas, const TRect& R, TXcDrawFlags Flags, uint32_t ClipShift, TColor Color,

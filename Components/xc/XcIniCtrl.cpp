@@ -19,6 +19,17 @@ bool StorableText(const std::string& Text)
     return Text.find_first_of(std::string("\0\r\n", 3)) == std::string::npos;
 }
 
+// Reading a profile value drops blanks and control characters at its ends and one pair of
+// quotes around it; a value that would lose them must be written in quotes.
+bool NeedsProfileQuotes(const std::string& Text)
+{
+    if (Text.empty())
+        return false;
+    const auto First = static_cast<unsigned char>(Text.front());
+    const auto Last = static_cast<unsigned char>(Text.back());
+    return First <= ' ' || Last <= ' ' || (Text.size() >= 2 && First == Last && (First == '"' || First == '\''));
+}
+
 // Writes and deletions need their key: one that did not open leaves the registry
 // object at its root, where the section would name another key.
 void RequireOpened(const TXcRegIniFile& Registry)
@@ -97,7 +108,10 @@ void TXcIniCtrl::WriteString(const std::string& Section, const std::string& Iden
     if (FEncoded && FCryptMode == icmKey && !StorableText(Stored))
         throw EIniFileException("The scrambled value of '" + Ident + "' cannot be stored");
     if (FUseIniFile) {
-        TIniFile(IniFilePath()).WriteString(Name, Ident, Stored);
+        // The raw scrambled characters may begin or end with a blank or stand in quotes;
+        // the quotes that reading takes off again keep them.
+        const bool Quoted = FEncoded && FCryptMode == icmKey && NeedsProfileQuotes(Stored);
+        TIniFile(IniFilePath()).WriteString(Name, Ident, Quoted ? "\"" + Stored + "\"" : Stored);
         return;
     }
     TXcRegIniFile Registry(RootKey(), false, GetRegistryKey());

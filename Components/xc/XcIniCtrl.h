@@ -77,10 +77,12 @@ public:
     // Above 26 is ignored while AlphaCounter is on.
     void SetMaxEntries(uint8_t Value);
 
-    // Encoded values that cannot be decoded read as Default.
+    // Encoded values that cannot be decoded (a printable text edited by hand) read as
+    // Default, as a missing entry does, rather than failing the caller's read.
     std::string ReadString(const std::string& Section, const std::string& Ident, const std::string& Default);
     // An icmKey value whose scrambled bytes hold a zero, CR or LF raises EIniFileException
-    // and stores nothing. A registry key that cannot be opened or made raises
+    // and stores nothing; in the INI file one whose scrambled text begins or ends with a
+    // blank, or stands in quotes, is written in quotes, which reading takes off. A registry key that cannot be opened or made raises
     // ERegistryException "Failed to create key <key>", here and in DeleteKey.
     void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value);
     void DeleteKey(const std::string& Section, const std::string& Ident);

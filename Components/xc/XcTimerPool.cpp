@@ -90,7 +90,14 @@ int TXcTimerPool::AddTimer(uint16_t Ident, uint16_t Interval, TNotifyEvent Handl
     TXcTimerItem* Item = New<TXcTimerItem>(this, Ident);
     Item->SetItemInterval(Interval);
     Item->OnTimer = std::move(Handler);
-    RestartMainTimer(true);
+    try {
+        RestartMainTimer(true);
+    } catch (...) {
+        // A timer the platform refused leaves no item behind: its identifier stays free
+        // for the next try instead of being taken by an item that never runs.
+        Item->Free();
+        throw;
+    }
     return ItemCount() - 1;
 }
 

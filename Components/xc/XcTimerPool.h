@@ -69,7 +69,8 @@ public:
 
     // Answers the new item's index. An identifier already there raises EListError; an
     // interval below the minimum or not a multiple of it raises Exception "Interval not
-    // compatible with MinInterval property!".
+    // compatible with MinInterval property!"; a platform timer refused raises as
+    // RestartMainTimer does and adds no item.
     int AddTimer(uint16_t Ident, uint16_t Interval, TNotifyEvent Handler);
     void RemoveTimer(uint16_t Ident);
     void RemoveAllTimers();

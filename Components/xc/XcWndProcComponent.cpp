@@ -106,7 +106,8 @@ bool TXcWndProcComponent::Hook()
         return false;
     FDestroying = false;
     try {
-        if (FHandleApplication && Application) {
+        // The main window is hooked once, also when a re-created MDI client is hooked again.
+        if (FHandleApplication && Application && !FApplicationHooked) {
             FApplicationCookie = Application->HookMainWindow([this](TMessage& Message) { return MainWindowHook(Message); });
             FApplicationHooked = true;
         }
@@ -115,6 +116,10 @@ bool TXcWndProcComponent::Hook()
             SetPropA(Target, HookedClientProperty, this);
             FSavedClientProc = reinterpret_cast<WNDPROC>(
                 SetWindowLongPtrA(Target, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TXcWndProcComponent::ClientProc)));
+            if (!FSavedFormProc) {
+                FSavedFormProc = Control->WindowProc;
+                Control->WindowProc = [this](TMessage& Message) { FollowFormWindow(Message); };
+            }
         } else {
             FSavedProc = Control->WindowProc;
             Control->WindowProc = [this](TMessage& Message) { HookedWindowProc(Message); };
@@ -138,15 +143,18 @@ bool TXcWndProcComponent::Unhook()
 {
     // While the owner is being destroyed it is no control any more: nothing to put back.
     auto* Control = dynamic_cast<TControl*>(Owner());
-    if (!FSilent && IsHooked() && Control) {
+    if (!FSilent && Control) {
         if (FSavedClientProc)
             RestoreClientProc();
-        else
+        else if (FSavedProc)
             Control->WindowProc = FSavedProc;
+        if (FSavedFormProc)
+            Control->WindowProc = FSavedFormProc;
     }
     FSavedProc = nullptr;
     FSavedClientProc = nullptr;
     FClientWnd = nullptr;
+    FSavedFormProc = nullptr;
     if (FApplicationHooked && Application)
         Application->UnhookMainWindow(FApplicationCookie);
     FApplicationHooked = false;
@@ -157,10 +165,21 @@ bool TXcWndProcComponent::Unhook()
 
 void TXcWndProcComponent::PassToPrevious(TMessage& Message)
 {
-    if (FSavedProc)
-        FSavedProc(Message);
-    else if (FSavedClientProc)
+    // Called from a copy: unhooking while it runs clears the saved procedure.
+    if (FSavedProc) {
+        const auto Previous = FSavedProc;
+        Previous(Message);
+    } else if (FSavedClientProc)
         Message.Result = CallWindowProcA(FSavedClientProc, FClientWnd, Message.Msg, Message.WParam, Message.LParam);
+}
+
+void TXcWndProcComponent::FollowFormWindow(TMessage& Message)
+{
+    const TLifeFlag::TWatch Alive = FLife.Watch();
+    const auto Previous = FSavedFormProc;
+    Previous(Message);
+    if (Alive() && Message.Msg == CM_RECREATEWND)
+        InstallIfEnabled();
 }
 
 LRESULT CALLBACK TXcWndProcComponent::ClientProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
@@ -226,7 +245,8 @@ void TXcWndProcComponent::HookedWindowProc(TMessage& Message)
         Previous(Message);
         return;
     }
+    const TLifeFlag::TWatch Alive = FLife.Watch();
     PassToPrevious(Message);
-    if (Message.Msg == CM_RECREATEWND)
+    if (Alive() && Message.Msg == CM_RECREATEWND)
         InstallIfEnabled();
 }

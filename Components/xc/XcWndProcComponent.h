@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "Components/xc/core/XcCustomComponent.h"
+#include "platform/core/LifeFlag.h"
 #include "platform/ui/Controls.h"
 
 class TCanvas;
@@ -60,7 +61,8 @@ public:
     // without DesignEnabled.
     bool Hook();
     bool Unhook();
-    // Hands Message to the procedure the hook replaced.
+    // Hands Message to the procedure the hook replaced; that procedure may unhook or free
+    // the component while it runs.
     void PassToPrevious(TMessage& Message);
 
 protected:
@@ -79,6 +81,9 @@ protected:
 private:
     // Stands in for the MDI client window's procedure; the window names its component.
     static LRESULT CALLBACK ClientProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+    // Stands in front of an MDI form's own procedure while its client window is hooked:
+    // the form's new window after a re-creation brings a new client window to hook.
+    void FollowFormWindow(TMessage& Message);
 
     bool Designing() const { return HasState(this, csDesigning); }
     void RefreshFormKind();
@@ -96,4 +101,6 @@ private:
     std::function<void(TMessage&)> FSavedProc;
     WNDPROC FSavedClientProc = nullptr;
     HWND FClientWnd = nullptr;
+    std::function<void(TMessage&)> FSavedFormProc;
+    TLifeFlag FLife;
 };

@@ -12,7 +12,8 @@ public:
     using TXcWndProcComponent::TXcWndProcComponent;
 
 protected:
-    // Reacts to WM_CREATE and WM_THEMECHANGED and passes every message on.
+    // Reacts to WM_CREATE and WM_THEMECHANGED and passes every message on: a hook that kept
+    // them would leave its owner's window without its own handling, not even its creation.
     void HookedWindowProc(TMessage& Message) override;
 };
 

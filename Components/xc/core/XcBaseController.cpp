@@ -50,8 +50,17 @@ void TXcBaseController::Changed()
 {
     if (UpdateLocked() || HasState(this, csLoading))
         return;
+    const TLifeFlag::TWatch Alive = FLife.Watch();
     inherited::Changed();
-    // A handler may register or remove links; the index is re-checked each time.
-    for (size_t I = 0; I < FClients.size(); ++I)
-        FClients[I]->Changed();
+    if (!Alive())
+        return;
+    // The links as they stood: one freed by a handler leaves the list, and the links behind
+    // it must not move into its place unheard.
+    const std::vector<TXcChangeLink*> Links = FClients;
+    for (TXcChangeLink* Link : Links) {
+        if (std::find(FClients.begin(), FClients.end(), Link) != FClients.end())
+            Link->Changed();
+        if (!Alive())
+            return;
+    }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Components/xc/core/XcCustomComponent.h"
+#include "platform/core/LifeFlag.h"
 
 class TXcBaseController;
 
@@ -14,7 +15,8 @@ class TXcChangeLink : public TObject {
     TARN_CLASS(TXcChangeLink, TObject)
 public:
     TXcChangeLink() = default;
-    // Removes every registration of the link.
+    // Removes every registration of the link: one left behind would lead the controller
+    // into a freed link.
     ~TXcChangeLink() override;
 
     TXcBaseController* Sender() const { return FSender; }
@@ -32,6 +34,8 @@ private:
 class TXcBaseController : public TXcCustomComponent {
     TARN_CLASS(TXcBaseController, TXcCustomComponent)
 public:
+    // The inheritable flag is not cleared: the platform keeps no component style set, the
+    // flag only guides a form designer, and the program has none.
     explicit TXcBaseController(TComponent* AOwner) : TXcCustomComponent(AOwner) {}
     // Unregisters the links, the last first; each is left with a nil Sender.
     ~TXcBaseController() override;
@@ -39,13 +43,14 @@ public:
     // Nil is ignored; a link added twice is in the list twice.
     void AddChangeLink(TXcChangeLink* Link);
     // Removes the first entry of Link. The link keeps its Sender until its last entry
-    // is gone.
+    // is gone: with a nil Sender it could not take that entry with it when freed.
     void RemoveChangeLink(TXcChangeLink* Link);
     int ClientCount() const { return static_cast<int>(FClients.size()); }
     TXcChangeLink* Clients(int Index) const { return FClients.at(static_cast<size_t>(Index)); }
 
     // Nothing while locked or loading; otherwise the controller's own OnChange, then
-    // every link in the order they were registered.
+    // every link in the order they were registered. A handler may free links or the
+    // controller itself: a link gone meanwhile is skipped, and a freed controller stops.
     void Changed() override;
 
 private:
@@ -53,4 +58,5 @@ private:
     void RemoveAllEntries(TXcChangeLink* Link);
 
     std::vector<TXcChangeLink*> FClients;
+    TLifeFlag FLife;
 };

@@ -140,6 +140,9 @@ void TXcCustomContainer::Assign(TPersistent* Source)
         inherited::Assign(Source);
         return;
     }
+    // A container given itself keeps its items: clearing first would lose what it copies.
+    if (Other == this)
+        return;
     LockUpdate();
     ClearItems();
     FDefaultCompressed = Other->FDefaultCompressed;

@@ -11,5 +11,7 @@ std::string UnscrambleText(const std::string& Text, uint16_t Key);
 
 std::string TextToPrintable(const std::string& Bytes);
 // Raises EConvertError when the length is not a decimal number, the body is not in whole
-// groups of four characters "0".."o", or the length is beyond the decoded bytes.
+// groups of four characters "0".."o", or the length is beyond the decoded bytes: none of
+// these comes from TextToPrintable, so the text is damaged (an INI file edited by hand)
+// and is refused rather than read as bytes that were never there.
 std::string PrintableToText(const std::string& Text);

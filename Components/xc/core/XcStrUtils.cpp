@@ -98,10 +98,16 @@ std::string RemoveSlash(const std::string& Path)
 
 int64_t IntPower(int64_t Base, int Exponent)
 {
-    int64_t Result = 1;
-    for (int I = 0; I < Exponent; ++I)
-        Result *= Base;
-    return Result;
+    // Beyond 64 bits the result wraps as a 64-bit product does, and squaring keeps a huge
+    // exponent quick.
+    uint64_t Result = 1;
+    uint64_t Factor = static_cast<uint64_t>(Base);
+    for (unsigned Rest = Exponent > 0 ? static_cast<unsigned>(Exponent) : 0; Rest != 0; Rest >>= 1) {
+        if (Rest & 1)
+            Result *= Factor;
+        Factor *= Factor;
+    }
+    return static_cast<int64_t>(Result);
 }
 
 int IncAndGet(int& Value)

@@ -35,7 +35,7 @@ const char* TextPtr(const std::string& Text);
 std::string AddSlash(const std::string& Path);
 // The trailing "\" removed; a blank path is returned unchanged.
 std::string RemoveSlash(const std::string& Path);
-// 1 for an Exponent of 0 or below.
+// 1 for an Exponent of 0 or below; a result beyond 64 bits wraps.
 int64_t IntPower(int64_t Base, int Exponent);
 int IncAndGet(int& Value);
 

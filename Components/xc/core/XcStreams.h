@@ -15,7 +15,8 @@ void WriteInt32(TStream* Stream, int32_t Value);
 void WriteByteValue(TStream* Stream, uint8_t Value);
 // Texts longer than 255 characters are cut.
 void WriteShortText(TStream* Stream, const std::string& Text);
-// The readers raise EReadError on a short stream.
+// The readers raise EReadError on a short stream: going on would hand back bytes that were
+// never read.
 int32_t ReadInt32(TStream* Stream);
 uint8_t ReadByteValue(TStream* Stream);
 std::string ReadShortText(TStream* Stream);

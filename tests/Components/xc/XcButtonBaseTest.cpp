@@ -174,6 +174,19 @@ TEST_F(XcButtonFaceTest, FacesLeaveTheirContentRectangle)
     }
 }
 
+TEST_F(XcButtonFaceTest, ACheckedFaceShowsTheDitherOfItsColourAndWhiteOverAnyBackground)
+{
+    for (TColor Background : {clBlack, clSilver, clWhite}) {
+        SCOPED_TRACE(Background);
+        auto Bitmap = FaceBitmap(Background);
+        TRect R{0, 0, 24, 20};
+        DrawButtonFace(Bitmap->Canvas(), false, R, ubsWin40, bfsChecked, 0, clYellow);
+        EXPECT_EQ(Bitmap->Canvas()->Pixels(10, 10), clWhite);
+        EXPECT_EQ(Bitmap->Canvas()->Pixels(11, 10), clYellow);
+        EXPECT_EQ(Bitmap->Canvas()->Pixels(11, 11), clWhite);
+    }
+}
+
 TEST_F(XcButtonFaceTest, ADefaultFaceHasABlackFrameAndAPressedWin31FaceKeepsItsCorners)
 {
     auto Default = FaceBitmap(clWhite);

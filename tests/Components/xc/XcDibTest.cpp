@@ -76,6 +76,29 @@ TEST(WriteDIBFile, ANilBitmapIsRefused)
     EXPECT_EQ(Stream.Size(), 0);
 }
 
+TEST(WriteDIBFile, AHandleThatIsNoBitmapIsRefusedAsANilOne)
+{
+    HBITMAP Deleted = CreateBitmap(4, 4, 1, 32, nullptr);
+    DeleteObject(Deleted);
+    HBRUSH Brush = CreateSolidBrush(RGB(1, 2, 3));
+    const struct {
+        const char* Name;
+        HGDIOBJ Handle;
+    } Cases[] = {{"deleted bitmap", Deleted}, {"brush", Brush}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TMemoryStream Stream;
+        try {
+            WriteDIBFile(&Stream, static_cast<HBITMAP>(C.Handle), nullptr, true, 0);
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& E) {
+            EXPECT_EQ(E.Message(), "Bitmap image is not valid");
+        }
+        EXPECT_EQ(Stream.Size(), 0);
+    }
+    DeleteObject(Brush);
+}
+
 TEST(SaveBitmapAsDIB, MonochromeBitmapsStayAtOneBitAndTheStreamIsRewound)
 {
     TBitmap Bitmap;

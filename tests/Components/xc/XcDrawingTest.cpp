@@ -277,6 +277,17 @@ TEST(XcGradientFill, ClipFlagKeepsPaintInsideTheShiftedRectangle)
     EXPECT_EQ(CountPixels(B.get(), clLime), 100);
 }
 
+TEST(XcGradientFill, AnOffscreenGradientIsCopiedWholeWhateverTheClipShift)
+{
+    const TXcColorRamp Ramp{clRed, clBlue};
+    auto B = PaintArea(10, 10);
+    FillGradient(B->Canvas(), Rect(0, 0, 6, 6), gstVertical, &Ramp, nullptr, xdOffscreen | xdClip, 0x00020004);
+    EXPECT_EQ(PixelAt(B.get(), 0, 0), clRed);
+    EXPECT_EQ(PixelAt(B.get(), 5, 5), clBlue);
+    EXPECT_EQ(PixelAt(B.get(), 7, 5), clWhite);
+    EXPECT_EQ(CountPixels(B.get(), clWhite), 100 - 36);
+}
+
 TEST(XcGradientFill, EmptyRampOrRectangleDrawsNothing)
 {
     auto B = PaintArea(4, 4);

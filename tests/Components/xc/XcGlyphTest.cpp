@@ -113,6 +113,19 @@ TEST(XcGlyph, GlyphsOfOneSizeShareAListFreedWithTheLast)
     EXPECT_EQ(xc::GlyphCache, nullptr);
 }
 
+TEST(XcGlyph, TheCacheLivesUntilTheLastGlyphGoesEvenWhenItHoldsNoList)
+{
+    auto First = std::make_unique<TXcGlyph>();
+    auto Second = std::make_unique<TXcGlyph>();
+    TXcGlyphCache* Cache = xc::GlyphCache;
+    ASSERT_NE(Cache, nullptr);
+    EXPECT_TRUE(Cache->IsEmpty());
+    First.reset();
+    EXPECT_EQ(xc::GlyphCache, Cache);
+    Second.reset();
+    EXPECT_EQ(xc::GlyphCache, nullptr);
+}
+
 TEST(XcGlyph, AChangedBitmapDropsTheImagesAndTellsOnce)
 {
     TXcGlyph Glyph;
@@ -128,6 +141,24 @@ TEST(XcGlyph, AChangedBitmapDropsTheImagesAndTellsOnce)
     Glyph.Glyph()->SetSize(32, 16);
     EXPECT_EQ(Changes, 1);
     EXPECT_EQ(Glyph.GlyphList(), nullptr);
+}
+
+TEST(XcGlyph, AHandlerThatDrawsAtANewBitmapFindsItsNumberOfGlyphs)
+{
+    TXcGlyph Glyph;
+    auto Four = Strip(64, 16, {clRed, clBlue, clLime, clYellow});
+    int Changes = 0;
+    Glyph.OnChange = [&](TObject*) {
+        ++Changes;
+        EXPECT_EQ(Glyph.NumGlyphs(), 4);
+        Glyph.GlyphIndexForState(0);
+    };
+    Glyph.SetGlyph(Four.get());
+    EXPECT_EQ(Changes, 1);
+    const int Slot = Glyph.GlyphIndexForState(0);
+    ASSERT_NE(Glyph.GlyphList(), nullptr);
+    EXPECT_EQ(Glyph.GlyphList()->Width(), 16);
+    EXPECT_EQ(SlotPixel(Glyph.GlyphList(), Slot, 8, 8), clRed);
 }
 
 TEST(XcGlyph, FreedSlotsAreReusedAndCounted)

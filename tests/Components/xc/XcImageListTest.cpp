@@ -399,6 +399,64 @@ TEST(XcImageListItem, AssigningAnotherItemAnnouncesOnceEvenWhenItHasNoImages)
     }
 }
 
+TEST(XcImageList, AListOrItemAssignedToItselfKeepsItsImages)
+{
+    TImageOwned<TXcImageList> List(New<TXcImageList>(nullptr));
+    List->AddItem(nullptr);
+    auto Image = ImageOf(16, 16, clRed);
+    List->Strips(0)->AddImage(Image.get(), nullptr);
+    List->Strips(0)->Assign(List->Strips(0));
+    ASSERT_EQ(List->Strips(0)->Count(), 1);
+    EXPECT_EQ(List->GetPixel({2, 2}, 0, 0), clRed);
+    List->Assign(List.get());
+    ASSERT_EQ(List->Count(), 1);
+    EXPECT_EQ(List->GetPixel({2, 2}, 0, 0), clRed);
+}
+
+TEST(XcImageListItem, AnItemAddsItsOwnImagesWithTheirMaskFlags)
+{
+    auto Item = NewItem();
+    Item->SetMasked(true);
+    auto Image = ImageOf(16, 16, clRed);
+    auto Mask = ImageOf(16, 16, clBlack);
+    // Two images fill the table's room: the first image added takes the table elsewhere.
+    for (int I = 0; I < 2; ++I)
+        Item->AddImage(Image.get(), Mask.get());
+    Item->AddImagesFrom(Item.get());
+    ASSERT_EQ(Item->Count(), 4);
+    for (int I = 0; I < 4; ++I)
+        EXPECT_TRUE(Item->ImageMasked(I)) << I;
+    EXPECT_EQ(Item->PixelOf({3, 3}, 3), clRed);
+}
+
+TEST(XcImageListItem, AnImageThatFitsIsTakenWhateverAllocByAsks)
+{
+    const struct {
+        const char* Name;
+        int Width;
+        int AllocBy;
+        int Strip;
+    } Cases[] = {
+        {"a wide image", 9000, 4, 32768},
+        {"a huge AllocBy", 16, INT32_MAX, 32768},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto Item = NewItem(C.Width, 16);
+        Item->SetAllocBy(C.AllocBy);
+        auto Image = ImageOf(C.Width, 16, clRed);
+        EXPECT_EQ(Item->AddImage(Image.get(), nullptr), 0);
+        EXPECT_EQ(Item->Strip()->Width(), C.Strip);
+        EXPECT_EQ(Item->PixelOf({C.Width - 1, 15}, 0), clRed);
+    }
+    auto Item = NewItem(9000, 16);
+    auto Image = ImageOf(9000, 16, clRed);
+    for (int I = 0; I < 3; ++I)
+        Item->AddImage(Image.get(), nullptr);
+    EXPECT_THROW(Item->AddImage(Image.get(), nullptr), EInvalidGraphicOperation);
+    EXPECT_EQ(Item->Count(), 3);
+}
+
 TEST(XcImageList, AssignCopiesStripsAndDefaults)
 {
     TImageOwned<TXcImageList> Source(New<TXcImageList>(nullptr));

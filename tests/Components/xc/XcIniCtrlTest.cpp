@@ -10,6 +10,7 @@
 #include "Components/xc/XcClass.h"
 #include "Components/xc/XcPaths.h"
 #include "Components/xc/XcSysIn.h"
+#include "Components/xc/core/XcScramble.h"
 #include "platform/Application.h"
 #include "platform/Registry.h"
 #include "platform/core/Exceptions.h"
@@ -236,6 +237,22 @@ TEST_F(XcIniCtrlTest, AScrambledValueHoldingALineBreakOrZeroIsRefused)
         EXPECT_THROW(Ini.WriteString("S", "K", C.Value), EIniFileException);
         EXPECT_EQ(RawIni("S", "K"), "(none)");
         EXPECT_EQ(RawRegistry(std::string(TestKey) + "\\S", "K"), "(none)");
+    }
+}
+
+TEST_F(XcIniCtrlTest, AScrambledValueWithBlanksOrQuotesAtItsEndsReadsBackFromTheIniFile)
+{
+    // With the default key these scramble to " ", a tab, "\x12 " and a text in double quotes;
+    // the last one's scrambled text begins with a single quote only.
+    for (const char* Value : {"J", "c", "x=", "H\"l", "Mb"}) {
+        SCOPED_TRACE(Value);
+        Clean();
+        TXcIniCtrl Ini(nullptr);
+        UseIniFile(Ini);
+        Ini.SetEncoded(true);
+        Ini.WriteString("S", "K", Value);
+        EXPECT_EQ(RawIni("S", "K"), ScrambleText(Value, Ini.EncKey()));
+        EXPECT_EQ(Ini.ReadString("S", "K", "default"), Value);
     }
 }
 

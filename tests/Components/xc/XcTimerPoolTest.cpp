@@ -207,6 +207,19 @@ TEST_F(XcTimerPoolTest, AddTimerErrorsPassThroughAndLeaveTheSlotFree)
     EXPECT_FALSE(Pool()->Active());
 }
 
+TEST_F(XcTimerPoolTest, ATimerThePlatformRefusesLeavesNoItemAndTheNextTryIsRefusedTheSameWay)
+{
+    TXcTimer First(50, nullptr, true, true);
+    // Without its window the pool's platform timer cannot be set.
+    ASSERT_TRUE(DestroyWindow(Pool()->Handle()));
+    for (int Try = 0; Try < 2; ++Try) {
+        SCOPED_TRACE(Try);
+        EXPECT_EQ(MessageOf([] { TXcTimer Refused(50, nullptr, true, true); }), "Not enough timers available");
+        EXPECT_EQ(Pool()->ItemCount(), 1);
+        EXPECT_EQ(Pool()->FindItem(XcGlobalTimerBase + 2), nullptr);
+    }
+}
+
 TEST_F(XcTimerPoolTest, TheSlotsOfAFreedApplicationsTimersAreFreeAgain)
 {
     std::unique_ptr<TXcApplication, TObjectDeleter> Other(New<TXcApplication>(nullptr));

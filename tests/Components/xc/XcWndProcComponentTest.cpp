@@ -154,6 +154,65 @@ TEST_F(XcWndProcComponentTest, ARecreatedWindowStillPassesThroughTheHook)
     EXPECT_TRUE(Form->Hook->IsHooked());
 }
 
+TEST_F(XcWndProcComponentTest, ARecreatedMDIFormStillPassesItsClientsMessagesThroughTheHook)
+{
+    std::unique_ptr<THookedForm, TObjectDeleter> Form(MakeHookedForm(fsMDIForm));
+    Form->Show();
+    const HWND OldClient = Form->ClientHandle();
+    Form->RecreateWnd();
+    const HWND Client = Form->ClientHandle();
+    ASSERT_NE(Client, nullptr);
+    EXPECT_FALSE(IsWindow(OldClient));
+    EXPECT_TRUE(Form->Hook->IsHooked());
+    EXPECT_EQ(Form->Hook->HookTargetHandle(), Client);
+    TakeLog();
+    SendMessageA(Client, WM_PROBE, 0, 0);
+    Form->Perform(WM_PROBE, 0, 0);
+    EXPECT_EQ(TakeLog(), (TLog{"hook probe", "form probe"}));
+
+    const LONG_PTR Hooked = GetWindowLongPtrA(Client, GWLP_WNDPROC);
+    Form->Hook->SetEnabled(false);
+    EXPECT_NE(GetWindowLongPtrA(Client, GWLP_WNDPROC), Hooked);
+    SendMessageA(Client, WM_PROBE, 0, 0);
+    Form->Perform(WM_PROBE, 0, 0);
+    EXPECT_EQ(TakeLog(), (TLog{"form probe"}));
+}
+
+// Set while the closure that holds it lives; its destructor clears it in place.
+struct TRunningMark {
+    char Room[64] = {};
+    bool Alive = true;
+    TRunningMark() = default;
+    TRunningMark(const TRunningMark&) = default;
+    ~TRunningMark() { Alive = false; }
+};
+
+TEST_F(XcWndProcComponentTest, AHookRemovedWhileTheOwnersProcedureRunsLeavesThatProcedureWhole)
+{
+    std::unique_ptr<TLoggingForm, TObjectDeleter> Form(New<TLoggingForm>(Application));
+    Form->Handle();
+    TXcWndProcComponent* Hook = nullptr;
+    bool RanWhole = false;
+    // The owner's procedure switches the hook off while it handles the probe, as a click
+    // handler that turns the component off would.
+    Form->WindowProc = [Own = Form->WindowProc, Mark = TRunningMark(), &Hook, &RanWhole](TMessage& Message) {
+        if (Message.Msg == WM_PROBE && Hook)
+            Hook->SetEnabled(false);
+        Own(Message);
+        if (Message.Msg == WM_PROBE)
+            RanWhole = Mark.Alive;
+    };
+    Hook = New<TLoggingHook>(Form.get());
+    ASSERT_TRUE(Hook->Hook());
+    TakeLog();
+    SendMessageA(Form->Handle(), WM_PROBE, 0, 0);
+    EXPECT_TRUE(RanWhole);
+    EXPECT_FALSE(Hook->IsHooked());
+    EXPECT_EQ(TakeLog(), (TLog{"hook probe", "form probe"}));
+    SendMessageA(Form->Handle(), WM_PROBE, 0, 0);
+    EXPECT_EQ(TakeLog(), (TLog{"form probe"}));
+}
+
 TEST_F(XcWndProcComponentTest, SilentUnhookLeavesAReplacedProcedureAlone)
 {
     std::unique_ptr<THookedForm, TObjectDeleter> Form(MakeHookedForm());

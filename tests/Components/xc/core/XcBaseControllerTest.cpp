@@ -120,4 +120,53 @@ TEST(XcBaseController, ADestroyedLinkLeavesTheControllerWithNoEntryOfIt)
     EXPECT_EQ(Log, "b");
 }
 
+TEST(XcBaseController, ALinkFreedByItsOwnHandlerLeavesTheLinksBehindItHearing)
+{
+    std::string Log;
+    TXcBaseController Controller(nullptr);
+    auto A = std::make_unique<TListener>(&Log, 'a');
+    TListener B(&Log, 'b'), C(&Log, 'c');
+    for (TXcChangeLink* Link : {&A->Link, &B.Link, &C.Link})
+        Controller.AddChangeLink(Link);
+    A->Link.OnChange = [&](TObject*) {
+        Log += 'a';
+        A.reset();
+    };
+    Controller.Changed();
+    EXPECT_EQ(Log, "abc");
+    EXPECT_EQ(Controller.ClientCount(), 2);
+}
+
+TEST(XcBaseController, AControllerFreedByAHandlerTellsNoLinkAfterIt)
+{
+    const struct {
+        const char* Name;
+        bool ByItsOwnHandler;
+        const char* Heard;
+    } Cases[] = {
+        {"its own OnChange", true, ""},
+        {"the first link's", false, "a"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::string Log;
+        auto Controller = std::make_unique<TXcBaseController>(nullptr);
+        TListener A(&Log, 'a'), B(&Log, 'b');
+        Controller->AddChangeLink(&A.Link);
+        Controller->AddChangeLink(&B.Link);
+        auto FreeController = [&](TObject*) { Controller.reset(); };
+        if (C.ByItsOwnHandler)
+            Controller->OnChange = FreeController;
+        else
+            A.Link.OnChange = [&](TObject* Sender) {
+                Log += 'a';
+                FreeController(Sender);
+            };
+        Controller->Changed();
+        EXPECT_EQ(Log, C.Heard);
+        EXPECT_EQ(A.Link.Sender(), nullptr);
+        EXPECT_EQ(B.Link.Sender(), nullptr);
+    }
+}
+
 }  // namespace

@@ -185,6 +185,18 @@ TEST(XcCustomContainer, AssignCopiesItemsFromTheSameKindOfContainer)
     EXPECT_THROW(Target->Assign(Other.get()), EConvertError);
 }
 
+TEST(XcCustomContainer, AContainerAssignedToItselfKeepsItsItems)
+{
+    TContainerOwned<TTestContainer> List(New<TTestContainer>(nullptr));
+    static_cast<TXcListItem*>(List->GetItem(List->AddItem(nullptr)))->SetIdent(4);
+    List->AddItem(nullptr);
+    TXcListItem* First = List->GetItem(0);
+    List->Assign(List.get());
+    ASSERT_EQ(List->Count(), 2);
+    EXPECT_EQ(List->GetItem(0), First);
+    EXPECT_EQ(First->Ident(), 4);
+}
+
 TEST(XcContainerFile, SignaturesKindsAndExtensions)
 {
     const struct {

@@ -48,6 +48,22 @@ TEST(XcStrUtils, TextRoutinesGiveTheseResults)
     EXPECT_EQ(Value, 5);
 }
 
+TEST(XcStrUtils, IntPowerWrapsBeyond64BitsAndTakesHugeExponentsAtOnce)
+{
+    const struct {
+        int64_t Base;
+        int Exponent;
+        int64_t Result;
+    } Cases[] = {
+        {2, 63, INT64_MIN},  {2, 64, 0},        {3, 41, -420491770248316829},
+        {-1, INT32_MAX, -1}, {1, INT32_MAX, 1}, {0, INT32_MAX, 0},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Base) + "^" + std::to_string(C.Exponent));
+        EXPECT_EQ(IntPower(C.Base, C.Exponent), C.Result);
+    }
+}
+
 TEST(XcStrUtils, SlashesAreAddedAndRemovedOnce)
 {
     const struct {
