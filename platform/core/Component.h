@@ -35,6 +35,11 @@ enum TComponentStateItem : uint8_t {
 };
 using TComponentState = TSet<TComponentStateItem>;
 
+// What a component tells a form designer about itself. Every component starts inheritable:
+// a form inherited from its form may hold it.
+enum TComponentStyleItem : uint8_t { csInheritable };
+using TComponentStyle = TSet<TComponentStyleItem>;
+
 enum TOperation : uint8_t { opInsert, opRemove };
 
 class TComponent : public TPersistent {
@@ -52,6 +57,7 @@ public:
     intptr_t Tag() const { return FTag; }
     void SetTag(intptr_t Value) { FTag = Value; }
     TComponentState ComponentState() const { return FComponentState; }
+    TComponentStyle ComponentStyle() const { return FComponentStyle; }
 
     int ComponentCount() const { return static_cast<int>(FComponents.size()); }
     TComponent* Components(int Index) const;
@@ -90,6 +96,7 @@ protected:
     void SetComponentState(TComponentState Value) { FComponentState = Value; }
     void IncludeState(TComponentStateItem Item) { FComponentState.Include(Item); }
     void ExcludeState(TComponentStateItem Item) { FComponentState.Exclude(Item); }
+    void ExcludeStyle(TComponentStyleItem Item) { FComponentStyle.Exclude(Item); }
     // Marks this component and all it owns as being destroyed.
     void Destroying();
 
@@ -103,6 +110,7 @@ private:
     std::string FName;
     intptr_t FTag = 0;
     TComponentState FComponentState;
+    TComponentStyle FComponentStyle{csInheritable};
     std::vector<TComponent*> FComponents;
     std::vector<TComponent*> FFreeNotifies;
 };

@@ -34,9 +34,8 @@ private:
 class TXcBaseController : public TXcCustomComponent {
     TARN_CLASS(TXcBaseController, TXcCustomComponent)
 public:
-    // The inheritable flag is not cleared: the platform keeps no component style set, the
-    // flag only guides a form designer, and the program has none.
-    explicit TXcBaseController(TComponent* AOwner) : TXcCustomComponent(AOwner) {}
+    // A controller is not inheritable: forms inherited from its form do not hold it.
+    explicit TXcBaseController(TComponent* AOwner) : TXcCustomComponent(AOwner) { ExcludeStyle(csInheritable); }
     // Unregisters the links, the last first; each is left with a nil Sender.
     ~TXcBaseController() override;
 

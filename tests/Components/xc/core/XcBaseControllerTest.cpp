@@ -50,6 +50,14 @@ TEST(XcBaseController, ChangedTellsItsOwnHandlerThenEveryLinkInOrder)
     EXPECT_EQ(Log, "CabCab");
 }
 
+TEST(XcBaseController, AControllerIsNotInheritableWhereOtherComponentsAre)
+{
+    TComponent Other(nullptr);
+    TXcBaseController Controller(nullptr);
+    EXPECT_TRUE(Other.ComponentStyle().Contains(csInheritable));
+    EXPECT_FALSE(Controller.ComponentStyle().Contains(csInheritable));
+}
+
 TEST(XcBaseController, ALoadingControllerTellsNobody)
 {
     std::string Log;
