@@ -975,10 +975,12 @@ void PaintTextureMasked(TBitmap* Bmp, TRect& R, const TskCacheInfo& CI, const Tk
         for (const TRect& Part : Rest) {
             if (Part.Width() <= 0 || Part.Height() <= 0)
                 continue;
+            // The key colour as a fill colour means none: the rest then stays as it was
+            // rather than turning the key colour itself.
             if (CI.Ready && CI.Bmp)
                 BitBlt(Bmp->Canvas()->Handle(), Part.Left, Part.Top, Part.Width(), Part.Height(),
                        CI.Bmp->Canvas()->Handle(), Part.Left + CI.X, Part.Top + CI.Y, SRCCOPY);
-            else
+            else if (CI.FillColor != TransparentColor)
                 FillDC(Bmp->Canvas()->Handle(), Part, CI.FillColor);
         }
     }

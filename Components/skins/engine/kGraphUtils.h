@@ -126,8 +126,8 @@ inline constexpr TRect NothingLeft{-1, -1, -1, -1};
 // as it was). R comes back as the part left unpainted, or NothingLeft.
 void PaintTexture(TCanvas* Canvas, TRect& R, TBitmap* Texture, const TkMaskData& Mask, uint8_t FillMode);
 // A texture with mask rows: mode 0 tiles cells over R, mode 10 only whole cells with the
-// rest of R from CI's background (or its fill colour); R comes back NothingLeft. Other
-// modes paint nothing.
+// rest of R from CI's background (or its fill colour, unless that is the key colour); R
+// comes back NothingLeft. Other modes paint nothing.
 void PaintTextureMasked(TBitmap* Bmp, TRect& R, const TskCacheInfo& CI, const TkMaskData& Mask, uint8_t FillMode);
 
 // The bitmap an image's pixels lie in: its own, else its manager's master bitmap.
