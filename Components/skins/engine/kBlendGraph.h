@@ -125,7 +125,7 @@ void PaintSkinMask(TBitmap* Bmp, const TRect& R, bool FillCenter, const TskCache
                    int State, bool UpdateCorners);
 // The state cell of a glyph image with its top-left corner at P. Mode 1 lets key pixels
 // show CI's background (plain images) or draws masked images opaque; other modes draw the
-// glyph half transparent.
+// glyph half transparent. An image of its own with 32 bits mixes through its alpha.
 void PaintGlyphMask(TBitmap* Bmp, TPoint P, int State, int Mode, const TkMaskData& Mask, const TskCacheInfo& CI);
 
 enum TkCornerBit : uint8_t { cbTopLeft = 1, cbBottomLeft = 2, cbTopRight = 4, cbBottomRight = 8 };

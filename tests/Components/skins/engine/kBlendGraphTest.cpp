@@ -1,5 +1,6 @@
 #include "Components/skins/engine/kBlendGraph.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -377,6 +378,36 @@ TEST_F(TMaskPainterTest, MaskedGlyphsMixThroughTheirMaskLightenedOutsideModeOne)
         EXPECT_EQ(At(Bmp.get(), 2 + 5, 3 + 6), Mixed(5, 6, CentreMask));  // centre
         EXPECT_EQ(At(Bmp.get(), 2, 3), Under);                            // key pixels are skipped
         EXPECT_EQ(At(Bmp.get(), 2 + Cell, 3 + 1), Under);                 // one cell only
+    }
+}
+
+TEST_F(TMaskPainterTest, AGlyphOfThirtyTwoBitsMixesThroughItsAlpha)
+{
+    // A skin's PNG glyph: two cells of the fixture's 4 x 4 alpha image side by side.
+    TBmpHolder Alpha(MakeAlphaImage());
+    TBmpHolder Strip(CreateBmp32(8, 4));
+    for (int Y = 0; Y < 4; ++Y)
+        for (int Cell = 0; Cell < 2; ++Cell)
+            std::copy_n(static_cast<const uint8_t*>(Alpha->ScanLine(Y)), 16,
+                        static_cast<uint8_t*>(Strip->ScanLine(Y)) + 16 * Cell);
+    TkMaskData Mask = ImageAt(Manager, "PANEL", "IMGTOPLEFT", Rect(0, 0, 8, 4), 2, 0, itisaGlyph);
+    Mask.Bmp = Strip.get();
+    TBmpHolder Bg(BgImage(30, 30));
+    const TColor Under = RGB(250, 130, 10);
+    for (int Mode : {1, 0}) {
+        SCOPED_TRACE(testing::Message() << "mode " << Mode);
+        TBmpHolder Bmp(FilledBmp(12, 12, Under));
+        PaintGlyphMask(Bmp.get(), Point(2, 3), 1, Mode, Mask, MakeCacheInfo(Bg.get(), 1, 2));
+        // Outside mode 1 the glyph lies half transparent over what is there.
+        const int A = Mode == 1 ? AlphaOf(1, 2) : AlphaOf(1, 2) / 2;
+        const TColor S = AlphaPixelColor(1, 2);
+        auto Channel = [A](int D, int Src) { return D + (((Src - D) * A) >> 8); };
+        EXPECT_EQ(At(Bmp.get(), 2 + 1, 3 + 2),
+                  RGB(Channel(GetRValue(Under), GetRValue(S)), Channel(GetGValue(Under), GetGValue(S)),
+                      Channel(GetBValue(Under), GetBValue(S))));
+        // The key pixel shows the background in mode 1 and is left alone in the others.
+        EXPECT_EQ(At(Bmp.get(), 2 + 3, 3 + 3), Mode == 1 ? BgAt(1 + 5, 2 + 6) : Under);
+        EXPECT_EQ(At(Bmp.get(), 2 + 4, 3 + 1), Under);  // one cell only
     }
 }
 
