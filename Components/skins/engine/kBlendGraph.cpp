@@ -463,6 +463,10 @@ void PaintDisabledLook(TBitmap* Bmp, TkDisabledKind Kind, TWinControl* Parent, c
                        static_cast<TColor>(0xFFFFFFFF));
         return;
     }
-    const TColor Color = CI.FillColor != TransparentColor ? CI.FillColor : GetControlColor(Parent);
+    TColor Color = CI.FillColor != TransparentColor ? CI.FillColor : GetControlColor(Parent);
+    // When neither CI nor a parent names a colour, the key colour would tint the image:
+    // the face colour of windows stands in.
+    if (Color == TransparentColor)
+        Color = clBtnFace;
     BlendRectWithColor(Bmp, Rect(0, 0, Bmp->Width(), Bmp->Height()), 50, Color);
 }

@@ -139,7 +139,8 @@ void FillAllCorners(TkCommonData* SkinData, int State);
 // one pixel past its own rectangle.
 void BlendRectWithColor(TBitmap* Bmp, const TRect& R, uint8_t Percent, TColor Color);
 // A disabled control's look: grey (dkGrayed), then 60 % of the background under it from
-// CI at Offset, or half the background colour without a ready CI (dkBlended).
+// CI at Offset, or half the background colour without a ready CI (dkBlended; the face
+// colour when nothing names one).
 void PaintDisabledLook(TBitmap* Bmp, TkDisabledKind Kind, TWinControl* Parent, const TskCacheInfo& CI, TPoint Offset);
 
 // The instances every painter shares: made at the skin engine's start-up (or at first use

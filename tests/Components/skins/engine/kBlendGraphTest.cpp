@@ -434,6 +434,15 @@ TEST_F(TMaskPainterTest, ADisabledLookTurnsGreyThenBlendsWithTheBackground)
     Colour.FillColor = RGB(130, 160, 190);
     PaintDisabledLook(Plain.get(), TkDisabledKind{dkBlended}, nullptr, Colour, Point(0, 0));
     EXPECT_EQ(At(Plain.get(), 0, 0), RGB(80, 110, 140));
+
+    // No image, no fill colour and no parent to ask: half the face colour, not the key colour.
+    TBmpHolder Alone(FilledBmp(4, 4, RGB(30, 60, 90)));
+    Colour.FillColor = TransparentColor;
+    PaintDisabledLook(Alone.get(), TkDisabledKind{dkBlended}, nullptr, Colour, Point(0, 0));
+    const TColor Face = ColorToRGB(clBtnFace);
+    auto Half = [](int P, int C) { return static_cast<int>(std::nearbyint(0.5 * P + 0.5 * C)); };
+    EXPECT_EQ(At(Alone.get(), 2, 2),
+              RGB(Half(30, GetRValue(Face)), Half(60, GetGValue(Face)), Half(90, GetBValue(Face))));
 }
 
 TEST_F(TMaskPainterTest, CornersTakeTheParentsColourOrItsImage)
