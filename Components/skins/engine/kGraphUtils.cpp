@@ -1513,12 +1513,24 @@ void WriteControlText(TCanvas* Canvas, const std::string& Text, bool Enabled, TR
 std::string CutTextToWidth(const std::function<int(const std::string&)>& Measure, const std::string& Text,
                            int MaxWidth)
 {
-    std::string Result = MaxWidth > 0 ? Text : std::string();
-    if (Result.empty() || Measure(Result) <= MaxWidth)
-        return Result;
-    while (!Result.empty() && Measure(Result + "...") > MaxWidth)
-        Result.pop_back();
-    return Result.empty() ? Result : Result + "...";
+    if (MaxWidth <= 0)
+        return {};
+    if (Text.empty() || Measure(Text) <= MaxWidth)
+        return Text;
+    // The longest beginning that fits with "..." is found by halving the length rather than
+    // by dropping one character at a time: a caption of many thousand characters is measured
+    // a few dozen times, not once per character. Widths grow with the text, so the result is
+    // the same. Low characters fit (none: nothing fits), High do not.
+    size_t Low = 0;
+    size_t High = Text.size();
+    while (High - Low > 1) {
+        const size_t Middle = Low + (High - Low) / 2;
+        if (Measure(Text.substr(0, Middle) + "...") <= MaxWidth)
+            Low = Middle;
+        else
+            High = Middle;
+    }
+    return Low == 0 ? std::string() : Text.substr(0, Low) + "...";
 }
 
 void CutTextToWidth(TCanvas* Canvas, const std::string& Text, int MaxWidth, std::string& Result)

@@ -205,7 +205,8 @@ void WriteControlText(TCanvas* Canvas, const std::string& Text, bool Enabled, TR
                       TkCommonData* SkinData, int State);
 
 // Text, or its longest beginning that fits MaxWidth together with "..." followed by "...";
-// empty for MaxWidth 0 or when not even one character fits. Measure answers a width.
+// empty for MaxWidth 0 or when not even one character fits. Measure answers a width that
+// grows with the text; it is asked a few dozen times, whatever the text's length.
 std::string CutTextToWidth(const std::function<int(const std::string&)>& Measure, const std::string& Text,
                            int MaxWidth);
 void CutTextToWidth(TCanvas* Canvas, const std::string& Text, int MaxWidth, std::string& Result);

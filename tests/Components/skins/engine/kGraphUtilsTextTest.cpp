@@ -112,6 +112,18 @@ TEST(SkinText, CutTextKeepsTheLongestBeginningThatFitsWithAnEllipsis)
     }
 }
 
+TEST(SkinText, ALongTextIsCutWithAFewMeasurements)
+{
+    // A caption of many thousand characters: one measurement per character took seconds.
+    int Measured = 0;
+    auto Counted = [&Measured](const std::string& S) {
+        ++Measured;
+        return 7 * static_cast<int>(S.size());
+    };
+    EXPECT_EQ(CutTextToWidth(Counted, std::string(20000, 'W'), 48), "WWW...");
+    EXPECT_LE(Measured, 40);
+}
+
 TEST(SkinText, CutTextOnACanvasMeasuresWithItsFont)
 {
     TBmpHolder Bmp(FilledBmp(10, 10, Paper));
