@@ -3,6 +3,7 @@
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
+#include "platform/core/Exceptions.h"
 
 namespace {
 std::vector<TskGlowEffect*> Glows;
@@ -77,6 +78,7 @@ void TskGlowEffect::Show(const TRect& R, const TRect& VisibleR, HWND)
     const TGlowCrop Crop = CropFor(R, VisibleR, W, H, ML, MT, MR, MB, Margin);
     W -= Crop.Left + Crop.Right;
     H -= Crop.Top + Crop.Bottom;
+    // Margins wider than the control leave nothing to show; the window stays hidden.
     if (W <= 0 || H <= 0)
         return;
     if (Crop.Left != 0 || Crop.Top != 0) {
@@ -115,7 +117,15 @@ int ShowGlow(const TRect& R, const TRect& VisibleR, const std::string& SectionNa
     Glow->MaskIndex = Index;
     Glow->Margin = Margin;
     Glows.push_back(Glow);
-    Glow->Show(R, VisibleR, Wnd);
+    // The image around a huge control may be more than the system makes: that glow is left
+    // out, so that the pointer entering the control raises nothing.
+    try {
+        Glow->Show(R, VisibleR, Wnd);
+    } catch (const EOutOfResources&) {
+        Glows.pop_back();
+        Glow->Free();
+        return -1;
+    }
     return static_cast<int>(Glows.size()) - 1;
 }
 

@@ -96,6 +96,17 @@ TEST_F(TGlowTest, HiddenGlowsLeaveSlotsSoEarlierIndexesStayValid)
     EXPECT_TRUE(GlowList().empty());
 }
 
+TEST_F(TGlowTest, AGlowTooLargeForTheSystemIsNotShown)
+{
+    // The pointer entering a huge control must not raise: the glow is left out.
+    int Index = 0;
+    EXPECT_NO_THROW(Index = ShowGlow(Bounds(0, 0, 100000, 100000), Rect(0, 0, 100000, 100000), "BUTTON", "GLOW", 2,
+                                     nullptr, Manager));
+    EXPECT_EQ(Index, -1);
+    EXPECT_TRUE(GlowList().empty());
+    EXPECT_EQ(ShowGlow(Bounds(300, 200, 100, 30), Rect(0, 0, 100, 30), "BUTTON", "GLOW", 2, nullptr, Manager), 0);
+}
+
 TEST_F(TGlowTest, NoGlowWithoutLayeredWindows)
 {
     ReleaseLayeredWindows();
