@@ -548,6 +548,7 @@ bool GetBgInfo(TskBackgroundInfo& Info, TControl* Control, bool PleaseDraw)
 
 bool GetBgInfoOfWnd(TskBackgroundInfo& Info, HWND Wnd, bool PleaseDraw)
 {
+    const bool Asked = Info.PleaseDraw;
     Info.BgType = bgNotAnswered;
     Info.PleaseDraw = PleaseDraw;
     if (!Wnd)
@@ -555,7 +556,7 @@ bool GetBgInfoOfWnd(TskBackgroundInfo& Info, HWND Wnd, bool PleaseDraw)
     SendGetBg(Info, Wnd, nullptr);
     if (Info.BgType != bgNotAnswered)
         return true;
-    if (PleaseDraw) {
+    if (Asked) {
         PaintInstead(Info, [Wnd](WPARAM DC) {
             SendMessageA(Wnd, WM_ERASEBKGND, DC, 0);
             SendMessageA(Wnd, WM_PAINT, DC, 0);

@@ -85,6 +85,32 @@ TEST(SkinGraphUtils, AWindowThatDoesNotAnswerGivesTheButtonFaceWithoutManager)
     Form->Free();
 }
 
+TEST(SkinGraphUtils, AWindowPaintsUnderTheChildWhenTheRequestAskedForDrawing)
+{
+    // As for a control: the request in the record decides, and the answer is always usable.
+    TForm* Form = MakeForm(100, 60);
+    auto* Plain = Place<TPlainBox>(Form, 0, 0, 40, 30);
+    Plain->SetColor(clLime);
+    Plain->HandleNeeded();
+    struct TCase {
+        bool Asked, PleaseDraw, Painted;
+    };
+    const TCase Cases[] = {{true, true, true}, {true, false, true}, {false, true, false}, {false, false, false}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "asked " << Case.Asked << ", please draw " << Case.PleaseDraw);
+        TBitmap* Target = CreateBmp24(10, 10);
+        TskBackgroundInfo Info;
+        Info.PleaseDraw = Case.Asked;
+        Info.DrawDC = Target->Canvas()->Handle();
+        Info.R = Rect(0, 0, 10, 10);
+        EXPECT_FALSE(GetBgInfoOfWnd(Info, Plain->Handle(), Case.PleaseDraw));
+        EXPECT_EQ(Info.BgType, Case.Painted ? bgNotAnswered : bgColor);
+        EXPECT_EQ(Target->Canvas()->Pixels(5, 5), Case.Painted ? clLime : clBlack);
+        Target->Free();
+    }
+    Form->Free();
+}
+
 namespace {
 TBitmap* FilledBitmap(TPixelFormat Format, int Width, int Height, TColor Color)
 {
