@@ -95,8 +95,9 @@ void TileRun(int Start, int End, int Size, TPiece Piece)
 {
     if (Size <= 0)
         return;
+    // Compared in 64 bits: End - Size overflows for an End near the smallest int.
     int Position = Start;
-    for (; Position < End - Size; Position += Size)
+    for (; int64_t{Position} + Size < End; Position += Size)
         Piece(Position, Size);
     if (Position < End)
         Piece(Position, End - Position);
