@@ -1001,6 +1001,8 @@ struct TSectionLook {
     int PatternIndex = -1;    // else a picture texture
 };
 
+// A skin's share outside 0..100 is held to it: a negative one would wrap when it becomes
+// a blend level of one byte.
 int Percent(int Value)
 {
     return std::clamp(Value, 0, 100);

@@ -85,7 +85,8 @@ void SumBitmapRect(TBitmap* Dst, TBitmap* Src, uint8_t Alpha, const TRect& SrcRe
 void CopyBitmapChannel(TBitmap* Bmp32, TBitmap* Bmp8, int Channel, bool ToBmp8);
 // Covers R exactly with copies of Graphic from R's top-left corner. A bitmap is copied
 // tile by tile; any other graphic draws itself with the clip limited to R, and the
-// canvas's clip region is restored afterwards.
+// canvas's clip region is restored afterwards: left limited, it would cut away what the
+// caller paints next on the same canvas outside R.
 void TileGraphic(TCanvas* Canvas, const TRect& R, TGraphic* Graphic);
 
 // Copiers of skin images into 24-bit images. Where a pixel is transparent they let the
@@ -110,7 +111,9 @@ void CopyTransRect(TBitmap* Dst, TBitmap* Src, int X, int Y, const TRect& SrcRec
 // A 32-bit image with per-pixel alpha, its alpha scaled by (100 - Blend) per cent, tinted
 // grey-to-TintColor unless that is clNone, into a 24-bit destination; key pixels show CI's
 // background with UseBackground. Reflected adds a fading mirror image under DstRect.
-// Src itself never changes: conversion and tint work on a copy.
+// Src itself never changes: conversion and tint work on a copy. Src is a skin image that
+// every control shares; tinted in place, each later paint of it would show the tint, and
+// a second tint would tint the grey of the first.
 void BlendAlphaRect(const TRect& DstRect, const TRect& SrcRect, TBitmap* Dst, TBitmap* Src, const TskCacheInfo& CI,
                     bool UseBackground, TColor TintColor, int Blend, bool Reflected);
 // The cell CellRect (picture and mask rows) of a masked texture into Dst at DstRect. Key
@@ -251,7 +254,7 @@ TskCacheInfo BgInfoToCacheInfo(const TskBackgroundInfo& Info);
 // Each colour channel of Target := (Level x (a - b) + b x 256) shr 8, a and b the pixels of
 // A and B at the same place: Level 256 gives A, 0 gives B. A and B have 24 bits per pixel,
 // Target 32 (its alpha bytes stay), all three one size; otherwise nothing happens. Level
-// is held to 0..256.
+// is held to 0..256: a larger one would carry channels past 255, where they wrap.
 void MixBitmapsTo32(TBitmap* Target, TBitmap* A, TBitmap* B, int Level);
 // With a 24-bit Mask of the same size the level of each channel is the mask's channel.
 void MixBitmapsTo32(TBitmap* Target, TBitmap* A, TBitmap* B, TBitmap* Mask);
