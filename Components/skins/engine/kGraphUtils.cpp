@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -18,9 +19,14 @@ namespace {
 HMODULE User32Module = nullptr;
 TUpdateLayeredWindow UpdateLayeredWindowEntry = nullptr;
 
+// A result beyond int (a saturation amount near the ends of int) is held at its ends, so
+// that the channel clamp that follows still sees its sign; converting it is undefined.
 int RoundHalfEven(double Value)
 {
-    return static_cast<int>(std::nearbyint(Value));
+    if (std::isnan(Value))
+        return 0;
+    return static_cast<int>(
+        std::clamp(std::nearbyint(Value), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
 uint8_t ChannelOf(TColor Color, int Shift)
@@ -135,7 +141,9 @@ TColor ChangeHue(int Delta, TColor Color)
         H = 240 + 60 * (R - G) / Spread;
     if (H < 0)
         H += 360;
-    int H2 = RoundHalfEven(H + Delta) % 360;
+    // A whole turn changes nothing: Delta is taken by its remainder, so that a turn near
+    // the ends of int stays exact.
+    int H2 = RoundHalfEven(H + Delta % 360) % 360;
     if (H2 < 0)
         H2 += 360;
     const int Sector = H2 / 60;

@@ -1,5 +1,7 @@
 #include "Components/skins/engine/kGraphUtils.h"
 
+#include <climits>
+
 #include <gtest/gtest.h>
 
 #include "tests/Components/skins/SkinTestControls.h"
@@ -192,11 +194,14 @@ TEST(SkinGraphUtils, HueTurnsAroundTheColourCircleAndLeavesGreys)
     };
     const TCase Cases[] = {
         {0, RGB(200, 100, 50), RGB(200, 100, 50)},
-        {-30, RGB(255, 0, 0), RGB(255, 0, 128)},   // hue 330: red and less blue
+        {-30, RGB(255, 0, 0), RGB(255, 0, 128)},  // hue 330: red and less blue
         {120, RGB(255, 0, 0), RGB(0, 255, 0)},
         {240, RGB(255, 0, 0), RGB(0, 0, 255)},
         {75, RGB(128, 128, 128), RGB(128, 128, 128)},
         {-200, RGB(0, 0, 0), RGB(0, 0, 0)},
+        // The ends of int turn by their remainder of a full circle.
+        {INT_MAX, RGB(0, 255, 0), RGB(30, 0, 255)},  // 120 + 127 degrees
+        {INT_MIN, RGB(0, 255, 0), RGB(255, 0, 34)},  // 120 - 128 degrees
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(testing::Message() << Case.Delta << " on " << std::hex << Case.Color);
@@ -216,7 +221,10 @@ TEST(SkinGraphUtils, SaturationMovesTowardsTheAverageGrey)
         {RGB(200, 100, 0), 50, RGB(150, 100, 50)},
         {RGB(200, 100, 0), -50, RGB(250, 100, 0)},
         {RGB(200, 100, 0), 0, RGB(200, 100, 0)},
-        {clBtnFace, 0, clBtnFace},   // a system colour is returned as it is
+        {clBtnFace, 0, clBtnFace},  // a system colour is returned as it is
+        // Amounts at the ends of int push every channel to its end of the scale.
+        {RGB(200, 100, 0), INT_MAX, RGB(0, 100, 255)},
+        {RGB(200, 100, 0), INT_MIN, RGB(255, 100, 0)},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(testing::Message() << std::hex << Case.Color << std::dec << " by " << Case.Amount);
