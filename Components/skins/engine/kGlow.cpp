@@ -1,5 +1,8 @@
 #include "Components/skins/engine/kGlow.h"
 
+#include <climits>
+#include <cstdint>
+
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
@@ -72,8 +75,14 @@ void TskGlowEffect::Show(const TRect& R, const TRect& VisibleR, HWND)
     const int MT = SkinManager->MaskMarginTop(MaskIndex);
     const int MR = SkinManager->MaskMarginRight(MaskIndex);
     const int MB = SkinManager->MaskMarginBottom(MaskIndex);
-    int W = R.Width() + ML + MR - 2 * Margin;
-    int H = R.Height() + MT + MB - 2 * Margin;
+    // Counted in 64 bits: a skin's margin near the ends of int would wrap the size into one
+    // that looks sensible, and the glow would be shown far away.
+    const int64_t FullW = int64_t{R.Width()} + ML + MR - 2 * int64_t{Margin};
+    const int64_t FullH = int64_t{R.Height()} + MT + MB - 2 * int64_t{Margin};
+    if (FullW <= 0 || FullH <= 0 || FullW > INT_MAX || FullH > INT_MAX)
+        return;
+    int W = static_cast<int>(FullW);
+    int H = static_cast<int>(FullH);
     PrepareImage(W, H);
     const TGlowCrop Crop = CropFor(R, VisibleR, W, H, ML, MT, MR, MB, Margin);
     W -= Crop.Left + Crop.Right;
