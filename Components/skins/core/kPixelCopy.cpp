@@ -103,7 +103,9 @@ TskNinePart NinePartLayout(const TRect& R, int WL, int WT, int WR, int WB, int S
                            bool FillCenter)
 {
     TskNinePart Layout;
-    int L = WL, Rt = WR, T = WT, B = WB;
+    // A negative margin of a skin is no margin: it would move the edges out of R and
+    // their source out of the cell.
+    int L = std::max(WL, 0), Rt = std::max(WR, 0), T = std::max(WT, 0), B = std::max(WB, 0);
     ShrinkMargins(R.Width(), L, Rt);
     ShrinkMargins(R.Height(), T, B);
     Layout.L = L, Layout.T = T, Layout.Rt = Rt, Layout.B = B;

@@ -490,6 +490,40 @@ TEST_F(TMaskPainterTest, CornersTakeTheParentsColourOrItsImage)
     Form->Free();
 }
 
+TEST_F(TMaskPainterTest, NegativeAndHugeMarginsPaintOnlyInsideTheRectangle)
+{
+    struct TCase {
+        int16_t WL, WT, WR, WB;
+    };
+    const TCase Cases[] = {
+        {-10, 2, 2, 2},
+        {2, -10, 2, 2},
+        {2, 2, -10, 2},
+        {2, 2, 2, -10},
+        {-3, -3, -3, -3},
+        {INT16_MIN, INT16_MIN, INT16_MIN, INT16_MIN},
+        {INT16_MAX, INT16_MAX, INT16_MAX, INT16_MAX},
+        {INT16_MAX, 0, INT16_MIN, 0},
+    };
+    TBmpHolder Bg(BgImage(16, 16));
+    const TRect R = Rect(4, 4, 12, 12);
+    for (const TCase& Case : Cases)
+        for (TFixtureImage Kind : {fiPlainBorder, fiMaskedBorder}) {
+            SCOPED_TRACE(testing::Message()
+                         << Case.WL << " " << Case.WT << " " << Case.WR << " " << Case.WB << " kind " << Kind);
+            TkMaskData Mask = Image(Kind);
+            Mask.WL = Case.WL, Mask.WT = Case.WT, Mask.WR = Case.WR, Mask.WB = Case.WB;
+            Mask.DrawMode = 4;
+            TBmpHolder Bmp(FilledBmp(16, 16, Untouched));
+            ASSERT_NO_THROW(PaintSkinMask(Bmp.get(), R, true, MakeCacheInfo(Bg.get(), 0, 0), Mask, 0, true));
+            for (int Y = 0; Y < 16; ++Y)
+                for (int X = 0; X < 16; ++X)
+                    if (X < R.Left || X >= R.Right || Y < R.Top || Y >= R.Bottom) {
+                        ASSERT_EQ(At(Bmp.get(), X, Y), Untouched) << X << ", " << Y;
+                    }
+        }
+}
+
 TEST_F(TMaskPainterTest, RandomSkinDataNeverPaintsOutsideTheRectangleOrRaises)
 {
     std::mt19937 Random(6120);
