@@ -1581,11 +1581,14 @@ void TextExtentForFont(HFONT Font, const std::string& Text, TSize& Size)
     HDC DC = GetDC(nullptr);
     if (!DC)
         return;
-    HGDIOBJ Old = SelectObject(DC, Font);
+    // A font the system cannot select (none, or one already deleted) would be measured in
+    // the screen's own font: that answer belongs to another font, so there is none.
+    HGDIOBJ Old = Font ? SelectObject(DC, Font) : nullptr;
     SIZE Extent{};
-    if (GetTextExtentPoint32A(DC, Text.c_str(), static_cast<int>(Text.size()), &Extent))
+    if (Old && GetTextExtentPoint32A(DC, Text.c_str(), static_cast<int>(Text.size()), &Extent))
         Size = {Extent.cx, Extent.cy};
-    SelectObject(DC, Old);
+    if (Old)
+        SelectObject(DC, Old);
     ReleaseDC(nullptr, DC);
 }
 

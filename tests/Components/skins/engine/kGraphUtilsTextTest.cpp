@@ -140,6 +140,26 @@ TEST(SkinText, CutTextOnACanvasMeasuresWithItsFont)
     EXPECT_GT(Canvas->TextWidth(Longer), Canvas->TextWidth(Text) - 1);
 }
 
+TEST(SkinText, AFontThatCannotBeSelectedMeasuresNothing)
+{
+    HFONT Real = CreateFontA(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    HFONT Deleted = CreateFontA(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    DeleteObject(Deleted);
+    TSize Size{-1, -1};
+    TextExtentForFont(Real, "Hello", Size);
+    EXPECT_GT(Size.cx, 0);
+    EXPECT_GE(Size.cy, 18);
+    TextExtentForFont(Real, "", Size);
+    EXPECT_EQ(Size.cx, 0);
+    for (HFONT Font : {static_cast<HFONT>(nullptr), Deleted}) {
+        SCOPED_TRACE(Font == nullptr ? "no font" : "a deleted font");
+        TextExtentForFont(Font, "Hello", Size);
+        EXPECT_EQ(Size.cx, 0);
+        EXPECT_EQ(Size.cy, 0);
+    }
+    DeleteObject(Real);
+}
+
 TEST(SkinText, TheGlyphOfAStateComesFromItsPlaceInTheStrip)
 {
     struct TCase {
