@@ -89,7 +89,8 @@ struct TSMSkinCmd {
     // LParam as a number: a flag or a count, as the command says.
     intptr_t Param() const { return Message.LParam; }
     // SMC_BEFORESCROLL and SMC_AFTERSCROLL: the scroll code (SB_*) of the bar that scrolls,
-    // in the low word; the scroll message is in the high word.
+    // in the low word; the scroll message is in the high word. Both travel in LParam, as the
+    // skinned scroll bars send them, and WParam's low word stays 0.
     int32_t ScrollCode() const { return static_cast<int32_t>(Message.LParam & 0xFFFF); }
     // LParam names Manager: the broadcast is that manager's (nil equals nil).
     bool Names(const TkSkinManager* Manager) const { return Message.LParam == reinterpret_cast<intptr_t>(Manager); }

@@ -4,29 +4,27 @@
 
 bool TskCopyArea::Clip(int DstWidth, int DstHeight, int SrcWidth, int SrcHeight)
 {
-    if (DstX < 0) {
-        SrcX -= DstX;
-        Width += DstX;
-        DstX = 0;
-    }
-    if (DstY < 0) {
-        SrcY -= DstY;
-        Height += DstY;
-        DstY = 0;
-    }
-    if (SrcX < 0) {
-        DstX -= SrcX;
-        Width += SrcX;
-        SrcX = 0;
-    }
-    if (SrcY < 0) {
-        DstY -= SrcY;
-        Height += SrcY;
-        SrcY = 0;
-    }
-    Width = std::min({Width, DstWidth - DstX, SrcWidth - SrcX});
-    Height = std::min({Height, DstHeight - DstY, SrcHeight - SrcY});
-    return Width > 0 && Height > 0;
+    // Worked in 64 bits: a caller's place or size at the ends of int cannot overflow here,
+    // and whatever is left lies inside both images, so it fits back into int.
+    int64_t DX = DstX, DY = DstY, SX = SrcX, SY = SrcY, W = Width, H = Height;
+    auto MoveInto = [](int64_t& Negative, int64_t& Other, int64_t& Size) {
+        if (Negative >= 0)
+            return;
+        Other -= Negative;
+        Size += Negative;
+        Negative = 0;
+    };
+    MoveInto(DX, SX, W);
+    MoveInto(DY, SY, H);
+    MoveInto(SX, DX, W);
+    MoveInto(SY, DY, H);
+    W = std::min({W, DstWidth - DX, SrcWidth - SX});
+    H = std::min({H, DstHeight - DY, SrcHeight - SY});
+    if (W <= 0 || H <= 0)
+        return false;
+    DstX = static_cast<int>(DX), DstY = static_cast<int>(DY), SrcX = static_cast<int>(SX), SrcY = static_cast<int>(SY);
+    Width = static_cast<int>(W), Height = static_cast<int>(H);
+    return true;
 }
 
 bool TskBackdrop::Read(int TargetX, int TargetY, uint8_t* Bgr) const
@@ -105,7 +103,9 @@ TskNinePart NinePartLayout(const TRect& R, int WL, int WT, int WR, int WB, int S
                            bool FillCenter)
 {
     TskNinePart Layout;
-    int L = WL, Rt = WR, T = WT, B = WB;
+    // A negative margin of a skin is no margin: it would move the edges out of R and
+    // their source out of the cell.
+    int L = std::max(WL, 0), Rt = std::max(WR, 0), T = std::max(WT, 0), B = std::max(WB, 0);
     ShrinkMargins(R.Width(), L, Rt);
     ShrinkMargins(R.Height(), T, B);
     Layout.L = L, Layout.T = T, Layout.Rt = Rt, Layout.B = B;

@@ -83,7 +83,10 @@ struct TskNinePart {
     int Count = 0;
 };
 // Margins WL + WR wider than Size shrink: L := max(0, min(WL - (WL + WR - Size) div 2,
-// Size)), Rt := Size - L.
+// Size)), Rt := Size - L. They always add up to Size: taking half the excess from each
+// side (and a pixel more from the far one for an odd Size) leaves a pixel of overlap for an
+// odd excess, and keeps a margin wider than Size when one side holds most of it, a corner
+// that would reach outside R.
 void ShrinkMargins(int Size, int& Near, int& Far);
 TskNinePart NinePartLayout(const TRect& R, int WL, int WT, int WR, int WB, int SX, int SY, int CW, int CH,
                            bool FillCenter);
@@ -95,8 +98,9 @@ void TileRun(int Start, int End, int Size, TPiece Piece)
 {
     if (Size <= 0)
         return;
+    // Compared in 64 bits: End - Size overflows for an End near the smallest int.
     int Position = Start;
-    for (; Position < End - Size; Position += Size)
+    for (; int64_t{Position} + Size < End; Position += Size)
         Piece(Position, Size);
     if (Position < End)
         Piece(Position, End - Position);

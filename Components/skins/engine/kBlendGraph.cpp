@@ -264,6 +264,18 @@ void DrawMaskedGlyphRect(TBitmap* Dst, TPoint At, TBitmap* Src, const TRect& Src
     }
 }
 
+// A glyph of 32 bits (a skin's PNG) carries its transparency in its alpha, and copying its
+// colour bytes alone would paint its transparent pixels opaque: it is mixed through its
+// alpha, with key pixels showing CI's background in mode 1 and at half its alpha otherwise.
+void DrawAlphaGlyph(TBitmap* Dst, TPoint At, TBitmap* Src, const TRect& SrcRect, int Mode, const TskCacheInfo& CI)
+{
+    const TRect DstRect = Bounds(At.X, At.Y, SrcRect.Width(), SrcRect.Height());
+    if (Mode == 1)
+        CopyMaskedRect(DstRect, SrcRect, Dst, Src, CI, true);
+    else
+        BlendAlphaRect(DstRect, SrcRect, Dst, Src, CI, false, clNone, 50, false);
+}
+
 uint8_t* CachePixel(TBitmap* Bmp, int X, int Y)
 {
     return static_cast<uint8_t*>(Bmp->ScanLine(Y)) + 3 * X;
@@ -311,6 +323,8 @@ void PaintGlyphMask(TBitmap* Bmp, TPoint P, int State, int Mode, const TkMaskDat
             return;
         if (Mask.MaskType > 0)
             DrawMaskedGlyphRect(Bmp, At, Mask.Bmp, SrcRect, CH, Mode);
+        else if (Mask.Bmp->PixelFormat() == pf32bit)
+            DrawAlphaGlyph(Bmp, At, Mask.Bmp, SrcRect, Mode, CI);
         else
             CopyTransRect(Bmp, Mask.Bmp, At.X, At.Y,
                           Rect(SrcRect.Left, SrcRect.Top, SrcRect.Right - 1, SrcRect.Bottom - 1), TransparentColor, CI);
@@ -449,6 +463,10 @@ void PaintDisabledLook(TBitmap* Bmp, TkDisabledKind Kind, TWinControl* Parent, c
                        static_cast<TColor>(0xFFFFFFFF));
         return;
     }
-    const TColor Color = CI.FillColor != TransparentColor ? CI.FillColor : GetControlColor(Parent);
+    TColor Color = CI.FillColor != TransparentColor ? CI.FillColor : GetControlColor(Parent);
+    // When neither CI nor a parent names a colour, the key colour would tint the image:
+    // the face colour of windows stands in.
+    if (Color == TransparentColor)
+        Color = clBtnFace;
     BlendRectWithColor(Bmp, Rect(0, 0, Bmp->Width(), Bmp->Height()), 50, Color);
 }

@@ -80,7 +80,9 @@ public:
     int SrcX1 = 0, SrcY1 = 0, SrcX2 = 0, SrcY2 = 0;
 };
 
-// The blend of one byte by an alpha byte: Alpha 255 keeps D, Alpha 0 gives S.
+// The blend of one byte by an alpha byte: Alpha 255 keeps D, Alpha 0 gives S. The sum is
+// divided by 255, the sum of its weights, not shifted by 8: a shift darkens every blend, so
+// that Alpha 255 would turn 255 into 254 and a fade's last frame would miss the new look.
 inline uint8_t BlendByte(uint8_t D, uint8_t S, uint8_t Alpha)
 {
     return static_cast<uint8_t>((D * Alpha + S * (255 - Alpha) + 127) / 255);
@@ -120,12 +122,13 @@ void CopyMaskedPiece(const TRect& DstRect, const TRect& SrcRect, TBitmap* Dst, T
 // edges and, with FillCenter and DrawMode flag 4, the centre tiled between them (stretched
 // with flag 1 for plain images). Margins too wide for R shrink so that they add up to its
 // width (and height). Corner pixels of the key colour show CI's background with
-// UpdateCorners. Flag 2 paints nothing in state 0.
+// UpdateCorners. Flag 2 paints nothing in state 0. No skin manager is taken beside the
+// image: the image names its own.
 void PaintSkinMask(TBitmap* Bmp, const TRect& R, bool FillCenter, const TskCacheInfo& CI, const TkMaskData& Mask,
                    int State, bool UpdateCorners);
 // The state cell of a glyph image with its top-left corner at P. Mode 1 lets key pixels
 // show CI's background (plain images) or draws masked images opaque; other modes draw the
-// glyph half transparent.
+// glyph half transparent. An image of its own with 32 bits mixes through its alpha.
 void PaintGlyphMask(TBitmap* Bmp, TPoint P, int State, int Mode, const TkMaskData& Mask, const TskCacheInfo& CI);
 
 enum TkCornerBit : uint8_t { cbTopLeft = 1, cbBottomLeft = 2, cbTopRight = 4, cbBottomRight = 8 };
@@ -139,7 +142,8 @@ void FillAllCorners(TkCommonData* SkinData, int State);
 // one pixel past its own rectangle.
 void BlendRectWithColor(TBitmap* Bmp, const TRect& R, uint8_t Percent, TColor Color);
 // A disabled control's look: grey (dkGrayed), then 60 % of the background under it from
-// CI at Offset, or half the background colour without a ready CI (dkBlended).
+// CI at Offset, or half the background colour without a ready CI (dkBlended; the face
+// colour when nothing names one).
 void PaintDisabledLook(TBitmap* Bmp, TkDisabledKind Kind, TWinControl* Parent, const TskCacheInfo& CI, TPoint Offset);
 
 // The instances every painter shares: made at the skin engine's start-up (or at first use

@@ -1,6 +1,7 @@
 #include "Components/skins/engine/kFade.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kCommonData.h"
@@ -50,7 +51,9 @@ TBitmap* BlendedFrame(TBitmap* From, TBitmap* Cache, int Level)
 
 int FadeFrameLevel(int K, int N)
 {
-    return std::min(255, std::max(0, 255 - K * 256 / N));
+    // Counted in 64 bits: K x 256 leaves int from frame 8,388,608 of a long fade on.
+    const int64_t Level = 255 - static_cast<int64_t>(K) * 256 / N;
+    return static_cast<int>(std::clamp<int64_t>(Level, 0, 255));
 }
 
 TkFadeTimer::TkFadeTimer(TComponent* AOwner) : TTimer(AOwner), BmpFrom(CreateBmp24(0, 0))

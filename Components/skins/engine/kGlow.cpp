@@ -1,8 +1,12 @@
 #include "Components/skins/engine/kGlow.h"
 
+#include <climits>
+#include <cstdint>
+
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
+#include "platform/core/Exceptions.h"
 
 namespace {
 std::vector<TskGlowEffect*> Glows;
@@ -71,12 +75,19 @@ void TskGlowEffect::Show(const TRect& R, const TRect& VisibleR, HWND)
     const int MT = SkinManager->MaskMarginTop(MaskIndex);
     const int MR = SkinManager->MaskMarginRight(MaskIndex);
     const int MB = SkinManager->MaskMarginBottom(MaskIndex);
-    int W = R.Width() + ML + MR - 2 * Margin;
-    int H = R.Height() + MT + MB - 2 * Margin;
+    // Counted in 64 bits: a skin's margin near the ends of int would wrap the size into one
+    // that looks sensible, and the glow would be shown far away.
+    const int64_t FullW = int64_t{R.Width()} + ML + MR - 2 * int64_t{Margin};
+    const int64_t FullH = int64_t{R.Height()} + MT + MB - 2 * int64_t{Margin};
+    if (FullW <= 0 || FullH <= 0 || FullW > INT_MAX || FullH > INT_MAX)
+        return;
+    int W = static_cast<int>(FullW);
+    int H = static_cast<int>(FullH);
     PrepareImage(W, H);
     const TGlowCrop Crop = CropFor(R, VisibleR, W, H, ML, MT, MR, MB, Margin);
     W -= Crop.Left + Crop.Right;
     H -= Crop.Top + Crop.Bottom;
+    // Margins wider than the control leave nothing to show; the window stays hidden.
     if (W <= 0 || H <= 0)
         return;
     if (Crop.Left != 0 || Crop.Top != 0) {
@@ -115,7 +126,15 @@ int ShowGlow(const TRect& R, const TRect& VisibleR, const std::string& SectionNa
     Glow->MaskIndex = Index;
     Glow->Margin = Margin;
     Glows.push_back(Glow);
-    Glow->Show(R, VisibleR, Wnd);
+    // The image around a huge control may be more than the system makes: that glow is left
+    // out, so that the pointer entering the control raises nothing.
+    try {
+        Glow->Show(R, VisibleR, Wnd);
+    } catch (const EOutOfResources&) {
+        Glows.pop_back();
+        Glow->Free();
+        return -1;
+    }
     return static_cast<int>(Glows.size()) - 1;
 }
 

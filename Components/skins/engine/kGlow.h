@@ -3,7 +3,8 @@
 // painted from the section's glow image; it lets every click through to what lies below.
 // Glows live in one list and are addressed by index; a hidden glow leaves an empty slot,
 // so every index stays valid until HideAllGlows. Without UpdateLayeredWindow (looked up
-// at the skin engine's start-up) no glow is shown.
+// at the skin engine's start-up) no glow is shown. The unit carries the k of the painters
+// it is built on (kBlendGraph, kGraphUtils); nothing finds it by its name.
 #pragma once
 
 #include <windows.h>
@@ -45,8 +46,8 @@ private:
 };
 
 // Shows the glow image ImageName + "0" of exactly that section (Manager nil means the
-// default manager) around R; answers its index, or -1 when there are no layered windows
-// or no such image.
+// default manager) around R; answers its index, or -1 when there are no layered windows,
+// no such image or no memory for so large a glow.
 int ShowGlow(const TRect& R, const TRect& VisibleR, const std::string& SectionName, const std::string& ImageName,
              int Margin, HWND Wnd, TkSkinManager* Manager);
 // Frees the glow of that slot; negative or unknown indexes and empty slots are ignored.

@@ -56,6 +56,16 @@ void PutGradPixel(uint8_t* Row, int X, const TGradColor& Color)
     Row[3 * X + 2] = Color.Byte(0);
 }
 
+// Columns Left..Right - 1 of a row in one colour: rounded once, then repeated.
+void FillRow(TBitmap* Bmp, int Row, int Left, int Right, const TGradColor& Color)
+{
+    auto* Line = static_cast<uint8_t*>(Bmp->ScanLine(Row));
+    uint8_t Pixel[3];
+    PutGradPixel(Pixel, 0, Color);
+    for (int X = Left; X < Right; ++X)
+        std::copy_n(Pixel, 3, Line + 3 * X);
+}
+
 void PaintVertical(TBitmap* Bmp, const TRect& R, const TkGradArray& Data, int OffsetY)
 {
     int Y = R.Top + OffsetY;
@@ -69,14 +79,10 @@ void PaintVertical(TBitmap* Bmp, const TRect& R, const TkGradArray& Data, int Of
             TGradColor Color(Band.Color1);
             const TGradColor Delta = GradStep(Band.Color1, Band.Color2, End - Start);
             for (int Row = Start; Row <= End; ++Row, Color.Step(Delta)) {
+                // A row moved outside the bitmap by OffsetY is left out; the band goes on.
                 if (Row < 0 || Row >= Bmp->Height())
                     continue;
-                auto* Line = static_cast<uint8_t*>(Bmp->ScanLine(Row));
-                // One colour per row: rounded once, then repeated.
-                uint8_t Pixel[3];
-                PutGradPixel(Pixel, 0, Color);
-                for (int X = R.Left; X < R.Right; ++X)
-                    std::copy_n(Pixel, 3, Line + 3 * X);
+                FillRow(Bmp, Row, R.Left, R.Right, Color);
             }
         }
         Y = End;
@@ -156,6 +162,7 @@ void PrepareGradArray(const std::string& Text, TkGradArray& Data)
         TkGradBand Band;
         Band.Color1 = static_cast<TColor>(StrToInt(Words[I]));
         Band.Color2 = static_cast<TColor>(StrToInt(Words[I + 1]));
+        // A negative share is no share: it would wrap to a byte above 100 otherwise.
         Band.Percent = static_cast<uint8_t>(std::clamp(StrToInt(Words[I + 2]), 0, 100));
         Band.Mode = StrToInt(Words[I + 3]);
         Data.push_back(Band);
@@ -164,12 +171,20 @@ void PrepareGradArray(const std::string& Text, TkGradArray& Data)
 
 void PaintGrad(TBitmap* Bmp, const TRect& R, const TkGradArray& Data, int OffsetY)
 {
+    // Rows are written three bytes a pixel: a bitmap of another format is left alone.
     if (!Bmp || Bmp->PixelFormat() != pf24bit || Data.empty())
         return;
     const TRect Cut{std::max(R.Left, 0), std::max(R.Top, 0), std::min(R.Right, Bmp->Width()),
                     std::min(R.Bottom, Bmp->Height())};
     if (Cut.Right <= Cut.Left || Cut.Bottom <= Cut.Top)
         return;
+    // One row across a vertical gradient (one column across a horizontal one) leaves no
+    // band room to step, and would keep whatever lay there: it takes the start colour.
+    if ((Data[0].Mode == 0 && Cut.Height() == 1) || (Data[0].Mode == 1 && Cut.Width() == 1)) {
+        for (int Row = Cut.Top; Row < Cut.Bottom; ++Row)
+            FillRow(Bmp, Row, Cut.Left, Cut.Right, TGradColor(Data[0].Color1));
+        return;
+    }
     switch (Data[0].Mode) {
     case 0:
         PaintVertical(Bmp, Cut, Data, OffsetY);

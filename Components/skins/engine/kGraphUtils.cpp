@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -18,9 +19,14 @@ namespace {
 HMODULE User32Module = nullptr;
 TUpdateLayeredWindow UpdateLayeredWindowEntry = nullptr;
 
+// A result beyond int (a saturation amount near the ends of int) is held at its ends, so
+// that the channel clamp that follows still sees its sign; converting it is undefined.
 int RoundHalfEven(double Value)
 {
-    return static_cast<int>(std::nearbyint(Value));
+    if (std::isnan(Value))
+        return 0;
+    return static_cast<int>(
+        std::clamp(std::nearbyint(Value), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
 uint8_t ChannelOf(TColor Color, int Shift)
@@ -135,7 +141,9 @@ TColor ChangeHue(int Delta, TColor Color)
         H = 240 + 60 * (R - G) / Spread;
     if (H < 0)
         H += 360;
-    int H2 = RoundHalfEven(H + Delta) % 360;
+    // A whole turn changes nothing: Delta is taken by its remainder, so that a turn near
+    // the ends of int stays exact.
+    int H2 = RoundHalfEven(H + Delta % 360) % 360;
     if (H2 < 0)
         H2 += 360;
     const int Sector = H2 / 60;
@@ -548,6 +556,7 @@ bool GetBgInfo(TskBackgroundInfo& Info, TControl* Control, bool PleaseDraw)
 
 bool GetBgInfoOfWnd(TskBackgroundInfo& Info, HWND Wnd, bool PleaseDraw)
 {
+    const bool Asked = Info.PleaseDraw;
     Info.BgType = bgNotAnswered;
     Info.PleaseDraw = PleaseDraw;
     if (!Wnd)
@@ -555,7 +564,7 @@ bool GetBgInfoOfWnd(TskBackgroundInfo& Info, HWND Wnd, bool PleaseDraw)
     SendGetBg(Info, Wnd, nullptr);
     if (Info.BgType != bgNotAnswered)
         return true;
-    if (PleaseDraw) {
+    if (Asked) {
         PaintInstead(Info, [Wnd](WPARAM DC) {
             SendMessageA(Wnd, WM_ERASEBKGND, DC, 0);
             SendMessageA(Wnd, WM_PAINT, DC, 0);
@@ -975,10 +984,12 @@ void PaintTextureMasked(TBitmap* Bmp, TRect& R, const TskCacheInfo& CI, const Tk
         for (const TRect& Part : Rest) {
             if (Part.Width() <= 0 || Part.Height() <= 0)
                 continue;
+            // The key colour as a fill colour means none: the rest then stays as it was
+            // rather than turning the key colour itself.
             if (CI.Ready && CI.Bmp)
                 BitBlt(Bmp->Canvas()->Handle(), Part.Left, Part.Top, Part.Width(), Part.Height(),
                        CI.Bmp->Canvas()->Handle(), Part.Left + CI.X, Part.Top + CI.Y, SRCCOPY);
-            else
+            else if (CI.FillColor != TransparentColor)
                 FillDC(Bmp->Canvas()->Handle(), Part, CI.FillColor);
         }
     }
@@ -998,6 +1009,8 @@ struct TSectionLook {
     int PatternIndex = -1;    // else a picture texture
 };
 
+// A skin's share outside 0..100 is held to it: a negative one would wrap when it becomes
+// a blend level of one byte.
 int Percent(int Value)
 {
     return std::clamp(Value, 0, 100);
@@ -1512,12 +1525,24 @@ void WriteControlText(TCanvas* Canvas, const std::string& Text, bool Enabled, TR
 std::string CutTextToWidth(const std::function<int(const std::string&)>& Measure, const std::string& Text,
                            int MaxWidth)
 {
-    std::string Result = MaxWidth > 0 ? Text : std::string();
-    if (Result.empty() || Measure(Result) <= MaxWidth)
-        return Result;
-    while (!Result.empty() && Measure(Result + "...") > MaxWidth)
-        Result.pop_back();
-    return Result.empty() ? Result : Result + "...";
+    if (MaxWidth <= 0)
+        return {};
+    if (Text.empty() || Measure(Text) <= MaxWidth)
+        return Text;
+    // The longest beginning that fits with "..." is found by halving the length rather than
+    // by dropping one character at a time: a caption of many thousand characters is measured
+    // a few dozen times, not once per character. Widths grow with the text, so the result is
+    // the same. Low characters fit (none: nothing fits), High do not.
+    size_t Low = 0;
+    size_t High = Text.size();
+    while (High - Low > 1) {
+        const size_t Middle = Low + (High - Low) / 2;
+        if (Measure(Text.substr(0, Middle) + "...") <= MaxWidth)
+            Low = Middle;
+        else
+            High = Middle;
+    }
+    return Low == 0 ? std::string() : Text.substr(0, Low) + "...";
 }
 
 void CutTextToWidth(TCanvas* Canvas, const std::string& Text, int MaxWidth, std::string& Result)
@@ -1557,11 +1582,14 @@ void TextExtentForFont(HFONT Font, const std::string& Text, TSize& Size)
     HDC DC = GetDC(nullptr);
     if (!DC)
         return;
-    HGDIOBJ Old = SelectObject(DC, Font);
+    // A font the system cannot select (none, or one already deleted) would be measured in
+    // the screen's own font: that answer belongs to another font, so there is none.
+    HGDIOBJ Old = Font ? SelectObject(DC, Font) : nullptr;
     SIZE Extent{};
-    if (GetTextExtentPoint32A(DC, Text.c_str(), static_cast<int>(Text.size()), &Extent))
+    if (Old && GetTextExtentPoint32A(DC, Text.c_str(), static_cast<int>(Text.size()), &Extent))
         Size = {Extent.cx, Extent.cy};
-    SelectObject(DC, Old);
+    if (Old)
+        SelectObject(DC, Old);
     ReleaseDC(nullptr, DC);
 }
 

@@ -85,7 +85,8 @@ void SumBitmapRect(TBitmap* Dst, TBitmap* Src, uint8_t Alpha, const TRect& SrcRe
 void CopyBitmapChannel(TBitmap* Bmp32, TBitmap* Bmp8, int Channel, bool ToBmp8);
 // Covers R exactly with copies of Graphic from R's top-left corner. A bitmap is copied
 // tile by tile; any other graphic draws itself with the clip limited to R, and the
-// canvas's clip region is restored afterwards.
+// canvas's clip region is restored afterwards: left limited, it would cut away what the
+// caller paints next on the same canvas outside R.
 void TileGraphic(TCanvas* Canvas, const TRect& R, TGraphic* Graphic);
 
 // Copiers of skin images into 24-bit images. Where a pixel is transparent they let the
@@ -110,7 +111,9 @@ void CopyTransRect(TBitmap* Dst, TBitmap* Src, int X, int Y, const TRect& SrcRec
 // A 32-bit image with per-pixel alpha, its alpha scaled by (100 - Blend) per cent, tinted
 // grey-to-TintColor unless that is clNone, into a 24-bit destination; key pixels show CI's
 // background with UseBackground. Reflected adds a fading mirror image under DstRect.
-// Src itself never changes: conversion and tint work on a copy.
+// Src itself never changes: conversion and tint work on a copy. Src is a skin image that
+// every control shares; tinted in place, each later paint of it would show the tint, and
+// a second tint would tint the grey of the first.
 void BlendAlphaRect(const TRect& DstRect, const TRect& SrcRect, TBitmap* Dst, TBitmap* Src, const TskCacheInfo& CI,
                     bool UseBackground, TColor TintColor, int Blend, bool Reflected);
 // The cell CellRect (picture and mask rows) of a masked texture into Dst at DstRect. Key
@@ -126,8 +129,8 @@ inline constexpr TRect NothingLeft{-1, -1, -1, -1};
 // as it was). R comes back as the part left unpainted, or NothingLeft.
 void PaintTexture(TCanvas* Canvas, TRect& R, TBitmap* Texture, const TkMaskData& Mask, uint8_t FillMode);
 // A texture with mask rows: mode 0 tiles cells over R, mode 10 only whole cells with the
-// rest of R from CI's background (or its fill colour); R comes back NothingLeft. Other
-// modes paint nothing.
+// rest of R from CI's background (or its fill colour, unless that is the key colour); R
+// comes back NothingLeft. Other modes paint nothing.
 void PaintTextureMasked(TBitmap* Bmp, TRect& R, const TskCacheInfo& CI, const TkMaskData& Mask, uint8_t FillMode);
 
 // The bitmap an image's pixels lie in: its own, else its manager's master bitmap.
@@ -205,7 +208,8 @@ void WriteControlText(TCanvas* Canvas, const std::string& Text, bool Enabled, TR
                       TkCommonData* SkinData, int State);
 
 // Text, or its longest beginning that fits MaxWidth together with "..." followed by "...";
-// empty for MaxWidth 0 or when not even one character fits. Measure answers a width.
+// empty for MaxWidth 0 or when not even one character fits. Measure answers a width that
+// grows with the text; it is asked a few dozen times, whatever the text's length.
 std::string CutTextToWidth(const std::function<int(const std::string&)>& Measure, const std::string& Text,
                            int MaxWidth);
 void CutTextToWidth(TCanvas* Canvas, const std::string& Text, int MaxWidth, std::string& Result);
@@ -241,8 +245,8 @@ void AddMaskRegionParts(TAOR& Rects, int Width, const TkMaskData& Mask, int Y, b
 // SMC_GETBGCOLOR answer, or its Color when that is 0, filled into R when PleaseDraw is
 // set and a bitmap is given.
 bool GetBgInfo(TskBackgroundInfo& Info, TControl* Control, bool PleaseDraw);
-// The same for a window. The colour fall-back is the default skin manager's global
-// colour (clBtnFace without a manager) and is never filled.
+// The same for a window, the request in Info deciding as there. The colour fall-back is
+// the default skin manager's global colour (clBtnFace without a manager), never filled.
 bool GetBgInfoOfWnd(TskBackgroundInfo& Info, HWND Wnd, bool PleaseDraw);
 // A cached-image answer becomes a ready cache description; any other answer its colour.
 TskCacheInfo BgInfoToCacheInfo(const TskBackgroundInfo& Info);
@@ -250,7 +254,7 @@ TskCacheInfo BgInfoToCacheInfo(const TskBackgroundInfo& Info);
 // Each colour channel of Target := (Level x (a - b) + b x 256) shr 8, a and b the pixels of
 // A and B at the same place: Level 256 gives A, 0 gives B. A and B have 24 bits per pixel,
 // Target 32 (its alpha bytes stay), all three one size; otherwise nothing happens. Level
-// is held to 0..256.
+// is held to 0..256: a larger one would carry channels past 255, where they wrap.
 void MixBitmapsTo32(TBitmap* Target, TBitmap* A, TBitmap* B, int Level);
 // With a 24-bit Mask of the same size the level of each channel is the mask's channel.
 void MixBitmapsTo32(TBitmap* Target, TBitmap* A, TBitmap* B, TBitmap* Mask);

@@ -1,6 +1,7 @@
 #include "Components/skins/core/kPixelCopy.h"
 
 #include <algorithm>
+#include <climits>
 #include <random>
 #include <vector>
 
@@ -168,4 +169,42 @@ TEST(SkinPixelCopy, RandomNinePartPaintingStaysInsideItsRectangleAndBothImages)
                 }
             }
     }
+}
+
+TEST(SkinPixelCopy, AreasAndRunsOfAnyPlaceAndSizeAreCutWithoutOverflow)
+{
+    // Places and sizes at the ends of int, as a caller's rectangle may hold them.
+    struct TCase {
+        TskCopyArea Area;
+        bool Left;
+        TskCopyArea Cut;
+    };
+    const TCase Cases[] = {
+        {{INT_MIN, 0, 0, 0, INT_MAX, 1}, false, {}},
+        {{0, 0, INT_MIN, 0, INT_MAX, 1}, false, {}},
+        {{-3, 0, INT_MIN + 1, 0, INT_MAX, 1}, false, {}},
+        {{1, 0, INT_MAX, 0, INT_MAX, 1}, false, {}},
+        {{INT_MAX, INT_MAX, 0, 0, 5, 5}, false, {}},
+        {{-2, 0, 0, 0, INT_MAX, INT_MAX}, true, {0, 0, 2, 0, 2, 4}},
+        {{1, 0, 0, -2, 2, INT_MAX}, true, {1, 2, 0, 0, 2, 2}},
+    };
+    for (const TCase& Case : Cases) {
+        const TskCopyArea& A = Case.Area;
+        SCOPED_TRACE(testing::Message() << A.DstX << ", " << A.DstY << " from " << A.SrcX << ", " << A.SrcY << " size "
+                                        << A.Width << " x " << A.Height);
+        TskCopyArea Area = A;
+        ASSERT_EQ(Area.Clip(4, 4, 4, 4), Case.Left);
+        if (!Case.Left)
+            continue;
+        EXPECT_EQ(Area.DstX, Case.Cut.DstX);
+        EXPECT_EQ(Area.DstY, Case.Cut.DstY);
+        EXPECT_EQ(Area.SrcX, Case.Cut.SrcX);
+        EXPECT_EQ(Area.SrcY, Case.Cut.SrcY);
+        EXPECT_EQ(Area.Width, Case.Cut.Width);
+        EXPECT_EQ(Area.Height, Case.Cut.Height);
+    }
+    std::vector<std::pair<int, int>> Pieces;
+    TileRun(INT_MIN, INT_MIN + 3, 4, [&Pieces](int At, int Length) { Pieces.emplace_back(At, Length); });
+    TileRun(INT_MAX - 5, INT_MAX, 4, [&Pieces](int At, int Length) { Pieces.emplace_back(At, Length); });
+    EXPECT_EQ(Pieces, (std::vector<std::pair<int, int>>{{INT_MIN, 3}, {INT_MAX - 5, 4}, {INT_MAX - 1, 1}}));
 }

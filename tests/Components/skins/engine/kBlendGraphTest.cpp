@@ -1,5 +1,6 @@
 #include "Components/skins/engine/kBlendGraph.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -380,6 +381,36 @@ TEST_F(TMaskPainterTest, MaskedGlyphsMixThroughTheirMaskLightenedOutsideModeOne)
     }
 }
 
+TEST_F(TMaskPainterTest, AGlyphOfThirtyTwoBitsMixesThroughItsAlpha)
+{
+    // A skin's PNG glyph: two cells of the fixture's 4 x 4 alpha image side by side.
+    TBmpHolder Alpha(MakeAlphaImage());
+    TBmpHolder Strip(CreateBmp32(8, 4));
+    for (int Y = 0; Y < 4; ++Y)
+        for (int Cell = 0; Cell < 2; ++Cell)
+            std::copy_n(static_cast<const uint8_t*>(Alpha->ScanLine(Y)), 16,
+                        static_cast<uint8_t*>(Strip->ScanLine(Y)) + 16 * Cell);
+    TkMaskData Mask = ImageAt(Manager, "PANEL", "IMGTOPLEFT", Rect(0, 0, 8, 4), 2, 0, itisaGlyph);
+    Mask.Bmp = Strip.get();
+    TBmpHolder Bg(BgImage(30, 30));
+    const TColor Under = RGB(250, 130, 10);
+    for (int Mode : {1, 0}) {
+        SCOPED_TRACE(testing::Message() << "mode " << Mode);
+        TBmpHolder Bmp(FilledBmp(12, 12, Under));
+        PaintGlyphMask(Bmp.get(), Point(2, 3), 1, Mode, Mask, MakeCacheInfo(Bg.get(), 1, 2));
+        // Outside mode 1 the glyph lies half transparent over what is there.
+        const int A = Mode == 1 ? AlphaOf(1, 2) : AlphaOf(1, 2) / 2;
+        const TColor S = AlphaPixelColor(1, 2);
+        auto Channel = [A](int D, int Src) { return D + (((Src - D) * A) >> 8); };
+        EXPECT_EQ(At(Bmp.get(), 2 + 1, 3 + 2),
+                  RGB(Channel(GetRValue(Under), GetRValue(S)), Channel(GetGValue(Under), GetGValue(S)),
+                      Channel(GetBValue(Under), GetBValue(S))));
+        // The key pixel shows the background in mode 1 and is left alone in the others.
+        EXPECT_EQ(At(Bmp.get(), 2 + 3, 3 + 3), Mode == 1 ? BgAt(1 + 5, 2 + 6) : Under);
+        EXPECT_EQ(At(Bmp.get(), 2 + 4, 3 + 1), Under);  // one cell only
+    }
+}
+
 TEST_F(TMaskPainterTest, BlendRectWithColorBlendsExactlyTheRectangleInsideTheBitmap)
 {
     TBmpHolder Bmp(FilledBmp(6, 6, RGB(200, 100, 0)));
@@ -403,6 +434,15 @@ TEST_F(TMaskPainterTest, ADisabledLookTurnsGreyThenBlendsWithTheBackground)
     Colour.FillColor = RGB(130, 160, 190);
     PaintDisabledLook(Plain.get(), TkDisabledKind{dkBlended}, nullptr, Colour, Point(0, 0));
     EXPECT_EQ(At(Plain.get(), 0, 0), RGB(80, 110, 140));
+
+    // No image, no fill colour and no parent to ask: half the face colour, not the key colour.
+    TBmpHolder Alone(FilledBmp(4, 4, RGB(30, 60, 90)));
+    Colour.FillColor = TransparentColor;
+    PaintDisabledLook(Alone.get(), TkDisabledKind{dkBlended}, nullptr, Colour, Point(0, 0));
+    const TColor Face = ColorToRGB(clBtnFace);
+    auto Half = [](int P, int C) { return static_cast<int>(std::nearbyint(0.5 * P + 0.5 * C)); };
+    EXPECT_EQ(At(Alone.get(), 2, 2),
+              RGB(Half(30, GetRValue(Face)), Half(60, GetGValue(Face)), Half(90, GetBValue(Face))));
 }
 
 TEST_F(TMaskPainterTest, CornersTakeTheParentsColourOrItsImage)
@@ -448,6 +488,40 @@ TEST_F(TMaskPainterTest, CornersTakeTheParentsColourOrItsImage)
         Box->Free();
     }
     Form->Free();
+}
+
+TEST_F(TMaskPainterTest, NegativeAndHugeMarginsPaintOnlyInsideTheRectangle)
+{
+    struct TCase {
+        int16_t WL, WT, WR, WB;
+    };
+    const TCase Cases[] = {
+        {-10, 2, 2, 2},
+        {2, -10, 2, 2},
+        {2, 2, -10, 2},
+        {2, 2, 2, -10},
+        {-3, -3, -3, -3},
+        {INT16_MIN, INT16_MIN, INT16_MIN, INT16_MIN},
+        {INT16_MAX, INT16_MAX, INT16_MAX, INT16_MAX},
+        {INT16_MAX, 0, INT16_MIN, 0},
+    };
+    TBmpHolder Bg(BgImage(16, 16));
+    const TRect R = Rect(4, 4, 12, 12);
+    for (const TCase& Case : Cases)
+        for (TFixtureImage Kind : {fiPlainBorder, fiMaskedBorder}) {
+            SCOPED_TRACE(testing::Message()
+                         << Case.WL << " " << Case.WT << " " << Case.WR << " " << Case.WB << " kind " << Kind);
+            TkMaskData Mask = Image(Kind);
+            Mask.WL = Case.WL, Mask.WT = Case.WT, Mask.WR = Case.WR, Mask.WB = Case.WB;
+            Mask.DrawMode = 4;
+            TBmpHolder Bmp(FilledBmp(16, 16, Untouched));
+            ASSERT_NO_THROW(PaintSkinMask(Bmp.get(), R, true, MakeCacheInfo(Bg.get(), 0, 0), Mask, 0, true));
+            for (int Y = 0; Y < 16; ++Y)
+                for (int X = 0; X < 16; ++X)
+                    if (X < R.Left || X >= R.Right || Y < R.Top || Y >= R.Bottom) {
+                        ASSERT_EQ(At(Bmp.get(), X, Y), Untouched) << X << ", " << Y;
+                    }
+        }
 }
 
 TEST_F(TMaskPainterTest, RandomSkinDataNeverPaintsOutsideTheRectangleOrRaises)

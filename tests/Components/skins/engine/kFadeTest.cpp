@@ -1,5 +1,6 @@
 #include "Components/skins/engine/kFade.h"
 
+#include <climits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -222,4 +223,23 @@ TEST_F(TFadeTest, AnAnimationFrameIsLeftForTheButtonToPaint)
     Anim->Timer();
     EXPECT_EQ(Box->StopsHeard, 1);
     Anim->Free();
+}
+
+TEST(SkinFadeLevel, AFrameKeepsTheShareOfTheOldImageThatIsLeftAlsoForHugeCounts)
+{
+    struct TCase {
+        int K, N, Level;
+    };
+    const TCase Cases[] = {
+        {1, 5, 204},
+        {5, 5, 0},
+        {1, 2, 127},
+        {6, 5, 0},
+        {8388608, 16777216, 127},  // half way through a fade of many frames
+        {INT_MAX, INT_MAX, 0},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.K << " of " << Case.N);
+        EXPECT_EQ(FadeFrameLevel(Case.K, Case.N), Case.Level);
+    }
 }

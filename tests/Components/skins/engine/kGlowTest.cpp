@@ -1,5 +1,7 @@
 #include "Components/skins/engine/kGlow.h"
 
+#include <climits>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -94,6 +96,34 @@ TEST_F(TGlowTest, HiddenGlowsLeaveSlotsSoEarlierIndexesStayValid)
     EXPECT_EQ(WindowRectOf(GlowList()[0]), Bounds(292, 192, 116, 46));
     HideAllGlows();
     EXPECT_TRUE(GlowList().empty());
+}
+
+TEST_F(TGlowTest, AGlowTooLargeForTheSystemIsNotShown)
+{
+    // The pointer entering a huge control must not raise: the glow is left out.
+    int Index = 0;
+    EXPECT_NO_THROW(Index = ShowGlow(Bounds(0, 0, 100000, 100000), Rect(0, 0, 100000, 100000), "BUTTON", "GLOW", 2,
+                                     nullptr, Manager));
+    EXPECT_EQ(Index, -1);
+    EXPECT_TRUE(GlowList().empty());
+    EXPECT_EQ(ShowGlow(Bounds(300, 200, 100, 30), Rect(0, 0, 100, 30), "BUTTON", "GLOW", 2, nullptr, Manager), 0);
+}
+
+TEST_F(TGlowTest, AMarginAtTheEndsOfIntShowsNoGlow)
+{
+    // A skin's glow margin pulled in past the whole image, or pushed out past what the
+    // system can make, leaves nothing to show.
+    for (int Margin : {INT_MAX, INT_MIN, INT_MAX / 2 + 1, INT_MIN / 2}) {
+        SCOPED_TRACE(Margin);
+        int Index = 0;
+        EXPECT_NO_THROW(Index = ShowGlow(Bounds(300, 200, 100, 30), Rect(0, 0, 100, 30), "BUTTON", "GLOW", Margin,
+                                         nullptr, Manager));
+        if (Index >= 0) {
+            const TskGlowEffect* Glow = GlowList()[static_cast<size_t>(Index)];
+            EXPECT_FALSE(Glow->Wnd && Glow->Wnd->HandleAllocated() && IsWindowVisible(Glow->Wnd->Handle()))
+                << "shown at " << WindowRectOf(Glow).Left << ", " << WindowRectOf(Glow).Top;
+        }
+    }
 }
 
 TEST_F(TGlowTest, NoGlowWithoutLayeredWindows)

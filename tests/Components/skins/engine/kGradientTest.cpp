@@ -103,3 +103,28 @@ TEST(SkinGradient, ARectangleBeyondTheBitmapIsCutAndOtherModesPaintNothing)
     EXPECT_EQ(Other->Canvas()->Pixels(2, 2), clBlack);
     Other->Free();
 }
+
+TEST(SkinGradient, ARectangleOneBandThickTakesTheStartColour)
+{
+    // Across its direction a gradient has a single row (or column) here: no band can step,
+    // yet the row is the gradient's and must not keep what lay there.
+    struct TCase {
+        const char* Text;
+        TRect R;
+        TPoint Probe;
+    };
+    const TCase Cases[] = {
+        {"255;16711680;100;0;0", Rect(0, 1, 5, 2), {2, 1}},
+        {"255;16711680;0;0;0;65280;16711680;100;0;0", Rect(0, 2, 5, 3), {4, 2}},
+        {"255;16711680;100;1;0", Rect(3, 0, 4, 3), {3, 2}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Text);
+        TBitmap* Bmp = CreateBmp24(5, 3);
+        Bmp->Canvas()->Brush()->SetColor(RGB(1, 2, 3));
+        Bmp->Canvas()->FillRect(Rect(0, 0, 5, 3));
+        PaintGrad(Bmp, Case.R, Parsed(Case.Text), 0);
+        EXPECT_EQ(Bmp->Canvas()->Pixels(Case.Probe.X, Case.Probe.Y), RGB(255, 0, 0));
+        Bmp->Free();
+    }
+}

@@ -255,6 +255,29 @@ TEST_F(TSkinCopierTest, AMaskedTextureTilesCellsAndFillsTheRestFromTheBackground
     }
 }
 
+TEST_F(TSkinCopierTest, BeyondWholeCellsAMaskedTextureShowsTheFillColourOnlyWhenThereIsOne)
+{
+    struct TCase {
+        const char* Name;
+        TskCacheInfo CI;
+        TColor Rest;
+    };
+    const TCase Cases[] = {
+        {"a fill colour", {nullptr, 0, 0, Fill, false}, Fill},
+        {"no colour", {nullptr, 0, 0, TransparentColor, false}, Sentinel},
+        {"ready without an image", MakeCacheInfo(nullptr, 0, 0), Sentinel},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TBmpHolder Dst(FilledBmp(10, 7, Sentinel));
+        TRect Area = Rect(0, 0, 10, 7);
+        PaintTextureMasked(Dst.get(), Area, Case.CI, Image(fiMaskedTexture), 10);
+        EXPECT_EQ(Pixel(Dst.get(), 4, 3), MaskedTexturePixel(0, 0));
+        EXPECT_EQ(Pixel(Dst.get(), 9, 1), Case.Rest);  // right of the last whole column
+        EXPECT_EQ(Pixel(Dst.get(), 1, 6), Case.Rest);  // below the last whole row
+    }
+}
+
 TEST_F(TSkinCopierTest, RandomRectanglesNeverTouchPixelsOutsideTheTarget)
 {
     std::mt19937 Random(25);

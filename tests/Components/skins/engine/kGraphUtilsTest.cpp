@@ -1,5 +1,7 @@
 #include "Components/skins/engine/kGraphUtils.h"
 
+#include <climits>
+
 #include <gtest/gtest.h>
 
 #include "tests/Components/skins/SkinTestControls.h"
@@ -85,6 +87,32 @@ TEST(SkinGraphUtils, AWindowThatDoesNotAnswerGivesTheButtonFaceWithoutManager)
     Form->Free();
 }
 
+TEST(SkinGraphUtils, AWindowPaintsUnderTheChildWhenTheRequestAskedForDrawing)
+{
+    // As for a control: the request in the record decides, and the answer is always usable.
+    TForm* Form = MakeForm(100, 60);
+    auto* Plain = Place<TPlainBox>(Form, 0, 0, 40, 30);
+    Plain->SetColor(clLime);
+    Plain->HandleNeeded();
+    struct TCase {
+        bool Asked, PleaseDraw, Painted;
+    };
+    const TCase Cases[] = {{true, true, true}, {true, false, true}, {false, true, false}, {false, false, false}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "asked " << Case.Asked << ", please draw " << Case.PleaseDraw);
+        TBitmap* Target = CreateBmp24(10, 10);
+        TskBackgroundInfo Info;
+        Info.PleaseDraw = Case.Asked;
+        Info.DrawDC = Target->Canvas()->Handle();
+        Info.R = Rect(0, 0, 10, 10);
+        EXPECT_FALSE(GetBgInfoOfWnd(Info, Plain->Handle(), Case.PleaseDraw));
+        EXPECT_EQ(Info.BgType, Case.Painted ? bgNotAnswered : bgColor);
+        EXPECT_EQ(Target->Canvas()->Pixels(5, 5), Case.Painted ? clLime : clBlack);
+        Target->Free();
+    }
+    Form->Free();
+}
+
 namespace {
 TBitmap* FilledBitmap(TPixelFormat Format, int Width, int Height, TColor Color)
 {
@@ -166,11 +194,14 @@ TEST(SkinGraphUtils, HueTurnsAroundTheColourCircleAndLeavesGreys)
     };
     const TCase Cases[] = {
         {0, RGB(200, 100, 50), RGB(200, 100, 50)},
-        {-30, RGB(255, 0, 0), RGB(255, 0, 128)},   // hue 330: red and less blue
+        {-30, RGB(255, 0, 0), RGB(255, 0, 128)},  // hue 330: red and less blue
         {120, RGB(255, 0, 0), RGB(0, 255, 0)},
         {240, RGB(255, 0, 0), RGB(0, 0, 255)},
         {75, RGB(128, 128, 128), RGB(128, 128, 128)},
         {-200, RGB(0, 0, 0), RGB(0, 0, 0)},
+        // The ends of int turn by their remainder of a full circle.
+        {INT_MAX, RGB(0, 255, 0), RGB(30, 0, 255)},  // 120 + 127 degrees
+        {INT_MIN, RGB(0, 255, 0), RGB(255, 0, 34)},  // 120 - 128 degrees
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(testing::Message() << Case.Delta << " on " << std::hex << Case.Color);
@@ -190,7 +221,10 @@ TEST(SkinGraphUtils, SaturationMovesTowardsTheAverageGrey)
         {RGB(200, 100, 0), 50, RGB(150, 100, 50)},
         {RGB(200, 100, 0), -50, RGB(250, 100, 0)},
         {RGB(200, 100, 0), 0, RGB(200, 100, 0)},
-        {clBtnFace, 0, clBtnFace},   // a system colour is returned as it is
+        {clBtnFace, 0, clBtnFace},  // a system colour is returned as it is
+        // Amounts at the ends of int push every channel to its end of the scale.
+        {RGB(200, 100, 0), INT_MAX, RGB(0, 100, 255)},
+        {RGB(200, 100, 0), INT_MIN, RGB(255, 100, 0)},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(testing::Message() << std::hex << Case.Color << std::dec << " by " << Case.Amount);

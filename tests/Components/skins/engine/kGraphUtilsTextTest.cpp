@@ -112,6 +112,18 @@ TEST(SkinText, CutTextKeepsTheLongestBeginningThatFitsWithAnEllipsis)
     }
 }
 
+TEST(SkinText, ALongTextIsCutWithAFewMeasurements)
+{
+    // A caption of many thousand characters: one measurement per character took seconds.
+    int Measured = 0;
+    auto Counted = [&Measured](const std::string& S) {
+        ++Measured;
+        return 7 * static_cast<int>(S.size());
+    };
+    EXPECT_EQ(CutTextToWidth(Counted, std::string(20000, 'W'), 48), "WWW...");
+    EXPECT_LE(Measured, 40);
+}
+
 TEST(SkinText, CutTextOnACanvasMeasuresWithItsFont)
 {
     TBmpHolder Bmp(FilledBmp(10, 10, Paper));
@@ -126,6 +138,26 @@ TEST(SkinText, CutTextOnACanvasMeasuresWithItsFont)
     EXPECT_LE(Canvas->TextWidth(Result), Canvas->TextWidth(Text) - 1);
     const std::string Longer = Text.substr(0, Result.size() - 2) + "...";
     EXPECT_GT(Canvas->TextWidth(Longer), Canvas->TextWidth(Text) - 1);
+}
+
+TEST(SkinText, AFontThatCannotBeSelectedMeasuresNothing)
+{
+    HFONT Real = CreateFontA(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    HFONT Deleted = CreateFontA(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    DeleteObject(Deleted);
+    TSize Size{-1, -1};
+    TextExtentForFont(Real, "Hello", Size);
+    EXPECT_GT(Size.cx, 0);
+    EXPECT_GE(Size.cy, 18);
+    TextExtentForFont(Real, "", Size);
+    EXPECT_EQ(Size.cx, 0);
+    for (HFONT Font : {static_cast<HFONT>(nullptr), Deleted}) {
+        SCOPED_TRACE(Font == nullptr ? "no font" : "a deleted font");
+        TextExtentForFont(Font, "Hello", Size);
+        EXPECT_EQ(Size.cx, 0);
+        EXPECT_EQ(Size.cy, 0);
+    }
+    DeleteObject(Real);
 }
 
 TEST(SkinText, TheGlyphOfAStateComesFromItsPlaceInTheStrip)
