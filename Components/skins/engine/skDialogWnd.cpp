@@ -879,6 +879,8 @@ bool TskDialogWnd::HandleSkinned(TMessage& Message)
     case WM_CTLCOLORDLG: AnswerDialogBrush(Message); return true;
     case WM_MOUSEMOVE: MouseMoved(Message); return true;
     case WM_MOUSELEAVE: SetHotButton(0, true); return false;
+    // A cancelled press never gets its release: a later one must not count as it.
+    case WM_CANCELMODE: SetHotButton(0, true); return false;
     case ReSubclassMessage: ReSubclassed(Message); return true;
     default: return false;
     }
