@@ -95,6 +95,7 @@ bool TkFrameAdapter::AnswerWhateverTheSkin(TMessage& Message)
         FreeAndNil(FScrollSubclass);
         CommonWndProc(Message, FSkinData.get());
         BroadcastToChildren(Message);
+        // Only the frame is recomputed: it keeps its place among its siblings and the focus.
         if (FHandledFrame->HandleAllocated())
             SetWindowPos(FHandledFrame->Handle(), nullptr, 0, 0, 0, 0,
                          SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);

@@ -317,6 +317,8 @@ bool TskDialogWnd::ButtonEnabled(int Code) const
     switch (Code) {
     case HTCLOSE: return (GetClassLongPtrA(WndHandle, GCL_STYLE) & CS_NOCLOSE) == 0;
     case HTMAXBUTTON: return IsMaximized() ? HasMaxBox() : CanMaximize();
+    // A minimized dialog without a maximize box restores through this button too: it has
+    // no other skinned way back.
     case HTMINBUTTON: return IsMinimized() ? HasMaxBox() || HasMinBox() : CanMinimize();
     default: return true;
     }
@@ -558,6 +560,7 @@ void TskDialogWnd::PaintTitle(TBitmap* Cache)
                    Width - ButtonsWidth() - 6, Band);
     if (R.Width() <= 0 || WndText.empty())
         return;
+    // Cut to the rectangle it is written in, so that the "..." shows before the buttons.
     std::string Text;
     CutTextToWidth(Canvas, WndText, R.Width(), Text);
     WriteSectionText(Canvas, Text, true, R, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
@@ -683,6 +686,7 @@ void TskDialogWnd::NcLButtonDown(TMessage& Message)
         ShowSystemMenu(W.left + BorderWidth(), W.top + BorderHeight() + GetSystemMetrics(SM_CYSMICON));
         return;
     }
+    // Only the four buttons are pressed: no hit test of this dialog answers another code.
     if (Button(Code)) {
         PressButton(Code);
         return;
@@ -879,6 +883,8 @@ bool TskDialogWnd::HandleSkinned(TMessage& Message)
     case WM_CTLCOLORDLG: AnswerDialogBrush(Message); return true;
     case WM_MOUSEMOVE: MouseMoved(Message); return true;
     case WM_MOUSELEAVE: SetHotButton(0, true); return false;
+    // A cancelled press never gets its release: a later one must not count as it.
+    case WM_CANCELMODE: SetHotButton(0, true); return false;
     case ReSubclassMessage: ReSubclassed(Message); return true;
     default: return false;
     }

@@ -120,7 +120,8 @@ public:
     // tracking, even when the dialog is destroyed meanwhile.
     bool SystemMenuShown = false;
     TskProvider* Provider = nullptr;
-    // The one brush of WM_CTLCOLORDLG, deleted with the subclass.
+    // The one brush of WM_CTLCOLORDLG, deleted with the subclass: a new brush at each
+    // message would never be deleted, as the dialog does not own what it is given.
     HBRUSH DialogBrush = nullptr;
 
 private:

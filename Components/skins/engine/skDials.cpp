@@ -188,8 +188,6 @@ void TskProvider::PrepareForm(TCustomForm* Form)
         RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE);
     }
     FormProvider->SetMakeSkinMenu(Form->BorderStyle() == bsSingle || Form->BorderStyle() == bsSizeable);
-    if (Form->HandleAllocated())
-        FormProvider->AttachSkin();
 }
 
 bool TskProvider::InitDialog(HWND Wnd)
@@ -197,6 +195,8 @@ bool TskProvider::InitDialog(HWND Wnd)
     DialogHandle = Wnd;
     if (DialogWnd)
         return true;
+    // Without an active skin there is nothing to draw: the caller frees the provider rather
+    // than keep one that does nothing.
     TkSkinManager* Manager = ActiveDefaultManager();
     if (!Manager)
         return false;

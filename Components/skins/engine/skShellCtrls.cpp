@@ -84,6 +84,9 @@ size_t IdListSize(LPCITEMIDLIST List)
 
 LPITEMIDLIST CopyIdList(LPCITEMIDLIST List)
 {
+    // A block of no bytes would be no list, not even its terminator.
+    if (!List)
+        return nullptr;
     size_t Size = IdListSize(List);
     LPITEMIDLIST Copy = AllocIdList(Size);
     if (Copy && Size > 0)
@@ -94,14 +97,15 @@ LPITEMIDLIST CopyIdList(LPCITEMIDLIST List)
 LPITEMIDLIST JoinIdLists(LPCITEMIDLIST First, LPCITEMIDLIST Second)
 {
     size_t FirstItems = First ? IdListSize(First) - sizeof(uint16_t) : 0;
-    size_t SecondSize = IdListSize(Second);
+    // A missing second list is the empty one: the join still ends in its terminator.
+    size_t SecondSize = Second ? IdListSize(Second) : sizeof(uint16_t);
     LPITEMIDLIST Joined = AllocIdList(FirstItems + SecondSize);
     if (!Joined)
         return nullptr;
     auto* Bytes = reinterpret_cast<BYTE*>(Joined);
     if (FirstItems > 0)
         std::memcpy(Bytes, First, FirstItems);
-    if (SecondSize > 0)
+    if (Second)
         std::memcpy(Bytes + FirstItems, Second, SecondSize);
     return Joined;
 }

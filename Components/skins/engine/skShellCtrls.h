@@ -47,9 +47,9 @@ void FreeIdList(LPITEMIDLIST List);
 LPITEMIDLIST NextIdItem(LPCITEMIDLIST List);
 // The bytes of the whole list, terminator included; 0 for nil.
 size_t IdListSize(LPCITEMIDLIST List);
-// A new list with the same bytes; nil when the allocator has no room.
+// A new list with the same bytes; nil for nil or when the allocator has no room.
 LPITEMIDLIST CopyIdList(LPCITEMIDLIST List);
-// A new list: First without its terminator, then Second with its own. First may be nil.
+// A new list: First without its terminator, then Second with its own. Either may be nil.
 LPITEMIDLIST JoinIdLists(LPCITEMIDLIST First, LPCITEMIDLIST Second);
 
 // An item-id list that goes back to the shell's allocator with its holder.

@@ -562,3 +562,26 @@ TEST(DialogWindow, ALongTitleEndsInAWholeEllipsisBeforeTheButtons)
         EXPECT_LT(Runs[I] * 2, Tall) << I;
     EXPECT_EQ(Runs[Runs.size() - 4], Tall);
 }
+
+// A message box that comes up while a caption button is held cancels the press.
+TEST(DialogWindow, ACancelledPressOfACaptionButtonIsForgottenAtTheRelease)
+{
+    TSkinnedDialog Skinned(Sizeable);
+    TskDialogWnd* D = Skinned.Dialog;
+    ASSERT_TRUE(D);
+    struct TCase {
+        int Code;
+        TskDialogButton* Button;
+    } Cases[] = {{HTCLOSE, &D->BtnClose}, {HTMAXBUTTON, &D->BtnMax}, {HTMINBUTTON, &D->BtnMin}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Code);
+        const TPoint At = Skinned.Centre(Case.Button->Bounds);
+        Skinned.Send(WM_NCLBUTTONDOWN, Case.Code, Skinned.ScreenPoint(At.X, At.Y));
+        ASSERT_EQ(Case.Button->State, 2);
+        Skinned.Send(WM_CANCELMODE);
+        EXPECT_EQ(Case.Button->State, 0);
+        EXPECT_EQ(D->HotButton, 0);
+        Skinned.Send(WM_NCLBUTTONUP, Case.Code, Skinned.ScreenPoint(At.X, At.Y));
+        EXPECT_TRUE(dialogtest::SysCommands().empty());
+    }
+}

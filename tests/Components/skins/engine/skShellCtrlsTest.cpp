@@ -93,6 +93,26 @@ TEST(ShellIdLists, CopiesAndJoinsKeepTheBytes)
     EXPECT_EQ(BytesOf(Alone.get()), BytesOf(Second.get()));
 }
 
+// A missing list is the empty one: what is made from it still ends in a terminator that
+// the shell's allocator really holds.
+TEST(ShellIdLists, AMissingListCountsAsTheEmptyOne)
+{
+    IMalloc* Allocator = nullptr;
+    // The shell's allocator is the task allocator.
+    ASSERT_EQ(CoGetMalloc(MEMCTX_TASK, &Allocator), S_OK);
+    TIdListPtr First = MakeIdList({20, 6}, 1);
+    TIdListPtr Joined(JoinIdLists(First.get(), nullptr));
+    ASSERT_NE(Joined, nullptr);
+    EXPECT_GE(Allocator->GetSize(Joined.get()), 28u);
+    EXPECT_EQ(BytesOf(Joined.get()), BytesOf(First.get()));
+    TIdListPtr Neither(JoinIdLists(nullptr, nullptr));
+    ASSERT_NE(Neither, nullptr);
+    EXPECT_GE(Allocator->GetSize(Neither.get()), 2u);
+    EXPECT_EQ(IdListSize(Neither.get()), 2u);
+    EXPECT_EQ(CopyIdList(nullptr), nullptr);
+    Allocator->Release();
+}
+
 TEST(ShellIdLists, AFreshListIsZeroFilled)
 {
     TIdListPtr List(AllocIdList(12));
