@@ -322,12 +322,12 @@ void TColorManager::SetGamma(float FileGamma, float DisplayGamma)
 {
     FFileGamma = FileGamma > 0 ? FileGamma : 1.0f;
     FDisplayGamma = DisplayGamma > 0 ? DisplayGamma : 2.2f;
-    const int Range = FSourceBPS >= 8 || FTargetBPS >= 8 ? 255 : (1 << FTargetBPS) - 1;
-    const int Top = FTargetBPS >= 8 ? 255 : (1 << FTargetBPS) - 1;
+    FGammaRange = FSourceBPS >= 8 || FTargetBPS >= 8 ? 255 : (1 << FTargetBPS) - 1;
+    FGammaTop = FTargetBPS >= 8 ? 255 : (1 << FTargetBPS) - 1;
     const double Exponent = 1.0 / (double(FFileGamma) * double(FDisplayGamma));
     for (int I = 0; I < 256; ++I) {
-        const int Level = std::min(I, Range);
-        FGammaTable[size_t(I)] = uint8_t(RoundToInt(std::pow(double(Level) / Range, Exponent) * Top));
+        const int Level = std::min(I, FGammaRange);
+        FGammaTable[size_t(I)] = uint8_t(RoundToInt(std::pow(double(Level) / FGammaRange, Exponent) * FGammaTop));
     }
 }
 
@@ -525,12 +525,14 @@ std::vector<uint32_t> TColorManager::MakeGrayPalette(bool MinimumIsWhite) const
     const int Bits = std::min(FTargetBPS * FTargetSPP, 8);
     const int Entries = 1 << Bits;
     const int Step = Entries > 1 ? 255 / (Entries - 1) : 255;
-    const int Range = FSourceBPS >= 8 || FTargetBPS >= 8 ? 255 : (1 << FTargetBPS) - 1;
     std::vector<uint32_t> Palette(static_cast<size_t>(Entries));
     for (int I = 0; I < Entries; ++I) {
         int Level = I * Step;
-        if (FTargetOptions.Contains(coApplyGamma))
-            Level = Range == 255 ? FGammaTable[size_t(Level)] : std::min(255, FGammaTable[size_t(I)] * Step);
+        // The table maps the levels of the depths it was made for, which may differ from
+        // the present ones (a PNG's gAMA comes before its depths are chosen): entry I is
+        // looked up at its place in that range and brought back to 0..255.
+        if (FTargetOptions.Contains(coApplyGamma) && Entries > 1)
+            Level = FGammaTable[size_t(I * FGammaRange / (Entries - 1))] * 255 / FGammaTop;
         const size_t At = size_t(MinimumIsWhite ? Entries - 1 - I : I);
         Palette[At] = uint32_t(Level) << 16 | uint32_t(Level) << 8 | uint32_t(Level);
     }

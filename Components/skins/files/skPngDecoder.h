@@ -160,6 +160,9 @@ private:
     float FFileGamma = 1.0f;
     float FDisplayGamma = 2.2f;
     std::array<uint8_t, 256> FGammaTable{};
+    // The levels the table maps (its last index) and the top of what it gives.
+    int FGammaRange = 255;
+    int FGammaTop = 255;
     std::array<float, 3> FYCbCrCoefficients{0.299f, 0.587f, 0.114f};
     std::array<int, 256> FCrToRed{};
     std::array<int, 256> FCbToBlue{};

@@ -369,6 +369,30 @@ TEST(SkinPngDecoder, AGammaChunkCorrectsColourSamples)
     EXPECT_EQ(Pixel(Near.Decoder.Dib(), 0, 0), 0x8000FFu);
 }
 
+TEST(SkinPngDecoder, AGammaChunkCorrectsTheGrayRampOfEveryDepth)
+{
+    // File gamma 1.0 on a display of 2.2: level L of 255 shows as (L / 255)^(1 / 2.2).
+    struct TCase {
+        uint8_t Depth;
+        size_t Entry;
+        uint32_t Level;
+    };
+    const TCase Cases[] = {
+        {1, 1, 255}, {2, 5, 155}, {2, 10, 212}, {2, 15, 255}, {4, 1, 74}, {4, 15, 255}, {8, 1, 21}, {16, 85, 155},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(testing::Message() << "depth " << int(C.Depth) << ", entry " << C.Entry);
+        TBytes Gamma;
+        testpng::PutBE32(Gamma, 100000);
+        TLoaded L;
+        L.Load(testpng::File(testpng::Pattern(5, 3, C.Depth, 0), false, testpng::Chunk("gAMA", Gamma)));
+        const std::vector<uint32_t>& Palette = L.Decoder.Dib().Palette;
+        ASSERT_GT(Palette.size(), C.Entry);
+        EXPECT_EQ(Palette[0], 0u);
+        EXPECT_EQ(Palette[C.Entry], C.Level * 0x010101u);
+    }
+}
+
 TEST(SkinPngDecoder, HeaderInfoReadsSizeSchemeAndGamma)
 {
     TBytes Gamma;
