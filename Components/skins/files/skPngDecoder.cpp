@@ -322,6 +322,7 @@ void TColorManager::SetGamma(float FileGamma, float DisplayGamma)
 {
     FFileGamma = FileGamma > 0 ? FileGamma : 1.0f;
     FDisplayGamma = DisplayGamma > 0 ? DisplayGamma : 2.2f;
+    // A target of more than 8 bits maps 255 levels too: the table holds 256 entries.
     FGammaRange = FSourceBPS >= 8 || FTargetBPS >= 8 ? 255 : (1 << FTargetBPS) - 1;
     FGammaTop = FTargetBPS >= 8 ? 255 : (1 << FTargetBPS) - 1;
     const double Exponent = 1.0 / (double(FFileGamma) * double(FDisplayGamma));
@@ -338,7 +339,7 @@ int TColorManager::BitsPerPixelFor(int Samples, int Bits)
             return 1;
         if (Bits <= 4)
             return 4;
-        return 8;
+        return Bits >= 8 ? 8 : 0;
     }
     if (Samples == 3)
         return Bits <= 5 ? 15 : 24;

@@ -502,6 +502,25 @@ TEST(ColorManager, InvalidDepthsAndSampleCountsAreRefused)
     EXPECT_THROW(CM.SetTargetSamplesPerPixel(0), EColorConversionError);
 }
 
+TEST(ColorManager, ABitmapFormatFitsOnlyTheDepthsItHolds)
+{
+    struct TCase {
+        uint8_t Samples;
+        uint8_t Bits;
+        int BitsPerPixel;  // 0: no plain bitmap format
+    } Cases[] = {
+        {1, 1, 1}, {1, 2, 4},  {1, 3, 4},  {1, 4, 4},   {1, 5, 0}, {1, 7, 0},  {1, 8, 8},   {1, 16, 8},
+        {2, 8, 0}, {3, 5, 15}, {3, 8, 24}, {3, 16, 24}, {4, 4, 0}, {4, 8, 32}, {4, 16, 32},
+    };
+    TColorManager CM;
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << int(Case.Samples) << " x " << int(Case.Bits));
+        CM.SetTargetSamplesPerPixel(Case.Samples);
+        CM.SetTargetBitsPerSample(Case.Bits);
+        EXPECT_EQ(CM.TargetBitsPerPixel(), Case.BitsPerPixel);
+    }
+}
+
 TEST(ColorManager, UnconvertiblePairsRaiseWhenARowIsConverted)
 {
     TColorManager CM;
