@@ -871,6 +871,7 @@ void TSkinPngDecoder::Load(TStream* Stream)
     FDib = bmpfile::TDib();
     FBits = nullptr;
     FTargetChosen = false;
+    FRowsCorrected = false;
     const int64_t Base = Stream->Position();
     if (!ReadHeaderInfo(Stream))
         RaiseInvalidFormat();
@@ -932,6 +933,7 @@ void TSkinPngDecoder::ReadImage()
         // it would load as a picture of no size.
         if (!FBits)
             RaiseCompressionError();
+        MatchTransparentColorToPixels();
     } catch (...) {
         FDecoder = nullptr;
         FRaw = {};
@@ -1007,12 +1009,33 @@ void TSkinPngDecoder::ReadBackground()
 
 void TSkinPngDecoder::ReadTransparency()
 {
+    // A gray sample of any depth gives the level its pixels show, so that they match it.
     ReadChunkData();
     const int Depth = FProperties.BitsPerSample;
     if (FProperties.ColorType == 0 && FRaw.size() == 2)
         FTransparentColor = GrayColor(GrayLevel(ReadBE16(FRaw), Depth));
     else if (FProperties.ColorType == 2 && FRaw.size() == 6)
         FTransparentColor = SampleColor(FRaw, Depth);
+}
+
+// A gamma chunk corrects the pixels, and the raw colour of the tRNS samples would then mark
+// none of them: the colour is taken as the pixels of those samples show it.
+void TSkinPngDecoder::MatchTransparentColorToPixels()
+{
+    if (FTransparentColor == pngfile::NoColor || !FRowsCorrected)
+        return;
+    if (FProperties.ColorType == 2) {
+        const auto Corrected = [this](int Shift) {
+            return uint32_t(FColorManager.GammaTable(int(FTransparentColor >> Shift & 0xFF))) << Shift;
+        };
+        FTransparentColor = Corrected(0) | Corrected(8) | Corrected(16);
+        return;
+    }
+    // A gray level's pixels hold the index of the palette entry the level converts to.
+    const uint32_t Top = (1u << FColorManager.TargetBitsPerSample()) - 1;
+    const size_t Index = (FTransparentColor & 0xFF) * Top / 255;
+    if (Index < FDib.Palette.size())
+        FTransparentColor = GrayColor(FDib.Palette[Index] & 0xFF);
 }
 
 void TSkinPngDecoder::PrepareBitmap()
@@ -1121,6 +1144,7 @@ void TSkinPngDecoder::DecodeImageData()
     if (ImageDataBytes(P, RowBytes) > deflated::MaxInflatedSize(uint64_t(Left)))
         RaiseCompressionError();
     PrepareBitmap();
+    FRowsCorrected = FColorManager.TargetOptions().Contains(coApplyGamma);
     FIdatLeft = 0;
     std::vector<uint8_t> Current(RowBytes(P.Width) + 1);
     std::vector<uint8_t> Previous(Current.size());

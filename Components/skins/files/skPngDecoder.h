@@ -259,6 +259,7 @@ private:
     void ReadBackground();
     void ReadTransparency();
     void DecodeImageData();
+    void MatchTransparentColorToPixels();
     void PrepareBitmap();
     void InflateRow(uint8_t* Row, size_t Count);
     void StoreRow(const uint8_t* Row, int Y, uint8_t Mask);
@@ -277,6 +278,8 @@ private:
     uint32_t FIdatLeft = 0;
     size_t FSourceBPP = 1;
     bool FTargetChosen = false;
+    // The rows went through the gamma table.
+    bool FRowsCorrected = false;
     std::vector<uint32_t> FPalette;
     uint32_t FBackgroundColor = 0xFFFFFF;
     uint32_t FTransparentColor = pngfile::NoColor;

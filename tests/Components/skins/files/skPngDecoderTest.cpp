@@ -369,6 +369,37 @@ TEST(SkinPngDecoder, AGammaChunkCorrectsColourSamples)
     EXPECT_EQ(Pixel(Near.Decoder.Dib(), 0, 0), 0x8000FFu);
 }
 
+TEST(SkinPngDecoder, ATransparentColourIsCorrectedLikeThePixelsItMarks)
+{
+    struct TCase {
+        const char* Name;
+        testpng::TImage Image;  // one pixel, of the transparent sample
+        TBytes Transparency;
+    } Cases[] = {
+        {"RGB 8", {1, 1, 8, 2, {128, 0, 255}, {}}, {0, 128, 0, 0, 0, 255}},
+        {"RGB 16", {1, 1, 16, 2, {0x4000, 0xFFFF, 0}, {}}, {0x40, 0, 0xFF, 0xFF, 0, 0}},
+        {"gray 8", {1, 1, 8, 0, {100}, {}}, {0, 100}},
+        {"gray 4", {1, 1, 4, 0, {3}, {}}, {0, 3}},
+        {"gray 2", {1, 1, 2, 0, {1}, {}}, {0, 1}},
+        {"gray 16", {1, 1, 16, 0, {0x8080}, {}}, {0x80, 0x80}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TBytes Chunks;
+        TBytes Gamma;
+        testpng::PutBE32(Gamma, 100000);
+        testpng::Append(Chunks, testpng::Chunk("gAMA", Gamma));
+        testpng::Append(Chunks, testpng::Chunk("tRNS", C.Transparency));
+        TLoaded L;
+        L.Load(testpng::File(C.Image, false, Chunks));
+        const bmpfile::TDib& Dib = L.Decoder.Dib();
+        const uint32_t Shown = Dib.BitCount >= 24 ? Pixel(Dib, 0, 0) : Dib.Palette[Pixel(Dib, 0, 0)];
+        // $00RRGGBB as a colour ($00BBGGRR).
+        const uint32_t Color = (Shown >> 16 & 0xFF) | (Shown & 0xFF00) | (Shown & 0xFF) << 16;
+        EXPECT_EQ(L.Decoder.TransparentColor(), Color) << std::hex << L.Decoder.TransparentColor() << " " << Color;
+    }
+}
+
 TEST(SkinPngDecoder, AGammaChunkCorrectsTheGrayRampOfEveryDepth)
 {
     // File gamma 1.0 on a display of 2.2: level L of 255 shows as (L / 255)^(1 / 2.2).
