@@ -2,6 +2,7 @@
 // largest single allocation one input may cause, and a bound on all the heap it holds at once.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -37,29 +38,42 @@ private:
     static void IgnoreFree(const volatile void*) {}
 };
 
-// While it lives, the heap held beyond what was held when it began may never exceed Limit:
-// a reader's whole working memory for one input is bounded, however it is split.
+// While it lives, the heap its thread holds beyond what it held when it began may never
+// exceed Limit: a reader's whole working memory for one input is bounded, however it is
+// split. Only the thread that made it counts: the fuzzer's own threads allocate and free at
+// any time (its memory watcher starts just before the first input), and a process-wide
+// figure they moved fell below the start and ended a run on an empty input.
 class THeapBound {
 public:
     explicit THeapBound(size_t Limit)
     {
-        static const int Installed = __sanitizer_install_malloc_and_free_hooks(CheckHeld, IgnoreFree);
+        static const int Installed = __sanitizer_install_malloc_and_free_hooks(CountAllocation, CountFree);
         (void)Installed;
-        Base = __sanitizer_get_current_allocated_bytes();
-        Bound = Limit;
+        Held = 0;
+        Bound = static_cast<ptrdiff_t>(std::min<size_t>(Limit, PTRDIFF_MAX));
+        Counting = true;
     }
-    ~THeapBound() { Bound = SIZE_MAX; }
+    ~THeapBound() { Counting = false; }
     THeapBound(const THeapBound&) = delete;
     THeapBound& operator=(const THeapBound&) = delete;
 
 private:
-    static inline size_t Base = 0;
-    static inline size_t Bound = SIZE_MAX;
+    static inline thread_local bool Counting = false;
+    // Signed: the thread may free what it held before the bound began.
+    static inline thread_local ptrdiff_t Held = 0;
+    static inline thread_local ptrdiff_t Bound = 0;
 
-    static void CheckHeld(const volatile void*, size_t)
+    static void CountAllocation(const volatile void*, size_t Size)
     {
-        if (Bound != SIZE_MAX)
-            Check(__sanitizer_get_current_allocated_bytes() - Base <= Bound);
+        if (!Counting)
+            return;
+        Held += static_cast<ptrdiff_t>(std::min<size_t>(Size, PTRDIFF_MAX));
+        Check(Held <= Bound);
     }
-    static void IgnoreFree(const volatile void*) {}
+    // Called before the block is released, so its size can still be asked.
+    static void CountFree(const volatile void* Block)
+    {
+        if (Counting && Block)
+            Held -= static_cast<ptrdiff_t>(__sanitizer_get_allocated_size(const_cast<const void*>(Block)));
+    }
 };

@@ -464,6 +464,8 @@ std::optional<TkImageDescriptor> ParseImageDescriptor(const std::string& Value)
         break;
     }
     Image.ImageCount = std::max(Image.ImageCount, 1);
+    // The painters know a picture with no mask row or with one; another count would send
+    // them past the image, so it gives no image, as a value of no form does.
     if (Image.MaskType != 0 && Image.MaskType != 1)
         return std::nullopt;
     return Image;
@@ -471,6 +473,8 @@ std::optional<TkImageDescriptor> ParseImageDescriptor(const std::string& Value)
 
 bool IsImageKey(const std::string& Section, const std::string& Key)
 {
+    // Free texts: an author's "#" or ".bmp" would otherwise be read as an image and a
+    // text like "Skin #2" would end the load with the conversion error.
     if (SameText(Key, "AUTHOR") || SameText(Key, "DESCRIPTION"))
         return false;
     return !(SameText(Section, "GLOBALINFO") && SameText(Key, "MASTERBITMAP"));

@@ -1,7 +1,10 @@
 // Small routines the skin engine and the skinned controls share: byte and range tests,
 // rectangle tests, words of a text, ini-style sections held in string lists, set-valued
 // properties by name, and folder paths. Positions in texts are 1-based, as the skin files
-// count them.
+// count them. The one-line choices and pairings (if-then of integers and texts, the
+// larger or smaller of two, a rectangle from four sides) are the language's own ?:,
+// std::max, std::min and TRect's constructor; ordinal and object properties by name are
+// platform/core/NamedProperties.h's, which answer "none" with an empty optional.
 #pragma once
 
 #include <bitset>
@@ -64,7 +67,8 @@ int IniListInteger(const TStringList* Sections, const std::string& Section, int 
 bool SetPropertyHasElement(const TObject* Obj, const std::string& Name, const std::string& Element);
 // Puts Element into the set (Include) or takes it out, and writes the set back; nothing
 // when the property or the element is missing, or when Element is to be taken out of a
-// set that does not hold it.
+// set that does not hold it. It works on the set's bits, not on its text: a search of the
+// text took an element for present when its name was part of another element's name.
 void ChangeSetProperty(TObject* Obj, const std::string& Name, const std::string& Element, bool Include);
 
 // The path with a final backslash: a final "/" becomes "\", a drive letter alone gets

@@ -208,7 +208,7 @@ bool AnimEventAllowed(TskAnimatEvent Event, TskAnimatEvents Events, TkSkinManage
     if (!Owner)
         return false;
     static constexpr TskBtnEvent Mapped[] = {beMouseEnter, beMouseLeave, beMouseDown, beMouseUp, beMouseUp};
-    return Owner->ButtonAnimEvents().Contains(Mapped[Event]);
+    return Owner->AnimEffects().Buttons.Events.Contains(Mapped[Event]);
 }
 
 void StopFadeTimer(TkFadeTimer*& Timer, TkCommonData*)

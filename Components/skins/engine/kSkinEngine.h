@@ -16,7 +16,8 @@
 // icons, empties the list of registered forms, forgets the section name of
 // SMC_INVALIDATESECTION and uninitialises OLE. The other values of the engine (SM_SKINCMD,
 // TransparentColor, EmptyCacheInfo, DefaultScrollWidth, the visual-styles entry point) hold
-// from the program's load on.
+// from the program's load on. No flag of the NT platform is kept: this 64-bit program runs
+// only on NT.
 #pragma once
 
 // A second call before shut-down does nothing, so OLE is initialised once.

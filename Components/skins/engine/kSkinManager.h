@@ -126,10 +126,6 @@ public:
     TBitmap* MasterBitmap() const { return FMasterBitmap; }
     void SetMasterBitmap(TBitmap* Value);
 
-    // The button events that animate for controls that follow the global setting.
-    TskBtnEvents ButtonAnimEvents() const { return FButtonAnimEvents; }
-    void SetButtonAnimEvents(TskBtnEvents Value) { FButtonAnimEvents = Value; }
-
     // Glows are shown around hot controls.
     bool AllowGlowing() const { return FAllowGlowing; }
     void SetAllowGlowing(bool Value) { FAllowGlowing = Value; }
@@ -358,7 +354,6 @@ private:
     TkPatternArray FPatterns;
     TBitmap* FMasterBitmap = nullptr;
     bool FAllowGlowing = true;
-    TskBtnEvents FButtonAnimEvents{beMouseEnter, beMouseLeave, beMouseDown, beMouseUp};
     HWND FActiveControl = nullptr;
     bool FSkinnedPopups = true;
     TskMenuSupport FMenuSupport;

@@ -121,8 +121,15 @@ struct TskFormAnimation {
     uint16_t Time = 0;
 };
 
-// The forms' animations; SkinChanging fades the manager's forms in after a skin change.
+// The button events that animate for controls following the manager's setting.
+struct TskBtnEffects {
+    TskBtnEvents Events{beMouseEnter, beMouseLeave, beMouseDown, beMouseUp};
+};
+
+// The forms' and buttons' animations; SkinChanging fades the manager's forms in after a
+// skin change.
 struct TskAnimEffects {
+    TskBtnEffects Buttons;
     TskFormAnimation DialogShow;
     TskFormAnimation FormShow;
     TskFormAnimation PageChange;

@@ -63,8 +63,9 @@ protected:
 };
 
 // Reads and forward moves only. Moving to 0 from the beginning starts the inflation again
-// where the compressed data began; Size inflates to the end and comes back to the
-// position it was asked at.
+// where the compressed data began, not at the source's position 0, which for an item
+// inside a packed skin holds bytes that are not its own; Size inflates to the end and
+// comes back to the position it was asked at, where a move back would be refused.
 class TZDecompressionStream : public TCustomZStream {
     TARN_CLASS(TZDecompressionStream, TCustomZStream)
 public:

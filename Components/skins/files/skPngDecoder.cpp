@@ -322,12 +322,13 @@ void TColorManager::SetGamma(float FileGamma, float DisplayGamma)
 {
     FFileGamma = FileGamma > 0 ? FileGamma : 1.0f;
     FDisplayGamma = DisplayGamma > 0 ? DisplayGamma : 2.2f;
-    const int Range = FSourceBPS >= 8 || FTargetBPS >= 8 ? 255 : (1 << FTargetBPS) - 1;
-    const int Top = FTargetBPS >= 8 ? 255 : (1 << FTargetBPS) - 1;
+    // A target of more than 8 bits maps 255 levels too: the table holds 256 entries.
+    FGammaRange = FSourceBPS >= 8 || FTargetBPS >= 8 ? 255 : (1 << FTargetBPS) - 1;
+    FGammaTop = FTargetBPS >= 8 ? 255 : (1 << FTargetBPS) - 1;
     const double Exponent = 1.0 / (double(FFileGamma) * double(FDisplayGamma));
     for (int I = 0; I < 256; ++I) {
-        const int Level = std::min(I, Range);
-        FGammaTable[size_t(I)] = uint8_t(RoundToInt(std::pow(double(Level) / Range, Exponent) * Top));
+        const int Level = std::min(I, FGammaRange);
+        FGammaTable[size_t(I)] = uint8_t(RoundToInt(std::pow(double(Level) / FGammaRange, Exponent) * FGammaTop));
     }
 }
 
@@ -338,7 +339,7 @@ int TColorManager::BitsPerPixelFor(int Samples, int Bits)
             return 1;
         if (Bits <= 4)
             return 4;
-        return 8;
+        return Bits >= 8 ? 8 : 0;
     }
     if (Samples == 3)
         return Bits <= 5 ? 15 : 24;
@@ -525,12 +526,14 @@ std::vector<uint32_t> TColorManager::MakeGrayPalette(bool MinimumIsWhite) const
     const int Bits = std::min(FTargetBPS * FTargetSPP, 8);
     const int Entries = 1 << Bits;
     const int Step = Entries > 1 ? 255 / (Entries - 1) : 255;
-    const int Range = FSourceBPS >= 8 || FTargetBPS >= 8 ? 255 : (1 << FTargetBPS) - 1;
     std::vector<uint32_t> Palette(static_cast<size_t>(Entries));
     for (int I = 0; I < Entries; ++I) {
         int Level = I * Step;
-        if (FTargetOptions.Contains(coApplyGamma))
-            Level = Range == 255 ? FGammaTable[size_t(Level)] : std::min(255, FGammaTable[size_t(I)] * Step);
+        // The table maps the levels of the depths it was made for, which may differ from
+        // the present ones (a PNG's gAMA comes before its depths are chosen): entry I is
+        // looked up at its place in that range and brought back to 0..255.
+        if (FTargetOptions.Contains(coApplyGamma) && Entries > 1)
+            Level = FGammaTable[size_t(I * FGammaRange / (Entries - 1))] * 255 / FGammaTop;
         const size_t At = size_t(MinimumIsWhite ? Entries - 1 - I : I);
         Palette[At] = uint32_t(Level) << 16 | uint32_t(Level) << 8 | uint32_t(Level);
     }
@@ -868,6 +871,7 @@ void TSkinPngDecoder::Load(TStream* Stream)
     FDib = bmpfile::TDib();
     FBits = nullptr;
     FTargetChosen = false;
+    FRowsCorrected = false;
     const int64_t Base = Stream->Position();
     if (!ReadHeaderInfo(Stream))
         RaiseInvalidFormat();
@@ -929,6 +933,7 @@ void TSkinPngDecoder::ReadImage()
         // it would load as a picture of no size.
         if (!FBits)
             RaiseCompressionError();
+        MatchTransparentColorToPixels();
     } catch (...) {
         FDecoder = nullptr;
         FRaw = {};
@@ -1004,12 +1009,33 @@ void TSkinPngDecoder::ReadBackground()
 
 void TSkinPngDecoder::ReadTransparency()
 {
+    // A gray sample of any depth gives the level its pixels show, so that they match it.
     ReadChunkData();
     const int Depth = FProperties.BitsPerSample;
     if (FProperties.ColorType == 0 && FRaw.size() == 2)
         FTransparentColor = GrayColor(GrayLevel(ReadBE16(FRaw), Depth));
     else if (FProperties.ColorType == 2 && FRaw.size() == 6)
         FTransparentColor = SampleColor(FRaw, Depth);
+}
+
+// A gamma chunk corrects the pixels, and the raw colour of the tRNS samples would then mark
+// none of them: the colour is taken as the pixels of those samples show it.
+void TSkinPngDecoder::MatchTransparentColorToPixels()
+{
+    if (FTransparentColor == pngfile::NoColor || !FRowsCorrected)
+        return;
+    if (FProperties.ColorType == 2) {
+        const auto Corrected = [this](int Shift) {
+            return uint32_t(FColorManager.GammaTable(int(FTransparentColor >> Shift & 0xFF))) << Shift;
+        };
+        FTransparentColor = Corrected(0) | Corrected(8) | Corrected(16);
+        return;
+    }
+    // A gray level's pixels hold the index of the palette entry the level converts to.
+    const uint32_t Top = (1u << FColorManager.TargetBitsPerSample()) - 1;
+    const size_t Index = (FTransparentColor & 0xFF) * Top / 255;
+    if (Index < FDib.Palette.size())
+        FTransparentColor = GrayColor(FDib.Palette[Index] & 0xFF);
 }
 
 void TSkinPngDecoder::PrepareBitmap()
@@ -1118,6 +1144,7 @@ void TSkinPngDecoder::DecodeImageData()
     if (ImageDataBytes(P, RowBytes) > deflated::MaxInflatedSize(uint64_t(Left)))
         RaiseCompressionError();
     PrepareBitmap();
+    FRowsCorrected = FColorManager.TargetOptions().Contains(coApplyGamma);
     FIdatLeft = 0;
     std::vector<uint8_t> Current(RowBytes(P.Width) + 1);
     std::vector<uint8_t> Previous(Current.size());

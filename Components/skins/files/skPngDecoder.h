@@ -160,6 +160,9 @@ private:
     float FFileGamma = 1.0f;
     float FDisplayGamma = 2.2f;
     std::array<uint8_t, 256> FGammaTable{};
+    // The levels the table maps (its last index) and the top of what it gives.
+    int FGammaRange = 255;
+    int FGammaTop = 255;
     std::array<float, 3> FYCbCrCoefficients{0.299f, 0.587f, 0.114f};
     std::array<int, 256> FCrToRed{};
     std::array<int, 256> FCbToBlue{};
@@ -256,6 +259,7 @@ private:
     void ReadBackground();
     void ReadTransparency();
     void DecodeImageData();
+    void MatchTransparentColorToPixels();
     void PrepareBitmap();
     void InflateRow(uint8_t* Row, size_t Count);
     void StoreRow(const uint8_t* Row, int Y, uint8_t Mask);
@@ -274,6 +278,8 @@ private:
     uint32_t FIdatLeft = 0;
     size_t FSourceBPP = 1;
     bool FTargetChosen = false;
+    // The rows went through the gamma table.
+    bool FRowsCorrected = false;
     std::vector<uint32_t> FPalette;
     uint32_t FBackgroundColor = 0xFFFFFF;
     uint32_t FTransparentColor = pngfile::NoColor;

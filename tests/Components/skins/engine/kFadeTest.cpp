@@ -187,7 +187,7 @@ TEST_F(TFadeTest, WithoutFadingTheControlRepaintsAtOnce)
 
 TEST_F(TFadeTest, AnimationEventsFollowTheControlOrTheManager)
 {
-    Manager->SetButtonAnimEvents(TskBtnEvents{beMouseDown});
+    Manager->AnimEffects().Buttons.Events = TskBtnEvents{beMouseDown};
     struct TCase {
         TskAnimatEvent Event;
         TskAnimatEvents Events;
@@ -202,7 +202,7 @@ TEST_F(TFadeTest, AnimationEventsFollowTheControlOrTheManager)
         SCOPED_TRACE(static_cast<int>(Case.Event));
         EXPECT_EQ(AnimEventAllowed(Case.Event, Case.Events, nullptr), Case.Allowed);
     }
-    Manager->SetButtonAnimEvents({});
+    Manager->AnimEffects().Buttons.Events = {};
     EXPECT_TRUE(AnimEventAllowed(aeMouseDown, {aeMouseDown}, Manager));
     EXPECT_FALSE(AnimEventAllowed(aeMouseDown, {aeGlobalDef}, Manager));
 }

@@ -685,7 +685,7 @@ TEST_F(TSkinLoadFixture, AnimationsClassNameListsAndStoredSkinDefaults)
     EXPECT_EQ((std::pair<bool, int>{Effects.SkinChanging.Active, Effects.SkinChanging.Time}),
               (std::pair<bool, int>{true, 100}));
     for (TskBtnEvent Event : {beMouseEnter, beMouseLeave, beMouseDown, beMouseUp})
-        EXPECT_TRUE(Manager->ButtonAnimEvents().Contains(Event)) << "buttons animate every event by default";
+        EXPECT_TRUE(Effects.Buttons.Events.Contains(Event)) << "buttons animate every event by default";
 
     ThirdPartyList& Texts = Manager->ThirdParty();
     for (int I = 0; I < ThirdPartyCategoryCount; ++I) {

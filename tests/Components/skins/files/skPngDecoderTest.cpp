@@ -369,6 +369,61 @@ TEST(SkinPngDecoder, AGammaChunkCorrectsColourSamples)
     EXPECT_EQ(Pixel(Near.Decoder.Dib(), 0, 0), 0x8000FFu);
 }
 
+TEST(SkinPngDecoder, ATransparentColourIsCorrectedLikeThePixelsItMarks)
+{
+    struct TCase {
+        const char* Name;
+        testpng::TImage Image;  // one pixel, of the transparent sample
+        TBytes Transparency;
+    } Cases[] = {
+        {"RGB 8", {1, 1, 8, 2, {128, 0, 255}, {}}, {0, 128, 0, 0, 0, 255}},
+        {"RGB 16", {1, 1, 16, 2, {0x4000, 0xFFFF, 0}, {}}, {0x40, 0, 0xFF, 0xFF, 0, 0}},
+        {"gray 8", {1, 1, 8, 0, {100}, {}}, {0, 100}},
+        {"gray 4", {1, 1, 4, 0, {3}, {}}, {0, 3}},
+        {"gray 2", {1, 1, 2, 0, {1}, {}}, {0, 1}},
+        {"gray 16", {1, 1, 16, 0, {0x8080}, {}}, {0x80, 0x80}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TBytes Chunks;
+        TBytes Gamma;
+        testpng::PutBE32(Gamma, 100000);
+        testpng::Append(Chunks, testpng::Chunk("gAMA", Gamma));
+        testpng::Append(Chunks, testpng::Chunk("tRNS", C.Transparency));
+        TLoaded L;
+        L.Load(testpng::File(C.Image, false, Chunks));
+        const bmpfile::TDib& Dib = L.Decoder.Dib();
+        const uint32_t Shown = Dib.BitCount >= 24 ? Pixel(Dib, 0, 0) : Dib.Palette[Pixel(Dib, 0, 0)];
+        // $00RRGGBB as a colour ($00BBGGRR).
+        const uint32_t Color = (Shown >> 16 & 0xFF) | (Shown & 0xFF00) | (Shown & 0xFF) << 16;
+        EXPECT_EQ(L.Decoder.TransparentColor(), Color) << std::hex << L.Decoder.TransparentColor() << " " << Color;
+    }
+}
+
+TEST(SkinPngDecoder, AGammaChunkCorrectsTheGrayRampOfEveryDepth)
+{
+    // File gamma 1.0 on a display of 2.2: level L of 255 shows as (L / 255)^(1 / 2.2).
+    struct TCase {
+        uint8_t Depth;
+        size_t Entry;
+        uint32_t Level;
+    };
+    const TCase Cases[] = {
+        {1, 1, 255}, {2, 5, 155}, {2, 10, 212}, {2, 15, 255}, {4, 1, 74}, {4, 15, 255}, {8, 1, 21}, {16, 85, 155},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(testing::Message() << "depth " << int(C.Depth) << ", entry " << C.Entry);
+        TBytes Gamma;
+        testpng::PutBE32(Gamma, 100000);
+        TLoaded L;
+        L.Load(testpng::File(testpng::Pattern(5, 3, C.Depth, 0), false, testpng::Chunk("gAMA", Gamma)));
+        const std::vector<uint32_t>& Palette = L.Decoder.Dib().Palette;
+        ASSERT_GT(Palette.size(), C.Entry);
+        EXPECT_EQ(Palette[0], 0u);
+        EXPECT_EQ(Palette[C.Entry], C.Level * 0x010101u);
+    }
+}
+
 TEST(SkinPngDecoder, HeaderInfoReadsSizeSchemeAndGamma)
 {
     TBytes Gamma;
@@ -476,6 +531,25 @@ TEST(ColorManager, InvalidDepthsAndSampleCountsAreRefused)
     EXPECT_EQ(CM.SourceBitsPerSample(), 3);
     EXPECT_THROW(CM.SetSourceSamplesPerPixel(5), EColorConversionError);
     EXPECT_THROW(CM.SetTargetSamplesPerPixel(0), EColorConversionError);
+}
+
+TEST(ColorManager, ABitmapFormatFitsOnlyTheDepthsItHolds)
+{
+    struct TCase {
+        uint8_t Samples;
+        uint8_t Bits;
+        int BitsPerPixel;  // 0: no plain bitmap format
+    } Cases[] = {
+        {1, 1, 1}, {1, 2, 4},  {1, 3, 4},  {1, 4, 4},   {1, 5, 0}, {1, 7, 0},  {1, 8, 8},   {1, 16, 8},
+        {2, 8, 0}, {3, 5, 15}, {3, 8, 24}, {3, 16, 24}, {4, 4, 0}, {4, 8, 32}, {4, 16, 32},
+    };
+    TColorManager CM;
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << int(Case.Samples) << " x " << int(Case.Bits));
+        CM.SetTargetSamplesPerPixel(Case.Samples);
+        CM.SetTargetBitsPerSample(Case.Bits);
+        EXPECT_EQ(CM.TargetBitsPerPixel(), Case.BitsPerPixel);
+    }
 }
 
 TEST(ColorManager, UnconvertiblePairsRaiseWhenARowIsConverted)
