@@ -59,6 +59,9 @@ public:
     virtual void ApplySkinParams() { ParamsApplied = true; }
     // The subclass's window procedure: every message of the window arrives here.
     virtual void WndProc(TMessage& Message);
+    // Where the window's messages enter: WndProc, and after a print that asks for the
+    // children, the visible child windows printed at their places.
+    void Receive(TMessage& Message);
 
     // The replaced procedure's answer; it may change WParam and LParam.
     intptr_t CallPrevWndProc(HWND Handle, UINT Msg, WPARAM& WParam, LPARAM& LParam);

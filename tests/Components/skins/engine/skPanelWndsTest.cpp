@@ -392,3 +392,34 @@ TEST(GroupBoxSubclass, TheCaptionStripIsAsHighAsTheCaptionInTheBoxsFont)
     DeleteObject(Font);
     Form->Free();
 }
+
+TEST(PanelSubclass, APanelOrGroupBoxPrintedWithItsChildrenShowsThemAtTheirPlaces)
+{
+    enum TKind { Panel, GroupBox, DialogGroupBox };
+    for (TKind Kind : {Panel, GroupBox, DialogGroupBox}) {
+        SCOPED_TRACE(testing::Message() << "kind " << Kind);
+        TPanelSkin Skin;
+        TForm* Form = MakeForm(200, 120);
+        auto* Box = Place<TContainerBox>(Form, 5, 5, 100, 60);
+        auto* Child = Place<TPlainBox>(Box, 20, 25, 30, 20);
+        Child->SetColor(clLime);
+        Form->Show();
+        std::unique_ptr<TkCommonData, TObjectDeleter> Data(ControlSkinData(Box, Skin.Manager, "GROUPBOX"));
+        SubclassingDialogChild = Kind == DialogGroupBox;
+        TskMainWnd* Sub =
+            Kind == Panel
+                ? static_cast<TskMainWnd*>(New<TskPanelWnd>(Box->Handle(), false, "GROUPBOX", Skin.Manager, Data.get()))
+                : New<TskGroupBoxWnd>(Box->Handle(), false, "GROUPBOX", Skin.Manager, Data.get());
+        SubclassingDialogChild = false;
+        Data->UpdateIndexes();
+        Data->BGChanged = true;
+        std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(100, 60));
+        SendMessageA(Box->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()),
+                     PRF_CLIENT | PRF_CHILDREN);
+        EXPECT_EQ(Look->Canvas()->Pixels(35, 35), ColorToRGB(clLime)) << "the child";
+        EXPECT_EQ(Look->Canvas()->Pixels(20, 25), ColorToRGB(clLime)) << "its corner";
+        EXPECT_NE(Look->Canvas()->Pixels(19, 24), ColorToRGB(clLime));
+        Sub->Free();
+        Form->Free();
+    }
+}
