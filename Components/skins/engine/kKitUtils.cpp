@@ -326,15 +326,9 @@ void PrintInto(HDC DC, TControl* Control)
         return;
     }
     if (Windowed->HandleAllocated() && WndAnswersSkinCommand(Windowed->Handle(), SMC_ISSKINNED)) {
-        // A skinned tab sheet prints its page from its client's origin, inside its border;
-        // a plain window's painting finds the client itself, and the children are placed by
-        // their windows.
-        const int Border = dynamic_cast<TTabSheet*>(Windowed) ? Windowed->BorderWidth() : 0;
-        int OwnSaved = SaveDC(DC);
-        OffsetViewportOrgEx(DC, Border, Border, nullptr);
+        // The children are placed by their windows, below.
         SendMessageA(Windowed->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(DC),
                      PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
-        RestoreDC(DC, OwnSaved);
     } else {
         // Only its own window: each windowed child is printed once, below.
         Windowed->PaintWindowTo(DC, 0, 0);
