@@ -144,8 +144,9 @@ void TskMainWnd::AfterConstruction()
 
 void TskMainWnd::BeforeDestruction()
 {
-    // A live window always gets its procedure back; the descendants' RestoreDefaults must
-    // still run, so this happens before destruction.
+    // A live window always gets its procedure back, also while the form's adapter clears
+    // its items: a freed subclass left in the window's chain would still be called. The
+    // descendants' RestoreDefaults must still run, so this happens before destruction.
     if (!Detached && IsWindow(WndHandle)) {
         SwitchVisualStyle(WndHandle, false);
         RestoreWindow();
@@ -334,7 +335,7 @@ void TskMainWnd::Receive(TMessage& Message)
     Message.LParam = Flags & ~PRF_CHILDREN;
     WndProc(Message);
     Message.LParam = Flags;
-    if (!Detached && !(Print.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(WndHandle)))
+    if (Print.DC() && !Detached && !(Print.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(WndHandle)))
         PrintChildWnds(WndHandle, Print.DC(), Flags);
 }
 
