@@ -319,22 +319,16 @@ void TkTabSheet::PaintBorderStrips(HDC DC, TkPageControl* Control)
 
 void TkTabSheet::PrintFromCache(TMessage& Message, TkPageControl* Control)
 {
-    const TWMPrint Print{Message};
-    // A print with the frame is in window coordinates, the client inside the border; the
-    // client alone, and WM_PRINTCLIENT, start at the DC's origin.
-    if (Message.Msg == WM_PRINT && Print.Has(PRF_NONCLIENT)) {
-        if (Print.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(Handle()))
-            return;
-        if (BorderWidth() > 0)
-            PaintBorderStrips(Print.DC(), Control);
-        const TPoint Client = GetClientRectInWindow(Handle()).TopLeft();
-        const int Saved = SaveDC(Print.DC());
-        OffsetWindowOrgEx(Print.DC(), -Client.X, -Client.Y, nullptr);
-        EraseFromCache(Message, Control);
-        RestoreDC(Print.DC(), Saved);
-    } else {
-        EraseFromCache(Message, Control);
-    }
+    PrintFrameAndClient(
+        Handle(), Message,
+        [this, Control](HDC DC) {
+            if (BorderWidth() > 0)
+                PaintBorderStrips(DC, Control);
+        },
+        [this, Control](HDC DC) {
+            TMessage Erase{WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0, 0};
+            EraseFromCache(Erase, Control);
+        });
     Message.Result = 0;
 }
 

@@ -9,6 +9,7 @@
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinProvider.h"
 #include "platform/Application.h"
+#include "platform/ControlMessages.h"
 #include "platform/stdctrls/ComCtrls.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/stdctrls/ToolWin.h"
@@ -471,6 +472,28 @@ TRect GetClientRectInWindow(HWND Wnd)
     MapWindowPoints(nullptr, Wnd, reinterpret_cast<POINT*>(&Window), 2);
     return {Client.left - Window.left, Client.top - Window.top, Client.right - Window.left,
             Client.bottom - Window.top};
+}
+
+void PrintFrameAndClient(HWND Wnd, TMessage& Message, const std::function<void(HDC)>& PaintFrame,
+                         const std::function<void(HDC)>& PaintClient)
+{
+    const TWMPrint Print{Message};
+    HDC DC = Print.DC();
+    if (!DC || (Print.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(Wnd)))
+        return;
+    // The client is printed whatever the flags say: callers ask with PRF_CLIENT, and a
+    // print without it has always shown the client.
+    if (Message.Msg != WM_PRINT || !Print.Has(PRF_NONCLIENT)) {
+        PaintClient(DC);
+        return;
+    }
+    PaintFrame(DC);
+    const TRect Client = GetClientRectInWindow(Wnd);
+    const int Saved = SaveDC(DC);
+    OffsetWindowOrgEx(DC, -Client.Left, -Client.Top, nullptr);
+    IntersectClipRect(DC, 0, 0, Client.Width(), Client.Height());
+    PaintClient(DC);
+    RestoreDC(DC, Saved);
 }
 
 int ControlsSizeByAlign(TWinControl* Container, TAlign Align, bool WithGraphic)
