@@ -327,7 +327,9 @@ void PrintInto(HDC DC, TControl* Control)
         return;
     }
     if (Windowed->HandleAllocated() && WndAnswersSkinCommand(Windowed->Handle(), SMC_ISSKINNED)) {
-        // The children are placed by their windows, below.
+        // A print with PRF_NONCLIENT is in window coordinates: a bordered tab sheet puts its
+        // client inside its border itself, so nothing is shifted here; the children are
+        // placed by their windows, below.
         SendMessageA(Windowed->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(DC),
                      PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
     } else {
@@ -651,7 +653,9 @@ std::vector<int> FadeLevels(int Time)
     std::vector<int> Levels;
     if (Time <= 7)
         return Levels;
-    const int Count = Time / 8;
+    // At most 255 frames: with more, the step of 255 / count would be 0 and a long fade
+    // would show the old picture until its last frame (and a huge time would never end).
+    const int Count = std::min(Time / 8, 255);
     const int Step = 255 / Count;
     for (int I = 0; I <= Count; ++I)
         Levels.push_back(std::max(255 - I * Step, 0));

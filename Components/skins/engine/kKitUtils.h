@@ -165,5 +165,5 @@ void ShowAnimationWindow(TControl* Control);
 // window of a form with a skin provider takes the form's skinned window region.
 void FadeInForm(TWinControl* Form, int Time);
 // The levels of the frames of a fade-in of Time ms: the share of the old screen picture
-// in 256ths, from 255 down; empty for a Time of 7 or less.
+// in 256ths, from 255 down; empty for a Time of 7 or less, at most 256 frames.
 std::vector<int> FadeLevels(int Time);
