@@ -299,17 +299,37 @@ void TkTabSheet::EraseFromCache(TMessage& Message, TkPageControl* Control)
 
 void TkTabSheet::PaintBorderFromCache(TMessage& Message, TkPageControl* Control)
 {
-    TkCommonData* Data = Control->SkinData();
-    Data->Updating = Data->IsUpdating();
     Message.Result = 1;
-    if (Data->Updating || !Data->CacheBmp)
-        return;
     HDC Given = TWMNCPaint{Message}.DC();
     const bool Animation = FormAnimationRunning && Given == FormAnimationDC;
     HDC DC = Animation ? Given : GetWindowDC(Handle());
-    BitBltBorderStrips(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), Left(), Top(), BorderWidth());
+    PaintBorderStrips(DC, Control);
     if (!Animation)
         ReleaseDC(Handle(), DC);
+}
+
+void TkTabSheet::PaintBorderStrips(HDC DC, TkPageControl* Control)
+{
+    TkCommonData* Data = Control->SkinData();
+    Data->Updating = Data->IsUpdating();
+    if (Data->Updating || !Data->CacheBmp)
+        return;
+    BitBltBorderStrips(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), Left(), Top(), BorderWidth());
+}
+
+void TkTabSheet::PrintFromCache(TMessage& Message, TkPageControl* Control)
+{
+    PrintFrameAndClient(
+        Handle(), Message,
+        [this, Control](HDC DC) {
+            if (BorderWidth() > 0)
+                PaintBorderStrips(DC, Control);
+        },
+        [this, Control](HDC DC) {
+            TMessage Erase{WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0, 0};
+            EraseFromCache(Erase, Control);
+        });
+    Message.Result = 0;
 }
 
 void TkTabSheet::WndProc(TMessage& Message)
@@ -365,14 +385,11 @@ void TkTabSheet::WndProc(TMessage& Message)
             return;
         }
         break;
-    // A print gives the client from the DC's origin, inside any border, as the control
-    // tree's print places it; a themed child asks for the picture behind it with
-    // WM_PRINTCLIENT.
+    // A themed child asks for the picture behind it with WM_PRINTCLIENT.
     case WM_PRINT:
     case WM_PRINTCLIENT:
         if (Skinned) {
-            EraseFromCache(Message, Control);
-            Message.Result = 0;
+            PrintFromCache(Message, Control);
             return;
         }
         break;

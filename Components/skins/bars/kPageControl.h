@@ -94,6 +94,8 @@ private:
     bool HandleSkinCommandForPage(TMessage& Message, TkPageControl* Control);
     void EraseFromCache(TMessage& Message, TkPageControl* Control);
     void PaintBorderFromCache(TMessage& Message, TkPageControl* Control);
+    void PaintBorderStrips(HDC DC, TkPageControl* Control);
+    void PrintFromCache(TMessage& Message, TkPageControl* Control);
     void InvalidatePageControl();
 
     std::unique_ptr<TkTabSkinData, TObjectDeleter> FSkinData;

@@ -9,6 +9,7 @@
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinProvider.h"
 #include "platform/Application.h"
+#include "platform/ControlMessages.h"
 #include "platform/stdctrls/ComCtrls.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/stdctrls/ToolWin.h"
@@ -326,15 +327,11 @@ void PrintInto(HDC DC, TControl* Control)
         return;
     }
     if (Windowed->HandleAllocated() && WndAnswersSkinCommand(Windowed->Handle(), SMC_ISSKINNED)) {
-        // A skinned tab sheet prints its page from its client's origin, inside its border;
-        // a plain window's painting finds the client itself, and the children are placed by
-        // their windows.
-        const int Border = dynamic_cast<TTabSheet*>(Windowed) ? Windowed->BorderWidth() : 0;
-        int OwnSaved = SaveDC(DC);
-        OffsetViewportOrgEx(DC, Border, Border, nullptr);
+        // A print with PRF_NONCLIENT is in window coordinates: a bordered tab sheet puts its
+        // client inside its border itself, so nothing is shifted here; the children are
+        // placed by their windows, below.
         SendMessageA(Windowed->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(DC),
                      PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
-        RestoreDC(DC, OwnSaved);
     } else {
         // Only its own window: each windowed child is printed once, below.
         Windowed->PaintWindowTo(DC, 0, 0);
@@ -477,6 +474,28 @@ TRect GetClientRectInWindow(HWND Wnd)
     MapWindowPoints(nullptr, Wnd, reinterpret_cast<POINT*>(&Window), 2);
     return {Client.left - Window.left, Client.top - Window.top, Client.right - Window.left,
             Client.bottom - Window.top};
+}
+
+void PrintFrameAndClient(HWND Wnd, TMessage& Message, const std::function<void(HDC)>& PaintFrame,
+                         const std::function<void(HDC)>& PaintClient)
+{
+    const TWMPrint Print{Message};
+    HDC DC = Print.DC();
+    if (!DC || (Print.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(Wnd)))
+        return;
+    // The client is printed whatever the flags say: callers ask with PRF_CLIENT, and a
+    // print without it has always shown the client.
+    if (Message.Msg != WM_PRINT || !Print.Has(PRF_NONCLIENT)) {
+        PaintClient(DC);
+        return;
+    }
+    PaintFrame(DC);
+    const TRect Client = GetClientRectInWindow(Wnd);
+    const int Saved = SaveDC(DC);
+    OffsetWindowOrgEx(DC, -Client.Left, -Client.Top, nullptr);
+    IntersectClipRect(DC, 0, 0, Client.Width(), Client.Height());
+    PaintClient(DC);
+    RestoreDC(DC, Saved);
 }
 
 int ControlsSizeByAlign(TWinControl* Container, TAlign Align, bool WithGraphic)
@@ -634,7 +653,9 @@ std::vector<int> FadeLevels(int Time)
     std::vector<int> Levels;
     if (Time <= 7)
         return Levels;
-    const int Count = Time / 8;
+    // At most 255 frames: with more, the step of 255 / count would be 0 and a long fade
+    // would show the old picture until its last frame (and a huge time would never end).
+    const int Count = std::min(Time / 8, 255);
     const int Step = 255 / Count;
     for (int I = 0; I <= Count; ++I)
         Levels.push_back(std::max(255 - I * Step, 0));

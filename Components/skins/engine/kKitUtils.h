@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -105,6 +106,11 @@ uint32_t DrawTextFlagsFor(TControl* Control, TAlignment Alignment);
 // The window's client rectangle, relative to the top-left corner of its window
 // rectangle.
 TRect GetClientRectInWindow(HWND Wnd);
+// WM_PRINT or WM_PRINTCLIENT to a window that paints its own frame. A print with
+// PRF_NONCLIENT is in window coordinates: the frame, and the client at its place inside
+// it; otherwise the client alone starts at the DC's origin. Each painter gets the DC.
+void PrintFrameAndClient(HWND Wnd, TMessage& Message, const std::function<void(HDC)>& PaintFrame,
+                         const std::function<void(HDC)>& PaintClient);
 // The heights (alTop, alBottom) or widths (alLeft, alRight) of the visible children with
 // exactly that alignment, added up; graphic controls count only WithGraphic. 0 for any
 // other alignment.
@@ -159,5 +165,5 @@ void ShowAnimationWindow(TControl* Control);
 // window of a form with a skin provider takes the form's skinned window region.
 void FadeInForm(TWinControl* Form, int Time);
 // The levels of the frames of a fade-in of Time ms: the share of the old screen picture
-// in 256ths, from 255 down; empty for a Time of 7 or less.
+// in 256ths, from 255 down; empty for a Time of 7 or less, at most 256 frames.
 std::vector<int> FadeLevels(int Time);

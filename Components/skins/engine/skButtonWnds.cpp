@@ -797,6 +797,10 @@ void TskSpinWnd::WndProc(TMessage& Message)
     case WM_NCPAINT: return;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
+    // A press whose release goes elsewhere ends with the mode or the capture, or the
+    // button would look pressed from then on.
+    case WM_CANCELMODE:
+    case WM_CAPTURECHANGED:
         Pressed = Message.Msg == WM_LBUTTONDOWN;
         inherited::WndProc(Message);
         Repaint(WndHandle);

@@ -343,8 +343,8 @@ void TskPanelWnd::WndProc(TMessage& Message)
     case WM_NCPAINT: PaintBorder(nullptr); return;
     case WM_UPDATEUISTATE: Message.Result = 1; return;
     case WM_PRINT:
-        PaintClient(TWMPrint{Message}.DC());
-        PaintBorder(TWMPrint{Message}.DC());
+        PrintFrameAndClient(
+            WndHandle, Message, [this](HDC DC) { PaintBorder(DC); }, [this](HDC DC) { PaintClient(DC); });
         return;
     case WM_PARENTNOTIFY:
         inherited::WndProc(Message);
@@ -662,6 +662,18 @@ void TskDlgPanelWnd::PaintBorder(HDC DC)
         ReleaseDC(WndHandle, Target);
 }
 
+void TskDlgPanelWnd::EraseClient(HDC DC)
+{
+    const int Saved = SaveDC(DC);
+    PaintClient(DC);
+    // The panel's own painting goes inside the skinned border.
+    IntersectClipRect(DC, 6, 6, WindowSize.X - 6, WindowSize.Y - 6);
+    auto W = reinterpret_cast<WPARAM>(DC);
+    LPARAM L = 0;
+    CallPrevWndProc(WndHandle, WM_PAINT, W, L);
+    RestoreDC(DC, Saved);
+}
+
 void TskDlgPanelWnd::WndProc(TMessage& Message)
 {
     if (!SkinnedNow()) {
@@ -684,27 +696,19 @@ void TskDlgPanelWnd::WndProc(TMessage& Message)
         EndPaint(WndHandle, &Paint);
         return;
     }
-    case WM_ERASEBKGND: {
-        HDC DC = TWMEraseBkgnd{Message}.DC();
-        const int Saved = SaveDC(DC);
-        PaintClient(DC);
-        // The panel's own painting goes inside the skinned border.
-        IntersectClipRect(DC, 6, 6, WindowSize.X - 6, WindowSize.Y - 6);
-        WPARAM W = Message.WParam;
-        LPARAM L = 0;
-        CallPrevWndProc(WndHandle, WM_PAINT, W, L);
-        RestoreDC(DC, Saved);
+    case WM_ERASEBKGND:
+        EraseClient(TWMEraseBkgnd{Message}.DC());
         Message.Result = 1;
         return;
-    }
     case WM_NCPAINT:
         PaintBorder(nullptr);
         Message.Result = 1;
         return;
     case WM_UPDATEUISTATE: Message.Result = 1; return;
     case WM_PRINT:
-        PaintClient(TWMPrint{Message}.DC());
-        PaintBorder(TWMPrint{Message}.DC());
+        // Printed as the screen shows it: the panel's own painting inside the border too.
+        PrintFrameAndClient(
+            WndHandle, Message, [this](HDC DC) { PaintBorder(DC); }, [this](HDC DC) { EraseClient(DC); });
         return;
     case WM_PARENTNOTIFY:
         if (!TWMParentNotify{Message}.ChildCreatedOrDestroyed())

@@ -73,6 +73,8 @@ private:
     void TakeGlobalColor();
     void PaintClient(HDC DC);
     void PaintBorder(HDC DC);
+    // The skinned client with the panel's own painting inside the border.
+    void EraseClient(HDC DC);
 };
 
 // Child dialogs and folder browsers inside a dialog: the skin state's cache around the

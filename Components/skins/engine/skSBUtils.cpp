@@ -9,12 +9,14 @@
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGlow.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinProvider.h"
 #include "platform/Application.h"
+#include "platform/ControlMessages.h"
 #include "platform/UtilWindow.h"
 #include "platform/core/NamedProperties.h"
 #include "platform/ui/Forms.h"
@@ -71,13 +73,32 @@ void SwitchVisualStyle(HWND Handle, bool Off)
     if (TSetWindowThemeProc SetTheme = SetWindowThemeProc())
         Off ? SetTheme(Handle, L" ", L" ") : SetTheme(Handle, nullptr, nullptr);
 }
+
+// The visible child windows print over the window's picture at their places, the lowest
+// in the z-order first so that overlapping ones show as on the screen.
+void PrintChildWnds(HWND Wnd, HDC DC, LPARAM Flags)
+{
+    RECT Own;
+    GetWindowRect(Wnd, &Own);
+    HWND Child = GetWindow(Wnd, GW_CHILD);
+    for (Child = Child ? GetWindow(Child, GW_HWNDLAST) : nullptr; Child; Child = GetWindow(Child, GW_HWNDPREV)) {
+        if (!IsWindowVisible(Child))
+            continue;
+        RECT R;
+        GetWindowRect(Child, &R);
+        const TSavedDC Saved(DC);
+        OffsetWindowOrgEx(DC, Own.left - R.left, Own.top - R.top, nullptr);
+        IntersectClipRect(DC, 0, 0, R.right - R.left, R.bottom - R.top);
+        SendMessageA(Child, WM_PRINT, reinterpret_cast<WPARAM>(DC), Flags & ~PRF_CHECKVISIBLE);
+    }
+}
 }
 
 LRESULT CALLBACK SkinSubclassEntry(HWND, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR, DWORD_PTR RefData)
 {
     auto* Subclass = reinterpret_cast<TskMainWnd*>(RefData);
     TMessage Message{Msg, WParam, LParam, 0};
-    CallGuarded([&] { Subclass->WndProc(Message); }, Subclass);
+    CallGuarded([&] { Subclass->Receive(Message); }, Subclass);
     return Message.Result;
 }
 
@@ -123,8 +144,9 @@ void TskMainWnd::AfterConstruction()
 
 void TskMainWnd::BeforeDestruction()
 {
-    // A live window always gets its procedure back; the descendants' RestoreDefaults must
-    // still run, so this happens before destruction.
+    // A live window always gets its procedure back, also while the form's adapter clears
+    // its items: a freed subclass left in the window's chain would still be called. The
+    // descendants' RestoreDefaults must still run, so this happens before destruction.
     if (!Detached && IsWindow(WndHandle)) {
         SwitchVisualStyle(WndHandle, false);
         RestoreWindow();
@@ -158,7 +180,7 @@ void InstallWndSubclass(TskMainWnd* Subclass, HWND Handle)
     AddSubclassProp(Handle, Subclass);
     if (std::function<void(TMessage&)>* Proc = ControlProcOf(Subclass->SkinData)) {
         Subclass->PrevControlProc = *Proc;
-        *Proc = [Subclass](TMessage& Message) { Subclass->WndProc(Message); };
+        *Proc = [Subclass](TMessage& Message) { Subclass->Receive(Message); };
         return;
     }
     Subclass->RawInstalled = SetWindowSubclass(Handle, &SkinSubclassEntry, reinterpret_cast<UINT_PTR>(Subclass),
@@ -298,6 +320,23 @@ void TskMainWnd::LeaveOnDestroy(TMessage& Message)
         Prev(Message);
     else if (Raw)
         Message.Result = DefSubclassProc(WndHandle, Message.Msg, Message.WParam, Message.LParam);
+}
+
+void TskMainWnd::Receive(TMessage& Message)
+{
+    const TWMPrint Print{Message};
+    if (Message.Msg != WM_PRINT || !Print.Has(PRF_CHILDREN)) {
+        WndProc(Message);
+        return;
+    }
+    // The subclasses print their own window only, and one that passes the print on must not
+    // let the replaced procedure print the children too: they are printed here, once.
+    const LPARAM Flags = Print.Flags();
+    Message.LParam = Flags & ~PRF_CHILDREN;
+    WndProc(Message);
+    Message.LParam = Flags;
+    if (Print.DC() && !Detached && !(Print.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(WndHandle)))
+        PrintChildWnds(WndHandle, Print.DC(), Flags);
 }
 
 void TskMainWnd::WndProc(TMessage& Message)

@@ -59,8 +59,12 @@ public:
     virtual void ApplySkinParams() { ParamsApplied = true; }
     // The subclass's window procedure: every message of the window arrives here.
     virtual void WndProc(TMessage& Message);
+    // Where the window's messages enter: WndProc, and after a print that asks for the
+    // children, the visible child windows printed at their places.
+    void Receive(TMessage& Message);
 
-    // The replaced procedure's answer; it may change WParam and LParam.
+    // The replaced procedure's answer; it may change WParam and LParam (a caller that must
+    // keep its WParam passes a copy).
     intptr_t CallPrevWndProc(HWND Handle, UINT Msg, WPARAM& WParam, LPARAM& LParam);
     // Passes Message on and stores the answer in it.
     void PassOn(TMessage& Message);
@@ -159,7 +163,8 @@ void AdaptTopLevelWindow(HWND Handle);
 // A skin manager, a section and a border image with more than one state cell.
 bool BorderHasStates(TkCommonData* Data);
 // A named ordinal property of a foreign control (platform/core/NamedProperties.h), written when
-// the instance offers it.
+// the instance offers it. Reads go to TOrdinalProperties::Get itself: its empty answer tells
+// a missing property from a black one, which a plain 0 would not.
 void SetColorPropIfPresent(TObject* Instance, const std::string& PropName, TColor Value);
 // Depth-first over the components Root owns: the windowed control with that window.
 TComponent* FindControlByHandle(HWND Handle, TComponent* Root);

@@ -849,6 +849,8 @@ bool SetMinThumbSize(HWND Handle, int Which, uint16_t Size)
 
 void RemoveWndSubclass(HWND Handle, bool FreeObject, bool FrameChanged, TskScrollWnd*& Subclass)
 {
+    // Taken off also without an owner control: a raw scroll subclass (a combo box's list)
+    // left in the window's chain would be called after it is freed.
     TskMainWnd* Base = Subclass;
     UninstallWndSubclass(Handle, FreeObject, FrameChanged, Base);
     if (!Base)

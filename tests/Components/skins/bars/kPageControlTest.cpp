@@ -1227,3 +1227,47 @@ TEST(kPageControl, ATransparentTabShowsWhatLiesBehindItInEveryState)
     Command(Pages, SMC_REMOVESKIN, Skin.Param());
     Form->Free();
 }
+
+TEST(kPageControl, ABorderedSheetPrintedDirectlyGivesWhatTheScreenShows)
+{
+    TPageSkin Skin;
+    TPagesOnForm Fixture;
+    TkPageControl* Pages = Fixture.Pages;
+    TkTabSheet* Sheet = Fixture.Sheets[0];
+    const int Border = 4;
+    Sheet->SetBorderWidth(Border);
+    Command(Pages, SMC_REFRESH, Skin.Param());
+    ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+    ScreenImage(Pages->Handle());
+    // A patterned image: a picture shifted by a pixel shows other colours.
+    TCanvas* Image = Pages->SkinData()->CacheBmp->Canvas();
+    for (int Y = 0; Y < Pages->Height(); ++Y)
+        for (int X = 0; X < Pages->Width(); ++X)
+            Image->SetPixels(X, Y, RGB(X * 7 % 256, Y * 11 % 256, (X + Y) * 3 % 256));
+    TBitmapPtr Shown = ScreenImage(Sheet->Handle());
+
+    struct TCase {
+        const char* Name;
+        UINT Msg;
+        LPARAM Flags;
+        int Inset;  // where the picture's origin lies in the window
+    };
+    const TCase Cases[] = {
+        {"window and client", WM_PRINT, PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND, 0},
+        {"client alone", WM_PRINT, PRF_CLIENT | PRF_ERASEBKGND, Border},
+        {"client asked for by a child", WM_PRINTCLIENT, PRF_CLIENT, Border},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TBitmapPtr Printed(New<TBitmap>());
+        Printed->SetPixelFormat(pf24bit);
+        Printed->SetSize(Sheet->Width() - 2 * Case.Inset, Sheet->Height() - 2 * Case.Inset);
+        SendMessageA(Sheet->Handle(), Case.Msg, reinterpret_cast<WPARAM>(Printed->Canvas()->Handle()), Case.Flags);
+        std::string Differs;
+        for (int Y = 0; Y < Printed->Height() && Differs.empty(); Y += 3)
+            for (int X = 0; X < Printed->Width() && Differs.empty(); X += 3)
+                if (Printed->Canvas()->Pixels(X, Y) != Shown->Canvas()->Pixels(X + Case.Inset, Y + Case.Inset))
+                    Differs = std::to_string(X) + "," + std::to_string(Y);
+        EXPECT_EQ(Differs, "") << "the first pixel that differs";
+    }
+}

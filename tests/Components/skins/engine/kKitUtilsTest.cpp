@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 
 #include "Components/skins/engine/kConst.h"
@@ -905,4 +906,18 @@ TEST(KitUtils, AFadeInMixesTimeDivEightFramesFromTheOldScreenDown)
     EXPECT_TRUE(FadeLevels(7).empty());
     EXPECT_TRUE(FadeLevels(0).empty());
     EXPECT_TRUE(FadeLevels(-40).empty());
+}
+
+TEST(KitUtils, ALongFadeStillFadesAndHasNoMoreFramesThanLevels)
+{
+    for (const int Time : {2048, 4000, std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(Time);
+        const std::vector<int> Levels = FadeLevels(Time);
+        ASSERT_FALSE(Levels.empty());
+        EXPECT_LE(Levels.size(), 256u);
+        EXPECT_EQ(Levels.front(), 255);
+        EXPECT_EQ(Levels.back(), 0) << "the fade ends on the new picture";
+        EXPECT_TRUE(std::is_sorted(Levels.rbegin(), Levels.rend()));
+        EXPECT_EQ(std::adjacent_find(Levels.begin(), Levels.end()), Levels.end()) << "every frame differs";
+    }
 }

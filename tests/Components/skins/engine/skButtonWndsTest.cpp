@@ -568,3 +568,33 @@ TEST(BitButtonSubclass, TheGlyphIsTheBitmapsOwnSizeUnlessADimensionIsSetAndMoves
     }
     Form->Free();
 }
+
+TEST(SpinAndGripSubclasses, APressThatNeverGetsItsReleaseLeavesTheSpinUnpressed)
+{
+    TArrowSkin Skin;
+    TForm* Form = MakeForm(200, 100);
+    Form->HandleNeeded();
+    POINT Saved{};
+    GetCursorPos(&Saved);
+    struct TCase {
+        const char* Name;
+        UINT Msg;
+    };
+    for (const TCase& Case :
+         {TCase{"the mode cancelled", WM_CANCELMODE}, TCase{"the capture taken", WM_CAPTURECHANGED}}) {
+        SCOPED_TRACE(Case.Name);
+        TProbeWindow Spin(Form->Handle(), 0, 16, 30);
+        auto* SpinSub = New<TskSpinWnd>(Spin.Handle, false, "BUTTON", Skin.Manager, nullptr);
+        POINT Pointer{8, 3};
+        ClientToScreen(Spin.Handle, &Pointer);
+        SetCursorPos(Pointer.x, Pointer.y);
+        Spin.Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 3));
+        Spin.Send(Case.Msg);
+        TBmp Target(CreateBmp24(16, 30));
+        Spin.Send(WM_PAINT, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()), 0);
+        EXPECT_EQ(SpinSub->FirstState, 1) << "hot, no longer pressed";
+        SpinSub->Free();
+    }
+    SetCursorPos(Saved.x, Saved.y);
+    Form->Free();
+}

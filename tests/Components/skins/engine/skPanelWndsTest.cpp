@@ -8,8 +8,10 @@
 
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 
 using subclasstest::ControlSkinData;
@@ -391,4 +393,89 @@ TEST(GroupBoxSubclass, TheCaptionStripIsAsHighAsTheCaptionInTheBoxsFont)
     DestroyWindow(Box);
     DeleteObject(Font);
     Form->Free();
+}
+
+TEST(PanelSubclass, APanelOrGroupBoxPrintedWithItsChildrenShowsThemAtTheirPlaces)
+{
+    enum TKind { Panel, GroupBox, DialogGroupBox };
+    for (TKind Kind : {Panel, GroupBox, DialogGroupBox}) {
+        SCOPED_TRACE(testing::Message() << "kind " << Kind);
+        TPanelSkin Skin;
+        TForm* Form = MakeForm(200, 120);
+        auto* Box = Place<TContainerBox>(Form, 5, 5, 100, 60);
+        auto* Child = Place<TPlainBox>(Box, 20, 25, 30, 20);
+        Child->SetColor(clLime);
+        Form->Show();
+        std::unique_ptr<TkCommonData, TObjectDeleter> Data(ControlSkinData(Box, Skin.Manager, "GROUPBOX"));
+        SubclassingDialogChild = Kind == DialogGroupBox;
+        TskMainWnd* Sub =
+            Kind == Panel
+                ? static_cast<TskMainWnd*>(New<TskPanelWnd>(Box->Handle(), false, "GROUPBOX", Skin.Manager, Data.get()))
+                : New<TskGroupBoxWnd>(Box->Handle(), false, "GROUPBOX", Skin.Manager, Data.get());
+        SubclassingDialogChild = false;
+        Data->UpdateIndexes();
+        Data->BGChanged = true;
+        std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(100, 60));
+        SendMessageA(Box->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()),
+                     PRF_CLIENT | PRF_CHILDREN);
+        EXPECT_EQ(Look->Canvas()->Pixels(35, 35), ColorToRGB(clLime)) << "the child";
+        EXPECT_EQ(Look->Canvas()->Pixels(20, 25), ColorToRGB(clLime)) << "its corner";
+        EXPECT_NE(Look->Canvas()->Pixels(19, 24), ColorToRGB(clLime));
+        Sub->Free();
+        Form->Free();
+    }
+}
+
+namespace {
+// A windowless control that fills itself with its colour.
+class TFilledShape : public TGraphicControl {
+    TARN_CLASS(TFilledShape, TGraphicControl)
+public:
+    using TGraphicControl::TGraphicControl;
+
+protected:
+    void Paint() override
+    {
+        Canvas()->Brush()->SetColor(Color());
+        Canvas()->FillRect(TRect{0, 0, Width(), Height()});
+    }
+};
+}
+
+TEST(PanelSubclass, ABorderedPanelPrintedWithItsFrameGivesWhatTheScreenShows)
+{
+    enum TKind { Listed, InDialog };
+    for (TKind Kind : {Listed, InDialog}) {
+        SCOPED_TRACE(Kind == Listed ? "listed panel" : "panel in a dialog");
+        TPanelSkin Skin;
+        TForm* Form = MakeForm(200, 120);
+        auto* Panel = Place<TPanel>(Form, 5, 5, 100, 60);
+        Panel->SetBorderStyle(bsSingle);
+        Panel->SetBevelOuter(bvNone);
+        Place<TFilledShape>(Panel, 10, 10, 10, 10)->SetColor(clRed);
+        Form->Show();
+        std::unique_ptr<TkCommonData, TObjectDeleter> Data(
+            Kind == Listed ? ControlSkinData(Panel, Skin.Manager, "GROUPBOX") : nullptr);
+        TskMainWnd* Sub = Kind == Listed ? static_cast<TskMainWnd*>(New<TskPanelWnd>(Panel->Handle(), false, "GROUPBOX",
+                                                                                     Skin.Manager, Data.get()))
+                                         : New<TskDlgPanelWnd>(Panel->Handle(), false, "", Skin.Manager, nullptr);
+        Sub->SkinData->UpdateIndexes();
+        Sub->SkinData->BGChanged = true;
+        const TRect Client = GetClientRectInWindow(Panel->Handle());
+        ASSERT_GT(Client.Left, 0) << "a bordered panel";
+        TBitmapPtr Shown = ScreenImage(Panel->Handle());
+        TBitmapPtr Printed(CreateBmp24(Panel->Width(), Panel->Height()));
+        SendMessageA(Panel->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(Printed->Canvas()->Handle()),
+                     PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+        const TPoint Shape = {Client.Left + 10, Client.Top + 10};
+        for (const TPoint P :
+             {Shape, TPoint{Shape.X + 9, Shape.Y + 9}, TPoint{Shape.X + 10, Shape.Y + 10}, TPoint{50, 40}}) {
+            SCOPED_TRACE(testing::Message() << P.X << "," << P.Y);
+            EXPECT_EQ(Printed->Canvas()->Pixels(P.X, P.Y), Shown->Canvas()->Pixels(P.X, P.Y));
+        }
+        EXPECT_EQ(Printed->Canvas()->Pixels(Shape.X + 9, Shape.Y + 9), clRed) << "the shape where the screen has it";
+        EXPECT_EQ(Printed->Canvas()->Pixels(0, 0), Sub->SkinData->CacheBmp->Canvas()->Pixels(0, 0)) << "the frame";
+        Sub->Free();
+        Form->Free();
+    }
 }

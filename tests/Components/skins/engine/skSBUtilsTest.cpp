@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -28,6 +29,20 @@ public:
         inherited::WndProc(Message);
     }
     std::vector<UINT> Heard;
+};
+
+// A subclass that leaves printing to the procedure it replaced.
+class TPrintPassingSubclass : public TskMainWnd {
+    TARN_CLASS(TPrintPassingSubclass, TskMainWnd)
+public:
+    using TskMainWnd::TskMainWnd;
+    void WndProc(TMessage& Message) override
+    {
+        if (Message.Msg == WM_PRINT)
+            PassOn(Message);
+        else
+            inherited::WndProc(Message);
+    }
 };
 
 TskMainWnd* Subclass(HWND Wnd, TkSkinManager* Manager = nullptr, const std::string& Section = "EDIT")
@@ -353,4 +368,54 @@ TEST(SubclassFramework, ABorderOfNoStatedCountIsThreeStatesWithAMaskHalfAndItsKe
         EXPECT_EQ(Data->CacheBmp->Canvas()->Pixels(9, 9), Untouched);
     }
     Sub->Free();
+}
+
+TEST(SubclassFramework, APrintThatAsksForTheChildrenShowsEachVisibleChildOnceAtItsPlace)
+{
+    enum TKind { Raw, ToolkitSide, PassesPrintOn };
+    struct TCase {
+        TKind Kind;
+        LPARAM Flags;
+        bool ChildShown;
+    };
+    const TCase Cases[] = {
+        {Raw, PRF_CLIENT | PRF_CHILDREN, true},
+        {ToolkitSide, PRF_CLIENT | PRF_NONCLIENT | PRF_CHILDREN, true},
+        {PassesPrintOn, PRF_CLIENT | PRF_CHILDREN, true},
+        {Raw, PRF_CLIENT, false},
+        {ToolkitSide, PRF_CLIENT | PRF_NONCLIENT, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << Case.Kind << ", flags " << Case.Flags);
+        TActiveSkin Skin("PANEL");
+        TForm* Form = MakeForm(200, 120);
+        auto* Box = Place<TContainerBox>(Form, 5, 5, 100, 60);
+        Box->SetColor(clBlue);
+        auto* Child = Place<TPlainBox>(Box, 10, 12, 30, 20);
+        Child->SetColor(clLime);
+        auto* Hidden = Place<TPlainBox>(Box, 60, 12, 30, 20);
+        Hidden->SetColor(clRed);
+        Form->Show();
+        Hidden->SetVisible(false);
+        std::unique_ptr<TkCommonData, TObjectDeleter> Data(
+            Case.Kind == ToolkitSide ? subclasstest::ControlSkinData(Box, Skin.Manager, "PANEL") : nullptr);
+        TskMainWnd* Sub = Case.Kind == PassesPrintOn
+                              ? New<TPrintPassingSubclass>(Box->Handle(), false, "PANEL", Skin.Manager, nullptr)
+                              : New<TskMainWnd>(Box->Handle(), false, "PANEL", Skin.Manager, Data.get());
+        EXPECT_EQ(Sub->IsToolkitSide(), Case.Kind == ToolkitSide);
+        Child->Messages.clear();
+        Hidden->Messages.clear();
+        std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(100, 60));
+        SendMessageA(Box->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()), Case.Flags);
+        EXPECT_EQ(Look->Canvas()->Pixels(2, 2), ColorToRGB(clBlue)) << "the box itself";
+        EXPECT_EQ(Look->Canvas()->Pixels(25, 22), ColorToRGB(Case.ChildShown ? clLime : clBlue));
+        EXPECT_EQ(Look->Canvas()->Pixels(10, 12), ColorToRGB(Case.ChildShown ? clLime : clBlue)) << "its corner";
+        EXPECT_EQ(Look->Canvas()->Pixels(9, 11), ColorToRGB(clBlue));
+        EXPECT_EQ(std::count(Child->Messages.begin(), Child->Messages.end(), uint32_t{WM_PRINT}),
+                  Case.ChildShown ? 1 : 0);
+        EXPECT_EQ(std::count(Hidden->Messages.begin(), Hidden->Messages.end(), uint32_t{WM_PRINT}), 0);
+        EXPECT_EQ(Look->Canvas()->Pixels(75, 22), ColorToRGB(clBlue)) << "a hidden child is left out";
+        Sub->Free();
+        Form->Free();
+    }
 }
