@@ -271,6 +271,19 @@ TEST(ToolBarKitSubclass, AButtonTheMouseLeftIsNotHotAtTheNextPaint)
     EXPECT_EQ(Kit.PrintedInButton(0, 3, 3), ButtonColor);
 }
 
+TEST(ToolBarKitSubclass, AButtonDisabledUnderTheMouseLooksLikeAnyDisabledButton)
+{
+    TToolBarSkin Skin;
+    TKitBar Kit(Skin);
+    Kit.Bar->Buttons(2)->SetEnabled(false);
+    TskToolBarKitWnd* Sub = Kit.Attach();
+    Kit.MoveTo(0);
+    ASSERT_EQ(Sub->HotButtonIndex, 0);
+    // An action that went off while the mouse rests on its button.
+    Kit.Bar->Buttons(0)->SetEnabled(false);
+    EXPECT_EQ(Kit.PrintedInButton(0, 3, 3), Kit.PrintedInButton(2, 3, 3));
+}
+
 TEST(ToolBarKitSubclass, ADropDownsButtonIsFoundByItsIndex)
 {
     TToolBarSkin Skin;
