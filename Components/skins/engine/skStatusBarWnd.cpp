@@ -101,7 +101,8 @@ void TskStatusBarWnd::PaintStatusPanel(int Index, const TRect& R)
     SetBkMode(Canvas->Handle(), TRANSPARENT);
     std::string Shown;
     CutTextToWidth(Canvas, Text, T.Width(), Shown);
-    WriteControlText(Canvas, Shown, true, T, DT_VCENTER | DT_SINGLELINE, SkinData, 0);
+    // A status text is shown as written, as the common control shows it: an "&" is no prefix.
+    WriteControlText(Canvas, Shown, true, T, DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, SkinData, 0);
 }
 
 void TskStatusBarWnd::PrepareCache()
