@@ -418,8 +418,13 @@ bool TskToolBarKitWnd::HandleOwnSkinCommand(TMessage& Message)
     case SMC_REFRESH:
         if (Cmd.Names(SkinData->GetSkinManager())) {
             DroppedButton = nullptr;
-            if (Cmd.Command() == SMC_REFRESH)
+            if (Cmd.Command() == SMC_REFRESH) {
                 TakeCustomDraw();
+            } else {
+                // The plain bar does not follow the mouse: a hot button kept now would still
+                // look hot when a skin comes back, wherever the mouse went meanwhile.
+                HotButtonIndex = -1;
+            }
         }
         return false;
     case SMC_GETBG: {
