@@ -288,6 +288,15 @@ void TskListViewWnd::HeaderProc(TMessage& Message)
         PressedColumn = -1;
         PassToHeader();
         return;
+    case WM_CAPTURECHANGED:
+        // A press whose capture went elsewhere gets no button-up: its item would stay pressed
+        // and no other item would show hot.
+        PassToHeader();
+        if (PressedColumn >= 0 && reinterpret_cast<HWND>(Message.LParam) != Header) {
+            PressedColumn = -1;
+            RepaintHeader();
+        }
+        return;
     case WM_LBUTTONDOWN: {
         PassToHeader();
         HDHITTESTINFO Hit{};
