@@ -78,6 +78,8 @@ LRESULT CALLBACK ListHeaderEntry(HWND, UINT Msg, WPARAM WParam, LPARAM LParam, U
     return Message.Result;
 }
 
+// Through the common controls' subclass chain, not by swapping the window procedure: the
+// list view and others subclass its header too, and each may leave in any order.
 void TskListViewWnd::SubclassHeader(HWND Header)
 {
     if (SetWindowSubclass(Header, &ListHeaderEntry, reinterpret_cast<UINT_PTR>(this), reinterpret_cast<DWORD_PTR>(this)))
