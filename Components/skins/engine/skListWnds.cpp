@@ -78,6 +78,8 @@ LRESULT CALLBACK ListHeaderEntry(HWND, UINT Msg, WPARAM WParam, LPARAM LParam, U
     return Message.Result;
 }
 
+// Through the common controls' subclass chain, not by swapping the window procedure: the
+// list view and others subclass its header too, and each may leave in any order.
 void TskListViewWnd::SubclassHeader(HWND Header)
 {
     if (SetWindowSubclass(Header, &ListHeaderEntry, reinterpret_cast<UINT_PTR>(this), reinterpret_cast<DWORD_PTR>(this)))
@@ -287,6 +289,15 @@ void TskListViewWnd::HeaderProc(TMessage& Message)
     case WM_LBUTTONUP:
         PressedColumn = -1;
         PassToHeader();
+        return;
+    case WM_CAPTURECHANGED:
+        // A press whose capture went elsewhere gets no button-up: its item would stay pressed
+        // and no other item would show hot.
+        PassToHeader();
+        if (PressedColumn >= 0 && reinterpret_cast<HWND>(Message.LParam) != Header) {
+            PressedColumn = -1;
+            RepaintHeader();
+        }
         return;
     case WM_LBUTTONDOWN: {
         PassToHeader();

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kCommonData.h"
@@ -98,25 +99,39 @@ TRect InsideMargins(const TskScrollBar* Bar, TRect R)
     return R;
 }
 
+int64_t ScrollMulDiv(int64_t Number, int64_t Numerator, int64_t Denominator)
+{
+    if (Denominator == 0)
+        return -1;
+    if (Denominator < 0) {
+        Number = -Number;
+        Denominator = -Denominator;
+    }
+    const int64_t Product = Number * Numerator;
+    const int64_t Half = Denominator / 2;
+    return (Product >= 0 ? Product + Half : Product - Half) / Denominator;
+}
+
 void CalcThumb(const TskScrollBar* Bar, const TRect& R, int& ThumbSize, int& ThumbPos)
 {
     const int A = GetScrollBarMetric(Bar, 0, false);
     const int L = IsHorizontal(Bar) ? R.Width() : R.Height();
     const int W = L - 2 * A;
     const SCROLLINFO& Info = Bar->ScrollInfo;
-    const int Page = static_cast<int>(Info.nPage);
-    const int Range = Info.nMax - Info.nMin + 1;
+    const int64_t Page = Info.nPage;
+    const int64_t Range = int64_t{Info.nMax} - Info.nMin + 1;
     if (Page == 0)
         ThumbSize = A;
     else if (Range > 0)
-        ThumbSize = std::max(MulDiv(Page, W, Range), Bar->MinThumbSize);
+        ThumbSize = static_cast<int>(std::clamp<int64_t>(ScrollMulDiv(Page, W, Range), Bar->MinThumbSize, INT_MAX));
     else
         ThumbSize = 0;
-    int Offset = 0;
+    int64_t Offset = 0;
     if (Range > 0)
-        Offset = std::max(0, std::min(MulDiv(Info.nPos - Info.nMin, W - ThumbSize, Range - std::max(Page, 1)),
-                                      W - ThumbSize));
-    ThumbPos = (IsHorizontal(Bar) ? R.Left : R.Top) + A + Offset;
+        Offset = std::clamp<int64_t>(ScrollMulDiv(int64_t{Info.nPos} - Info.nMin, W - ThumbSize,
+                                                  Range - std::max<int64_t>(Page, 1)),
+                                     0, std::max(W - ThumbSize, 0));
+    ThumbPos = (IsHorizontal(Bar) ? R.Left : R.Top) + A + static_cast<int>(Offset);
 }
 
 int GetPartAt(const TskScrollBar* Bar, const TRect& Whole, int X, int Y)
@@ -155,17 +170,18 @@ int GetPartAt(const TskScrollBar* Bar, const TRect& Whole, int X, int Y)
 
 int ThumbDragPosition(const SCROLLINFO& Info, int Offset, int TrackLength, int ThumbSize)
 {
-    if (Info.nMax - Info.nMin <= 0)
+    if (int64_t{Info.nMax} - Info.nMin <= 0)
         return Offset;
-    const int Page = std::max(static_cast<int>(Info.nPage), 1);
-    const int Last = std::max(Info.nMin, Info.nMax - Page + 1);
+    const int64_t Page = std::max<int64_t>(Info.nPage, 1);
+    const int64_t Last = std::max<int64_t>(Info.nMin, Info.nMax - Page + 1);
     const int Span = TrackLength - ThumbSize;
     // A thumb that fills the track has nowhere to go: it stays at the start.
     if (Span <= 0)
         return Info.nMin;
     // Counted from nMin and held to the last page on both bars: a position past the last
     // page, or one that ignores nMin, would scroll the window where its own bar never goes.
-    return std::clamp(Info.nMin + MulDiv(Offset, Info.nMax - Info.nMin - Page + 1, Span), Info.nMin, Last);
+    const int64_t Travel = int64_t{Info.nMax} - Info.nMin - Page + 1;
+    return static_cast<int>(std::clamp<int64_t>(Info.nMin + ScrollMulDiv(Offset, Travel, Span), Info.nMin, Last));
 }
 
 bool IsScrollBarActive(const TskScrollBar* Bar)

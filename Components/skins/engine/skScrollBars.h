@@ -80,6 +80,10 @@ extern TskScrollTracking ScrollTracking;
 int GetScrollBarMetric(const TskScrollBar* Bar, int Metric, bool UseSkin);
 // The bar rectangle R less the margins switched on: where the arrows and the track lie.
 TRect InsideMargins(const TskScrollBar* Bar, TRect R);
+// Number × Numerator / Denominator rounded as MulDiv rounds, over 64 bits: a scroll range
+// may span the whole integer range, which neither an int nor MulDiv holds. -1 for a zero
+// Denominator, as MulDiv answers.
+int64_t ScrollMulDiv(int64_t Number, int64_t Numerator, int64_t Denominator);
 // The thumb's length and start along the bar rectangle R.
 void CalcThumb(const TskScrollBar* Bar, const TRect& R, int& ThumbSize, int& ThumbPos);
 // The part of the bar rectangle R at the screen point (X, Y).

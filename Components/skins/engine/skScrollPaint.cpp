@@ -242,7 +242,8 @@ int PaintScrollBar(TskScrollBar* Bar, HWND Handle, HDC DC, const TRect& Whole, i
     int ThumbPos = 0;
     CalcThumb(Bar, R, ThumbSize, ThumbPos);
     const SCROLLINFO& Info = Bar->ScrollInfo;
-    const int CheckLength = std::max(Bar->MinThumbSize, MulDiv(static_cast<int>(Info.nPage), W, Info.nMax - Info.nMin));
+    const int64_t CheckLength =
+        std::max<int64_t>(Bar->MinThumbSize, ScrollMulDiv(Info.nPage, W, int64_t{Info.nMax} - Info.nMin));
     C.ThumbStart = ThumbPos - (Horizontal ? R.Left : R.Top);
     C.ThumbSize = ThumbSize;
     C.Halves = 2 * A >= L;

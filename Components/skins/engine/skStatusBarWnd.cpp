@@ -45,7 +45,8 @@ std::string TskStatusBarWnd::SimpleText() const
 {
     if (SendMessageA(WndHandle, SB_GETPARTS, 0, 0) == 0 || !IsSimple(WndHandle))
         return {};
-    // A simple bar has one text, read as that of part 0.
+    // A simple bar has one text, read as that of part 0, and whole: a fixed buffer would cut
+    // a long text or be overrun by it.
     const auto Length = static_cast<int>(LOWORD(SendMessageA(WndHandle, SB_GETTEXTLENGTHA, 0, 0)));
     if (Length <= 0)
         return {};
@@ -94,6 +95,8 @@ void TskStatusBarWnd::PaintStatusPanel(int Index, const TRect& R)
     T.Left += 2;
     T.Right -= 4;
     TCanvas* Canvas = Cache->Canvas();
+    // A bar that is no toolkit status bar still has its text written, in its own font: the
+    // skinned picture covers the text the common control would show.
     if (StatusBar)
         Canvas->Font()->Assign(StatusBar->Font());
     else if (auto Font = reinterpret_cast<HFONT>(SendMessageA(WndHandle, WM_GETFONT, 0, 0)))
@@ -101,7 +104,8 @@ void TskStatusBarWnd::PaintStatusPanel(int Index, const TRect& R)
     SetBkMode(Canvas->Handle(), TRANSPARENT);
     std::string Shown;
     CutTextToWidth(Canvas, Text, T.Width(), Shown);
-    WriteControlText(Canvas, Shown, true, T, DT_VCENTER | DT_SINGLELINE, SkinData, 0);
+    // A status text is shown as written, as the common control shows it: an "&" is no prefix.
+    WriteControlText(Canvas, Shown, true, T, DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, SkinData, 0);
 }
 
 void TskStatusBarWnd::PrepareCache()

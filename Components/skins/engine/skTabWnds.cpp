@@ -233,6 +233,7 @@ int TabRowOf(const TRect& I, TTabPosition Position, int Rows, const TRect& Strip
 {
     if (Rows < 2)
         return 1;
+    // A tab with no width or height (a squeezed control) must not divide by zero.
     const int W = std::max(1, I.Width());
     const int H = std::max(1, I.Height());
     switch (Position) {

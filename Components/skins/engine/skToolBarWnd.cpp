@@ -284,8 +284,10 @@ void TskToolBarKitWnd::AdvancedCustomDrawButton(TToolBar* Sender, TToolButton* B
         return;
     // A bar that is not flat follows its hot button itself. The common control may mark a hot
     // item on such a bar too but never hears the mouse leave it, so its mark is not taken.
+    // A button disabled under the mouse stays the hot one but is not shown hot: it answers
+    // no click, as no disabled button becomes hot.
     if (!Sender->Flat() && !HasState(Sender, csDesigning)) {
-        if (Button->Index() == HotButtonIndex)
+        if (Button->Index() == HotButtonIndex && Button->Enabled())
             State.Include(cdsHot);
         else
             State.Exclude(cdsHot);
@@ -416,8 +418,13 @@ bool TskToolBarKitWnd::HandleOwnSkinCommand(TMessage& Message)
     case SMC_REFRESH:
         if (Cmd.Names(SkinData->GetSkinManager())) {
             DroppedButton = nullptr;
-            if (Cmd.Command() == SMC_REFRESH)
+            if (Cmd.Command() == SMC_REFRESH) {
                 TakeCustomDraw();
+            } else {
+                // The plain bar does not follow the mouse: a hot button kept now would still
+                // look hot when a skin comes back, wherever the mouse went meanwhile.
+                HotButtonIndex = -1;
+            }
         }
         return false;
     case SMC_GETBG: {

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -142,6 +143,38 @@ TEST(ListViewSubclass, TheHeaderShowsThePressedItemButNeverADivider)
         SendMessageA(Header, WM_LBUTTONUP, 0, MAKELPARAM(Case.X, Middle));
         ReleaseCapture();
         EXPECT_EQ(Sub->PressedColumn, -1);
+    }
+}
+
+TEST(ListViewSubclass, AHeaderPressWhoseCaptureGoesElsewhereLeavesNoItemPressed)
+{
+    TListSkin Skin;
+    TSystemWindow List(WC_LISTVIEWA, LVS_REPORT, 200, 150);
+    FillReport(List.Handle);
+    auto* Sub = New<TskListViewWnd>(List.Handle, true, "EDIT", Skin.Manager, nullptr);
+    List.Subclass = Sub;
+    HWND Header = Sub->HeaderWnd;
+    ASSERT_NE(Header, nullptr);
+    struct TCase {
+        const char* Name;
+        std::function<void()> TakeCapture;
+    };
+    const TCase Cases[] = {
+        {"cancel mode", [&] { SendMessageA(Header, WM_CANCELMODE, 0, 0); }},
+        {"capture taken by another window", [&] { SetCapture(List.Handle); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        SendMessageA(Header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 5));
+        ASSERT_EQ(Sub->PressedColumn, 0);
+        Case.TakeCapture();
+        ReleaseCapture();
+        EXPECT_EQ(Sub->PressedColumn, -1);
+        RECT Client{};
+        GetClientRect(Header, &Client);
+        std::unique_ptr<TBitmap, TObjectDeleter> Bmp(CreateBmp24(Client.right, Client.bottom));
+        Sub->PaintHeader(Bmp->Canvas()->Handle());
+        EXPECT_EQ(Bmp->Canvas()->Pixels(2, 2), HeaderColor);
     }
 }
 

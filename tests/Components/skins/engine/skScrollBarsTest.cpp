@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "Components/skins/engine/kCommonData.h"
@@ -50,6 +51,9 @@ TEST(ScrollBarGeometry, CalcThumbFollowsPageRangeAndPosition)
         {"position below the minimum", 100, Info(50, 149, 20, 0), 16, 10},
         {"arrows fill the bar", 15, Info(0, 99, 10, 50), 10, 10},
         {"page as large as the range", 100, Info(0, 99, 100, 0), 80, 10},
+        {"largest range: start", 100, Info(0, INT_MAX, 1 << 30, 0), 40, 10},
+        {"largest range: last page", 100, Info(0, INT_MAX, 1 << 30, 1 << 30), 40, 50},
+        {"whole integer range", 100, Info(INT_MIN, INT_MAX, 1 << 30, 0), 20, 50},
     };
     for (int Kind : {SB_HORZ, SB_VERT})
         for (const TCase& Case : Cases) {
@@ -91,6 +95,8 @@ TEST(ScrollBarGeometry, HitTestFindsArrowsTrackHalvesAndThumb)
         {"short bar: first half", 15, Info(0, 99, 10, 40), 106, 55, sbpLineUp},
         {"short bar: second half", 15, Info(0, 99, 10, 40), 108, 55, sbpLineDown},
         {"short bar: odd middle pixel", 15, Info(0, 99, 10, 40), 107, 55, sbpNone},
+        {"largest range: thumb", 100, Info(0, INT_MAX, 1 << 30, 1 << 30), 160, 55, sbpThumb},
+        {"whole integer range: thumb", 100, Info(INT_MIN, INT_MAX, 1 << 30, 0), 155, 55, sbpThumb},
     };
     for (int Kind : {SB_HORZ, SB_VERT})
         for (const TCase& Case : Cases) {
@@ -158,6 +164,9 @@ TEST(ScrollBarGeometry, ADraggedThumbGivesPositionsFromMinimumToTheLastPage)
         {"thumb fills the track", Info(0, 99, 10, 0), 0, 80, 80, 0},
         {"beyond the end is held", Info(0, 99, 10, 0), 90, 80, 10, 90},
         {"empty range: pixels", Info(0, 0, 10, 0), 12, 80, 10, 12},
+        {"largest range: end", Info(0, INT_MAX, 1 << 30, 0), 40, 80, 40, 1 << 30},
+        {"whole integer range: start", Info(INT_MIN, INT_MAX, 1 << 30, 0), 0, 80, 20, INT_MIN},
+        {"whole integer range: end", Info(INT_MIN, INT_MAX, 1 << 30, 0), 60, 80, 20, 1 << 30},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);

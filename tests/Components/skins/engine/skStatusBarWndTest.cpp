@@ -177,3 +177,37 @@ TEST(StatusBarSubclass, TheBarsBorderImageFramesItWithoutCoveringItsMiddle)
     EXPECT_EQ(Look->Canvas()->Pixels(Look->Width() / 2, Middle), BarColor);
     Sub->Free();
 }
+
+TEST(StatusBarSubclass, AnAmpersandInATextIsShownAsWritten)
+{
+    // The common control shows a status text as it is: "&&" is two ampersands, not one.
+    auto InkOf = [](const std::string& Text, bool Simple) {
+        TStatusSkin Skin;
+        TForm* Form = MakeForm(300, 100);
+        auto* Bar = Place<TStatusBar>(Form, 0, 0, 300, 22);
+        Bar->AddPanel(Text, 200);
+        Bar->HandleNeeded();
+        if (Simple) {
+            SendMessageA(Bar->Handle(), SB_SIMPLE, TRUE, 0);
+            SendMessageA(Bar->Handle(), SB_SETTEXTA, SB_SIMPLEID, reinterpret_cast<LPARAM>(Text.c_str()));
+        }
+        auto* Data = subclasstest::ControlSkinData(Bar, Skin.Manager, "STATUSBAR");
+        auto* Sub = New<TskStatusBarWnd>(Bar->Handle(), false, "STATUSBAR", nullptr, Data);
+        std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(300, 22));
+        SendMessageA(Bar->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()), PRF_CLIENT);
+        int Ink = 0;
+        for (int Y = 0; Y < 22; ++Y)
+            for (int X = 0; X < 200; ++X)
+                Ink += Look->Canvas()->Pixels(X, Y) == TextColor ? 1 : 0;
+        Sub->Free();
+        Data->Free();
+        Form->Free();
+        return Ink;
+    };
+    for (const bool Simple : {false, true}) {
+        SCOPED_TRACE(Simple ? "the simple text" : "a panel's text");
+        const int One = InkOf("&", Simple);
+        EXPECT_GT(One, 0);
+        EXPECT_EQ(InkOf("&&", Simple), 2 * One);
+    }
+}

@@ -271,6 +271,36 @@ TEST(ToolBarKitSubclass, AButtonTheMouseLeftIsNotHotAtTheNextPaint)
     EXPECT_EQ(Kit.PrintedInButton(0, 3, 3), ButtonColor);
 }
 
+TEST(ToolBarKitSubclass, AButtonTheMouseLeftWhileTheSkinWasOffIsNotHotWhenItComesBack)
+{
+    TToolBarSkin Skin;
+    TKitBar Kit(Skin);
+    TskToolBarKitWnd* Sub = Kit.Attach();
+    Kit.MoveTo(0);
+    ASSERT_EQ(Sub->HotButtonIndex, 0);
+    // A tool button that turns the skin off: the mouse leaves the bar while it is plain.
+    SendCommand(Kit.Bar, SMC_REMOVESKIN, Skin.Param());
+    Skin.Manager->SkinData()->Active = false;
+    Kit.Bar->Perform(CM_MOUSELEAVE, 0, 0);
+    Skin.Manager->SkinData()->Active = true;
+    SendCommand(Kit.Bar, SMC_SETNEWSKIN, Skin.Param());
+    EXPECT_EQ(Sub->HotButtonIndex, -1);
+    EXPECT_EQ(Kit.PrintedInButton(0, 3, 3), ButtonColor);
+}
+
+TEST(ToolBarKitSubclass, AButtonDisabledUnderTheMouseLooksLikeAnyDisabledButton)
+{
+    TToolBarSkin Skin;
+    TKitBar Kit(Skin);
+    Kit.Bar->Buttons(2)->SetEnabled(false);
+    TskToolBarKitWnd* Sub = Kit.Attach();
+    Kit.MoveTo(0);
+    ASSERT_EQ(Sub->HotButtonIndex, 0);
+    // An action that went off while the mouse rests on its button.
+    Kit.Bar->Buttons(0)->SetEnabled(false);
+    EXPECT_EQ(Kit.PrintedInButton(0, 3, 3), Kit.PrintedInButton(2, 3, 3));
+}
+
 TEST(ToolBarKitSubclass, ADropDownsButtonIsFoundByItsIndex)
 {
     TToolBarSkin Skin;
