@@ -132,6 +132,7 @@ TkSkinProvider::TkSkinProvider(TComponent* AOwner)
     // Hooked before the form has a window, while it is still being built.
     FSavedWndProc = FForm->WindowProc;
     FForm->WindowProc = [this](TMessage& Message) { FormWindowProc(Message); };
+    FSkinData->OnSkinnedChange = [this](TObject*) { SkinnedStateChanged(); };
     RegisterSkinnedForm(FForm);
 }
 
@@ -274,6 +275,23 @@ void TkSkinProvider::SetDrawNonClientArea(bool Value)
         DrawSkinnedFrameAgain();
     else
         GiveSystemFrameBack();
+}
+
+// A new section or manager of the skin data made the form skinned or plain. Once the skin
+// was attached, the frame follows as it does when DrawNonClientArea goes on or off: a form
+// whose section the skin lacks is drawn by the system, with its system menu and uncut.
+void TkSkinProvider::SkinnedStateChanged()
+{
+    if (!FDrawNonClientArea || !FSystemMenu || IsDestroying(FForm) || !FForm->HandleAllocated())
+        return;
+    if (FSkinData->Skinned(true)) {
+        DrawSkinnedFrameAgain();
+        return;
+    }
+    // Unlike a frame switched off, a plain form owes the skin nothing: the system menu is
+    // its own again, as on a form that was never skinned.
+    ApplySysMenuStyle(false);
+    GiveSystemFrameBack();
 }
 
 // Only a form whose skin shows gives up its system menu: a plain one is drawn by the

@@ -435,6 +435,7 @@ private:
     void RedrawRefreshed();
     void PassToAdapter(TMessage& Message);
     void CaptionLookChanged();
+    void SkinnedStateChanged();
     void DrawSkinnedFrameAgain();
     void GiveSystemFrameBack();
     bool IsOwnManager(const TSMSkinCmd& Cmd) const;

@@ -1477,4 +1477,59 @@ TEST(SkinProviderFrame, TheFramesActivationMakesTheAdapterWhenItIsMissing)
     SendMessageA(Fixture.Form->Handle(), WM_NCACTIVATE, 1, 0);
     EXPECT_NE(Provider->ControlAdapter(), nullptr);
 }
+
+// A form whose skin data stops or starts naming a section of the active skin while it is
+// shown, by a new section or by a manager whose skin lacks the form's, is drawn by the
+// system (its system menu back, uncut, its own scroll bars) or by the skin again.
+TEST(SkinProviderFrame, AFormWhoseSectionTheSkinLacksIsDrawnByTheSystemUntilItNamesOneAgain)
+{
+    struct TCase {
+        const char* Name;
+        bool Hidden;
+        bool OtherManager;
+    } Cases[] = {
+        {"new section", false, false},
+        {"new section while hidden", true, false},
+        {"manager whose skin lacks the section", false, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        const std::string Bare = "[GLOBALINFO]\n[BUTTON]\nCOLOR=255\n";
+        Fixture.Skins.AddFolder("Bare", {{"Options.dat", testskin::TBytes(Bare.begin(), Bare.end())}});
+        std::unique_ptr<TkSkinManager, TObjectDeleter> Other(New<TkSkinManager>(nullptr));
+        Other->SetSkinDirectory(Fixture.Skins.Root);
+        Other->SetSkinName("Bare");
+        Fixture.ScrollBothWays();
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        TkCommonData* Data = Provider->SkinData();
+        HWND Wnd = Fixture.Form->Handle();
+        ASSERT_TRUE(Fixture.HasRegion());
+        ASSERT_NE(Provider->ScrollSubclass(), nullptr);
+        if (Case.Hidden)
+            Fixture.Form->Hide();
+        if (Case.OtherManager)
+            Data->SetSkinManager(Other.get());
+        else
+            Data->SetSkinSection("NOSUCHFORM");
+        ASSERT_FALSE(Data->Skinned(true));
+        EXPECT_NE(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0);
+        EXPECT_FALSE(Provider->HasSysMenu());
+        EXPECT_FALSE(Fixture.HasRegion());
+        EXPECT_EQ(Provider->ScrollSubclass(), nullptr);
+
+        if (Case.OtherManager)
+            Data->SetSkinManager(Fixture.Manager);
+        else
+            Data->SetSkinSection("FORM");
+        ASSERT_TRUE(Data->Skinned(true));
+        Fixture.Show();
+        SendMessageA(Wnd, WM_NCPAINT, 1, 0);
+        EXPECT_EQ(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0);
+        EXPECT_TRUE(Fixture.HasRegion());
+        EXPECT_FALSE(Fixture.InRegion(0, 0));
+        EXPECT_NE(Provider->ScrollSubclass(), nullptr);
+    }
+}
 }  // namespace
