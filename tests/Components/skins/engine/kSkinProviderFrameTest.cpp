@@ -708,6 +708,46 @@ TEST(SkinProviderFrame, AnOutlineDragMovesTheWindowOnlyAtItsEnd)
     EXPECT_EQ(After.bottom - After.top, H);
 }
 
+// The capture lost before the release (another window took it, or the system cancelled the
+// mode) cancels the outline: the window stays, and later moves and releases over the form
+// drag nothing.
+TEST(SkinProviderFrame, AnOutlineWhoseCaptureIsLostIsCancelledAndMovesNothing)
+{
+    const struct {
+        const char* Name;
+        bool OtherWindow;
+    } Cases[] = {{"capture taken by another window", true}, {"mode cancelled", false}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        Fixture.Form->Provider->SetResizeMode(rmBorder);
+        Fixture.Show();
+        HWND Wnd = Fixture.Form->Handle();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        RECT Before;
+        GetWindowRect(Wnd, &Before);
+        SendMessageA(Wnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(Before.left + 60, Before.top + 5));
+        ASSERT_TRUE(Provider->OutlineActive());
+        ASSERT_EQ(GetCapture(), Wnd);
+        std::unique_ptr<TPlainBox, TObjectDeleter> Other(Place<TPlainBox>(Fixture.Form, 10, 10, 20, 20));
+        if (Case.OtherWindow)
+            SetCapture(Other->Handle());
+        else
+            SendMessageA(Wnd, WM_CANCELMODE, 0, 0);
+        EXPECT_FALSE(Provider->OutlineActive());
+
+        POINT Client{Before.left + 90, Before.top + 25};
+        ScreenToClient(Wnd, &Client);
+        SendMessageA(Wnd, WM_MOUSEMOVE, 0, MAKELPARAM(Client.x, Client.y));
+        SendMessageA(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(Client.x, Client.y));
+        RECT After;
+        GetWindowRect(Wnd, &After);
+        EXPECT_EQ(After.left, Before.left);
+        EXPECT_EQ(After.top, Before.top);
+        ReleaseCapture();
+    }
+}
+
 TEST(SkinProviderFrame, ASizingOutlineKeepsTheFormsMinimumSize)
 {
     TFrameFixture Fixture;
