@@ -1077,6 +1077,9 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
     case HTCLOSE:
         if (Pressed) {
             FButtons[sbClose].Look = 0;
+            // The press is used up: a form that stays open must not hear the release that
+            // follows a double click as a second close.
+            PressedFlag = false;
             SendMessageA(Wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         }
         return;

@@ -1271,6 +1271,29 @@ TEST(SkinProviderFrame, ReleasesOfMinimiseAndHelpActOnlyAsTheirPressesMeant)
     }
 }
 
+// A double click on a caption button acts once: its second press comes as a double click,
+// which the skinned frame does not take as a press, so the release after it finds none.
+TEST(SkinProviderFrame, ADoubleClickOnACaptionButtonActsOnce)
+{
+    const struct {
+        int HT;
+        uintptr_t Command;
+    } Cases[] = {{HTCLOSE, SC_CLOSE}, {HTMINBUTTON, SC_MINIMIZE}, {HTHELP, SC_CONTEXTHELP}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.HT);
+        TFrameFixture Fixture;
+        TkSkinProvider* Provider = ShowWithEveryCaptionButton(Fixture);
+        HWND Wnd = Fixture.Form->Handle();
+        const TPoint At = Fixture.Centre(Provider->CaptionButton(Case.HT)->Bounds);
+        const LPARAM Screen = Fixture.ScreenAt(At.X, At.Y);
+        for (UINT Msg : {WM_NCLBUTTONDOWN, WM_NCLBUTTONUP, WM_NCLBUTTONDBLCLK, WM_NCLBUTTONUP}) {
+            ASSERT_EQ(Fixture.HitTest(At.X, At.Y), Case.HT);
+            SendMessageA(Wnd, Msg, static_cast<WPARAM>(Case.HT), Screen);
+        }
+        EXPECT_EQ(Fixture.Form->SysCommands, std::vector<uintptr_t>{Case.Command});
+    }
+}
+
 // A release acts only on the button its press was on. On the way from one button to another
 // the system asks the hit test, which takes the press off the button left; a release that
 // comes without that question acts no more.
