@@ -278,20 +278,25 @@ void TkSkinProvider::SetDrawNonClientArea(bool Value)
 }
 
 // A new section or manager of the skin data made the form skinned or plain. Once the skin
-// was attached, the frame follows as it does when DrawNonClientArea goes on or off: a form
-// whose section the skin lacks is drawn by the system, with its system menu and uncut.
+// was attached, the form follows as a form first shown that way: a form whose section the
+// skin lacks keeps no adapter (its foreign controls look plain) and, when the provider drew
+// its frame, is drawn by the system, with its system menu and uncut.
 void TkSkinProvider::SkinnedStateChanged()
 {
-    if (!FDrawNonClientArea || !FSystemMenu || IsDestroying(FForm) || !FForm->HandleAllocated())
+    if (!FSystemMenu || IsDestroying(FForm) || !FForm->HandleAllocated())
         return;
     if (FSkinData->Skinned(true)) {
-        DrawSkinnedFrameAgain();
+        AdaptControls();
+        if (FDrawNonClientArea)
+            DrawSkinnedFrameAgain();
         return;
     }
+    DropControlAdapter();
     // Unlike a frame switched off, a plain form owes the skin nothing: the system menu is
     // its own again, as on a form that was never skinned.
     ApplySysMenuStyle(false);
-    GiveSystemFrameBack();
+    if (FDrawNonClientArea)
+        GiveSystemFrameBack();
 }
 
 // Only a form whose skin shows gives up its system menu: a plain one is drawn by the

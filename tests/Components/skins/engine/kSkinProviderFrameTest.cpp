@@ -15,7 +15,9 @@
 #include "Components/skins/engine/kSkinProvider.h"
 #include "Components/skins/engine/kStyleSimply.h"
 #include "Components/skins/engine/kSystemMenu.h"
+#include "Components/skins/engine/skSBUtils.h"
 #include "platform/ControlMessages.h"
+#include "platform/core/StringList.h"
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 
@@ -1543,7 +1545,8 @@ TEST(SkinProviderFrame, TheFramesActivationMakesTheAdapterWhenItIsMissing)
 
 // A form whose skin data stops or starts naming a section of the active skin while it is
 // shown, by a new section or by a manager whose skin lacks the form's, is drawn by the
-// system (its system menu back, uncut, its own scroll bars) or by the skin again.
+// system (its system menu back, uncut, its own scroll bars, its foreign controls plain) or
+// by the skin again.
 TEST(SkinProviderFrame, AFormWhoseSectionTheSkinLacksIsDrawnByTheSystemUntilItNamesOneAgain)
 {
     struct TCase {
@@ -1563,10 +1566,13 @@ TEST(SkinProviderFrame, AFormWhoseSectionTheSkinLacksIsDrawnByTheSystemUntilItNa
         std::unique_ptr<TkSkinManager, TObjectDeleter> Other(New<TkSkinManager>(nullptr));
         Other->SetSkinDirectory(Fixture.Skins.Root);
         Other->SetSkinName("Bare");
+        Fixture.Manager->ThirdPartyNames(0)->Add("TPlainBox");
         Fixture.ScrollBothWays();
+        auto* Foreign = Place<TPlainBox>(Fixture.Form, 10, 10, 60, 24);
         Fixture.Show();
         TkSkinProvider* Provider = Fixture.Form->Provider;
         TkCommonData* Data = Provider->SkinData();
+        ASSERT_NE(GetWndSubclass(Foreign->Handle()), nullptr);
         HWND Wnd = Fixture.Form->Handle();
         ASSERT_TRUE(Fixture.HasRegion());
         ASSERT_NE(Provider->ScrollSubclass(), nullptr);
@@ -1581,6 +1587,8 @@ TEST(SkinProviderFrame, AFormWhoseSectionTheSkinLacksIsDrawnByTheSystemUntilItNa
         EXPECT_FALSE(Provider->HasSysMenu());
         EXPECT_FALSE(Fixture.HasRegion());
         EXPECT_EQ(Provider->ScrollSubclass(), nullptr);
+        EXPECT_EQ(Provider->ControlAdapter(), nullptr);
+        EXPECT_EQ(GetWndSubclass(Foreign->Handle()), nullptr);
 
         if (Case.OtherManager)
             Data->SetSkinManager(Fixture.Manager);
@@ -1593,6 +1601,7 @@ TEST(SkinProviderFrame, AFormWhoseSectionTheSkinLacksIsDrawnByTheSystemUntilItNa
         EXPECT_TRUE(Fixture.HasRegion());
         EXPECT_FALSE(Fixture.InRegion(0, 0));
         EXPECT_NE(Provider->ScrollSubclass(), nullptr);
+        EXPECT_NE(GetWndSubclass(Foreign->Handle()), nullptr);
     }
 }
 }  // namespace
