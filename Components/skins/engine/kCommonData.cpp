@@ -214,6 +214,7 @@ void TkCommonData::SetSkinSection(const std::string& Value)
     std::string Stored = StoredSectionName(Value);
     if (Stored == FSkinSection)
         return;
+    const bool WasSkinned = Skinned(true);
     FSkinSection = Stored;
     TkSkinManager* Manager = GetSkinManager();
     if (!Manager || Manager->Sections().empty())
@@ -221,10 +222,14 @@ void TkCommonData::SetSkinSection(const std::string& Value)
     else
         UpdateIndexes();
     // A form's provider paints the whole window from one image, made anew for the section;
-    // its form (even one placed on another control) takes no command from here.
+    // its form (even one placed on another control) takes no command from here. The
+    // provider still hears when the form comes to be drawn plain or skinned: it took the
+    // system menu and cut the window region, which a plain frame must have back.
     if (IsFormProvider(OwnerObject)) {
         BGChanged = true;
         CacheBmp.reset();
+        if (Skinned(true) != WasSkinned)
+            Fire(OnSkinnedChange, this);
         return;
     }
     if (OwnerControl && TakesCommands(OwnerControl) && OwnerControl->Parent())
@@ -235,6 +240,7 @@ void TkCommonData::SetSkinManager(TkSkinManager* Value)
 {
     if (Value == FSkinManager)
         return;
+    const bool WasSkinned = Skinned(true);
     FSkinManager = Value == DefaultSkinManager ? nullptr : Value;
     if (HasState(OwnerControl, csLoading))
         return;
@@ -242,9 +248,13 @@ void TkCommonData::SetSkinManager(TkSkinManager* Value)
         UpdateIndexes();
     else
         SkinIndex = -1;
-    // A form's provider follows the new manager through its own broadcasts.
-    if (IsFormProvider(OwnerObject))
+    // A form's provider follows the new manager's skin through its broadcasts; whether its
+    // form is drawn plain or skinned meanwhile it hears at once, as for a new section.
+    if (IsFormProvider(OwnerObject)) {
+        if (Skinned(true) != WasSkinned)
+            Fire(OnSkinnedChange, this);
         return;
+    }
     if (!OwnerControl || !OwnerControl->Parent() || IsDestroying(OwnerControl))
         return;
     // The owner's refresh must not break the setter.

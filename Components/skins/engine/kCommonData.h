@@ -42,6 +42,7 @@
 #include "platform/Graphics.h"
 #include "platform/core/Colors.h"
 #include "platform/core/Component.h"
+#include "platform/core/Events.h"
 #include "platform/ui/Controls.h"
 
 class TkSkinManager;
@@ -62,7 +63,7 @@ public:
 
     // Always upper case; an empty name is stored as "UNKNOWN". A change re-reads the
     // indexes and makes a ready owner refresh (valid section) or drop its skin; a form's
-    // provider instead drops its window image, to be made anew.
+    // provider instead drops its window image, to be made anew, and hears OnSkinnedChange.
     const std::string& SkinSection() const { return FSkinSection; }
     void SetSkinSection(const std::string& Value);
     // The control keeps its own font colour, or its own background colour, over the skin.
@@ -73,8 +74,12 @@ public:
     // The explicit manager, else the default one; nil when there is neither.
     TkSkinManager* GetSkinManager() const;
     // The default manager is stored as nil. A ready owner refreshes or drops its skin; a
-    // form's provider is told of the new manager's skin by the manager's own broadcasts.
+    // form's provider is told of the new manager's skin by the manager's own broadcasts,
+    // and hears OnSkinnedChange.
     void SetSkinManager(TkSkinManager* Value);
+    // Fired for a form's provider when a new section or manager makes the state skinned
+    // with an active skin, or ends that.
+    TNotifyEvent OnSkinnedChange;
 
     // Called from the owner's Loaded: picks the default section and reads its indexes.
     void Loaded();

@@ -296,10 +296,14 @@ void TskCtrlAdapter::Broadcast(TMessage& Message)
             if (LiveItemOf(Control) && Control->Parent())
                 SendMessageA(Control->Handle(), Message.Msg, Message.WParam, Message.LParam);
     } catch (...) {
-        // A control that fails to hear a broadcast ends it; the skin change goes on.
+        // A control's own failure never gets here: its window procedure hands it to the
+        // application, which shows it, and the others still hear the message. A failure of
+        // the walk itself ends it silently; the skin change goes on.
     }
 }
 
+// Every dead item goes in one walk: one skipped for having moved into a freed place would
+// keep naming a control whose window went until a later pass.
 void TskCtrlAdapter::Purge()
 {
     std::erase_if(FEntries, [](const auto& Item) { return !Item->HookLive(); });

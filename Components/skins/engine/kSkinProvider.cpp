@@ -132,6 +132,7 @@ TkSkinProvider::TkSkinProvider(TComponent* AOwner)
     // Hooked before the form has a window, while it is still being built.
     FSavedWndProc = FForm->WindowProc;
     FForm->WindowProc = [this](TMessage& Message) { FormWindowProc(Message); };
+    FSkinData->OnSkinnedChange = [this](TObject*) { SkinnedStateChanged(); };
     RegisterSkinnedForm(FForm);
 }
 
@@ -273,6 +274,28 @@ void TkSkinProvider::SetDrawNonClientArea(bool Value)
     if (Value)
         DrawSkinnedFrameAgain();
     else
+        GiveSystemFrameBack();
+}
+
+// A new section or manager of the skin data made the form skinned or plain. Once the skin
+// was attached, the form follows as a form first shown that way: a form whose section the
+// skin lacks keeps no adapter (its foreign controls look plain) and, when the provider drew
+// its frame, is drawn by the system, with its system menu and uncut.
+void TkSkinProvider::SkinnedStateChanged()
+{
+    if (!FSystemMenu || IsDestroying(FForm) || !FForm->HandleAllocated())
+        return;
+    if (FSkinData->Skinned(true)) {
+        AdaptControls();
+        if (FDrawNonClientArea)
+            DrawSkinnedFrameAgain();
+        return;
+    }
+    DropControlAdapter();
+    // Unlike a frame switched off, a plain form owes the skin nothing: the system menu is
+    // its own again, as on a form that was never skinned.
+    ApplySysMenuStyle(false);
+    if (FDrawNonClientArea)
         GiveSystemFrameBack();
 }
 

@@ -303,7 +303,8 @@ public:
     // The outline that ResizeMode rmBorder drags instead of the window: started at a
     // screen point for a move (Moving) or for sizing by the border hit-test code DragHT,
     // following the cursor on the desktop while the mouse moves, and giving the window its
-    // place and size at the end. A sizing outline keeps the form's minimum size.
+    // place and size at the end. A sizing outline keeps the form's minimum size; one whose
+    // capture is lost before the release is cancelled.
     void BeginOutlineDrag(int X, int Y, bool Moving, int DragHT);
     void DragOutlineTo(int X, int Y);
     void EndOutlineDrag();
@@ -359,6 +360,8 @@ private:
     void NcRightButtonUp(TMessage& Message);
     void PopupSystemMenu(TMessage& Message);
     void MouseMoved(TMessage& Message);
+    void CaptureLost(TMessage& Message);
+    void EraseOutline();
     void MouseLeft(TMessage& Message);
     void SysColorChanged(TMessage& Message);
     void SettingChanged(TMessage& Message);
@@ -435,6 +438,7 @@ private:
     void RedrawRefreshed();
     void PassToAdapter(TMessage& Message);
     void CaptionLookChanged();
+    void SkinnedStateChanged();
     void DrawSkinnedFrameAgain();
     void GiveSystemFrameBack();
     bool IsOwnManager(const TSMSkinCmd& Cmd) const;

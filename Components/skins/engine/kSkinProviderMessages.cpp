@@ -257,6 +257,7 @@ void TkSkinProvider::DispatchSkinned(TMessage& Message)
     case WM_NCLBUTTONUP:
     case WM_LBUTTONUP: NcButtonUp(Message); return;
     case WM_MOUSEMOVE: MouseMoved(Message); return;
+    case WM_CAPTURECHANGED: CaptureLost(Message); return;
     case WM_MOUSELEAVE:
     case CM_MOUSELEAVE: MouseLeft(Message); return;
     case WM_SYSCOLORCHANGE: SysColorChanged(Message); return;
@@ -1076,6 +1077,9 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
     case HTCLOSE:
         if (Pressed) {
             FButtons[sbClose].Look = 0;
+            // The press is used up: a form that stays open must not hear the release that
+            // follows a double click as a second close.
+            PressedFlag = false;
             SendMessageA(Wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         }
         return;
@@ -1344,12 +1348,9 @@ void TkSkinProvider::EndOutlineDrag()
 {
     if (!Outline.Active)
         return;
+    EraseOutline();
+    // Let go once the outline is gone: the capture's loss would cancel it otherwise.
     ReleaseCapture();
-    Outline.Active = false;
-    DrawOutline();
-    RestoreDC(Outline.DC, Outline.SavedDC);
-    ReleaseDC(Outline.Desktop, Outline.DC);
-    Outline.DC = nullptr;
     // A size that never moved is cancelled.
     if (!Outline.Moving && Outline.FirstMove)
         return;
@@ -1360,6 +1361,24 @@ void TkSkinProvider::EndOutlineDrag()
     if (GetWindowLongA(Wnd, GWL_STYLE) & WS_CHILD)
         ScreenToClient(GetParent(Wnd), &TopLeft);
     MoveWindow(Wnd, TopLeft.x, TopLeft.y, Outline.R.Width(), Outline.R.Height(), TRUE);
+}
+
+void TkSkinProvider::EraseOutline()
+{
+    Outline.Active = false;
+    DrawOutline();
+    RestoreDC(Outline.DC, Outline.SavedDC);
+    ReleaseDC(Outline.Desktop, Outline.DC);
+    Outline.DC = nullptr;
+}
+
+// The release will not come once the capture went elsewhere (another window took it, or
+// the system cancelled the mode): the outline goes, and the window stays where it was.
+void TkSkinProvider::CaptureLost(TMessage& Message)
+{
+    FSavedWndProc(Message);
+    if (Outline.Active && TWMCaptureChanged{Message}.NewCapture() != FForm->Handle())
+        EraseOutline();
 }
 
 bool TkSkinProvider::OutlineActive() const

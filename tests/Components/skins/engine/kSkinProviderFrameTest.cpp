@@ -15,7 +15,9 @@
 #include "Components/skins/engine/kSkinProvider.h"
 #include "Components/skins/engine/kStyleSimply.h"
 #include "Components/skins/engine/kSystemMenu.h"
+#include "Components/skins/engine/skSBUtils.h"
 #include "platform/ControlMessages.h"
+#include "platform/core/StringList.h"
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 
@@ -708,6 +710,46 @@ TEST(SkinProviderFrame, AnOutlineDragMovesTheWindowOnlyAtItsEnd)
     EXPECT_EQ(After.bottom - After.top, H);
 }
 
+// The capture lost before the release (another window took it, or the system cancelled the
+// mode) cancels the outline: the window stays, and later moves and releases over the form
+// drag nothing.
+TEST(SkinProviderFrame, AnOutlineWhoseCaptureIsLostIsCancelledAndMovesNothing)
+{
+    const struct {
+        const char* Name;
+        bool OtherWindow;
+    } Cases[] = {{"capture taken by another window", true}, {"mode cancelled", false}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        Fixture.Form->Provider->SetResizeMode(rmBorder);
+        Fixture.Show();
+        HWND Wnd = Fixture.Form->Handle();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        RECT Before;
+        GetWindowRect(Wnd, &Before);
+        SendMessageA(Wnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(Before.left + 60, Before.top + 5));
+        ASSERT_TRUE(Provider->OutlineActive());
+        ASSERT_EQ(GetCapture(), Wnd);
+        std::unique_ptr<TPlainBox, TObjectDeleter> Other(Place<TPlainBox>(Fixture.Form, 10, 10, 20, 20));
+        if (Case.OtherWindow)
+            SetCapture(Other->Handle());
+        else
+            SendMessageA(Wnd, WM_CANCELMODE, 0, 0);
+        EXPECT_FALSE(Provider->OutlineActive());
+
+        POINT Client{Before.left + 90, Before.top + 25};
+        ScreenToClient(Wnd, &Client);
+        SendMessageA(Wnd, WM_MOUSEMOVE, 0, MAKELPARAM(Client.x, Client.y));
+        SendMessageA(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(Client.x, Client.y));
+        RECT After;
+        GetWindowRect(Wnd, &After);
+        EXPECT_EQ(After.left, Before.left);
+        EXPECT_EQ(After.top, Before.top);
+        ReleaseCapture();
+    }
+}
+
 TEST(SkinProviderFrame, ASizingOutlineKeepsTheFormsMinimumSize)
 {
     TFrameFixture Fixture;
@@ -1231,6 +1273,29 @@ TEST(SkinProviderFrame, ReleasesOfMinimiseAndHelpActOnlyAsTheirPressesMeant)
     }
 }
 
+// A double click on a caption button acts once: its second press comes as a double click,
+// which the skinned frame does not take as a press, so the release after it finds none.
+TEST(SkinProviderFrame, ADoubleClickOnACaptionButtonActsOnce)
+{
+    const struct {
+        int HT;
+        uintptr_t Command;
+    } Cases[] = {{HTCLOSE, SC_CLOSE}, {HTMINBUTTON, SC_MINIMIZE}, {HTHELP, SC_CONTEXTHELP}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.HT);
+        TFrameFixture Fixture;
+        TkSkinProvider* Provider = ShowWithEveryCaptionButton(Fixture);
+        HWND Wnd = Fixture.Form->Handle();
+        const TPoint At = Fixture.Centre(Provider->CaptionButton(Case.HT)->Bounds);
+        const LPARAM Screen = Fixture.ScreenAt(At.X, At.Y);
+        for (UINT Msg : {WM_NCLBUTTONDOWN, WM_NCLBUTTONUP, WM_NCLBUTTONDBLCLK, WM_NCLBUTTONUP}) {
+            ASSERT_EQ(Fixture.HitTest(At.X, At.Y), Case.HT);
+            SendMessageA(Wnd, Msg, static_cast<WPARAM>(Case.HT), Screen);
+        }
+        EXPECT_EQ(Fixture.Form->SysCommands, std::vector<uintptr_t>{Case.Command});
+    }
+}
+
 // A release acts only on the button its press was on. On the way from one button to another
 // the system asks the hit test, which takes the press off the button left; a release that
 // comes without that question acts no more.
@@ -1476,5 +1541,67 @@ TEST(SkinProviderFrame, TheFramesActivationMakesTheAdapterWhenItIsMissing)
     ASSERT_EQ(Provider->ControlAdapter(), nullptr);
     SendMessageA(Fixture.Form->Handle(), WM_NCACTIVATE, 1, 0);
     EXPECT_NE(Provider->ControlAdapter(), nullptr);
+}
+
+// A form whose skin data stops or starts naming a section of the active skin while it is
+// shown, by a new section or by a manager whose skin lacks the form's, is drawn by the
+// system (its system menu back, uncut, its own scroll bars, its foreign controls plain) or
+// by the skin again.
+TEST(SkinProviderFrame, AFormWhoseSectionTheSkinLacksIsDrawnByTheSystemUntilItNamesOneAgain)
+{
+    struct TCase {
+        const char* Name;
+        bool Hidden;
+        bool OtherManager;
+    } Cases[] = {
+        {"new section", false, false},
+        {"new section while hidden", true, false},
+        {"manager whose skin lacks the section", false, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        const std::string Bare = "[GLOBALINFO]\n[BUTTON]\nCOLOR=255\n";
+        Fixture.Skins.AddFolder("Bare", {{"Options.dat", testskin::TBytes(Bare.begin(), Bare.end())}});
+        std::unique_ptr<TkSkinManager, TObjectDeleter> Other(New<TkSkinManager>(nullptr));
+        Other->SetSkinDirectory(Fixture.Skins.Root);
+        Other->SetSkinName("Bare");
+        Fixture.Manager->ThirdPartyNames(0)->Add("TPlainBox");
+        Fixture.ScrollBothWays();
+        auto* Foreign = Place<TPlainBox>(Fixture.Form, 10, 10, 60, 24);
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        TkCommonData* Data = Provider->SkinData();
+        ASSERT_NE(GetWndSubclass(Foreign->Handle()), nullptr);
+        HWND Wnd = Fixture.Form->Handle();
+        ASSERT_TRUE(Fixture.HasRegion());
+        ASSERT_NE(Provider->ScrollSubclass(), nullptr);
+        if (Case.Hidden)
+            Fixture.Form->Hide();
+        if (Case.OtherManager)
+            Data->SetSkinManager(Other.get());
+        else
+            Data->SetSkinSection("NOSUCHFORM");
+        ASSERT_FALSE(Data->Skinned(true));
+        EXPECT_NE(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0);
+        EXPECT_FALSE(Provider->HasSysMenu());
+        EXPECT_FALSE(Fixture.HasRegion());
+        EXPECT_EQ(Provider->ScrollSubclass(), nullptr);
+        EXPECT_EQ(Provider->ControlAdapter(), nullptr);
+        EXPECT_EQ(GetWndSubclass(Foreign->Handle()), nullptr);
+
+        if (Case.OtherManager)
+            Data->SetSkinManager(Fixture.Manager);
+        else
+            Data->SetSkinSection("FORM");
+        ASSERT_TRUE(Data->Skinned(true));
+        Fixture.Show();
+        SendMessageA(Wnd, WM_NCPAINT, 1, 0);
+        EXPECT_EQ(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0);
+        EXPECT_TRUE(Fixture.HasRegion());
+        EXPECT_FALSE(Fixture.InRegion(0, 0));
+        EXPECT_NE(Provider->ScrollSubclass(), nullptr);
+        EXPECT_NE(GetWndSubclass(Foreign->Handle()), nullptr);
+    }
 }
 }  // namespace
