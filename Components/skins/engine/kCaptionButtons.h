@@ -22,6 +22,7 @@ struct TkCaptionBtnInfo {
     TRect Bounds;
     bool BigImage = false;  // a large (BICON) image, aligned by the skin's BIVALIGN
     int GlowSlot = -1;
+    unsigned GlowRound = 0;  // the round of the glow list GlowSlot was given in
 };
 
 // Hit-test codes of the buttons of a maximised MDI child, drawn on the MDI parent's menu

@@ -112,7 +112,7 @@ void HideShownGlow(TkCommonData* Data)
 {
     if (Data->GlowIndex < 0)
         return;
-    HideGlow(Data->GlowIndex);
+    HideGlow(Data->GlowIndex, Data->GlowRound);
     Data->GlowIndex = -1;
 }
 
@@ -200,7 +200,7 @@ TkCommonData::TkCommonData(TObject* Owner, bool CreateCacheBmp)
 TkCommonData::~TkCommonData()
 {
     if (GlowIndex != -1)
-        HideGlow(GlowIndex);
+        HideGlow(GlowIndex, GlowRound);
 }
 
 TkSkinManager* TkCommonData::GetSkinManager() const
@@ -690,7 +690,7 @@ void TkCommonData::UpdateGlow(bool HideOnly, HWND Wnd)
     if (OwnerControl) {
         const bool ButtonDown = (GetKeyState(VK_LBUTTON) & 0x8000) != 0;
         if (!MouseAbove || ButtonDown || (HideOnly && GlowIndex >= 0)) {
-            HideGlow(GlowIndex);
+            HideGlow(GlowIndex, GlowRound);
             GlowIndex = -1;
             return;
         }
@@ -713,8 +713,9 @@ void TkCommonData::UpdateGlow(bool HideOnly, HWND Wnd)
         ParentWnd = GetAncestor(Wnd, GA_ROOT);
     }
     // A control shows one glow at a time.
-    HideGlow(GlowIndex);
+    HideGlow(GlowIndex, GlowRound);
     GlowIndex = ShowGlow(R, Visible, FSkinSection, "GLOW", Data.GlowMargin, ParentWnd, Manager);
+    GlowRound = CurrentGlowRound();
 }
 
 void TkCommonData::RemoveSkin()

@@ -126,6 +126,7 @@ public:
 
     // State that owners and the engine read and write directly.
     int GlowIndex = -1;
+    unsigned GlowRound = 0;         // the round of the glow list GlowIndex was given in
     bool Updating = false;          // the owner must not repaint now
     int BorderIndex = -1;           // the section's BORDERSMASK in the manager's images
     int SkinIndex = -1;             // the section in the manager's sections

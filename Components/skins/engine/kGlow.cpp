@@ -10,6 +10,7 @@
 
 namespace {
 std::vector<TskGlowEffect*> Glows;
+unsigned Round = 0;
 
 // What is cut off one side of the glow image when part of the control is hidden.
 struct TGlowCrop {
@@ -147,13 +148,25 @@ void HideGlow(int Index)
     Glow->Free();
 }
 
+void HideGlow(int Index, unsigned InRound)
+{
+    if (InRound == Round)
+        HideGlow(Index);
+}
+
 void HideAllGlows()
 {
+    ++Round;
     std::vector<TskGlowEffect*> Hidden;
     Hidden.swap(Glows);
     for (TskGlowEffect* Glow : Hidden)
         if (Glow)
             Glow->Free();
+}
+
+unsigned CurrentGlowRound()
+{
+    return Round;
 }
 
 const std::vector<TskGlowEffect*>& GlowList()

@@ -52,7 +52,13 @@ int ShowGlow(const TRect& R, const TRect& VisibleR, const std::string& SectionNa
              int Margin, HWND Wnd, TkSkinManager* Manager);
 // Frees the glow of that slot; negative or unknown indexes and empty slots are ignored.
 void HideGlow(int Index);
+// HideAllGlows gives every slot out again while their holders may still keep them, so a
+// holder names the round its slot was given in: a slot from an earlier round is no longer its
+// glow and is left alone.
+void HideGlow(int Index, unsigned InRound);
 void HideAllGlows();
+// How many times HideAllGlows has emptied the list.
+unsigned CurrentGlowRound();
 // The slots, nil where a glow was hidden.
 const std::vector<TskGlowEffect*>& GlowList();
 

@@ -704,7 +704,7 @@ void TkSkinProvider::RedrawCaptionButton(int HT)
     TkSkinManager* Manager = FSkinData->GetSkinManager();
     const bool MDIButton = HT == HTMDICLOSE || HT == HTMDIRESTORE || HT == HTMDIMINIMIZE;
     if (Info && Info->Look < 0) {
-        HideGlow(Info->GlowSlot);
+        HideGlow(Info->GlowSlot, Info->GlowRound);
         Info->GlowSlot = -1;
         return;
     }
@@ -772,7 +772,7 @@ void TkSkinProvider::UpdateButtonGlow(int HT, TkCaptionBtnInfo& Info)
     default: return;
     }
     if (Info.Look != 1) {
-        HideGlow(Info.GlowSlot);
+        HideGlow(Info.GlowSlot, Info.GlowRound);
         Info.GlowSlot = -1;
         return;
     }
@@ -782,9 +782,10 @@ void TkSkinProvider::UpdateButtonGlow(int HT, TkCaptionBtnInfo& Info)
     GetWindowRect(FForm->Handle(), &W);
     const TRect& B = Info.Bounds;
     const TRect R{W.left + B.Left, W.top + B.Top, W.left + B.Right, W.top + B.Bottom};
-    HideGlow(Info.GlowSlot);
+    HideGlow(Info.GlowSlot, Info.GlowRound);
     Info.GlowSlot =
         ShowGlow(R, R, "GLOBALINFO", std::string(Rule.Image) + "GLOW", Rule.Margin, FForm->Handle(), Manager);
+    Info.GlowRound = CurrentGlowRound();
 }
 
 void TkSkinProvider::HandleNCPaint()

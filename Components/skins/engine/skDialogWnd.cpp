@@ -417,7 +417,7 @@ void TskDialogWnd::UpdateButtonGlow(int Code, TskDialogButton& Btn)
     case HTCLOSE: Rule = {"BICONCLOSE", Skin->BICloseGlowCount, Skin->BICloseGlowMargin}; break;
     default: return;
     }
-    HideGlow(Btn.GlowIndex);
+    HideGlow(Btn.GlowIndex, Btn.GlowRound);
     Btn.GlowIndex = -1;
     if (Btn.State != 1 || Rule.Count <= 0 || !Manager->AllowGlowing())
         return;
@@ -426,6 +426,7 @@ void TskDialogWnd::UpdateButtonGlow(int Code, TskDialogButton& Btn)
     const TRect R =
         Rect(W.left + Btn.Bounds.Left, W.top + Btn.Bounds.Top, W.left + Btn.Bounds.Right, W.top + Btn.Bounds.Bottom);
     Btn.GlowIndex = ShowGlow(R, R, "GLOBALINFO", std::string(Rule.Image) + "GLOW", Rule.Margin, WndHandle, Manager);
+    Btn.GlowRound = CurrentGlowRound();
 }
 
 void TskDialogWnd::SetHotButton(int Code, bool Repaint)

@@ -46,6 +46,7 @@ struct TskDialogButton {
     TRect Bounds;
     bool BigIcons = false;
     int GlowIndex = -1;
+    unsigned GlowRound = 0;  // the round of the glow list GlowIndex was given in
 };
 
 // The ways a dialog is framed, read from its style at Start.

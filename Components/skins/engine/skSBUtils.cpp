@@ -307,7 +307,7 @@ void TskMainWnd::ReadWndText()
 void TskMainWnd::LeaveOnDestroy(TMessage& Message)
 {
     if (SkinData && SkinData->GlowIndex >= 0) {
-        HideGlow(SkinData->GlowIndex);
+        HideGlow(SkinData->GlowIndex, SkinData->GlowRound);
         SkinData->GlowIndex = -1;
     }
     if (!HasPrevProc())

@@ -232,3 +232,35 @@ TEST_F(TGlowTest, TheMouseShowsTheGlowAndLeavingResizingOrDisablingTakesItAway)
     }
     Form->Free();
 }
+
+TEST_F(TGlowTest, AControlWhoseGlowWentWithAllTheOthersLeavesTheNextControlsGlowAlone)
+{
+    TkGeneralData Button;
+    Button.ClassName = "BUTTON";
+    Button.Glow = 1;
+    Manager->Sections().push_back(Button);
+    TForm* Form = MakeForm(300, 120);
+    auto* First = Place<TSkinBox>(Form, 10, 10, 100, 30);
+    auto* Second = Place<TSkinBox>(Form, 150, 10, 100, 30);
+    Form->Show();
+    TkCommonData* A = First->SkinData();
+    TkCommonData* B = Second->SkinData();
+    A->SetSkinSection("BUTTON");
+    B->SetSkinSection("BUTTON");
+    A->MouseAbove = true;
+    A->UpdateGlow(false, nullptr);
+    ASSERT_GE(A->GlowIndex, 0);
+    // Every glow goes at once (the skin changes, or the pointer leaves a glowing control), and
+    // the next control to glow is given the slot the first one still remembers.
+    HideAllGlows();
+    A->MouseAbove = false;
+    B->MouseAbove = true;
+    B->UpdateGlow(false, nullptr);
+    ASSERT_EQ(B->GlowIndex, 0);
+    A->UpdateGlow(false, nullptr);
+    EXPECT_EQ(A->GlowIndex, -1);
+    EXPECT_NE(GlowList()[0], nullptr);
+    First->Free();
+    EXPECT_NE(GlowList()[0], nullptr);
+    Form->Free();
+}
