@@ -18,6 +18,12 @@
 
 namespace {
 
+int32_t ClampToInt32(int64_t Value)
+{
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(Value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
 bool IsHorizontalOrientation(TXcSplitterOrientation Value)
 {
     return Value == spHorzDown || Value == spHorzUp;
@@ -145,8 +151,14 @@ void TXcSplitterBarItem::UpdatePosition(bool FromPercent)
     FPosition = FPosPercent * FRange / 100;
     if (FPosition < FMin)
         FPosition = FMin;
-    if (FPosition > FRange - FMax)
-        FPosition = FRange - FMax;
+    if (FPosition > FarLimit())
+        FPosition = FarLimit();
+}
+
+int32_t TXcSplitterBarItem::FarLimit() const
+{
+    // A Max near the bottom of its type would wrap the subtraction round to a far negative.
+    return ClampToInt32(static_cast<int64_t>(FRange) - FMax);
 }
 
 void TXcSplitterBarItem::SetPosition(int32_t Value)
@@ -919,19 +931,43 @@ void TXcSplitterPanel::FinishDrag(TPoint P)
     Realign();
 }
 
+void TXcSplitterPanel::CancelDrag()
+{
+    // A drag whose release never comes (cancel mode, another window taking the mouse)
+    // would leave its bars dragging: they would ignore every later position and go along
+    // with the next press elsewhere. The outline is dropped; a live drag has moved the
+    // panes already, so its listeners hear of that split.
+    if (!FDragActive)
+        return;
+    FDragActive = false;
+    DrawDragLines();
+    for (int I = 0; I < FBars->Count(); ++I) {
+        TXcSplitterBarItem* Bar = FBars->Items(I);
+        if (!Bar->FDragging)
+            continue;
+        const bool Split = FInstantUpdate && Bar->FMoved;
+        Bar->FDragging = false;
+        Bar->FMoved = false;
+        if (Split)
+            Fire(OnSplitChange, this, I);
+    }
+    Realign();
+}
+
 TPoint TXcSplitterPanel::ClampDragPoint(TPoint Old, TPoint New)
 {
     for (int I = 0; I < ActiveBarCount(); ++I) {
         TXcSplitterBarItem* Bar = FBars->Items(I);
         if (!Bar->FDragging)
             continue;
-        const int C = FInstantUpdate ? Bar->FPosition : Bar->FDragPos;
-        const int From = Bar->FHorizontal ? Old.Y : Old.X;
+        // In 64 bits: limits at the ends of their type must not wrap the distances round.
+        const int64_t C = FInstantUpdate ? Bar->FPosition : Bar->FDragPos;
+        const int64_t From = Bar->FHorizontal ? Old.Y : Old.X;
         int& To = Bar->FHorizontal ? New.Y : New.X;
         if (From - To > C - Bar->FMin)
-            To = From + Bar->FMin - C;
-        if (To - From > Bar->FRange - Bar->FMax - C)
-            To = From - C + Bar->FRange - Bar->FMax;
+            To = ClampToInt32(From + Bar->FMin - C);
+        if (To - From > Bar->FarLimit() - C)
+            To = ClampToInt32(From - C + Bar->FarLimit());
     }
     return New;
 }
@@ -1011,6 +1047,21 @@ void TXcSplitterPanel::Dispatch(TMessage& Message)
         return;
     }
     case CM_DESIGNHITTEST: DesignHitTest(Message); return;
+    case WM_CANCELMODE:
+        CancelDrag();
+        inherited::Dispatch(Message);
+        return;
+    case WM_LBUTTONUP: {
+        // The release lets go of the mouse before MouseUp finishes the drag.
+        const TFlagGuard Releasing(FReleasing);
+        inherited::Dispatch(Message);
+        return;
+    }
+    case WM_CAPTURECHANGED:
+        if (!FReleasing && TWMCaptureChanged{Message}.NewCapture() != Handle())
+            CancelDrag();
+        inherited::Dispatch(Message);
+        return;
     default: inherited::Dispatch(Message);
     }
 }

@@ -1,7 +1,9 @@
 #include "Components/xc/XcSplt.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -465,6 +467,88 @@ TEST_F(XcSpltDragTest, AGripClickJumpsToTheFarEndAndBack)
     Release(Panel, {10, 400});
     EXPECT_EQ(Bar->Position(), 399);
     EXPECT_EQ(Bar->OldPosition(), -1) << "a drag to another percentage forgets the way back";
+}
+
+TEST_F(XcSpltDragTest, ADragWhoseCaptureIsLostEndsThere)
+{
+    // Without its release the drag ends where the capture goes: the outline is dropped, a
+    // live drag keeps the split it made, and the bar follows code and presses again.
+    HWND Other = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    struct TWay {
+        const char* Name;
+        std::function<void(HWND)> LoseCapture;
+    };
+    const TWay Ways[] = {
+        {"cancel mode", [](HWND Panel) { SendMessageA(Panel, WM_CANCELMODE, 0, 0); }},
+        {"capture taken", [Other](HWND) { SetCapture(Other); }},
+        {"capture released", [](HWND) { ReleaseCapture(); }},
+    };
+    for (const TWay& Way : Ways)
+        for (bool Instant : {false, true}) {
+            SCOPED_TRACE(std::string(Way.Name) + (Instant ? ", live" : ", outline"));
+            Splits.clear();
+            TPaintableSplitter* Panel = MakeHorizontalSplit();
+            Panel->SetInstantUpdate(Instant);
+            const HWND Window = Panel->Handle();
+            TXcSplitterBarItem* Bar = Panel->Bars()->Items(0);
+            SendMessageA(Window, WM_LBUTTONDOWN, MK_LBUTTON, At({100, 327}));
+            ASSERT_EQ(GetCapture(), Window);
+            SendMessageA(Window, WM_MOUSEMOVE, MK_LBUTTON, At({100, 200}));
+            Way.LoseCapture(Window);
+
+            EXPECT_FALSE(Panel->DragActive());
+            EXPECT_FALSE(Bar->Dragging());
+            EXPECT_FALSE(Bar->Moved());
+            EXPECT_EQ(Bar->Position(), Instant ? 199 : 326);
+            EXPECT_EQ(Splits, Instant ? std::vector<int>{0} : std::vector<int>{});
+            Bar->SetPosPercent(30);
+            EXPECT_EQ(Bar->Position(), 188);
+            ReleaseCapture();
+            SendMessageA(Window, WM_LBUTTONDOWN, MK_LBUTTON, At({100, 189}));
+            SendMessageA(Window, WM_MOUSEMOVE, MK_LBUTTON, At({100, 250}));
+            SendMessageA(Window, WM_LBUTTONUP, 0, At({100, 250}));
+            EXPECT_EQ(Bar->Position(), 249);
+            Panel->Free();
+        }
+    DestroyWindow(Other);
+}
+
+TEST_F(XcSpltDragTest, LimitsAtTheEndsOfTheirTypeHoldTheBarWithoutOverflow)
+{
+    constexpr int32_t Least = std::numeric_limits<int32_t>::min();
+    constexpr int32_t Most = std::numeric_limits<int32_t>::max();
+    struct TCase {
+        int32_t Min;
+        int32_t Max;
+        int Percent;
+        int Position;
+        int DraggedUp;    // DragPos after a move 400 pixels up
+        int DraggedDown;  // DragPos after a move 400 pixels down
+    };
+    const TCase Cases[] = {
+        {Least, 0, 52, 326, -74, 627},
+        {0, Least, 100, 627, 227, 1027},
+        {Least, Least, 52, 326, -74, 726},
+        {Most, 0, 52, 627, 627, 627},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE("Min " + std::to_string(Case.Min) + ", Max " + std::to_string(Case.Max));
+        TPaintableSplitter* Panel = MakeHorizontalSplit();
+        TXcSplitterBarItem* Bar = Panel->Bars()->Items(0);
+        Bar->SetMin(Case.Min);
+        Bar->SetMax(Case.Max);
+        Bar->SetPosPercent(Case.Percent);
+        EXPECT_EQ(Bar->Position(), Case.Position);
+        const int Y = Case.Position + 1;
+        Press(Panel, {100, Y});
+        DragTo(Panel, {100, Y - 400});
+        EXPECT_EQ(Bar->DragPos(), Case.DraggedUp);
+        DragTo(Panel, {100, Y});
+        DragTo(Panel, {100, Y + 400});
+        EXPECT_EQ(Bar->DragPos(), Case.DraggedDown);
+        Release(Panel, {100, Y});
+        Panel->Free();
+    }
 }
 
 TEST_F(XcSpltDragTest, PressingOnTheCrossingDragsBothBars)
