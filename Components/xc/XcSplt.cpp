@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "Components/xc/XcClass.h"
 #include "Components/xc/core/XcStrUtils.h"
@@ -683,7 +684,11 @@ void TXcSplitterPanel::EndUpdate(bool Repaint)
 void TXcSplitterPanel::SubObjectChanged(TObject* Sender)
 {
     inherited::SubObjectChanged(Sender);
-    FInset = GetFaceBevel()->InsetLeftTop();
+    const int32_t Old = std::exchange(FInset, GetFaceBevel()->InsetLeftTop());
+    // The bars' travel is measured inside the inset: laid out with the old one, a bar at
+    // the far end would stand in the bevel or beyond the panel until the next resize.
+    if (FInset != Old)
+        UpdateSplitter();
 }
 
 void TXcSplitterPanel::ThemeChanged()

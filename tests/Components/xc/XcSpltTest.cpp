@@ -219,6 +219,28 @@ TEST_F(XcSpltTest, OnResizeABarKeepsItsPercentOrItsPixels)
     }
 }
 
+TEST_F(XcSpltTest, ABevelThatMovesTheInsetLaysTheBarsOutAgain)
+{
+    // A bar at the far end stays inside the bevel, whichever way the inset changed.
+    TXcSplitterPanel* Panel = MakePanel(400, 630, 2);
+    Panel->SetOrientation(spHorzUp);
+    TXcSplitterBarItem* Bar = Panel->Bars()->Items(0);
+    Bar->SetPosPercent(100);
+    ASSERT_EQ(Panel->Inset(), 0);
+    ASSERT_EQ(Bar->Position(), 627);
+    for (int Width : {4, 1}) {
+        SCOPED_TRACE(Width);
+        Panel->Bevel()->SetStyleOuter(TXcBevelStyle::bvRaised);
+        Panel->Bevel()->SetWidthOuter(Width);
+        ASSERT_EQ(Panel->Inset(), Width);
+        const int Travel = 630 - 2 * Width - 3;
+        EXPECT_EQ(Bar->Range(), Travel);
+        EXPECT_EQ(Bar->Position(), Travel);
+        EXPECT_EQ(Panel->GetBarRect(0), Rect(Width, Width + Travel, 400 - Width, 630 - Width));
+        EXPECT_EQ(Panel->Pane(1)->BoundsRect(), Rect(Width, 630 - Width, 400 - Width, 630 - Width));
+    }
+}
+
 TEST_F(XcSpltTest, PanesTakeThePanelsThemeSwitchUnlessToldOtherwise)
 {
     TXcSplitterPanel* Panel = MakePanel(303, 203, 2);
