@@ -345,7 +345,29 @@ void TXcBaseGraphicButton::RepeatClick()
 
 void TXcBaseGraphicButton::Click()
 {
+    // Here an action link never takes the click event over: the action runs in the
+    // click's place, as for every control, else a button with an action would do nothing.
+    if (FActionClient.Execute())
+        return;
     Fire(OnClick, this);
+}
+
+void TXcBaseGraphicButton::EndPress()
+{
+    // A press whose release is lost (cancel mode, the mouse taken by another window) or
+    // whose button went away (disabled, hidden) ends without a click: else the button
+    // stayed pressed, its repetition clicked on and a later release over it clicked.
+    if (!FMouseTracking)
+        return;
+    FMouseTracking = false;
+    FreeTimer(RepeatTimerSlot);
+    if (!IsDisabledState(FState))
+        SetButtonState(FPressed ? gbDown : gbUp);
+}
+
+bool TXcBaseGraphicButton::PressLost()
+{
+    return FMouseTracking && !MouseCapture();
 }
 
 void TXcBaseGraphicButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
@@ -375,7 +397,9 @@ void TXcBaseGraphicButton::MouseDown(TMouseButton Button, TShiftState Shift, int
         if (FRepeatedClick) {
             RepeatClick();
             CreateTimer(RepeatTimerSlot, FRepeatingDelay, [this] {
-                if (FState == gbPressed)
+                if (PressLost())
+                    EndPress();
+                else if (FState == gbPressed)
                     RepeatClick();
             });
         }
@@ -424,7 +448,9 @@ void TXcBaseGraphicButton::MouseUp(TMouseButton Button, TShiftState Shift, int X
     if (FState == gbMenuShown)
         return;
     TXcBaseControl::MouseUp(Button, Shift, X, Y);
-    if (!FMouseTracking)
+    // Only the left button ends the press it began: a right click during it neither clicks
+    // nor cuts it short.
+    if (!FMouseTracking || Button != mbLeft)
         return;
     FMouseTracking = false;
     bool Skip = false;
@@ -632,7 +658,24 @@ void TXcBaseGraphicButton::Dispatch(TMessage& Message)
     switch (Message.Msg) {
     case CM_BUTTONPRESSED: ButtonPressed(Message); return;
     case CM_DIALOGCHAR: DialogChar(Message); return;
+    case WM_CANCELMODE:
+        EndPress();
+        inherited::Dispatch(Message);
+        return;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+        if (PressLost())
+            EndPress();
+        inherited::Dispatch(Message);
+        return;
+    case CM_VISIBLECHANGED:
+        if (!Visible())
+            EndPress();
+        inherited::Dispatch(Message);
+        return;
     case CM_ENABLEDCHANGED:
+        if (!Enabled())
+            EndPress();
         inherited::Dispatch(Message);
         if (Enabled())
             FState = FPressed ? gbDown : gbUp;

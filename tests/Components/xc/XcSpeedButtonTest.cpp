@@ -1,6 +1,7 @@
 #include "Components/xc/XcSpeedButton.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -380,6 +381,109 @@ TEST_F(XcSpeedButtonTest, HoldingRepeatsTheClickAfterTheDelayThenAtTheInterval)
     Release(Button, 5, 5);
     EXPECT_EQ(Button->RepeatTimer(), nullptr);
     EXPECT_EQ(Clicks['C'], 4);
+}
+
+TEST_F(XcSpeedButtonTest, APressThatEndsWithoutItsReleaseNeitherClicksNorRepeats)
+{
+    // Messages go through the form's window, as the system sends them.
+    Form->HandleNeeded();
+    const HWND Window = Form->Handle();
+    const HWND Other = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    TXcSpeedButton* Button = Buttons['C'];
+    struct TWay {
+        const char* Name;
+        std::function<void()> EndPress;
+    };
+    const TWay Ways[] = {
+        {"cancel mode", [Window] { SendMessageA(Window, WM_CANCELMODE, 0, 0); }},
+        {"capture taken", [Other] { SetCapture(Other); }},
+        {"disabled", [Button] { Button->SetEnabled(false); }},
+        {"hidden", [Button] { Button->SetVisible(false); }},
+    };
+    for (const TWay& Way : Ways)
+        for (bool Repeated : {false, true}) {
+            SCOPED_TRACE(std::string(Way.Name) + (Repeated ? ", repeating" : ""));
+            Button->SetRepeatedClick(Repeated);
+            Clicks.clear();
+            SendMessageA(Window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(95, 15));
+            ASSERT_EQ(Button->State(), 4);
+            const int AtPress = Repeated ? 1 : 0;
+            ASSERT_EQ(Clicks['C'], AtPress);
+            Way.EndPress();
+            if (Button->RepeatTimer())
+                TickTimer(Button->RepeatTimer());
+            SendMessageA(Window, WM_MOUSEMOVE, 0, MAKELPARAM(95, 15));
+            EXPECT_NE(Button->State(), 4);
+            SendMessageA(Window, WM_LBUTTONUP, 0, MAKELPARAM(95, 15));
+            EXPECT_EQ(Clicks['C'], AtPress);
+            EXPECT_FALSE(Button->MouseTracking());
+            EXPECT_EQ(Button->RepeatTimer(), nullptr);
+            ReleaseCapture();
+            Button->SetEnabled(true);
+            Button->SetVisible(true);
+            Button->Perform(CM_MOUSELEAVE, 0, 0);
+        }
+    DestroyWindow(Other);
+}
+
+TEST_F(XcSpeedButtonTest, TheOtherButtonNeitherClicksNorEndsAPress)
+{
+    Form->HandleNeeded();
+    const HWND Window = Form->Handle();
+    TXcSpeedButton* Button = Buttons['C'];
+    SendMessageA(Window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(95, 15));
+    SendMessageA(Window, WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, MAKELPARAM(95, 15));
+    SendMessageA(Window, WM_RBUTTONUP, MK_LBUTTON, MAKELPARAM(95, 15));
+    EXPECT_EQ(Clicks['C'], 0);
+    EXPECT_EQ(Button->State(), 4);
+    SendMessageA(Window, WM_LBUTTONUP, 0, MAKELPARAM(95, 15));
+    EXPECT_EQ(Clicks['C'], 1);
+}
+
+TEST_F(XcSpeedButtonTest, EveryWayToClickRunsTheLinkedAction)
+{
+    std::unique_ptr<TActionList, TObjectDeleter> List(New<TActionList>(nullptr));
+    auto* Action = New<TAction>(List.get());
+    Action->SetActionList(List.get());
+    Action->SetCaption("&Run");
+    int Runs = 0;
+    Action->OnExecute = [&Runs](TObject*) { ++Runs; };
+    TXcSpeedButton* Button = Buttons['C'];
+    Button->SetAction(Action);
+    Form->Show();
+    const HWND Window = Form->Handle();
+    struct TWay {
+        const char* Name;
+        std::function<void()> Click;
+    };
+    const TWay Ways[] = {
+        {"mouse",
+         [Window] {
+             SendMessageA(Window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(95, 15));
+             SendMessageA(Window, WM_LBUTTONUP, 0, MAKELPARAM(95, 15));
+         }},
+        {"accelerator",
+         [Window] {
+             PostMessageA(Window, WM_SYSCHAR, 'r', 0x20000001);
+             Application->ProcessMessages();
+         }},
+        {"held",
+         [Window, Button] {
+             Button->SetRepeatedClick(true);
+             SendMessageA(Window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(95, 15));
+             SendMessageA(Window, WM_LBUTTONUP, 0, MAKELPARAM(95, 15));
+             Button->SetRepeatedClick(false);
+         }},
+    };
+    for (const TWay& Way : Ways) {
+        SCOPED_TRACE(Way.Name);
+        Runs = 0;
+        Clicks.clear();
+        Way.Click();
+        EXPECT_EQ(Runs, 1);
+        EXPECT_EQ(Clicks['C'], 0) << "the action runs in the click's place";
+    }
+    Form->Hide();
 }
 
 TEST_F(XcSpeedButtonTest, TheAcceleratorLatchesAGroupButtonOrClicks)
