@@ -566,6 +566,14 @@ void TXcCustomButton::Dispatch(TMessage& Message)
         if (FRepeatedClick)
             FreeRepeatTimer();
         return;
+    case WM_CAPTURECHANGED:
+        // The platform button lets the mouse go when its press ends without a release
+        // (cancel mode, the focus moved, another window took the mouse): the repetition
+        // ends with it, else the button clicked on while nothing held it.
+        if (TWMCaptureChanged{Message}.NewCapture() != Handle())
+            FreeRepeatTimer();
+        TButton::Dispatch(Message);
+        return;
     case WM_ERASEBKGND:
         if (IsSeeThrough()) {
             Message.Result = 1;

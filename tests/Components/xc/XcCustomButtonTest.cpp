@@ -1,5 +1,6 @@
 #include "Components/xc/XcCustomButton.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -287,6 +288,43 @@ TEST_F(XcCustomButtonTest, AHeldButtonRepeatsAfterTheDelayThenEveryInterval)
     EXPECT_NE(Button->RepeatTimer(), nullptr);
     Button->Perform(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     EXPECT_EQ(Button->RepeatTimer(), nullptr);
+}
+
+TEST_F(XcCustomButtonTest, AHeldButtonWhosePressEndsWithoutItsReleaseStopsRepeating)
+{
+    Button->SetRepeatedClick(true);
+    Button->SetUseGlobalTimer(true);
+    int Clicks = 0;
+    Button->OnClick = [&](TObject*) { ++Clicks; };
+    Form->Show();
+    const HWND Window = Button->Handle();
+    const HWND Other = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    struct TWay {
+        const char* Name;
+        std::function<void()> EndPress;
+    };
+    const TWay Ways[] = {
+        {"cancel mode", [Window] { SendMessageA(Window, WM_CANCELMODE, 0, 0); }},
+        {"capture taken", [Other] { SetCapture(Other); }},
+        {"focus moved", [this] { SetFocus(Form->Handle()); }},
+    };
+    for (const TWay& Way : Ways) {
+        SCOPED_TRACE(Way.Name);
+        Clicks = 0;
+        Button->SetFocus();
+        Button->Perform(CM_MOUSEENTER, 0, 0);
+        SendMessageA(Window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        ASSERT_NE(Button->RepeatTimer(), nullptr);
+        Way.EndPress();
+        EXPECT_EQ(Button->RepeatTimer(), nullptr);
+        Ticks(20);
+        SendMessageA(Window, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        Application->ProcessMessages();
+        EXPECT_EQ(Clicks, 0);
+        ReleaseCapture();
+    }
+    DestroyWindow(Other);
+    Form->Hide();
 }
 
 // A menu that records where it would pop up instead of showing.
