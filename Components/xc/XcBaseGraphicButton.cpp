@@ -367,6 +367,7 @@ void TXcBaseGraphicButton::EndPress()
 
 bool TXcBaseGraphicButton::PressLost()
 {
+    // Another window took the mouse: the platform tells the parent, not this button.
     return FMouseTracking && !MouseCapture();
 }
 
@@ -663,8 +664,8 @@ void TXcBaseGraphicButton::Dispatch(TMessage& Message)
         inherited::Dispatch(Message);
         return;
     case WM_MOUSEMOVE:
-    case WM_LBUTTONUP:
-        if (PressLost())
+        // A move without the left button: its release went to another window.
+        if (FMouseTracking && !(TWMMouse{Message}.Keys() & MK_LBUTTON))
             EndPress();
         inherited::Dispatch(Message);
         return;

@@ -175,7 +175,7 @@ private:
     void UpdateComboActive();
     // Ends a press without a click.
     void EndPress();
-    // The press began but the mouse is no longer captured for it.
+    // The press began but the mouse is no longer captured for it (checked as it repeats).
     bool PressLost();
     void AfterClickCheck(uint8_t N, bool Skipped);
     void ButtonPressed(TMessage& Message);
