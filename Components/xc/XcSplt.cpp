@@ -913,10 +913,18 @@ void TXcSplitterPanel::FinishDrag(TPoint P)
 {
     FDragActive = false;
     DrawDragLines();
-    for (int I = 0; I < ActiveBarCount(); ++I) {
+    const int Active = ActiveBarCount();
+    for (int I = 0; I < FBars->Count(); ++I) {
         TXcSplitterBarItem* Bar = FBars->Items(I);
         if (!Bar->FDragging)
             continue;
+        if (I >= Active) {
+            // Its pane was hidden during the drag: the bar takes no part now and only stops,
+            // else it stayed dragging and went along with every later drag.
+            Bar->FDragging = false;
+            Bar->FMoved = false;
+            continue;
+        }
         const bool OnGrip = PtInRect(Bar->FButtonRect, P);
         if (!FInstantUpdate && std::abs(Bar->FPosition - Bar->FDragPos) <= 5 && OnGrip) {
             Bar->FDragging = false;

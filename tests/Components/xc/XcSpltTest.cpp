@@ -929,3 +929,32 @@ TEST_F(XcSpltIniTest, AStoreThatFailsAfterTheApplicationHasGoneLetsThePanelGoQui
     EXPECT_NO_THROW(Panel->Free());
     Application = Saved;
 }
+
+TEST_F(XcSpltDragTest, ABarWhosePaneIsHiddenDuringItsDragStopsAtTheRelease)
+{
+    // Bar 0 vertical at 50 % of 397 = 198; bar 1 horizontal on the right at 50 % of 197 = 98.
+    TPaintableSplitter* Panel = MakePanel(400, 200, 3);
+    Panel->HandleNeeded();
+    Panel->OnSplitChange = [this](TObject*, int Bar) { Splits.push_back(Bar); };
+    TXcSplitterBarItem* Bar0 = Panel->Bars()->Items(0);
+    TXcSplitterBarItem* Bar1 = Panel->Bars()->Items(1);
+    ASSERT_EQ(Bar0->Position(), 198);
+    ASSERT_EQ(Bar1->Position(), 98);
+    Press(Panel, {300, 99});
+    ASSERT_TRUE(Bar1->Dragging());
+    DragTo(Panel, {300, 120});
+    Panel->Pane(2)->SetVisible(false);
+    Release(Panel, {300, 120});
+    EXPECT_FALSE(Bar1->Dragging());
+    EXPECT_FALSE(Bar1->Moved());
+
+    // Shown again, the bar stays where it was and no longer goes along with another drag.
+    Panel->Pane(2)->SetVisible(true);
+    EXPECT_EQ(Bar1->Position(), 98);
+    Press(Panel, {199, 50});
+    DragTo(Panel, {150, 80});
+    Release(Panel, {150, 80});
+    EXPECT_EQ(Bar0->Position(), 149);
+    EXPECT_EQ(Bar1->Position(), 98);
+    EXPECT_EQ(Splits, std::vector<int>{0});
+}
