@@ -543,11 +543,14 @@ void TXcBaseGraphicButton::DropDown()
         return;
     SetButtonState(gbMenuShown);
     Fire(OnDropDown, this);
-    const TPoint At = FDropDownRight ? ClientToScreen(TPoint{Width(), 0}) : ClientToScreen(TPoint{0, Height()});
-    if (FDropDownRight)
-        FDropDownMenu->Popup(At.X, At.Y + FDropDownIndent);
-    else
-        FDropDownMenu->Popup(At.X + FDropDownIndent, At.Y);
+    // The event may have replaced, removed or freed the menu: only the one there now shows.
+    if (FDropDownMenu) {
+        const TPoint At = FDropDownRight ? ClientToScreen(TPoint{Width(), 0}) : ClientToScreen(TPoint{0, Height()});
+        if (FDropDownRight)
+            FDropDownMenu->Popup(At.X, At.Y + FDropDownIndent);
+        else
+            FDropDownMenu->Popup(At.X + FDropDownIndent, At.Y);
+    }
     // The clicks that closed the menu are not for the button.
     MSG Pending;
     while (PeekMessageA(&Pending, nullptr, WM_MOUSEFIRST, WM_MOUSEWHEEL, PM_REMOVE)) {

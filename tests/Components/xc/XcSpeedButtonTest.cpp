@@ -254,6 +254,44 @@ TEST_F(XcSpeedButtonTest, TheMenuShowsBelowOrBesideTheButtonMovedByTheIndent)
     EXPECT_EQ(Button->State(), gbHot);
 }
 
+TEST_F(XcSpeedButtonTest, AMenuTakenAwayWhileDroppingDownIsNotShown)
+{
+    // The drop-down event may replace, remove or free the menu before it shows.
+    struct TCase {
+        const char* Name;
+        std::function<void(TXcSpeedButton*, TRecordingMenu*, TRecordingMenu*)> OnDropDown;
+        int FirstShown;
+        int SecondShown;
+    };
+    const TCase Cases[] = {
+        {"kept", [](TXcSpeedButton*, TRecordingMenu*, TRecordingMenu*) {}, 1, 0},
+        {"replaced", [](TXcSpeedButton* B, TRecordingMenu*, TRecordingMenu* Second) { B->SetDropDownMenu(Second); }, 0,
+         1},
+        {"removed", [](TXcSpeedButton* B, TRecordingMenu*, TRecordingMenu*) { B->SetDropDownMenu(nullptr); }, 0, 0},
+        {"freed", [](TXcSpeedButton*, TRecordingMenu* First, TRecordingMenu*) { First->Free(); }, -1, 0},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TXcSpeedButton* Button = Buttons['C'];
+        auto* First = New<TRecordingMenu>(Form.get());
+        auto* Second = New<TRecordingMenu>(Form.get());
+        Button->SetDropDownMenu(First);
+        Button->OnDropDown = [&](TObject*) { Case.OnDropDown(Button, First, Second); };
+        ClickAt(Button, 5);
+        if (Case.FirstShown >= 0) {
+            EXPECT_EQ(First->Shown.size(), static_cast<size_t>(Case.FirstShown));
+        }
+        EXPECT_EQ(Second->Shown.size(), static_cast<size_t>(Case.SecondShown));
+        EXPECT_EQ(Clicks['C'], 0);
+        EXPECT_NE(Button->State(), gbMenuShown);
+        Button->OnDropDown = nullptr;
+        Button->SetDropDownMenu(nullptr);
+        if (Case.FirstShown >= 0)
+            First->Free();
+        Second->Free();
+    }
+}
+
 TEST_F(XcSpeedButtonTest, TheLegacyStyleNameSetsTheStyleWithoutItsSideEffects)
 {
     struct TCase {
