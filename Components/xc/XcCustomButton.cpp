@@ -445,12 +445,15 @@ void TXcCustomButton::DropDown()
     Refresh();
     FDroppingDown = true;
     Fire(OnDropDown, this);
-    TPoint At = FDropDownRight ? ClientToScreen(TPoint{Width(), 0}) : ClientToScreen(TPoint{0, Height()});
-    if (FDropDownRight)
-        At.Y += FDropDownIndent;
-    else
-        At.X += FDropDownIndent;
-    FDropDownMenu->Popup(At.X, At.Y);
+    // The event may have replaced, removed or freed the menu: only the one there now shows.
+    if (FDropDownMenu) {
+        TPoint At = FDropDownRight ? ClientToScreen(TPoint{Width(), 0}) : ClientToScreen(TPoint{0, Height()});
+        if (FDropDownRight)
+            At.Y += FDropDownIndent;
+        else
+            At.X += FDropDownIndent;
+        FDropDownMenu->Popup(At.X, At.Y);
+    }
     // The clicks that closed the menu are not the button's.
     MSG Pending;
     while (PeekMessageA(&Pending, Handle(), WM_MOUSEFIRST, WM_MOUSEWHEEL, PM_REMOVE)) {

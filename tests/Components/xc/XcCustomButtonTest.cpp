@@ -373,6 +373,43 @@ TEST_F(XcCustomButtonTest, AButtonWithAMenuClicksThenDropsItDownWithoutClosingTh
     EXPECT_EQ(Form->ModalResult(), mrOk);
 }
 
+TEST_F(XcCustomButtonTest, AMenuTakenAwayWhileDroppingDownIsNotShown)
+{
+    // The drop-down event may replace, remove or free the menu before it shows.
+    struct TCase {
+        const char* Name;
+        std::function<void(TRecordingMenu*, TRecordingMenu*)> OnDropDown;
+        int FirstShown;
+        int SecondShown;
+    };
+    const TCase Cases[] = {
+        {"kept", [](TRecordingMenu*, TRecordingMenu*) {}, 1, 0},
+        {"replaced", [this](TRecordingMenu*, TRecordingMenu* Second) { Button->SetDropDownMenu(Second); }, 0, 1},
+        {"removed", [this](TRecordingMenu*, TRecordingMenu*) { Button->SetDropDownMenu(nullptr); }, 0, 0},
+        {"freed", [](TRecordingMenu* First, TRecordingMenu*) { First->Free(); }, -1, 0},
+    };
+    Form->Show();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        auto* First = New<TRecordingMenu>(Form.get());
+        auto* Second = New<TRecordingMenu>(Form.get());
+        Button->SetDropDownMenu(First);
+        Button->OnDropDown = [&](TObject*) { Case.OnDropDown(First, Second); };
+        Button->Click();
+        if (Case.FirstShown >= 0) {
+            EXPECT_EQ(First->Places.size(), static_cast<size_t>(Case.FirstShown));
+        }
+        EXPECT_EQ(Second->Places.size(), static_cast<size_t>(Case.SecondShown));
+        EXPECT_FALSE(Button->DroppingDown());
+        EXPECT_EQ(SendMessageA(Button->Handle(), BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+        Button->OnDropDown = nullptr;
+        Button->SetDropDownMenu(nullptr);
+        if (Case.FirstShown >= 0)
+            First->Free();
+        Second->Free();
+    }
+}
+
 TEST_F(XcCustomButtonTest, EachLinkedActionLendsItsOwnPicture)
 {
     auto* Images = New<TImageList>(Form.get());
