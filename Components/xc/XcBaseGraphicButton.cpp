@@ -386,7 +386,8 @@ void TXcBaseGraphicButton::MouseDown(TMouseButton Button, TShiftState Shift, int
         }
         if (!FComboActive || (Inside(X, Y) && X >= ClientWidth() - FDropDownComboWidth)) {
             DropDown();
-            SetButtonState(N);
+            if (Enabled())
+                SetButtonState(N);
             return;
         }
     }
@@ -557,7 +558,9 @@ void TXcBaseGraphicButton::DropDown()
     }
     if (HWND Captured = GetCapture())
         SendMessageA(Captured, WM_CANCELMODE, 0, 0);
-    SetButtonState(gbHot);
+    // A chosen item may have disabled the button: it keeps the disabled look it was given.
+    if (Enabled())
+        SetButtonState(gbHot);
 }
 
 void TXcBaseGraphicButton::DrawCaptionAndGlyph(TCanvas* Target, const TRect& R)

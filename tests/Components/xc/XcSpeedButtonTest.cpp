@@ -48,8 +48,15 @@ protected:
 class TRecordingMenu : public TPopupMenu {
 public:
     using TPopupMenu::TPopupMenu;
-    void Popup(int X, int Y) override { Shown.push_back(TPoint{X, Y}); }
+    void Popup(int X, int Y) override
+    {
+        Shown.push_back(TPoint{X, Y});
+        if (OnShown)
+            OnShown();
+    }
     std::vector<TPoint> Shown;
+    // Runs while the menu shows, as a chosen item's handler does.
+    std::function<void()> OnShown;
 };
 
 // A theme library that paints nothing and records the classes opened and closed.
@@ -289,6 +296,30 @@ TEST_F(XcSpeedButtonTest, AMenuTakenAwayWhileDroppingDownIsNotShown)
         if (Case.FirstShown >= 0)
             First->Free();
         Second->Free();
+    }
+}
+
+TEST_F(XcSpeedButtonTest, AMenuItemThatDisablesTheButtonLeavesItLookingDisabled)
+{
+    struct TCase {
+        char Name;
+        bool Latched;
+        uint8_t State;
+    };
+    const TCase Cases[] = {{'C', false, gbDisabled}, {'A', true, gbDisabledDown}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TXcSpeedButton* Button = Buttons[Case.Name];
+        Button->SetPressed(Case.Latched);
+        auto* Menu = New<TRecordingMenu>(Form.get());
+        Menu->OnShown = [Button] { Button->SetEnabled(false); };
+        Button->SetDropDownMenu(Menu);
+        ClickAt(Button, 5);
+        ASSERT_EQ(Menu->Shown.size(), 1u);
+        EXPECT_EQ(Button->State(), Case.State);
+        // Enabled again it shows its latch or nothing, not the hot look of the drop-down.
+        Button->SetEnabled(true);
+        EXPECT_EQ(Button->State(), Case.Latched ? gbDown : gbUp);
     }
 }
 
