@@ -761,8 +761,12 @@ void TXcSplitterPanel::PaintBar(int Index)
         C->Brush()->SetColor(Bar->FColor);
         C->FillRect(R);
     }
-    if (Bar->FResizeButtonStyle == rbsNoButton || R.Width() <= 0 || R.Height() <= 0)
+    if (Bar->FResizeButtonStyle == rbsNoButton || R.Width() <= 0 || R.Height() <= 0) {
+        // No grip shows: the one painted before is gone, else a click where it had been
+        // still jumped the bar and the pointer there still lit it up.
+        Bar->FButtonRect = TRect{};
         return;
+    }
     TRect Grip = R;
     if (Bar->FHorizontal) {
         Grip.Left = R.Left + R.Width() / 2 - 25;

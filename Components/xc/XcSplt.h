@@ -88,7 +88,7 @@ public:
     bool Moved() const { return FMoved; }
     // Where the outline of a drag stands while the panes do not follow live.
     int32_t DragPos() const { return FDragPos; }
-    // The grip as last painted; empty until a grip has been painted.
+    // The grip as last painted; empty while the bar shows none.
     const TRect& ButtonRect() const { return FButtonRect; }
 
     // Position from the percentage (FromPercent, or no position yet) within Min and Max,

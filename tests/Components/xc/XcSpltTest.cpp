@@ -958,3 +958,24 @@ TEST_F(XcSpltDragTest, ABarWhosePaneIsHiddenDuringItsDragStopsAtTheRelease)
     EXPECT_EQ(Bar1->Position(), 98);
     EXPECT_EQ(Splits, std::vector<int>{0});
 }
+
+TEST_F(XcSpltDragTest, ABarWhoseGripIsSwitchedOffNoLongerJumpsOrLightsUp)
+{
+    TPaintableSplitter* Panel = MakeHorizontalSplit();
+    TXcSplitterBarItem* Bar = Panel->Bars()->Items(0);
+    Bar->SetResizeButtonStyle(rbsGripOnly);
+    Bar->SetResizeDirection(sjDnRight);
+    Panel->PaintToBitmap();
+    ASSERT_EQ(Bar->ButtonRect(), Rect(175, 326, 225, 329));
+    Bar->SetResizeButtonStyle(rbsNoButton);
+    Panel->PaintToBitmap();
+    EXPECT_EQ(Bar->ButtonRect(), TRect{});
+
+    // A click where the grip was is an ordinary press on the bar.
+    Press(Panel, {200, 327});
+    Release(Panel, {200, 327});
+    EXPECT_EQ(Bar->Position(), 326);
+    EXPECT_EQ(Bar->OldPosition(), -1);
+    Panel->Perform(WM_MOUSEMOVE, 0, At({200, 327}));
+    EXPECT_FALSE(Bar->Hot());
+}
