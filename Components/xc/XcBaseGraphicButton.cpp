@@ -111,14 +111,18 @@ void TXcBaseGraphicButton::SetPressed(bool Value)
     if (Latch == FPressed || (FPressed && !FAllowAllUp))
         return;
     FPressed = Latch;
-    if (Latch) {
-        FState = gbDown;
-        Invalidate();
-        NotifyGroup();
-        return;
-    }
-    FState = gbUp;
+    // A disabled button latched or released keeps its disabled look.
+    FState = RestingState();
     Invalidate();
+    if (Latch)
+        NotifyGroup();
+}
+
+uint8_t TXcBaseGraphicButton::RestingState() const
+{
+    if (Enabled())
+        return FPressed ? gbDown : gbUp;
+    return FPressed ? gbDisabledDown : gbDisabled;
 }
 
 void TXcBaseGraphicButton::SetGroupIndex(int Value)
@@ -156,7 +160,7 @@ void TXcBaseGraphicButton::ButtonPressed(TMessage& Message)
         return;
     if (Sender->FPressed && FPressed) {
         FPressed = false;
-        FState = FState == gbHot && HasHotLook() ? gbHot : gbUp;
+        FState = FState == gbHot && HasHotLook() ? gbHot : RestingState();
         Invalidate();
     }
     FAllowAllUp = Sender->FAllowAllUp;
@@ -684,10 +688,7 @@ void TXcBaseGraphicButton::Dispatch(TMessage& Message)
         if (!Enabled())
             EndPress();
         inherited::Dispatch(Message);
-        if (Enabled())
-            FState = FPressed ? gbDown : gbUp;
-        else
-            FState = FPressed ? gbDisabledDown : gbDisabled;
+        FState = RestingState();
         Invalidate();
         return;
     case CM_FONTCHANGED:

@@ -175,6 +175,13 @@ TEST_F(XcSpeedButtonTest, StatesFollowGroupsLatchingAndEnabling)
         {"cA dA", {7, true, 1}, {0, false, 0}, {0, false, 0}},
         {"cA dA eA", {3, true, 1}, {0, false, 0}, {0, false, 0}},
         {"dC cC", {0, false, 0}, {0, false, 0}, {1, false, 0}},
+        // A disabled button latched or released from code or by its group keeps the disabled look.
+        {"dA pA", {7, true, 0}, {0, false, 0}, {0, false, 0}},
+        {"dA pA eA", {3, true, 0}, {0, false, 0}, {0, false, 0}},
+        {"cA dA cB", {1, false, 1}, {3, true, 1}, {0, false, 0}},
+        {"cA dA pB", {1, false, 1}, {3, true, 0}, {0, false, 0}},
+        {"cA dA aA uA", {1, false, 1}, {0, false, 0}, {0, false, 0}},
+        {"cA dA cB eA", {0, false, 1}, {3, true, 1}, {0, false, 0}},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Script);
