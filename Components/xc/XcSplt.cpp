@@ -269,7 +269,9 @@ void TXcSplitterBarItem::SetHot(bool Value)
     if (FHot == Value)
         return;
     FHot = Value;
-    Changed(true);
+    // Only the grip's look changes: a full update would settle a dropped bar on a whole
+    // percent, so the bar moved as the pointer went over its grip.
+    Changed(false);
 }
 
 void TXcSplitterBarItem::ReadLegacyResizeButton(bool Value)

@@ -979,3 +979,24 @@ TEST_F(XcSpltDragTest, ABarWhoseGripIsSwitchedOffNoLongerJumpsOrLightsUp)
     Panel->Perform(WM_MOUSEMOVE, 0, At({200, 327}));
     EXPECT_FALSE(Bar->Hot());
 }
+
+TEST_F(XcSpltDragTest, ThePointerOnTheGripLightsItUpAndMovesNothing)
+{
+    // A drop keeps its pixel; lighting the grip up must not settle the bar on a whole percent.
+    TPaintableSplitter* Panel = MakeHorizontalSplit();
+    TXcSplitterBarItem* Bar = Panel->Bars()->Items(0);
+    Bar->SetResizeButtonStyle(rbsFlatGripOnly);
+    Press(Panel, {10, 327});
+    DragTo(Panel, {10, 331});
+    Release(Panel, {10, 331});
+    ASSERT_EQ(Bar->Position(), 330);
+    Panel->PaintToBitmap();
+    ASSERT_EQ(Bar->ButtonRect(), Rect(175, 330, 225, 333));
+
+    Panel->Perform(WM_MOUSEMOVE, 0, At({177, 331}));
+    EXPECT_TRUE(Bar->Hot());
+    Panel->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_FALSE(Bar->Hot());
+    EXPECT_EQ(Bar->Position(), 330);
+    EXPECT_EQ(Panel->Pane(0)->BoundsRect(), Rect(0, 0, 400, 330));
+}
