@@ -547,15 +547,27 @@ void TXcBaseGraphicButton::DropDown()
     if (!FDropDownMenu || FState == gbMenuShown)
         return;
     SetButtonState(gbMenuShown);
-    Fire(OnDropDown, this);
-    // The event may have replaced, removed or freed the menu: only the one there now shows.
-    if (FDropDownMenu) {
-        const TPoint At = FDropDownRight ? ClientToScreen(TPoint{Width(), 0}) : ClientToScreen(TPoint{0, Height()});
-        if (FDropDownRight)
-            FDropDownMenu->Popup(At.X, At.Y + FDropDownIndent);
-        else
-            FDropDownMenu->Popup(At.X + FDropDownIndent, At.Y);
+    try {
+        Fire(OnDropDown, this);
+        // The event may have replaced, removed or freed the menu: only the one there now shows.
+        if (FDropDownMenu) {
+            const TPoint At = FDropDownRight ? ClientToScreen(TPoint{Width(), 0}) : ClientToScreen(TPoint{0, Height()});
+            if (FDropDownRight)
+                FDropDownMenu->Popup(At.X, At.Y + FDropDownIndent);
+            else
+                FDropDownMenu->Popup(At.X + FDropDownIndent, At.Y);
+        }
+    } catch (...) {
+        // A handler or chosen item that fails must not leave the button showing its menu:
+        // it would ignore the mouse until clicked once more.
+        EndDropDown();
+        throw;
     }
+    EndDropDown();
+}
+
+void TXcBaseGraphicButton::EndDropDown()
+{
     // The clicks that closed the menu are not for the button.
     MSG Pending;
     while (PeekMessageA(&Pending, nullptr, WM_MOUSEFIRST, WM_MOUSEWHEEL, PM_REMOVE)) {

@@ -175,6 +175,8 @@ private:
     void UpdateComboActive();
     // The state of a button nothing acts on: latched or not, enabled or not (0, 3, 1, 7).
     uint8_t RestingState() const;
+    // After the drop-down menu closed: the button shows up (hot) again unless disabled.
+    void EndDropDown();
     // Ends a press without a click.
     void EndPress();
     // The press began but the mouse is no longer captured for it (checked as it repeats).

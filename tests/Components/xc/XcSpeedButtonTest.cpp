@@ -330,6 +330,22 @@ TEST_F(XcSpeedButtonTest, AMenuItemThatDisablesTheButtonLeavesItLookingDisabled)
     }
 }
 
+TEST_F(XcSpeedButtonTest, AMenuItemThatFailsLeavesTheButtonReadyForTheNextClick)
+{
+    TXcSpeedButton* Button = Buttons['C'];
+    auto* Menu = New<TRecordingMenu>(Form.get());
+    Menu->OnShown = [] { throw Exception("the chosen item failed"); };
+    Button->SetDropDownMenu(Menu);
+    EXPECT_THROW(ClickAt(Button, 5), Exception);
+    EXPECT_NE(Button->State(), gbMenuShown);
+
+    // The next click shows the menu again.
+    Menu->OnShown = nullptr;
+    ClickAt(Button, 5);
+    EXPECT_EQ(Menu->Shown.size(), 2u);
+    EXPECT_NE(Button->State(), gbMenuShown);
+}
+
 TEST_F(XcSpeedButtonTest, TheLegacyStyleNameSetsTheStyleWithoutItsSideEffects)
 {
     struct TCase {
