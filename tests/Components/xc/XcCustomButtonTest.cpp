@@ -331,8 +331,15 @@ TEST_F(XcCustomButtonTest, AHeldButtonWhosePressEndsWithoutItsReleaseStopsRepeat
 class TRecordingMenu : public TPopupMenu {
 public:
     using TPopupMenu::TPopupMenu;
-    void Popup(int X, int Y) override { Places.push_back(TPoint{X, Y}); }
+    void Popup(int X, int Y) override
+    {
+        Places.push_back(TPoint{X, Y});
+        if (OnShown)
+            OnShown();
+    }
     std::vector<TPoint> Places;
+    // Runs while the menu shows, as a chosen item's handler does.
+    std::function<void()> OnShown;
 };
 
 TEST_F(XcCustomButtonTest, AButtonWithAMenuClicksThenDropsItDownWithoutClosingTheForm)
@@ -408,6 +415,24 @@ TEST_F(XcCustomButtonTest, AMenuTakenAwayWhileDroppingDownIsNotShown)
             First->Free();
         Second->Free();
     }
+}
+
+TEST_F(XcCustomButtonTest, AMenuItemThatFailsLeavesTheButtonReadyForTheNextClick)
+{
+    auto* Menu = New<TRecordingMenu>(Form.get());
+    Menu->OnShown = [] { throw Exception("the chosen item failed"); };
+    Button->SetDropDownMenu(Menu);
+    Form->Show();
+    EXPECT_THROW(Button->Click(), Exception);
+    EXPECT_FALSE(Button->DroppingDown());
+    EXPECT_EQ(SendMessageA(Button->Handle(), BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+
+    // The next click shows the menu again instead of clicking as a plain button.
+    Menu->OnShown = nullptr;
+    Button->SetModalResult(mrOk);
+    Button->Click();
+    EXPECT_EQ(Menu->Places.size(), 2u);
+    EXPECT_EQ(Form->ModalResult(), mrNone);
 }
 
 TEST_F(XcCustomButtonTest, EachLinkedActionLendsItsOwnPicture)
