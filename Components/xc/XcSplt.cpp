@@ -919,35 +919,42 @@ void TXcSplitterPanel::FinishDrag(TPoint P)
 {
     FDragActive = false;
     DrawDragLines();
-    const int Active = ActiveBarCount();
-    for (int I = 0; I < FBars->Count(); ++I) {
-        TXcSplitterBarItem* Bar = FBars->Items(I);
-        if (!Bar->FDragging)
-            continue;
-        if (I >= Active) {
-            // Its pane was hidden during the drag: the bar takes no part now and only stops,
-            // else it stayed dragging and went along with every later drag.
-            Bar->FDragging = false;
-            Bar->FMoved = false;
-            continue;
-        }
-        const bool OnGrip = PtInRect(Bar->FButtonRect, P);
-        if (!FInstantUpdate && std::abs(Bar->FPosition - Bar->FDragPos) <= 5 && OnGrip) {
-            Bar->FDragging = false;
-            Bar->ToggleJump();
-        } else {
-            // Still dragging while the outline's place is taken: no snapping to a percent.
-            if (!FInstantUpdate)
-                Bar->SetPosition(Bar->FDragPos);
-            Bar->FDragging = false;
-            if (OnGrip && !Bar->FMoved)
+    std::vector<int> Splits;
+    try {
+        const int Active = ActiveBarCount();
+        for (int I = 0; I < FBars->Count(); ++I) {
+            TXcSplitterBarItem* Bar = FBars->Items(I);
+            if (!Bar->FDragging)
+                continue;
+            if (I >= Active) {
+                // Its pane was hidden during the drag: the bar takes no part now and only
+                // stops, else it stayed dragging and went along with every later drag.
+                StopDragging(Bar);
+                continue;
+            }
+            const bool OnGrip = PtInRect(Bar->FButtonRect, P);
+            if (!FInstantUpdate && std::abs(Bar->FPosition - Bar->FDragPos) <= 5 && OnGrip) {
+                Bar->FDragging = false;
                 Bar->ToggleJump();
+            } else {
+                // Still dragging while the outline's place is taken: no snapping to a percent.
+                if (!FInstantUpdate)
+                    Bar->SetPosition(Bar->FDragPos);
+                Bar->FDragging = false;
+                if (OnGrip && !Bar->FMoved)
+                    Bar->ToggleJump();
+            }
+            Bar->FMoved = false;
+            // A grip jump changes the split as much as a drag does: listeners hear of both.
+            Splits.push_back(I);
         }
-        Bar->FMoved = false;
-        // A grip jump changes the split as much as a drag does: listeners hear of both.
-        Fire(OnSplitChange, this, I);
+    } catch (...) {
+        // A bar's change handler failed: the bars not settled yet stop where they are.
+        StopDraggingAll();
+        throw;
     }
     Realign();
+    ReportSplits(Splits);
 }
 
 void TXcSplitterPanel::CancelDrag()
@@ -960,17 +967,37 @@ void TXcSplitterPanel::CancelDrag()
         return;
     FDragActive = false;
     DrawDragLines();
+    std::vector<int> Splits;
     for (int I = 0; I < FBars->Count(); ++I) {
         TXcSplitterBarItem* Bar = FBars->Items(I);
         if (!Bar->FDragging)
             continue;
-        const bool Split = FInstantUpdate && Bar->FMoved;
-        Bar->FDragging = false;
-        Bar->FMoved = false;
-        if (Split)
-            Fire(OnSplitChange, this, I);
+        if (FInstantUpdate && Bar->FMoved)
+            Splits.push_back(I);
+        StopDragging(Bar);
     }
     Realign();
+    ReportSplits(Splits);
+}
+
+void TXcSplitterPanel::StopDragging(TXcSplitterBarItem* Bar)
+{
+    Bar->FDragging = false;
+    Bar->FMoved = false;
+}
+
+void TXcSplitterPanel::StopDraggingAll()
+{
+    for (int I = 0; I < FBars->Count(); ++I)
+        StopDragging(FBars->Items(I));
+}
+
+void TXcSplitterPanel::ReportSplits(const std::vector<int>& Splits)
+{
+    // Listeners hear of the splits once every bar has settled, not bar by bar: one that
+    // fails then leaves no bar dragging.
+    for (int I : Splits)
+        Fire(OnSplitChange, this, I);
 }
 
 TPoint TXcSplitterPanel::ClampDragPoint(TPoint Old, TPoint New)

@@ -274,6 +274,9 @@ private:
     void DrawDragLines();
     void FinishDrag(TPoint P);
     void CancelDrag();
+    void StopDragging(TXcSplitterBarItem* Bar);
+    void StopDraggingAll();
+    void ReportSplits(const std::vector<int>& Splits);
     void HitTest(TMessage& Message);
     bool SetSplitCursor();
     void DesignHitTest(TMessage& Message);

@@ -1000,3 +1000,49 @@ TEST_F(XcSpltDragTest, ThePointerOnTheGripLightsItUpAndMovesNothing)
     EXPECT_EQ(Bar->Position(), 330);
     EXPECT_EQ(Panel->Pane(0)->BoundsRect(), Rect(0, 0, 400, 330));
 }
+
+TEST_F(XcSpltDragTest, AListenerThatFailsLeavesNoBarDragging)
+{
+    // Both bars of the crossing are dragged; a handler raises as the drag ends.
+    struct TCase {
+        const char* Name;
+        bool Instant;
+        bool BarHandler;   // the first bar's OnChange raises, else OnSplitChange does
+        bool Cancel;       // the drag ends by cancel mode, else by the release
+        int Across, Down;  // positions afterwards, -1 where not checked
+    };
+    const TCase Cases[] = {
+        {"split listener at the release", false, false, false, 171, 120},
+        {"bar handler at the release", false, true, false, -1, -1},
+        {"split listener at cancel mode", true, false, true, -1, -1},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TPaintableSplitter* Panel = MakePanel(303, 203, 4);
+        Panel->SetOrientation(spCross);
+        Panel->SetInstantUpdate(Case.Instant);
+        Panel->HandleNeeded();
+        TXcSplitterBarItem* Across = Panel->Bars()->Items(0);
+        TXcSplitterBarItem* Down = Panel->Bars()->Items(1);
+        Press(Panel, {151, 101});
+        DragTo(Panel, {172, 121});
+        auto Fail = [](auto&&...) { throw Exception("the handler failed"); };
+        if (Case.BarHandler)
+            Across->OnChange = Fail;
+        else
+            Panel->OnSplitChange = Fail;
+        if (Case.Cancel)
+            EXPECT_THROW(Panel->Perform(WM_CANCELMODE, 0, 0), Exception);
+        else
+            EXPECT_THROW(Release(Panel, {172, 121}), Exception);
+        for (TXcSplitterBarItem* Bar : {Across, Down}) {
+            EXPECT_FALSE(Bar->Dragging());
+            EXPECT_FALSE(Bar->Moved());
+        }
+        if (Case.Across >= 0) {
+            EXPECT_EQ(Across->Position(), Case.Across);
+            EXPECT_EQ(Down->Position(), Case.Down);
+        }
+        Panel->Free();
+    }
+}
