@@ -487,8 +487,15 @@ void TXcBaseGraphicButton::MouseUp(TMouseButton Button, TShiftState Shift, int X
     }
     if (NumGlyphs() < 3 && FButtonGlyph->Style() != GreyGlyphStyle && !Skip)
         SetButtonState(N);
-    if (!FRepeatedClick)
-        Click();
+    if (!FRepeatedClick) {
+        try {
+            Click();
+        } catch (...) {
+            // A click that fails still settles the look, else the button stayed drawn pressed.
+            AfterClickCheck(N, Skip);
+            throw;
+        }
+    }
     AfterClickCheck(N, Skip);
 }
 

@@ -346,6 +346,33 @@ TEST_F(XcSpeedButtonTest, AMenuItemThatFailsLeavesTheButtonReadyForTheNextClick)
     EXPECT_NE(Button->State(), gbMenuShown);
 }
 
+TEST_F(XcSpeedButtonTest, AClickThatFailsLeavesTheButtonAsAClickThatSucceeds)
+{
+    // Grey-glyph styles settle their look after the click; a failing handler must not leave
+    // them drawn pressed.
+    for (TXcUserButtonStyle Style : {ubsWin40, ubsExplorer, ubsFlatUnColored}) {
+        SCOPED_TRACE(static_cast<int>(Style));
+        uint8_t States[2] = {};
+        for (bool Fails : {false, true}) {
+            MakeForm();
+            TXcSpeedButton* Button = Buttons['C'];
+            Button->SetButtonStyle(Style);
+            Button->OnClick = [Fails](TObject*) {
+                if (Fails)
+                    throw Exception("the click failed");
+            };
+            Press(Button, 5, 5);
+            if (Fails)
+                EXPECT_THROW(Release(Button, 5, 5), Exception);
+            else
+                Release(Button, 5, 5);
+            States[Fails] = Button->State();
+        }
+        EXPECT_NE(States[1], gbPressed);
+        EXPECT_EQ(States[1], States[0]);
+    }
+}
+
 TEST_F(XcSpeedButtonTest, TheLegacyStyleNameSetsTheStyleWithoutItsSideEffects)
 {
     struct TCase {
