@@ -111,14 +111,18 @@ void TXcBaseGraphicButton::SetPressed(bool Value)
     if (Latch == FPressed || (FPressed && !FAllowAllUp))
         return;
     FPressed = Latch;
-    if (Latch) {
-        FState = gbDown;
-        Invalidate();
-        NotifyGroup();
-        return;
-    }
-    FState = gbUp;
+    // A disabled button latched or released keeps its disabled look.
+    FState = RestingState();
     Invalidate();
+    if (Latch)
+        NotifyGroup();
+}
+
+uint8_t TXcBaseGraphicButton::RestingState() const
+{
+    if (Enabled())
+        return FPressed ? gbDown : gbUp;
+    return FPressed ? gbDisabledDown : gbDisabled;
 }
 
 void TXcBaseGraphicButton::SetGroupIndex(int Value)
@@ -156,7 +160,7 @@ void TXcBaseGraphicButton::ButtonPressed(TMessage& Message)
         return;
     if (Sender->FPressed && FPressed) {
         FPressed = false;
-        FState = FState == gbHot && HasHotLook() ? gbHot : gbUp;
+        FState = FState == gbHot && HasHotLook() ? gbHot : RestingState();
         Invalidate();
     }
     FAllowAllUp = Sender->FAllowAllUp;
@@ -345,7 +349,30 @@ void TXcBaseGraphicButton::RepeatClick()
 
 void TXcBaseGraphicButton::Click()
 {
+    // Here an action link never takes the click event over: the action runs in the
+    // click's place, as for every control, else a button with an action would do nothing.
+    if (FActionClient.Execute())
+        return;
     Fire(OnClick, this);
+}
+
+void TXcBaseGraphicButton::EndPress()
+{
+    // A press whose release is lost (cancel mode, the mouse taken by another window) or
+    // whose button went away (disabled, hidden) ends without a click: else the button
+    // stayed pressed, its repetition clicked on and a later release over it clicked.
+    if (!FMouseTracking)
+        return;
+    FMouseTracking = false;
+    FreeTimer(RepeatTimerSlot);
+    if (!IsDisabledState(FState))
+        SetButtonState(FPressed ? gbDown : gbUp);
+}
+
+bool TXcBaseGraphicButton::PressLost()
+{
+    // Another window took the mouse: the platform tells the parent, not this button.
+    return FMouseTracking && !MouseCapture();
 }
 
 void TXcBaseGraphicButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
@@ -363,7 +390,8 @@ void TXcBaseGraphicButton::MouseDown(TMouseButton Button, TShiftState Shift, int
         }
         if (!FComboActive || (Inside(X, Y) && X >= ClientWidth() - FDropDownComboWidth)) {
             DropDown();
-            SetButtonState(N);
+            if (Enabled())
+                SetButtonState(N);
             return;
         }
     }
@@ -375,7 +403,9 @@ void TXcBaseGraphicButton::MouseDown(TMouseButton Button, TShiftState Shift, int
         if (FRepeatedClick) {
             RepeatClick();
             CreateTimer(RepeatTimerSlot, FRepeatingDelay, [this] {
-                if (FState == gbPressed)
+                if (PressLost())
+                    EndPress();
+                else if (FState == gbPressed)
                     RepeatClick();
             });
         }
@@ -424,7 +454,9 @@ void TXcBaseGraphicButton::MouseUp(TMouseButton Button, TShiftState Shift, int X
     if (FState == gbMenuShown)
         return;
     TXcBaseControl::MouseUp(Button, Shift, X, Y);
-    if (!FMouseTracking)
+    // Only the left button ends the press it began: a right click during it neither clicks
+    // nor cuts it short.
+    if (!FMouseTracking || Button != mbLeft)
         return;
     FMouseTracking = false;
     bool Skip = false;
@@ -455,8 +487,15 @@ void TXcBaseGraphicButton::MouseUp(TMouseButton Button, TShiftState Shift, int X
     }
     if (NumGlyphs() < 3 && FButtonGlyph->Style() != GreyGlyphStyle && !Skip)
         SetButtonState(N);
-    if (!FRepeatedClick)
-        Click();
+    if (!FRepeatedClick) {
+        try {
+            Click();
+        } catch (...) {
+            // A click that fails still settles the look, else the button stayed drawn pressed.
+            AfterClickCheck(N, Skip);
+            throw;
+        }
+    }
     AfterClickCheck(N, Skip);
 }
 
@@ -515,19 +554,36 @@ void TXcBaseGraphicButton::DropDown()
     if (!FDropDownMenu || FState == gbMenuShown)
         return;
     SetButtonState(gbMenuShown);
-    Fire(OnDropDown, this);
-    const TPoint At = FDropDownRight ? ClientToScreen(TPoint{Width(), 0}) : ClientToScreen(TPoint{0, Height()});
-    if (FDropDownRight)
-        FDropDownMenu->Popup(At.X, At.Y + FDropDownIndent);
-    else
-        FDropDownMenu->Popup(At.X + FDropDownIndent, At.Y);
+    try {
+        Fire(OnDropDown, this);
+        // The event may have replaced, removed or freed the menu: only the one there now shows.
+        if (FDropDownMenu) {
+            const TPoint At = FDropDownRight ? ClientToScreen(TPoint{Width(), 0}) : ClientToScreen(TPoint{0, Height()});
+            if (FDropDownRight)
+                FDropDownMenu->Popup(At.X, At.Y + FDropDownIndent);
+            else
+                FDropDownMenu->Popup(At.X + FDropDownIndent, At.Y);
+        }
+    } catch (...) {
+        // A handler or chosen item that fails must not leave the button showing its menu:
+        // it would ignore the mouse until clicked once more.
+        EndDropDown();
+        throw;
+    }
+    EndDropDown();
+}
+
+void TXcBaseGraphicButton::EndDropDown()
+{
     // The clicks that closed the menu are not for the button.
     MSG Pending;
     while (PeekMessageA(&Pending, nullptr, WM_MOUSEFIRST, WM_MOUSEWHEEL, PM_REMOVE)) {
     }
     if (HWND Captured = GetCapture())
         SendMessageA(Captured, WM_CANCELMODE, 0, 0);
-    SetButtonState(gbHot);
+    // A chosen item may have disabled the button: it keeps the disabled look it was given.
+    if (Enabled())
+        SetButtonState(gbHot);
 }
 
 void TXcBaseGraphicButton::DrawCaptionAndGlyph(TCanvas* Target, const TRect& R)
@@ -632,12 +688,26 @@ void TXcBaseGraphicButton::Dispatch(TMessage& Message)
     switch (Message.Msg) {
     case CM_BUTTONPRESSED: ButtonPressed(Message); return;
     case CM_DIALOGCHAR: DialogChar(Message); return;
-    case CM_ENABLEDCHANGED:
+    case WM_CANCELMODE:
+        EndPress();
         inherited::Dispatch(Message);
-        if (Enabled())
-            FState = FPressed ? gbDown : gbUp;
-        else
-            FState = FPressed ? gbDisabledDown : gbDisabled;
+        return;
+    case WM_MOUSEMOVE:
+        // A move without the left button: its release went to another window.
+        if (FMouseTracking && !(TWMMouse{Message}.Keys() & MK_LBUTTON))
+            EndPress();
+        inherited::Dispatch(Message);
+        return;
+    case CM_VISIBLECHANGED:
+        if (!Visible())
+            EndPress();
+        inherited::Dispatch(Message);
+        return;
+    case CM_ENABLEDCHANGED:
+        if (!Enabled())
+            EndPress();
+        inherited::Dispatch(Message);
+        FState = RestingState();
         Invalidate();
         return;
     case CM_FONTCHANGED:

@@ -120,7 +120,7 @@ public:
     virtual void MeasureContent(TRect& R);
 
     // The action lends the button its caption, enabled state, hint and image; a click
-    // fires OnClick only.
+    // runs it instead of OnClick.
     TBasicAction* Action() const { return FActionClient.Action(); }
     void SetAction(TBasicAction* Value) { FActionClient.SetAction(Value); }
 
@@ -136,7 +136,7 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    // Fires OnClick, nothing else.
+    // Runs the linked action, else fires OnClick.
     void Click() override;
     void DoMouseEnter() override;
     void DoMouseExit() override;
@@ -173,6 +173,14 @@ protected:
 
 private:
     void UpdateComboActive();
+    // The state of a button nothing acts on: latched or not, enabled or not (0, 3, 1, 7).
+    uint8_t RestingState() const;
+    // After the drop-down menu closed: the button shows up (hot) again unless disabled.
+    void EndDropDown();
+    // Ends a press without a click.
+    void EndPress();
+    // The press began but the mouse is no longer captured for it (checked as it repeats).
+    bool PressLost();
     void AfterClickCheck(uint8_t N, bool Skipped);
     void ButtonPressed(TMessage& Message);
     void DialogChar(TMessage& Message);

@@ -1,9 +1,22 @@
 #include "Components/xc/XcBaseLabel.h"
 
+#include <algorithm>
+
 #include "Components/xc/XcClass.h"
 #include "platform/ControlMessages.h"
 #include "platform/Graphics.h"
 #include "platform/stdctrls/StdCtrls.h"
+
+namespace {
+
+// The timer counts in 16 bits: a longer phase takes the longest it can run instead of
+// wrapping round to a short one, a negative one counts as none.
+uint16_t TimerInterval(int Milliseconds)
+{
+    return static_cast<uint16_t>(std::clamp(Milliseconds, 0, 0xFFFF));
+}
+
+}  // namespace
 
 uint32_t XcAlignmentTextFlags(TXcAlignment Alignment)
 {
@@ -120,8 +133,8 @@ void TXcBaseLabel::SetTwinkle(bool Value)
     FTwinkle = Value;
     FTwinkleTimer.reset();
     if (FTwinkle && !HasState(this, csDesigning)) {
-        FTwinkleTimer.reset(New<TXcTimer>(static_cast<uint16_t>(FTwinkleVisible),
-                                          [this](TObject*) { TwinkleStep(); }, Enabled(), FUseGlobalTimer));
+        FTwinkleTimer.reset(New<TXcTimer>(
+            TimerInterval(FTwinkleVisible), [this](TObject*) { TwinkleStep(); }, Enabled(), FUseGlobalTimer));
         return;
     }
     FTwinkleShown = true;
@@ -134,7 +147,7 @@ void TXcBaseLabel::TwinkleStep()
         return;
     FTwinkleShown = !FTwinkleShown;
     // The interval just started is the length of the phase the text has just entered.
-    FTwinkleTimer->SetInterval(static_cast<uint16_t>(FTwinkleShown ? FTwinkleVisible : FTwinkleInVisible));
+    FTwinkleTimer->SetInterval(TimerInterval(FTwinkleShown ? FTwinkleVisible : FTwinkleInVisible));
     if (Visible())
         RepaintNow();
 }

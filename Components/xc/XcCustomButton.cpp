@@ -444,13 +444,28 @@ void TXcCustomButton::DropDown()
     SendMessageA(Handle(), BM_SETSTATE, 1, 0);
     Refresh();
     FDroppingDown = true;
-    Fire(OnDropDown, this);
-    TPoint At = FDropDownRight ? ClientToScreen(TPoint{Width(), 0}) : ClientToScreen(TPoint{0, Height()});
-    if (FDropDownRight)
-        At.Y += FDropDownIndent;
-    else
-        At.X += FDropDownIndent;
-    FDropDownMenu->Popup(At.X, At.Y);
+    try {
+        Fire(OnDropDown, this);
+        // The event may have replaced, removed or freed the menu: only the one there now shows.
+        if (FDropDownMenu) {
+            TPoint At = FDropDownRight ? ClientToScreen(TPoint{Width(), 0}) : ClientToScreen(TPoint{0, Height()});
+            if (FDropDownRight)
+                At.Y += FDropDownIndent;
+            else
+                At.X += FDropDownIndent;
+            FDropDownMenu->Popup(At.X, At.Y);
+        }
+    } catch (...) {
+        // A handler or chosen item that fails must not leave the button pushed and dropping
+        // down: every later click would then be a plain click and never show the menu.
+        EndDropDown();
+        throw;
+    }
+    EndDropDown();
+}
+
+void TXcCustomButton::EndDropDown()
+{
     // The clicks that closed the menu are not the button's.
     MSG Pending;
     while (PeekMessageA(&Pending, Handle(), WM_MOUSEFIRST, WM_MOUSEWHEEL, PM_REMOVE)) {
@@ -565,6 +580,14 @@ void TXcCustomButton::Dispatch(TMessage& Message)
         TButton::Dispatch(Message);
         if (FRepeatedClick)
             FreeRepeatTimer();
+        return;
+    case WM_CAPTURECHANGED:
+        // The platform button lets the mouse go when its press ends without a release
+        // (cancel mode, the focus moved, another window took the mouse): the repetition
+        // ends with it, else the button clicked on while nothing held it.
+        if (TWMCaptureChanged{Message}.NewCapture() != Handle())
+            FreeRepeatTimer();
+        TButton::Dispatch(Message);
         return;
     case WM_ERASEBKGND:
         if (IsSeeThrough()) {

@@ -139,6 +139,8 @@ private:
     void OpenThemes();
     void CloseThemes();
     void FreeRepeatTimer();
+    // After the drop-down menu closed: the button is no longer pushed or dropping down.
+    void EndDropDown();
     void ImageChanged();
     void FontChanged(TObject* Sender);
     void ShowHot(bool Hot);

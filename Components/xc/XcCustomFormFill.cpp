@@ -180,8 +180,11 @@ void TXcCustomFormFill::HookedWindowProc(TMessage& Message)
     if (Enabled()) {
         switch (Message.Msg) {
         case WM_SIZE:
+            // A tiled picture stands where it stood, so it is not erased again; a handler
+            // draws for the whole client size, so a new size changes all of it, and the
+            // part it drew for the old size would stay.
             if (HWND Wnd = HookTargetHandle())
-                InvalidateRect(Wnd, nullptr, FALSE);
+                InvalidateRect(Wnd, nullptr, FPaintMode == pcOwnerDraw && OnPaint);
             NotifyChildren();
             break;
         case WM_ERASEBKGND:

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "Components/xc/XcClass.h"
 #include "Components/xc/core/XcStrUtils.h"
@@ -17,6 +18,12 @@
 #include "platform/core/SysUtils.h"
 
 namespace {
+
+int32_t ClampToInt32(int64_t Value)
+{
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(Value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
 
 bool IsHorizontalOrientation(TXcSplitterOrientation Value)
 {
@@ -145,8 +152,14 @@ void TXcSplitterBarItem::UpdatePosition(bool FromPercent)
     FPosition = FPosPercent * FRange / 100;
     if (FPosition < FMin)
         FPosition = FMin;
-    if (FPosition > FRange - FMax)
-        FPosition = FRange - FMax;
+    if (FPosition > FarLimit())
+        FPosition = FarLimit();
+}
+
+int32_t TXcSplitterBarItem::FarLimit() const
+{
+    // A Max near the bottom of its type would wrap the subtraction round to a far negative.
+    return ClampToInt32(static_cast<int64_t>(FRange) - FMax);
 }
 
 void TXcSplitterBarItem::SetPosition(int32_t Value)
@@ -256,7 +269,9 @@ void TXcSplitterBarItem::SetHot(bool Value)
     if (FHot == Value)
         return;
     FHot = Value;
-    Changed(true);
+    // Only the grip's look changes: a full update would settle a dropped bar on a whole
+    // percent, so the bar moved as the pointer went over its grip.
+    Changed(false);
 }
 
 void TXcSplitterBarItem::ReadLegacyResizeButton(bool Value)
@@ -671,7 +686,11 @@ void TXcSplitterPanel::EndUpdate(bool Repaint)
 void TXcSplitterPanel::SubObjectChanged(TObject* Sender)
 {
     inherited::SubObjectChanged(Sender);
-    FInset = GetFaceBevel()->InsetLeftTop();
+    const int32_t Old = std::exchange(FInset, GetFaceBevel()->InsetLeftTop());
+    // The bars' travel is measured inside the inset: laid out with the old one, a bar at
+    // the far end would stand in the bevel or beyond the panel until the next resize.
+    if (FInset != Old)
+        UpdateSplitter();
 }
 
 void TXcSplitterPanel::ThemeChanged()
@@ -744,8 +763,12 @@ void TXcSplitterPanel::PaintBar(int Index)
         C->Brush()->SetColor(Bar->FColor);
         C->FillRect(R);
     }
-    if (Bar->FResizeButtonStyle == rbsNoButton || R.Width() <= 0 || R.Height() <= 0)
+    if (Bar->FResizeButtonStyle == rbsNoButton || R.Width() <= 0 || R.Height() <= 0) {
+        // No grip shows: the one painted before is gone, else a click where it had been
+        // still jumped the bar and the pointer there still lit it up.
+        Bar->FButtonRect = TRect{};
         return;
+    }
     TRect Grip = R;
     if (Bar->FHorizontal) {
         Grip.Left = R.Left + R.Width() / 2 - 25;
@@ -896,27 +919,85 @@ void TXcSplitterPanel::FinishDrag(TPoint P)
 {
     FDragActive = false;
     DrawDragLines();
-    for (int I = 0; I < ActiveBarCount(); ++I) {
+    std::vector<int> Splits;
+    try {
+        const int Active = ActiveBarCount();
+        for (int I = 0; I < FBars->Count(); ++I) {
+            TXcSplitterBarItem* Bar = FBars->Items(I);
+            if (!Bar->FDragging)
+                continue;
+            if (I >= Active) {
+                // Its pane was hidden during the drag: the bar takes no part now and only
+                // stops, else it stayed dragging and went along with every later drag.
+                StopDragging(Bar);
+                continue;
+            }
+            const bool OnGrip = PtInRect(Bar->FButtonRect, P);
+            if (!FInstantUpdate && std::abs(Bar->FPosition - Bar->FDragPos) <= 5 && OnGrip) {
+                Bar->FDragging = false;
+                Bar->ToggleJump();
+            } else {
+                // Still dragging while the outline's place is taken: no snapping to a percent.
+                if (!FInstantUpdate)
+                    Bar->SetPosition(Bar->FDragPos);
+                Bar->FDragging = false;
+                if (OnGrip && !Bar->FMoved)
+                    Bar->ToggleJump();
+            }
+            Bar->FMoved = false;
+            // A grip jump changes the split as much as a drag does: listeners hear of both.
+            Splits.push_back(I);
+        }
+    } catch (...) {
+        // A bar's change handler failed: the bars not settled yet stop where they are.
+        StopDraggingAll();
+        throw;
+    }
+    Realign();
+    ReportSplits(Splits);
+}
+
+void TXcSplitterPanel::CancelDrag()
+{
+    // A drag whose release never comes (cancel mode, another window taking the mouse)
+    // would leave its bars dragging: they would ignore every later position and go along
+    // with the next press elsewhere. The outline is dropped; a live drag has moved the
+    // panes already, so its listeners hear of that split.
+    if (!FDragActive)
+        return;
+    FDragActive = false;
+    DrawDragLines();
+    std::vector<int> Splits;
+    for (int I = 0; I < FBars->Count(); ++I) {
         TXcSplitterBarItem* Bar = FBars->Items(I);
         if (!Bar->FDragging)
             continue;
-        const bool OnGrip = PtInRect(Bar->FButtonRect, P);
-        if (!FInstantUpdate && std::abs(Bar->FPosition - Bar->FDragPos) <= 5 && OnGrip) {
-            Bar->FDragging = false;
-            Bar->ToggleJump();
-        } else {
-            // Still dragging while the outline's place is taken: no snapping to a percent.
-            if (!FInstantUpdate)
-                Bar->SetPosition(Bar->FDragPos);
-            Bar->FDragging = false;
-            if (OnGrip && !Bar->FMoved)
-                Bar->ToggleJump();
-        }
-        Bar->FMoved = false;
-        // A grip jump changes the split as much as a drag does: listeners hear of both.
-        Fire(OnSplitChange, this, I);
+        if (FInstantUpdate && Bar->FMoved)
+            Splits.push_back(I);
+        StopDragging(Bar);
     }
     Realign();
+    ReportSplits(Splits);
+}
+
+void TXcSplitterPanel::StopDragging(TXcSplitterBarItem* Bar)
+{
+    Bar->FDragging = false;
+    Bar->FMoved = false;
+}
+
+void TXcSplitterPanel::StopDraggingAll()
+{
+    for (int I = 0; I < FBars->Count(); ++I)
+        StopDragging(FBars->Items(I));
+}
+
+void TXcSplitterPanel::ReportSplits(const std::vector<int>& Splits)
+{
+    // Listeners hear of the splits once every bar has settled, not bar by bar: one that
+    // fails then leaves no bar dragging.
+    for (int I : Splits)
+        Fire(OnSplitChange, this, I);
 }
 
 TPoint TXcSplitterPanel::ClampDragPoint(TPoint Old, TPoint New)
@@ -925,13 +1006,14 @@ TPoint TXcSplitterPanel::ClampDragPoint(TPoint Old, TPoint New)
         TXcSplitterBarItem* Bar = FBars->Items(I);
         if (!Bar->FDragging)
             continue;
-        const int C = FInstantUpdate ? Bar->FPosition : Bar->FDragPos;
-        const int From = Bar->FHorizontal ? Old.Y : Old.X;
+        // In 64 bits: limits at the ends of their type must not wrap the distances round.
+        const int64_t C = FInstantUpdate ? Bar->FPosition : Bar->FDragPos;
+        const int64_t From = Bar->FHorizontal ? Old.Y : Old.X;
         int& To = Bar->FHorizontal ? New.Y : New.X;
         if (From - To > C - Bar->FMin)
-            To = From + Bar->FMin - C;
-        if (To - From > Bar->FRange - Bar->FMax - C)
-            To = From - C + Bar->FRange - Bar->FMax;
+            To = ClampToInt32(From + Bar->FMin - C);
+        if (To - From > Bar->FarLimit() - C)
+            To = ClampToInt32(From - C + Bar->FarLimit());
     }
     return New;
 }
@@ -1011,6 +1093,21 @@ void TXcSplitterPanel::Dispatch(TMessage& Message)
         return;
     }
     case CM_DESIGNHITTEST: DesignHitTest(Message); return;
+    case WM_CANCELMODE:
+        CancelDrag();
+        inherited::Dispatch(Message);
+        return;
+    case WM_LBUTTONUP: {
+        // The release lets go of the mouse before MouseUp finishes the drag.
+        const TFlagGuard Releasing(FReleasing);
+        inherited::Dispatch(Message);
+        return;
+    }
+    case WM_CAPTURECHANGED:
+        if (!FReleasing && TWMCaptureChanged{Message}.NewCapture() != Handle())
+            CancelDrag();
+        inherited::Dispatch(Message);
+        return;
     default: inherited::Dispatch(Message);
     }
 }

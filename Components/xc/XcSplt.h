@@ -88,7 +88,7 @@ public:
     bool Moved() const { return FMoved; }
     // Where the outline of a drag stands while the panes do not follow live.
     int32_t DragPos() const { return FDragPos; }
-    // The grip as last painted; empty until a grip has been painted.
+    // The grip as last painted; empty while the bar shows none.
     const TRect& ButtonRect() const { return FButtonRect; }
 
     // Position from the percentage (FromPercent, or no position yet) within Min and Max,
@@ -104,6 +104,8 @@ private:
 
     // The nearest whole percent of the range the position stands at.
     TXcPercent PercentOfRange() const;
+    // The largest position the far end allows: Range - Max.
+    int32_t FarLimit() const;
     // All items: the panel lays out and repaints; this item only: the bar is repainted.
     void Changed(bool AllItems);
     void SetLimit(int32_t& Field, int32_t Value);
@@ -271,6 +273,10 @@ private:
     TPoint ClampDragPoint(TPoint Old, TPoint New);
     void DrawDragLines();
     void FinishDrag(TPoint P);
+    void CancelDrag();
+    void StopDragging(TXcSplitterBarItem* Bar);
+    void StopDraggingAll();
+    void ReportSplits(const std::vector<int>& Splits);
     void HitTest(TMessage& Message);
     bool SetSplitCursor();
     void DesignHitTest(TMessage& Message);
@@ -289,6 +295,7 @@ private:
     bool FInstantUpdate = false;
     bool FUpdating = false;
     bool FDragActive = false;
+    bool FReleasing = false;
     bool FAutoResizePanes = true;
     TXcIniCtrl* FIniLink = nullptr;
     TXcIniUse FIniUse = ioNone;

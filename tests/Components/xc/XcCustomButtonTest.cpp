@@ -1,5 +1,6 @@
 #include "Components/xc/XcCustomButton.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -289,12 +290,56 @@ TEST_F(XcCustomButtonTest, AHeldButtonRepeatsAfterTheDelayThenEveryInterval)
     EXPECT_EQ(Button->RepeatTimer(), nullptr);
 }
 
+TEST_F(XcCustomButtonTest, AHeldButtonWhosePressEndsWithoutItsReleaseStopsRepeating)
+{
+    Button->SetRepeatedClick(true);
+    Button->SetUseGlobalTimer(true);
+    int Clicks = 0;
+    Button->OnClick = [&](TObject*) { ++Clicks; };
+    Form->Show();
+    const HWND Window = Button->Handle();
+    const HWND Other = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    struct TWay {
+        const char* Name;
+        std::function<void()> EndPress;
+    };
+    const TWay Ways[] = {
+        {"cancel mode", [Window] { SendMessageA(Window, WM_CANCELMODE, 0, 0); }},
+        {"capture taken", [Other] { SetCapture(Other); }},
+        {"focus moved", [this] { SetFocus(Form->Handle()); }},
+    };
+    for (const TWay& Way : Ways) {
+        SCOPED_TRACE(Way.Name);
+        Clicks = 0;
+        Button->SetFocus();
+        Button->Perform(CM_MOUSEENTER, 0, 0);
+        SendMessageA(Window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        ASSERT_NE(Button->RepeatTimer(), nullptr);
+        Way.EndPress();
+        EXPECT_EQ(Button->RepeatTimer(), nullptr);
+        Ticks(20);
+        SendMessageA(Window, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        Application->ProcessMessages();
+        EXPECT_EQ(Clicks, 0);
+        ReleaseCapture();
+    }
+    DestroyWindow(Other);
+    Form->Hide();
+}
+
 // A menu that records where it would pop up instead of showing.
 class TRecordingMenu : public TPopupMenu {
 public:
     using TPopupMenu::TPopupMenu;
-    void Popup(int X, int Y) override { Places.push_back(TPoint{X, Y}); }
+    void Popup(int X, int Y) override
+    {
+        Places.push_back(TPoint{X, Y});
+        if (OnShown)
+            OnShown();
+    }
     std::vector<TPoint> Places;
+    // Runs while the menu shows, as a chosen item's handler does.
+    std::function<void()> OnShown;
 };
 
 TEST_F(XcCustomButtonTest, AButtonWithAMenuClicksThenDropsItDownWithoutClosingTheForm)
@@ -333,6 +378,61 @@ TEST_F(XcCustomButtonTest, AButtonWithAMenuClicksThenDropsItDownWithoutClosingTh
     Button->Click();
     EXPECT_EQ(Log, std::vector<std::string>{"click"});
     EXPECT_EQ(Form->ModalResult(), mrOk);
+}
+
+TEST_F(XcCustomButtonTest, AMenuTakenAwayWhileDroppingDownIsNotShown)
+{
+    // The drop-down event may replace, remove or free the menu before it shows.
+    struct TCase {
+        const char* Name;
+        std::function<void(TRecordingMenu*, TRecordingMenu*)> OnDropDown;
+        int FirstShown;
+        int SecondShown;
+    };
+    const TCase Cases[] = {
+        {"kept", [](TRecordingMenu*, TRecordingMenu*) {}, 1, 0},
+        {"replaced", [this](TRecordingMenu*, TRecordingMenu* Second) { Button->SetDropDownMenu(Second); }, 0, 1},
+        {"removed", [this](TRecordingMenu*, TRecordingMenu*) { Button->SetDropDownMenu(nullptr); }, 0, 0},
+        {"freed", [](TRecordingMenu* First, TRecordingMenu*) { First->Free(); }, -1, 0},
+    };
+    Form->Show();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        auto* First = New<TRecordingMenu>(Form.get());
+        auto* Second = New<TRecordingMenu>(Form.get());
+        Button->SetDropDownMenu(First);
+        Button->OnDropDown = [&](TObject*) { Case.OnDropDown(First, Second); };
+        Button->Click();
+        if (Case.FirstShown >= 0) {
+            EXPECT_EQ(First->Places.size(), static_cast<size_t>(Case.FirstShown));
+        }
+        EXPECT_EQ(Second->Places.size(), static_cast<size_t>(Case.SecondShown));
+        EXPECT_FALSE(Button->DroppingDown());
+        EXPECT_EQ(SendMessageA(Button->Handle(), BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+        Button->OnDropDown = nullptr;
+        Button->SetDropDownMenu(nullptr);
+        if (Case.FirstShown >= 0)
+            First->Free();
+        Second->Free();
+    }
+}
+
+TEST_F(XcCustomButtonTest, AMenuItemThatFailsLeavesTheButtonReadyForTheNextClick)
+{
+    auto* Menu = New<TRecordingMenu>(Form.get());
+    Menu->OnShown = [] { throw Exception("the chosen item failed"); };
+    Button->SetDropDownMenu(Menu);
+    Form->Show();
+    EXPECT_THROW(Button->Click(), Exception);
+    EXPECT_FALSE(Button->DroppingDown());
+    EXPECT_EQ(SendMessageA(Button->Handle(), BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+
+    // The next click shows the menu again instead of clicking as a plain button.
+    Menu->OnShown = nullptr;
+    Button->SetModalResult(mrOk);
+    Button->Click();
+    EXPECT_EQ(Menu->Places.size(), 2u);
+    EXPECT_EQ(Form->ModalResult(), mrNone);
 }
 
 TEST_F(XcCustomButtonTest, EachLinkedActionLendsItsOwnPicture)

@@ -92,6 +92,35 @@ TEST_F(XcCustomFormFillTest, OwnerDrawFillsWithTheFormColourThenPaints)
     EXPECT_EQ(Bare.At(20, 20), clWhite);
 }
 
+TEST_F(XcCustomFormFillTest, AResizedFormShowsItsOwnerDrawnBackgroundForTheNewSize)
+{
+    // The handler draws for the whole client size: at any size its left half is lime.
+    std::unique_ptr<TFilledForm<TXcCustomFormFill>, TObjectDeleter> Form(
+        New<TFilledForm<TXcCustomFormFill>>(Application));
+    TXcCustomFormFill* Fill = Form->Filler;
+    Fill->SetPaintMode(pcOwnerDraw);
+    Fill->OnPaint = [](TObject*, TCanvas* Canvas, TRect Dest) {
+        Canvas->Brush()->SetColor(clLime);
+        Canvas->FillRect(TRect{0, 0, Dest.Width() / 2, Dest.Height()});
+    };
+    Form->SetBounds(50, 50, 200, 100);
+    Form->Show();
+    UpdateWindow(Form->Handle());
+    auto ShownAt = [&Form](int X) {
+        HDC DC = GetDC(Form->Handle());
+        const COLORREF Colour = GetPixel(DC, X, 5);
+        ReleaseDC(Form->Handle(), DC);
+        return static_cast<TColor>(Colour);
+    };
+    ASSERT_EQ(ShownAt(50), clLime);
+    ASSERT_EQ(ShownAt(150), clRed);
+    Form->SetBounds(50, 50, 400, 100);
+    UpdateWindow(Form->Handle());
+    EXPECT_EQ(ShownAt(150), clLime);
+    EXPECT_EQ(ShownAt(350), clRed);
+    Form->Hide();
+}
+
 TEST_F(XcCustomFormFillTest, WithoutAHandlerOrOutsideOwnerDrawTheFormErasesItself)
 {
     std::unique_ptr<TFilledForm<TXcCustomFormFill>, TObjectDeleter> Form(

@@ -211,6 +211,26 @@ TEST_F(XcSimpleLabelTest, TwinklePhasesLastTheirOwnIntervals)
     EXPECT_TRUE(Label->TwinkleShown());
 }
 
+TEST_F(XcSimpleLabelTest, PhasesBeyondTheTimersRangeTakeItsEnds)
+{
+    // The timer counts in 16 bits: a longer phase must not wrap round to a short one.
+    struct TCase {
+        int Phase;
+        uint16_t Interval;
+    };
+    const TCase Cases[] = {{100000, 65535}, {65535, 65535}, {-5, 0}, {700, 700}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Phase);
+        Label->SetTwinkleVisible(Case.Phase);
+        Label->SetTwinkleInVisible(Case.Phase);
+        Label->SetTwinkle(true);
+        EXPECT_EQ(Label->TwinkleTimer()->Interval(), Case.Interval);
+        TickTimer(Label->TwinkleTimer());
+        EXPECT_EQ(Label->TwinkleTimer()->Interval(), Case.Interval) << "hidden phase";
+        Label->SetTwinkle(false);
+    }
+}
+
 TEST_F(XcSimpleLabelTest, TheHiddenPhaseDrawsInTheTwinkleColourOrNothing)
 {
     Label->SetTransparent(false);

@@ -1,6 +1,7 @@
 #include "Components/xc/XcSpeedButton.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -47,8 +48,15 @@ protected:
 class TRecordingMenu : public TPopupMenu {
 public:
     using TPopupMenu::TPopupMenu;
-    void Popup(int X, int Y) override { Shown.push_back(TPoint{X, Y}); }
+    void Popup(int X, int Y) override
+    {
+        Shown.push_back(TPoint{X, Y});
+        if (OnShown)
+            OnShown();
+    }
     std::vector<TPoint> Shown;
+    // Runs while the menu shows, as a chosen item's handler does.
+    std::function<void()> OnShown;
 };
 
 // A theme library that paints nothing and records the classes opened and closed.
@@ -167,6 +175,13 @@ TEST_F(XcSpeedButtonTest, StatesFollowGroupsLatchingAndEnabling)
         {"cA dA", {7, true, 1}, {0, false, 0}, {0, false, 0}},
         {"cA dA eA", {3, true, 1}, {0, false, 0}, {0, false, 0}},
         {"dC cC", {0, false, 0}, {0, false, 0}, {1, false, 0}},
+        // A disabled button latched or released from code or by its group keeps the disabled look.
+        {"dA pA", {7, true, 0}, {0, false, 0}, {0, false, 0}},
+        {"dA pA eA", {3, true, 0}, {0, false, 0}, {0, false, 0}},
+        {"cA dA cB", {1, false, 1}, {3, true, 1}, {0, false, 0}},
+        {"cA dA pB", {1, false, 1}, {3, true, 0}, {0, false, 0}},
+        {"cA dA aA uA", {1, false, 1}, {0, false, 0}, {0, false, 0}},
+        {"cA dA cB eA", {0, false, 1}, {3, true, 1}, {0, false, 0}},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Script);
@@ -251,6 +266,111 @@ TEST_F(XcSpeedButtonTest, TheMenuShowsBelowOrBesideTheButtonMovedByTheIndent)
     const TPoint Beside = Button->ClientToScreen(TPoint{Button->Width(), 0});
     EXPECT_EQ(Menu->Shown, (std::vector<TPoint>{TPoint{Below.X + 4, Below.Y}, TPoint{Beside.X, Beside.Y + 4}}));
     EXPECT_EQ(Button->State(), gbHot);
+}
+
+TEST_F(XcSpeedButtonTest, AMenuTakenAwayWhileDroppingDownIsNotShown)
+{
+    // The drop-down event may replace, remove or free the menu before it shows.
+    struct TCase {
+        const char* Name;
+        std::function<void(TXcSpeedButton*, TRecordingMenu*, TRecordingMenu*)> OnDropDown;
+        int FirstShown;
+        int SecondShown;
+    };
+    const TCase Cases[] = {
+        {"kept", [](TXcSpeedButton*, TRecordingMenu*, TRecordingMenu*) {}, 1, 0},
+        {"replaced", [](TXcSpeedButton* B, TRecordingMenu*, TRecordingMenu* Second) { B->SetDropDownMenu(Second); }, 0,
+         1},
+        {"removed", [](TXcSpeedButton* B, TRecordingMenu*, TRecordingMenu*) { B->SetDropDownMenu(nullptr); }, 0, 0},
+        {"freed", [](TXcSpeedButton*, TRecordingMenu* First, TRecordingMenu*) { First->Free(); }, -1, 0},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TXcSpeedButton* Button = Buttons['C'];
+        auto* First = New<TRecordingMenu>(Form.get());
+        auto* Second = New<TRecordingMenu>(Form.get());
+        Button->SetDropDownMenu(First);
+        Button->OnDropDown = [&](TObject*) { Case.OnDropDown(Button, First, Second); };
+        ClickAt(Button, 5);
+        if (Case.FirstShown >= 0) {
+            EXPECT_EQ(First->Shown.size(), static_cast<size_t>(Case.FirstShown));
+        }
+        EXPECT_EQ(Second->Shown.size(), static_cast<size_t>(Case.SecondShown));
+        EXPECT_EQ(Clicks['C'], 0);
+        EXPECT_NE(Button->State(), gbMenuShown);
+        Button->OnDropDown = nullptr;
+        Button->SetDropDownMenu(nullptr);
+        if (Case.FirstShown >= 0)
+            First->Free();
+        Second->Free();
+    }
+}
+
+TEST_F(XcSpeedButtonTest, AMenuItemThatDisablesTheButtonLeavesItLookingDisabled)
+{
+    struct TCase {
+        char Name;
+        bool Latched;
+        uint8_t State;
+    };
+    const TCase Cases[] = {{'C', false, gbDisabled}, {'A', true, gbDisabledDown}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TXcSpeedButton* Button = Buttons[Case.Name];
+        Button->SetPressed(Case.Latched);
+        auto* Menu = New<TRecordingMenu>(Form.get());
+        Menu->OnShown = [Button] { Button->SetEnabled(false); };
+        Button->SetDropDownMenu(Menu);
+        ClickAt(Button, 5);
+        ASSERT_EQ(Menu->Shown.size(), 1u);
+        EXPECT_EQ(Button->State(), Case.State);
+        // Enabled again it shows its latch or nothing, not the hot look of the drop-down.
+        Button->SetEnabled(true);
+        EXPECT_EQ(Button->State(), Case.Latched ? gbDown : gbUp);
+    }
+}
+
+TEST_F(XcSpeedButtonTest, AMenuItemThatFailsLeavesTheButtonReadyForTheNextClick)
+{
+    TXcSpeedButton* Button = Buttons['C'];
+    auto* Menu = New<TRecordingMenu>(Form.get());
+    Menu->OnShown = [] { throw Exception("the chosen item failed"); };
+    Button->SetDropDownMenu(Menu);
+    EXPECT_THROW(ClickAt(Button, 5), Exception);
+    EXPECT_NE(Button->State(), gbMenuShown);
+
+    // The next click shows the menu again.
+    Menu->OnShown = nullptr;
+    ClickAt(Button, 5);
+    EXPECT_EQ(Menu->Shown.size(), 2u);
+    EXPECT_NE(Button->State(), gbMenuShown);
+}
+
+TEST_F(XcSpeedButtonTest, AClickThatFailsLeavesTheButtonAsAClickThatSucceeds)
+{
+    // Grey-glyph styles settle their look after the click; a failing handler must not leave
+    // them drawn pressed.
+    for (TXcUserButtonStyle Style : {ubsWin40, ubsExplorer, ubsFlatUnColored}) {
+        SCOPED_TRACE(static_cast<int>(Style));
+        uint8_t States[2] = {};
+        for (bool Fails : {false, true}) {
+            MakeForm();
+            TXcSpeedButton* Button = Buttons['C'];
+            Button->SetButtonStyle(Style);
+            Button->OnClick = [Fails](TObject*) {
+                if (Fails)
+                    throw Exception("the click failed");
+            };
+            Press(Button, 5, 5);
+            if (Fails)
+                EXPECT_THROW(Release(Button, 5, 5), Exception);
+            else
+                Release(Button, 5, 5);
+            States[Fails] = Button->State();
+        }
+        EXPECT_NE(States[1], gbPressed);
+        EXPECT_EQ(States[1], States[0]);
+    }
 }
 
 TEST_F(XcSpeedButtonTest, TheLegacyStyleNameSetsTheStyleWithoutItsSideEffects)
@@ -380,6 +500,109 @@ TEST_F(XcSpeedButtonTest, HoldingRepeatsTheClickAfterTheDelayThenAtTheInterval)
     Release(Button, 5, 5);
     EXPECT_EQ(Button->RepeatTimer(), nullptr);
     EXPECT_EQ(Clicks['C'], 4);
+}
+
+TEST_F(XcSpeedButtonTest, APressThatEndsWithoutItsReleaseNeitherClicksNorRepeats)
+{
+    // Messages go through the form's window, as the system sends them.
+    Form->HandleNeeded();
+    const HWND Window = Form->Handle();
+    const HWND Other = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    TXcSpeedButton* Button = Buttons['C'];
+    struct TWay {
+        const char* Name;
+        std::function<void()> EndPress;
+    };
+    const TWay Ways[] = {
+        {"cancel mode", [Window] { SendMessageA(Window, WM_CANCELMODE, 0, 0); }},
+        {"capture taken", [Other] { SetCapture(Other); }},
+        {"disabled", [Button] { Button->SetEnabled(false); }},
+        {"hidden", [Button] { Button->SetVisible(false); }},
+    };
+    for (const TWay& Way : Ways)
+        for (bool Repeated : {false, true}) {
+            SCOPED_TRACE(std::string(Way.Name) + (Repeated ? ", repeating" : ""));
+            Button->SetRepeatedClick(Repeated);
+            Clicks.clear();
+            SendMessageA(Window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(95, 15));
+            ASSERT_EQ(Button->State(), 4);
+            const int AtPress = Repeated ? 1 : 0;
+            ASSERT_EQ(Clicks['C'], AtPress);
+            Way.EndPress();
+            if (Button->RepeatTimer())
+                TickTimer(Button->RepeatTimer());
+            SendMessageA(Window, WM_MOUSEMOVE, 0, MAKELPARAM(95, 15));
+            EXPECT_NE(Button->State(), 4);
+            SendMessageA(Window, WM_LBUTTONUP, 0, MAKELPARAM(95, 15));
+            EXPECT_EQ(Clicks['C'], AtPress);
+            EXPECT_FALSE(Button->MouseTracking());
+            EXPECT_EQ(Button->RepeatTimer(), nullptr);
+            ReleaseCapture();
+            Button->SetEnabled(true);
+            Button->SetVisible(true);
+            Button->Perform(CM_MOUSELEAVE, 0, 0);
+        }
+    DestroyWindow(Other);
+}
+
+TEST_F(XcSpeedButtonTest, TheOtherButtonNeitherClicksNorEndsAPress)
+{
+    Form->HandleNeeded();
+    const HWND Window = Form->Handle();
+    TXcSpeedButton* Button = Buttons['C'];
+    SendMessageA(Window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(95, 15));
+    SendMessageA(Window, WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, MAKELPARAM(95, 15));
+    SendMessageA(Window, WM_RBUTTONUP, MK_LBUTTON, MAKELPARAM(95, 15));
+    EXPECT_EQ(Clicks['C'], 0);
+    EXPECT_EQ(Button->State(), 4);
+    SendMessageA(Window, WM_LBUTTONUP, 0, MAKELPARAM(95, 15));
+    EXPECT_EQ(Clicks['C'], 1);
+}
+
+TEST_F(XcSpeedButtonTest, EveryWayToClickRunsTheLinkedAction)
+{
+    std::unique_ptr<TActionList, TObjectDeleter> List(New<TActionList>(nullptr));
+    auto* Action = New<TAction>(List.get());
+    Action->SetActionList(List.get());
+    Action->SetCaption("&Run");
+    int Runs = 0;
+    Action->OnExecute = [&Runs](TObject*) { ++Runs; };
+    TXcSpeedButton* Button = Buttons['C'];
+    Button->SetAction(Action);
+    Form->Show();
+    const HWND Window = Form->Handle();
+    struct TWay {
+        const char* Name;
+        std::function<void()> Click;
+    };
+    const TWay Ways[] = {
+        {"mouse",
+         [Window] {
+             SendMessageA(Window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(95, 15));
+             SendMessageA(Window, WM_LBUTTONUP, 0, MAKELPARAM(95, 15));
+         }},
+        {"accelerator",
+         [Window] {
+             PostMessageA(Window, WM_SYSCHAR, 'r', 0x20000001);
+             Application->ProcessMessages();
+         }},
+        {"held",
+         [Window, Button] {
+             Button->SetRepeatedClick(true);
+             SendMessageA(Window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(95, 15));
+             SendMessageA(Window, WM_LBUTTONUP, 0, MAKELPARAM(95, 15));
+             Button->SetRepeatedClick(false);
+         }},
+    };
+    for (const TWay& Way : Ways) {
+        SCOPED_TRACE(Way.Name);
+        Runs = 0;
+        Clicks.clear();
+        Way.Click();
+        EXPECT_EQ(Runs, 1);
+        EXPECT_EQ(Clicks['C'], 0) << "the action runs in the click's place";
+    }
+    Form->Hide();
 }
 
 TEST_F(XcSpeedButtonTest, TheAcceleratorLatchesAGroupButtonOrClicks)

@@ -1,7 +1,9 @@
 #include "Components/xc/XcSplt.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -214,6 +216,28 @@ TEST_F(XcSpltTest, OnResizeABarKeepsItsPercentOrItsPixels)
         EXPECT_EQ(Panel->Bars()->Items(0)->Position(), Case.Position);
         EXPECT_EQ(Panel->Bars()->Items(0)->PosPercent(), Case.Percent);
         Panel->Free();
+    }
+}
+
+TEST_F(XcSpltTest, ABevelThatMovesTheInsetLaysTheBarsOutAgain)
+{
+    // A bar at the far end stays inside the bevel, whichever way the inset changed.
+    TXcSplitterPanel* Panel = MakePanel(400, 630, 2);
+    Panel->SetOrientation(spHorzUp);
+    TXcSplitterBarItem* Bar = Panel->Bars()->Items(0);
+    Bar->SetPosPercent(100);
+    ASSERT_EQ(Panel->Inset(), 0);
+    ASSERT_EQ(Bar->Position(), 627);
+    for (int Width : {4, 1}) {
+        SCOPED_TRACE(Width);
+        Panel->Bevel()->SetStyleOuter(TXcBevelStyle::bvRaised);
+        Panel->Bevel()->SetWidthOuter(Width);
+        ASSERT_EQ(Panel->Inset(), Width);
+        const int Travel = 630 - 2 * Width - 3;
+        EXPECT_EQ(Bar->Range(), Travel);
+        EXPECT_EQ(Bar->Position(), Travel);
+        EXPECT_EQ(Panel->GetBarRect(0), Rect(Width, Width + Travel, 400 - Width, 630 - Width));
+        EXPECT_EQ(Panel->Pane(1)->BoundsRect(), Rect(Width, 630 - Width, 400 - Width, 630 - Width));
     }
 }
 
@@ -465,6 +489,88 @@ TEST_F(XcSpltDragTest, AGripClickJumpsToTheFarEndAndBack)
     Release(Panel, {10, 400});
     EXPECT_EQ(Bar->Position(), 399);
     EXPECT_EQ(Bar->OldPosition(), -1) << "a drag to another percentage forgets the way back";
+}
+
+TEST_F(XcSpltDragTest, ADragWhoseCaptureIsLostEndsThere)
+{
+    // Without its release the drag ends where the capture goes: the outline is dropped, a
+    // live drag keeps the split it made, and the bar follows code and presses again.
+    HWND Other = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    struct TWay {
+        const char* Name;
+        std::function<void(HWND)> LoseCapture;
+    };
+    const TWay Ways[] = {
+        {"cancel mode", [](HWND Panel) { SendMessageA(Panel, WM_CANCELMODE, 0, 0); }},
+        {"capture taken", [Other](HWND) { SetCapture(Other); }},
+        {"capture released", [](HWND) { ReleaseCapture(); }},
+    };
+    for (const TWay& Way : Ways)
+        for (bool Instant : {false, true}) {
+            SCOPED_TRACE(std::string(Way.Name) + (Instant ? ", live" : ", outline"));
+            Splits.clear();
+            TPaintableSplitter* Panel = MakeHorizontalSplit();
+            Panel->SetInstantUpdate(Instant);
+            const HWND Window = Panel->Handle();
+            TXcSplitterBarItem* Bar = Panel->Bars()->Items(0);
+            SendMessageA(Window, WM_LBUTTONDOWN, MK_LBUTTON, At({100, 327}));
+            ASSERT_EQ(GetCapture(), Window);
+            SendMessageA(Window, WM_MOUSEMOVE, MK_LBUTTON, At({100, 200}));
+            Way.LoseCapture(Window);
+
+            EXPECT_FALSE(Panel->DragActive());
+            EXPECT_FALSE(Bar->Dragging());
+            EXPECT_FALSE(Bar->Moved());
+            EXPECT_EQ(Bar->Position(), Instant ? 199 : 326);
+            EXPECT_EQ(Splits, Instant ? std::vector<int>{0} : std::vector<int>{});
+            Bar->SetPosPercent(30);
+            EXPECT_EQ(Bar->Position(), 188);
+            ReleaseCapture();
+            SendMessageA(Window, WM_LBUTTONDOWN, MK_LBUTTON, At({100, 189}));
+            SendMessageA(Window, WM_MOUSEMOVE, MK_LBUTTON, At({100, 250}));
+            SendMessageA(Window, WM_LBUTTONUP, 0, At({100, 250}));
+            EXPECT_EQ(Bar->Position(), 249);
+            Panel->Free();
+        }
+    DestroyWindow(Other);
+}
+
+TEST_F(XcSpltDragTest, LimitsAtTheEndsOfTheirTypeHoldTheBarWithoutOverflow)
+{
+    constexpr int32_t Least = std::numeric_limits<int32_t>::min();
+    constexpr int32_t Most = std::numeric_limits<int32_t>::max();
+    struct TCase {
+        int32_t Min;
+        int32_t Max;
+        int Percent;
+        int Position;
+        int DraggedUp;    // DragPos after a move 400 pixels up
+        int DraggedDown;  // DragPos after a move 400 pixels down
+    };
+    const TCase Cases[] = {
+        {Least, 0, 52, 326, -74, 627},
+        {0, Least, 100, 627, 227, 1027},
+        {Least, Least, 52, 326, -74, 726},
+        {Most, 0, 52, 627, 627, 627},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE("Min " + std::to_string(Case.Min) + ", Max " + std::to_string(Case.Max));
+        TPaintableSplitter* Panel = MakeHorizontalSplit();
+        TXcSplitterBarItem* Bar = Panel->Bars()->Items(0);
+        Bar->SetMin(Case.Min);
+        Bar->SetMax(Case.Max);
+        Bar->SetPosPercent(Case.Percent);
+        EXPECT_EQ(Bar->Position(), Case.Position);
+        const int Y = Case.Position + 1;
+        Press(Panel, {100, Y});
+        DragTo(Panel, {100, Y - 400});
+        EXPECT_EQ(Bar->DragPos(), Case.DraggedUp);
+        DragTo(Panel, {100, Y});
+        DragTo(Panel, {100, Y + 400});
+        EXPECT_EQ(Bar->DragPos(), Case.DraggedDown);
+        Release(Panel, {100, Y});
+        Panel->Free();
+    }
 }
 
 TEST_F(XcSpltDragTest, PressingOnTheCrossingDragsBothBars)
@@ -822,4 +928,121 @@ TEST_F(XcSpltIniTest, AStoreThatFailsAfterTheApplicationHasGoneLetsThePanelGoQui
     TApplication* const Saved = std::exchange(Application, nullptr);
     EXPECT_NO_THROW(Panel->Free());
     Application = Saved;
+}
+
+TEST_F(XcSpltDragTest, ABarWhosePaneIsHiddenDuringItsDragStopsAtTheRelease)
+{
+    // Bar 0 vertical at 50 % of 397 = 198; bar 1 horizontal on the right at 50 % of 197 = 98.
+    TPaintableSplitter* Panel = MakePanel(400, 200, 3);
+    Panel->HandleNeeded();
+    Panel->OnSplitChange = [this](TObject*, int Bar) { Splits.push_back(Bar); };
+    TXcSplitterBarItem* Bar0 = Panel->Bars()->Items(0);
+    TXcSplitterBarItem* Bar1 = Panel->Bars()->Items(1);
+    ASSERT_EQ(Bar0->Position(), 198);
+    ASSERT_EQ(Bar1->Position(), 98);
+    Press(Panel, {300, 99});
+    ASSERT_TRUE(Bar1->Dragging());
+    DragTo(Panel, {300, 120});
+    Panel->Pane(2)->SetVisible(false);
+    Release(Panel, {300, 120});
+    EXPECT_FALSE(Bar1->Dragging());
+    EXPECT_FALSE(Bar1->Moved());
+
+    // Shown again, the bar stays where it was and no longer goes along with another drag.
+    Panel->Pane(2)->SetVisible(true);
+    EXPECT_EQ(Bar1->Position(), 98);
+    Press(Panel, {199, 50});
+    DragTo(Panel, {150, 80});
+    Release(Panel, {150, 80});
+    EXPECT_EQ(Bar0->Position(), 149);
+    EXPECT_EQ(Bar1->Position(), 98);
+    EXPECT_EQ(Splits, std::vector<int>{0});
+}
+
+TEST_F(XcSpltDragTest, ABarWhoseGripIsSwitchedOffNoLongerJumpsOrLightsUp)
+{
+    TPaintableSplitter* Panel = MakeHorizontalSplit();
+    TXcSplitterBarItem* Bar = Panel->Bars()->Items(0);
+    Bar->SetResizeButtonStyle(rbsGripOnly);
+    Bar->SetResizeDirection(sjDnRight);
+    Panel->PaintToBitmap();
+    ASSERT_EQ(Bar->ButtonRect(), Rect(175, 326, 225, 329));
+    Bar->SetResizeButtonStyle(rbsNoButton);
+    Panel->PaintToBitmap();
+    EXPECT_EQ(Bar->ButtonRect(), TRect{});
+
+    // A click where the grip was is an ordinary press on the bar.
+    Press(Panel, {200, 327});
+    Release(Panel, {200, 327});
+    EXPECT_EQ(Bar->Position(), 326);
+    EXPECT_EQ(Bar->OldPosition(), -1);
+    Panel->Perform(WM_MOUSEMOVE, 0, At({200, 327}));
+    EXPECT_FALSE(Bar->Hot());
+}
+
+TEST_F(XcSpltDragTest, ThePointerOnTheGripLightsItUpAndMovesNothing)
+{
+    // A drop keeps its pixel; lighting the grip up must not settle the bar on a whole percent.
+    TPaintableSplitter* Panel = MakeHorizontalSplit();
+    TXcSplitterBarItem* Bar = Panel->Bars()->Items(0);
+    Bar->SetResizeButtonStyle(rbsFlatGripOnly);
+    Press(Panel, {10, 327});
+    DragTo(Panel, {10, 331});
+    Release(Panel, {10, 331});
+    ASSERT_EQ(Bar->Position(), 330);
+    Panel->PaintToBitmap();
+    ASSERT_EQ(Bar->ButtonRect(), Rect(175, 330, 225, 333));
+
+    Panel->Perform(WM_MOUSEMOVE, 0, At({177, 331}));
+    EXPECT_TRUE(Bar->Hot());
+    Panel->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_FALSE(Bar->Hot());
+    EXPECT_EQ(Bar->Position(), 330);
+    EXPECT_EQ(Panel->Pane(0)->BoundsRect(), Rect(0, 0, 400, 330));
+}
+
+TEST_F(XcSpltDragTest, AListenerThatFailsLeavesNoBarDragging)
+{
+    // Both bars of the crossing are dragged; a handler raises as the drag ends.
+    struct TCase {
+        const char* Name;
+        bool Instant;
+        bool BarHandler;   // the first bar's OnChange raises, else OnSplitChange does
+        bool Cancel;       // the drag ends by cancel mode, else by the release
+        int Across, Down;  // positions afterwards, -1 where not checked
+    };
+    const TCase Cases[] = {
+        {"split listener at the release", false, false, false, 171, 120},
+        {"bar handler at the release", false, true, false, -1, -1},
+        {"split listener at cancel mode", true, false, true, -1, -1},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TPaintableSplitter* Panel = MakePanel(303, 203, 4);
+        Panel->SetOrientation(spCross);
+        Panel->SetInstantUpdate(Case.Instant);
+        Panel->HandleNeeded();
+        TXcSplitterBarItem* Across = Panel->Bars()->Items(0);
+        TXcSplitterBarItem* Down = Panel->Bars()->Items(1);
+        Press(Panel, {151, 101});
+        DragTo(Panel, {172, 121});
+        auto Fail = [](auto&&...) { throw Exception("the handler failed"); };
+        if (Case.BarHandler)
+            Across->OnChange = Fail;
+        else
+            Panel->OnSplitChange = Fail;
+        if (Case.Cancel)
+            EXPECT_THROW(Panel->Perform(WM_CANCELMODE, 0, 0), Exception);
+        else
+            EXPECT_THROW(Release(Panel, {172, 121}), Exception);
+        for (TXcSplitterBarItem* Bar : {Across, Down}) {
+            EXPECT_FALSE(Bar->Dragging());
+            EXPECT_FALSE(Bar->Moved());
+        }
+        if (Case.Across >= 0) {
+            EXPECT_EQ(Across->Position(), Case.Across);
+            EXPECT_EQ(Down->Position(), Case.Down);
+        }
+        Panel->Free();
+    }
 }
