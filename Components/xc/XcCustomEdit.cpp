@@ -75,6 +75,8 @@ void TXcCustomEdit::SetPasswordChar(char Value)
 {
     FPasswordChar = Value;
     TextChangedAt(1);
+    // The shown text has other widths now: the caret of a focused edit moves with them.
+    UpdateCaret();
 }
 
 void TXcCustomEdit::SetAutoSize(bool Value)

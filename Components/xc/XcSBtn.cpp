@@ -12,8 +12,13 @@ TXcSpecialButton::TXcSpecialButton(TXcCollection* Collection)
     const TNotifyEvent Sync = [this](TObject*) { SyncButton(); };
     FGlyph->OnChange = Sync;
     FLayout->OnChange = Sync;
-    FFont->OnChange = Sync;
     FFontFX->OnChange = Sync;
+    // Only a change of the item's font is copied to the button: giving a control a font
+    // ends its following the parent's, which a new glyph or layout must not do.
+    FFont->OnChange = [this](TObject*) {
+        FButton->Font()->Assign(FFont.get());
+        SyncButton();
+    };
     auto* Owner = dynamic_cast<TWinControl*>(Collection->Owner());
     FButton = New<TXcSpeedButton>(nullptr);
     FButton->SetCtlXP(false);
@@ -152,7 +157,6 @@ void TXcSpecialButton::SyncButton()
     FButton->SetGlyph(FGlyph.get());
     FButton->ButtonLayout()->Assign(FLayout.get());
     FButton->FontFX()->Assign(FFontFX.get());
-    FButton->Font()->Assign(FFont.get());
     Buttons()->Update(this);
 }
 

@@ -59,6 +59,7 @@ public:
     TXcOnCustomBtnClick OnClick;
 
 private:
+    // The glyph, layout and caption effect to the button; the font goes when it changes.
     void SyncButton();
     void ButtonClicked();
     TXcSpecialButtons* Buttons() const;

@@ -3,11 +3,14 @@
 #include "Components/xc/XcCustomEdit.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Components/xc/XcButtonLayout.h"
+#include "Components/xc/XcFXCaption.h"
 #include "Components/xc/XcSpeedButton.h"
 #include "XcApplicationFixture.h"
 #include "platform/Graphics.h"
@@ -299,4 +302,49 @@ TEST_F(XcCustomEdit, ASideButtonClickReachesTheItemFirstThenTheEdit)
     SendMessageA(Edit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Inside.X, Inside.Y));
     SendMessageA(Edit->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(Inside.X, Inside.Y));
     EXPECT_EQ(Heard, (std::vector<std::string>{"item 1", "edit 1"}));
+}
+
+// The item's font reaches the button when it changes; a new glyph, layout or caption
+// effect leaves a button that follows the edit's font following it.
+TEST_F(XcCustomEdit, ASideButtonFollowsTheEditsFontUntilItsOwnFontIsSet)
+{
+    Edit->Font()->SetName("Courier New");
+    const struct {
+        const char* Name;
+        std::function<void(TXcSpecialButton*)> Change;
+        bool ParentFont;
+        const char* FontName;
+    } Cases[]{
+        {"glyph", [](TXcSpecialButton* Item) { Item->Glyph()->SetSize(8, 8); }, true, "Courier New"},
+        {"layout", [](TXcSpecialButton* Item) { Item->Layout()->SetArrow(true); }, true, "Courier New"},
+        {"caption effect", [](TXcSpecialButton* Item) { Item->FontFX()->SetAngle(90); }, true, "Courier New"},
+        {"font", [](TXcSpecialButton* Item) { Item->Font()->SetName("Arial"); }, false, "Arial"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TXcSpecialButton* Item = Edit->CustomButtons()->Add();
+        C.Change(Item);
+        EXPECT_EQ(Item->ParentFont(), C.ParentFont);
+        EXPECT_EQ(Item->Button()->Font()->Name(), C.FontName);
+    }
+}
+
+TEST_F(XcCustomEdit, TheCaretOfAFocusedEditFollowsANewPasswordCharacter)
+{
+    Edit->SetText("WWWWWW");
+    Edit->SetFocus();
+    Pump();
+    PostMessageA(Edit->Handle(), WM_KEYDOWN, VK_END, 1);
+    Pump();
+    const struct {
+        char Password;
+        const char* Shown;
+    } Cases[]{{'.', "......"}, {'\0', "WWWWWW"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Shown);
+        SendMessageA(Edit->Handle(), EM_SETPASSWORDCHAR, static_cast<uint8_t>(C.Password), 0);
+        POINT Caret{};
+        GetCaretPos(&Caret);
+        EXPECT_EQ(Caret.x, Edit->TextRect().Left + TextWidth(C.Shown));
+    }
 }
