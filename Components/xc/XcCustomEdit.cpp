@@ -305,9 +305,15 @@ const std::vector<int>& TXcCustomEdit::PrefixWidths()
 int TXcCustomEdit::TextOrigin()
 {
     const TRect& R = TextRect();
+    const int Full = PrefixWidth(static_cast<int>(FDisplayText.size()));
+    // A text wider than the box starts at its left, whatever the alignment, and scrolls
+    // from there: placed by the alignment its start would lie left of the box, where no
+    // scrolling (which only moves the text left) could bring it back.
+    if (Full > R.Right - R.Left)
+        return R.Left;
     switch (Alignment()) {
-    case taRightJustify: return R.Right - PrefixWidth(static_cast<int>(FDisplayText.size()));
-    case taCenter: return R.Left + (R.Right - R.Left - PrefixWidth(static_cast<int>(FDisplayText.size()))) / 2;
+    case taRightJustify: return R.Right - Full;
+    case taCenter: return R.Left + (R.Right - R.Left - Full) / 2;
     default: return R.Left;
     }
 }
@@ -344,16 +350,10 @@ void TXcCustomEdit::DrawShownText(const std::string& S)
     R = TextRect();
     HDC DC = Target->Handle();
     const int Saved = SaveDC(DC);
-    if (ScrollOffset() != 0) {
+    if (ScrollOffset() != 0)
         IntersectClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
-        R.Left -= ScrollOffset();
-    }
     SetTextCharacterExtra(DC, Font3D()->Tracing());
-    const int Width = PrefixWidth(static_cast<int>(S.size()));
-    if (Alignment() == taRightJustify)
-        R.Left = R.Right - Width;
-    else if (Alignment() == taCenter)
-        R.Left += (R.Right - R.Left - Width) / 2;
+    R.Left = TextOrigin() - ScrollOffset();
 
     const bool ShowSelection = SelLength() > 0 && !SelectionHidden();
     int Left = 0;
@@ -393,16 +393,12 @@ void TXcCustomEdit::UpdateCaret()
         return;
     PrepareMeasure(Canvas());
     const TRect& R = TextRect();
-    const int Full = PrefixWidth(static_cast<int>(FDisplayText.size()));
-    int X0 = R.Left;
+    int X0 = TextOrigin();
     int B = R.Left;
-    if (Alignment() == taRightJustify) {
-        X0 = R.Right - Full;
+    if (Alignment() == taRightJustify)
         B = R.Right;
-    } else if (Alignment() == taCenter) {
-        X0 = R.Left + (R.Right - R.Left - Full) / 2;
+    else if (Alignment() == taCenter)
         B = R.Left + (R.Right - R.Left) / 2;
-    }
     const TXc3DCaption& F = *Font3D();
     if (F.Style() == tdSunken || F.Style() == tdSunkenShadow)
         X0 += F.ShadowDepth();

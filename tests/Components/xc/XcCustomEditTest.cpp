@@ -348,3 +348,30 @@ TEST_F(XcCustomEdit, TheCaretOfAFocusedEditFollowsANewPasswordCharacter)
         EXPECT_EQ(Caret.x, Edit->TextRect().Left + TextWidth(C.Shown));
     }
 }
+
+// A text wider than the box starts at its left and scrolls whatever the alignment, so
+// that each end of it can be brought into view.
+TEST_F(XcCustomEdit, ATextWiderThanTheBoxScrollsToBothEndsWhateverTheAlignment)
+{
+    Edit->SetText(std::string(30, 'W'));
+    for (TAlignment Alignment : {taLeftJustify, taRightJustify, taCenter}) {
+        SCOPED_TRACE(static_cast<int>(Alignment));
+        Edit->SetAlignment(Alignment);
+        Edit->SetFocus();
+        Pump();
+        for (const uint16_t Key : {VK_END, VK_HOME}) {
+            PostMessageA(Edit->Handle(), WM_KEYDOWN, Key, 1);
+            Pump();
+            POINT Caret{};
+            GetCaretPos(&Caret);
+            EXPECT_GE(Caret.x, Edit->TextRect().Left);
+            EXPECT_LE(Caret.x, Edit->TextRect().Right + 1);
+        }
+        const int X = Edit->TextRect().Left + 2;
+        SendMessageA(Edit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(X, 5));
+        SendMessageA(Edit->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(X, 5));
+        EXPECT_EQ(Edit->CursorPos(), 1);
+        Other->SetFocus();
+        Pump();
+    }
+}
