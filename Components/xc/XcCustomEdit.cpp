@@ -199,7 +199,7 @@ void TXcCustomEdit::SetAutoComplete(TXcAutoComplete* Value)
 
 void TXcCustomEdit::OfferToAutoComplete(TXcAutoCompleteOption Option)
 {
-    if (FAutoComplete && FAutoComplete->Options().Contains(Option))
+    if (FAutoComplete && CanCopy() && FAutoComplete->Options().Contains(Option))
         FAutoComplete->AddToList(this, Text());
 }
 
@@ -218,7 +218,10 @@ bool TXcCustomEdit::IsAutoCompleting()
 void TXcCustomEdit::EndChange()
 {
     FCompleted = false;
-    if (!FAutoComplete)
+    // A password is kept out of completion: the list would show its items in clear beside
+    // it, a filled-in tail would join the password unseen, and Enter or leaving would keep
+    // the password in the list for every edit that shares it.
+    if (!FAutoComplete || !CanCopy())
         return;
     FAutoComplete->UpdateSuggestions(this);
     // A deletion is never completed again, or Backspace could not shorten the text.
