@@ -20,7 +20,7 @@ TXcSpecialButton::TXcSpecialButton(TXcCollection* Collection)
         SyncButton();
     };
     auto* Owner = dynamic_cast<TWinControl*>(Collection->Owner());
-    FButton = New<TXcSpeedButton>(nullptr);
+    FButton = New<TXcSpeedButton>(Owner);
     FButton->SetCtlXP(false);
     FButton->SetParent(Owner);
     FButton->OnClick = [this](TObject*) { ButtonClicked(); };

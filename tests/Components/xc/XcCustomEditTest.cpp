@@ -255,10 +255,12 @@ TEST_F(XcCustomEdit, UpAndDownMoveAsLeftAndRight)
 TEST_F(XcCustomEdit, AnAddedSideButtonStandsAtTheRightEdgeAndGoesWithItsItem)
 {
     const int Controls = Edit->ControlCount();
+    const int Components = Edit->ComponentCount();
     TXcSpecialButton* Item = Edit->CustomButtons()->Add();
     Pump();
     TXcSpeedButton* Button = Item->Button();
     EXPECT_EQ(Button->Parent(), Edit);
+    EXPECT_EQ(Button->Owner(), Edit);
     EXPECT_EQ(Edit->ControlCount(), Controls + 1);
     EXPECT_EQ(Button->Width(), 16);
     EXPECT_EQ(Button->Left(), Edit->InnerRect().Right + 1);
@@ -266,6 +268,7 @@ TEST_F(XcCustomEdit, AnAddedSideButtonStandsAtTheRightEdgeAndGoesWithItsItem)
     EXPECT_EQ(Button->Height(), Edit->InnerRect().Bottom - Edit->InnerRect().Top);
     Edit->CustomButtons()->Delete(0);
     EXPECT_EQ(Edit->ControlCount(), Controls);
+    EXPECT_EQ(Edit->ComponentCount(), Components);
 }
 
 TEST_F(XcCustomEdit, AssigningAButtonItemLeavesAllowAllUpAlone)
