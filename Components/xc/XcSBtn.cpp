@@ -40,6 +40,12 @@ TXcSpecialButton::~TXcSpecialButton()
     FButton->OnClick = nullptr;
     // Taken off the edit while whole: the edit lays out its buttons again on the way.
     FButton->SetParent(nullptr);
+    if (FDeletedInClick) {
+        // Deleted by a handler of the button's own click, which is still running on the
+        // button: the edit, its owner, frees it later instead.
+        *FDeletedInClick = true;
+        return;
+    }
     FButton->Free();
 }
 
@@ -162,10 +168,23 @@ void TXcSpecialButton::SyncButton()
 
 void TXcSpecialButton::ButtonClicked()
 {
+    // Either handler may delete this item; nothing of it is touched once it is gone.
+    struct TClickScope {
+        TXcSpecialButton* Item;
+        bool Deleted = false;
+        explicit TClickScope(TXcSpecialButton* AItem) : Item(AItem) { Item->FDeletedInClick = &Deleted; }
+        ~TClickScope()
+        {
+            if (!Deleted)
+                Item->FDeletedInClick = nullptr;
+        }
+    } Scope(this);
     const int At = Index();
+    TXcSpeedButton* Button = FButton;
+    auto* Edit = dynamic_cast<TXcCustomEdit*>(Collection()->Owner());
     Fire(OnClick, this, At);
-    if (auto* Edit = dynamic_cast<TXcCustomEdit*>(Collection()->Owner()))
-        Edit->CustomButtonClick(FButton, At);
+    if (Edit && !Scope.Deleted)
+        Edit->CustomButtonClick(Button, At);
 }
 
 TXcSpecialButtons::TXcSpecialButtons(TPersistent* AOwner, bool RelayoutOwner)

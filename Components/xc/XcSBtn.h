@@ -75,6 +75,8 @@ private:
     int FGroupIndex = 0;
     bool FParentFont = true;
     bool FEnabled = true;
+    // Set while the button's click runs; told when the item is deleted meanwhile.
+    bool* FDeletedInClick = nullptr;
 };
 
 class TXcSpecialButtons : public TXcCollection {

@@ -378,3 +378,38 @@ TEST_F(XcCustomEdit, ATextWiderThanTheBoxScrollsToBothEndsWhateverTheAlignment)
         Pump();
     }
 }
+
+// A handler of a side button's click may delete that button's item.
+TEST_F(XcCustomEdit, AClickHandlerMayDeleteItsOwnSideButton)
+{
+    const int Controls = Edit->ControlCount();
+    const struct {
+        const char* Name;
+        bool FromTheEdit;
+    } Cases[]{{"the item's handler", false}, {"the edit's handler", true}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TXcSpecialButton* Item = Edit->CustomButtons()->Add();
+        Pump();
+        int Clicks = 0;
+        const auto DeleteIt = [&](int Index) {
+            ++Clicks;
+            Edit->CustomButtons()->Delete(Index);
+        };
+        if (C.FromTheEdit)
+            Edit->OnCustomButtonClick = [&](TObject*, TXcSpeedButton*, int Index) { DeleteIt(Index); };
+        else
+            Item->OnClick = [&](TObject*, int Index) { DeleteIt(Index); };
+        const LPARAM At = MAKELPARAM(Item->Button()->Left() + 4, Item->Button()->Top() + 4);
+        SendMessageA(Edit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At);
+        SendMessageA(Edit->Handle(), WM_LBUTTONUP, 0, At);
+        Pump();
+        EXPECT_EQ(Clicks, 1);
+        EXPECT_EQ(Edit->CustomButtons()->Count(), 0);
+        EXPECT_EQ(Edit->ControlCount(), Controls);
+        SendMessageA(Edit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At);
+        SendMessageA(Edit->Handle(), WM_LBUTTONUP, 0, At);
+        EXPECT_EQ(Clicks, 1);
+        Edit->OnCustomButtonClick = nullptr;
+    }
+}
