@@ -772,7 +772,9 @@ void TXcBaseEdit::EMCharFromPos(TEMCharFromPos Message)
 void TXcBaseEdit::WMSize(TMessage& Message)
 {
     TXcCustomBevelPanel::Dispatch(Message);
-    if (Focused())
+    // A buffer kept after the focus left (FreeBufferOnExit off) is still painted through,
+    // so it takes the new size as a focused edit's does.
+    if (Focused() || FPaintBuffer)
         UpdatePaintBuffer();
     else
         UpdateRects();

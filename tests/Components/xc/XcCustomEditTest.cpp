@@ -413,3 +413,28 @@ TEST_F(XcCustomEdit, AClickHandlerMayDeleteItsOwnSideButton)
         Edit->OnCustomButtonClick = nullptr;
     }
 }
+
+// A paint buffer kept after the focus left follows the edit's size, so the text of a
+// widened edit is drawn across its whole width.
+TEST_F(XcCustomEdit, AKeptPaintBufferFollowsAResize)
+{
+    Edit->SetFreeBufferOnExit(false);
+    Edit->SetFocus();
+    Pump();
+    Other->SetFocus();
+    Pump();
+    Edit->SetBounds(10, 10, 250, 40);
+    ASSERT_NE(Edit->PaintBuffer(), nullptr);
+    EXPECT_EQ(Edit->PaintBuffer()->Width(), 250);
+    EXPECT_EQ(Edit->PaintBuffer()->Height(), 40);
+    Edit->SetText(std::string(40, 'W'));
+    std::unique_ptr<TBitmap, TObjectDeleter> Bitmap(New<TBitmap>());
+    Bitmap->SetPixelFormat(pf24bit);
+    Bitmap->SetSize(Edit->Width(), Edit->Height());
+    SendMessageA(Edit->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(Bitmap->Canvas()->Handle()), PRF_CLIENT);
+    int TextPixels = 0;
+    for (int Y = Edit->TextRect().Top; Y < Edit->TextRect().Bottom; ++Y)
+        for (int X = 150; X < Edit->TextRect().Right; ++X)
+            TextPixels += GetPixel(Bitmap->Canvas()->Handle(), X, Y) == RGB(0, 0, 0);
+    EXPECT_GT(TextPixels, 100);
+}
