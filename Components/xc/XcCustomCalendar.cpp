@@ -491,7 +491,11 @@ std::string TXcCustomCalendar::SpecialDatesHint(int Year, int Month, int Day) co
 void TXcCustomCalendar::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
-    case WM_LBUTTONDOWN: {
+    // The second press of a double click arrives as WM_LBUTTONDBLCLK (the window class
+    // always takes double clicks): it selects and reports as every press does, after the
+    // double click itself is reported.
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
         if (Showing() && !Focused() && CanFocus())
             SetFocus();
         TXcCustomPanelFill::Dispatch(Message);

@@ -336,6 +336,39 @@ TEST_F(XcCustomCalendarTest, ClickSelectsTheDayQuietlyAndReportsIt)
     EXPECT_EQ(Calendar->Log, (TLog{"click"}));
 }
 
+// The second press of a quick double click is a press as well: it selects and reports as
+// the first did, and the double click is reported too.
+TEST_F(XcCustomCalendarTest, TheSecondPressOfADoubleClickSelectsAndReportsAgain)
+{
+    const struct {
+        const char* Name;
+        int Column;
+        int Row;
+        bool ReadOnly;
+        TLog Events;
+    } Cases[]{
+        {"a day",
+         2,
+         3,
+         false,
+         {"selected", "sel 2015-02-17", "click", "double", "selected", "sel 2015-02-17", "click"}},
+        {"a caption cell", 2, 0, false, {"click", "double", "click"}},
+        {"a day of a read-only calendar", 2, 3, true, {"click", "double", "click"}},
+    };
+    Calendar->OnDblClick = [this](TObject*) { Calendar->Log.push_back("double"); };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Calendar->SetReadOnly(C.ReadOnly);
+        Start(2015, 2, 10);
+        const TPoint P = CellCentre(C.Column, C.Row);
+        Click(P);
+        SendMessageA(Calendar->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(P.X, P.Y));
+        SendMessageA(Calendar->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(P.X, P.Y));
+        SendMessageA(Calendar->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(P.X, P.Y));
+        EXPECT_EQ(Calendar->Log, C.Events);
+    }
+}
+
 TEST_F(XcCustomCalendarTest, ClickOutsideTheRangeSelectsNothing)
 {
     Start(2015, 2, 10);
