@@ -509,6 +509,15 @@ void TXcCustomCalendar::Dispatch(TMessage& Message)
         TXcCustomPanelFill::Dispatch(Message);
         Message.Result |= DLGC_WANTARROWS;
         return;
+    // The hint is a window of its own: it would stay on the screen after the calendar
+    // went, as no mouse move or leave comes to a calendar no longer shown.
+    case CM_SHOWINGCHANGED:
+        TXcCustomPanelFill::Dispatch(Message);
+        if (!Showing()) {
+            HideHint();
+            FLastHintDate.reset();
+        }
+        return;
     }
     TXcCustomPanelFill::Dispatch(Message);
 }

@@ -20,6 +20,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/stdctrls/Menus.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/HintWindow.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 
 namespace {
@@ -554,6 +555,22 @@ TEST_F(XcCalendarHintTest, AHintComesBackAfterTheMouseLeftTheDaysAndFollowsTheSh
     Calendar->Log.clear();
     Hover(10);
     EXPECT_EQ(Calendar->HintText(), "Tue, 10.3.");
+}
+
+// A shown hint goes when the calendar is hidden, and comes again once it is back.
+TEST_F(XcCalendarHintTest, AHintGoesWhenTheCalendarIsHidden)
+{
+    Form->Show();
+    Calendar->SetShowDayHint(true);
+    Start(2015, 2, 1);
+    Hover(10);
+    ASSERT_TRUE(IsWindowVisible(Calendar->HintWindow()->Handle()));
+    Calendar->SetVisible(false);
+    EXPECT_FALSE(IsWindowVisible(Calendar->HintWindow()->Handle()));
+    EXPECT_EQ(Calendar->HintText(), "");
+    Calendar->SetVisible(true);
+    Hover(10);
+    EXPECT_EQ(Calendar->HintText(), "Tue, 10.2.");
 }
 
 TEST_F(XcCustomCalendarTest, PaintsTheSelectedDayInItsStyle)
