@@ -973,7 +973,10 @@ void TXcCustomCalendar::ShowYearList()
     FHeaderMenu->Items()->Clear();
     const int Delta = FHeader->YearListDelta();
     const int First = std::max(FYear - Delta, 1899);
-    for (int Y = First; Y <= First + 2 * Delta; ++Y)
+    // A year past 9999 cannot be chosen (a date cannot hold it), and a wide delta would
+    // ask the menu for more items than it can number.
+    const int Last = std::min(First + 2 * Delta, 9999);
+    for (int Y = First; Y <= Last; ++Y)
         AddHeaderMenuItem(std::to_string(Y), Y, FMonth);
     PopupBelow(HeaderButton(hpYearCombo));
 }
