@@ -198,7 +198,9 @@ TDateTime TXcCustomCalendar::Date() const
 
 bool TXcCustomCalendar::DateInRange(TDateTime Value) const
 {
-    return (FMaxDate == 0 || Value <= FMaxDate) && Value >= FMinDate;
+    // A MinDate of 0 is no bound, as MaxDate's is: read as a bound it would shut out every
+    // day before 30 December 1899, and a date edit opened on one would write that day back.
+    return (FMaxDate == 0 || Value <= FMaxDate) && (FMinDate == 0 || Value >= FMinDate);
 }
 
 void TXcCustomCalendar::SetDate(TDateTime Value)
@@ -271,7 +273,7 @@ void TXcCustomCalendar::SetMinDate(TDateTime Value)
 
 void TXcCustomCalendar::SetMaxDate(TDateTime Value)
 {
-    if (Value == FMaxDate || (Value != 0 && Value < FMinDate))
+    if (Value == FMaxDate || (Value != 0 && FMinDate != 0 && Value < FMinDate))
         return;
     FMaxDate = Value;
     Invalidate();

@@ -131,6 +131,23 @@ TEST_F(XcCalendarEditTest, AcceptWritesTheChosenDayInTheEditsFormat)
     EXPECT_EQ(Log, (std::vector<std::string>{"show", "change", "close"}));
 }
 
+// Accepted untouched, the dialog gives back the day it opened on, early or late.
+TEST_F(XcCalendarEditTest, AcceptingUntouchedKeepsTheDayOfAnyYear)
+{
+    struct TCase {
+        uint16_t Y, M, D;
+    };
+    for (const TCase& C : {TCase{1850, 6, 15}, TCase{1899, 12, 29}, TCase{9999, 12, 31}}) {
+        const TDateTime Day = EncodeDate(C.Y, C.M, C.D);
+        SCOPED_TRACE(C.Y);
+        Edit->SetDate(Day);
+        const std::string Before = Edit->Text();
+        Answer(Day, C.D, mrOk);
+        Edit->ShowCalendarDialog();
+        EXPECT_EQ(Edit->Text(), Before);
+    }
+}
+
 TEST_F(XcCalendarEditTest, CancelKeepsTheTextAndStillReportsTheClose)
 {
     Edit->SetDate(EncodeDate(2015, 2, 10));

@@ -191,6 +191,22 @@ TEST_F(XcCustomCalendarTest, BoundsThatCrossEachOtherAreRefused)
     EXPECT_TRUE(Calendar->DateInRange(Low));
 }
 
+// 0 is no bound at either end: days before 30 December 1899 are dates like any other.
+TEST_F(XcCustomCalendarTest, WithoutALowerBoundDaysBeforeTheZeroDateCanBeShownAndChosen)
+{
+    Start(2010, 5, 10);
+    Calendar->SetDate(EncodeDate(1850, 6, 15));
+    EXPECT_EQ(Shown(), "1850-06-15");
+    EXPECT_EQ(Calendar->Log, (TLog{"year 1850", "month 6", "day 15"}));
+    Calendar->SetMaxDate(EncodeDate(1850, 12, 31));
+    EXPECT_EQ(Calendar->MaxDate(), EncodeDate(1850, 12, 31));
+    Calendar->SetYear(1851);
+    EXPECT_EQ(Shown(), "1850-06-15");
+    Calendar->SetMaxDate(0);
+    Calendar->SetYear(1);
+    EXPECT_EQ(Shown(), "0001-06-15");
+}
+
 TEST_F(XcCustomCalendarTest, BoundSetterRedraws)
 {
     Form->Show();
