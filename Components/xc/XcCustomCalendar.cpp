@@ -929,7 +929,9 @@ int TXcCustomCalendar::HeaderButtonWidth(TXcHeaderPlace Place)
     Button->SetFont(FHeader->ButtonFont());
     if (IsCalendarArrowPlace(Place)) {
         Button->SetRepeatedClick(FHeader->RepeatedBtnClick());
-        Button->SetRepeatingInterval(static_cast<uint16_t>(FHeader->RepeatingInterval()));
+        // The button counts in 16 bits: a longer or negative interval holds at the nearer end
+        // rather than wrap to another length.
+        Button->SetRepeatingInterval(static_cast<uint16_t>(std::clamp(FHeader->RepeatingInterval(), 0, 65535)));
         return FHeader->ButtonWidth();
     }
     if (Place == hpMonthCombo) {

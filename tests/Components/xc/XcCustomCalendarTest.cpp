@@ -807,6 +807,23 @@ TEST_F(XcCalendarHeaderTest, ArrowButtonsTakeTheHeadersLookAndRepeat)
     EXPECT_EQ(static_cast<TXcSpeedButton*>(Control(hpToday))->ButtonStyle(), ubsFlat);
 }
 
+// The buttons count their interval in 16 bits: a header interval outside that range holds
+// at its nearer end instead of wrapping to another length.
+TEST_F(XcCalendarHeaderTest, ARepeatingIntervalBeyondTheButtonsRangeHoldsAtItsEnd)
+{
+    const struct {
+        int32_t Header;
+        uint16_t Button;
+    } Cases[] = {{70000, 65535}, {-5, 0}, {65535, 65535}, {0, 0}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Header);
+        Calendar->Header()->SetRepeatingInterval(C.Header);
+        ShowAllElements();
+        Calendar->Realign();
+        EXPECT_EQ(static_cast<TXcSpeedButton*>(Control(hpMonthUp))->RepeatingInterval(), C.Button);
+    }
+}
+
 TEST_F(XcCalendarHeaderTest, ButtonsStepThroughTheBoundedSetters)
 {
     const TDateTime Today = std::trunc(Now());
