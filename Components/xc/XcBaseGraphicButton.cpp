@@ -375,7 +375,10 @@ void TXcBaseGraphicButton::MouseDown(TMouseButton Button, TShiftState Shift, int
         if (FRepeatedClick) {
             RepeatClick();
             CreateTimer(RepeatTimerSlot, FRepeatingDelay, [this] {
-                if (FState == gbPressed)
+                // Without the capture the release went to another window: the press is over.
+                if (!MouseCapture())
+                    EndLostPress();
+                else if (FState == gbPressed)
                     RepeatClick();
             });
         }
@@ -458,6 +461,16 @@ void TXcBaseGraphicButton::MouseUp(TMouseButton Button, TShiftState Shift, int X
     if (!FRepeatedClick)
         Click();
     AfterClickCheck(N, Skip);
+}
+
+void TXcBaseGraphicButton::EndLostPress()
+{
+    if (!FMouseTracking)
+        return;
+    FMouseTracking = false;
+    if (FRepeatedClick)
+        FreeTimer(RepeatTimerSlot);
+    SetButtonState(IsDisabledState(FState) ? FState : FGroupIndex != 0 && FPressed ? gbDown : gbUp);
 }
 
 void TXcBaseGraphicButton::AfterClickCheck(uint8_t N, bool Skipped)
@@ -657,6 +670,11 @@ void TXcBaseGraphicButton::Dispatch(TMessage& Message)
         inherited::Dispatch(Message);
         if (FPressed)
             DblClick();
+        return;
+    // The release of a press under way will not come: no later release may click.
+    case WM_CANCELMODE:
+        inherited::Dispatch(Message);
+        EndLostPress();
         return;
     default: inherited::Dispatch(Message);
     }

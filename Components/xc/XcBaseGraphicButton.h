@@ -174,6 +174,8 @@ protected:
 private:
     void UpdateComboActive();
     void AfterClickCheck(uint8_t N, bool Skipped);
+    // Ends a press whose release went elsewhere, without a click.
+    void EndLostPress();
     void ButtonPressed(TMessage& Message);
     void DialogChar(TMessage& Message);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/HintWindow.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/Components/xc/XcControlTestSupport.h"
 
 namespace {
 
@@ -821,6 +823,45 @@ TEST_F(XcCalendarHeaderTest, ARepeatingIntervalBeyondTheButtonsRangeHoldsAtItsEn
         ShowAllElements();
         Calendar->Realign();
         EXPECT_EQ(static_cast<TXcSpeedButton*>(Control(hpMonthUp))->RepeatingInterval(), C.Button);
+    }
+}
+
+// A held "<" whose release never comes (the mode cancelled, the capture taken by another
+// window) stops stepping at the next tick, and the next press steps again.
+TEST_F(XcCalendarHeaderTest, AHeldArrowWhoseReleaseIsLostStopsStepping)
+{
+    ShowAllElements();
+    Form->Show();
+    const HWND Window = Calendar->Handle();
+    auto* Back = static_cast<TXcSpeedButton*>(Control(hpMonthDn));
+    const LPARAM At = MAKELPARAM(Back->Left() + 2, Back->Top() + 2);
+    const struct {
+        const char* Name;
+        std::function<void()> LoseRelease;
+    } Cases[] = {
+        {"the mode cancelled", [&] { SendMessageA(Window, WM_CANCELMODE, 0, 0); }},
+        {"the capture taken by another window",
+         [] {
+             const HWND Other =
+                 CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+             SetCapture(Other);
+             ReleaseCapture();
+             DestroyWindow(Other);
+         }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Start(2010, 5, 15);
+        SendMessageA(Window, WM_LBUTTONDOWN, MK_LBUTTON, At);
+        ASSERT_EQ(Shown(), "2010-04-15");
+        Case.LoseRelease();
+        if (TXcTimer* Repeat = Back->RepeatTimer())
+            TickTimer(Repeat);
+        EXPECT_EQ(Shown(), "2010-04-15");
+        EXPECT_NE(Back->State(), gbPressed);
+        SendMessageA(Window, WM_LBUTTONDOWN, MK_LBUTTON, At);
+        SendMessageA(Window, WM_LBUTTONUP, 0, At);
+        EXPECT_EQ(Shown(), "2010-03-15");
     }
 }
 
