@@ -652,7 +652,9 @@ void TXcBaseEdit::ShowContextMenu(TPoint ScreenPoint)
     Add("&Cut", Selected && MayEdit && MayCopy, [this] { CutToClipboard(); });
     Add("&Copy", Selected && MayCopy, [this] { CopyToClipboard(); });
     Add("&Paste", ClipboardHasText() && MayEdit && MayCopy, [this] { PasteFromClipboard(); });
-    Add("&Delete", Selected && MayEdit, [this] { FEditText->ClearSelection(); });
+    // Delete has no virtual operation of its own: it goes as WM_CLEAR does, so that a
+    // descendant's guard on that message (the typed edit's suffix) holds for it too.
+    Add("&Delete", Selected && MayEdit, [this] { Perform(WM_CLEAR, 0, 0); });
     Add("-", true, nullptr);
     Add("Select all", !Text().empty(), [this] { SelectAll(); });
     Menu->Popup(ScreenPoint.X, ScreenPoint.Y);
@@ -770,7 +772,9 @@ void TXcBaseEdit::EMCharFromPos(TEMCharFromPos Message)
 void TXcBaseEdit::WMSize(TMessage& Message)
 {
     TXcCustomBevelPanel::Dispatch(Message);
-    if (Focused())
+    // A buffer kept after the focus left (FreeBufferOnExit off) is still painted through,
+    // so it takes the new size as a focused edit's does.
+    if (Focused() || FPaintBuffer)
         UpdatePaintBuffer();
     else
         UpdateRects();

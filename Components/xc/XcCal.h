@@ -227,7 +227,8 @@ public:
     TXcCalendarCell* Style() const { return FStyle.get(); }
     void SetStyle(TXcCalendarCell* Value);
     TXcDateList* Dates() const { return FDates.get(); }
-    // Copies Value's entries into the group's own list; nil empties it.
+    // Copies Value's entries into the group's own list; nil empties it. The caller keeps
+    // its list: taken over, it would be freed with the group under the caller's hands.
     void SetDates(const TXcDateList* Value);
     const std::string& Caption() const { return FCaption; }
     void SetCaption(const std::string& Value) { FCaption = Value; }

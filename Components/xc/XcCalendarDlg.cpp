@@ -53,6 +53,8 @@ bool TXcCalendarDlg::Execute()
     Form->Font()->SetName("MS Sans Serif");
     Form->Font()->SetHeight(-11);
     Form->SetPosition(poDefault);
+    // Forms built in code are not scaled, so the pixel sizes below hold as given and there
+    // is no pixels-per-inch to set.
     Form->SetBounds(Form->Left(), Form->Top(), 380, 245);
 
     TXcCalendar* Calendar = New<TXcCalendar>(Form.get());

@@ -66,7 +66,9 @@ void TXcCalendarEdit::ShowCalendarDialog()
     Dialog->SetActualDateButton(FAddActualDateButton);
     Dialog->SetCloseOnDblClick(FCloseDlgOnDblClick);
     Fire(OnDlgShow, Dialog.get());
-    if (Dialog->Execute()) {
+    // Read-only holds for this button as for the keys and the wheel: the dialog shows the
+    // date, its answer is not written.
+    if (Dialog->Execute() && !ReadOnly()) {
         // A failure while the chosen day is written (the text's change handlers, the
         // change event) is dropped: the dialog still reports its close.
         try {

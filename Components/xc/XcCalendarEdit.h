@@ -24,7 +24,8 @@ public:
     bool CloseDlgOnDblClick() const { return FCloseDlgOnDblClick; }
     void SetCloseDlgOnDblClick(bool Value) { FCloseDlgOnDblClick = Value; }
 
-    // The side button's action: an empty or unreadable text opens the dialog on today.
+    // The side button's action: an empty or unreadable text opens the dialog on today; a
+    // read-only edit shows the dialog but keeps its text.
     void ShowCalendarDialog();
 
     // Sender = the edit; after an accepted dialog wrote the text.

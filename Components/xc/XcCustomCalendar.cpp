@@ -198,7 +198,9 @@ TDateTime TXcCustomCalendar::Date() const
 
 bool TXcCustomCalendar::DateInRange(TDateTime Value) const
 {
-    return (FMaxDate == 0 || Value <= FMaxDate) && Value >= FMinDate;
+    // A MinDate of 0 is no bound, as MaxDate's is: read as a bound it would shut out every
+    // day before 30 December 1899, and a date edit opened on one would write that day back.
+    return (FMaxDate == 0 || Value <= FMaxDate) && (FMinDate == 0 || Value >= FMinDate);
 }
 
 void TXcCustomCalendar::SetDate(TDateTime Value)
@@ -271,7 +273,7 @@ void TXcCustomCalendar::SetMinDate(TDateTime Value)
 
 void TXcCustomCalendar::SetMaxDate(TDateTime Value)
 {
-    if (Value == FMaxDate || (Value != 0 && Value < FMinDate))
+    if (Value == FMaxDate || (Value != 0 && FMinDate != 0 && Value < FMinDate))
         return;
     FMaxDate = Value;
     Invalidate();
@@ -491,7 +493,11 @@ std::string TXcCustomCalendar::SpecialDatesHint(int Year, int Month, int Day) co
 void TXcCustomCalendar::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
-    case WM_LBUTTONDOWN: {
+    // The second press of a double click arrives as WM_LBUTTONDBLCLK (the window class
+    // always takes double clicks): it selects and reports as every press does, after the
+    // double click itself is reported.
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
         if (Showing() && !Focused() && CanFocus())
             SetFocus();
         TXcCustomPanelFill::Dispatch(Message);
@@ -504,6 +510,15 @@ void TXcCustomCalendar::Dispatch(TMessage& Message)
     case WM_GETDLGCODE:
         TXcCustomPanelFill::Dispatch(Message);
         Message.Result |= DLGC_WANTARROWS;
+        return;
+    // The hint is a window of its own: it would stay on the screen after the calendar
+    // went, as no mouse move or leave comes to a calendar no longer shown.
+    case CM_SHOWINGCHANGED:
+        TXcCustomPanelFill::Dispatch(Message);
+        if (!Showing()) {
+            HideHint();
+            FLastHintDate.reset();
+        }
         return;
     }
     TXcCustomPanelFill::Dispatch(Message);
@@ -914,7 +929,9 @@ int TXcCustomCalendar::HeaderButtonWidth(TXcHeaderPlace Place)
     Button->SetFont(FHeader->ButtonFont());
     if (IsCalendarArrowPlace(Place)) {
         Button->SetRepeatedClick(FHeader->RepeatedBtnClick());
-        Button->SetRepeatingInterval(static_cast<uint16_t>(FHeader->RepeatingInterval()));
+        // The button counts in 16 bits: a longer or negative interval holds at the nearer end
+        // rather than wrap to another length.
+        Button->SetRepeatingInterval(static_cast<uint16_t>(std::clamp(FHeader->RepeatingInterval(), 0, 65535)));
         return FHeader->ButtonWidth();
     }
     if (Place == hpMonthCombo) {
@@ -960,7 +977,10 @@ void TXcCustomCalendar::ShowYearList()
     FHeaderMenu->Items()->Clear();
     const int Delta = FHeader->YearListDelta();
     const int First = std::max(FYear - Delta, 1899);
-    for (int Y = First; Y <= First + 2 * Delta; ++Y)
+    // A year past 9999 cannot be chosen (a date cannot hold it), and a wide delta would
+    // ask the menu for more items than it can number.
+    const int Last = std::min(First + 2 * Delta, 9999);
+    for (int Y = First; Y <= Last; ++Y)
         AddHeaderMenuItem(std::to_string(Y), Y, FMonth);
     PopupBelow(HeaderButton(hpYearCombo));
 }

@@ -172,7 +172,9 @@ private:
     void UnselectCell(int Old);
     void CellOfDay(int D, int& Column, int& Row) const;
     // A step of whole months to (Y, M), the day lowered to fit; applied at once when the
-    // year lies in 1..9999 and the date in range, else nothing happens.
+    // year lies in 1..9999 and the date in range, else nothing happens. Not the year and
+    // month setters one after the other: the year's range test would see a date on the
+    // way, and a refused year with an applied month lands eleven months off.
     void StepToMonth(int Y, int M);
     void ShowHintText(const TRect& R, const std::string& Text);
     void CreateHeaderControls();

@@ -75,6 +75,8 @@ void TXcCustomEdit::SetPasswordChar(char Value)
 {
     FPasswordChar = Value;
     TextChangedAt(1);
+    // The shown text has other widths now: the caret of a focused edit moves with them.
+    UpdateCaret();
 }
 
 void TXcCustomEdit::SetAutoSize(bool Value)
@@ -197,7 +199,7 @@ void TXcCustomEdit::SetAutoComplete(TXcAutoComplete* Value)
 
 void TXcCustomEdit::OfferToAutoComplete(TXcAutoCompleteOption Option)
 {
-    if (FAutoComplete && FAutoComplete->Options().Contains(Option))
+    if (FAutoComplete && CanCopy() && FAutoComplete->Options().Contains(Option))
         FAutoComplete->AddToList(this, Text());
 }
 
@@ -216,7 +218,10 @@ bool TXcCustomEdit::IsAutoCompleting()
 void TXcCustomEdit::EndChange()
 {
     FCompleted = false;
-    if (!FAutoComplete)
+    // A password is kept out of completion: the list would show its items in clear beside
+    // it, a filled-in tail would join the password unseen, and Enter or leaving would keep
+    // the password in the list for every edit that shares it.
+    if (!FAutoComplete || !CanCopy())
         return;
     FAutoComplete->UpdateSuggestions(this);
     // A deletion is never completed again, or Backspace could not shorten the text.
@@ -303,9 +308,15 @@ const std::vector<int>& TXcCustomEdit::PrefixWidths()
 int TXcCustomEdit::TextOrigin()
 {
     const TRect& R = TextRect();
+    const int Full = PrefixWidth(static_cast<int>(FDisplayText.size()));
+    // A text wider than the box starts at its left, whatever the alignment, and scrolls
+    // from there: placed by the alignment its start would lie left of the box, where no
+    // scrolling (which only moves the text left) could bring it back.
+    if (Full > R.Right - R.Left)
+        return R.Left;
     switch (Alignment()) {
-    case taRightJustify: return R.Right - PrefixWidth(static_cast<int>(FDisplayText.size()));
-    case taCenter: return R.Left + (R.Right - R.Left - PrefixWidth(static_cast<int>(FDisplayText.size()))) / 2;
+    case taRightJustify: return R.Right - Full;
+    case taCenter: return R.Left + (R.Right - R.Left - Full) / 2;
     default: return R.Left;
     }
 }
@@ -342,16 +353,10 @@ void TXcCustomEdit::DrawShownText(const std::string& S)
     R = TextRect();
     HDC DC = Target->Handle();
     const int Saved = SaveDC(DC);
-    if (ScrollOffset() != 0) {
+    if (ScrollOffset() != 0)
         IntersectClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
-        R.Left -= ScrollOffset();
-    }
     SetTextCharacterExtra(DC, Font3D()->Tracing());
-    const int Width = PrefixWidth(static_cast<int>(S.size()));
-    if (Alignment() == taRightJustify)
-        R.Left = R.Right - Width;
-    else if (Alignment() == taCenter)
-        R.Left += (R.Right - R.Left - Width) / 2;
+    R.Left = TextOrigin() - ScrollOffset();
 
     const bool ShowSelection = SelLength() > 0 && !SelectionHidden();
     int Left = 0;
@@ -391,16 +396,12 @@ void TXcCustomEdit::UpdateCaret()
         return;
     PrepareMeasure(Canvas());
     const TRect& R = TextRect();
-    const int Full = PrefixWidth(static_cast<int>(FDisplayText.size()));
-    int X0 = R.Left;
+    int X0 = TextOrigin();
     int B = R.Left;
-    if (Alignment() == taRightJustify) {
-        X0 = R.Right - Full;
+    if (Alignment() == taRightJustify)
         B = R.Right;
-    } else if (Alignment() == taCenter) {
-        X0 = R.Left + (R.Right - R.Left - Full) / 2;
+    else if (Alignment() == taCenter)
         B = R.Left + (R.Right - R.Left) / 2;
-    }
     const TXc3DCaption& F = *Font3D();
     if (F.Style() == tdSunken || F.Style() == tdSunkenShadow)
         X0 += F.ShadowDepth();

@@ -12,10 +12,15 @@ TXcSpecialButton::TXcSpecialButton(TXcCollection* Collection)
     const TNotifyEvent Sync = [this](TObject*) { SyncButton(); };
     FGlyph->OnChange = Sync;
     FLayout->OnChange = Sync;
-    FFont->OnChange = Sync;
     FFontFX->OnChange = Sync;
+    // Only a change of the item's font is copied to the button: giving a control a font
+    // ends its following the parent's, which a new glyph or layout must not do.
+    FFont->OnChange = [this](TObject*) {
+        FButton->Font()->Assign(FFont.get());
+        SyncButton();
+    };
     auto* Owner = dynamic_cast<TWinControl*>(Collection->Owner());
-    FButton = New<TXcSpeedButton>(nullptr);
+    FButton = New<TXcSpeedButton>(Owner);
     FButton->SetCtlXP(false);
     FButton->SetParent(Owner);
     FButton->OnClick = [this](TObject*) { ButtonClicked(); };
@@ -35,6 +40,12 @@ TXcSpecialButton::~TXcSpecialButton()
     FButton->OnClick = nullptr;
     // Taken off the edit while whole: the edit lays out its buttons again on the way.
     FButton->SetParent(nullptr);
+    if (FDeletedInClick) {
+        // Deleted by a handler of the button's own click, which is still running on the
+        // button: the edit, its owner, frees it later instead.
+        *FDeletedInClick = true;
+        return;
+    }
     FButton->Free();
 }
 
@@ -152,16 +163,28 @@ void TXcSpecialButton::SyncButton()
     FButton->SetGlyph(FGlyph.get());
     FButton->ButtonLayout()->Assign(FLayout.get());
     FButton->FontFX()->Assign(FFontFX.get());
-    FButton->Font()->Assign(FFont.get());
     Buttons()->Update(this);
 }
 
 void TXcSpecialButton::ButtonClicked()
 {
+    // Either handler may delete this item; nothing of it is touched once it is gone.
+    struct TClickScope {
+        TXcSpecialButton* Item;
+        bool Deleted = false;
+        explicit TClickScope(TXcSpecialButton* AItem) : Item(AItem) { Item->FDeletedInClick = &Deleted; }
+        ~TClickScope()
+        {
+            if (!Deleted)
+                Item->FDeletedInClick = nullptr;
+        }
+    } Scope(this);
     const int At = Index();
+    TXcSpeedButton* Button = FButton;
+    auto* Edit = dynamic_cast<TXcCustomEdit*>(Collection()->Owner());
     Fire(OnClick, this, At);
-    if (auto* Edit = dynamic_cast<TXcCustomEdit*>(Collection()->Owner()))
-        Edit->CustomButtonClick(FButton, At);
+    if (Edit && !Scope.Deleted)
+        Edit->CustomButtonClick(Button, At);
 }
 
 TXcSpecialButtons::TXcSpecialButtons(TPersistent* AOwner, bool RelayoutOwner)

@@ -59,6 +59,7 @@ public:
     TXcOnCustomBtnClick OnClick;
 
 private:
+    // The glyph, layout and caption effect to the button; the font goes when it changes.
     void SyncButton();
     void ButtonClicked();
     TXcSpecialButtons* Buttons() const;
@@ -74,6 +75,8 @@ private:
     int FGroupIndex = 0;
     bool FParentFont = true;
     bool FEnabled = true;
+    // Set while the button's click runs; told when the item is deleted meanwhile.
+    bool* FDeletedInClick = nullptr;
 };
 
 class TXcSpecialButtons : public TXcCollection {

@@ -1,5 +1,6 @@
 #include "Components/xc/XcSpinButton.h"
 
+#include <algorithm>
 #include <bit>
 
 #include <vssym32.h>
@@ -384,13 +385,18 @@ void TXcSpinButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
         return;
     std::array<bool, 4> Changed{};
     UpdateStates(true, X, Y, Changed);
+    // Every press clicks the button under it, also one still marked pressed because the
+    // release of an earlier press never came here.
     for (TXcSpinButtonKind Kind : SpinKinds)
-        if (Changed[Kind] && FStates[Kind] == SpinPressed && FButtons.Contains(Kind))
+        if (FStates[Kind] == SpinPressed && FButtons.Contains(Kind))
             FireButton(Kind);
+    // The timer's interval is 16 bits: the longer first wait stops at its largest value
+    // rather than wrapping round to a short one.
+    const auto FirstWait = static_cast<uint16_t>(std::min(FInterval + 200, 0xFFFF));
     if (!FTimer)
-        FTimer.reset(New<TXcTimer>(static_cast<uint16_t>(FInterval + 200), [this](TObject*) { RepeatTick(); }, true,
-                                   false));
-    FTimer->SetInterval(static_cast<uint16_t>(FInterval + 200));
+        FTimer.reset(New<TXcTimer>(
+            FirstWait, [this](TObject*) { RepeatTick(); }, true, false));
+    FTimer->SetInterval(FirstWait);
     FTimer->SetEnabled(true);
     Invalidate();
 }
@@ -415,6 +421,15 @@ void TXcSpinButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y
         Invalidate();
 }
 
+void TXcSpinButton::EndPress()
+{
+    if (FTimer)
+        FTimer->SetEnabled(false);
+    std::array<bool, 4> Changed{};
+    if (UpdateStates(false, -1, -1, Changed))
+        Invalidate();
+}
+
 void TXcSpinButton::ClearHover()
 {
     MouseMove(TShiftState(), -1, -1);
@@ -423,8 +438,11 @@ void TXcSpinButton::ClearHover()
 void TXcSpinButton::RepeatTick()
 {
     FTimer->SetInterval(FInterval);
-    if (!MouseCapture())
+    // Without the capture the release went to another window: the press is over.
+    if (!MouseCapture()) {
+        EndPress();
         return;
+    }
     try {
         for (TXcSpinButtonKind Kind : SpinKinds)
             if (FStates[Kind] == SpinPressed && FButtons.Contains(Kind))
@@ -439,6 +457,10 @@ void TXcSpinButton::RepeatTick()
 void TXcSpinButton::Dispatch(TMessage& Message)
 {
     TXcGraphicControl::Dispatch(Message);
+    if (Message.Msg == WM_CANCELMODE) {
+        EndPress();
+        return;
+    }
     if (Message.Msg != CM_ENABLEDCHANGED)
         return;
     FStates.fill(Enabled() ? SpinNormal : SpinDisabled);

@@ -246,3 +246,20 @@ TEST_F(XcAutoComplete, FreeingTheSourceDetachesItFromTheEdit)
     Type("b");
     EXPECT_EQ(Edit->Text(), "b");
 }
+
+// A password is neither completed from the list, nor shown beside the items, nor kept in
+// the list, by any of the source's options.
+TEST_F(XcAutoComplete, APasswordEditTakesNoPartInCompletion)
+{
+    TStringList* Items = Source->Items();
+    Source->SetOptions({acFillIn, acDropDownList, acAddOnEnter, acAddOnExit});
+    Edit->SetPasswordChar('*');
+    Type("Ap");
+    EXPECT_EQ(Edit->Text(), "Ap");
+    EXPECT_EQ(Shown(), std::vector<std::string>{});
+    Press(VK_RETURN);
+    Other->SetFocus();
+    Pump();
+    EXPECT_EQ(Items->Count(), 4);
+    EXPECT_EQ(Items->IndexOf("Ap"), -1);
+}

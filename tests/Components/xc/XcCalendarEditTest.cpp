@@ -131,6 +131,40 @@ TEST_F(XcCalendarEditTest, AcceptWritesTheChosenDayInTheEditsFormat)
     EXPECT_EQ(Log, (std::vector<std::string>{"show", "change", "close"}));
 }
 
+// Accepted untouched, the dialog gives back the day it opened on, early or late.
+TEST_F(XcCalendarEditTest, AcceptingUntouchedKeepsTheDayOfAnyYear)
+{
+    struct TCase {
+        uint16_t Y, M, D;
+    };
+    for (const TCase& C : {TCase{1850, 6, 15}, TCase{1899, 12, 29}, TCase{9999, 12, 31}}) {
+        const TDateTime Day = EncodeDate(C.Y, C.M, C.D);
+        SCOPED_TRACE(C.Y);
+        Edit->SetDate(Day);
+        const std::string Before = Edit->Text();
+        Answer(Day, C.D, mrOk);
+        Edit->ShowCalendarDialog();
+        EXPECT_EQ(Edit->Text(), Before);
+    }
+}
+
+// Read-only holds for the side button as for the keys: the dialog shows the date, its
+// answer is not written.
+TEST_F(XcCalendarEditTest, AReadOnlyEditShowsTheDialogButKeepsItsText)
+{
+    Edit->SetDate(EncodeDate(2015, 2, 10));
+    Edit->SetReadOnly(true);
+    const std::string Before = Edit->Text();
+    Answer(EncodeDate(2015, 2, 10), 17, mrOk);
+    Form->Show();
+    TXcSpeedButton* Button = Edit->CustomButtons()->Items(0)->Button();
+    const LPARAM At = MAKELPARAM(Button->Left() + Button->Width() / 2, Button->Top() + Button->Height() / 2);
+    SendMessageA(Edit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At);
+    SendMessageA(Edit->Handle(), WM_LBUTTONUP, 0, At);
+    EXPECT_EQ(Edit->Text(), Before);
+    EXPECT_EQ(Log, (std::vector<std::string>{"show", "close"}));
+}
+
 TEST_F(XcCalendarEditTest, CancelKeepsTheTextAndStillReportsTheClose)
 {
     Edit->SetDate(EncodeDate(2015, 2, 10));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +21,9 @@
 #include "platform/core/SysUtils.h"
 #include "platform/stdctrls/Menus.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/HintWindow.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/Components/xc/XcControlTestSupport.h"
 
 namespace {
 
@@ -190,6 +193,22 @@ TEST_F(XcCustomCalendarTest, BoundsThatCrossEachOtherAreRefused)
     EXPECT_TRUE(Calendar->DateInRange(Low));
 }
 
+// 0 is no bound at either end: days before 30 December 1899 are dates like any other.
+TEST_F(XcCustomCalendarTest, WithoutALowerBoundDaysBeforeTheZeroDateCanBeShownAndChosen)
+{
+    Start(2010, 5, 10);
+    Calendar->SetDate(EncodeDate(1850, 6, 15));
+    EXPECT_EQ(Shown(), "1850-06-15");
+    EXPECT_EQ(Calendar->Log, (TLog{"year 1850", "month 6", "day 15"}));
+    Calendar->SetMaxDate(EncodeDate(1850, 12, 31));
+    EXPECT_EQ(Calendar->MaxDate(), EncodeDate(1850, 12, 31));
+    Calendar->SetYear(1851);
+    EXPECT_EQ(Shown(), "1850-06-15");
+    Calendar->SetMaxDate(0);
+    Calendar->SetYear(1);
+    EXPECT_EQ(Shown(), "0001-06-15");
+}
+
 TEST_F(XcCustomCalendarTest, BoundSetterRedraws)
 {
     Form->Show();
@@ -334,6 +353,39 @@ TEST_F(XcCustomCalendarTest, ClickSelectsTheDayQuietlyAndReportsIt)
     Click(CellCentre(3, 3));
     EXPECT_EQ(Shown(), "2015-02-17");
     EXPECT_EQ(Calendar->Log, (TLog{"click"}));
+}
+
+// The second press of a quick double click is a press as well: it selects and reports as
+// the first did, and the double click is reported too.
+TEST_F(XcCustomCalendarTest, TheSecondPressOfADoubleClickSelectsAndReportsAgain)
+{
+    const struct {
+        const char* Name;
+        int Column;
+        int Row;
+        bool ReadOnly;
+        TLog Events;
+    } Cases[]{
+        {"a day",
+         2,
+         3,
+         false,
+         {"selected", "sel 2015-02-17", "click", "double", "selected", "sel 2015-02-17", "click"}},
+        {"a caption cell", 2, 0, false, {"click", "double", "click"}},
+        {"a day of a read-only calendar", 2, 3, true, {"click", "double", "click"}},
+    };
+    Calendar->OnDblClick = [this](TObject*) { Calendar->Log.push_back("double"); };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Calendar->SetReadOnly(C.ReadOnly);
+        Start(2015, 2, 10);
+        const TPoint P = CellCentre(C.Column, C.Row);
+        Click(P);
+        SendMessageA(Calendar->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(P.X, P.Y));
+        SendMessageA(Calendar->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(P.X, P.Y));
+        SendMessageA(Calendar->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(P.X, P.Y));
+        EXPECT_EQ(Calendar->Log, C.Events);
+    }
 }
 
 TEST_F(XcCustomCalendarTest, ClickOutsideTheRangeSelectsNothing)
@@ -521,6 +573,22 @@ TEST_F(XcCalendarHintTest, AHintComesBackAfterTheMouseLeftTheDaysAndFollowsTheSh
     Calendar->Log.clear();
     Hover(10);
     EXPECT_EQ(Calendar->HintText(), "Tue, 10.3.");
+}
+
+// A shown hint goes when the calendar is hidden, and comes again once it is back.
+TEST_F(XcCalendarHintTest, AHintGoesWhenTheCalendarIsHidden)
+{
+    Form->Show();
+    Calendar->SetShowDayHint(true);
+    Start(2015, 2, 1);
+    Hover(10);
+    ASSERT_TRUE(IsWindowVisible(Calendar->HintWindow()->Handle()));
+    Calendar->SetVisible(false);
+    EXPECT_FALSE(IsWindowVisible(Calendar->HintWindow()->Handle()));
+    EXPECT_EQ(Calendar->HintText(), "");
+    Calendar->SetVisible(true);
+    Hover(10);
+    EXPECT_EQ(Calendar->HintText(), "Tue, 10.2.");
 }
 
 TEST_F(XcCustomCalendarTest, PaintsTheSelectedDayInItsStyle)
@@ -741,6 +809,62 @@ TEST_F(XcCalendarHeaderTest, ArrowButtonsTakeTheHeadersLookAndRepeat)
     EXPECT_EQ(static_cast<TXcSpeedButton*>(Control(hpToday))->ButtonStyle(), ubsFlat);
 }
 
+// The buttons count their interval in 16 bits: a header interval outside that range holds
+// at its nearer end instead of wrapping to another length.
+TEST_F(XcCalendarHeaderTest, ARepeatingIntervalBeyondTheButtonsRangeHoldsAtItsEnd)
+{
+    const struct {
+        int32_t Header;
+        uint16_t Button;
+    } Cases[] = {{70000, 65535}, {-5, 0}, {65535, 65535}, {0, 0}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Header);
+        Calendar->Header()->SetRepeatingInterval(C.Header);
+        ShowAllElements();
+        Calendar->Realign();
+        EXPECT_EQ(static_cast<TXcSpeedButton*>(Control(hpMonthUp))->RepeatingInterval(), C.Button);
+    }
+}
+
+// A held "<" whose release never comes (the mode cancelled, the capture taken by another
+// window) stops stepping at the next tick, and the next press steps again.
+TEST_F(XcCalendarHeaderTest, AHeldArrowWhoseReleaseIsLostStopsStepping)
+{
+    ShowAllElements();
+    Form->Show();
+    const HWND Window = Calendar->Handle();
+    auto* Back = static_cast<TXcSpeedButton*>(Control(hpMonthDn));
+    const LPARAM At = MAKELPARAM(Back->Left() + 2, Back->Top() + 2);
+    const struct {
+        const char* Name;
+        std::function<void()> LoseRelease;
+    } Cases[] = {
+        {"the mode cancelled", [&] { SendMessageA(Window, WM_CANCELMODE, 0, 0); }},
+        {"the capture taken by another window",
+         [] {
+             const HWND Other =
+                 CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+             SetCapture(Other);
+             ReleaseCapture();
+             DestroyWindow(Other);
+         }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Start(2010, 5, 15);
+        SendMessageA(Window, WM_LBUTTONDOWN, MK_LBUTTON, At);
+        ASSERT_EQ(Shown(), "2010-04-15");
+        Case.LoseRelease();
+        if (TXcTimer* Repeat = Back->RepeatTimer())
+            TickTimer(Repeat);
+        EXPECT_EQ(Shown(), "2010-04-15");
+        EXPECT_NE(Back->State(), gbPressed);
+        SendMessageA(Window, WM_LBUTTONDOWN, MK_LBUTTON, At);
+        SendMessageA(Window, WM_LBUTTONUP, 0, At);
+        EXPECT_EQ(Shown(), "2010-03-15");
+    }
+}
+
 TEST_F(XcCalendarHeaderTest, ButtonsStepThroughTheBoundedSetters)
 {
     const TDateTime Today = std::trunc(Now());
@@ -824,15 +948,34 @@ TEST_F(XcCalendarHeaderTest, ListsPopUpBelowTheirButtonAndChooseThroughTheSteps)
     const std::vector<std::string> Months{"January", "February", "March",     "April",   "May",      "June",
                                           "July",    "August",   "September", "October", "November", "December"};
     const TCase Cases[] = {
-        {hpYearCombo, 2000, 2, 29, 0, 8, {"1995", "1996", "1997", "1998", "1999", "2000", "2001", "2002", "2003",
-                                          "2004", "2005"}, "2003-02-28", {"year 2003"}},
-        {hpYearCombo, 1900, 3, 1, 0, 10, {"1899", "1900", "1901", "1902", "1903", "1904", "1905", "1906", "1907",
-                                          "1908", "1909"}, "1909-03-01", {"year 1909"}},
-        {hpYearCombo, 9999, 3, 1, 0, 7, {"9994", "9995", "9996", "9997", "9998", "9999", "10000", "10001", "10002",
-                                         "10003", "10004"}, "9999-03-01", {}},
-        {hpYearCombo, 2010, 3, 1, EncodeDate(2012, 12, 31), 9, {"2005", "2006", "2007", "2008", "2009", "2010",
-                                                                "2011", "2012", "2013", "2014", "2015"},
-         "2010-03-01", {}},
+        {hpYearCombo,
+         2000,
+         2,
+         29,
+         0,
+         8,
+         {"1995", "1996", "1997", "1998", "1999", "2000", "2001", "2002", "2003", "2004", "2005"},
+         "2003-02-28",
+         {"year 2003"}},
+        {hpYearCombo,
+         1900,
+         3,
+         1,
+         0,
+         10,
+         {"1899", "1900", "1901", "1902", "1903", "1904", "1905", "1906", "1907", "1908", "1909"},
+         "1909-03-01",
+         {"year 1909"}},
+        {hpYearCombo, 9999, 3, 1, 0, 3, {"9994", "9995", "9996", "9997", "9998", "9999"}, "9997-03-01", {"year 9997"}},
+        {hpYearCombo,
+         2010,
+         3,
+         1,
+         EncodeDate(2012, 12, 31),
+         9,
+         {"2005", "2006", "2007", "2008", "2009", "2010", "2011", "2012", "2013", "2014", "2015"},
+         "2010-03-01",
+         {}},
         {hpMonthCombo, 2010, 1, 31, 0, 2, Months, "2010-03-31", {"month 3"}},
         {hpMonthCombo, 2010, 3, 31, 0, 1, Months, "2010-02-28", {"month 2"}},
         {hpMonthCombo, 2010, 1, 31, EncodeDate(2010, 2, 15), 2, Months, "2010-01-31", {}},

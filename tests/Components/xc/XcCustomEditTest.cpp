@@ -3,11 +3,14 @@
 #include "Components/xc/XcCustomEdit.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Components/xc/XcButtonLayout.h"
+#include "Components/xc/XcFXCaption.h"
 #include "Components/xc/XcSpeedButton.h"
 #include "XcApplicationFixture.h"
 #include "platform/Graphics.h"
@@ -252,10 +255,12 @@ TEST_F(XcCustomEdit, UpAndDownMoveAsLeftAndRight)
 TEST_F(XcCustomEdit, AnAddedSideButtonStandsAtTheRightEdgeAndGoesWithItsItem)
 {
     const int Controls = Edit->ControlCount();
+    const int Components = Edit->ComponentCount();
     TXcSpecialButton* Item = Edit->CustomButtons()->Add();
     Pump();
     TXcSpeedButton* Button = Item->Button();
     EXPECT_EQ(Button->Parent(), Edit);
+    EXPECT_EQ(Button->Owner(), Edit);
     EXPECT_EQ(Edit->ControlCount(), Controls + 1);
     EXPECT_EQ(Button->Width(), 16);
     EXPECT_EQ(Button->Left(), Edit->InnerRect().Right + 1);
@@ -263,6 +268,7 @@ TEST_F(XcCustomEdit, AnAddedSideButtonStandsAtTheRightEdgeAndGoesWithItsItem)
     EXPECT_EQ(Button->Height(), Edit->InnerRect().Bottom - Edit->InnerRect().Top);
     Edit->CustomButtons()->Delete(0);
     EXPECT_EQ(Edit->ControlCount(), Controls);
+    EXPECT_EQ(Edit->ComponentCount(), Components);
 }
 
 TEST_F(XcCustomEdit, AssigningAButtonItemLeavesAllowAllUpAlone)
@@ -299,4 +305,136 @@ TEST_F(XcCustomEdit, ASideButtonClickReachesTheItemFirstThenTheEdit)
     SendMessageA(Edit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Inside.X, Inside.Y));
     SendMessageA(Edit->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(Inside.X, Inside.Y));
     EXPECT_EQ(Heard, (std::vector<std::string>{"item 1", "edit 1"}));
+}
+
+// The item's font reaches the button when it changes; a new glyph, layout or caption
+// effect leaves a button that follows the edit's font following it.
+TEST_F(XcCustomEdit, ASideButtonFollowsTheEditsFontUntilItsOwnFontIsSet)
+{
+    Edit->Font()->SetName("Courier New");
+    const struct {
+        const char* Name;
+        std::function<void(TXcSpecialButton*)> Change;
+        bool ParentFont;
+        const char* FontName;
+    } Cases[]{
+        {"glyph", [](TXcSpecialButton* Item) { Item->Glyph()->SetSize(8, 8); }, true, "Courier New"},
+        {"layout", [](TXcSpecialButton* Item) { Item->Layout()->SetArrow(true); }, true, "Courier New"},
+        {"caption effect", [](TXcSpecialButton* Item) { Item->FontFX()->SetAngle(90); }, true, "Courier New"},
+        {"font", [](TXcSpecialButton* Item) { Item->Font()->SetName("Arial"); }, false, "Arial"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TXcSpecialButton* Item = Edit->CustomButtons()->Add();
+        C.Change(Item);
+        EXPECT_EQ(Item->ParentFont(), C.ParentFont);
+        EXPECT_EQ(Item->Button()->Font()->Name(), C.FontName);
+    }
+}
+
+TEST_F(XcCustomEdit, TheCaretOfAFocusedEditFollowsANewPasswordCharacter)
+{
+    Edit->SetText("WWWWWW");
+    Edit->SetFocus();
+    Pump();
+    PostMessageA(Edit->Handle(), WM_KEYDOWN, VK_END, 1);
+    Pump();
+    const struct {
+        char Password;
+        const char* Shown;
+    } Cases[]{{'.', "......"}, {'\0', "WWWWWW"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Shown);
+        SendMessageA(Edit->Handle(), EM_SETPASSWORDCHAR, static_cast<uint8_t>(C.Password), 0);
+        POINT Caret{};
+        GetCaretPos(&Caret);
+        EXPECT_EQ(Caret.x, Edit->TextRect().Left + TextWidth(C.Shown));
+    }
+}
+
+// A text wider than the box starts at its left and scrolls whatever the alignment, so
+// that each end of it can be brought into view.
+TEST_F(XcCustomEdit, ATextWiderThanTheBoxScrollsToBothEndsWhateverTheAlignment)
+{
+    Edit->SetText(std::string(30, 'W'));
+    for (TAlignment Alignment : {taLeftJustify, taRightJustify, taCenter}) {
+        SCOPED_TRACE(static_cast<int>(Alignment));
+        Edit->SetAlignment(Alignment);
+        Edit->SetFocus();
+        Pump();
+        for (const uint16_t Key : {VK_END, VK_HOME}) {
+            PostMessageA(Edit->Handle(), WM_KEYDOWN, Key, 1);
+            Pump();
+            POINT Caret{};
+            GetCaretPos(&Caret);
+            EXPECT_GE(Caret.x, Edit->TextRect().Left);
+            EXPECT_LE(Caret.x, Edit->TextRect().Right + 1);
+        }
+        const int X = Edit->TextRect().Left + 2;
+        SendMessageA(Edit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(X, 5));
+        SendMessageA(Edit->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(X, 5));
+        EXPECT_EQ(Edit->CursorPos(), 1);
+        Other->SetFocus();
+        Pump();
+    }
+}
+
+// A handler of a side button's click may delete that button's item.
+TEST_F(XcCustomEdit, AClickHandlerMayDeleteItsOwnSideButton)
+{
+    const int Controls = Edit->ControlCount();
+    const struct {
+        const char* Name;
+        bool FromTheEdit;
+    } Cases[]{{"the item's handler", false}, {"the edit's handler", true}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TXcSpecialButton* Item = Edit->CustomButtons()->Add();
+        Pump();
+        int Clicks = 0;
+        const auto DeleteIt = [&](int Index) {
+            ++Clicks;
+            Edit->CustomButtons()->Delete(Index);
+        };
+        if (C.FromTheEdit)
+            Edit->OnCustomButtonClick = [&](TObject*, TXcSpeedButton*, int Index) { DeleteIt(Index); };
+        else
+            Item->OnClick = [&](TObject*, int Index) { DeleteIt(Index); };
+        const LPARAM At = MAKELPARAM(Item->Button()->Left() + 4, Item->Button()->Top() + 4);
+        SendMessageA(Edit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At);
+        SendMessageA(Edit->Handle(), WM_LBUTTONUP, 0, At);
+        Pump();
+        EXPECT_EQ(Clicks, 1);
+        EXPECT_EQ(Edit->CustomButtons()->Count(), 0);
+        EXPECT_EQ(Edit->ControlCount(), Controls);
+        SendMessageA(Edit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At);
+        SendMessageA(Edit->Handle(), WM_LBUTTONUP, 0, At);
+        EXPECT_EQ(Clicks, 1);
+        Edit->OnCustomButtonClick = nullptr;
+    }
+}
+
+// A paint buffer kept after the focus left follows the edit's size, so the text of a
+// widened edit is drawn across its whole width.
+TEST_F(XcCustomEdit, AKeptPaintBufferFollowsAResize)
+{
+    Edit->SetFreeBufferOnExit(false);
+    Edit->SetFocus();
+    Pump();
+    Other->SetFocus();
+    Pump();
+    Edit->SetBounds(10, 10, 250, 40);
+    ASSERT_NE(Edit->PaintBuffer(), nullptr);
+    EXPECT_EQ(Edit->PaintBuffer()->Width(), 250);
+    EXPECT_EQ(Edit->PaintBuffer()->Height(), 40);
+    Edit->SetText(std::string(40, 'W'));
+    std::unique_ptr<TBitmap, TObjectDeleter> Bitmap(New<TBitmap>());
+    Bitmap->SetPixelFormat(pf24bit);
+    Bitmap->SetSize(Edit->Width(), Edit->Height());
+    SendMessageA(Edit->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(Bitmap->Canvas()->Handle()), PRF_CLIENT);
+    int TextPixels = 0;
+    for (int Y = Edit->TextRect().Top; Y < Edit->TextRect().Bottom; ++Y)
+        for (int X = 150; X < Edit->TextRect().Right; ++X)
+            TextPixels += GetPixel(Bitmap->Canvas()->Handle(), X, Y) == RGB(0, 0, 0);
+    EXPECT_GT(TextPixels, 100);
 }

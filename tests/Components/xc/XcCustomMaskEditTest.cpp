@@ -14,6 +14,7 @@
 #include "Components/xc/core/XcDateFormat.h"
 #include "XcApplicationFixture.h"
 #include "platform/core/SysUtils.h"
+#include "platform/stdctrls/Menus.h"
 #include "tests/platform/ControlsFixture.h"
 
 namespace {
@@ -41,6 +42,7 @@ protected:
     }
     void TearDown() override
     {
+        SetPopupMenuTracker(nullptr);
         Form->Free();
         XcApplicationFixture::TearDown();
     }
@@ -268,7 +270,14 @@ TEST_F(XcCustomMaskEdit, DeletingLeavesTheSuffixWhole)
 {
     Edit->SetMaskType(0);
     Edit->SetSuffix(" px");
-    // Msg WM_KEYDOWN with the key, or WM_CLEAR (the Delete command).
+    // Msg WM_KEYDOWN with the key, WM_CLEAR (the Delete command), or WM_RBUTTONUP (the
+    // built-in menu's "&Delete" chosen).
+    SetPopupMenuTracker([](TPopupMenu* Menu, TPoint) -> TMenuItem* {
+        for (int I = 0; I < Menu->Items()->Count(); ++I)
+            if (Menu->Items()->Items(I)->Caption() == "&Delete")
+                return Menu->Items()->Items(I);
+        return nullptr;
+    });
     const struct {
         int Caret;
         int SelLength;
@@ -280,7 +289,9 @@ TEST_F(XcCustomMaskEdit, DeletingLeavesTheSuffixWhole)
               {2, 0, WM_KEYDOWN, VK_DELETE, "1 px"},  {4, 2, WM_KEYDOWN, VK_BACK, "12 px"},
               {4, 2, WM_KEYDOWN, VK_DELETE, "12 px"}, {1, 5, WM_KEYDOWN, VK_BACK, " px"},
               {2, 4, WM_KEYDOWN, VK_DELETE, "1 px"},  {1, 5, WM_CLEAR, 0, " px"},
-              {3, 3, WM_CLEAR, 0, "12 px"},           {2, 2, WM_CLEAR, 0, "1 px"}};
+              {3, 3, WM_CLEAR, 0, "12 px"},           {2, 2, WM_CLEAR, 0, "1 px"},
+              {1, 5, WM_RBUTTONUP, 0, " px"},         {3, 3, WM_RBUTTONUP, 0, "12 px"},
+              {2, 2, WM_RBUTTONUP, 0, "1 px"}};
     for (const auto& C : Cases) {
         SCOPED_TRACE(std::to_string(C.Caret) + "+" + std::to_string(C.SelLength) + " message " + std::to_string(C.Msg) +
                      " key " + std::to_string(C.Key));

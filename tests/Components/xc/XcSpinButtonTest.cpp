@@ -1,6 +1,7 @@
 #include "Components/xc/XcSpinButton.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -369,4 +370,58 @@ TEST_F(XcThemedSpinButtonTest, TheThemeIsAskedForOncePerParentAndThemeNotAtEvery
         EXPECT_EQ(Themes.Opened, "SCROLLBAR;SPIN;SCROLLBAR;SPIN;");
     }
 }
+}
+
+TEST_F(XcSpinButtonTest, APressThatLosesItsReleaseEndsAndTheNextPressClicksAgain)
+{
+    Spin->SetButtons({sbUp, sbDown});
+    Spin->SetDiagonal(false);
+    Spin->SetBounds(10, 10, 17, 17);
+    Form->Show();
+    const HWND Parent = Form->Handle();
+    struct TCase {
+        const char* Name;
+        std::function<void()> LoseRelease;
+    };
+    const TCase Cases[] = {
+        {"the mode cancelled", [&] { SendMessageA(Parent, WM_CANCELMODE, 0, 0); }},
+        {"the capture taken by another window",
+         [] {
+             const HWND Other =
+                 CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+             SetCapture(Other);
+             ReleaseCapture();
+             DestroyWindow(Other);
+         }},
+    };
+    const auto Press = [&] { SendMessageA(Parent, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(18, 13)); };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Clicks.clear();
+        Press();
+        ASSERT_EQ(Clicks, "U");
+        Case.LoseRelease();
+        TickTimer(Spin->RepeatTimer());
+        EXPECT_EQ(Clicks, "U");
+        EXPECT_NE(Spin->ButtonState(sbUp), SpinPressed);
+        EXPECT_FALSE(Spin->RepeatTimer()->Enabled());
+        // Pressed again before the next tick.
+        Press();
+        Case.LoseRelease();
+        Press();
+        EXPECT_EQ(Clicks, "UUU");
+        SendMessageA(Parent, WM_LBUTTONUP, 0, MAKELPARAM(18, 13));
+    }
+}
+
+TEST_F(XcSpinButtonTest, TheFirstRepeatNeverComesSoonerThanTheNext)
+{
+    for (const uint16_t Interval : {uint16_t{100}, uint16_t{65335}, uint16_t{65535}}) {
+        SCOPED_TRACE(Interval);
+        Spin->SetInterval(Interval);
+        Press(5, 5);
+        EXPECT_GE(Spin->RepeatTimer()->Interval(), Interval);
+        EXPECT_EQ(Spin->RepeatTimer()->Interval(), std::min(Interval + 200, 65535));
+        Release(5, 5);
+    }
 }
