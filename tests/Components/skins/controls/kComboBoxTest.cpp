@@ -734,3 +734,77 @@ TEST(kComboBox, APrintShowsTheTextTheEditPartShows)
         EXPECT_EQ(Printed.Top, Shown.Top);
     }
 }
+
+// The text of a drop-down box stands where the platform's edit part shows it, whatever the
+// alignment or reading order: unfocused, hot, focused (the edit part shows it itself) and
+// after the focus left, and where a box without the skin has it; the button is drawn on the
+// platform's button.
+TEST(kComboBox, TheTextOfADropDownBoxStandsWhereItsEditPartShowsIt)
+{
+    struct TCase {
+        const char* Name;
+        TBiDiMode BiDiMode;
+        TAlignment Alignment;
+    };
+    const TCase Cases[] = {
+        {"left to right", bdLeftToRight, taLeftJustify},
+        {"right to left", bdRightToLeft, taLeftJustify},
+        {"right-justified", bdLeftToRight, taRightJustify},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const auto Prepared = [&C](TComboOnForm& Fixture) {
+            Fixture.Combo->SetBiDiMode(C.BiDiMode);
+            Fixture.Combo->SetAlignment(C.Alignment);
+            Pump();
+        };
+        // The platform's edit part, focused, its caret hidden.
+        const auto Edited = [](TComboOnForm& Fixture, const TRect& Inside) {
+            Fixture.Combo->SetFocus();
+            Fixture.Combo->SetSelLength(0);
+            HideCaret(Fixture.Combo->EditHandle());
+            const TInk Ink = InkOf(ScreenImage(Fixture.Combo->Handle()).get(), Inside);
+            ShowCaret(Fixture.Combo->EditHandle());
+            return Ink;
+        };
+        const auto Parts = [](TkComboBox* Combo) {
+            COMBOBOXINFO Info{};
+            Info.cbSize = sizeof(Info);
+            GetComboBoxInfo(Combo->Handle(), &Info);
+            return Info;
+        };
+        const auto EditRect = [&Parts](TkComboBox* Combo) {
+            const RECT Edit = Parts(Combo).rcItem;
+            return TRect{Edit.left, 3, Edit.right, Combo->Height() - 3};
+        };
+        TInk Plain;
+        {
+            TComboOnForm Fixture(csDropDown);
+            Prepared(Fixture);
+            Plain = Edited(Fixture, EditRect(Fixture.Combo));
+            ASSERT_GT(Plain.Count, 10);
+        }
+        skinlook::TSkinnedLook Skin;
+        TComboOnForm Fixture(csDropDown);
+        Prepared(Fixture);
+        TkComboBox* Combo = Fixture.Combo;
+        ASSERT_TRUE(Combo->SkinData()->Skinned());
+        const TRect Inside = EditRect(Combo);
+        const RECT PlatformButton = Parts(Combo).rcButton;
+        EXPECT_LT(Combo->ButtonRect().Left, PlatformButton.right);
+        EXPECT_GT(Combo->ButtonRect().Right, PlatformButton.left);
+        const auto Shown = [&] { return InkOf(ScreenImage(Combo->Handle()).get(), Inside); };
+        const TInk Unfocused = Shown();
+        Combo->Perform(CM_MOUSEENTER, 0, 0);
+        const TInk Hot = Shown();
+        Combo->Perform(CM_MOUSELEAVE, 0, 0);
+        const TInk Focused = Edited(Fixture, Inside);
+        Fixture.Other->SetFocus();
+        const TInk Left = Shown();
+        for (const TInk& Ink : {Unfocused, Hot, Focused, Left}) {
+            EXPECT_EQ(Ink.Left, Plain.Left);
+            EXPECT_EQ(Ink.Right, Plain.Right);
+            EXPECT_EQ(Ink.Top, Plain.Top);
+        }
+    }
+}
