@@ -552,33 +552,6 @@ TEST(kComboBox, TheTestSkinShowsFocusDisabledAndRightToLeftAndPrintsAsItShows)
     }
 }
 
-namespace {
-// Where the dark pixels of a rectangle lie: their first row and column; -1 when none.
-struct TInk {
-    int Count = 0;
-    int Top = -1;
-    int Left = -1;
-    int Right = -1;
-};
-TInk InkOf(TBitmap* Picture, const TRect& R)
-{
-    TInk Ink;
-    for (int Y = R.Top; Y < R.Bottom; ++Y)
-        for (int X = R.Left; X < R.Right; ++X) {
-            const TColor C = Picture->Canvas()->Pixels(X, Y);
-            if ((C & 0xFF) >= 0x30 || ((C >> 8) & 0xFF) >= 0x30 || ((C >> 16) & 0xFF) >= 0x30)
-                continue;
-            ++Ink.Count;
-            if (Ink.Top < 0)
-                Ink.Top = Y;
-            if (Ink.Left < 0 || X < Ink.Left)
-                Ink.Left = X;
-            Ink.Right = std::max(Ink.Right, X);
-        }
-    return Ink;
-}
-}
-
 // The text of a drop-down box stays where it is while the focus comes and goes, also in a
 // read-only box, whose edit part the user cannot type into; a list-style box shows it in
 // the same place.
