@@ -288,8 +288,17 @@ void TkCustomComboEdit::Loaded()
 void TkCustomComboEdit::CreateParams(TCreateParams& Params)
 {
     inherited::CreateParams(Params);
-    static const uint32_t AlignmentStyles[] = {ES_LEFT, ES_RIGHT, ES_CENTER};
-    Params.Style |= ES_MULTILINE | WS_CLIPCHILDREN | AlignmentStyles[FAlignment];
+    // The side follows the reading order, as the text of the image does, and only the edit
+    // style gives it: a platform that right-aligns a WS_EX_RIGHT edit whatever its style
+    // would otherwise show a right-justified right-to-left text at the right while the
+    // image has it at the left, and the text would jump as the focus came and went.
+    Params.ExStyle &= ~uint32_t(WS_EX_RIGHT);
+    switch (DrawTextAlignment(FAlignment, UseRightToLeftAlignment())) {
+    case DT_RIGHT: Params.Style |= ES_RIGHT; break;
+    case DT_CENTER: Params.Style |= ES_CENTER; break;
+    default: break;
+    }
+    Params.Style |= ES_MULTILINE | WS_CLIPCHILDREN;
 }
 
 void TkCustomComboEdit::CreateWnd()

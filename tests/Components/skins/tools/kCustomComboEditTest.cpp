@@ -408,3 +408,54 @@ TEST(SelectListItem, TheOldItemIsDeactivatedAndTheNewOneActivatedUnlessTheContro
         EXPECT_EQ(Holder.Calls, Case.Calls);
     }
 }
+
+// The image shows the text where the platform's edit shows it while the combo edit is
+// focused or hot, for each alignment in either reading order, so it does not jump as the
+// state changes.
+TEST(kCustomComboEdit, TheTextStaysInItsPlaceUnfocusedHotAndFocused)
+{
+    skinlook::TSkinnedLook Skin;
+    struct TCase {
+        const char* Name;
+        TBiDiMode BiDiMode;
+        TAlignment Alignment;
+    };
+    const TCase Cases[] = {
+        {"left", bdLeftToRight, taLeftJustify},
+        {"right", bdLeftToRight, taRightJustify},
+        {"right to left", bdRightToLeft, taLeftJustify},
+        {"right to left, right", bdRightToLeft, taRightJustify},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TComboOnForm Fixture;
+        TkComboEdit* Combo = Fixture.Combo;
+        auto* Other = Place<TButton>(Fixture.Form, 200, 60, 60, 25);
+        Combo->SetColor(clWhite);
+        Combo->Font()->SetColor(clBlack);
+        Combo->SetText("2 seconds");
+        Combo->SetAlignment(C.Alignment);
+        Combo->SetBiDiMode(C.BiDiMode);
+        Combo->RecreateWnd();
+        Other->SetFocus();
+        Pump();
+        ASSERT_TRUE(Combo->SkinData()->Skinned());
+        const TRect Inside{3, 3, Combo->Button()->Left(), Combo->Height() - 3};
+        const auto Shown = [&] { return InkOf(ScreenImage(Combo->Handle()).get(), Inside); };
+        const TInk Unfocused = Shown();
+        Combo->Perform(CM_MOUSEENTER, 0, 0);
+        const TInk Hot = Shown();
+        Combo->Perform(CM_MOUSELEAVE, 0, 0);
+        Combo->SetFocus();
+        Combo->SetSelLength(0);
+        HideCaret(Combo->Handle());
+        const TInk Focused = Shown();
+        ShowCaret(Combo->Handle());
+        ASSERT_GT(Focused.Count, 10);
+        for (const TInk& Ink : {Unfocused, Hot}) {
+            EXPECT_EQ(Ink.Left, Focused.Left);
+            EXPECT_EQ(Ink.Right, Focused.Right);
+            EXPECT_EQ(Ink.Top, Focused.Top);
+        }
+    }
+}
