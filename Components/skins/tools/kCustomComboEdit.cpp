@@ -398,6 +398,12 @@ void TkCustomComboEdit::Change()
 void TkCustomComboEdit::KeyDown(uint16_t& Key, TShiftState Shift)
 {
     inherited::KeyDown(Key, Shift);
+    // The platform's edit pastes Shift+Insert itself, past WM_PASTE, which keeps the
+    // pasted text to one line and honours DirectInput and ReadOnly.
+    if (Key == VK_INSERT && Shift == TShiftState{ssShift}) {
+        Key = 0;
+        Perform(WM_PASTE, 0, 0);
+    }
     if (Key != 0 && ShortCut(Key, Shift) == FClickKey && FGlyphMode->GlyphWidth() > 0) {
         ButtonClick();
         Key = 0;

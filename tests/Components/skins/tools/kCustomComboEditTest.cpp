@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 struct TComboOnForm {
@@ -166,9 +168,20 @@ TEST(kCustomComboEdit, PastedTextStopsAtItsFirstLineBreak)
         TkComboEdit* Combo = Fixture.Combo;
         Combo->SetReadOnly(C.ReadOnly);
         Combo->SetDirectInput(C.DirectInput);
-        PutOnClipboard(Fixture.Form->Handle(), "first\r\nsecond");
-        SendMessageA(Combo->Handle(), WM_PASTE, 0, 0);
-        EXPECT_EQ(Combo->Text(), C.Text);
+        // The message, and the keys as a person presses them.
+        const std::function<void()> Pastes[] = {
+            [Combo] { SendMessageA(Combo->Handle(), WM_PASTE, 0, 0); },
+            [] { PressKey('V', {VK_CONTROL}); },
+            [] { PressKey(VK_INSERT, {VK_SHIFT}); },
+        };
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        for (const auto& Paste : Pastes) {
+            Combo->SetText("");
+            PutOnClipboard(Fixture.Form->Handle(), "first\r\nsecond");
+            Paste();
+            Pump();
+            EXPECT_EQ(Combo->Text(), C.Text);
+        }
         // Cutting follows the same rule.
         Combo->SetText("cut me");
         SendMessageA(Combo->Handle(), EM_SETSEL, 0, -1);
