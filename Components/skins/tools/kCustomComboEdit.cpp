@@ -485,6 +485,8 @@ void TkCustomComboEdit::CloseUp()
         Drop->Close();
 }
 
+// The window is a multi-line edit (for its formatting rectangle), so a pasted line break
+// would start a second, hidden line in what the user sees as a one-line field.
 void TkCustomComboEdit::PasteFirstLine()
 {
     if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(Handle()))
