@@ -147,15 +147,15 @@ inline int CountColor(TBitmap* Picture, const TRect& R, TColor Color)
 
 // Where the dark pixels (text, glyphs) of a rectangle lie: their count, first row and
 // leftmost and rightmost columns; -1 when none.
-struct TInk {
+struct TInkBounds {
     int Count = 0;
     int Top = -1;
     int Left = -1;
     int Right = -1;
 };
-inline TInk InkOf(TBitmap* Picture, const TRect& R)
+inline TInkBounds InkBoundsOf(TBitmap* Picture, const TRect& R)
 {
-    TInk Ink;
+    TInkBounds Ink;
     for (int Y = R.Top; Y < R.Bottom; ++Y)
         for (int X = R.Left; X < R.Right; ++X) {
             const TColor C = Picture->Canvas()->Pixels(X, Y);

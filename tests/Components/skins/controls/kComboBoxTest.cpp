@@ -560,13 +560,14 @@ TEST(kComboBox, TheTextStaysInItsPlaceWhileTheFocusComesAndGoes)
     skinlook::TSkinnedLook Skin;
     // Where the platform's edit part of an editable box shows the text while it has the
     // focus (the caret, at the text's start, is left out).
-    TInk Edited;
+    TInkBounds Edited;
     {
         TComboOnForm Fixture(csDropDown);
         TkComboBox* Combo = Fixture.Combo;
         Combo->SetFocus();
         Combo->SetSelLength(0);
-        Edited = InkOf(ScreenImage(Combo->Handle()).get(), {8, 3, Combo->ButtonRect().Left - 1, Combo->Height() - 3});
+        Edited =
+            InkBoundsOf(ScreenImage(Combo->Handle()).get(), {8, 3, Combo->ButtonRect().Left - 1, Combo->Height() - 3});
         ASSERT_GT(Edited.Count, 10);
     }
     struct TCase {
@@ -579,16 +580,16 @@ TEST(kComboBox, TheTextStaysInItsPlaceWhileTheFocusComesAndGoes)
         TComboOnForm Fixture(C.Style, C.ReadOnly);
         TkComboBox* Combo = Fixture.Combo;
         const TRect Inside{8, 3, Combo->ButtonRect().Left - 1, Combo->Height() - 3};
-        const auto Shown = [&] { return InkOf(ScreenImage(Combo->Handle()).get(), Inside); };
-        const TInk Before = Shown();
+        const auto Shown = [&] { return InkBoundsOf(ScreenImage(Combo->Handle()).get(), Inside); };
+        const TInkBounds Before = Shown();
         Combo->SetFocus();
         if (C.Style == csDropDown)
             Combo->SetSelLength(0);
         // A focused list-style box shows its text highlighted: light on dark.
-        const TInk Focused = C.Style == csDropDown ? Shown() : Before;
+        const TInkBounds Focused = C.Style == csDropDown ? Shown() : Before;
         Fixture.Other->SetFocus();
-        const TInk After = Shown();
-        for (const TInk& Ink : {Before, Focused, After}) {
+        const TInkBounds After = Shown();
+        for (const TInkBounds& Ink : {Before, Focused, After}) {
             EXPECT_GT(Ink.Count, 10);
             EXPECT_EQ(Ink.Top, Edited.Top);
         }
@@ -700,8 +701,8 @@ TEST(kComboBox, APrintShowsTheTextTheEditPartShows)
         Combo->SetSelLength(0);
         Pump();
         const TRect Inside{8, 3, Combo->ButtonRect().Left - 1, 21 - 3};
-        const TInk Shown = InkOf(ScreenImage(Combo->Handle()).get(), Inside);
-        const TInk Printed = InkOf(PrintImage(Combo->Handle()).get(), Inside);
+        const TInkBounds Shown = InkBoundsOf(ScreenImage(Combo->Handle()).get(), Inside);
+        const TInkBounds Printed = InkBoundsOf(PrintImage(Combo->Handle()).get(), Inside);
         ASSERT_GT(Shown.Count, 10);
         EXPECT_EQ(Printed.Count, Shown.Count);
         EXPECT_EQ(Printed.Top, Shown.Top);
@@ -736,7 +737,7 @@ TEST(kComboBox, TheTextOfADropDownBoxStandsWhereItsEditPartShowsIt)
             Fixture.Combo->SetFocus();
             Fixture.Combo->SetSelLength(0);
             HideCaret(Fixture.Combo->EditHandle());
-            const TInk Ink = InkOf(ScreenImage(Fixture.Combo->Handle()).get(), Inside);
+            const TInkBounds Ink = InkBoundsOf(ScreenImage(Fixture.Combo->Handle()).get(), Inside);
             ShowCaret(Fixture.Combo->EditHandle());
             return Ink;
         };
@@ -750,7 +751,7 @@ TEST(kComboBox, TheTextOfADropDownBoxStandsWhereItsEditPartShowsIt)
             const RECT Edit = Parts(Combo).rcItem;
             return TRect{Edit.left, 3, Edit.right, Combo->Height() - 3};
         };
-        TInk Plain;
+        TInkBounds Plain;
         {
             TComboOnForm Fixture(csDropDown);
             Prepared(Fixture);
@@ -766,15 +767,15 @@ TEST(kComboBox, TheTextOfADropDownBoxStandsWhereItsEditPartShowsIt)
         const RECT PlatformButton = Parts(Combo).rcButton;
         EXPECT_LT(Combo->ButtonRect().Left, PlatformButton.right);
         EXPECT_GT(Combo->ButtonRect().Right, PlatformButton.left);
-        const auto Shown = [&] { return InkOf(ScreenImage(Combo->Handle()).get(), Inside); };
-        const TInk Unfocused = Shown();
+        const auto Shown = [&] { return InkBoundsOf(ScreenImage(Combo->Handle()).get(), Inside); };
+        const TInkBounds Unfocused = Shown();
         Combo->Perform(CM_MOUSEENTER, 0, 0);
-        const TInk Hot = Shown();
+        const TInkBounds Hot = Shown();
         Combo->Perform(CM_MOUSELEAVE, 0, 0);
-        const TInk Focused = Edited(Fixture, Inside);
+        const TInkBounds Focused = Edited(Fixture, Inside);
         Fixture.Other->SetFocus();
-        const TInk Left = Shown();
-        for (const TInk& Ink : {Unfocused, Hot, Focused, Left}) {
+        const TInkBounds Left = Shown();
+        for (const TInkBounds& Ink : {Unfocused, Hot, Focused, Left}) {
             EXPECT_EQ(Ink.Left, Plain.Left);
             EXPECT_EQ(Ink.Right, Plain.Right);
             EXPECT_EQ(Ink.Top, Plain.Top);

@@ -286,18 +286,18 @@ TEST(kMaskEdit, TheTextStaysInItsPlaceUnfocusedHotAndFocused)
         Pump();
         ASSERT_TRUE(Edit->SkinData()->Skinned());
         const TRect Inside{3, 3, Edit->Width() - 3, Edit->Height() - 3};
-        const auto Shown = [&] { return InkOf(ScreenImage(Edit->Handle()).get(), Inside); };
-        const TInk Unfocused = Shown();
+        const auto Shown = [&] { return InkBoundsOf(ScreenImage(Edit->Handle()).get(), Inside); };
+        const TInkBounds Unfocused = Shown();
         Edit->Perform(CM_MOUSEENTER, 0, 0);
-        const TInk Hot = Shown();
+        const TInkBounds Hot = Shown();
         Edit->Perform(CM_MOUSELEAVE, 0, 0);
         Edit->SetFocus();
         Edit->SetSelLength(0);
         HideCaret(Edit->Handle());
-        const TInk Focused = Shown();
+        const TInkBounds Focused = Shown();
         ShowCaret(Edit->Handle());
         ASSERT_GT(Focused.Count, 10);
-        for (const TInk& Ink : {Unfocused, Hot}) {
+        for (const TInkBounds& Ink : {Unfocused, Hot}) {
             EXPECT_EQ(Ink.Left, Focused.Left);
             EXPECT_EQ(Ink.Right, Focused.Right);
             EXPECT_EQ(Ink.Top, Focused.Top);

@@ -454,18 +454,18 @@ TEST(kCustomComboEdit, TheTextStaysInItsPlaceUnfocusedHotAndFocused)
         Pump();
         ASSERT_TRUE(Combo->SkinData()->Skinned());
         const TRect Inside{3, 3, Combo->Button()->Left(), Combo->Height() - 3};
-        const auto Shown = [&] { return InkOf(ScreenImage(Combo->Handle()).get(), Inside); };
-        const TInk Unfocused = Shown();
+        const auto Shown = [&] { return InkBoundsOf(ScreenImage(Combo->Handle()).get(), Inside); };
+        const TInkBounds Unfocused = Shown();
         Combo->Perform(CM_MOUSEENTER, 0, 0);
-        const TInk Hot = Shown();
+        const TInkBounds Hot = Shown();
         Combo->Perform(CM_MOUSELEAVE, 0, 0);
         Combo->SetFocus();
         Combo->SetSelLength(0);
         HideCaret(Combo->Handle());
-        const TInk Focused = Shown();
+        const TInkBounds Focused = Shown();
         ShowCaret(Combo->Handle());
         ASSERT_GT(Focused.Count, 10);
-        for (const TInk& Ink : {Unfocused, Hot}) {
+        for (const TInkBounds& Ink : {Unfocused, Hot}) {
             EXPECT_EQ(Ink.Left, Focused.Left);
             EXPECT_EQ(Ink.Right, Focused.Right);
             EXPECT_EQ(Ink.Top, Focused.Top);
