@@ -332,6 +332,15 @@ void TSpeedButton::Paint()
 void TSpeedButton::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
+    case WM_CANCELMODE:
+        // The system took the mouse: the press ends, and the release that follows clicks nothing.
+        if (FDragging) {
+            FDragging = false;
+            FState = FDown ? bsExclusive : bsUp;
+            Invalidate();
+        }
+        inherited::Dispatch(Message);
+        break;
     case CM_BUTTONPRESSED: ButtonPressed(Message); break;
     case CM_DIALOGCHAR:
         if (IsAccel(TWMKey{Message}.CharCode(), Caption()) && Enabled() && Visible() && Parent() &&

@@ -394,6 +394,7 @@ bool TkCheckBox::FollowFocusAndPointer(TMessage& Message)
     case CM_ENTER: FocusEntered(Message); return true;
     case WM_KILLFOCUS:
     case CM_EXIT: FocusLeft(Message); return true;
+    case WM_CANCELMODE: EndPress(); return false;
     case CM_MOUSEENTER: PointerEntered(); return false;
     case CM_MOUSELEAVE: PointerLeft(); return false;
     default: return false;
@@ -412,6 +413,8 @@ void TkCheckBox::FocusEntered(TMessage& Message)
 
 void TkCheckBox::FocusLeft(TMessage& Message)
 {
+    // A press whose release goes elsewhere ends here: a later release toggles nothing.
+    FPressed = false;
     StopFade();
     SendMessageA(Handle(), WM_SETREDRAW, 0, 0);
     inherited::WndProc(Message);
@@ -420,6 +423,16 @@ void TkCheckBox::FocusLeft(TMessage& Message)
     Data->Focused = false;
     Data->MouseAbove = false;
     Data->Invalidate();
+}
+
+// The system took the mouse: the press ends without a toggle and its pressed look goes.
+void TkCheckBox::EndPress()
+{
+    if (!FPressed)
+        return;
+    FPressed = false;
+    SkinData()->BGChanged = true;
+    Repaint();
 }
 
 void TkCheckBox::PointerEntered()

@@ -82,6 +82,7 @@ private:
     bool SkinnedWndProc(TMessage& Message);
     bool FollowFocusAndPointer(TMessage& Message);
     void FocusEntered(TMessage& Message);
+    void EndPress();
     void FocusLeft(TMessage& Message);
     void PointerEntered();
     void PointerLeft();

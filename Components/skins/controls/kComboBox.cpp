@@ -156,10 +156,45 @@ bool TkCustomComboBox::DroppedWhileReadOnly(TMessage& Message)
     }
 }
 
+// A drop-down box's edit part shows the text while it is edited, in the place and with the
+// alignment the platform gave it (an edit keeps the alignment it was made with, and a
+// platform may leave a right-to-left box's edit part and button as in a left-to-right one).
+// The image follows it, so the text and the button do not jump as the focus comes and goes;
+// the other styles draw the whole box themselves and follow the box's own settings.
+bool TkCustomComboBox::FollowsEditPart()
+{
+    return Style() == csDropDown && EditHandle();
+}
+
+bool TkCustomComboBox::ButtonAtLeft()
+{
+    if (!FollowsEditPart())
+        return UseRightToLeftAlignment();
+    COMBOBOXINFO Info{};
+    Info.cbSize = sizeof(Info);
+    return GetComboBoxInfo(Handle(), &Info) && Info.rcButton.right - Info.rcButton.left > 0 &&
+           Info.rcButton.left < Width() / 2;
+}
+
+uint32_t TkCustomComboBox::TextFlags()
+{
+    if (!FollowsEditPart())
+        return DrawTextFlagsFor(this, FAlignment) & ~uint32_t(DT_VCENTER | DT_EXPANDTABS);
+    const LONG_PTR Style = GetWindowLongPtrA(EditHandle(), GWL_STYLE);
+    uint32_t Flags = DT_LEFT;
+    if (Style & ES_RIGHT)
+        Flags = DT_RIGHT;
+    else if (Style & ES_CENTER)
+        Flags = DT_CENTER;
+    if (GetWindowLongPtrA(EditHandle(), GWL_EXSTYLE) & WS_EX_RTLREADING)
+        Flags |= DT_RTLREADING;
+    return Flags;
+}
+
 TRect TkCustomComboBox::ButtonRect()
 {
     const int Width = Style() != csSimple ? GetSystemMetrics(SM_CXVSCROLL) : 0;
-    const int Left = UseRightToLeftAlignment() ? 2 : this->Width() - Width - 3;
+    const int Left = ButtonAtLeft() ? 2 : this->Width() - Width - 3;
     return Rect(Left, 2, Left + Width, Height() - 2);
 }
 
@@ -214,8 +249,7 @@ void TkCustomComboBox::PaintText(TBitmap* Cache, TRect R, TOwnerDrawState State)
             --TextR.Bottom;
         // At the rectangle's top, where the platform's edit part shows the text while it has
         // the focus.
-        const uint32_t Flags = DrawTextFlagsFor(this, FAlignment) & ~uint32_t(DT_VCENTER | DT_EXPANDTABS);
-        C->DrawText(Shown, TextR, Flags | DT_SINGLELINE | DT_NOPREFIX);
+        C->DrawText(Shown, TextR, TextFlags() | DT_SINGLELINE | DT_NOPREFIX);
     }
     if (Selected)
         C->DrawFocusRect(R);
@@ -238,9 +272,8 @@ void TkCustomComboBox::PrepareCache()
         PaintButton(Cache);
         if (!OwnerDrawWithEvent()) {
             const TRect Button = ButtonRect();
-            const TRect R = UseRightToLeftAlignment()
-                                ? Rect(Button.Right - Button.Left + 4, 3, Width() - 2, Height() - 3)
-                                : Rect(3, 3, Button.Left - 1, Height() - 3);
+            const TRect R = ButtonAtLeft() ? Rect(Button.Right - Button.Left + 4, 3, Width() - 2, Height() - 3)
+                                           : Rect(3, 3, Button.Left - 1, Height() - 3);
             TOwnerDrawState ItemState{odComboBoxEdit};
             if (Focused() && Style() == csDropDownList && Enabled())
                 ItemState = TOwnerDrawState{odComboBoxEdit, odFocused, odSelected};

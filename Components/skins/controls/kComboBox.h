@@ -35,7 +35,8 @@ public:
 
     TkCommonData* SkinData() const { return FSkin.SkinData(); }
     TkBoundLabel* BoundLabel() const { return FSkin.BoundLabel(); }
-    // Alignment of the text in a skinned edit part.
+    // Alignment of the text in a skinned edit part; a drop-down box shows its text where
+    // its edit part does.
     TAlignment Alignment() const { return FAlignment; }
     void SetAlignment(TAlignment Value);
     TkDisabledKind DisabledKind() const { return FSkin.DisabledKind(); }
@@ -64,6 +65,10 @@ protected:
 
 private:
     bool HandleOwnSkinCommand(TMessage& Message);
+    bool FollowsEditPart();
+    bool ButtonAtLeft();
+    // The alignment and reading order of the text in the image.
+    uint32_t TextFlags();
     bool SkinnedWndProc(TMessage& Message);
     bool HandleSkinnedFirst(TMessage& Message);
     void FocusEntered(TMessage& Message);

@@ -231,10 +231,14 @@ void TkMaskEdit::PaintTextToCache()
     C->SetFont(Font());
     const int FW = FrameWidth();
     const TRect R = Rect(FW, FW, Width() - FW, FW + CanvasTextHeight(C, Shown) + 2);
-    uint32_t Flags = DT_NOPREFIX | DT_EXTERNALLEADING;
+    // The platform's edit, which shows the text while the edit is focused or hot, aligns it
+    // by the reading order: the image does too (also for a plain text), else the text would
+    // jump from one side to the other as the state changes.
+    const uint32_t Aligned = DrawTextFlagsFor(this, taLeftJustify);
+    uint32_t Flags = (Aligned & ~uint32_t(DT_VCENTER | DT_EXPANDTABS)) | DT_NOPREFIX | DT_EXTERNALLEADING;
     if (PasswordChar() != 0) {
         Shown.assign(Shown.size(), PasswordChar());
-        Flags = DrawTextFlagsFor(this, taLeftJustify) | DT_NOPREFIX;
+        Flags = Aligned | DT_NOPREFIX;
     }
     WriteControlText(C, Shown, true, R, Flags, SkinData(), ActiveState());
 }

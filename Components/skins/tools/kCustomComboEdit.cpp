@@ -288,8 +288,17 @@ void TkCustomComboEdit::Loaded()
 void TkCustomComboEdit::CreateParams(TCreateParams& Params)
 {
     inherited::CreateParams(Params);
-    static const uint32_t AlignmentStyles[] = {ES_LEFT, ES_RIGHT, ES_CENTER};
-    Params.Style |= ES_MULTILINE | WS_CLIPCHILDREN | AlignmentStyles[FAlignment];
+    // The side follows the reading order, as the text of the image does, and only the edit
+    // style gives it: a platform that right-aligns a WS_EX_RIGHT edit whatever its style
+    // would otherwise show a right-justified right-to-left text at the right while the
+    // image has it at the left, and the text would jump as the focus came and went.
+    Params.ExStyle &= ~uint32_t(WS_EX_RIGHT);
+    switch (DrawTextAlignment(FAlignment, UseRightToLeftAlignment())) {
+    case DT_RIGHT: Params.Style |= ES_RIGHT; break;
+    case DT_CENTER: Params.Style |= ES_CENTER; break;
+    default: break;
+    }
+    Params.Style |= ES_MULTILINE | WS_CLIPCHILDREN;
 }
 
 void TkCustomComboEdit::CreateWnd()
@@ -389,6 +398,12 @@ void TkCustomComboEdit::Change()
 void TkCustomComboEdit::KeyDown(uint16_t& Key, TShiftState Shift)
 {
     inherited::KeyDown(Key, Shift);
+    // The platform's edit pastes Shift+Insert itself, past WM_PASTE, which keeps the
+    // pasted text to one line and honours DirectInput and ReadOnly.
+    if (Key == VK_INSERT && Shift == TShiftState{ssShift}) {
+        Key = 0;
+        Perform(WM_PASTE, 0, 0);
+    }
     if (Key != 0 && ShortCut(Key, Shift) == FClickKey && FGlyphMode->GlyphWidth() > 0) {
         ButtonClick();
         Key = 0;
@@ -470,6 +485,8 @@ void TkCustomComboEdit::CloseUp()
         Drop->Close();
 }
 
+// The window is a multi-line edit (for its formatting rectangle), so a pasted line break
+// would start a second, hidden line in what the user sees as a one-line field.
 void TkCustomComboEdit::PasteFirstLine()
 {
     if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(Handle()))

@@ -319,6 +319,8 @@ void TkPanel::WndProc(TMessage& Message)
         Message.Result = 1;
         return;
     }
+    // A plain panel's print is the platform's, which paints through Paint and so through
+    // OnPaint: a panel without OnPaint prints its face too instead of nothing.
     inherited::WndProc(Message);
     if (Message.Msg == CM_MOUSEENTER)
         Fire(OnMouseEnter, this);

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -142,4 +143,30 @@ inline int CountPixels(TBitmap* Picture, const TRect& R, const std::function<boo
 inline int CountColor(TBitmap* Picture, const TRect& R, TColor Color)
 {
     return CountPixels(Picture, R, [Color](TColor C) { return C == Color; });
+}
+
+// Where the dark pixels (text, glyphs) of a rectangle lie: their count, first row and
+// leftmost and rightmost columns; -1 when none.
+struct TInkBounds {
+    int Count = 0;
+    int Top = -1;
+    int Left = -1;
+    int Right = -1;
+};
+inline TInkBounds InkBoundsOf(TBitmap* Picture, const TRect& R)
+{
+    TInkBounds Ink;
+    for (int Y = R.Top; Y < R.Bottom; ++Y)
+        for (int X = R.Left; X < R.Right; ++X) {
+            const TColor C = Picture->Canvas()->Pixels(X, Y);
+            if ((C & 0xFF) >= 0x30 || ((C >> 8) & 0xFF) >= 0x30 || ((C >> 16) & 0xFF) >= 0x30)
+                continue;
+            ++Ink.Count;
+            if (Ink.Top < 0)
+                Ink.Top = Y;
+            if (Ink.Left < 0 || X < Ink.Left)
+                Ink.Left = X;
+            Ink.Right = std::max(Ink.Right, X);
+        }
+    return Ink;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -397,5 +398,61 @@ TEST(kCheckBox, TheSkinnedGlyphTakesItsSideFromAlignmentAndReadingOrderAndPrints
         TBitmapPtr Printed = PrintImage(Box->Handle());
         EXPECT_EQ(Printed->Canvas()->Pixels(Glyph.Left + 3, Glyph.Top + 4), AtGlyph);
         EXPECT_EQ(Printed->Canvas()->Pixels(30, 10), Shown->Canvas()->Pixels(30, 10));
+    }
+}
+
+// A press that ends without its release (the system cancels it, or the focus moves on)
+// toggles nothing, plain or skinned, also when a release reaches the box later.
+TEST(kCheckBox, APressThatEndsWithoutItsReleaseTogglesNothing)
+{
+    struct TEnd {
+        const char* Name;
+        std::function<void(TBoxOnForm&)> Run;
+    };
+    const auto MousePress = [](TBoxOnForm& F) {
+        PostMessageA(F.Box->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(6, F.Box->Height() / 2));
+        Pump();
+    };
+    const auto MouseRelease = [](TBoxOnForm& F) {
+        PostMessageA(F.Box->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(6, F.Box->Height() / 2));
+        Pump();
+    };
+    const TEnd Ends[] = {
+        {"cancelled",
+         [&](TBoxOnForm& F) {
+             MousePress(F);
+             SendMessageA(F.Box->Handle(), WM_CANCELMODE, 0, 0);
+             MouseRelease(F);
+         }},
+        {"focus moved",
+         [&](TBoxOnForm& F) {
+             MousePress(F);
+             F.Other->SetFocus();
+             MouseRelease(F);
+         }},
+        // The space bar let go in another control; a key released after the focus came back.
+        {"space, focus moved",
+         [](TBoxOnForm& F) {
+             F.Box->SetFocus();
+             PostMessageA(F.Box->Handle(), WM_KEYDOWN, VK_SPACE, 1);
+             Pump();
+             F.Other->SetFocus();
+             F.Box->SetFocus();
+             PostMessageA(F.Box->Handle(), WM_KEYUP, 'A', static_cast<LPARAM>(0xC0000001));
+             Pump();
+         }},
+    };
+    for (const bool Skinned : {false, true}) {
+        std::optional<skinlook::TSkinnedLook> Skin;
+        if (Skinned)
+            Skin.emplace();
+        for (const TEnd& End : Ends) {
+            SCOPED_TRACE(std::string(End.Name) + (Skinned ? " skinned" : ""));
+            TBoxOnForm Fixture;
+            ASSERT_EQ(Fixture.Box->SkinData()->Skinned(), Skinned);
+            End.Run(Fixture);
+            EXPECT_EQ(Fixture.Box->State(), cbUnchecked);
+            EXPECT_TRUE(Fixture.Clicks.empty());
+        }
     }
 }

@@ -552,33 +552,6 @@ TEST(kComboBox, TheTestSkinShowsFocusDisabledAndRightToLeftAndPrintsAsItShows)
     }
 }
 
-namespace {
-// Where the dark pixels of a rectangle lie: their first row and column; -1 when none.
-struct TInk {
-    int Count = 0;
-    int Top = -1;
-    int Left = -1;
-    int Right = -1;
-};
-TInk InkOf(TBitmap* Picture, const TRect& R)
-{
-    TInk Ink;
-    for (int Y = R.Top; Y < R.Bottom; ++Y)
-        for (int X = R.Left; X < R.Right; ++X) {
-            const TColor C = Picture->Canvas()->Pixels(X, Y);
-            if ((C & 0xFF) >= 0x30 || ((C >> 8) & 0xFF) >= 0x30 || ((C >> 16) & 0xFF) >= 0x30)
-                continue;
-            ++Ink.Count;
-            if (Ink.Top < 0)
-                Ink.Top = Y;
-            if (Ink.Left < 0 || X < Ink.Left)
-                Ink.Left = X;
-            Ink.Right = std::max(Ink.Right, X);
-        }
-    return Ink;
-}
-}
-
 // The text of a drop-down box stays where it is while the focus comes and goes, also in a
 // read-only box, whose edit part the user cannot type into; a list-style box shows it in
 // the same place.
@@ -587,13 +560,14 @@ TEST(kComboBox, TheTextStaysInItsPlaceWhileTheFocusComesAndGoes)
     skinlook::TSkinnedLook Skin;
     // Where the platform's edit part of an editable box shows the text while it has the
     // focus (the caret, at the text's start, is left out).
-    TInk Edited;
+    TInkBounds Edited;
     {
         TComboOnForm Fixture(csDropDown);
         TkComboBox* Combo = Fixture.Combo;
         Combo->SetFocus();
         Combo->SetSelLength(0);
-        Edited = InkOf(ScreenImage(Combo->Handle()).get(), {8, 3, Combo->ButtonRect().Left - 1, Combo->Height() - 3});
+        Edited =
+            InkBoundsOf(ScreenImage(Combo->Handle()).get(), {8, 3, Combo->ButtonRect().Left - 1, Combo->Height() - 3});
         ASSERT_GT(Edited.Count, 10);
     }
     struct TCase {
@@ -606,16 +580,16 @@ TEST(kComboBox, TheTextStaysInItsPlaceWhileTheFocusComesAndGoes)
         TComboOnForm Fixture(C.Style, C.ReadOnly);
         TkComboBox* Combo = Fixture.Combo;
         const TRect Inside{8, 3, Combo->ButtonRect().Left - 1, Combo->Height() - 3};
-        const auto Shown = [&] { return InkOf(ScreenImage(Combo->Handle()).get(), Inside); };
-        const TInk Before = Shown();
+        const auto Shown = [&] { return InkBoundsOf(ScreenImage(Combo->Handle()).get(), Inside); };
+        const TInkBounds Before = Shown();
         Combo->SetFocus();
         if (C.Style == csDropDown)
             Combo->SetSelLength(0);
         // A focused list-style box shows its text highlighted: light on dark.
-        const TInk Focused = C.Style == csDropDown ? Shown() : Before;
+        const TInkBounds Focused = C.Style == csDropDown ? Shown() : Before;
         Fixture.Other->SetFocus();
-        const TInk After = Shown();
-        for (const TInk& Ink : {Before, Focused, After}) {
+        const TInkBounds After = Shown();
+        for (const TInkBounds& Ink : {Before, Focused, After}) {
             EXPECT_GT(Ink.Count, 10);
             EXPECT_EQ(Ink.Top, Edited.Top);
         }
@@ -727,10 +701,84 @@ TEST(kComboBox, APrintShowsTheTextTheEditPartShows)
         Combo->SetSelLength(0);
         Pump();
         const TRect Inside{8, 3, Combo->ButtonRect().Left - 1, 21 - 3};
-        const TInk Shown = InkOf(ScreenImage(Combo->Handle()).get(), Inside);
-        const TInk Printed = InkOf(PrintImage(Combo->Handle()).get(), Inside);
+        const TInkBounds Shown = InkBoundsOf(ScreenImage(Combo->Handle()).get(), Inside);
+        const TInkBounds Printed = InkBoundsOf(PrintImage(Combo->Handle()).get(), Inside);
         ASSERT_GT(Shown.Count, 10);
         EXPECT_EQ(Printed.Count, Shown.Count);
         EXPECT_EQ(Printed.Top, Shown.Top);
+    }
+}
+
+// The text of a drop-down box stands where the platform's edit part shows it, whatever the
+// alignment or reading order: unfocused, hot, focused (the edit part shows it itself) and
+// after the focus left, and where a box without the skin has it; the button is drawn on the
+// platform's button.
+TEST(kComboBox, TheTextOfADropDownBoxStandsWhereItsEditPartShowsIt)
+{
+    struct TCase {
+        const char* Name;
+        TBiDiMode BiDiMode;
+        TAlignment Alignment;
+    };
+    const TCase Cases[] = {
+        {"left to right", bdLeftToRight, taLeftJustify},
+        {"right to left", bdRightToLeft, taLeftJustify},
+        {"right-justified", bdLeftToRight, taRightJustify},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const auto Prepared = [&C](TComboOnForm& Fixture) {
+            Fixture.Combo->SetBiDiMode(C.BiDiMode);
+            Fixture.Combo->SetAlignment(C.Alignment);
+            Pump();
+        };
+        // The platform's edit part, focused, its caret hidden.
+        const auto Edited = [](TComboOnForm& Fixture, const TRect& Inside) {
+            Fixture.Combo->SetFocus();
+            Fixture.Combo->SetSelLength(0);
+            HideCaret(Fixture.Combo->EditHandle());
+            const TInkBounds Ink = InkBoundsOf(ScreenImage(Fixture.Combo->Handle()).get(), Inside);
+            ShowCaret(Fixture.Combo->EditHandle());
+            return Ink;
+        };
+        const auto Parts = [](TkComboBox* Combo) {
+            COMBOBOXINFO Info{};
+            Info.cbSize = sizeof(Info);
+            GetComboBoxInfo(Combo->Handle(), &Info);
+            return Info;
+        };
+        const auto EditRect = [&Parts](TkComboBox* Combo) {
+            const RECT Edit = Parts(Combo).rcItem;
+            return TRect{Edit.left, 3, Edit.right, Combo->Height() - 3};
+        };
+        TInkBounds Plain;
+        {
+            TComboOnForm Fixture(csDropDown);
+            Prepared(Fixture);
+            Plain = Edited(Fixture, EditRect(Fixture.Combo));
+            ASSERT_GT(Plain.Count, 10);
+        }
+        skinlook::TSkinnedLook Skin;
+        TComboOnForm Fixture(csDropDown);
+        Prepared(Fixture);
+        TkComboBox* Combo = Fixture.Combo;
+        ASSERT_TRUE(Combo->SkinData()->Skinned());
+        const TRect Inside = EditRect(Combo);
+        const RECT PlatformButton = Parts(Combo).rcButton;
+        EXPECT_LT(Combo->ButtonRect().Left, PlatformButton.right);
+        EXPECT_GT(Combo->ButtonRect().Right, PlatformButton.left);
+        const auto Shown = [&] { return InkBoundsOf(ScreenImage(Combo->Handle()).get(), Inside); };
+        const TInkBounds Unfocused = Shown();
+        Combo->Perform(CM_MOUSEENTER, 0, 0);
+        const TInkBounds Hot = Shown();
+        Combo->Perform(CM_MOUSELEAVE, 0, 0);
+        const TInkBounds Focused = Edited(Fixture, Inside);
+        Fixture.Other->SetFocus();
+        const TInkBounds Left = Shown();
+        for (const TInkBounds& Ink : {Unfocused, Hot, Focused, Left}) {
+            EXPECT_EQ(Ink.Left, Plain.Left);
+            EXPECT_EQ(Ink.Right, Plain.Right);
+            EXPECT_EQ(Ink.Top, Plain.Top);
+        }
     }
 }

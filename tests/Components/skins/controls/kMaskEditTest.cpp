@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Components/skins/core/kMessages.h"
@@ -264,4 +265,43 @@ TEST(kMaskEdit, APaintThatFailsGivesTheWindowsDCBack)
     EXPECT_EQ(After, Before);
     ReleaseDC(Edit->Handle(), After);
     Form->Free();
+}
+
+// The image shows the text where the platform's edit shows it while focused or hot, in
+// either reading order, so the text does not jump as the state changes.
+TEST(kMaskEdit, TheTextStaysInItsPlaceUnfocusedHotAndFocused)
+{
+    skinlook::TSkinnedLook Skin;
+    for (const TBiDiMode Mode : {bdLeftToRight, bdRightToLeft}) {
+        SCOPED_TRACE(Mode == bdRightToLeft ? "right to left" : "left to right");
+        TForm* Form = MakeForm(200, 80);
+        auto* Edit = Place<TkMaskEdit>(Form, 8, 8, 120, 24);
+        auto* Other = Place<TButton>(Form, 8, 40, 60, 25);
+        Edit->SetColor(clWhite);
+        Edit->Font()->SetColor(clBlack);
+        Edit->SetText("2 seconds");
+        Edit->SetBiDiMode(Mode);
+        Form->Show();
+        Other->SetFocus();
+        Pump();
+        ASSERT_TRUE(Edit->SkinData()->Skinned());
+        const TRect Inside{3, 3, Edit->Width() - 3, Edit->Height() - 3};
+        const auto Shown = [&] { return InkBoundsOf(ScreenImage(Edit->Handle()).get(), Inside); };
+        const TInkBounds Unfocused = Shown();
+        Edit->Perform(CM_MOUSEENTER, 0, 0);
+        const TInkBounds Hot = Shown();
+        Edit->Perform(CM_MOUSELEAVE, 0, 0);
+        Edit->SetFocus();
+        Edit->SetSelLength(0);
+        HideCaret(Edit->Handle());
+        const TInkBounds Focused = Shown();
+        ShowCaret(Edit->Handle());
+        ASSERT_GT(Focused.Count, 10);
+        for (const TInkBounds& Ink : {Unfocused, Hot}) {
+            EXPECT_EQ(Ink.Left, Focused.Left);
+            EXPECT_EQ(Ink.Right, Focused.Right);
+            EXPECT_EQ(Ink.Top, Focused.Top);
+        }
+        Form->Free();
+    }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 struct TComboOnForm {
@@ -166,9 +168,20 @@ TEST(kCustomComboEdit, PastedTextStopsAtItsFirstLineBreak)
         TkComboEdit* Combo = Fixture.Combo;
         Combo->SetReadOnly(C.ReadOnly);
         Combo->SetDirectInput(C.DirectInput);
-        PutOnClipboard(Fixture.Form->Handle(), "first\r\nsecond");
-        SendMessageA(Combo->Handle(), WM_PASTE, 0, 0);
-        EXPECT_EQ(Combo->Text(), C.Text);
+        // The message, and the keys as a person presses them.
+        const std::function<void()> Pastes[] = {
+            [Combo] { SendMessageA(Combo->Handle(), WM_PASTE, 0, 0); },
+            [] { PressKey('V', {VK_CONTROL}); },
+            [] { PressKey(VK_INSERT, {VK_SHIFT}); },
+        };
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        for (const auto& Paste : Pastes) {
+            Combo->SetText("");
+            PutOnClipboard(Fixture.Form->Handle(), "first\r\nsecond");
+            Paste();
+            Pump();
+            EXPECT_EQ(Combo->Text(), C.Text);
+        }
         // Cutting follows the same rule.
         Combo->SetText("cut me");
         SendMessageA(Combo->Handle(), EM_SETSEL, 0, -1);
@@ -406,5 +419,56 @@ TEST(SelectListItem, TheOldItemIsDeactivatedAndTheNewOneActivatedUnlessTheContro
         SelectListItem(Holder, Case.Index);
         EXPECT_EQ(Holder.Index, Case.Stored);
         EXPECT_EQ(Holder.Calls, Case.Calls);
+    }
+}
+
+// The image shows the text where the platform's edit shows it while the combo edit is
+// focused or hot, for each alignment in either reading order, so it does not jump as the
+// state changes.
+TEST(kCustomComboEdit, TheTextStaysInItsPlaceUnfocusedHotAndFocused)
+{
+    skinlook::TSkinnedLook Skin;
+    struct TCase {
+        const char* Name;
+        TBiDiMode BiDiMode;
+        TAlignment Alignment;
+    };
+    const TCase Cases[] = {
+        {"left", bdLeftToRight, taLeftJustify},
+        {"right", bdLeftToRight, taRightJustify},
+        {"right to left", bdRightToLeft, taLeftJustify},
+        {"right to left, right", bdRightToLeft, taRightJustify},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TComboOnForm Fixture;
+        TkComboEdit* Combo = Fixture.Combo;
+        auto* Other = Place<TButton>(Fixture.Form, 200, 60, 60, 25);
+        Combo->SetColor(clWhite);
+        Combo->Font()->SetColor(clBlack);
+        Combo->SetText("2 seconds");
+        Combo->SetAlignment(C.Alignment);
+        Combo->SetBiDiMode(C.BiDiMode);
+        Combo->RecreateWnd();
+        Other->SetFocus();
+        Pump();
+        ASSERT_TRUE(Combo->SkinData()->Skinned());
+        const TRect Inside{3, 3, Combo->Button()->Left(), Combo->Height() - 3};
+        const auto Shown = [&] { return InkBoundsOf(ScreenImage(Combo->Handle()).get(), Inside); };
+        const TInkBounds Unfocused = Shown();
+        Combo->Perform(CM_MOUSEENTER, 0, 0);
+        const TInkBounds Hot = Shown();
+        Combo->Perform(CM_MOUSELEAVE, 0, 0);
+        Combo->SetFocus();
+        Combo->SetSelLength(0);
+        HideCaret(Combo->Handle());
+        const TInkBounds Focused = Shown();
+        ShowCaret(Combo->Handle());
+        ASSERT_GT(Focused.Count, 10);
+        for (const TInkBounds& Ink : {Unfocused, Hot}) {
+            EXPECT_EQ(Ink.Left, Focused.Left);
+            EXPECT_EQ(Ink.Right, Focused.Right);
+            EXPECT_EQ(Ink.Top, Focused.Top);
+        }
     }
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -873,4 +874,48 @@ TEST(kSpeedButton, ASeeThroughButtonWaitsForItsParentsPicture)
     EXPECT_EQ(ShownAt(Button, 30, 12), clLime);
     Box->Picture = nullptr;
     Form->Free();
+}
+
+namespace {
+// A button whose painting state can be read.
+class TStateButton : public TkSpeedButton {
+    TARN_CLASS(TStateButton, TkSpeedButton)
+public:
+    using TkSpeedButton::CurrentState;
+    using TkSpeedButton::TkSpeedButton;
+};
+}
+
+// A press that the system cancels (a window or menu takes the mouse) ends: the button shows
+// itself up again and the release that follows clicks nothing; plain and skinned.
+TEST(kSpeedButton, ACancelledPressEndsWithoutAClick)
+{
+    for (const bool Skinned : {false, true}) {
+        SCOPED_TRACE(Skinned ? "skinned" : "plain");
+        std::optional<skinlook::TSkinnedLook> Skin;
+        if (Skinned)
+            Skin.emplace();
+        TForm* Form = MakeForm(200, 100);
+        auto* Button = Place<TStateButton>(Form, 20, 20, 60, 24);
+        int Clicks = 0;
+        Button->OnClick = [&Clicks](TObject*) { ++Clicks; };
+        Form->Show();
+        Pump();
+        ASSERT_EQ(Button->SkinData()->Skinned(), Skinned);
+        PostMessageA(Form->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(25, 25));
+        Pump();
+        ASSERT_EQ(Button->CurrentState(), 2);
+        SendMessageA(Form->Handle(), WM_CANCELMODE, 0, 0);
+        EXPECT_NE(Button->CurrentState(), 2);
+        EXPECT_EQ(Button->State(), bsUp);
+        PostMessageA(Form->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(25, 25));
+        Pump();
+        EXPECT_EQ(Clicks, 0);
+        // The next press clicks as usual.
+        PostMessageA(Form->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(25, 25));
+        PostMessageA(Form->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(25, 25));
+        Pump();
+        EXPECT_EQ(Clicks, 1);
+        Form->Free();
+    }
 }
