@@ -357,7 +357,7 @@ void TkSkinableMenus::SyncActive()
 void TkSkinableMenus::HookAllMenus(bool Value)
 {
     FHooksActive = Value;
-    if (!Application)
+    if (!Application || (FManager && HasState(FManager, csDesigning)))
         return;
     const bool Install = Value && FManager && FManager->SkinnedPopups();
     std::function<void(TComponent*)> Visit = [&](TComponent* Owner) {
