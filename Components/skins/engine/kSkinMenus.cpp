@@ -85,7 +85,8 @@ void BlendTopLineWithBand(TBitmap* ItemBmp, TBitmap* Band, int X, int Y)
 }
 
 // The skin provider of the form whose main menu holds Item; nil when there is none. The
-// MDI parent's line shows its children's menus too, so it draws their items.
+// MDI parent's line shows its children's menus too, so it draws their items; any other
+// form draws its own line, even while an MDI parent is skinned.
 TkSkinProvider* TopLineProvider(TMenuItem* Item)
 {
     TMenu* Menu = Item->GetParentMenu();
@@ -357,7 +358,7 @@ void TkSkinableMenus::SyncActive()
 void TkSkinableMenus::HookAllMenus(bool Value)
 {
     FHooksActive = Value;
-    if (!Application)
+    if (!Application || (FManager && HasState(FManager, csDesigning)))
         return;
     const bool Install = Value && FManager && FManager->SkinnedPopups();
     std::function<void(TComponent*)> Visit = [&](TComponent* Owner) {
@@ -743,6 +744,7 @@ void TkSkinableMenus::WriteExtraLineCaption(TBitmap* Line, TColor Color, int Tex
     Font.lfUnderline = Source->Style().Contains(fsUnderline);
     Font.lfStrikeOut = Source->Style().Contains(fsStrikeOut);
     Font.lfWeight = FW_NORMAL;
+    // Selected in place of the line's canvas font, so its own charset is the one that counts.
     Font.lfCharSet = Source->Charset();
     // Turned to run upwards along the line.
     Font.lfEscapement = -2700;

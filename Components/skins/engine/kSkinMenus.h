@@ -164,7 +164,7 @@ public:
     // The skin's handlers are installed on the application's menus.
     bool HooksActive() const { return FHooksActive; }
     // Installs (or takes off) the popup handlers on every popup menu and popup item that
-    // Application owns, through owned components.
+    // Application owns, through owned components; a manager being designed hooks nothing.
     void HookAllMenus(bool Value);
     void SetActive(bool Value);
     // HooksActive follows the manager's loaded skin.

@@ -274,8 +274,14 @@ void TskPanelWnd::PaintBorder(HDC DC)
 {
     UpdateGeometry();
     const int B = BorderSize();
+    if (B <= 0)
+        return;
+    // The frame is painted before the background is erased: a missing or outdated cache
+    // would leave the system's frame, or the old look, on the screen.
+    if ((!SkinData->CacheBmp || SkinData->BGChanged) && !IsDestroying(SkinData->OwnerControl))
+        PrepareCache();
     TBitmap* Cache = SkinData->CacheBmp.get();
-    if (B <= 0 || !Cache)
+    if (!Cache)
         return;
     HDC Target = DC ? DC : GetWindowDC(WndHandle);
     BitBltBorderStrips(Target, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, B);

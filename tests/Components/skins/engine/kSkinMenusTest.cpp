@@ -14,6 +14,7 @@
 #include "Components/skins/engine/kConst.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
+#include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/ImageList.h"
 #include "platform/stdctrls/Menus.h"
@@ -146,6 +147,45 @@ TEST(SkinMenus, HandlersAreInstalledWhereTheApplicationSetNoneAndOnlyTheSkinsAre
     for (TMenuItem* Item : {Popup.Item(0), Popup.Item(1), Popup.Item(2), Nested})
         EXPECT_FALSE(Item->OnMeasureItem);
     EXPECT_FALSE(Nested->OnAdvancedDrawItem);
+}
+
+namespace {
+// The owner of a manager, at design time or not.
+class TManagerOwner : public TComponent {
+    TARN_CLASS(TManagerOwner, TComponent)
+public:
+    TManagerOwner(bool Designing) : TComponent(nullptr)
+    {
+        if (Designing)
+            IncludeState(csDesigning);
+    }
+};
+}  // namespace
+
+// The application's popup menus get the skin's handlers, except from a manager that is
+// being designed.
+TEST(SkinMenus, HookingAllMenusReachesTheApplicationsPopupsOnlyOutsideDesignTime)
+{
+    ASSERT_TRUE(Application);
+    for (const bool Designing : {false, true}) {
+        SCOPED_TRACE(Designing ? "designing" : "running");
+        std::unique_ptr<TManagerOwner, TObjectDeleter> Owner(New<TManagerOwner>(Designing));
+        auto* Manager = New<TkSkinManager>(Owner.get());
+        TkSkinableMenus* Menus = Manager->SkinableMenus();
+        std::unique_ptr<TPopupMenu, TObjectDeleter> Menu(New<TPopupMenu>(Application));
+        auto* Item = New<TMenuItem>(Menu.get());
+        Menu->Items()->Add(Item);
+
+        Menus->HookAllMenus(true);
+        EXPECT_TRUE(Menus->HooksActive());
+        EXPECT_EQ(Menu->OwnerDraw(), !Designing);
+        EXPECT_EQ(static_cast<bool>(Item->OnAdvancedDrawItem), !Designing);
+
+        Menus->HookAllMenus(false);
+        EXPECT_FALSE(Menus->HooksActive());
+        EXPECT_FALSE(Menu->OwnerDraw());
+        EXPECT_FALSE(Item->OnAdvancedDrawItem);
+    }
 }
 
 // The corner rows are the border image's own top and bottom margins: an image that has

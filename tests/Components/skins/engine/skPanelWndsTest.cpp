@@ -479,3 +479,43 @@ TEST(PanelSubclass, ABorderedPanelPrintedWithItsFrameGivesWhatTheScreenShows)
         Form->Free();
     }
 }
+
+// The frame a bordered panel shows on the screen is its skinned one from the first frame
+// paint on, and follows a change of its look at the next frame paint alone.
+TEST(PanelSubclass, ABorderedPanelShowsItsSkinnedFrameAtEachFramePaint)
+{
+    TPanelSkin Skin;
+    TForm* Form = MakeForm(200, 120);
+    auto* Panel = Place<TPanel>(Form, 5, 5, 100, 60);
+    Panel->SetBorderStyle(bsSingle);
+    Panel->SetBevelOuter(bvNone);
+    Form->Show();
+    std::unique_ptr<TkCommonData, TObjectDeleter> Data(ControlSkinData(Panel, Skin.Manager, "GROUPBOX"));
+    TskMainWnd* Sub = New<TskPanelWnd>(Panel->Handle(), false, "GROUPBOX", Skin.Manager, Data.get());
+    Sub->SkinData->UpdateIndexes();
+    const TRect Client = GetClientRectInWindow(Panel->Handle());
+    ASSERT_GT(Client.Left, 0) << "a bordered panel";
+    struct TCase {
+        const char* Name;
+        TColor Low;
+    };
+    for (const TCase& Case :
+         {TCase{"first frame paint", RGB(200, 30, 30)}, TCase{"after the look changed", RGB(20, 120, 20)}}) {
+        SCOPED_TRACE(Case.Name);
+        for (TkGeneralData& Section : Skin.Manager->Sections())
+            if (Section.ClassName == "PANEL_LOW")
+                Section.Color = Case.Low;
+        Sub->SkinData->BGChanged = true;
+        // The frame alone is painted: the client keeps what it shows.
+        RedrawWindow(Panel->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_NOCHILDREN);
+        HDC Shown = GetWindowDC(Panel->Handle());
+        for (const TPoint P : {TPoint{0, 0}, TPoint{Client.Left - 1, 30}, TPoint{50, Panel->Height() - 1},
+                               TPoint{Panel->Width() - 1, 30}}) {
+            SCOPED_TRACE(testing::Message() << P.X << "," << P.Y);
+            EXPECT_EQ(static_cast<TColor>(GetPixel(Shown, P.X, P.Y)), Case.Low);
+        }
+        ReleaseDC(Panel->Handle(), Shown);
+    }
+    Sub->Free();
+    Form->Free();
+}
