@@ -1274,7 +1274,8 @@ void TkSkinManager::SendNewSkin(bool Repaint)
     if (BeingLoaded())
         return;
     HideAllGlows();
-    if (Repaint)
+    // A designer shows its forms as they are, without holding their redraw.
+    if (Repaint && !HasState(this, csDesigning))
         LockFormsRedraw(this);
     FSkinableMenus->SetSkinBorderWidth(-1);
     FSkinData->Active = false;
@@ -1304,7 +1305,9 @@ void TkSkinManager::SendRemoveSkin()
 
 void TkSkinManager::RepaintForms()
 {
-    BroadcastSkinCommand(SMC_STOPFADING, this);
+    // Forms fade only at run time.
+    if (!HasState(this, csDesigning))
+        BroadcastSkinCommand(SMC_STOPFADING, this);
     const bool LockRedraw = !BeingLoaded();
     if (LockRedraw)
         LockFormsRedraw(this);
