@@ -166,13 +166,15 @@ TkSkinManager::TkSkinManager(TComponent* AOwner)
     if (DefaultSkinManager)
         return;
     DefaultSkinManager = this;
-    // A designer's manager leaves the program's main window and its dialogs alone.
+    // A designer's manager leaves the program's main window and its dialogs alone. Every
+    // Windows the program runs on is of the NT family, so no platform is asked about.
     if (Application && !HasState(this, csDesigning))
         FMainWindowHook = Application->HookMainWindow([this](TMessage& Message) { return HandleMenuMessage(Message); });
 }
 
 TkSkinManager::~TkSkinManager()
 {
+    // The class-name lists are not written back into ThirdParty: both go with the manager.
     SetActive(false);
     RemoveDialogHook();
     FreeMasks();
