@@ -877,6 +877,7 @@ void TkSkinManager::LoadAllMasks()
     Master->SetTransparentColor(SkinKeyColor);
     Master->SetTransparent(true);
     SetMasterBitmap(Master.release());
+    // An empty master bitmap is none: no rectangle of it can be painted.
     if (FMasterBitmap->Width() == 0)
         FreeAndNil(FMasterBitmap);
     for (const std::string& Section : FDescription->SectionNames())
@@ -979,6 +980,8 @@ void TkSkinManager::LoadAllGeneralData()
         TkGeneralData Section;
         Section.ClassName = Name;
         Section.ParentClass = D.ReadString(Name, "PARENTCLASS", "");
+        // A system colour's code is taken as its RGB at once: the hue and saturation change
+        // and the painters need a colour.
         Section.Color = ColorToRGB(Int("COLOR", 0xFFFFFF));
         Section.ReservedBoolean = Bool("RESERVEDBOOLEAN");
         Section.GiveOwnFont = Bool("GIVEOWNFONT");
@@ -1048,6 +1051,8 @@ void TkSkinManager::LoadStoredMasks(const TkStoredSkin& Skin)
             Descriptor.ImageCount = 3;
             Descriptor.MaskType = 1;
         }
+        // As for a description: painters know 0 or 1 mask row, and read only inside the
+        // master bitmap, so other images give none.
         if (Descriptor.MaskType != 0 && Descriptor.MaskType != 1)
             continue;
         Descriptor.BorderWidth = Item.BorderWidth;
