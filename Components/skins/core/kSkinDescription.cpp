@@ -511,7 +511,7 @@ std::string ResolveSkinDirectory(const std::string& Dir, const std::string& AppP
     }
     if (Dir.compare(0, 2, ".\\") == 0 || Dir.compare(0, 2, "./") == 0)
         return AppPath + Dir.substr(2);
-    if (Dir.find(':') != std::string::npos || Dir.compare(0, 2, "\\\\") == 0)
+    if (Dir.find(':') != std::string::npos || Dir.find("\\\\") != std::string::npos)
         return Dir;
     return AppPath + Dir;
 }

@@ -158,6 +158,6 @@ void CompleteMargins(TkImageDescriptor& Image);
 
 // The skin folder Dir resolved against the program's folder AppPath (with its final
 // backslash): ".." names AppPath's parent, ".\" or "./" AppPath itself; a path with a
-// drive (":") or a UNC path (a leading double backslash) stays as it is, any other one is
+// drive (":") or a double backslash anywhere (a UNC path) stays as it is, any other one is
 // taken under AppPath. No final backslash is added.
 std::string ResolveSkinDirectory(const std::string& Dir, const std::string& AppPath);

@@ -166,13 +166,15 @@ TkSkinManager::TkSkinManager(TComponent* AOwner)
     if (DefaultSkinManager)
         return;
     DefaultSkinManager = this;
-    // A designer's manager leaves the program's main window and its dialogs alone.
+    // A designer's manager leaves the program's main window and its dialogs alone. Every
+    // Windows the program runs on is of the NT family, so no platform is asked about.
     if (Application && !HasState(this, csDesigning))
         FMainWindowHook = Application->HookMainWindow([this](TMessage& Message) { return HandleMenuMessage(Message); });
 }
 
 TkSkinManager::~TkSkinManager()
 {
+    // The class-name lists are not written back into ThirdParty: both go with the manager.
     SetActive(false);
     RemoveDialogHook();
     FreeMasks();
@@ -875,6 +877,7 @@ void TkSkinManager::LoadAllMasks()
     Master->SetTransparentColor(SkinKeyColor);
     Master->SetTransparent(true);
     SetMasterBitmap(Master.release());
+    // An empty master bitmap is none: no rectangle of it can be painted.
     if (FMasterBitmap->Width() == 0)
         FreeAndNil(FMasterBitmap);
     for (const std::string& Section : FDescription->SectionNames())
@@ -977,6 +980,8 @@ void TkSkinManager::LoadAllGeneralData()
         TkGeneralData Section;
         Section.ClassName = Name;
         Section.ParentClass = D.ReadString(Name, "PARENTCLASS", "");
+        // A system colour's code is taken as its RGB at once: the hue and saturation change
+        // and the painters need a colour.
         Section.Color = ColorToRGB(Int("COLOR", 0xFFFFFF));
         Section.ReservedBoolean = Bool("RESERVEDBOOLEAN");
         Section.GiveOwnFont = Bool("GIVEOWNFONT");
@@ -1046,6 +1051,8 @@ void TkSkinManager::LoadStoredMasks(const TkStoredSkin& Skin)
             Descriptor.ImageCount = 3;
             Descriptor.MaskType = 1;
         }
+        // As for a description: painters know 0 or 1 mask row, and read only inside the
+        // master bitmap, so other images give none.
         if (Descriptor.MaskType != 0 && Descriptor.MaskType != 1)
             continue;
         Descriptor.BorderWidth = Item.BorderWidth;
@@ -1274,7 +1281,8 @@ void TkSkinManager::SendNewSkin(bool Repaint)
     if (BeingLoaded())
         return;
     HideAllGlows();
-    if (Repaint)
+    // A designer shows its forms as they are, without holding their redraw.
+    if (Repaint && !HasState(this, csDesigning))
         LockFormsRedraw(this);
     FSkinableMenus->SetSkinBorderWidth(-1);
     FSkinData->Active = false;
@@ -1304,7 +1312,9 @@ void TkSkinManager::SendRemoveSkin()
 
 void TkSkinManager::RepaintForms()
 {
-    BroadcastSkinCommand(SMC_STOPFADING, this);
+    // Forms fade only at run time.
+    if (!HasState(this, csDesigning))
+        BroadcastSkinCommand(SMC_STOPFADING, this);
     const bool LockRedraw = !BeingLoaded();
     if (LockRedraw)
         LockFormsRedraw(this);

@@ -250,13 +250,13 @@ public:
     static std::string Version() { return "6.20"; }
 
     // Broadcasts SMC_SETNEWSKIN to every form (with Repaint: one repaint each, redraw
-    // switched off meanwhile; nothing while the manager is being built) or SMC_REMOVESKIN
-    // and empties the arrays.
+    // switched off meanwhile at run time; nothing while the manager is being built) or
+    // SMC_REMOVESKIN and empties the arrays.
     void SendNewSkin(bool Repaint);
     void SendRemoveSkin();
-    // SMC_STOPFADING, then SMC_REFRESH with the forms' redraw switched off around it
-    // (unless the manager is being built) and to the form animation's output window;
-    // every visible hooked dialog is redrawn.
+    // At run time SMC_STOPFADING; then SMC_REFRESH with the forms' redraw switched off
+    // around it (unless the manager is being built) and to the form animation's output
+    // window; every visible hooked dialog is redrawn.
     void RepaintForms();
 
     // The readers of the open description, or of the stored skin being loaded. Each

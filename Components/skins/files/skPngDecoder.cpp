@@ -374,6 +374,10 @@ void TColorManager::PrepareConversion()
         FConverter = AnyWide ? (BothByteOrMore ? rcGray : rcNone) : rcIndexed;
     else if (FSourceScheme == csGA && (FTargetScheme == csG || FTargetScheme == csIndexed))
         FConverter = ByteOrWord(FSourceBPS) && ByteOrWord(FTargetBPS) ? rcGray : rcNone;
+    // The colour converters read and write a whole byte or word per sample; a packed row of
+    // fewer bits would be read past its end, and the PNG reader never asks for one.
+    else if (!ByteOrWord(FSourceBPS) || !ByteOrWord(FTargetBPS))
+        FConverter = rcNone;
     else if (TargetRGB && IsRGBFamily(FSourceScheme))
         FConverter = rcRGB;
     else if (TargetRGB && FSourceScheme == csCMYK)

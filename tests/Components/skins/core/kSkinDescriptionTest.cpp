@@ -333,6 +333,8 @@ TEST(SkinDescription, SkinDirectoriesResolveAgainstTheProgramFolder)
         {"D:\\Skins", "D:\\Skins"},
         {"\\\\server\\share\\Skins", "\\\\server\\share\\Skins"},
         {"\\Skins", "C:\\App\\Bin\\\\Skins"},
+        // A doubled backslash anywhere keeps the folder as given, like a drive.
+        {"Skins\\\\server\\Dark", "Skins\\\\server\\Dark"},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Dir);

@@ -997,6 +997,39 @@ TEST_F(TSkinLoadFixture, ADesignerIsToldOfASkinOlderThanVersionSix)
     }
 }
 
+// A designer shows its forms as they are: no fade is stopped and no form is held from
+// redrawing before the new skin is announced; at run time both happen.
+TEST_F(TSkinLoadFixture, ADesignedManagerNeitherStopsFadesNorLocksFormsBeforeItsNewSkin)
+{
+    AddTarnFolder();
+    for (const bool Designed : {false, true}) {
+        SCOPED_TRACE(Designed ? "designed" : "run time");
+        auto* Designer = New<TDesignedManager>(nullptr);
+        if (Designed)
+            Designer->Design();
+        Designer->SetSkinDirectory(Skins.Root);
+        auto* Form = MakeForm<TProviderForm>(100, 60, 200);
+        Form->Provider->SkinData()->SetSkinManager(Designer);
+        Form->Show();
+        TMessageSpy Spy;
+        std::vector<std::pair<UINT, WPARAM>> Order;
+        Designer->SetSkinName("Tarn");
+        for (const TMessageSpy::TSent& Sent : Spy.Log())
+            if (Sent.Wnd == Form->Handle())
+                Order.emplace_back(Sent.Msg, Sent.WParam);
+        const std::pair<UINT, WPARAM> Lock{WM_SETREDRAW, 0};
+        const std::pair<UINT, WPARAM> NewSkin{SM_SKINCMD, SkinCommandWParam(SMC_SETNEWSKIN)};
+        const auto Announced = std::find(Order.begin(), Order.end(), NewSkin);
+        ASSERT_NE(Announced, Order.end());
+        EXPECT_EQ(std::find(Order.begin(), Announced, Lock) != Announced, !Designed);
+        EXPECT_EQ(Spy.Command(Form, SMC_STOPFADING), Designed ? 0 : 1);
+        EXPECT_EQ(Spy.Command(Form, SMC_REFRESH), 1);
+        Spy.Clear();
+        Form->Free();
+        Designer->Free();
+    }
+}
+
 namespace {
 // A component being designed: what is put on it is designed too.
 class TDesignedOwner : public TComponent {

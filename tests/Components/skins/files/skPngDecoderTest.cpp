@@ -571,6 +571,16 @@ TEST(ColorManager, UnconvertiblePairsRaiseWhenARowIsConverted)
     }
     Configure(CM, csG, csG, 1, 1, 16, 4);
     EXPECT_THROW(Convert(CM, {1, 2}, 1, 1), EColorConversionError);
+    // Colour rows are read and written a whole byte per sample: a packed depth would run past the row.
+    struct TDepths {
+        TColorScheme Source;
+        uint8_t Samples, SourceBits, TargetBits;
+    } Packed[] = {{csRGB, 3, 4, 8}, {csRGB, 3, 8, 4}, {csCMYK, 4, 2, 8}, {csYCbCr, 3, 1, 8}, {csRGB, 3, 5, 5}};
+    for (const TDepths& D : Packed) {
+        SCOPED_TRACE(testing::Message() << int(D.SourceBits) << " to " << int(D.TargetBits));
+        Configure(CM, D.Source, csBGR, D.Samples, 3, D.SourceBits, D.TargetBits);
+        EXPECT_THROW(Convert(CM, {0x12, 0x34}, 2, 1), EColorConversionError);
+    }
 }
 
 TEST(ColorManager, EverySchemeConvertsToBGR)
