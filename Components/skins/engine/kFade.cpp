@@ -250,7 +250,7 @@ void RepaintWithFade(TkFadeTimer*& Timer, TkCommonData* SkinData, bool Short, ui
     const TkGeneralData* Section = FadeSection(SkinData);
     const bool CacheReady = SkinData->CacheBmp && !SkinData->CacheBmp->Empty() && !SkinData->BGChanged;
     SkinData->BGChanged = true;
-    if (Allowed && !SkinLoading && Section && Section->FadingEnabled && CacheReady) {
+    if (Allowed && !SkinLoadingInProgress && Section && Section->FadingEnabled && CacheReady) {
         StartFade(Timer, SkinData, Short, Direction);
     } else {
         StopFadeTimer(Timer, SkinData);

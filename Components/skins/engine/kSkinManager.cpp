@@ -34,7 +34,7 @@
 
 TkSkinManager* DefaultSkinManager = nullptr;
 bool SkinChangeInProgress = false;
-bool SkinLoading = false;
+bool SkinLoadingInProgress = false;
 bool SkinRemovalInProgress = false;
 
 namespace {
@@ -51,8 +51,9 @@ int IndexOfRecord(const TRecords& Items, const std::string& Section, const std::
             return static_cast<int>(I);
     return -1;
 }
-// The thread's dialog hook of the default manager; nil while none is installed.
+// The thread's dialog hook and the manager that holds it; nil while none is installed.
 HHOOK DialogHookHandle = nullptr;
+TkSkinManager* DialogHookOwner = nullptr;
 // Textures of at least this many pixels stay JPEG pictures; smaller ones become bitmaps.
 constexpr int64_t MinPatternPixels = 90000;
 
@@ -292,7 +293,16 @@ void TkSkinManager::InstallDialogHook()
     if (!IsDefault() || FDialogHookInstalled || HasState(this, csDesigning))
         return;
     FDialogHookInstalled = true;
+    // A manager that was the default before may still hold the thread's hook, which serves
+    // whichever manager is the default: the new default takes it over. A second hook would
+    // be lost when the old manager's removal unhooked the one handle they shared.
+    if (DialogHookOwner) {
+        DialogHookOwner->FDialogHookInstalled = false;
+        DialogHookOwner = this;
+        return;
+    }
     DialogHookHandle = SetWindowsHookExA(WH_CBT, &CBTHookProc, nullptr, GetCurrentThreadId());
+    DialogHookOwner = this;
 }
 
 void TkSkinManager::RemoveDialogHook()
@@ -305,6 +315,7 @@ void TkSkinManager::RemoveDialogHook()
     if (DialogHookHandle)
         UnhookWindowsHookEx(DialogHookHandle);
     DialogHookHandle = nullptr;
+    DialogHookOwner = nullptr;
     HookedDialogs().clear();
     FDialogHookInstalled = false;
 }
@@ -565,7 +576,7 @@ void TkSkinManager::SetSkinName(const std::string& Value)
     FSkinData->Active = false;
     {
         // No fade starts until the new skin, or its removal, has been announced.
-        TFlagGuard Loading(SkinLoading);
+        TFlagGuard Loading(SkinLoadingInProgress);
         if (LoadSkinOrClear())
             SendNewSkin(true);
         else
@@ -636,7 +647,7 @@ void TkSkinManager::ReloadColours()
         return;
     bool Found = false;
     {
-        TFlagGuard Loading(SkinLoading);
+        TFlagGuard Loading(SkinLoadingInProgress);
         Found = LoadSkinOrClear();
     }
     if (!Found) {

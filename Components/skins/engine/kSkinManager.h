@@ -368,6 +368,6 @@ private:
 extern bool SkinChangeInProgress;
 // True while a manager loads a skin and announces it (or its removal), or applies a new hue
 // or saturation; no fade starts then.
-extern bool SkinLoading;
+extern bool SkinLoadingInProgress;
 // True while a manager broadcasts SMC_REMOVESKIN.
 extern bool SkinRemovalInProgress;

@@ -539,6 +539,14 @@ void TskComboBoxWnd::PaintToDC(HDC DC)
         PaintButton(DC);
 }
 
+TskComboListWnd::TskComboListWnd(HWND Handle, bool RepaintFrame, const std::string& Section, TkSkinManager* Manager,
+                                 TkCommonData* Data)
+    : TskEditWnd(Handle, RepaintFrame, Section, Manager, Data)
+{
+    if (Handle && !RepaintFrame)
+        SwitchVisualStyle(Handle, false);
+}
+
 void TskComboBoxWnd::TakeList(TMessage& Message)
 {
     const TWMCtlColor Ask{Message};

@@ -74,7 +74,10 @@ private:
 class TskComboListWnd : public TskEditWnd {
     TARN_CLASS(TskComboListWnd, TskEditWnd)
 public:
-    using TskEditWnd::TskEditWnd;
+    // The list of a box that holds no items yet (RepaintFrame false) keeps the visual style
+    // the subclass switched off: the system still draws that empty list itself.
+    TskComboListWnd(HWND Handle, bool RepaintFrame, const std::string& Section, TkSkinManager* Manager,
+                    TkCommonData* Data);
     void WndProc(TMessage& Message) override;
 
     bool Shown = false;

@@ -18,7 +18,9 @@
 namespace skzfile {
 constexpr char Magic[4] = {'S', 'K', 'z', 'f'};
 constexpr char OptionsName[] = "Options.dat";
-// Bounds of an item, checked before anything is allocated for it.
+// Bounds of an item, checked before anything is allocated for it. An item is found by its
+// file name, and an empty name or one longer than a Windows path names no file: such a
+// record is taken as damage, as a length beyond the data is.
 constexpr int32_t MaxNameLength = 260;
 constexpr int32_t MaxUnpackedSize = 64 * 1024 * 1024;
 // Bound of all items of one packed skin together (a real skin unpacks to a few megabytes).

@@ -323,7 +323,7 @@ void TkSpeedButton::RepaintForState(bool Press, bool Allowed)
     const TkSkinManager* Manager = Data->GetSkinManager();
     const bool Fades = Manager && Data->Skinned() && Manager->IsValidSkinIndex(Data->SkinIndex) &&
                        Manager->Sections()[size_t(Data->SkinIndex)].FadingEnabled;
-    if (Allowed && !SkinLoading && Fades && !Data->BGChanged) {
+    if (Allowed && !SkinLoadingInProgress && Fades && !Data->BGChanged) {
         Data->BGChanged = true;
         StartAnimation(Press);
     } else {

@@ -763,7 +763,7 @@ TEST_F(TSkinLoadFixture, AFailedLoadLeavesNoSkinAndRaises)
     EXPECT_TRUE(Manager->Sections().empty());
     EXPECT_TRUE(Manager->Images().empty());
     EXPECT_EQ(Manager->MasterBitmap(), nullptr);
-    EXPECT_FALSE(SkinLoading);
+    EXPECT_FALSE(SkinLoadingInProgress);
     EXPECT_FALSE(SkinChangeInProgress);
     // The manager loads again afterwards.
     Manager->SetSkinName("Tarn");
@@ -1200,6 +1200,28 @@ TEST_F(TSkinLoadFixture, TheDefaultManagersDialogHookLivesWithItsSkin)
     Second->Free();
 }
 
+TEST_F(TSkinLoadFixture, ANewDefaultManagerTakesTheDialogHookOverSoTheOldOnesRemovalLeavesItInPlace)
+{
+    AddTarnFolder();
+    Manager->SetSkinName("Tarn");
+    ASSERT_TRUE(Manager->DialogHookInstalled());
+    TkSkinManager* Second = New<TkSkinManager>(nullptr);
+    Second->SetSkinDirectory(Skins.Root);
+    Second->SetIsDefault(true);
+    Second->SetSkinName("Tarn");
+    ASSERT_TRUE(Second->DialogHookInstalled());
+    EXPECT_FALSE(Manager->DialogHookInstalled());
+    // The old default goes: the dialogs of the new one are still skinned.
+    Manager->SetActive(false);
+    EXPECT_TRUE(Second->DialogHookInstalled());
+    bool Freed = false;
+    HookedDialogs().emplace_back(New<TWatchedDialog>(nullptr, Freed));
+    Second->SetActive(false);
+    EXPECT_FALSE(Second->DialogHookInstalled());
+    EXPECT_TRUE(Freed);
+    Second->Free();
+}
+
 // Paints of windows of a class that counts them.
 std::vector<HWND>& Painted()
 {
@@ -1352,7 +1374,7 @@ protected:
         if (Message.Msg == SM_SKINCMD)
             if (const uint16_t Command = SkinCommandOf(Message.WParam);
                 Command == SMC_SETNEWSKIN || Command == SMC_REMOVESKIN)
-                Heard.emplace_back(Command, SkinLoading);
+                Heard.emplace_back(Command, SkinLoadingInProgress);
         inherited::Dispatch(Message);
     }
 };
@@ -1394,7 +1416,7 @@ TEST_F(TSkinLoadFixture, ALoadLastsUntilItsSkinIsAnnouncedAndAManagerBeingBuiltA
     Manager->SetSkinName("Tarn");
     Manager->SetSkinName("Missing");
     EXPECT_EQ(Form->Heard, (THeard{{SMC_SETNEWSKIN, true}, {SMC_REMOVESKIN, true}}));
-    EXPECT_FALSE(SkinLoading);
+    EXPECT_FALSE(SkinLoadingInProgress);
 
     Manager->SetActive(false);
     Manager->SetSkinName("Tarn");
