@@ -868,3 +868,31 @@ TEST_F(XcBaseEdit, ATextSetDuringADragLeavesNothingToMove)
     EXPECT_FALSE(First->Edit().CanUndo());
     EXPECT_EQ(Screen->Cursor(), Before);
 }
+
+// Enter with TabOnEnter moves the focus to the next control, with Shift held too; Ctrl+Enter
+// and an edit without the option keep it.
+TEST_F(XcBaseEdit, EnterWithTabOnEnterMovesTheFocusToTheNextControl)
+{
+    const struct {
+        const char* Name;
+        bool TabOnEnter;
+        std::initializer_list<uint8_t> Held;
+        bool Moves;
+    } Cases[] = {
+        {"Enter", true, {}, true},
+        {"Shift+Enter", true, {VK_SHIFT}, true},
+        {"Ctrl+Enter", true, {VK_CONTROL}, false},
+        {"without the option", false, {}, false},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        First->Edit().SetTabOnEnter(C.TabOnEnter);
+        First->SetFocus();
+        {
+            THeldKeys Holding(C.Held);
+            PressKey(VK_RETURN);
+        }
+        EXPECT_EQ(Second->Focused(), C.Moves);
+        EXPECT_EQ(First->Focused(), !C.Moves);
+    }
+}
