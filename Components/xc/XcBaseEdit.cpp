@@ -12,6 +12,7 @@
 #include "Components/xc/XcDrawing.h"
 #include "platform/Clipboard.h"
 #include "platform/Themes.h"
+#include "platform/core/CounterGuard.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
 #include "platform/stdctrls/Menus.h"
@@ -471,7 +472,7 @@ void TXcBaseEdit::KeyUp(uint16_t& Key, TShiftState Shift)
 void TXcBaseEdit::HandleEditKey(uint16_t& Key, TShiftState)
 {
     const bool Backspace = Key == VK_BACK;
-    FEditText->HandleEditKey(Key);
+    FEditText->HandleEditKey(Key, FKeyRepeated);
     if (Backspace && Text().empty())
         FScrollOffset = 0;
 }
@@ -848,6 +849,12 @@ void TXcBaseEdit::Dispatch(TMessage& Message)
     case WM_SETFOCUS: WMSetFocus(Message); return;
     case WM_KILLFOCUS: WMKillFocus(Message); return;
     case WM_CHAR: WMChar({Message}); return;
+    case WM_KEYDOWN: {
+        const TFlagGuard Repeated(FKeyRepeated);
+        FKeyRepeated = (HIWORD(TWMKey{Message}.KeyData()) & KF_REPEAT) != 0;
+        TXcCustomBevelPanel::Dispatch(Message);
+        return;
+    }
     case WM_LBUTTONDOWN: WMLButtonDown(Message); return;
     case WM_MOUSEMOVE: WMMouseMove(Message); return;
     case WM_LBUTTONUP: WMLButtonUp(Message); return;

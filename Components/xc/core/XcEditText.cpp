@@ -390,7 +390,7 @@ void TXcEditText::PasteFromClipboard()
         InsertReplacingSelection(Pasted);
 }
 
-void TXcEditText::HandleEditKey(uint16_t& Key)
+void TXcEditText::HandleEditKey(uint16_t& Key, bool Repeated)
 {
     const int SelLengthBefore = FSelLength;
     const bool Ctrl = HostFlag(esCtrl);
@@ -411,7 +411,7 @@ void TXcEditText::HandleEditKey(uint16_t& Key)
         break;
     case ekLeft: LeftKey(Ctrl, Shift); break;
     case ekRight: RightKey(Ctrl, Shift); break;
-    case ekInsert: InsertKey(Ctrl, Shift); break;
+    case ekInsert: InsertKey(Ctrl, Shift, Repeated); break;
     case ekDelete: DeleteKey(Shift); break;
     case 'A':
     case 'C':
@@ -463,7 +463,7 @@ void TXcEditText::RightKey(bool Ctrl, bool Shift)
     }
 }
 
-void TXcEditText::InsertKey(bool Ctrl, bool Shift)
+void TXcEditText::InsertKey(bool Ctrl, bool Shift, bool Repeated)
 {
     // Shift+Insert is the paste key: where the user may not paste it does nothing, rather
     // than toggle the insert mode every edit shares.
@@ -472,7 +472,8 @@ void TXcEditText::InsertKey(bool Ctrl, bool Shift)
             FHost.PasteCommand();
     } else if (Ctrl) {
         FHost.CopyCommand();
-    } else if (!HostFlag(esAlt)) {
+    } else if (!HostFlag(esAlt) && !Repeated) {
+        // A held key toggles once, or it would leave the mode to chance.
         FHost.SetEditState(FHost.EditState() ^ esInsert);
     }
 }

@@ -896,3 +896,26 @@ TEST_F(XcBaseEdit, EnterWithTabOnEnterMovesTheFocusToTheNextControl)
         EXPECT_EQ(First->Focused(), !C.Moves);
     }
 }
+
+// A held Insert key repeats its WM_KEYDOWN; the insert mode every edit shares toggles once
+// per press.
+TEST_F(XcBaseEdit, AHeldInsertKeyTogglesTheInsertModeOnce)
+{
+    const auto TypeAtStart = [this] {
+        First->SetText("abc");
+        Send(First, WM_CHAR, 'x', 0);
+        return First->Text();
+    };
+    First->SetFocus();
+    ASSERT_EQ(TypeAtStart(), "xabc");
+    Send(First, WM_KEYDOWN, VK_INSERT, 1);
+    for (int Repeat = 0; Repeat < 2; ++Repeat) {
+        SCOPED_TRACE(Repeat);
+        Send(First, WM_KEYDOWN, VK_INSERT, 0x40000001);
+        EXPECT_EQ(TypeAtStart(), "xbc");
+    }
+    Send(First, WM_KEYUP, VK_INSERT, 0xC0000001);
+    Send(First, WM_KEYDOWN, VK_INSERT, 1);
+    Send(First, WM_KEYUP, VK_INSERT, 0xC0000001);
+    EXPECT_EQ(TypeAtStart(), "xabc");
+}
