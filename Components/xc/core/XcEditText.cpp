@@ -210,7 +210,8 @@ void TXcEditText::DropLastRecord()
 
 void TXcEditText::TypeChar(char C)
 {
-    if (!FAllowInput || static_cast<uint8_t>(C) < 32)
+    // DEL is a control character too: Ctrl+Backspace types it after its Backspace.
+    if (!FAllowInput || static_cast<uint8_t>(C) < 32 || C == '\x7F')
         return;
     if (FCharCase == ecUpperCase)
         C = AnsiUpperChar(C);

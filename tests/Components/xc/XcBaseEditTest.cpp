@@ -919,3 +919,35 @@ TEST_F(XcBaseEdit, AHeldInsertKeyTogglesTheInsertModeOnce)
     Send(First, WM_KEYUP, VK_INSERT, 0xC0000001);
     EXPECT_EQ(TypeAtStart(), "xabc");
 }
+
+// Control characters are no text: DEL, which Ctrl+Backspace types after its Backspace, is
+// dropped like the characters below the space.
+TEST_F(XcBaseEdit, ControlCharactersAreNotTyped)
+{
+    const struct {
+        const char* Name;
+        std::optional<uint16_t> Key;
+        char Typed;
+        const char* Text;
+    } Cases[] = {
+        {"DEL", std::nullopt, '\x7F', "abc"},
+        {"Ctrl+Backspace", VK_BACK, '\x7F', "ab"},
+        {"Escape", std::nullopt, '\x1B', "abc"},
+        {"Ctrl+A", std::nullopt, '\x01', "abc"},
+    };
+    First->SetFocus();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        First->SetText("abc");
+        Send(First, EM_SETSEL, 3, 3);
+        {
+            std::optional<THeldKeys> Holding;
+            if (C.Key) {
+                Holding.emplace(std::initializer_list<uint8_t>{VK_CONTROL});
+                Send(First, WM_KEYDOWN, *C.Key, 1);
+            }
+            Send(First, WM_CHAR, static_cast<uint8_t>(C.Typed), 1);
+        }
+        EXPECT_EQ(First->Text(), C.Text);
+    }
+}
