@@ -801,7 +801,8 @@ void TXcBaseEdit::ClipboardMessage(uint32_t Msg)
         CutToClipboard();
     else if (Msg == WM_PASTE)
         PasteFromClipboard();
-    else
+    // With nothing selected there is nothing to clear: no change to report or undo.
+    else if (E.SelLength() > 0)
         E.ClearSelection();
 }
 

@@ -951,3 +951,30 @@ TEST_F(XcBaseEdit, ControlCharactersAreNotTyped)
         EXPECT_EQ(First->Text(), C.Text);
     }
 }
+
+// WM_CLEAR removes the selection; with nothing selected it changes nothing: the text is not
+// modified, no change is reported and nothing is recorded to undo.
+TEST_F(XcBaseEdit, WmClearWithNothingSelectedChangesNothing)
+{
+    int Changes = 0;
+    First->OnChange = [&](TObject*) { ++Changes; };
+    const struct {
+        int From;
+        int To;
+        const char* Text;
+        bool Changed;
+    } Cases[] = {{1, 1, "abc", false}, {3, 3, "abc", false}, {1, 2, "ac", true}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.From) + "-" + std::to_string(C.To));
+        First->SetText("");
+        First->SetText("abc");
+        First->SetModified(false);
+        Changes = 0;
+        Send(First, EM_SETSEL, C.From, C.To);
+        Send(First, WM_CLEAR, 0, 0);
+        EXPECT_EQ(First->Text(), C.Text);
+        EXPECT_EQ(First->Modified(), C.Changed);
+        EXPECT_EQ(Changes, C.Changed ? 1 : 0);
+        EXPECT_EQ(First->Edit().CanUndo(), C.Changed);
+    }
+}
