@@ -443,6 +443,9 @@ void TXcBaseEdit::ThemeChanged()
 
 // ---- keys and focus ----
 
+// Alt is taken from the keyboard as well: a WM_KEYDOWN never carries it in its key data,
+// and AltGr (Ctrl and Alt) comes as one, whose letters must type rather than act as Ctrl
+// shortcuts.
 void TXcBaseEdit::SyncShiftState(TShiftState Shift)
 {
     uint8_t State = EditState() & ~(esShift | esCtrl | esAlt);
@@ -450,7 +453,7 @@ void TXcBaseEdit::SyncShiftState(TShiftState Shift)
         State |= esShift;
     if (Shift.Contains(ssCtrl))
         State |= esCtrl;
-    if (Shift.Contains(ssAlt))
+    if (Shift.Contains(ssAlt) || GetKeyState(VK_MENU) < 0)
         State |= esAlt;
     SetEditState(State);
 }
@@ -458,7 +461,7 @@ void TXcBaseEdit::SyncShiftState(TShiftState Shift)
 void TXcBaseEdit::KeyDown(uint16_t& Key, TShiftState Shift)
 {
     TXcCustomBevelPanel::KeyDown(Key, Shift);
-    SyncShiftState(KeyboardStateToShiftState());
+    SyncShiftState(Shift);
     if (Enabled())
         HandleEditKey(Key, Shift);
 }
@@ -466,7 +469,7 @@ void TXcBaseEdit::KeyDown(uint16_t& Key, TShiftState Shift)
 void TXcBaseEdit::KeyUp(uint16_t& Key, TShiftState Shift)
 {
     TXcCustomBevelPanel::KeyUp(Key, Shift);
-    SyncShiftState(KeyboardStateToShiftState());
+    SyncShiftState(Shift);
 }
 
 void TXcBaseEdit::HandleEditKey(uint16_t& Key, TShiftState)

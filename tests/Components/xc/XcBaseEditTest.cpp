@@ -38,6 +38,8 @@ public:
     std::vector<std::string> Commands;
     // Stands for an edit whose text may not be copied (a password edit).
     bool Secret = false;
+    using TXcBaseEdit::KeyDown;
+    using TXcBaseEdit::KeyUp;
     using TXcBaseEdit::SetScrollOffset;
 
     void CutToClipboard() override
@@ -976,5 +978,35 @@ TEST_F(XcBaseEdit, WmClearWithNothingSelectedChangesNothing)
         EXPECT_EQ(First->Modified(), C.Changed);
         EXPECT_EQ(Changes, C.Changed ? 1 : 0);
         EXPECT_EQ(First->Edit().CanUndo(), C.Changed);
+    }
+}
+
+// A key's Shift, Ctrl and Alt are those its caller passes with it, whatever the keyboard
+// holds.
+TEST_F(XcBaseEdit, AKeyTakesItsShiftStateFromItsCaller)
+{
+    const struct {
+        const char* Name;
+        TShiftState Passed;
+        std::initializer_list<uint8_t> Held;
+        int SelLength;
+    } Cases[] = {
+        {"Shift passed", TShiftState{ssShift}, {}, 1},
+        {"Shift only held", TShiftState{}, {VK_SHIFT}, 0},
+        {"neither", TShiftState{}, {}, 0},
+    };
+    First->SetFocus();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        First->SetText("abc");
+        Send(First, EM_SETSEL, 3, 3);
+        uint16_t Key = VK_LEFT;
+        {
+            THeldKeys Holding(C.Held);
+            First->KeyDown(Key, C.Passed);
+        }
+        First->KeyUp(Key, TShiftState{});
+        EXPECT_EQ(First->CursorPos(), 3);
+        EXPECT_EQ(First->SelLength(), C.SelLength);
     }
 }
