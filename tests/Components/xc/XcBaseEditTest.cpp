@@ -11,12 +11,14 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Components/xc/XcBevel.h"
 #include "Components/xc/XcCustomEdit.h"
+#include "Components/xc/XcCustomMaskEdit.h"
 #include "XcApplicationFixture.h"
 #include "XcTestBytes.h"
 #include "platform/stdctrls/ExtCtrls.h"
@@ -1008,5 +1010,38 @@ TEST_F(XcBaseEdit, AKeyTakesItsShiftStateFromItsCaller)
         First->KeyUp(Key, TShiftState{});
         EXPECT_EQ(First->CursorPos(), 3);
         EXPECT_EQ(First->SelLength(), C.SelLength);
+    }
+}
+
+// Every cut path of the mask edit runs its own cut, which takes nothing past the number: a
+// selection reaching into the suffix is neither removed nor copied.
+TEST_F(XcBaseEdit, EveryCutPathOfTheMaskEditKeepsItsSuffix)
+{
+    auto* Mask = Place<TXcCustomMaskEdit>(Form, 10, 70, 120, 21, "Mask");
+    Mask->SetMaskType(0);
+    Mask->SetSuffix(" px");
+    const auto Key = [Mask](uint16_t Code, uint8_t Held) {
+        THeldKeys Holding({Held});
+        Mask->Perform(WM_KEYDOWN, Code, 1);
+        Mask->Perform(WM_KEYUP, Code, 0xC0000001);
+    };
+    const std::pair<const char*, std::function<void()>> Paths[] = {
+        {"WM_CUT", [Mask] { Mask->Perform(WM_CUT, 0, 0); }},
+        {"Ctrl+X", [Key] { Key('X', VK_CONTROL); }},
+        {"Shift+Delete", [Key] { Key(VK_DELETE, VK_SHIFT); }},
+    };
+    Mask->SetFocus();
+    for (const auto& [Name, Cut] : Paths) {
+        SCOPED_TRACE(Name);
+        for (const auto& [Length, Text, Clipboard] : {std::tuple{5, "12 px", "zz"}, std::tuple{2, " px", "12"}}) {
+            SCOPED_TRACE(Length);
+            Mask->SetText("12 px");
+            Mask->SetSelStart(1);
+            Mask->SetSelLength(Length);
+            PutOnClipboard(Mask->Handle(), "zz");
+            Cut();
+            EXPECT_EQ(Mask->Text(), Text);
+            EXPECT_EQ(ClipboardTextNow(), Clipboard);
+        }
     }
 }
