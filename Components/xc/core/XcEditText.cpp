@@ -589,13 +589,17 @@ void TXcEditText::DropDraggedText()
     }
     const std::string Moved = GetSelText();
     const int From = FSelStart;
+    const int LengthBefore = Length();
     ClearSelection();
+    // N moves back by what was really removed before it: nothing, when CanChange refused.
     if (From < N)
-        N -= static_cast<int>(Moved.size());
+        N -= LengthBefore - Length();
     if (PairAt(N - 1))
         --N;
     SetCursorPos(N);
+    // A refused removal left the selection; the drop point holds none.
     FSelStart = FCursorPos;
+    FSelLength = 0;
     InsertReplacingSelection(Moved);
     FDraggingText = false;
     FHost.RepaintText(-1);

@@ -1045,3 +1045,28 @@ TEST_F(XcBaseEdit, EveryCutPathOfTheMaskEditKeepsItsSuffix)
         }
     }
 }
+
+// Selected text dropped after itself moves there; a read-only edit moves nothing, and its
+// caret stays at the drop point.
+TEST_F(XcBaseEdit, ARefusedTextDropLeavesTheCaretAtTheDropPoint)
+{
+    const struct {
+        const char* Name;
+        bool ReadOnly;
+        const char* Text;
+        int CursorPos;
+    } Cases[] = {{"editable", false, "aebcdf", 3}, {"read-only", true, "abcdef", 6}};
+    First->SetFocus();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        First->SetReadOnly(C.ReadOnly);
+        First->SetText("abcdef");
+        Send(First, EM_SETSEL, 1, 4);
+        Send(First, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(25, 5));
+        Send(First, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(55, 5));
+        Send(First, WM_LBUTTONUP, 0, MAKELPARAM(55, 5));
+        EXPECT_EQ(First->Text(), C.Text);
+        EXPECT_EQ(First->CursorPos(), C.CursorPos);
+        EXPECT_EQ(First->SelLength(), 0);
+    }
+}
