@@ -12,6 +12,7 @@
 #include "Components/xc/XcDrawing.h"
 #include "platform/Clipboard.h"
 #include "platform/Themes.h"
+#include "platform/core/CounterGuard.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
 #include "platform/stdctrls/Menus.h"
@@ -442,6 +443,9 @@ void TXcBaseEdit::ThemeChanged()
 
 // ---- keys and focus ----
 
+// Alt is taken from the keyboard as well: a WM_KEYDOWN never carries it in its key data,
+// and AltGr (Ctrl and Alt) comes as one, whose letters must type rather than act as Ctrl
+// shortcuts.
 void TXcBaseEdit::SyncShiftState(TShiftState Shift)
 {
     uint8_t State = EditState() & ~(esShift | esCtrl | esAlt);
@@ -449,7 +453,7 @@ void TXcBaseEdit::SyncShiftState(TShiftState Shift)
         State |= esShift;
     if (Shift.Contains(ssCtrl))
         State |= esCtrl;
-    if (Shift.Contains(ssAlt))
+    if (Shift.Contains(ssAlt) || GetKeyState(VK_MENU) < 0)
         State |= esAlt;
     SetEditState(State);
 }
@@ -457,7 +461,7 @@ void TXcBaseEdit::SyncShiftState(TShiftState Shift)
 void TXcBaseEdit::KeyDown(uint16_t& Key, TShiftState Shift)
 {
     TXcCustomBevelPanel::KeyDown(Key, Shift);
-    SyncShiftState(KeyboardStateToShiftState());
+    SyncShiftState(Shift);
     if (Enabled())
         HandleEditKey(Key, Shift);
 }
@@ -465,13 +469,13 @@ void TXcBaseEdit::KeyDown(uint16_t& Key, TShiftState Shift)
 void TXcBaseEdit::KeyUp(uint16_t& Key, TShiftState Shift)
 {
     TXcCustomBevelPanel::KeyUp(Key, Shift);
-    SyncShiftState(KeyboardStateToShiftState());
+    SyncShiftState(Shift);
 }
 
 void TXcBaseEdit::HandleEditKey(uint16_t& Key, TShiftState)
 {
     const bool Backspace = Key == VK_BACK;
-    FEditText->HandleEditKey(Key);
+    FEditText->HandleEditKey(Key, FKeyRepeated);
     if (Backspace && Text().empty())
         FScrollOffset = 0;
 }
@@ -800,7 +804,8 @@ void TXcBaseEdit::ClipboardMessage(uint32_t Msg)
         CutToClipboard();
     else if (Msg == WM_PASTE)
         PasteFromClipboard();
-    else
+    // With nothing selected there is nothing to clear: no change to report or undo.
+    else if (E.SelLength() > 0)
         E.ClearSelection();
 }
 
@@ -848,6 +853,12 @@ void TXcBaseEdit::Dispatch(TMessage& Message)
     case WM_SETFOCUS: WMSetFocus(Message); return;
     case WM_KILLFOCUS: WMKillFocus(Message); return;
     case WM_CHAR: WMChar({Message}); return;
+    case WM_KEYDOWN: {
+        const TFlagGuard Repeated(FKeyRepeated);
+        FKeyRepeated = (HIWORD(TWMKey{Message}.KeyData()) & KF_REPEAT) != 0;
+        TXcCustomBevelPanel::Dispatch(Message);
+        return;
+    }
     case WM_LBUTTONDOWN: WMLButtonDown(Message); return;
     case WM_MOUSEMOVE: WMMouseMove(Message); return;
     case WM_LBUTTONUP: WMLButtonUp(Message); return;

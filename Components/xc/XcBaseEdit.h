@@ -255,6 +255,8 @@ private:
     bool FFreeBufferOnExit = true;
     bool FUseGlobalTimer = false;
     bool FMouseDown = false;
+    // The WM_KEYDOWN being handled is a repeat of a held key.
+    bool FKeyRepeated = false;
     uint8_t FEditOptions = 0;
     TRect FClientArea{};
     TRect FInnerRect{-1, -1, -1, -1};

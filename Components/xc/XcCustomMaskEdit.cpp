@@ -1003,6 +1003,12 @@ void TXcCustomMaskEdit::ReformatDate()
 
 void TXcCustomMaskEdit::HandleEditKey(uint16_t& Key, TShiftState Shift)
 {
+    // Shift+Delete is the cut key: it runs this edit's own cut, as Ctrl+X and WM_CUT do,
+    // rather than the deleting below.
+    if (Key == VK_DELETE && Shift.Contains(ssShift)) {
+        TXcCustomEdit::HandleEditKey(Key, Shift);
+        return;
+    }
     if ((Key == VK_BACK || Key == VK_DELETE) && !GetSuffix().empty()) {
         const int NumberEnd = NumberLength();
         KeepSelectionBeforeSuffix();

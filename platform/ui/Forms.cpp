@@ -1029,6 +1029,21 @@ void TCustomForm::CMDialogKey(TMessage& Message)
     inherited::Dispatch(Message);
 }
 
+// Answered as a dialog answers it, so that a control can move the focus as in one: with
+// LParam's low word 0 to the next tab stop (WParam 0) or the previous one, otherwise to
+// the window WParam names.
+void TCustomForm::WMNextDlgCtl(TMessage& Message)
+{
+    if (LOWORD(Message.LParam) == 0) {
+        SelectNext(FActiveControl, Message.WParam == 0, true);
+        return;
+    }
+    const HWND Window = reinterpret_cast<HWND>(Message.WParam);
+    TWinControl* Control = Window && IsChild(Handle(), Window) ? FindControl(Window) : nullptr;
+    if (Control && Control->CanFocus())
+        Control->SetFocus();
+}
+
 void TCustomForm::WMSize(TMessage& Message)
 {
     switch (Message.WParam) {
@@ -1046,6 +1061,7 @@ void TCustomForm::Dispatch(TMessage& Message)
     case WM_CLOSE: Close(); break;
     case WM_ACTIVATE: SetActive(TWMActivate{Message}.Active() != WA_INACTIVE); break;
     case WM_SIZE: WMSize(Message); break;
+    case WM_NEXTDLGCTL: WMNextDlgCtl(Message); break;
     case WM_SYSCOLORCHANGE:
         // Only top-level windows hear of it; the controls learn it from their form, once.
         inherited::Dispatch(Message);

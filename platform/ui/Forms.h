@@ -277,6 +277,7 @@ private:
     void ApplyStayOnTop();
     void ApplyIcon();
     void CMDialogKey(TMessage& Message);
+    void WMNextDlgCtl(TMessage& Message);
     void WMSize(TMessage& Message);
     void CreateMDIClient();
     std::vector<TForm*> MDIChildList() const;

@@ -273,3 +273,29 @@ TEST_F(FocusTest, AnImeNameOfNoInstalledImeKeepsTheKeyboardLayout)
     B->SetFocus();
     EXPECT_EQ(GetKeyboardLayout(0), Layout);
 }
+
+// The form answers WM_NEXTDLGCTL as a dialog does: the next or the previous tab stop, or
+// the control whose window the message names; a control that cannot take the focus does
+// not get it.
+TEST_F(FocusTest, TheFormMovesTheFocusAsWmNextDlgCtlAsks)
+{
+    const struct {
+        const char* Name;
+        WPARAM W;
+        LPARAM L;
+        TKeyBox* Focused;
+    } Cases[] = {
+        {"next", 0, 0, B},
+        {"previous", 1, 0, C},
+        {"the window named", reinterpret_cast<WPARAM>(C->Handle()), 1, C},
+        {"a hidden window named", reinterpret_cast<WPARAM>(Hidden->Handle()), 1, A},
+        {"no window named", 0, 1, A},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        A->SetFocus();
+        SendMessageA(Form->Handle(), WM_NEXTDLGCTL, Case.W, Case.L);
+        EXPECT_TRUE(Case.Focused->Focused());
+        EXPECT_EQ(Form->ActiveControl(), Case.Focused);
+    }
+}

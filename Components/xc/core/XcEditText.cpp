@@ -210,7 +210,8 @@ void TXcEditText::DropLastRecord()
 
 void TXcEditText::TypeChar(char C)
 {
-    if (!FAllowInput || static_cast<uint8_t>(C) < 32)
+    // DEL is a control character too: Ctrl+Backspace types it after its Backspace.
+    if (!FAllowInput || static_cast<uint8_t>(C) < 32 || C == '\x7F')
         return;
     if (FCharCase == ecUpperCase)
         C = AnsiUpperChar(C);
@@ -390,7 +391,7 @@ void TXcEditText::PasteFromClipboard()
         InsertReplacingSelection(Pasted);
 }
 
-void TXcEditText::HandleEditKey(uint16_t& Key)
+void TXcEditText::HandleEditKey(uint16_t& Key, bool Repeated)
 {
     const int SelLengthBefore = FSelLength;
     const bool Ctrl = HostFlag(esCtrl);
@@ -411,7 +412,7 @@ void TXcEditText::HandleEditKey(uint16_t& Key)
         break;
     case ekLeft: LeftKey(Ctrl, Shift); break;
     case ekRight: RightKey(Ctrl, Shift); break;
-    case ekInsert: InsertKey(Ctrl, Shift); break;
+    case ekInsert: InsertKey(Ctrl, Shift, Repeated); break;
     case ekDelete: DeleteKey(Shift); break;
     case 'A':
     case 'C':
@@ -463,7 +464,7 @@ void TXcEditText::RightKey(bool Ctrl, bool Shift)
     }
 }
 
-void TXcEditText::InsertKey(bool Ctrl, bool Shift)
+void TXcEditText::InsertKey(bool Ctrl, bool Shift, bool Repeated)
 {
     // Shift+Insert is the paste key: where the user may not paste it does nothing, rather
     // than toggle the insert mode every edit shares.
@@ -472,7 +473,8 @@ void TXcEditText::InsertKey(bool Ctrl, bool Shift)
             FHost.PasteCommand();
     } else if (Ctrl) {
         FHost.CopyCommand();
-    } else if (!HostFlag(esAlt)) {
+    } else if (!HostFlag(esAlt) && !Repeated) {
+        // A held key toggles once, or it would leave the mode to chance.
         FHost.SetEditState(FHost.EditState() ^ esInsert);
     }
 }
@@ -587,13 +589,17 @@ void TXcEditText::DropDraggedText()
     }
     const std::string Moved = GetSelText();
     const int From = FSelStart;
+    const int LengthBefore = Length();
     ClearSelection();
+    // N moves back by what was really removed before it: nothing, when CanChange refused.
     if (From < N)
-        N -= static_cast<int>(Moved.size());
+        N -= LengthBefore - Length();
     if (PairAt(N - 1))
         --N;
     SetCursorPos(N);
+    // A refused removal left the selection; the drop point holds none.
     FSelStart = FCursorPos;
+    FSelLength = 0;
     InsertReplacingSelection(Moved);
     FDraggingText = false;
     FHost.RepaintText(-1);

@@ -195,8 +195,9 @@ public:
     bool UserMayEdit() const { return FAllowInput && !FReadOnly; }
 
     // The key table; the host has brought the shared Shift, Ctrl and Alt flags in line.
-    // A key the table consumed is set to 0.
-    void HandleEditKey(uint16_t& Key);
+    // A key the table consumed is set to 0. Repeated: the key is held and this is one of
+    // its repeats.
+    void HandleEditKey(uint16_t& Key, bool Repeated = false);
 
     // The mouse: a press or a timer tick at text position N (a drag of the selected text
     // starts inside the selection), a move while the left button is held, the release.
@@ -213,7 +214,7 @@ private:
     void BackspaceKey();
     void LeftKey(bool Ctrl, bool Shift);
     void RightKey(bool Ctrl, bool Shift);
-    void InsertKey(bool Ctrl, bool Shift);
+    void InsertKey(bool Ctrl, bool Shift, bool Repeated);
     void DeleteKey(bool Shift);
     // Ctrl+A, C, V and X; true when the key was used up.
     bool ControlLetterKey(char Letter);

@@ -11,12 +11,14 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Components/xc/XcBevel.h"
 #include "Components/xc/XcCustomEdit.h"
+#include "Components/xc/XcCustomMaskEdit.h"
 #include "XcApplicationFixture.h"
 #include "XcTestBytes.h"
 #include "platform/stdctrls/ExtCtrls.h"
@@ -38,6 +40,8 @@ public:
     std::vector<std::string> Commands;
     // Stands for an edit whose text may not be copied (a password edit).
     bool Secret = false;
+    using TXcBaseEdit::KeyDown;
+    using TXcBaseEdit::KeyUp;
     using TXcBaseEdit::SetScrollOffset;
 
     void CutToClipboard() override
@@ -867,4 +871,202 @@ TEST_F(XcBaseEdit, ATextSetDuringADragLeavesNothingToMove)
     EXPECT_FALSE(First->Modified());
     EXPECT_FALSE(First->Edit().CanUndo());
     EXPECT_EQ(Screen->Cursor(), Before);
+}
+
+// Enter with TabOnEnter moves the focus to the next control, with Shift held too; Ctrl+Enter
+// and an edit without the option keep it.
+TEST_F(XcBaseEdit, EnterWithTabOnEnterMovesTheFocusToTheNextControl)
+{
+    const struct {
+        const char* Name;
+        bool TabOnEnter;
+        std::initializer_list<uint8_t> Held;
+        bool Moves;
+    } Cases[] = {
+        {"Enter", true, {}, true},
+        {"Shift+Enter", true, {VK_SHIFT}, true},
+        {"Ctrl+Enter", true, {VK_CONTROL}, false},
+        {"without the option", false, {}, false},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        First->Edit().SetTabOnEnter(C.TabOnEnter);
+        First->SetFocus();
+        {
+            THeldKeys Holding(C.Held);
+            PressKey(VK_RETURN);
+        }
+        EXPECT_EQ(Second->Focused(), C.Moves);
+        EXPECT_EQ(First->Focused(), !C.Moves);
+    }
+}
+
+// A held Insert key repeats its WM_KEYDOWN; the insert mode every edit shares toggles once
+// per press.
+TEST_F(XcBaseEdit, AHeldInsertKeyTogglesTheInsertModeOnce)
+{
+    const auto TypeAtStart = [this] {
+        First->SetText("abc");
+        Send(First, WM_CHAR, 'x', 0);
+        return First->Text();
+    };
+    First->SetFocus();
+    ASSERT_EQ(TypeAtStart(), "xabc");
+    Send(First, WM_KEYDOWN, VK_INSERT, 1);
+    for (int Repeat = 0; Repeat < 2; ++Repeat) {
+        SCOPED_TRACE(Repeat);
+        Send(First, WM_KEYDOWN, VK_INSERT, 0x40000001);
+        EXPECT_EQ(TypeAtStart(), "xbc");
+    }
+    Send(First, WM_KEYUP, VK_INSERT, 0xC0000001);
+    Send(First, WM_KEYDOWN, VK_INSERT, 1);
+    Send(First, WM_KEYUP, VK_INSERT, 0xC0000001);
+    EXPECT_EQ(TypeAtStart(), "xabc");
+}
+
+// Control characters are no text: DEL, which Ctrl+Backspace types after its Backspace, is
+// dropped like the characters below the space.
+TEST_F(XcBaseEdit, ControlCharactersAreNotTyped)
+{
+    const struct {
+        const char* Name;
+        std::optional<uint16_t> Key;
+        char Typed;
+        const char* Text;
+    } Cases[] = {
+        {"DEL", std::nullopt, '\x7F', "abc"},
+        {"Ctrl+Backspace", VK_BACK, '\x7F', "ab"},
+        {"Escape", std::nullopt, '\x1B', "abc"},
+        {"Ctrl+A", std::nullopt, '\x01', "abc"},
+    };
+    First->SetFocus();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        First->SetText("abc");
+        Send(First, EM_SETSEL, 3, 3);
+        {
+            std::optional<THeldKeys> Holding;
+            if (C.Key) {
+                Holding.emplace(std::initializer_list<uint8_t>{VK_CONTROL});
+                Send(First, WM_KEYDOWN, *C.Key, 1);
+            }
+            Send(First, WM_CHAR, static_cast<uint8_t>(C.Typed), 1);
+        }
+        EXPECT_EQ(First->Text(), C.Text);
+    }
+}
+
+// WM_CLEAR removes the selection; with nothing selected it changes nothing: the text is not
+// modified, no change is reported and nothing is recorded to undo.
+TEST_F(XcBaseEdit, WmClearWithNothingSelectedChangesNothing)
+{
+    int Changes = 0;
+    First->OnChange = [&](TObject*) { ++Changes; };
+    const struct {
+        int From;
+        int To;
+        const char* Text;
+        bool Changed;
+    } Cases[] = {{1, 1, "abc", false}, {3, 3, "abc", false}, {1, 2, "ac", true}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.From) + "-" + std::to_string(C.To));
+        First->SetText("");
+        First->SetText("abc");
+        First->SetModified(false);
+        Changes = 0;
+        Send(First, EM_SETSEL, C.From, C.To);
+        Send(First, WM_CLEAR, 0, 0);
+        EXPECT_EQ(First->Text(), C.Text);
+        EXPECT_EQ(First->Modified(), C.Changed);
+        EXPECT_EQ(Changes, C.Changed ? 1 : 0);
+        EXPECT_EQ(First->Edit().CanUndo(), C.Changed);
+    }
+}
+
+// A key's Shift, Ctrl and Alt are those its caller passes with it, whatever the keyboard
+// holds.
+TEST_F(XcBaseEdit, AKeyTakesItsShiftStateFromItsCaller)
+{
+    const struct {
+        const char* Name;
+        TShiftState Passed;
+        std::initializer_list<uint8_t> Held;
+        int SelLength;
+    } Cases[] = {
+        {"Shift passed", TShiftState{ssShift}, {}, 1},
+        {"Shift only held", TShiftState{}, {VK_SHIFT}, 0},
+        {"neither", TShiftState{}, {}, 0},
+    };
+    First->SetFocus();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        First->SetText("abc");
+        Send(First, EM_SETSEL, 3, 3);
+        uint16_t Key = VK_LEFT;
+        {
+            THeldKeys Holding(C.Held);
+            First->KeyDown(Key, C.Passed);
+        }
+        First->KeyUp(Key, TShiftState{});
+        EXPECT_EQ(First->CursorPos(), 3);
+        EXPECT_EQ(First->SelLength(), C.SelLength);
+    }
+}
+
+// Every cut path of the mask edit runs its own cut, which takes nothing past the number: a
+// selection reaching into the suffix is neither removed nor copied.
+TEST_F(XcBaseEdit, EveryCutPathOfTheMaskEditKeepsItsSuffix)
+{
+    auto* Mask = Place<TXcCustomMaskEdit>(Form, 10, 70, 120, 21, "Mask");
+    Mask->SetMaskType(0);
+    Mask->SetSuffix(" px");
+    const auto Key = [Mask](uint16_t Code, uint8_t Held) {
+        THeldKeys Holding({Held});
+        Mask->Perform(WM_KEYDOWN, Code, 1);
+        Mask->Perform(WM_KEYUP, Code, 0xC0000001);
+    };
+    const std::pair<const char*, std::function<void()>> Paths[] = {
+        {"WM_CUT", [Mask] { Mask->Perform(WM_CUT, 0, 0); }},
+        {"Ctrl+X", [Key] { Key('X', VK_CONTROL); }},
+        {"Shift+Delete", [Key] { Key(VK_DELETE, VK_SHIFT); }},
+    };
+    Mask->SetFocus();
+    for (const auto& [Name, Cut] : Paths) {
+        SCOPED_TRACE(Name);
+        for (const auto& [Length, Text, Clipboard] : {std::tuple{5, "12 px", "zz"}, std::tuple{2, " px", "12"}}) {
+            SCOPED_TRACE(Length);
+            Mask->SetText("12 px");
+            Mask->SetSelStart(1);
+            Mask->SetSelLength(Length);
+            PutOnClipboard(Mask->Handle(), "zz");
+            Cut();
+            EXPECT_EQ(Mask->Text(), Text);
+            EXPECT_EQ(ClipboardTextNow(), Clipboard);
+        }
+    }
+}
+
+// Selected text dropped after itself moves there; a read-only edit moves nothing, and its
+// caret stays at the drop point.
+TEST_F(XcBaseEdit, ARefusedTextDropLeavesTheCaretAtTheDropPoint)
+{
+    const struct {
+        const char* Name;
+        bool ReadOnly;
+        const char* Text;
+        int CursorPos;
+    } Cases[] = {{"editable", false, "aebcdf", 3}, {"read-only", true, "abcdef", 6}};
+    First->SetFocus();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        First->SetReadOnly(C.ReadOnly);
+        First->SetText("abcdef");
+        Send(First, EM_SETSEL, 1, 4);
+        Send(First, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(25, 5));
+        Send(First, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(55, 5));
+        Send(First, WM_LBUTTONUP, 0, MAKELPARAM(55, 5));
+        EXPECT_EQ(First->Text(), C.Text);
+        EXPECT_EQ(First->CursorPos(), C.CursorPos);
+        EXPECT_EQ(First->SelLength(), 0);
+    }
 }
