@@ -1985,6 +1985,8 @@ void TkSkinProvider::ShowingChanged(TMessage& Message)
         UpdateFrameAreas();
         ApplyWindowRegion();
         FormAnimationRunning = false;
+        // Cleared once the form is there: kept until the next show, it would keep the
+        // frame from ever being painted again.
         FShowAnimating = false;
         RedrawWindow(Wnd, nullptr, nullptr,
                      RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_INVALIDATE |
