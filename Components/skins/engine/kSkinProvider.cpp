@@ -138,6 +138,7 @@ TkSkinProvider::TkSkinProvider(TComponent* AOwner)
 
 TkSkinProvider::~TkSkinProvider()
 {
+    CancelOutline();
     HideCoverForm();
     if (MenuCoverOwner == this) {
         FreeAndNil(MenuCoverForm);
@@ -291,6 +292,7 @@ void TkSkinProvider::SkinnedStateChanged()
             DrawSkinnedFrameAgain();
         return;
     }
+    CancelOutline();
     DropControlAdapter();
     // Unlike a frame switched off, a plain form owes the skin nothing: the system menu is
     // its own again, as on a form that was never skinned.

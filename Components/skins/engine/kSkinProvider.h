@@ -90,7 +90,7 @@ public:
     bool MakeSkinMenu() const { return FMakeSkinMenu; }
     void SetMakeSkinMenu(bool Value) { FMakeSkinMenu = Value; }
     TkResizeMode ResizeMode() const { return FResizeMode; }
-    void SetResizeMode(TkResizeMode Value) { FResizeMode = Value; }
+    void SetResizeMode(TkResizeMode Value);
     bool ScreenSnap() const { return FScreenSnap; }
     void SetScreenSnap(bool Value) { FScreenSnap = Value; }
     int SnapBuffer() const { return FSnapBuffer; }
@@ -362,6 +362,7 @@ private:
     void MouseMoved(TMessage& Message);
     void CaptureLost(TMessage& Message);
     void EraseOutline();
+    void CancelOutline();
     void MouseLeft(TMessage& Message);
     void SysColorChanged(TMessage& Message);
     void SettingChanged(TMessage& Message);

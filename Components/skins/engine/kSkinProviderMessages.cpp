@@ -39,6 +39,7 @@ void CallMarkedInvisible(HWND Wnd, TCall Call)
 // The one outline of a move or size with ResizeMode rmBorder, drawn inverted on the
 // desktop's window DC.
 struct TOutlineDrag {
+    const TkSkinProvider* Owner = nullptr;
     bool Active = false;
     bool Moving = false;
     int DragHT = 0;
@@ -720,6 +721,7 @@ void TkSkinProvider::DropControlAdapter()
 
 void TkSkinProvider::RemoveOwnSkin(TMessage& Message)
 {
+    CancelOutline();
     FreeScrollSubclass();
     DropControlAdapter();
     HandleSkinCommand(Message, FSkinData.get());
@@ -1285,6 +1287,7 @@ void TkSkinProvider::NcDoubleClick(TMessage& Message)
 
 void TkSkinProvider::BeginOutlineDrag(int X, int Y, bool Moving, int DragHT)
 {
+    Outline.Owner = this;
     Outline.Active = true;
     Outline.Moving = Moving;
     Outline.DragHT = DragHT;
@@ -1379,6 +1382,23 @@ void TkSkinProvider::CaptureLost(TMessage& Message)
     FSavedWndProc(Message);
     if (Outline.Active && TWMCaptureChanged{Message}.NewCapture() != FForm->Handle())
         EraseOutline();
+}
+
+// A form that stops dragging outlines (its skin or its provider goes, or the mode is
+// switched off) would never end its drag at the release: the outline goes, the window stays.
+void TkSkinProvider::CancelOutline()
+{
+    if (!Outline.Active || Outline.Owner != this)
+        return;
+    EraseOutline();
+    ReleaseCapture();
+}
+
+void TkSkinProvider::SetResizeMode(TkResizeMode Value)
+{
+    FResizeMode = Value;
+    if (Value != rmBorder)
+        CancelOutline();
 }
 
 bool TkSkinProvider::OutlineActive() const
@@ -1965,6 +1985,8 @@ void TkSkinProvider::ShowingChanged(TMessage& Message)
         UpdateFrameAreas();
         ApplyWindowRegion();
         FormAnimationRunning = false;
+        // Cleared once the form is there: kept until the next show, it would keep the
+        // frame from ever being painted again.
         FShowAnimating = false;
         RedrawWindow(Wnd, nullptr, nullptr,
                      RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_INVALIDATE |

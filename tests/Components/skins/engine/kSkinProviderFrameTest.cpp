@@ -750,6 +750,58 @@ TEST(SkinProviderFrame, AnOutlineWhoseCaptureIsLostIsCancelledAndMovesNothing)
     }
 }
 
+TEST(SkinProviderFrame, AnOutlineWhoseFormLeavesTheOutlineModeIsCancelledAndLetsTheCaptureGo)
+{
+    enum TChange { NewSection, SkinOff, ProviderFreed, StandardMode };
+    const struct {
+        const char* Name;
+        TChange Change;
+    } Cases[] = {
+        {"section the skin lacks", NewSection},
+        {"skin switched off", SkinOff},
+        {"provider freed", ProviderFreed},
+        {"resize mode standard", StandardMode},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        Fixture.Form->Provider->SetResizeMode(rmBorder);
+        Fixture.Show();
+        HWND Wnd = Fixture.Form->Handle();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        RECT Before;
+        GetWindowRect(Wnd, &Before);
+        SendMessageA(Wnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(Before.left + 60, Before.top + 5));
+        ASSERT_TRUE(Provider->OutlineActive());
+        switch (Case.Change) {
+        case NewSection: Provider->SkinData()->SetSkinSection("NOSUCHFORM"); break;
+        case SkinOff: Fixture.Manager->SetActive(false); break;
+        case ProviderFreed:
+            Provider->Free();
+            Fixture.Form->Provider = nullptr;
+            break;
+        case StandardMode: Provider->SetResizeMode(rmStandard); break;
+        }
+        EXPECT_NE(GetCapture(), Wnd);
+        if (Case.Change != ProviderFreed) {
+            EXPECT_FALSE(Provider->OutlineActive());
+        }
+
+        POINT Client{Before.left + 90, Before.top + 25};
+        ScreenToClient(Wnd, &Client);
+        SendMessageA(Wnd, WM_MOUSEMOVE, 0, MAKELPARAM(Client.x, Client.y));
+        SendMessageA(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(Client.x, Client.y));
+        RECT After;
+        GetWindowRect(Wnd, &After);
+        EXPECT_EQ(After.left, Before.left);
+        EXPECT_EQ(After.top, Before.top);
+        ReleaseCapture();
+    }
+    // No outline is left behind for the next form to drag.
+    TFrameFixture Next;
+    EXPECT_FALSE(Next.Form->Provider->OutlineActive());
+}
+
 TEST(SkinProviderFrame, ASizingOutlineKeepsTheFormsMinimumSize)
 {
     TFrameFixture Fixture;
