@@ -16,6 +16,7 @@
 #include "platform/ControlMessages.h"
 #include "platform/ImageList.h"
 #include "platform/stdctrls/ComCtrls.h"
+#include "platform/stdctrls/Menus.h"
 #include "platform/ui/Controls.h"
 
 namespace {
@@ -105,7 +106,10 @@ void PaintSideTabText(TCanvas* Canvas, const TTabLabel& Label, TRect R, TTabPosi
     HFONT Rotated = CreateFontIndirectA(&Side);
     HGDIOBJ Previous = SelectObject(DC, Rotated);
     SetTextColor(DC, ColorToRGB(Color));
-    const std::string& Caption = Label.Caption;
+    // The top and bottom tabs take "&" as an accelerator mark, as the tab control does; a
+    // turned caption is written as plain text, so its marks are taken out here ("&&" stays
+    // one "&") to read the same on every side. Turned text gets no accelerator underline.
+    const std::string Caption = StripHotkey(Label.Caption);
     SIZE Extent{};
     GetTextExtentPoint32A(DC, Caption.c_str(), static_cast<int>(Caption.size()), &Extent);
     const int TW = Extent.cx;
