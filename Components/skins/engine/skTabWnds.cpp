@@ -344,7 +344,9 @@ void TskTabControlWnd::UpdateSpinSubclass()
     if (!SkinData->Skinned())
         return;
     HWND Arrows = FindWindowExA(WndHandle, nullptr, UPDOWN_CLASSA, nullptr);
-    // The arrows keep their subclass while they are the same window.
+    // The arrows keep their subclass while they are the same window: this runs at every
+    // paint of the tabs, and a subclass made anew would drop an arrow's press or hover each
+    // time the tabs repaint (a click on an arrow scrolls the tabs, which repaints them).
     if (SpinSubclass && Arrows && SpinSubclass->WndHandle == Arrows && !SpinSubclass->Detached)
         return;
     if (SpinSubclass) {
