@@ -367,3 +367,31 @@ TEST(EditSubclass, APrintShowsTheSkinnedFrameAndBarsAroundTheClient)
         Form->Free();
     }
 }
+
+TEST(EditSubclass, AnEditsTextIsNotCopiedIntoItsSubclass)
+{
+    // The text may be a password, or a memo's long text; the subclass paints none of it.
+    struct TCase {
+        const char* Name;
+        DWORD Style;
+    };
+    const TCase Cases[] = {{"password edit", ES_PASSWORD | ES_AUTOHSCROLL}, {"memo", ES_MULTILINE | WS_VSCROLL}};
+    TEditSkin Skin;
+    TForm* Form = MakeForm(200, 150);
+    Form->HandleNeeded();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        HWND Edit = CreateWindowExA(0, "EDIT", "secret", WS_CHILD | WS_VISIBLE | Case.Style, 0, 0, 150, 60,
+                                    Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+        auto* Sub = New<TskEditWnd>(Edit, false, "EDIT", Skin.Manager, nullptr);
+        EXPECT_EQ(Sub->WndText, "") << "at construction";
+        SetWindowTextA(Edit, "changed");
+        EXPECT_EQ(Sub->WndText, "") << "after WM_SETTEXT";
+        char Text[16] = {};
+        GetWindowTextA(Edit, Text, sizeof(Text));
+        EXPECT_STREQ(Text, "changed") << "the edit keeps its text";
+        Sub->Free();
+        DestroyWindow(Edit);
+    }
+    Form->Free();
+}
