@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <type_traits>
 
 #include "Components/skins/engine/kCommonData.h"
@@ -225,6 +226,21 @@ TEST(GridSubclass, ADataAwareGridTakesTheTrackedRowAtOnceAndOneMoreAtTheRelease)
     Sub->VertBar->ScrollInfo.nTrackPos = 40;
     SendMessageA(Grid.Control->Handle(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 40), 0);
     EXPECT_EQ(GetScrollPos(Grid.Control->Handle(), SB_VERT), 41);
+}
+
+TEST(GridSubclass, ADataAwareGridReleasedAtTheLargestRowStaysThere)
+{
+    TEditSkin Skin;
+    TSkinnedControl<TDataGrid> Grid(Skin);
+    HWND Handle = Grid.Control->Handle();
+    SetWindowLongPtrA(Handle, GWL_STYLE, GetWindowLongPtrA(Handle, GWL_STYLE) | WS_VSCROLL);
+    SCROLLINFO SI = Info(0, INT_MAX, 1, 0);
+    SetScrollInfo(Handle, SB_VERT, &SI, FALSE);
+    auto* Sub = Grid.Subclass_<TskGridWnd>();
+    Sub->VertBar->ScrollInfo = SI;
+    Sub->VertBar->ScrollInfo.nTrackPos = INT_MAX;
+    SendMessageA(Handle, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
+    EXPECT_EQ(GetScrollPos(Handle, SB_VERT), INT_MAX) << "not back at the first row";
 }
 
 TEST(GridSubclass, AGridTakesTheColoursItOffersAndGetsThemBack)
