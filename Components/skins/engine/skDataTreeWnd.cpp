@@ -180,6 +180,7 @@ void TskDataTreeViewWnd::RestoreDefaults()
     TOrdinalProperties::Set(Owner, "Themed", 1);
     if (TObject* InfoColumn = TObjectProperties::Get(Owner, "PaintInfoColumn").value_or(nullptr))
         SetColorPropIfPresent(InfoColumn, "Color", clBtnFace);
+    // The skin recoloured the header of every tree, so every tree gets the plain header back.
     SetColorPropIfPresent(Header, "Color", clBtnFace);
     SetFontColorProp(Header, "Font", clBtnText);
 }
@@ -205,6 +206,8 @@ void TskDataTreeViewWnd::PaintHeader(THeaderPaintInfo& PaintInfo, THeaderPaintEl
 
 void TskDataTreeViewWnd::PaintColumn(THeaderPaintInfo& PaintInfo, THeaderPaintElements Elements)
 {
+    // The tree's own manager paints its header, as it paints the rest of the tree; the
+    // default manager may hold another skin.
     TkSkinManager* Manager = SkinData->GetSkinManager();
     const TRect& R = PaintInfo.PaintRectangle;
     if (!Manager || R.Width() <= 0 || R.Height() <= 0)

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <limits>
+
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/kCommonData.h"
@@ -440,7 +442,10 @@ void TskGridWnd::WndProc(TMessage& Message)
             SCROLLINFO Info = VertBar->ScrollInfo;
             Info.cbSize = sizeof(Info);
             Info.fMask = SIF_ALL;
-            Info.nPos = Info.nTrackPos + (Code == SB_THUMBPOSITION ? 1 : 0);
+            // One row further at the release, except at the largest position, which
+            // would wrap round to the first row.
+            const bool Further = Code == SB_THUMBPOSITION && Info.nTrackPos < std::numeric_limits<int>::max();
+            Info.nPos = Info.nTrackPos + (Further ? 1 : 0);
             SetScrollInfo(WndHandle, SB_VERT, &Info, FALSE);
         }
         break;

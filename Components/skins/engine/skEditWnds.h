@@ -53,6 +53,9 @@ protected:
     void PaintFrame(HDC DC);
     // The client part of a print: the origin moved past the frame and clipped to the client.
     void PrintClient(HDC DC, const std::function<void()>& Print);
+    // The control paints its own text, which may be a password or a memo's long text: the
+    // subclass keeps no copy of it.
+    bool ReadsTextAtStart() const override { return false; }
 
 private:
     bool HandleBefore(TMessage& Message);

@@ -133,7 +133,8 @@ void TskMainWnd::AfterConstruction()
         return;
     StoreDefaults();
     ParamsApplied = false;
-    ReadWndText();
+    if (ReadsTextAtStart())
+        ReadWndText();
     Install(FRepaintFrame);
     if (TControl* Owner = SkinData->OwnerControl) {
         TControlStyle Style = Owner->ControlStyle();

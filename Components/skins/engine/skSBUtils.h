@@ -124,6 +124,8 @@ protected:
     bool RemovesOwnSkin(const TMessage& Message) const;
     // The window's text, wide text converted to the ANSI code page.
     void ReadWndText();
+    // The window's text is read at construction; a subclass that never paints it says no.
+    virtual bool ReadsTextAtStart() const { return true; }
 
 private:
     friend void InstallWndSubclass(TskMainWnd* Subclass, HWND Handle);

@@ -16,6 +16,7 @@
 #include "platform/ControlMessages.h"
 #include "platform/ImageList.h"
 #include "platform/stdctrls/ComCtrls.h"
+#include "platform/stdctrls/Menus.h"
 #include "platform/ui/Controls.h"
 
 namespace {
@@ -105,7 +106,10 @@ void PaintSideTabText(TCanvas* Canvas, const TTabLabel& Label, TRect R, TTabPosi
     HFONT Rotated = CreateFontIndirectA(&Side);
     HGDIOBJ Previous = SelectObject(DC, Rotated);
     SetTextColor(DC, ColorToRGB(Color));
-    const std::string& Caption = Label.Caption;
+    // The top and bottom tabs take "&" as an accelerator mark, as the tab control does; a
+    // turned caption is written as plain text, so its marks are taken out here ("&&" stays
+    // one "&") to read the same on every side. Turned text gets no accelerator underline.
+    const std::string Caption = StripHotkey(Label.Caption);
     SIZE Extent{};
     GetTextExtentPoint32A(DC, Caption.c_str(), static_cast<int>(Caption.size()), &Extent);
     const int TW = Extent.cx;
@@ -340,7 +344,9 @@ void TskTabControlWnd::UpdateSpinSubclass()
     if (!SkinData->Skinned())
         return;
     HWND Arrows = FindWindowExA(WndHandle, nullptr, UPDOWN_CLASSA, nullptr);
-    // The arrows keep their subclass while they are the same window.
+    // The arrows keep their subclass while they are the same window: this runs at every
+    // paint of the tabs, and a subclass made anew would drop an arrow's press or hover each
+    // time the tabs repaint (a click on an arrow scrolls the tabs, which repaints them).
     if (SpinSubclass && Arrows && SpinSubclass->WndHandle == Arrows && !SpinSubclass->Detached)
         return;
     if (SpinSubclass) {

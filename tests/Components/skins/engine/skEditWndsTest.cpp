@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <type_traits>
 
 #include "Components/skins/engine/kCommonData.h"
@@ -227,6 +228,21 @@ TEST(GridSubclass, ADataAwareGridTakesTheTrackedRowAtOnceAndOneMoreAtTheRelease)
     EXPECT_EQ(GetScrollPos(Grid.Control->Handle(), SB_VERT), 41);
 }
 
+TEST(GridSubclass, ADataAwareGridReleasedAtTheLargestRowStaysThere)
+{
+    TEditSkin Skin;
+    TSkinnedControl<TDataGrid> Grid(Skin);
+    HWND Handle = Grid.Control->Handle();
+    SetWindowLongPtrA(Handle, GWL_STYLE, GetWindowLongPtrA(Handle, GWL_STYLE) | WS_VSCROLL);
+    SCROLLINFO SI = Info(0, INT_MAX, 1, 0);
+    SetScrollInfo(Handle, SB_VERT, &SI, FALSE);
+    auto* Sub = Grid.Subclass_<TskGridWnd>();
+    Sub->VertBar->ScrollInfo = SI;
+    Sub->VertBar->ScrollInfo.nTrackPos = INT_MAX;
+    SendMessageA(Handle, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
+    EXPECT_EQ(GetScrollPos(Handle, SB_VERT), INT_MAX) << "not back at the first row";
+}
+
 TEST(GridSubclass, AGridTakesTheColoursItOffersAndGetsThemBack)
 {
     TEditSkin Skin;
@@ -366,4 +382,32 @@ TEST(EditSubclass, APrintShowsTheSkinnedFrameAndBarsAroundTheClient)
         FreeAndNil(Edit);
         Form->Free();
     }
+}
+
+TEST(EditSubclass, AnEditsTextIsNotCopiedIntoItsSubclass)
+{
+    // The text may be a password, or a memo's long text; the subclass paints none of it.
+    struct TCase {
+        const char* Name;
+        DWORD Style;
+    };
+    const TCase Cases[] = {{"password edit", ES_PASSWORD | ES_AUTOHSCROLL}, {"memo", ES_MULTILINE | WS_VSCROLL}};
+    TEditSkin Skin;
+    TForm* Form = MakeForm(200, 150);
+    Form->HandleNeeded();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        HWND Edit = CreateWindowExA(0, "EDIT", "secret", WS_CHILD | WS_VISIBLE | Case.Style, 0, 0, 150, 60,
+                                    Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+        auto* Sub = New<TskEditWnd>(Edit, false, "EDIT", Skin.Manager, nullptr);
+        EXPECT_EQ(Sub->WndText, "") << "at construction";
+        SetWindowTextA(Edit, "changed");
+        EXPECT_EQ(Sub->WndText, "") << "after WM_SETTEXT";
+        char Text[16] = {};
+        GetWindowTextA(Edit, Text, sizeof(Text));
+        EXPECT_STREQ(Text, "changed") << "the edit keeps its text";
+        Sub->Free();
+        DestroyWindow(Edit);
+    }
+    Form->Free();
 }

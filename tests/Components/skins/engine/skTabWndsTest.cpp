@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kCommonData.h"
@@ -431,6 +432,45 @@ TEST(TabControlSubclass, TabCaptionsAreWrittenInTheControlsFont)
         // The stock font's letters are about 10 pixels high; the control's about 20.
         EXPECT_GE(Side ? Caption.Width() : Caption.Height(), 18) << "the caption's letters";
         Sub->Free();
+    }
+}
+
+TEST(TabControlSubclass, SideTabsTakeAnAmpersandAsAnAcceleratorMarkAsTheTopTabsDo)
+{
+    // Fixed-size tabs, so that both captions get the same rectangle.
+    const auto CaptionPixels = [](DWORD Side, const char* Caption) {
+        TTabSkin Skin(true);
+        TTabs Tabs(Side | TCS_MULTILINE | TCS_FIXEDWIDTH);
+        SendMessageA(Tabs.Handle, TCM_SETITEMSIZE, 0, MAKELPARAM(70, 22));
+        TCITEMA Item{};
+        Item.mask = TCIF_TEXT;
+        Item.pszText = const_cast<char*>(Caption);
+        SendMessageA(Tabs.Handle, TCM_SETITEMA, 1, reinterpret_cast<LPARAM>(&Item));
+        auto* Sub = New<TskTabControlWnd>(Tabs.Handle, false, "PAGECONTROL", Skin.Manager, nullptr);
+        const auto Look = Tabs.Print();
+        const TRect R = Sub->TabRect(1, false);
+        Sub->Free();
+        std::vector<TColor> Pixels;
+        for (int Y = R.Top; Y < R.Bottom; ++Y)
+            for (int X = R.Left; X < R.Right; ++X)
+                Pixels.push_back(Look->Canvas()->Pixels(X, Y));
+        return Pixels;
+    };
+    struct TCase {
+        const char* Name;
+        DWORD Side;
+        const char* Caption;
+        const char* Shown;
+    };
+    const TCase Cases[] = {{"left, inside", TCS_VERTICAL, "R&D", "RD"},
+                           {"left, first", TCS_VERTICAL, "&Two", "Two"},
+                           {"right, inside", TCS_VERTICAL | TCS_RIGHT, "R&D", "RD"},
+                           {"right, last", TCS_VERTICAL | TCS_RIGHT, "Two&", "Two"}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const auto Written = CaptionPixels(Case.Side, Case.Caption);
+        ASSERT_FALSE(Written.empty());
+        EXPECT_TRUE(Written == CaptionPixels(Case.Side, Case.Shown)) << Case.Caption << " looks like " << Case.Shown;
     }
 }
 
