@@ -116,6 +116,8 @@ bool TkCheckBox::CanAutoSize(int& NewWidth, int& NewHeight)
     const TSize Text = TextExtentOf(Font(), Caption());
     NewWidth = Text.cx + 20;
     NewHeight = std::max(Text.cy + 4, 20);
+    // True: AdjustSize applies the proposed size only on True, and the plain box is meant to
+    // take this size.
     return true;
 }
 

@@ -119,6 +119,8 @@ void TkPanel::PaintDirect(HDC DC)
     const int Saved = SaveDC(DC);
     ExcludeGraphicChildren(DC, this, 0, 0);
     const TRect Whole = Rect(0, 0, Width(), Height());
+    // Always a colour here: a see-through section makes the panel parent dependent, and such
+    // a panel paints from its cached image unless its own Color is asked for.
     const TColor Fill = Data->CustomColor() ? Color() : Data->GetBgColor(0, Handle());
     TRect Inner = Whole;
     if (Border > 0) {

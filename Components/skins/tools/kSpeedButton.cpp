@@ -668,7 +668,7 @@ void TkSpeedButton::PaintFace(const TRect& Body)
     const bool Pressed = FState == bsDown || FState == bsExclusive;
     RECT R{Body.Left, Body.Top, Body.Right, Body.Bottom};
     if (Flat()) {
-        if ((Pressed || MouseInControl()) && FState != bsDisabled) {
+        if (((Pressed || MouseInControl()) && FState != bsDisabled) || HasState(this, csDesigning)) {
             // The checked pattern below fills inside the edge, as inside the pushed frame.
             DrawEdge(C->Handle(), &R, Pressed ? BDR_SUNKENOUTER : BDR_RAISEDINNER,
                      BF_RECT | BF_ADJUST | (Transparent() ? 0 : BF_MIDDLE));

@@ -31,6 +31,7 @@ public:
     ~TkImgListItem() override;
 
     // Another item's format and file; anything else (nil too) fails as the platform's does.
+    // No AssignTo: the one destination it would serve, another item, copies in its own Assign.
     void Assign(TPersistent* Source) override;
 
     TkImageFormat ImageFormat = ifPNG;
@@ -76,7 +77,8 @@ public:
     void AfterConstruction() override;
     void Loaded() override;
     // nil releases the handle; another alpha list gives its size, background colour and
-    // images; anything else is the platform's assignment.
+    // images; anything else is the platform's assignment. No AssignTo: an alpha list as the
+    // destination copies in its own Assign.
     void Assign(TPersistent* Source) override;
 
     TkImgListItems* Items() const { return FItems.get(); }

@@ -709,6 +709,16 @@ TEST(kSpeedButton, SkinnedItShowsANewGlyphAndANewLayoutAtOnce)
     EXPECT_EQ(ShownAt(Button, 25, Middle), clRed);
 }
 
+namespace {
+// A button as a designer holds it.
+class TDesignedSpeedButton : public TkSpeedButton {
+    TARN_CLASS(TDesignedSpeedButton, TkSpeedButton)
+public:
+    explicit TDesignedSpeedButton(TComponent* AOwner) : TkSpeedButton(AOwner) {}
+    void Design() { IncludeState(csDesigning); }
+};
+}  // namespace
+
 TEST(kSpeedButton, TheClassicFaceShowsEachStateAndADisabledCaptionEngraved)
 {
     TRecordingThemes NoStyles;
@@ -720,6 +730,7 @@ TEST(kSpeedButton, TheClassicFaceShowsEachStateAndADisabledCaptionEngraved)
         bool Hot;
         bool Enabled;
         TColor Corner;  // the top-left pixel of the face
+        bool Designing = false;
     };
     const TCase Cases[] = {
         {"normal", false, false, true, clYellow},
@@ -727,11 +738,19 @@ TEST(kSpeedButton, TheClassicFaceShowsEachStateAndADisabledCaptionEngraved)
         {"down", true, false, true, ColorToRGB(clBtnShadow)},
         {"down and hot", true, true, true, ColorToRGB(clBtnShadow)},
         {"disabled", false, false, false, clYellow},
+        // A designer sees the flat button's edge even when it is neither hot nor pressed.
+        {"designing", false, false, true, ColorToRGB(clBtnHighlight), true},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         TButtonOnForm Fixture;
         TkSpeedButton* Button = Fixture.Button;
+        if (C.Designing) {
+            auto* Designed = Place<TDesignedSpeedButton>(Fixture.Form, 20, 20, 60, 24);
+            Designed->Design();
+            Button->Free();
+            Button = Designed;
+        }
         Button->SetFlat(true);
         Button->SetTransparent(false);
         Button->SetColor(clYellow);
