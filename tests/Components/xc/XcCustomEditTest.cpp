@@ -438,3 +438,30 @@ TEST_F(XcCustomEdit, AKeptPaintBufferFollowsAResize)
             TextPixels += GetPixel(Bitmap->Canvas()->Handle(), X, Y) == RGB(0, 0, 0);
     EXPECT_GT(TextPixels, 100);
 }
+
+// A picture caret follows the typing from the first focus on, whether the picture is
+// used at its own size or tiled or stretched over the caret's size.
+TEST_F(XcCustomEdit, APictureCaretFollowsTheTypingFromTheFirstFocus)
+{
+    std::unique_ptr<TBitmap, TObjectDeleter> Picture(New<TBitmap>());
+    Picture->SetSize(2, 2);
+    for (TXcCaretBitmap Mode : {cbBmpSize, cbTile, cbStretch}) {
+        SCOPED_TRACE(int(Mode));
+        auto* Pictured = Place<TXcCustomEdit>(Form, 150, 10 + 25 * int(Mode), 120, 21);
+        Pictured->Caret()->SetBitmap(Picture.get());
+        Pictured->Caret()->SetStyle(csBitmap);
+        Pictured->Caret()->SetCaretBmpMode(Mode);
+        Pictured->Caret()->SetWidth(3);
+        Pictured->Caret()->SetHeight(12);
+        Pictured->SetFocus();
+        Pump();
+        EXPECT_TRUE(Pictured->Caret()->Shown());
+        SendMessageA(Pictured->Handle(), WM_CHAR, 'W', 1);
+        SendMessageA(Pictured->Handle(), WM_CHAR, 'W', 1);
+        ASSERT_EQ(Pictured->Text(), "WW");
+        POINT Caret{};
+        GetCaretPos(&Caret);
+        Pictured->Canvas()->Font()->Assign(Pictured->Font());
+        EXPECT_EQ(Caret.x, Pictured->TextRect().Left + Pictured->Canvas()->TextWidth("WW"));
+    }
+}
