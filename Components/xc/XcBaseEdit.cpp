@@ -380,8 +380,12 @@ void TXcBaseEdit::UpdateCaretHeight()
     FCaret->SetLineHeight(static_cast<uint16_t>(GetTextHeight("Qp")));
     // The thread has one caret, the focused window's: making one for an edit without the
     // focus would take it from the edit that has it.
-    if (Focused())
-        FCaret->CreateShape();
+    if (!Focused())
+        return;
+    FCaret->CreateShape();
+    // The new caret starts hidden.
+    if (FCaret->Shown())
+        FCaret->Show();
 }
 
 // ---- painting ----

@@ -93,7 +93,8 @@ void TXcCaret::SetBitmap(TBitmap* Value)
 
 HBITMAP TXcCaret::MadeBitmapHandle()
 {
-    DestroyShape();
+    // The caret may be drawn from the old picture; it is made again at once, so it stays shown.
+    DestroyLiveCaret();
     FMadeBitmap.reset(New<TBitmap>());
     FMadeBitmap->SetSize(FWidth, FHeight);
     TRect Drawn;
@@ -148,6 +149,11 @@ void TXcCaret::DestroyShape()
     // A destroyed caret is not shown: a repaint of the edit after the focus left must not
     // show it again, and with it set its blink time for the whole system.
     FShown = false;
+    DestroyLiveCaret();
+}
+
+void TXcCaret::DestroyLiveCaret()
+{
     if (LiveCaret != this || !FOwner->HandleAllocated())
         return;
     LiveCaret = nullptr;

@@ -82,6 +82,8 @@ public:
 
 private:
     HBITMAP MadeBitmapHandle();
+    // DestroyShape without marking the caret not shown.
+    void DestroyLiveCaret();
 
     TWinControl* FOwner;
     std::unique_ptr<TBitmap, TObjectDeleter> FBitmap;

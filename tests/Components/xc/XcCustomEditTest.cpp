@@ -63,6 +63,12 @@ protected:
     }
 };
 
+// The blink time is the whole system's: a test that sets it puts back the one it found.
+struct TBlinkTimeKept {
+    const unsigned Value = GetCaretBlinkTime();
+    ~TBlinkTimeKept() { SetCaretBlinkTime(Value); }
+};
+
 }  // namespace
 
 TEST_F(XcCustomEdit, SetTextIsCutToMaxLengthAndPutsTheCaretAtTheStart)
@@ -222,11 +228,8 @@ TEST_F(XcCustomEdit, TheCaretComesBackWhenPaintingTheTextFails)
 
 TEST_F(XcCustomEdit, ARepaintAfterTheFocusLeftKeepsTheSystemBlinkTime)
 {
-    const unsigned Before = GetCaretBlinkTime();
-    struct TRestore {
-        unsigned Value;
-        ~TRestore() { SetCaretBlinkTime(Value); }
-    } Restore{Before};
+    TBlinkTimeKept Kept;
+    const unsigned Before = Kept.Value;
     Other->SetFocus();
     Pump();
     Edit->Caret()->SetBlinkRate(static_cast<uint16_t>(Before == 200 ? 250 : 200));
@@ -437,4 +440,74 @@ TEST_F(XcCustomEdit, AKeptPaintBufferFollowsAResize)
         for (int X = 150; X < Edit->TextRect().Right; ++X)
             TextPixels += GetPixel(Bitmap->Canvas()->Handle(), X, Y) == RGB(0, 0, 0);
     EXPECT_GT(TextPixels, 100);
+}
+
+// A picture caret follows the typing from the first focus on, whether the picture is
+// used at its own size or tiled or stretched over the caret's size.
+TEST_F(XcCustomEdit, APictureCaretFollowsTheTypingFromTheFirstFocus)
+{
+    std::unique_ptr<TBitmap, TObjectDeleter> Picture(New<TBitmap>());
+    Picture->SetSize(2, 2);
+    for (TXcCaretBitmap Mode : {cbBmpSize, cbTile, cbStretch}) {
+        SCOPED_TRACE(int(Mode));
+        auto* Pictured = Place<TXcCustomEdit>(Form, 150, 10 + 25 * int(Mode), 120, 21);
+        Pictured->Caret()->SetBitmap(Picture.get());
+        Pictured->Caret()->SetStyle(csBitmap);
+        Pictured->Caret()->SetCaretBmpMode(Mode);
+        Pictured->Caret()->SetWidth(3);
+        Pictured->Caret()->SetHeight(12);
+        Pictured->SetFocus();
+        Pump();
+        EXPECT_TRUE(Pictured->Caret()->Shown());
+        SendMessageA(Pictured->Handle(), WM_CHAR, 'W', 1);
+        SendMessageA(Pictured->Handle(), WM_CHAR, 'W', 1);
+        ASSERT_EQ(Pictured->Text(), "WW");
+        POINT Caret{};
+        GetCaretPos(&Caret);
+        Pictured->Canvas()->Font()->Assign(Pictured->Font());
+        EXPECT_EQ(Caret.x, Pictured->TextRect().Left + Pictured->Canvas()->TextWidth("WW"));
+    }
+}
+
+// A font change makes the focused edit's caret again, for the new line height; the new
+// caret must not stay hidden.
+TEST_F(XcCustomEdit, TheCaretStaysInSightThroughAFontChangeWhileFocused)
+{
+    TBlinkTimeKept Kept;
+    std::unique_ptr<TBitmap, TObjectDeleter> White(New<TBitmap>());
+    White->SetSize(2, 2);
+    White->Canvas()->Brush()->SetColor(clWhite);
+    White->Canvas()->FillRect(Rect(0, 0, 2, 2));
+    const struct {
+        TXcCaretStyles Style;
+        TXcCaretBitmap Mode;
+    } Cases[] = {{csDefault, cbBmpSize}, {csBlock, cbBmpSize}, {csBitmap, cbTile}};
+    // The caret inverts what it covers; a pixel clear of it shows the background.
+    auto CaretInSight = [&] {
+        POINT Caret{};
+        GetCaretPos(&Caret);
+        HDC DC = GetDC(Edit->Handle());
+        const bool Inverted = GetPixel(DC, Caret.x, Caret.y + 2) != GetPixel(DC, Caret.x + 8, Caret.y + 2);
+        ReleaseDC(Edit->Handle(), DC);
+        return Inverted;
+    };
+    int Size = 10;
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(int(C.Style));
+        Other->SetFocus();
+        Pump();
+        Edit->Caret()->SetStyle(C.Style);
+        Edit->Caret()->SetCaretBmpMode(C.Mode);
+        Edit->Caret()->SetBitmap(White.get());
+        Edit->Caret()->SetWidth(4);
+        // Blinking would take the caret out of sight now and then.
+        Edit->Caret()->SetBlinkRate(60000);
+        Edit->SetFocus();
+        Pump();
+        ASSERT_TRUE(CaretInSight());
+        Edit->Font()->SetSize(++Size);
+        Pump();
+        EXPECT_TRUE(Edit->Caret()->Shown());
+        EXPECT_TRUE(CaretInSight());
+    }
 }
