@@ -525,6 +525,9 @@ TColor TkCommonData::AnswerBgColor() const
     TColor Parent = ParentColorFor(OwnerControl);
     if (T == 100)
         return Parent;
+    // Mixed by the percentage, as GetBgColor mixes: the other rule, a percentage divided by
+    // 256, would answer a colour near the section's own (49 for half of 255) instead of the
+    // one half-way to the parent's that the child then paints over.
     return MixByTransparency(ColorToRGB(Data.Color), Parent, T);
 }
 

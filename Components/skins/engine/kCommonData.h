@@ -86,6 +86,8 @@ public:
 
     // True only with a manager that holds this section, while neither the owner nor the
     // manager is being destroyed; with CheckActive the manager's skin must be active too.
+    // Skinned and PositionDependent are asked of a state, so a caller without one (nil)
+    // tests for it first and takes the answers of no state: not skinned, position dependent.
     bool Skinned(bool CheckActive = false) const;
     bool IsUpdating() const;
     bool ControlIsActive() const;
