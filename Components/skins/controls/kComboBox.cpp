@@ -454,18 +454,9 @@ bool TkCustomComboBox::EditPaintsItself()
 // itself, a simple box's list) print over it at their places.
 void TkCustomComboBox::PrintParts(HDC DC, intptr_t Flags)
 {
-    RECT Own;
-    GetWindowRect(Handle(), &Own);
-    for (HWND Part : {EditPaintsItself() ? EditHandle() : nullptr, Style() == csSimple ? ListHandle() : nullptr}) {
-        if (!Part || !IsWindowVisible(Part))
-            continue;
-        RECT R;
-        GetWindowRect(Part, &R);
-        const TSavedDC Saved(DC);
-        OffsetWindowOrgEx(DC, Own.left - R.left, Own.top - R.top, nullptr);
-        IntersectClipRect(DC, 0, 0, R.right - R.left, R.bottom - R.top);
-        SendMessageA(Part, WM_PRINT, reinterpret_cast<WPARAM>(DC), Flags & ~PRF_CHECKVISIBLE);
-    }
+    for (HWND Part : {EditPaintsItself() ? EditHandle() : nullptr, Style() == csSimple ? ListHandle() : nullptr})
+        if (Part)
+            PrintAtItsPlace(Handle(), Part, DC, Flags);
 }
 
 // A read-only box swallows the list's commands; true when swallowed.

@@ -6,6 +6,7 @@
 
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kConst.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinProvider.h"
 #include "platform/Application.h"
@@ -474,6 +475,20 @@ TRect GetClientRectInWindow(HWND Wnd)
     MapWindowPoints(nullptr, Wnd, reinterpret_cast<POINT*>(&Window), 2);
     return {Client.left - Window.left, Client.top - Window.top, Client.right - Window.left,
             Client.bottom - Window.top};
+}
+
+void PrintAtItsPlace(HWND Owner, HWND Part, HDC DC, LPARAM Flags)
+{
+    if (!IsWindowVisible(Part))
+        return;
+    RECT Own;
+    GetWindowRect(Owner, &Own);
+    RECT R;
+    GetWindowRect(Part, &R);
+    const TSavedDC Saved(DC);
+    OffsetWindowOrgEx(DC, Own.left - R.left, Own.top - R.top, nullptr);
+    IntersectClipRect(DC, 0, 0, R.right - R.left, R.bottom - R.top);
+    SendMessageA(Part, WM_PRINT, reinterpret_cast<WPARAM>(DC), Flags & ~PRF_CHECKVISIBLE);
 }
 
 void PrintFrameAndClient(HWND Wnd, TMessage& Message, const std::function<void(HDC)>& PaintFrame,

@@ -109,6 +109,9 @@ TRect GetClientRectInWindow(HWND Wnd);
 // WM_PRINT or WM_PRINTCLIENT to a window that paints its own frame. A print with
 // PRF_NONCLIENT is in window coordinates: the frame, and the client at its place inside
 // it; otherwise the client alone starts at the DC's origin. Each painter gets the DC.
+// Prints the visible window Part over the picture of Owner's window in DC, at the place
+// where Part stands in it.
+void PrintAtItsPlace(HWND Owner, HWND Part, HDC DC, LPARAM Flags);
 void PrintFrameAndClient(HWND Wnd, TMessage& Message, const std::function<void(HDC)>& PaintFrame,
                          const std::function<void(HDC)>& PaintClient);
 // The heights (alTop, alBottom) or widths (alLeft, alRight) of the visible children with

@@ -78,19 +78,9 @@ void SwitchVisualStyle(HWND Handle, bool Off)
 // in the z-order first so that overlapping ones show as on the screen.
 void PrintChildWnds(HWND Wnd, HDC DC, LPARAM Flags)
 {
-    RECT Own;
-    GetWindowRect(Wnd, &Own);
     HWND Child = GetWindow(Wnd, GW_CHILD);
-    for (Child = Child ? GetWindow(Child, GW_HWNDLAST) : nullptr; Child; Child = GetWindow(Child, GW_HWNDPREV)) {
-        if (!IsWindowVisible(Child))
-            continue;
-        RECT R;
-        GetWindowRect(Child, &R);
-        const TSavedDC Saved(DC);
-        OffsetWindowOrgEx(DC, Own.left - R.left, Own.top - R.top, nullptr);
-        IntersectClipRect(DC, 0, 0, R.right - R.left, R.bottom - R.top);
-        SendMessageA(Child, WM_PRINT, reinterpret_cast<WPARAM>(DC), Flags & ~PRF_CHECKVISIBLE);
-    }
+    for (Child = Child ? GetWindow(Child, GW_HWNDLAST) : nullptr; Child; Child = GetWindow(Child, GW_HWNDPREV))
+        PrintAtItsPlace(Wnd, Child, DC, Flags);
 }
 }
 
