@@ -451,10 +451,11 @@ void TkSkinProvider::ShowSkinSystemMenu(int X, int Y)
         return;
     // Copied items are built again so that their texts are current.
     FSystemMenu->RefreshItems(FSystemMenu->ExtraCount() > 0);
-    if (FMakeSkinMenu) {
-        FSystemMenu->RemoveSkinChooser();
+    // The old chooser goes whatever MakeSkinMenu says now: one kept from an earlier showing
+    // would outlive the switch being turned off, and still switch skins.
+    FSystemMenu->RemoveSkinChooser();
+    if (FMakeSkinMenu)
         FSystemMenu->AddSkinChooser();
-    }
     TkSkinManager* Manager = FSkinData->GetSkinManager();
     // The stand-in, its chooser included, is drawn by the skin's menu painter.
     if (Manager && Manager->SkinableMenus())

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -337,5 +338,60 @@ TEST(SystemMenu, WithoutMakeSkinMenuThereIsNoChooser)
     Fixture.Form->Provider->ShowSkinSystemMenu(10, 10);
     SetPopupMenuTracker({});
     EXPECT_EQ(First, "skIR");
+}
+
+// The menu as shown, one entry per item: a line as "-", a standard item or the chooser by
+// its name, a copied item by its caption and command.
+std::string Layout(TPopupMenu* Menu)
+{
+    std::string Text;
+    for (int I = 0; I < Menu->Items()->Count(); ++I) {
+        TMenuItem* Item = Menu->Items()->Items(I);
+        if (!Text.empty())
+            Text += '|';
+        if (Item->IsLine())
+            Text += '-';
+        else if (Item->Name().empty())
+            Text += Item->Caption() + "=" + std::to_string(Item->Tag());
+        else
+            Text += Item->Name();
+    }
+    return Text;
+}
+
+TEST(SystemMenu, EachShowingHasTheChooserOnlyWhileMakeSkinMenuIsOn)
+{
+    const auto ChooserOff = [](TChooserFixture& F) { F.Form->Provider->SetMakeSkinMenu(false); };
+    const auto ChooserOn = [](TChooserFixture& F) { F.Form->Provider->SetMakeSkinMenu(true); };
+    const auto Nothing = [](TChooserFixture&) {};
+    const std::string Standard = "skIR|skIM|skIS|skIN|skIX|-|skIC";
+    const std::string Chooser = "SkinSelectItem|-|";
+    // MakeSkinMenu before the first showing and between the first and the second.
+    const struct {
+        const char* What;
+        std::function<void(TChooserFixture&)> Before;
+        std::function<void(TChooserFixture&)> After;
+        std::string First;
+        std::string Second;
+    } Cases[] = {
+        {"kept on: made once each time", Nothing, Nothing, Chooser + Standard, Chooser + Standard},
+        {"switched off after a showing", Nothing, ChooserOff, Chooser + Standard, Standard},
+        {"switched on after a showing", ChooserOff, ChooserOn, Standard, Chooser + Standard},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TChooserFixture Fixture;
+        std::vector<std::string> Shown;
+        SetPopupMenuTracker([&](TPopupMenu* Menu, TPoint) -> TMenuItem* {
+            Shown.push_back(Layout(Menu));
+            return nullptr;
+        });
+        Case.Before(Fixture);
+        Fixture.Form->Provider->ShowSkinSystemMenu(10, 10);
+        Case.After(Fixture);
+        Fixture.Form->Provider->ShowSkinSystemMenu(10, 10);
+        SetPopupMenuTracker({});
+        EXPECT_EQ(Shown, (std::vector<std::string>{Case.First, Case.Second}));
+    }
 }
 }  // namespace
