@@ -138,6 +138,8 @@ void TNoNameWindow::AddSkinMenuItems()
         StayOnTopItem = New<TMenuItem>(this);
         StayOnTopItem->SetCaption("Stay On Top");
         StayOnTopItem->SetName("StayOnTop1");
+        // The item stands for the window menu's command, which the skinned menu then does not copy.
+        StayOnTopItem->SetTag(SC_StayOnTop);
         // A window already on top when the skin came shows it at once.
         StayOnTopItem->SetChecked(IsStayOnTop());
         StayOnTopItem->OnClick = [this](TObject*) {
@@ -150,6 +152,7 @@ void TNoNameWindow::AddSkinMenuItems()
         DockableItem = New<TMenuItem>(this);
         DockableItem->SetCaption("Dockable");
         DockableItem->SetName("Dockable1");
+        DockableItem->SetTag(SC_Dockable);
         DockableItem->SetChecked(FDockable);
         DockableItem->OnClick = [this](TObject*) {
             if (FUpdateCount == 0)

@@ -449,8 +449,10 @@ void TkSkinProvider::ShowSkinSystemMenu(int X, int Y)
 {
     if (!FSystemMenu)
         return;
-    // Copied items are built again so that their texts are current.
-    FSystemMenu->RefreshItems(FSystemMenu->ExtraCount() > 0);
+    // Copied items are built again so that their texts are current, and so are the items
+    // when the application has added a command to the window's menu since they were made
+    // (the window's menu usually gets its commands once the window exists).
+    FSystemMenu->RefreshItems(FSystemMenu->ExtraCount() > 0 || FSystemMenu->MissesForeignItems());
     // The old chooser goes whatever MakeSkinMenu says now: one kept from an earlier showing
     // would outlive the switch being turned off, and still switch skins.
     FSystemMenu->RemoveSkinChooser();

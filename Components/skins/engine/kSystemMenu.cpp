@@ -1,6 +1,9 @@
 #include "Components/skins/engine/kSystemMenu.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinProvider.h"
@@ -61,6 +64,17 @@ HMENU WindowSystemMenu(TCustomForm* Form)
 }
 }
 
+namespace {
+// The item of the menu (its own or another's) whose tag is that command, or nil.
+TMenuItem* FindItemOfCommand(TMenuItem* Items, UINT Id)
+{
+    for (int I = 0; I < Items->Count(); ++I)
+        if (Items->Items(I)->Tag() == intptr_t(Id))
+            return Items->Items(I);
+    return nullptr;
+}
+}
+
 TkSystemMenu::TkSystemMenu(TkSkinProvider* AOwner) : TPopupMenu(AOwner), FProvider(AOwner), FForm(AOwner->Form())
 {
     SetName("SysMenu");
@@ -69,6 +83,14 @@ TkSystemMenu::TkSystemMenu(TkSkinProvider* AOwner) : TPopupMenu(AOwner), FProvid
 
 void TkSystemMenu::BuildItems()
 {
+    // Items another component put in (a form's own commands) are its own: they keep their
+    // places while the menu builds its items again.
+    std::vector<std::pair<int, TMenuItem*>> Kept;
+    for (int I = 0; I < Items()->Count(); ++I)
+        if (Items()->Items(I)->Owner() != this)
+            Kept.emplace_back(I, Items()->Items(I));
+    for (const auto& [Index, Item] : Kept)
+        Items()->Remove(Item);
     Items()->Clear();
     FExtraCount = 0;
     HMENU SystemMenu = WindowSystemMenu(FForm);
@@ -78,13 +100,28 @@ void TkSystemMenu::BuildItems()
     AddStandardItem("skIN", SC_MINIMIZE, SysMenuMinimizeText, &TkSystemMenu::MinimizeClick);
     AddStandardItem("skIX", SC_MAXIMIZE, SysMenuMaximizeText, &TkSystemMenu::MaximizeClick);
     AddLine();
-    AddForeignItems(SystemMenu);
+    AddForeignItems(SystemMenu, Kept);
     if (FExtraCount > 0)
         AddLine();
     TMenuItem* Close = AddStandardItem("skIC", SC_CLOSE, SysMenuCloseText, &TkSystemMenu::CloseClick);
     const TSysMenuText Text = SysMenuText(SystemMenu, SC_CLOSE, MF_BYCOMMAND);
     if (!Text.ShortCut.empty())
         Close->SetShortCut(TextToShortCut(Text.ShortCut));
+    for (const auto& [Index, Item] : Kept)
+        Items()->Insert(std::min(Index, Items()->Count()), Item);
+}
+
+bool TkSystemMenu::MissesForeignItems()
+{
+    HMENU SystemMenu = WindowSystemMenu(FForm);
+    const int Count = SystemMenu ? GetMenuItemCount(SystemMenu) : 0;
+    for (int I = 0; I < Count; ++I) {
+        const UINT Id = GetMenuItemID(SystemMenu, I);
+        if (Id < SC_SIZE && SysMenuText(SystemMenu, static_cast<UINT>(I), MF_BYPOSITION).Found &&
+            !FindItemOfCommand(Items(), Id))
+            return true;
+    }
+    return false;
 }
 
 TMenuItem* TkSystemMenu::AddStandardItem(const char* Name, uint16_t Command, const char* Fallback,
@@ -109,14 +146,16 @@ void TkSystemMenu::AddLine()
 
 // The application's own commands (ids below SC_SIZE) keep working through the copy:
 // a click posts their command to the form as the system menu would.
-void TkSystemMenu::AddForeignItems(HMENU SystemMenu)
+void TkSystemMenu::AddForeignItems(HMENU SystemMenu, const std::vector<std::pair<int, TMenuItem*>>& Kept)
 {
     if (!SystemMenu)
         return;
     const int Count = GetMenuItemCount(SystemMenu);
     for (int I = 0; I < Count; ++I) {
         const UINT Id = GetMenuItemID(SystemMenu, I);
-        if (Id >= SC_SIZE)
+        // A command a kept item already stands for (its tag) is not copied beside it.
+        const auto StandsFor = [Id](const std::pair<int, TMenuItem*>& K) { return K.second->Tag() == intptr_t(Id); };
+        if (Id >= SC_SIZE || std::any_of(Kept.begin(), Kept.end(), StandsFor))
             continue;
         const TSysMenuText Text = SysMenuText(SystemMenu, static_cast<UINT>(I), MF_BYPOSITION);
         if (!Text.Found)

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/stdctrls/Menus.h"
 #include "platform/ui/Forms.h"
@@ -40,6 +42,8 @@ public:
     void BuildItems();
     // Builds again when asked, then shows and enables each standard item by the rules below.
     void RefreshItems(bool Rebuild);
+    // The window's menu holds an application command that no item here stands for.
+    bool MissesForeignItems();
     // The submenu "Available skins" at the top, one radio item per skin of the manager,
     // the current skin checked.
     void AddSkinChooser();
@@ -62,7 +66,7 @@ public:
 private:
     TMenuItem* AddStandardItem(const char* Name, uint16_t Command, const char* Fallback, void (TkSystemMenu::*Click)());
     void AddLine();
-    void AddForeignItems(HMENU SystemMenu);
+    void AddForeignItems(HMENU SystemMenu, const std::vector<std::pair<int, TMenuItem*>>& Kept);
     void SetItemState(const char* Name, bool Visible, bool Enabled);
     void SendCommand(uint16_t Command);
     bool ShowsSizeButton(TBorderIcon Icon) const;

@@ -394,4 +394,39 @@ TEST(SystemMenu, EachShowingHasTheChooserOnlyWhileMakeSkinMenuIsOn)
         EXPECT_EQ(Shown, (std::vector<std::string>{Case.First, Case.Second}));
     }
 }
+
+TEST(SystemMenu, ACommandAddedToTheWindowsMenuAfterTheSkinShowsAtTheNextShowing)
+{
+    const std::string Standard = "skIR|skIM|skIS|skIN|skIX|-|";
+    const std::string Chooser = "SkinSelectItem|-|";
+    // The form's own item for 1026 (tagged with it) stands for the command; a plain one does not.
+    const struct {
+        const char* What;
+        bool OwnItem;
+        std::string Shown;
+    } Cases[] = {
+        {"copied", false, Chooser + Standard + "Stay on top=1026|-|skIC"},
+        {"the form's own item kept in its place, no copy", true, Chooser + "StayOnTop1|" + Standard + "skIC"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TChooserFixture Fixture;
+        if (Case.OwnItem) {
+            auto* Own = New<TMenuItem>(Fixture.Form);
+            Own->SetName("StayOnTop1");
+            Own->SetTag(1026);
+            Fixture.Form->Provider->SystemMenu()->Items()->Insert(0, Own);
+        }
+        AppendMenuA(Fixture.WindowMenu(), MF_STRING, 1026, "Stay on top");
+        std::vector<std::string> Shown;
+        SetPopupMenuTracker([&](TPopupMenu* Menu, TPoint) -> TMenuItem* {
+            Shown.push_back(Layout(Menu));
+            return nullptr;
+        });
+        Fixture.Form->Provider->ShowSkinSystemMenu(10, 10);
+        Fixture.Form->Provider->ShowSkinSystemMenu(10, 10);
+        SetPopupMenuTracker({});
+        EXPECT_EQ(Shown, (std::vector<std::string>{Case.Shown, Case.Shown}));
+    }
+}
 }  // namespace
