@@ -1,5 +1,7 @@
 #include "Components/xc/XcCaret.h"
 
+#include <algorithm>
+
 #include "Components/xc/XcDrawing.h"
 #include "platform/Graphics.h"
 #include "platform/ServiceSlot.h"
@@ -13,9 +15,14 @@ TServiceSlot<TXcCaretService> CaretServiceSlot;
 const TXcCaret* LiveCaret = nullptr;
 
 // The system's own blink time, also while the live caret blinks at a rate of its own.
-uint16_t SystemBlinkTime()
+unsigned SystemBlinkTime()
 {
-    return LiveCaret ? LiveCaret->SystemBlinkRate() : static_cast<uint16_t>(XcCaretService().GetCaretBlinkTime());
+    return LiveCaret ? LiveCaret->SystemBlinkRate() : XcCaretService().GetCaretBlinkTime();
+}
+
+uint16_t AsBlinkRate(unsigned Milliseconds)
+{
+    return static_cast<uint16_t>(std::min(Milliseconds, 0xFFFFu));
 }
 }  // namespace
 
@@ -60,7 +67,10 @@ void SetXcCaretService(TXcCaretService* Service)
 }
 
 TXcCaret::TXcCaret(TWinControl* AOwner)
-    : FOwner(AOwner), FBitmap(New<TBitmap>()), FSystemBlinkRate(SystemBlinkTime()), FBlinkRate(FSystemBlinkRate)
+    : FOwner(AOwner),
+      FBitmap(New<TBitmap>()),
+      FSystemBlinkRate(SystemBlinkTime()),
+      FBlinkRate(AsBlinkRate(FSystemBlinkRate))
 {
 }
 
@@ -120,8 +130,13 @@ void TXcCaret::CreateShape()
             Service.CreateCaret(Window, MadeBitmapHandle(), 0, 0);
         break;
     }
-    Service.SetCaretBlinkTime(FBlinkRate);
+    Service.SetCaretBlinkTime(BlinkTimeToSet());
     LiveCaret = this;
+}
+
+unsigned TXcCaret::BlinkTimeToSet() const
+{
+    return FBlinkRate == AsBlinkRate(FSystemBlinkRate) ? FSystemBlinkRate : FBlinkRate;
 }
 
 void TXcCaret::Show()
@@ -133,7 +148,7 @@ void TXcCaret::Show()
         FMade = true;
         CreateShape();
     }
-    XcCaretService().SetCaretBlinkTime(FBlinkRate);
+    XcCaretService().SetCaretBlinkTime(BlinkTimeToSet());
     XcCaretService().ShowCaret(FOwner->Handle());
 }
 

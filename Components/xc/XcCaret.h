@@ -77,13 +77,17 @@ public:
     // The height of the csDefault caret; the owner sets it to its line height.
     uint16_t LineHeight() const { return FLineHeight; }
     void SetLineHeight(uint16_t Value) { FLineHeight = Value; }
-    uint16_t SystemBlinkRate() const { return FSystemBlinkRate; }
+    // The system's time as it was read, whole: INFINITE (no blinking) does not fit 16 bits.
+    unsigned SystemBlinkRate() const { return FSystemBlinkRate; }
     bool Shown() const { return FShown; }
 
 private:
     HBITMAP MadeBitmapHandle();
     // DestroyShape without marking the caret not shown.
     void DestroyLiveCaret();
+    // The time the system blinks at while this caret lives: BlinkRate, or the system's own
+    // while BlinkRate is the 16-bit stand-in for it (a caret that never blinks stays still).
+    unsigned BlinkTimeToSet() const;
 
     TWinControl* FOwner;
     std::unique_ptr<TBitmap, TObjectDeleter> FBitmap;
@@ -91,7 +95,7 @@ private:
     std::unique_ptr<TBitmap, TObjectDeleter> FMadeBitmap;
     TXcCustomImageList* FImageList = nullptr;
     uint16_t FLineHeight = 0;
-    uint16_t FSystemBlinkRate;
+    unsigned FSystemBlinkRate;
     uint16_t FWidth = 2;
     uint16_t FHeight = 10;
     uint16_t FImageIndex = 0;

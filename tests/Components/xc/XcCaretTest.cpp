@@ -247,6 +247,22 @@ TEST_F(XcCaret, AssignCopiesBlinkRateSizeAndStyleOnly)
     EXPECT_EQ(Caret->BlinkRate(), 150);
 }
 
+TEST_F(XcCaret, ASystemWhoseCaretDoesNotBlinkKeepsItsCaretStill)
+{
+    // INFINITE is the system's "no blinking": it is kept whole, not cut to 16 bits.
+    Service.BlinkTime = INFINITE;
+    Caret = std::make_unique<TXcCaret>(Form.get());
+    Caret->SetLineHeight(13);
+    Caret->CreateShape();
+    Caret->Show();
+    EXPECT_EQ(Service.BlinkTime, INFINITE);
+    Caret->DestroyShape();
+    EXPECT_EQ(Service.BlinkTime, INFINITE);
+    Caret->Show();
+    Caret.reset();
+    EXPECT_EQ(Service.BlinkTime, INFINITE);
+}
+
 TEST_F(XcCaret, FreeingTheCaretDestroysItAndRestoresTheBlinkTime)
 {
     Caret->SetBlinkRate(200);
