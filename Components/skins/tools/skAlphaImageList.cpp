@@ -389,7 +389,9 @@ void CopyImages(TkAlphaImageList* Dest, TkAlphaImageList* Source)
         return;
     if (Source->HandleAllocated())
         ImageList_SetBkColor(Source->Handle(), CLR_NONE);
-    if (Dest->KeepItems() || HasState(Dest, csDesigning)) {
+    // The stored files are copied only while the source still holds them: a source at run
+    // time dropped them once its images were made, and its images are copied instead.
+    if ((Dest->KeepItems() || HasState(Dest, csDesigning)) && Source->Items()->Count() >= Source->Count()) {
         Dest->Items()->Assign(*Source->Items());
         Dest->GenerateImages();
         return;

@@ -235,6 +235,23 @@ TEST(skAlphaImageList, AssigningNilReleasesAndAnotherListCopies)
     Source->Free();
 }
 
+TEST(skAlphaImageList, AListThatKeepsItsItemsTakesTheImagesOfASourceThatDroppedItsFiles)
+{
+    TkAlphaImageList* Source = MakeList(20, 12);
+    Source->Items()->Add(ifPNG, SolidPng(20, 12, OpaqueBlue));
+    Source->Items()->Add(ifPNG, SolidPng(20, 12, HalfRed));
+    Source->Loaded();
+    ASSERT_EQ(Source->Items()->Count(), 0);
+
+    TkAlphaImageList* Dest = MakeList(16, 16);
+    Dest->SetKeepItems(true);
+    Dest->Assign(Source);
+    ASSERT_EQ(Dest->Count(), 2);
+    EXPECT_EQ(PixelAt(Raster(Dest, 0).get(), 10, 6), 0xFF0000DCu);
+    Dest->Free();
+    Source->Free();
+}
+
 // A 48 x 16 image of three cells: red, green, blue.
 TkAlphaImageList* ThreeCellList()
 {
