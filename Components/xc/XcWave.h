@@ -59,24 +59,26 @@ public:
 
     // Count 0 empties the wave. Otherwise Count bytes are read and taken when they are a
     // wave; other bytes leave the wave as it was. A Count beyond the bytes left raises
-    // EReadError before anything is read.
+    // EReadError before anything is read. The count, not the size of the whole stream,
+    // says the wave is empty: a stream that holds other data before the wave's would
+    // otherwise never give an empty one.
     void LoadSized(int64_t Count, TStream* Stream);
     // A 32-bit byte count, then the bytes: the form of the stored "Data" property, which
     // is stored only while the wave holds data.
     bool StoresData() const { return !IsEmpty(); }
-    void ReadData(TStream* Stream) { LoadWithSize(Stream); }
+    virtual void ReadData(TStream* Stream) { LoadWithSize(Stream); }
     void LoadWithSize(TStream* Stream);
     // The bytes from the stream's position to its end.
-    void LoadFromStream(TStream* Stream);
-    void LoadFromFile(const std::string& FileName);
+    virtual void LoadFromStream(TStream* Stream);
+    virtual void LoadFromFile(const std::string& FileName);
     void LoadPacked(TStream* Stream);
 
     // A wave without data gets an empty data buffer, which it keeps.
     void SaveData(TStream* Stream, bool WithSize);
-    void WriteData(TStream* Stream) { SaveData(Stream, true); }
+    virtual void WriteData(TStream* Stream) { SaveData(Stream, true); }
     void SaveWithSize(TStream* Stream) { SaveData(Stream, true); }
-    void SaveToStream(TStream* Stream) { SaveData(Stream, false); }
-    void SaveToFile(const std::string& FileName);
+    virtual void SaveToStream(TStream* Stream) { SaveData(Stream, false); }
+    virtual void SaveToFile(const std::string& FileName);
     void SavePacked(TStream* Stream);
 
     // Nil empties the wave; another wave's bytes are copied.

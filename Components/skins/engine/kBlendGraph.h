@@ -2,7 +2,8 @@
 // system call; these accessors bind once to a DIB and then address its pixels through the
 // first scan line and the distance between two scan lines. One instance of each is shared
 // by every painter (SharedFast24 and its siblings); every caller binds again before use,
-// and a painter keeps no binding across a call to another painter.
+// and a painter keeps no binding across a call to another painter, so one 24-bit accessor
+// serves where a second would only be a copy bound to the same picture.
 #pragma once
 
 #include <cstdint>

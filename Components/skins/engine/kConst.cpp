@@ -2,6 +2,8 @@
 
 #include "platform/core/FilePaths.h"
 
+// The unit's values are plain constants and one system metric; it makes no shared object,
+// so its shut-down has nothing to free.
 int DefaultScrollWidth = 16;
 
 namespace {

@@ -23,7 +23,8 @@ class TskMDIWnd : public TskBaseWnd {
     TARN_CLASS(TskMDIWnd, TskBaseWnd)
 public:
     // On the provider's form's MDI client, with a skin state of its own in the form's
-    // section.
+    // section rather than a section of the client's own: the client shows the form's image,
+    // so its background and colour answers are the form's.
     explicit TskMDIWnd(TkSkinProvider* AProvider);
     // Forgets the provider and its skin state; both belong to the form.
     ~TskMDIWnd() override;

@@ -48,7 +48,9 @@ private:
     std::unique_ptr<TMemoryStream, TObjectDeleter> FItemData;
 };
 
-// The image files of one image list, in image order.
+// The image files of one image list, in image order. A plain owned list rather than a
+// collection: the files are added as the list is made and dropped or copied whole, and
+// nothing deletes, inserts or moves one file or asks an item its place.
 class TkImgListItems {
 public:
     explicit TkImgListItems(TkAlphaImageList* Owner) : FOwner(Owner) {}
