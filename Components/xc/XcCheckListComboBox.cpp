@@ -49,6 +49,7 @@ TXcCheckListComboBox::TXcCheckListComboBox(TComponent* AOwner) : TXcCustomExtCom
 {
     Edit().SetAllowInput(false);
     Edit().SetDragText(false);
+    // Free text from the start, not only once loaded: a box built in code is never loaded.
     SetMaskType(FreeTextKind);
     CreateDropDown();
     // In the designer the hidden list takes no room.

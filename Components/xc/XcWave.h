@@ -63,8 +63,10 @@ public:
     // says the wave is empty: a stream that holds other data before the wave's would
     // otherwise never give an empty one.
     void LoadSized(int64_t Count, TStream* Stream);
-    // A 32-bit byte count, then the bytes: the form of the stored "Data" property, which
-    // is stored only while the wave holds data.
+    // The reading and writing operations are virtual for a derived wave; their order among
+    // the virtual functions is the compiler's, as nothing calls them through a table of its
+    // own. A 32-bit byte count, then the bytes: the form of the stored "Data" property,
+    // which is stored only while the wave holds data.
     bool StoresData() const { return !IsEmpty(); }
     virtual void ReadData(TStream* Stream) { LoadWithSize(Stream); }
     void LoadWithSize(TStream* Stream);

@@ -17,6 +17,8 @@ std::unique_ptr<TskFast24, TObjectDeleter> Fast24Instance;
 std::unique_ptr<TskFast32, TObjectDeleter> Fast32Instance;
 std::unique_ptr<TskFastSum24, TObjectDeleter> FastSum24Instance;
 
+// A nil bitmap is refused with the small ones: a painter handed none then paints nothing
+// instead of reading through nil.
 bool AtLeastTwoByTwo(const TBitmap* Bmp)
 {
     return Bmp && Bmp->Width() >= 2 && Bmp->Height() >= 2;

@@ -235,6 +235,9 @@ void CalcButtonLayout(const TRect& Client, TPoint GlyphSize, TPoint TextSize, in
 
 // One-pixel-high rectangles of the key-colour runs in the corners of a border image's first
 // cell (its top rows, or with Bottom its bottom rows), placed for a window Width wide.
+// Each list is kept by the window it shapes (a dialog's CornerRects), not by the unit: a
+// list of the unit would be shared by every window, and it goes with its window, so no
+// shut-down has one to clear.
 using TAOR = std::vector<TRect>;
 void AddMaskRegionParts(TAOR& Rects, int Width, const TkMaskData& Mask, int Y, bool Bottom);
 
