@@ -224,6 +224,9 @@ struct TBarOnForm {
         AddToolButton(Bar, tbsButton);
         AddToolButton(Bar, tbsSeparator);
         AddToolButton(Bar, tbsDropDown);
+        // The pointer rests where an earlier program in the same session left it: off the
+        // bar, no button starts hot.
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
         Form->Show();
         Pump();
     }
