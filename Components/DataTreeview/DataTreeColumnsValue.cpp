@@ -62,6 +62,19 @@ struct TColumnProperty {
     void (*Set)(TDataTreeColumn& Column, const TValue& Value);
 };
 
+// An integer property read and set through the column's own getter and setter, stored
+// when it is not Default.
+template <auto Getter, auto Setter, int32_t Default>
+constexpr TColumnProperty IntegerProperty(const char* Name)
+{
+    return {Name,
+            TKind::Integer,
+            {},
+            [](const TDataTreeColumn& C) { return (C.*Getter)() != Default; },
+            [](const TDataTreeColumn& C) -> TValue { return static_cast<int32_t>((C.*Getter)()); },
+            [](TDataTreeColumn& C, const TValue& V) { (C.*Setter)(Int(V)); }};
+}
+
 // Written in this order and applied in it, whatever the order of a value read: the options
 // before the settings that take their parent flags off, the limits before the width.
 const TColumnProperty Properties[] = {
@@ -79,18 +92,8 @@ const TColumnProperty Properties[] = {
              C.SetMaxWidth(Int(V));
          C.SetMinWidth(Int(V));
      }},
-    {"MaxWidth",
-     TKind::Integer,
-     {},
-     [](const TDataTreeColumn& C) { return C.MaxWidth() != 10000; },
-     [](const TDataTreeColumn& C) -> TValue { return C.MaxWidth(); },
-     [](TDataTreeColumn& C, const TValue& V) { C.SetMaxWidth(Int(V)); }},
-    {"Width",
-     TKind::Integer,
-     {},
-     [](const TDataTreeColumn& C) { return C.Width() != 50; },
-     [](const TDataTreeColumn& C) -> TValue { return C.Width(); },
-     [](TDataTreeColumn& C, const TValue& V) { C.SetWidth(Int(V)); }},
+    IntegerProperty<&TDataTreeColumn::MaxWidth, &TDataTreeColumn::SetMaxWidth, 10000>("MaxWidth"),
+    IntegerProperty<&TDataTreeColumn::Width, &TDataTreeColumn::SetWidth, 50>("Width"),
     {"Position",
      TKind::Integer,
      {},
@@ -100,12 +103,7 @@ const TColumnProperty Properties[] = {
     {"Style", TKind::Ident, StyleNames, [](const TDataTreeColumn& C) { return C.Style() != nsText; },
      [](const TDataTreeColumn& C) -> TValue { return C.Style(); },
      [](TDataTreeColumn& C, const TValue& V) { C.SetStyle(static_cast<TDataTreeColumnStyle>(Int(V))); }},
-    {"ImageIndex",
-     TKind::Integer,
-     {},
-     [](const TDataTreeColumn& C) { return C.ImageIndex() != -1; },
-     [](const TDataTreeColumn& C) -> TValue { return C.ImageIndex(); },
-     [](TDataTreeColumn& C, const TValue& V) { C.SetImageIndex(Int(V)); }},
+    IntegerProperty<&TDataTreeColumn::ImageIndex, &TDataTreeColumn::SetImageIndex, -1>("ImageIndex"),
     {"BiDiMode", TKind::Ident, BiDiModeNames,
      [](const TDataTreeColumn& C) { return !C.Options().Contains(coParentBidiMode); },
      [](const TDataTreeColumn& C) -> TValue { return C.BiDiMode(); },
@@ -114,24 +112,9 @@ const TColumnProperty Properties[] = {
      [](const TDataTreeColumn& C) { return C.Layout() != TDTHeaderColumnLayout::blGlyphLeft; },
      [](const TDataTreeColumn& C) -> TValue { return static_cast<int32_t>(C.Layout()); },
      [](TDataTreeColumn& C, const TValue& V) { C.SetLayout(static_cast<TDTHeaderColumnLayout>(Int(V))); }},
-    {"Margin",
-     TKind::Integer,
-     {},
-     [](const TDataTreeColumn& C) { return C.Margin() != 4; },
-     [](const TDataTreeColumn& C) -> TValue { return C.Margin(); },
-     [](TDataTreeColumn& C, const TValue& V) { C.SetMargin(Int(V)); }},
-    {"Spacing",
-     TKind::Integer,
-     {},
-     [](const TDataTreeColumn& C) { return C.Spacing() != 4; },
-     [](const TDataTreeColumn& C) -> TValue { return C.Spacing(); },
-     [](TDataTreeColumn& C, const TValue& V) { C.SetSpacing(Int(V)); }},
-    {"Tag",
-     TKind::Integer,
-     {},
-     [](const TDataTreeColumn& C) { return C.Tag() != 0; },
-     [](const TDataTreeColumn& C) -> TValue { return C.Tag(); },
-     [](TDataTreeColumn& C, const TValue& V) { C.SetTag(Int(V)); }},
+    IntegerProperty<&TDataTreeColumn::Margin, &TDataTreeColumn::SetMargin, 4>("Margin"),
+    IntegerProperty<&TDataTreeColumn::Spacing, &TDataTreeColumn::SetSpacing, 4>("Spacing"),
+    IntegerProperty<&TDataTreeColumn::Tag, &TDataTreeColumn::SetTag, 0>("Tag"),
     {"Alignment", TKind::Ident, AlignmentNames, [](const TDataTreeColumn& C) { return C.Alignment() != taLeftJustify; },
      [](const TDataTreeColumn& C) -> TValue { return C.Alignment(); },
      [](TDataTreeColumn& C, const TValue& V) { C.SetAlignment(static_cast<TAlignment>(Int(V))); }},
