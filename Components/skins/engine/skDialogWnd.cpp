@@ -847,9 +847,10 @@ void TskDialogWnd::HandleSkinCommand(TMessage& Message)
         DefaultHandling(Message);
         return;
     case SMC_GETUPDATING: Message.Result = SkinData->Updating ? 1 : 0; return;
-    // Also complex with a border mask wider than 30 pixels or a see-through section: the
-    // client area then shows part of the border or what lies behind, not a plain fill, and
-    // a child that took a plain colour would show a block of it there.
+    // A child asks this to learn whether the background under it changes with its place.
+    // Not only a gradient or an image make it so: a border mask wider than 30 pixels reaches
+    // into the client area and a see-through section shows what lies behind, so the dialog
+    // answers with the skin state's whole test, not the gradient and image alone.
     case SMC_HASCOMPLEXBG: Message.Result = SkinData->HasComplexBg() ? 1 : 0; return;
     case SMC_GETBGCOLOR: Message.Result = static_cast<intptr_t>(SkinData->GetBgColor(0, WndHandle)); return;
     case ReSubclassCommand:

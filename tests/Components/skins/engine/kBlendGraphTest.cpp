@@ -189,6 +189,20 @@ TBitmap* BgImage(int Width, int Height)
 }
 
 struct TMaskPainterTest : TSkinPaintFixture {};
+
+// A 30 x 20 skinned box at (5, 6) of Parent, framed by the image of BorderIndex, its cached
+// image all Untouched.
+TSkinBox* CornerBox(TWinControl* Parent, int BorderIndex)
+{
+    auto* Box = New<TSkinBox>(Parent);
+    Box->SetParent(Parent);
+    Box->SetBounds(5, 6, 30, 20);
+    TkCommonData* Data = Box->SkinData();
+    Data->BorderIndex = BorderIndex;
+    Data->InitCacheBmp();
+    FillPixels(Data->CacheBmp.get(), Rect(0, 0, 30, 20), Untouched);
+    return Box;
+}
 }
 
 TEST_F(TMaskPainterTest, MarginsTooWideForTheRectangleShrinkToItsWidth)
@@ -469,13 +483,8 @@ TEST_F(TMaskPainterTest, CornersTakeTheParentsColourOrItsImage)
                            {NarrowParent, true, "24-bit image"}};
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        auto* Box = New<TSkinBox>(Case.Parent);
-        Box->SetParent(Case.Parent);
-        Box->SetBounds(5, 6, 30, 20);
+        TSkinBox* Box = CornerBox(Case.Parent, fiPlainBorder);
         TkCommonData* Data = Box->SkinData();
-        Data->BorderIndex = fiPlainBorder;
-        Data->InitCacheBmp();
-        FillPixels(Data->CacheBmp.get(), Rect(0, 0, 30, 20), Untouched);
         FillCorners(Data, 0, cbTopLeft | cbBottomRight);
         auto Under = [&](int X, int Y) { return Case.FromImage ? BgAt(5 + X, 6 + Y) : RGB(10, 200, 30); };
         EXPECT_EQ(At(Data->CacheBmp.get(), 0, 0), Under(0, 0));
@@ -667,13 +676,8 @@ TEST_F(TMaskPainterTest, TheSeeThroughCornersOfAThirtyTwoBitBorderShowTheParent)
     } Cases[] = {{"colour", ColourParent, false}, {"image", ImageParent, true}};
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        auto* Box = New<TSkinBox>(Case.Parent);
-        Box->SetParent(Case.Parent);
-        Box->SetBounds(5, 6, 30, 20);
+        TSkinBox* Box = CornerBox(Case.Parent, Index);
         TkCommonData* Data = Box->SkinData();
-        Data->BorderIndex = Index;
-        Data->InitCacheBmp();
-        FillPixels(Data->CacheBmp.get(), Rect(0, 0, 30, 20), Untouched);
         FillAllCorners(Data, 1);
         auto Under = [&](int X, int Y) { return Case.FromImage ? BgAt(5 + X, 6 + Y) : RGB(10, 200, 30); };
         EXPECT_EQ(At(Data->CacheBmp.get(), 0, 0), Under(0, 0)) << "key pixel";
