@@ -990,7 +990,9 @@ void TXcCustomMaskEdit::TypeIntoDate(char C)
             }
         }
     } else {
-        TXcCustomEdit::TypeChar(C);
+        // A weekday name follows from the date, and outside the fields nothing is typed
+        // either: the character would replace the name, and the text would no longer read
+        // as a date.
         return;
     }
     SetSelStart(S0);

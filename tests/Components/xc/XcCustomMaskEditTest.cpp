@@ -805,6 +805,24 @@ TEST_F(XcDateEntry, DigitsTypedIntoALongMonthNameKeepTheDateReadable)
     EXPECT_EQ(Errors, 0);
 }
 
+// A weekday name follows from the date: neither a digit nor the separator typed into it
+// changes the date.
+TEST_F(XcDateEntry, TypingIntoAWeekdayNameLeavesTheDate)
+{
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    Edit->SetFocus();
+    Start("dddd dd MMMM yyyy", 2024, 1, 15);
+    ASSERT_EQ(Edit->Text(), "Monday    15 January   2024");
+    ASSERT_EQ(Edit->SelLength(), 6);
+    TypeText("3/");
+    EXPECT_EQ(Edit->Text(), "Monday    15 January   2024");
+    EXPECT_EQ(Date(), "2024-1-15");
+    Other->SetFocus();
+    Pump();
+    EXPECT_EQ(Date(), "2024-1-15");
+    EXPECT_EQ(Errors, 0);
+}
+
 TEST_F(XcDateEntry, ADayPastTheMonthsEndBecomesItsLastDay)
 {
     Start("dd/MM/yyyy", 2023, 2, 10);
