@@ -2,6 +2,7 @@
 // forms.
 #include "Components/xc/core/XcRadix.h"
 
+#include <ctime>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,25 @@ TEST(XcRadix, FloatTextsReadWithTheirFractionInTheBase)
     for (const std::string& Bad :
          {std::string("1.G"), std::string("G"), std::string("1-"), "1" + std::string(256, '0')})
         EXPECT_THROW(StrToFloatRadix(16, Bad), EConvertError) << Bad;
+}
+
+TEST(XcRadix, LongTextsBeyondTheLargestDoubleAreRefusedInTimeTheirLengthGives)
+{
+    const TFormatSettingsScope Pinned;
+    const struct {
+        int Radix;
+        std::string Text;
+    } Cases[]{{36, std::string(1'000'000, 'Z')},
+              {2, std::string(1'000'000, '1')},
+              {16, "-1" + std::string(1'000'000, '0') + ".8"},
+              {3, std::string(999'999, '0') + std::string(1'000'000, '2')}};
+    const std::clock_t Start = std::clock();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Radix) + ": " + C.Text.substr(0, 8) + "...");
+        EXPECT_THROW(StrToFloatRadix(C.Radix, C.Text), EConvertError);
+    }
+    // Processor time; every digit of the longest text read once would take far less.
+    EXPECT_LT(double(std::clock() - Start) / CLOCKS_PER_SEC, 1.0);
 }
 
 TEST(XcRadix, FloatsWriteTheirDigitsInTheBase)
