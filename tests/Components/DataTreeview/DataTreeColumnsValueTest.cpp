@@ -13,6 +13,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormValues.h"
 #include "tests/Components/DataTreeview/HeaderFixture.h"
+#include "tests/support/ProcessorTime.h"
 #include "tests/support/StreamBytes.h"
 
 namespace {
@@ -50,15 +51,7 @@ TFormBytes Collection(std::initializer_list<TFormBytes> Items)
     return Join({{vaCollection}, Join(Items), {vaNull}});
 }
 
-// The processor time this process has spent, and the most memory it has held in RAM.
-double ProcessorSeconds()
-{
-    FILETIME Created, Exited, Kernel, User;
-    GetProcessTimes(GetCurrentProcess(), &Created, &Exited, &Kernel, &User);
-    const auto Ticks = [](FILETIME T) { return uint64_t(T.dwHighDateTime) << 32 | T.dwLowDateTime; };
-    return double(Ticks(Kernel) + Ticks(User)) / 1e7;
-}
-
+// The most memory this process has held in RAM.
 size_t PeakWorkingSet()
 {
     PROCESS_MEMORY_COUNTERS Counters{};

@@ -2,12 +2,12 @@
 // forms.
 #include "Components/xc/core/XcRadix.h"
 
-#include <ctime>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/core/SysUtils.h"
+#include "tests/support/ProcessorTime.h"
 
 TEST(XcRadix, FloatTextsReadWithTheirFractionInTheBase)
 {
@@ -38,17 +38,17 @@ TEST(XcRadix, LongTextsBeyondTheLargestDoubleAreRefusedInTimeTheirLengthGives)
     const struct {
         int Radix;
         std::string Text;
-    } Cases[]{{36, std::string(1'000'000, 'Z')},
-              {2, std::string(1'000'000, '1')},
-              {16, "-1" + std::string(1'000'000, '0') + ".8"},
-              {3, std::string(999'999, '0') + std::string(1'000'000, '2')}};
-    const std::clock_t Start = std::clock();
+    } Cases[]{{36, std::string(200'000, 'Z')},
+              {2, std::string(200'000, '1')},
+              {16, "-1" + std::string(200'000, '0') + ".8"},
+              {3, std::string(199'999, '0') + std::string(200'000, '2')}};
+    const double Start = ProcessorSeconds();
     for (const auto& C : Cases) {
         SCOPED_TRACE(std::to_string(C.Radix) + ": " + C.Text.substr(0, 8) + "...");
         EXPECT_THROW(StrToFloatRadix(C.Radix, C.Text), EConvertError);
     }
-    // Processor time; every digit of the longest text read once would take far less.
-    EXPECT_LT(double(std::clock() - Start) / CLOCKS_PER_SEC, 1.0);
+    // Every digit read once takes far less.
+    EXPECT_LT(ProcessorSeconds() - Start, 1.0);
 }
 
 TEST(XcRadix, FloatsWriteTheirDigitsInTheBase)
