@@ -408,9 +408,9 @@ public:
     // read, or one of more than MaxValueColumns columns, raises EReadError and leaves the
     // columns as they were.
     virtual bool CanWriteColumns() const { return true; }
-    // A header shows the columns of a row's column set, whose parameters are counted in 16
-    // bits: a value of more columns was made by no header, and reading it would only spend
-    // memory and time on columns nobody shows.
+    // The headers of this system show an object's parameters as columns, and an object
+    // counts its parameters in 16 bits: a value of more columns was written by no header,
+    // and making them would only spend memory and time on columns nobody shows.
     static constexpr int MaxValueColumns = 65535;
     bool StoresColumns() const { return UseColumns() && CanWriteColumns(); }
     void WriteColumns(TStream* Stream);
