@@ -19,6 +19,7 @@
 #include "platform/ControlMessages.h"
 #include "platform/core/StringList.h"
 #include "platform/stdctrls/Menus.h"
+#include "tests/Components/skins/TestPngFiles.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 
 namespace {
@@ -109,6 +110,54 @@ TEST(SkinProviderFrame, TheRegionLeavesOutTheSkinsCornerPixels)
         EXPECT_FALSE(Fixture.InRegion(Out.X, Out.Y)) << Out.X << "," << Out.Y;
     for (TPoint In : {TPoint{Right / 2, 0}, TPoint{0, Bottom / 2}, TPoint{Right / 2, Bottom / 2}})
         EXPECT_TRUE(Fixture.InRegion(In.X, In.Y)) << In.X << "," << In.Y;
+}
+
+// A form whose border is a PNG: three 12 x 12 cells with margins of 4, opaque but for
+// some pixels of the top and left edges. Each cell's corner pixels are clear, the top-left
+// one white (a PNG's clear white is loaded as clear black); right of and under it a clear
+// pixel of another colour; then along the top a half clear pixel, an opaque one of the
+// key colour and, past the corner, a clear one in the edge.
+constexpr TColor PngBorderColor = RGB(120, 130, 140);
+
+testpng::TBytes PngBorder()
+{
+    testpng::TImage Png{36, 12, 8, 6, {}, {}};
+    for (int Y = 0; Y < 12; ++Y)
+        for (int X = 0; X < 36; ++X) {
+            const int CX = X % 12;
+            const bool Corner = (CX == 0 || CX == 11) && (Y == 0 || Y == 11);
+            const bool Beside = (CX == 1 && Y == 0) || (CX == 0 && Y == 1);
+            const bool InEdge = CX == 4 && Y == 0;
+            TColor Color = Beside ? RGB(10, 20, 30) : PngBorderColor;
+            uint16_t Alpha = Corner || Beside || InEdge ? 0 : 255;
+            if (CX == 0 && Y == 0)
+                Color = clWhite;
+            if (CX == 2 && Y == 0)
+                Alpha = 128;
+            if (CX == 3 && Y == 0)
+                Color = TransparentColor;
+            Png.Samples.insert(Png.Samples.end(), {GetRValue(Color), GetGValue(Color), GetBValue(Color), Alpha});
+        }
+    return testpng::File(Png, false);
+}
+
+TEST(SkinProviderFrame, TheRegionLeavesOutTheClearCornerPixelsOfAPngBorder)
+{
+    const std::string Section =
+        "[PNGFORM]\nCOLOR=" + std::to_string(FormColor) + "\nBORDERSMASK=!Border.png!3!0!0!4!4!4!4\n";
+    TFrameFixture Fixture(3, {}, Section, {{"Border.png", PngBorder()}});
+    Fixture.Form->Provider->SkinData()->SetSkinSection("PNGFORM");
+    Fixture.Show();
+    ASSERT_TRUE(Fixture.HasRegion());
+    const int Right = Fixture.Form->Width() - 1;
+    const int Bottom = Fixture.Form->Height() - 1;
+    for (TPoint Out :
+         {TPoint{0, 0}, TPoint{1, 0}, TPoint{0, 1}, TPoint{Right, 0}, TPoint{0, Bottom}, TPoint{Right, Bottom}})
+        EXPECT_FALSE(Fixture.InRegion(Out.X, Out.Y)) << Out.X << "," << Out.Y;
+    for (TPoint In :
+         {TPoint{2, 0}, TPoint{3, 0}, TPoint{4, 0}, TPoint{1, 1}, TPoint{Right - 1, 0}, TPoint{Right / 2, Bottom / 2}})
+        EXPECT_TRUE(Fixture.InRegion(In.X, In.Y)) << In.X << "," << In.Y;
+    EXPECT_EQ(Fixture.Form->Provider->SkinData()->CacheBmp->Canvas()->Pixels(1, Bottom - 1), PngBorderColor);
 }
 
 // A maximised form hides its frame beyond the screen's edge; one kept smaller by its
