@@ -502,6 +502,20 @@ void CopyBitmapChannel(TBitmap* Bmp32, TBitmap* Bmp8, int Channel, bool ToBmp8)
     }
 }
 
+void OpaqueExceptColour(TBitmap* Bmp32, uint32_t Key, const std::vector<bool>* Masked)
+{
+    if (!Bmp32 || Bmp32->PixelFormat() != pf32bit)
+        return;
+    for (int Y = 0; Y < Bmp32->Height(); ++Y) {
+        auto* Row = static_cast<uint32_t*>(Bmp32->ScanLine(Y));
+        for (int X = 0; X < Bmp32->Width(); ++X) {
+            const uint32_t Colour = Row[X] & 0xFFFFFF;
+            const bool Clear = Colour == Key || (Masked && (*Masked)[size_t(Y) * size_t(Bmp32->Width()) + size_t(X)]);
+            Row[X] = Clear ? Colour : Colour | 0xFF000000;
+        }
+    }
+}
+
 void TileGraphic(TCanvas* Canvas, const TRect& R, TGraphic* Graphic)
 {
     if (!Canvas || !Graphic || Graphic->Empty() || Graphic->Width() <= 0 || Graphic->Height() <= 0)
