@@ -79,8 +79,9 @@ public:
     TNotifyEvent OnClickCheck;
 
 protected:
-    void CreateWnd() override;
-    void DestroyWnd() override;
+    // The states travel with their items while the list has no window.
+    intptr_t KeepItemData(int Index) override;
+    void RestoreItemData(int Index, intptr_t Kept) override;
     void Dispatch(TMessage& Message) override;
     void DrawItem(int Index, TRect Rect, TOwnerDrawState State) override;
     void KeyPress(char& Key) override;
@@ -107,11 +108,4 @@ private:
     bool FBtnDefault = true;
     uint8_t FBtnGap = 0;
     bool FSelectByClick = false;
-    struct TSavedState {
-        int32_t UserData;
-        uint8_t State;
-        uint8_t Disabled;
-    };
-    // The states of the items while the window is made again, by item index.
-    std::vector<TSavedState> FSavedStates;
 };

@@ -44,8 +44,14 @@ struct TListMessages {
 
 class TListControlItems : public TItemStrings {
 public:
-    TListControlItems(TWinControl* Control, TListMessages Messages, bool& Sorted, int& ItemIndex)
-        : FControl(Control), FMessages(Messages), FSorted(Sorted), FItemIndex(ItemIndex)
+    // SavedSelection: the selected places a list without a window keeps (none for a combo box).
+    TListControlItems(TWinControl* Control, TListMessages Messages, bool& Sorted, int& ItemIndex,
+                      std::vector<int>* SavedSelection = nullptr)
+        : FControl(Control),
+          FMessages(Messages),
+          FSorted(Sorted),
+          FItemIndex(ItemIndex),
+          FSavedSelection(SavedSelection)
     {
     }
 
@@ -75,28 +81,47 @@ public:
     void InsertObject(int Index, const std::string& S, TObject* AObject) override
     {
         InsertItem(Index, S, AObject);
-        if (FControl->HandleAllocated())
+        FKeptData.insert(FKeptData.begin() + Index, 0);
+        if (FControl->HandleAllocated()) {
             SendMessageA(FControl->Handle(), FMessages.InsertString, static_cast<WPARAM>(Index),
                          reinterpret_cast<LPARAM>(S.c_str()));
-        else if (FItemIndex >= Index)
+            return;
+        }
+        if (FItemIndex >= Index)
             ++FItemIndex;
+        if (FSavedSelection)
+            for (int& Selected : *FSavedSelection)
+                if (Selected >= Index)
+                    ++Selected;
     }
     void Delete(int Index) override
     {
         DeleteItem(Index);
-        if (FControl->HandleAllocated())
+        FKeptData.erase(FKeptData.begin() + Index);
+        if (FControl->HandleAllocated()) {
             SendMessageA(FControl->Handle(), FMessages.DeleteString, static_cast<WPARAM>(Index), 0);
-        else if (FItemIndex == Index)
+            return;
+        }
+        if (FItemIndex == Index)
             FItemIndex = -1;
         else if (FItemIndex > Index)
             --FItemIndex;
+        if (FSavedSelection) {
+            std::erase(*FSavedSelection, Index);
+            for (int& Selected : *FSavedSelection)
+                if (Selected > Index)
+                    --Selected;
+        }
     }
     void Clear() override
     {
         FItems.clear();
+        FKeptData.clear();
         FItemIndex = -1;
         if (FControl->HandleAllocated())
             SendMessageA(FControl->Handle(), FMessages.ResetContent, 0, 0);
+        else
+            ForgetSelection();
     }
     void Exchange(int Index1, int Index2) override
     {
@@ -149,22 +174,30 @@ public:
         if (FControl->HandleAllocated()) {
             SendMessageA(FControl->Handle(), FMessages.ResetContent, 0, 0);
             FillWindow(FControl->Handle());
-            for (size_t I = 0; I < Ordered.size(); ++I)
-                GiveWindowData(static_cast<int>(I), Ordered[I].Data);
+        } else {
+            ForgetSelection();
         }
+        for (size_t I = 0; I < Ordered.size(); ++I)
+            GiveWindowData(static_cast<int>(I), Ordered[I].Data);
         SelectIndex(NewSelected);
     }
+
+    // A descendant's value for an item while the control has no window; it moves with its
+    // item as items are put in, taken out, replaced, exchanged and sorted in the meantime.
+    intptr_t KeptData(int Index) const { return FKeptData[static_cast<size_t>(Index)]; }
+    void SetKeptData(int Index, intptr_t Data) { FKeptData[static_cast<size_t>(Index)] = Data; }
 
     std::function<int()> CurrentIndex;
     std::function<void(int)> SelectIndex;
 
 private:
     // The window's own data of an item (a descendant's, apart from the Objects kept here),
-    // taken off it while the item is put in again, so that deleting it frees nothing.
+    // taken off it while the item is put in again, so that deleting it frees nothing; the
+    // value kept for it while there is no window.
     LPARAM TakeWindowData(int Index)
     {
         if (!FControl->HandleAllocated())
-            return 0;
+            return std::exchange(FKeptData[static_cast<size_t>(Index)], 0);
         const HWND Wnd = FControl->Handle();
         const LPARAM Data = SendMessageA(Wnd, FMessages.GetItemData, static_cast<WPARAM>(Index), 0);
         SendMessageA(Wnd, FMessages.SetItemData, static_cast<WPARAM>(Index), 0);
@@ -174,12 +207,22 @@ private:
     {
         if (FControl->HandleAllocated())
             SendMessageA(FControl->Handle(), FMessages.SetItemData, static_cast<WPARAM>(Index), Data);
+        else
+            FKeptData[static_cast<size_t>(Index)] = Data;
+    }
+    // Items cleared or sorted without a window lose their selection, as they do in one.
+    void ForgetSelection()
+    {
+        if (FSavedSelection)
+            FSavedSelection->clear();
     }
 
     TWinControl* FControl;
     TListMessages FMessages;
     bool& FSorted;
     int& FItemIndex;
+    std::vector<int>* FSavedSelection;
+    std::vector<intptr_t> FKeptData;
 };
 
 namespace {
@@ -699,7 +742,7 @@ TCustomListBox::TCustomListBox(TComponent* AOwner)
     : TWinControl(AOwner),
       FItems(new TListControlItems(this,
                                    {LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT, LB_GETITEMDATA, LB_SETITEMDATA},
-                                   FSorted, FItemIndex)),
+                                   FSorted, FItemIndex, &FSavedSelection)),
       FCanvas(New<TControlCanvas>())
 {
     FItems->AfterConstruction();
@@ -772,6 +815,11 @@ void TCustomListBox::CreateWnd()
             SendMessageA(FHandle, LB_SETCURSEL, static_cast<WPARAM>(FItemIndex), 0);
         }
         SendMessageA(FHandle, LB_SETTOPINDEX, static_cast<WPARAM>(FTopIndex), 0);
+        for (int I = 0; I < Count(); ++I)
+            if (const intptr_t Kept = FItems->KeptData(I)) {
+                FItems->SetKeptData(I, 0);
+                RestoreItemData(I, Kept);
+            }
     } catch (...) {
         ExcludeControlState(csCreating);
         throw;
@@ -787,6 +835,8 @@ void TCustomListBox::DestroyWnd()
     FSavedSelection.clear();
     if (FMultiSelect)
         FSavedSelection = WindowSelection();
+    for (int I = 0; I < Count(); ++I)
+        FItems->SetKeptData(I, KeepItemData(I));
     inherited::DestroyWnd();
 }
 

@@ -558,6 +558,11 @@ protected:
     // The items the window shows, which selection and places count in: the items kept,
     // unless a descendant gives its window items that it does not keep.
     virtual int ItemCount() const { return Count(); }
+    // What a descendant keeps of an item while the list has no window, as its window goes;
+    // the value moves with its item as items change in the meantime and is given back to
+    // the item in the next window. 0 keeps nothing.
+    virtual intptr_t KeepItemData(int) { return 0; }
+    virtual void RestoreItemData(int, intptr_t) {}
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
     void DestroyWnd() override;

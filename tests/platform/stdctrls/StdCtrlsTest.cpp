@@ -9,6 +9,7 @@
 #include "tests/platform/StdCtrlsFixture.h"
 #include "tests/platform/stdctrls/StdCtrlsShowcase.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/WindowRecreation.h"
 
 namespace {
 // A plain object to hang beside list items.
@@ -608,4 +609,55 @@ TEST(StdCtrls, AFormWithTheStandardControlsLaysThemOutAndShowsThem)
     GetWindowRect(Form->Handle(), &Window);
     EXPECT_EQ(Picture->Canvas()->Pixels(Status.X - Window.left, Status.Y - Window.top), ColorToRGB(clBtnFace));
     EXPECT_EQ(Picture->Canvas()->Pixels(Cell.X - Window.left, Cell.Y - Window.top), clWhite);
+}
+
+// A list's selection belongs to its items: items inserted, deleted, replaced, exchanged,
+// sorted or cleared while the list has no window leave the selection where the same change
+// made with the window leaves it.
+TEST(StdCtrls, AListsSelectionFollowsItsItemsChangedWithoutAWindow)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TListBox*)> Change;
+    };
+    const TCase Cases[] = {
+        {"inserted before", [](TListBox* L) { L->Items()->Insert(0, "new"); }},
+        {"inserted after", [](TListBox* L) { L->Items()->Insert(2, "new"); }},
+        {"deleted before", [](TListBox* L) { L->Items()->Delete(0); }},
+        {"selected deleted", [](TListBox* L) { L->Items()->Delete(1); }},
+        {"replaced", [](TListBox* L) { L->Items()->Put(3, "renamed"); }},
+        {"exchanged", [](TListBox* L) { L->Items()->Exchange(0, 1); }},
+        {"sorted", [](TListBox* L) { L->SetSorted(true); }},
+        {"items cleared and filled", [](TListBox* L) { L->Items()->SetCommaText("x,y,z,w"); }},
+        {"selected deleted by the list", [](TListBox* L) { L->DeleteSelected(); }},
+    };
+    TForm* Form = MakeForm(300, 200);
+    Form->Show();
+    for (const bool Multi : {false, true}) {
+        for (const TCase& Case : Cases) {
+            SCOPED_TRACE(std::string(Case.Name) + (Multi ? ", multiple selection" : ""));
+            const auto Make = [&]() -> TWinControl* {
+                auto* List = Place<TListBox>(Form, 8, 8, 150, 120);
+                List->SetMultiSelect(Multi);
+                List->Items()->SetCommaText("c,a,d,b");
+                List->SetSelected(1, true);
+                if (Multi)
+                    List->SetSelected(3, true);
+                return List;
+            };
+            // The focused item of a multiple selection keeps its place as items come and
+            // go, with the window or without; the selection marks are what follow the items.
+            const auto Read = [Multi](TWinControl* Control) {
+                auto* List = static_cast<TListBox*>(Control);
+                std::string Text;
+                for (int I = 0; I < List->Count(); ++I)
+                    Text += List->Items()->Strings(I) + (List->Selected(I) ? "* " : " ");
+                return Multi ? Text : Text + "index " + std::to_string(List->ItemIndex());
+            };
+            const TWindowlessChange Run = ChangeWithAndWithoutWindow(
+                Make, [&](TWinControl* C) { Case.Change(static_cast<TListBox*>(C)); }, Read);
+            EXPECT_EQ(Run.WithoutWindow, Run.WithWindow);
+        }
+    }
+    Form->Free();
 }
