@@ -245,6 +245,14 @@ TWinControl* FindControl(HWND Handle)
     return static_cast<TWinControl*>(GetPropA(Handle, ControlPropertyName()));
 }
 
+bool InRecreation(TControl* Control)
+{
+    for (; Control; Control = Control->Parent())
+        if (Control->ControlState().Contains(csRecreating))
+            return true;
+    return false;
+}
+
 TWinControl* FindKitWindow(TPoint Pos)
 {
     for (HWND Wnd = WindowFromPoint(POINT{Pos.X, Pos.Y}); Wnd; Wnd = GetParent(Wnd))

@@ -18,6 +18,7 @@
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/support/StubThemes.h"
+#include "tests/support/WindowRecreation.h"
 
 namespace {
 
@@ -341,6 +342,31 @@ TEST_F(XcCustomControlTest, AfterEnterAndExitArriveOnlyOnceTheFocusChangeIsDone)
     EXPECT_EQ(Log, "");
     Application->ProcessMessages();
     EXPECT_EQ(Log, "enter;exit;");
+}
+
+// Making the window again is no focus change: neither the platform's enter and exit nor
+// the after events tell of it, focused or not; a focus change after it still tells both.
+TEST_F(XcCustomControlTest, MakingTheWindowAgainIsNoFocusChange)
+{
+    auto* Other = New<TTestControl>(Form.get());
+    Other->SetParent(Form.get());
+    Other->SetBounds(100, 10, 60, 40);
+    Form->Show();
+    TFocusEventLog Log(Control);
+    Control->OnAfterEnter = Log.Noter("AfterEnter");
+    Control->OnAfterExit = Log.Noter("AfterExit");
+    for (const bool Focused : {true, false}) {
+        SCOPED_TRACE(Focused ? "focused" : "not focused");
+        const HWND Before = Control->Handle();
+        EXPECT_EQ(RecreateWindow(Control, Focused, Log), "");
+        EXPECT_NE(Control->Handle(), Before);
+        EXPECT_EQ(Control->Focused(), Focused);
+    }
+    Control->SetFocus();
+    Application->ProcessMessages();
+    Other->SetFocus();
+    Application->ProcessMessages();
+    EXPECT_EQ(Log.Take(), "Enter; AfterEnter; Exit; AfterExit");
 }
 
 TEST_F(XcCustomControlTest, TransparencyDropsOpaquenessAndRecreatesAShownWindow)

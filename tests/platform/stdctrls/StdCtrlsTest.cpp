@@ -101,8 +101,9 @@ TEST(StdCtrls, AnEditKeepsItsStateWhenItsWindowIsMadeAgain)
     Edit->SetCharCase(ecUpperCase);
     EXPECT_EQ(Edit->Text(), "ABC");
     EXPECT_TRUE(Edit->Modified());
+    Edit->SetSelStart(3);
     Type(Edit, "d");
-    EXPECT_EQ(Edit->Text().back(), 'D');
+    EXPECT_EQ(Edit->Text(), "ABCD");
     Edit->SetPasswordChar('*');
     EXPECT_EQ(SendMessageA(Edit->Handle(), EM_GETPASSWORDCHAR, 0, 0), '*');
     EXPECT_FALSE(GetWindowLongA(Edit->Handle(), GWL_STYLE) & ES_OEMCONVERT);
