@@ -1152,8 +1152,12 @@ void TControl::WMMouseMove(TWMMouse Message)
 void TControl::WMMouseWheel(TMessage& Message)
 {
     TWMMouseWheel Wheel{Message};
+    const uintptr_t Keys = Message.WParam;
     Message.WParam = MouseWheelWParam(KeysToShiftState(Wheel.Keys()), Wheel.WheelDelta());
     MouseWheelHandler(Message);
+    // The platform passes an unhandled wheel on to the parent's window, which reads the
+    // message's own keys again.
+    Message.WParam = Keys;
     if (Message.Result == 0)
         DefaultHandler(Message);
 }
