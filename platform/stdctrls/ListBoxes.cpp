@@ -418,6 +418,28 @@ LRESULT CALLBACK TCustomComboBox::ChildProc(HWND Wnd, UINT Msg, WPARAM WParam, L
     return Message.Result;
 }
 
+namespace {
+bool IsKeyMessage(UINT Msg)
+{
+    return Msg == WM_KEYDOWN || Msg == WM_SYSKEYDOWN || Msg == WM_CHAR || Msg == WM_KEYUP || Msg == WM_SYSKEYUP;
+}
+}  // namespace
+
+// The key events fire for the first of the box's windows that gets a key: the platform hands
+// some keys on from the box to its list or edit, and from the edit to the list, and such a
+// copy is no new key.
+bool TCustomComboBox::KeyHandled(TMessage& Message)
+{
+    if (FKeyDepth > 0)
+        return false;
+    switch (Message.Msg) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: return DoKeyDown(TWMKey{Message});
+    case WM_CHAR: return DoKeyPress(TWMKey{Message});
+    default: return DoKeyUp(TWMKey{Message});
+    }
+}
+
 void TCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC ComboProc)
 {
     switch (Message.Msg) {
@@ -428,18 +450,15 @@ void TCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC Com
         break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-        if (DoKeyDown(TWMKey{Message}))
-            return;
-        break;
     case WM_CHAR:
-        if (DoKeyPress(TWMKey{Message}))
-            return;
-        break;
     case WM_KEYUP:
-    case WM_SYSKEYUP:
-        if (DoKeyUp(TWMKey{Message}))
+    case WM_SYSKEYUP: {
+        if (KeyHandled(Message))
             return;
-        break;
+        const TCounterGuard Handing(FKeyDepth);
+        Message.Result = CallWindowProcA(ComboProc, ComboWnd, Message.Msg, Message.WParam, Message.LParam);
+        return;
+    }
     case WM_CONTEXTMENU:
         Message.Result = Perform(WM_CONTEXTMENU, reinterpret_cast<uintptr_t>(FHandle), Message.LParam);
         if (Message.Result != 0)
@@ -701,6 +720,15 @@ void TCustomComboBox::CNMeasureItem(TMessage& Message)
 
 void TCustomComboBox::Dispatch(TMessage& Message)
 {
+    if (IsKeyMessage(Message.Msg)) {
+        if (FKeyDepth > 0) {
+            DefaultHandler(Message);
+            return;
+        }
+        const TCounterGuard Handing(FKeyDepth);
+        inherited::Dispatch(Message);
+        return;
+    }
     switch (Message.Msg) {
     case CN_COMMAND: CNCommand(Message); break;
     case CN_DRAWITEM: CNDrawItem(Message); break;

@@ -479,6 +479,9 @@ private:
     void CNMeasureItem(TMessage& Message);
     void SubclassChild(HWND Child);
     void RestoreChild(HWND Child);
+    // Fires the key event of a key message unless the key is a copy handed on between the
+    // box's windows; true when the handler swallowed the key.
+    bool KeyHandled(TMessage& Message);
     bool IsOwnerDraw() const { return FStyle == csOwnerDrawFixed || FStyle == csOwnerDrawVariable; }
     // The open list's height that the window's height carries below the closed height.
     int DropDownExtent();
@@ -493,6 +496,8 @@ private:
     TEditCharCase FCharCase = ecNormal;
     bool FAutoComplete = true;
     bool FDroppedDown = false;
+    // Above 0 while one of the box's windows handles a key.
+    int FKeyDepth = 0;
     // Set while the control itself resizes its window, until the resize is seen.
     bool FOwnResize = false;
     HWND FEditHandle = nullptr;

@@ -8,6 +8,7 @@
 #include "tests/platform/ControlsFixture.h"
 #include "tests/platform/StdCtrlsFixture.h"
 #include "tests/platform/stdctrls/StdCtrlsShowcase.h"
+#include "tests/support/InputEvents.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/WindowRecreation.h"
 
@@ -365,6 +366,34 @@ TEST(StdCtrls, OwnerDrawnComboBoxAsksForEachItem)
     EXPECT_EQ(SendMessageA(Combo->Handle(), CB_GETITEMHEIGHT, 2, 0), 22);
     EXPECT_FALSE(Drawn.empty());
     EXPECT_EQ(Drawn.back(), 2);
+    Form->Free();
+}
+
+// A key reaches a combo box's key events once, whichever of its windows has the focus, as
+// it reaches a plain edit's: the copy the platform hands on from one part of the box to
+// another is no second key.
+TEST(StdCtrls, AComboBoxHearsEachKeyOnce)
+{
+    TForm* Form = MakeForm(300, 200);
+    auto* Edit = Place<TEdit>(Form, 8, 120, 100, 21);
+    Form->Show();
+    const auto KeyEvents = [](TWinControl* Control, WORD Key) {
+        Control->SetFocus();
+        Pump();
+        TInputEventLog Log(Control);
+        PostKeyStroke(GetFocus(), Key, {});
+        return Log.Take();
+    };
+    for (const TComboBoxStyle Style : {csDropDown, csSimple, csDropDownList}) {
+        auto* Combo = Place<TComboBox>(Form, 8, 8, 150, 100);
+        Combo->SetStyle(Style);
+        Combo->Items()->SetCommaText("a,b,c");
+        for (const WORD Key : {WORD('Q'), WORD(VK_DOWN), WORD(VK_F5)}) {
+            SCOPED_TRACE("style " + std::to_string(Style) + ", key " + std::to_string(Key));
+            EXPECT_EQ(KeyEvents(Combo, Key), KeyEvents(Edit, Key));
+        }
+        Combo->Free();
+    }
     Form->Free();
 }
 
