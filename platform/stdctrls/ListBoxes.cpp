@@ -354,12 +354,16 @@ void TCustomComboBox::CreateParams(TCreateParams& Params)
 
 void TCustomComboBox::CreateWnd()
 {
+    // A box with an edit part keeps a text of no item; the window is made without it.
+    const std::string Text = FText;
     IncludeControlState(csCreating);
     try {
         inherited::CreateWnd();
         FItems->FillWindow(FHandle);
         if (FItemIndex >= 0)
             SendMessageA(FHandle, CB_SETCURSEL, static_cast<WPARAM>(FItemIndex), 0);
+        else if ((FStyle == csDropDown || FStyle == csSimple) && !Text.empty())
+            SetWindowTextA(FHandle, Text.c_str());
         SendMessageA(FHandle, CB_LIMITTEXT, static_cast<WPARAM>(FMaxLength), 0);
         if (FStyle == csOwnerDrawFixed) {
             SendMessageA(FHandle, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), FItemHeight);

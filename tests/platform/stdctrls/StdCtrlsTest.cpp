@@ -397,6 +397,79 @@ TEST(StdCtrls, AComboBoxHearsEachKeyOnce)
     Form->Free();
 }
 
+// A text typed into a combo box that matches no item is its text still when the box's window
+// is made again, and so is one set while the box has no window.
+TEST(StdCtrls, AComboBoxKeepsATextOfNoItemThroughANewWindow)
+{
+    TForm* Form = MakeForm(300, 200);
+    Form->Show();
+    const auto Make = [&]() -> TWinControl* {
+        auto* Combo = Place<TComboBox>(Form, 8, 8, 150, 100);
+        Combo->Items()->SetCommaText("a,b,c");
+        return Combo;
+    };
+    for (const TComboBoxStyle Style : {csDropDown, csSimple}) {
+        SCOPED_TRACE("style " + std::to_string(Style));
+        auto* Combo = static_cast<TComboBox*>(Make());
+        Combo->SetStyle(Style);
+        Combo->SetText("typed");
+        TFocusEventLog Log(Combo);
+        RecreateWindow(Combo, true, Log);
+        EXPECT_EQ(Combo->Text(), "typed");
+        EXPECT_EQ(Combo->ItemIndex(), -1);
+        const TWindowlessChange Run = ChangeWithAndWithoutWindow(
+            [&] {
+                auto* Made = static_cast<TComboBox*>(Make());
+                Made->SetStyle(Style);
+                return Made;
+            },
+            [](TWinControl* C) { static_cast<TComboBox*>(C)->SetText("later"); },
+            [](TWinControl* C) { return static_cast<TComboBox*>(C)->Text(); });
+        EXPECT_EQ(Run.WithWindow, "later");
+        EXPECT_EQ(Run.WithoutWindow, "later");
+    }
+    Form->Free();
+}
+
+// A text set while an edit has no window leaves the selection and the modified mark as the
+// same text set in its window does.
+TEST(StdCtrls, AnEditsTextSetWithoutAWindowEndsAsInTheWindow)
+{
+    TForm* Form = MakeForm(300, 200);
+    Form->Show();
+    struct TCase {
+        const char* Name;
+        std::function<TCustomEdit*()> Make;
+        std::function<void(TCustomEdit*)> Change;
+    };
+    const TCase Cases[] = {
+        {"edit", [&] { return static_cast<TCustomEdit*>(Place<TEdit>(Form, 8, 8, 150, 21)); },
+         [](TCustomEdit* E) { E->SetText("changed"); }},
+        {"memo", [&] { return static_cast<TCustomEdit*>(Place<TMemo>(Form, 8, 8, 150, 80)); },
+         [](TCustomEdit* E) { static_cast<TMemo*>(E)->Lines()->Insert(0, "zero"); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const TWindowlessChange Run = ChangeWithAndWithoutWindow(
+            [&]() -> TWinControl* {
+                TCustomEdit* Edit = Case.Make();
+                Edit->SetText("one\r\ntwo");
+                Edit->SetSelStart(5);
+                Edit->SetSelLength(2);
+                Edit->SetModified(true);
+                return Edit;
+            },
+            [&](TWinControl* C) { Case.Change(static_cast<TCustomEdit*>(C)); },
+            [](TWinControl* C) {
+                auto* Edit = static_cast<TCustomEdit*>(C);
+                return Edit->Text() + " selected " + std::to_string(Edit->SelStart()) + "+" +
+                       std::to_string(Edit->SelLength()) + (Edit->Modified() ? " modified" : "");
+            });
+        EXPECT_EQ(Run.WithoutWindow, Run.WithWindow);
+    }
+    Form->Free();
+}
+
 TEST(StdCtrls, ListBoxSelectionWithObjectsAndMultipleSelection)
 {
     TForm* Form = MakeForm(200, 160);
