@@ -346,6 +346,13 @@ intptr_t TXcCustomCheckListBox::KeepItemData(int Index)
     return Data ? PackedState(*Data) : 0;
 }
 
+uint8_t TXcCustomCheckListBox::KeptState(int Index) const
+{
+    TXcButtonListData Data;
+    UnpackState(KeptItemData(Index), Data);
+    return Data.State;
+}
+
 void TXcCustomCheckListBox::RestoreItemData(int Index, intptr_t Kept)
 {
     TXcButtonListData* Data = MakeItemState(Index);

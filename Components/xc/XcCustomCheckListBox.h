@@ -45,6 +45,8 @@ public:
     uint8_t GetState(int Index);
     void SetState(int Index, uint8_t State);
     bool GetItemEnabled(int Index);
+    // The state an item keeps while the list has no window; no window is made for it.
+    uint8_t KeptState(int Index) const;
     int32_t GetItemData(int Index);
     void SetItemData(int Index, int32_t Data);
     // Does what a click on the item's button does, then OnClickCheck.

@@ -867,9 +867,19 @@ void TCustomListBox::DestroyWnd()
     FSavedSelection.clear();
     if (FMultiSelect)
         FSavedSelection = WindowSelection();
+    KeepItemsData();
+    inherited::DestroyWnd();
+}
+
+void TCustomListBox::KeepItemsData()
+{
     for (int I = 0; I < Count(); ++I)
         FItems->SetKeptData(I, KeepItemData(I));
-    inherited::DestroyWnd();
+}
+
+intptr_t TCustomListBox::KeptItemData(int Index) const
+{
+    return FItems->KeptData(Index);
 }
 
 std::vector<int> TCustomListBox::WindowSelection()

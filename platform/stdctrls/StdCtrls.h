@@ -568,6 +568,11 @@ protected:
     // the item in the next window. 0 keeps nothing.
     virtual intptr_t KeepItemData(int) { return 0; }
     virtual void RestoreItemData(int, intptr_t) {}
+    // Keeps what KeepItemData gives for every item now, as DestroyWnd does: for a window
+    // that goes without it, with its parent's.
+    void KeepItemsData();
+    // What is kept of an item while the list has no window; 0 while it has one.
+    intptr_t KeptItemData(int Index) const;
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
     void DestroyWnd() override;
