@@ -834,6 +834,11 @@ void TCustomListBox::CreateWnd()
         FItems->FillWindow(FHandle);
         if (FStyle == lbOwnerDrawFixed)
             SendMessageA(FHandle, LB_SETITEMHEIGHT, 0, FItemHeight);
+        // An item chosen while there was no window shows, as choosing it in one scrolls it
+        // into view from the list's scroll place; otherwise the list keeps that place.
+        const bool ShowChosen = std::exchange(FChosenWithoutWindow, false);
+        if (ShowChosen)
+            SendMessageA(FHandle, LB_SETTOPINDEX, static_cast<WPARAM>(FTopIndex), 0);
         if (FMultiSelect) {
             // Every item in one message: a list may show a great many.
             if (!FSavedSelection.empty() && static_cast<int>(FSavedSelection.size()) == ItemCount())
@@ -846,7 +851,8 @@ void TCustomListBox::CreateWnd()
         } else if (FItemIndex >= 0) {
             SendMessageA(FHandle, LB_SETCURSEL, static_cast<WPARAM>(FItemIndex), 0);
         }
-        SendMessageA(FHandle, LB_SETTOPINDEX, static_cast<WPARAM>(FTopIndex), 0);
+        if (!ShowChosen)
+            SendMessageA(FHandle, LB_SETTOPINDEX, static_cast<WPARAM>(FTopIndex), 0);
         for (int I = 0; I < Count(); ++I)
             if (const intptr_t Kept = FItems->KeptData(I)) {
                 FItems->SetKeptData(I, 0);
@@ -918,6 +924,7 @@ void TCustomListBox::SetItemIndex(int Value)
         Value = -1;
     if (!HandleAllocated()) {
         FItemIndex = Value;
+        FChosenWithoutWindow = Value >= 0;
         return;
     }
     if (FMultiSelect)
@@ -1036,6 +1043,7 @@ int TCustomListBox::TopIndex()
 void TCustomListBox::SetTopIndex(int Value)
 {
     FTopIndex = std::max(Value, 0);
+    FChosenWithoutWindow = false;
     if (HandleAllocated())
         SendMessageA(FHandle, LB_SETTOPINDEX, static_cast<WPARAM>(FTopIndex), 0);
 }

@@ -603,6 +603,8 @@ private:
     bool FIntegralHeight = false;
     TBorderStyle FBorderStyle = bsSingle;
     int FTopIndex = 0;
+    // An item was chosen while the list had no window: the next window shows it.
+    bool FChosenWithoutWindow = false;
     std::unique_ptr<TControlCanvas, TObjectDeleter> FCanvas;
 };
 

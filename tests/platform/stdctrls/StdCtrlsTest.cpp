@@ -714,6 +714,45 @@ TEST(StdCtrls, AFormWithTheStandardControlsLaysThemOutAndShowsThem)
     EXPECT_EQ(Picture->Canvas()->Pixels(Cell.X - Window.left, Cell.Y - Window.top), clWhite);
 }
 
+// An item chosen while the list has no window is scrolled into view when the window comes,
+// as choosing it in the window does; the list's own scroll place is kept otherwise.
+TEST(StdCtrls, AnItemChosenWithoutAWindowShowsAsInTheWindow)
+{
+    TForm* Form = MakeForm(300, 200);
+    Form->Show();
+    for (const bool Multi : {false, true}) {
+        for (const int Chosen : {1, 10}) {
+            SCOPED_TRACE("item " + std::to_string(Chosen) + (Multi ? ", multiple selection" : ""));
+            const TWindowlessChange Run = ChangeWithAndWithoutWindow(
+                [&]() -> TWinControl* {
+                    auto* List = Place<TListBox>(Form, 8, 8, 150, 50);
+                    List->SetMultiSelect(Multi);
+                    for (int I = 0; I < 12; ++I)
+                        List->Items()->Add("item " + std::to_string(I));
+                    List->SetTopIndex(5);
+                    return List;
+                },
+                [&](TWinControl* C) { static_cast<TListBox*>(C)->SetItemIndex(Chosen); },
+                [](TWinControl* C) {
+                    auto* List = static_cast<TListBox*>(C);
+                    return "chosen " + std::to_string(List->ItemIndex()) + " top " + std::to_string(List->TopIndex());
+                });
+            EXPECT_EQ(Run.WithoutWindow, Run.WithWindow);
+        }
+        // A window made again keeps the scroll place, also away from the chosen item.
+        auto* List = Place<TListBox>(Form, 8, 8, 150, 50);
+        List->SetMultiSelect(Multi);
+        for (int I = 0; I < 12; ++I)
+            List->Items()->Add("item " + std::to_string(I));
+        List->SetItemIndex(1);
+        List->SetTopIndex(5);
+        List->RecreateWnd();
+        EXPECT_EQ(List->ItemIndex(), 1);
+        EXPECT_EQ(List->TopIndex(), 5);
+    }
+    Form->Free();
+}
+
 // A list's selection belongs to its items: items inserted, deleted, replaced, exchanged,
 // sorted or cleared while the list has no window leave the selection where the same change
 // made with the window leaves it.
