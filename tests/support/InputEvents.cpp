@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/Application.h"
+#include "tests/support/EventLines.h"
 
 namespace {
 
@@ -242,11 +243,7 @@ TInputEventLog::~TInputEventLog()
 
 std::string TInputEventLog::Take()
 {
-    std::string Text;
-    for (const std::string& Line : FLines)
-        Text += (Text.empty() ? "" : "; ") + Line;
-    FLines.clear();
-    return Text;
+    return TakeEventLines(FLines);
 }
 
 std::vector<TModifierCase> CasesWithoutAltAlone()

@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/ui/Forms.h"
+#include "tests/support/EventLines.h"
 
 namespace {
 // The posted messages of a focus change (a control's own "after" messages among them) are
@@ -40,11 +41,7 @@ TNotifyEvent TFocusEventLog::Noter(const std::string& Name)
 
 std::string TFocusEventLog::Take()
 {
-    std::string Text;
-    for (const std::string& Line : FLines)
-        Text += (Text.empty() ? "" : "; ") + Line;
-    FLines.clear();
-    return Text;
+    return TakeEventLines(FLines);
 }
 
 std::string RecreateWindow(TWinControl* Control, bool Focused, TFocusEventLog& Log)
