@@ -466,7 +466,7 @@ bool TkCheckBox::SpacePressed(TMessage& Message)
         SetFocus();
     Repaint();
     uint16_t Code = Key.CharCode();
-    Fire(OnKeyDown, this, Code, TShiftState{});
+    Fire(OnKeyDown, this, Code, KeyDataToShiftState(Key.KeyData()));
     return true;
 }
 
@@ -475,8 +475,9 @@ bool TkCheckBox::KeyReleased(TMessage& Message)
     if (FReadOnly)
         return true;
     ToggleIfPressed();
-    uint16_t Code = TWMKey{Message}.CharCode();
-    Fire(OnKeyUp, this, Code, TShiftState{});
+    const TWMKey Key{Message};
+    uint16_t Code = Key.CharCode();
+    Fire(OnKeyUp, this, Code, KeyDataToShiftState(Key.KeyData()));
     return true;
 }
 
@@ -488,11 +489,11 @@ bool TkCheckBox::ButtonPressed(TMessage& Message)
     RepaintFading(aeMouseDown);
     if (CanFocus())
         SetFocus();
-    const TPoint P = TWMMouse{Message}.Pos();
+    const TWMMouse Mouse{Message};
     if (Message.Msg == WM_LBUTTONDBLCLK)
         Fire(OnDblClick, this);
     else
-        Fire(OnMouseDown, this, mbLeft, TShiftState{ssLeft}, P.X, P.Y);
+        Fire(OnMouseDown, this, mbLeft, KeysToShiftState(Mouse.Keys()), Mouse.XPos(), Mouse.YPos());
     return true;
 }
 
@@ -501,8 +502,8 @@ bool TkCheckBox::ButtonReleased(TMessage& Message)
     if (FReadOnly)
         return true;
     ToggleIfPressed();
-    const TPoint P = TWMMouse{Message}.Pos();
-    Fire(OnMouseUp, this, mbLeft, TShiftState{}, P.X, P.Y);
+    const TWMMouse Mouse{Message};
+    Fire(OnMouseUp, this, mbLeft, KeysToShiftState(Mouse.Keys()), Mouse.XPos(), Mouse.YPos());
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/stdctrls/ActnList.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/support/InputEvents.h"
 
 namespace {
 // A shown form with the check box "Use DHCP" and an edit that holds the focus.
@@ -454,5 +455,39 @@ TEST(kCheckBox, APressThatEndsWithoutItsReleaseTogglesNothing)
             EXPECT_EQ(Fixture.Box->State(), cbUnchecked);
             EXPECT_TRUE(Fixture.Clicks.empty());
         }
+    }
+}
+
+// The skinned box's key and mouse events carry the modifier keys and buttons of their
+// messages, as the plain box's do.
+TEST(kCheckBox, ItsKeyAndMouseEventsCarryTheModifiersOfTheirMessagesSkinnedOrNot)
+{
+    struct TStep {
+        const char* Name;
+        std::function<void(TkCheckBox*, TShiftState)> Run;
+        std::vector<TModifierCase> Cases;
+    };
+    const TStep Steps[] = {
+        {"space", [](TkCheckBox* Box, TShiftState Held) { PostKeyStroke(Box->Handle(), VK_SPACE, Held); },
+         CasesWithoutAltAlone()},
+        {"click",
+         [](TkCheckBox* Box, TShiftState Held) {
+             PostClick(Box->Handle(), mbLeft, {6, 6}, Held);
+         },
+         ModifierCases()},
+    };
+    for (const TStep& Step : Steps) {
+        SCOPED_TRACE(Step.Name);
+        auto Events = [&](bool Skinned) {
+            std::optional<skinlook::TSkinnedLook> Skin;
+            if (Skinned)
+                Skin.emplace();
+            TBoxOnForm Fixture;
+            EXPECT_EQ(Fixture.Box->SkinData()->Skinned(), Skinned);
+            Fixture.Box->SetFocus();
+            return EventsUnderEveryModifier(
+                Fixture.Box, [&](TShiftState Held) { Step.Run(Fixture.Box, Held); }, Step.Cases);
+        };
+        EXPECT_EQ(Events(true), Events(false));
     }
 }
