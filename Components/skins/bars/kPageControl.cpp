@@ -140,8 +140,7 @@ void TkTabBtn::Paint()
     TThemeService& Themes = ThemeService();
     HDC DC = Canvas()->Handle();
     const TRect R = ClientRect();
-    if (Parent() && Parent()->HandleAllocated())
-        Themes.DrawThemeParentBackground(Parent()->Handle(), DC, &R);
+    PaintParentBackground(R);
     HTHEME Theme = Themes.OpenThemeData(Parent() ? Parent()->Handle() : nullptr, "WINDOW");
     const int State = Down() || CurrentState() == 2 ? CBS_PUSHED : SkinData()->MouseAbove ? CBS_HOT : CBS_NORMAL;
     Themes.DrawThemeBackground(Theme, DC, WP_SMALLCLOSEBUTTON, State, R, nullptr);

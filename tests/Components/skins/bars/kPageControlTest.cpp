@@ -599,6 +599,40 @@ TEST(kPageControl, WithVisualStylesACloseButtonIsTheSmallWindowCloseButton)
     EXPECT_EQ(Styles.Classes.back(), "WINDOW");
 }
 
+// With visual styles a close button is drawn over what its page control paints at its
+// place: the face of its tab, not the form behind the control.
+TEST(kPageControl, WithVisualStylesACloseButtonStandsOnTheFaceOfItsTab)
+{
+    TPagesOnForm Fixture;
+    Fixture.Form->SetColor(clYellow);
+    Fixture.Pages->SetShowCloseBtns(true);
+    TkTabBtn* Button = Fixture.Sheets[1]->CloseBtn;
+    ASSERT_NE(Button, nullptr);
+    TStyleRecorder Styles;
+    TThemesInPlace InPlace(&Styles);
+    auto Picture = [Button] {
+        TBitmapPtr Bmp(New<TBitmap>());
+        Bmp->SetPixelFormat(pf24bit);
+        Bmp->SetSize(Button->Width(), Button->Height());
+        Bmp->Canvas()->Brush()->SetColor(clFuchsia);
+        Bmp->Canvas()->FillRect({0, 0, Button->Width(), Button->Height()});
+        return Bmp;
+    };
+    // The page control's own picture of the button's place, the button left out.
+    Button->SetVisible(false);
+    TBitmapPtr Tab = Picture();
+    HDC DC = Tab->Canvas()->Handle();
+    const int Saved = SaveDC(DC);
+    OffsetWindowOrgEx(DC, Button->Left(), Button->Top(), nullptr);
+    SendMessageA(Fixture.Pages->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(DC), PRF_CLIENT | PRF_ERASEBKGND);
+    RestoreDC(DC, Saved);
+    Button->SetVisible(true);
+    EXPECT_EQ(CountColor(Tab.get(), {0, 0, Button->Width(), Button->Height()}, clFuchsia), 0);
+    TBitmapPtr Face = Picture();
+    Button->PaintTo(Face->Canvas()->Handle(), 0, 0);
+    EXPECT_TRUE(SamePixels(Face.get(), Tab.get()));
+}
+
 TEST(kPageControl, WithoutVisualStylesACloseButtonReadsABoldRedX)
 {
     TPagesOnForm Fixture;
