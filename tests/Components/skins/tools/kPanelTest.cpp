@@ -178,3 +178,20 @@ TEST(kPanel, ACachedPanelShowsItsOwnPaintingEachTimeItsImageIsMade)
     EXPECT_EQ(skinlook::WindowPixel(Panel, 10, 10), clRed) << "after a change of its background";
     EXPECT_GE(Painted, 3);
 }
+
+// A panel painted directly keeps no image between its paints: the work bitmap of its
+// border goes once the border is drawn.
+TEST(kPanel, ADirectlyPaintedPanelKeepsNoImageOfItsBorder)
+{
+    skinlook::TSkinnedLook Skin;
+    TPanelOnForm Fixture;
+    TkPanel* Panel = Fixture.Panel;
+    Panel->SkinData()->SetSkinSection("LOOKPANEL");
+    Pump();
+    ASSERT_TRUE(Panel->SkinData()->Skinned());
+    ASSERT_FALSE(Panel->SkinData()->ParentDependent());
+    ASSERT_GT(Panel->SkinData()->MaxBorderWidth(), 0);
+    EXPECT_EQ(skinlook::WindowPixel(Panel, 1, Panel->Height() / 2), skinlook::BorderOfState(0));
+    const TBitmap* Image = Panel->SkinData()->CacheBmp.get();
+    EXPECT_TRUE(!Image || Image->Empty());
+}
