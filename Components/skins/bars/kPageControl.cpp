@@ -1081,6 +1081,10 @@ void TkPageControl::PaintSkinned(HDC Given, bool Print)
     RestoreDC(DC, WithButtons);
     PaintCloseButtons(DC);
     PaintGraphicChildren(DC, this, TPoint{0, 0});
+    // The image holds every inactive tab normal (hot tracking repaints one tab alone): a
+    // whole paint shows the hot one in its state too.
+    if (FHotTabIndex >= 0 && FHotTabIndex < PageCount())
+        PaintTab(Pages(FHotTabIndex), HotTabState(), DC);
     RestoreDC(DC, Saved);
     PaintTab(ActivePage(), 2, DC);
     // A print leaves the page to print itself as a child, where its own origin is set; only
