@@ -437,7 +437,7 @@ public:
     void Clear();
     void AddItem(const std::string& Item, TObject* AObject);
     // The focus is in the combo box, its edit part or its list.
-    bool Focused();
+    bool Focused() override;
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
     // The edit part (csDropDown, csSimple; 0 otherwise) and the list, dropped down or not.

@@ -597,7 +597,8 @@ public:
 
     // Focus and tab order.
     virtual bool CanFocus();
-    bool Focused();
+    // A control made of several windows answers for all of them.
+    virtual bool Focused();
     virtual void SetFocus();
     bool TabStop() const { return FTabStop; }
     void SetTabStop(bool Value);
