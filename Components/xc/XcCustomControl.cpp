@@ -441,9 +441,14 @@ void TXcCustomControl::ApplyFaceHot(bool Value)
 void TXcCustomControl::DoMouseEnter()
 {
     Fire(OnMouseEnter, this);
-    if (FFaceController && !FFaceHot)
+    const bool TurnsHot = FFaceController && !FFaceHot;
+    if (TurnsHot)
         ApplyFaceHot(true);
     FMouseInside = true;
+    // The controller reads the hot state from MouseInside, set only now: what ApplyFaceHot
+    // painted was still the plain look.
+    if (TurnsHot)
+        RefreshBackground();
 }
 
 void TXcCustomControl::DoMouseExit()

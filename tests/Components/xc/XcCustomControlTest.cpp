@@ -17,6 +17,8 @@
 #include "platform/core/StringList.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/ShownLook.h"
 #include "tests/support/StubThemes.h"
 
 namespace {
@@ -283,6 +285,34 @@ TEST_F(XcCustomControlTest, AFaceControllerReplacesColourAndTransparencyByState)
     Control->SetFaceController(nullptr);
     EXPECT_TRUE(Controller.Clients().empty());
     EXPECT_EQ(Control->GetFaceColor(), clBlue);
+}
+
+TEST_F(XcCustomControlTest, ARealPointerShowsAFaceControllersHotLookUntilItLeaves)
+{
+    TXcFaceController Controller(nullptr);
+    auto* Hot = New<TXcColorObject>();
+    Hot->SetColor(clRed);
+    Controller.Pool()->AddSetting(Hot, "HotColor");
+    TXcCFCStateObject* State = Controller.States()->AddState();
+    State->SetKind(StateKeyOf("Hot"));
+    State->Settings()->Add("HotColor");
+    State->ResolveSettings();
+    Control->SetColor(clBlue);
+    Control->SetFaceController(&Controller);
+    RestAway();
+    Form->SetBounds(40, 40, 300, 300);
+    Form->Show();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    const TPoint Inside{30, 20};
+    EXPECT_EQ(ShownPixel(Control, Inside), clBlue);
+
+    RestOn(Control, Inside);
+    EXPECT_TRUE(Control->FaceHot());
+    EXPECT_EQ(ShownPixel(Control, Inside), clRed);
+    RestAway();
+    EXPECT_FALSE(Control->FaceHot());
+    EXPECT_EQ(ShownPixel(Control, Inside), clBlue);
+    Control->SetFaceController(nullptr);
 }
 
 TEST_F(XcCustomControlTest, AtDesignTimeThePaintingShowsTheDashedOutline)
