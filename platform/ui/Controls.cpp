@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "platform/Application.h"
 #include "platform/UtilWindow.h"
@@ -23,6 +24,28 @@ struct TMouseInit {
 } MouseInit;
 
 std::vector<TControlCanvas*> CanvasesWithContext;
+
+// A wheel notch being offered to the controls. The system hands a notch that a window left
+// unhandled on to the parent window as a WM_MOUSEWHEEL of its own, but the form has offered
+// it to the focused control and each of that control's parents already.
+struct TWheelNotch {
+    intptr_t Pos;
+    int32_t Delta;
+    LONG Time;
+    bool operator==(const TWheelNotch&) const = default;
+};
+const TWheelNotch* NotchOffered = nullptr;
+
+class TNotchOffer {
+public:
+    explicit TNotchOffer(const TWheelNotch& Notch) : FOuter(std::exchange(NotchOffered, &Notch)) {}
+    ~TNotchOffer() { NotchOffered = FOuter; }
+    TNotchOffer(const TNotchOffer&) = delete;
+    TNotchOffer& operator=(const TNotchOffer&) = delete;
+
+private:
+    const TWheelNotch* FOuter;
+};
 
 // The built-in drag cursors are drawn here: an arrow with one page (crDrag) or three
 // pages (crMultiDrag) under it.
@@ -1144,6 +1167,12 @@ void TControl::WMMouseMove(TWMMouse Message)
 void TControl::WMMouseWheel(TMessage& Message)
 {
     TWMMouseWheel Wheel{Message};
+    const TWheelNotch Notch{Message.LParam, Wheel.WheelDelta(), GetMessageTime()};
+    if (NotchOffered && *NotchOffered == Notch) {
+        DefaultHandler(Message);
+        return;
+    }
+    const TNotchOffer Offering(Notch);
     Message.WParam = MouseWheelWParam(KeysToShiftState(Wheel.Keys()), Wheel.WheelDelta());
     MouseWheelHandler(Message);
     if (Message.Result == 0)

@@ -5,6 +5,7 @@
 #include "platform/Application.h"
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -570,4 +571,27 @@ TEST(Controls, BevelsAndTheBorderWidthTakeTheirRoomFromTheClientArea)
     EXPECT_EQ(Box->ClientRect(), Expected);
     EXPECT_EQ(Box->ClientOrigin(), Form->ClientToScreen({10 + 5, 10 + 5}));
     Form->Free();
+}
+
+TEST(Controls, ARealWheelNotchIsOfferedToTheFocusedControlOnce)
+{
+    struct TCase {
+        const char* Where;
+        bool InBox;
+    };
+    for (const TCase& C : {TCase{"on the form", false}, TCase{"in a box on the form", true}}) {
+        SCOPED_TRACE(C.Where);
+        TForm* Form = MakeForm(200, 120);
+        TWinControl* Parent =
+            C.InBox ? Place<TTestBox>(Form, 10, 10, 150, 90, "Outer") : static_cast<TWinControl*>(Form);
+        auto* Box = Place<TTestBox>(Parent, 5, 5, 60, 40, "Box");
+        int Offers = 0;
+        Box->OnMouseWheel = [&](TObject*, TShiftState, int, TPoint, bool&) { ++Offers; };
+        Form->Show();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Box->SetFocus();
+        WheelAt(Box->Handle(), {10, 10}, -1);
+        EXPECT_EQ(Offers, 1);
+        Form->Free();
+    }
 }
