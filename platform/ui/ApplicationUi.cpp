@@ -233,6 +233,9 @@ void TApplication::ActivateHint(TPoint CursorPos)
         return;
     TControl* Control = GetHintControl(FindDragTarget(CursorPos, true));
     FHintControl = Control;
+    // The place of the hint shown last no longer holds one: a pointer that comes back
+    // there asks again.
+    FHintCursorRect = {};
     if (!Control || !Control->ShowHint()) {
         HideHint();
         FHintActive = false;
