@@ -148,15 +148,6 @@ public:
 private:
     TToolButton* FButton;
 };
-
-// The control under the pointer is Control or lies within it.
-bool PointerWithin(const TControl* Control)
-{
-    for (TControl* Under = FindDragTarget(Mouse->CursorPos(), true); Under; Under = Under->Parent())
-        if (Under == Control)
-            return true;
-    return false;
-}
 }
 
 TToolButton::TToolButton(TComponent* AOwner)
@@ -332,13 +323,6 @@ void TToolButton::Dispatch(TMessage& Message)
     case CM_VISIBLECHANGED:
         inherited::Dispatch(Message);
         Changed(false);
-        break;
-    case CM_MOUSELEAVE:
-        inherited::Dispatch(Message);
-        // The bar follows the mouse over its buttons, but only the control under the pointer
-        // hears that the pointer left: gone straight from a button, it left the bar too.
-        if (FToolBar && !PointerWithin(FToolBar))
-            FToolBar->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<intptr_t>(this));
         break;
     default: inherited::Dispatch(Message);
     }

@@ -1100,8 +1100,15 @@ void TControl::Dispatch(TMessage& Message)
     case CM_FONTCHANGED: Invalidate(); break;
     case CM_HITTEST: CMHitTest(Message); break;
     case CM_DRAG: CMDrag(TCMDrag{Message}); break;
-    case CM_MOUSEENTER: Fire(OnMouseEnter, this); break;
-    case CM_MOUSELEAVE: Fire(OnMouseLeave, this); break;
+    // The events tell of the control itself, not of a control within it.
+    case CM_MOUSEENTER:
+        if (!TCMMouseEnter{Message}.Control())
+            Fire(OnMouseEnter, this);
+        break;
+    case CM_MOUSELEAVE:
+        if (!TCMMouseLeave{Message}.Control())
+            Fire(OnMouseLeave, this);
+        break;
     default: inherited::Dispatch(Message);
     }
 }

@@ -15,6 +15,7 @@
 #include "platform/Themes.h"
 #include "platform/core/Streams.h"
 #include "platform/core/StringList.h"
+#include "platform/stdctrls/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/support/RealInput.h"
@@ -298,20 +299,34 @@ TEST_F(XcCustomControlTest, ARealPointerShowsAFaceControllersHotLookUntilItLeave
     State->Settings()->Add("HotColor");
     State->ResolveSettings();
     Control->SetColor(clBlue);
+    Control->SetBounds(10, 10, 160, 100);
+    auto* Child = New<TPanel>(Form.get());
+    Child->SetBounds(90, 20, 50, 50);
+    Child->SetParent(Control);
     Control->SetFaceController(&Controller);
+    // Out straight from the control, and out through a control within it, which is the only
+    // one under the pointer when it goes.
+    struct TCase {
+        const char* Way;
+        bool ThroughTheChild;
+    };
     RestAway();
     Form->SetBounds(40, 40, 300, 300);
     Form->Show();
     ASSERT_TRUE(BringToFront(Form->Handle()));
     const TPoint Inside{30, 20};
     EXPECT_EQ(ShownPixel(Control, Inside), clBlue);
-
-    RestOn(Control, Inside);
-    EXPECT_TRUE(Control->FaceHot());
-    EXPECT_EQ(ShownPixel(Control, Inside), clRed);
-    RestAway();
-    EXPECT_FALSE(Control->FaceHot());
-    EXPECT_EQ(ShownPixel(Control, Inside), clBlue);
+    for (const TCase& C : {TCase{"straight out", false}, TCase{"out through a control within", true}}) {
+        SCOPED_TRACE(C.Way);
+        RestOn(Control, Inside);
+        EXPECT_TRUE(Control->FaceHot());
+        EXPECT_EQ(ShownPixel(Control, Inside), clRed);
+        if (C.ThroughTheChild)
+            RestOn(Child, {10, 10});
+        RestAway();
+        EXPECT_FALSE(Control->FaceHot());
+        EXPECT_EQ(ShownPixel(Control, Inside), clBlue);
+    }
     Control->SetFaceController(nullptr);
 }
 
