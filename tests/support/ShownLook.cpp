@@ -71,7 +71,14 @@ void RepaintNow(TControl* Control)
 TColor ShownPixel(TControl* Control, TPoint ClientPoint)
 {
     const TPoint At = Control->ClientToScreen(ClientPoint);
-    const std::vector<uint32_t> Pixel = ScreenPixels({At.X, At.Y, At.X + 1, At.Y + 1});
+    return ShownPixel(GetDesktopWindow(), {At.X, At.Y});
+}
+
+TColor ShownPixel(HWND Wnd, POINT ClientPoint)
+{
+    POINT At = ClientPoint;
+    ClientToScreen(Wnd, &At);
+    const std::vector<uint32_t> Pixel = ScreenPixels({At.x, At.y, At.x + 1, At.y + 1});
     return Pixel.empty() ? 0 : static_cast<TColor>(Pixel[0]);
 }
 

@@ -5,6 +5,8 @@
 //   EXPECT_TRUE(ShowsItsCurrentLook(Button));    // the hot look reached the screen
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -13,8 +15,9 @@
 
 class TControl;
 
-// The colour the screen shows at a point of a control's client area.
+// The colour the screen shows at a point of a control's client area, or of a window's.
 TColor ShownPixel(TControl* Control, TPoint ClientPoint);
+TColor ShownPixel(HWND Wnd, POINT ClientPoint);
 // The control as the screen shows it, row by row: a windowed control with its frame, any
 // other its bounds in its parent.
 std::vector<uint32_t> ShownImage(TControl* Control);
