@@ -1024,16 +1024,26 @@ void TkPageControl::RepaintTab(int PageIndex, int State)
 {
     if (PageIndex < 0 || PageIndex >= PageCount() || !HandleAllocated() || !SkinData()->CacheBmp)
         return;
-    TTabSheet* Page = Pages(PageIndex);
     HDC DC = GetDC(Handle());
+    PaintTabInItsPlace(PageIndex, State, DC);
+    ReleaseDC(Handle(), DC);
+}
+
+void TkPageControl::PaintTabInItsPlace(int PageIndex, int State, HDC DC)
+{
+    TTabSheet* Page = Pages(PageIndex);
+    const int Saved = SaveDC(DC);
     const TRect Item = TabRect(Page->TabIndex());
     IntersectClipRect(DC, Item.Left, Item.Top, Item.Right, Item.Bottom);
     if (ActivePage() && ActivePage() != Page) {
         const TRect Active = SkinTabRect(ActivePage()->TabIndex(), true);
         ExcludeClipRect(DC, Active.Left, Active.Top, Active.Right, Active.Bottom);
+        // The whole control paints its body over the inactive tabs' feet.
+        const TRect Body = BodyRect();
+        ExcludeClipRect(DC, Body.Left, Body.Top, Body.Right, Body.Bottom);
     }
     PaintTab(Page, State, DC);
-    ReleaseDC(Handle(), DC);
+    RestoreDC(DC, Saved);
 }
 
 void TkPageControl::PaintSkinned(HDC Given, bool Print)
@@ -1083,6 +1093,10 @@ void TkPageControl::PaintSkinned(HDC Given, bool Print)
     PaintCloseButtons(DC);
     PaintGraphicChildren(DC, this, TPoint{0, 0});
     RestoreDC(DC, Saved);
+    // The image holds every inactive tab plain: the one under the pointer is painted hot
+    // over it, as the hot tracking painted it.
+    if (FHotTabIndex >= 0 && FHotTabIndex < PageCount())
+        PaintTabInItsPlace(FHotTabIndex, TabStateOf(FHotTabIndex), DC);
     PaintTab(ActivePage(), 2, DC);
     // A print leaves the page to print itself as a child, where its own origin is set; only
     // the screen asks it to repaint from the new image.
