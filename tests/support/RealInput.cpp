@@ -80,7 +80,8 @@ POINT AwayFromThisProgram()
     return {W - 3, H - 3};
 }
 
-void RestAtScreen(POINT Screen)
+// The pointer moved to a point of the screen; answers once it is there.
+void PutPointerAt(POINT Screen)
 {
     Send({MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, Screen)});
     PumpUntil(
@@ -90,28 +91,31 @@ void RestAtScreen(POINT Screen)
             return At.x == Screen.x && At.y == Screen.y;
         },
         2000);
+}
+
+void RestAtScreen(POINT Screen)
+{
+    PutPointerAt(Screen);
     TakeThePointer();
 }
 
 void Wheel(DWORD Flag, HWND Wnd, POINT ClientPoint, int Notches, std::initializer_list<WORD> Held)
 {
     RestAt(Wnd, ClientPoint);
-    std::vector<INPUT> Down;
-    for (WORD Modifier : Held)
-        Down.push_back(KeyInput(Modifier, false));
-    Send(Down);
-    TakeThePointer();
+    // Each notch with its keys in one go, as the system queues them: the keys are down when
+    // the notch comes, whatever the program does meanwhile.
     for (int I = 0; I < std::abs(Notches); ++I) {
+        std::vector<INPUT> Inputs;
+        for (WORD Modifier : Held)
+            Inputs.push_back(KeyInput(Modifier, false));
         INPUT Notch = MouseInput(Flag);
         Notch.mi.mouseData = static_cast<DWORD>(Notches > 0 ? WHEEL_DELTA : -WHEEL_DELTA);
-        Send({Notch});
+        Inputs.push_back(Notch);
+        for (auto It = std::rbegin(Held); It != std::rend(Held); ++It)
+            Inputs.push_back(KeyInput(*It, true));
+        Send(Inputs);
         TakeThePointer();
     }
-    std::vector<INPUT> Up;
-    for (auto It = std::rbegin(Held); It != std::rend(Held); ++It)
-        Up.push_back(KeyInput(*It, true));
-    Send(Up);
-    TakeThePointer();
 }
 
 void MoveAndPress(HWND Wnd, POINT ClientPoint, DWORD Down, DWORD Up, int Times)
@@ -132,14 +136,7 @@ void MoveTo(HWND Wnd, POINT ClientPoint)
 {
     POINT Screen = ClientPoint;
     ClientToScreen(Wnd, &Screen);
-    Send({MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, Screen)});
-    PumpUntil(
-        [&] {
-            POINT At{};
-            GetCursorPos(&At);
-            return At.x == Screen.x && At.y == Screen.y;
-        },
-        2000);
+    PutPointerAt(Screen);
     LetTheProgramTakeIt();
 }
 

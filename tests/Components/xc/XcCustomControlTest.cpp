@@ -71,6 +71,18 @@ public:
     bool ParentPaints = true;
 };
 
+// The controller's hot state paints the face red.
+void GiveRedHotState(TXcFaceController& Controller)
+{
+    auto* Hot = New<TXcColorObject>();
+    Hot->SetColor(clRed);
+    Controller.Pool()->AddSetting(Hot, "HotColor");
+    TXcCFCStateObject* State = Controller.States()->AddState();
+    State->SetKind(StateKeyOf("Hot"));
+    State->Settings()->Add("HotColor");
+    State->ResolveSettings();
+}
+
 class XcCustomControlTest : public XcApplicationFixture {
 protected:
     void SetUp() override
@@ -255,13 +267,7 @@ TEST_F(XcCustomControlTest, CtlXPChangesReopenThemesAndTellTheChildren)
 TEST_F(XcCustomControlTest, AFaceControllerReplacesColourAndTransparencyByState)
 {
     TXcFaceController Controller(nullptr);
-    auto* Hot = New<TXcColorObject>();
-    Hot->SetColor(clRed);
-    Controller.Pool()->AddSetting(Hot, "HotColor");
-    TXcCFCStateObject* State = Controller.States()->AddState();
-    State->SetKind(StateKeyOf("Hot"));
-    State->Settings()->Add("HotColor");
-    State->ResolveSettings();
+    GiveRedHotState(Controller);
 
     Control->SetColor(clBlue);
     Control->SetFaceController(&Controller);
@@ -291,13 +297,7 @@ TEST_F(XcCustomControlTest, AFaceControllerReplacesColourAndTransparencyByState)
 TEST_F(XcCustomControlTest, ARealPointerShowsAFaceControllersHotLookUntilItLeaves)
 {
     TXcFaceController Controller(nullptr);
-    auto* Hot = New<TXcColorObject>();
-    Hot->SetColor(clRed);
-    Controller.Pool()->AddSetting(Hot, "HotColor");
-    TXcCFCStateObject* State = Controller.States()->AddState();
-    State->SetKind(StateKeyOf("Hot"));
-    State->Settings()->Add("HotColor");
-    State->ResolveSettings();
+    GiveRedHotState(Controller);
     Control->SetColor(clBlue);
     Control->SetBounds(10, 10, 160, 100);
     auto* Child = New<TPanel>(Form.get());
