@@ -2,6 +2,7 @@
 // pictures for a person to look at: once plain, once with the team's test skin.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "Components/skins/controls/kCheckBox.h"
@@ -174,5 +175,46 @@ TEST(SkinnedToolsForm, UnderTheTestSkinEachControlIsHotOnlyWhileARealPointerRest
         EXPECT_TRUE(IdleUntil([&] { return ShownImage(C.Shown) != Plain && ShowsItsCurrentLook(C.Shown); }, 3000));
         RestAway();
         EXPECT_TRUE(IdleUntil([&] { return ShownImage(C.Shown) == Plain; }, 3000));
+    }
+}
+
+// A container's events tell of the container itself: the pointer on one of its controls is
+// not on it, also when the pointer came to that control from outside or left from it.
+TEST(SkinnedToolsForm, AContainersMouseEventsFollowARealPointerOnItselfAndNotOnItsControls)
+{
+    for (const bool Skinned : {false, true}) {
+        std::optional<skinlook::TSkinnedLook> Skin;
+        if (Skinned)
+            Skin.emplace();
+        RestAway();
+        TEveryControlForm Every;
+        Every.Form->Show();
+        ASSERT_TRUE(BringToFront(Every.Form->Handle()));
+        std::string Heard;
+        const auto Listen = [&Heard](auto* Container, char Name) {
+            Container->OnMouseEnter = [&Heard, Name](TObject*) { Heard += std::string(1, Name) + "+ "; };
+            Container->OnMouseLeave = [&Heard, Name](TObject*) { Heard += std::string(1, Name) + "- "; };
+        };
+        Listen(Every.Header, 'H');
+        Listen(Every.Box, 'B');
+        struct TCase {
+            TControl* Container;
+            TControl* Child;
+            TPoint Free;
+            const char* Expected;
+        };
+        const TCase Cases[] = {
+            {Every.Header, Every.Back, {400, 17}, "H+ H- "},
+            {Every.Box, Every.Box->Controls(0), {100, 100}, "B+ B- "},
+        };
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(std::string(Skinned ? "skinned " : "plain ") + C.Container->ClassName());
+            Heard.clear();
+            RestOn(C.Child, {3, 3});
+            RestOn(C.Container, C.Free);
+            RestOn(C.Child, {3, 3});
+            RestAway();
+            EXPECT_EQ(Heard, C.Expected);
+        }
     }
 }

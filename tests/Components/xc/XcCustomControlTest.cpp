@@ -327,6 +327,28 @@ TEST_F(XcCustomControlTest, ARealPointerShowsAFaceControllersHotLookUntilItLeave
     Control->SetFaceController(nullptr);
 }
 
+// The events tell of the control itself: a pointer on a control within it is not on it, also
+// when it came to that control from outside or leaves from it.
+TEST_F(XcCustomControlTest, ItsMouseEventsFollowARealPointerOnItselfAndNotOnAControlWithin)
+{
+    Control->SetBounds(10, 10, 160, 100);
+    auto* Child = New<TPanel>(Form.get());
+    Child->SetBounds(90, 20, 50, 50);
+    Child->SetParent(Control);
+    std::string Heard;
+    Control->OnMouseEnter = [&Heard](TObject*) { Heard += "+ "; };
+    Control->OnMouseExit = [&Heard](TObject*) { Heard += "- "; };
+    RestAway();
+    Form->SetBounds(40, 40, 300, 300);
+    Form->Show();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    RestOn(Child, {10, 10});
+    RestOn(Control, {30, 20});
+    RestOn(Child, {10, 10});
+    RestAway();
+    EXPECT_EQ(Heard, "+ - ");
+}
+
 TEST_F(XcCustomControlTest, AtDesignTimeThePaintingShowsTheDashedOutline)
 {
     Control->SetColor(clWhite);
