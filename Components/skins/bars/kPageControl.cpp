@@ -1092,14 +1092,10 @@ void TkPageControl::PaintSkinned(HDC Given, bool Print)
     PaintCloseButtons(DC);
     PaintGraphicChildren(DC, this, TPoint{0, 0});
     // The image holds every inactive tab normal (hot tracking repaints one tab alone): a
-    // whole paint shows the hot one in its state too.
+    // whole paint shows the hot one in its state too, in its place as the tracking paints it.
     if (FHotTabIndex >= 0 && FHotTabIndex < PageCount())
-        PaintTab(Pages(FHotTabIndex), HotTabState(), DC);
+        PaintTabInItsPlace(FHotTabIndex, HotTabState(), DC);
     RestoreDC(DC, Saved);
-    // The image holds every inactive tab plain: the one under the pointer is painted hot
-    // over it, as the hot tracking painted it.
-    if (FHotTabIndex >= 0 && FHotTabIndex < PageCount())
-        PaintTabInItsPlace(FHotTabIndex, TabStateOf(FHotTabIndex), DC);
     PaintTab(ActivePage(), 2, DC);
     // A print leaves the page to print itself as a child, where its own origin is set; only
     // the screen asks it to repaint from the new image.
