@@ -649,9 +649,11 @@ struct TSBMScrollInfo {
     SCROLLINFO* ScrollInfo() const { return reinterpret_cast<SCROLLINFO*>(Message.LParam); }
 };
 
-// CM_MOUSEENTER: the child that the pointer entered, when a child tells its parent; nil
-// when the pointer entered the receiver itself.
+// CM_MOUSEENTER and CM_MOUSELEAVE: the control of the receiver's own through which the
+// pointer came into it or left it; nil when the pointer came onto or left the receiver
+// itself.
 struct TCMMouseEnter {
     TMessage& Message;
     TControl* Control() const { return reinterpret_cast<TControl*>(Message.LParam); }
 };
+using TCMMouseLeave = TCMMouseEnter;

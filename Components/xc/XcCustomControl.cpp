@@ -448,10 +448,14 @@ void TXcCustomControl::ApplyFaceHot(bool Value)
 
 void TXcCustomControl::DoMouseEnter()
 {
-    Fire(OnMouseEnter, this);
-    if (FFaceController && !FFaceHot)
+    const bool TurnsHot = FFaceController && !FFaceHot;
+    if (TurnsHot)
         ApplyFaceHot(true);
     FMouseInside = true;
+    // The controller reads the hot state from MouseInside, set only now: what ApplyFaceHot
+    // painted was still the plain look.
+    if (TurnsHot)
+        RefreshBackground();
 }
 
 void TXcCustomControl::DoMouseExit()
@@ -467,7 +471,6 @@ void TXcCustomControl::DoMouseExit()
         if (Outside)
             ApplyFaceHot(false);
     }
-    Fire(OnMouseExit, this);
 }
 
 void TXcCustomControl::HitTest(TMessage& Message)
@@ -575,13 +578,19 @@ void TXcCustomControl::Dispatch(TMessage& Message)
         ThemeChanged();
         return;
     case CM_XcTHEMECHANGED: ThemeChanged(); return;
+    // The pointer passing through a control within changes the hot look, but the events
+    // tell of the control itself.
     case CM_MOUSEENTER:
         TCustomControl::Dispatch(Message);
+        if (!TCMMouseEnter{Message}.Control())
+            Fire(OnMouseEnter, this);
         DoMouseEnter();
         return;
     case CM_MOUSELEAVE:
         TCustomControl::Dispatch(Message);
         DoMouseExit();
+        if (!TCMMouseLeave{Message}.Control())
+            Fire(OnMouseExit, this);
         return;
     case CM_SYSCOLORCHANGE:
         TCustomControl::Dispatch(Message);

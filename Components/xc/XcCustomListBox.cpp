@@ -858,6 +858,10 @@ void TXcCustomListBox::CMMouseEnterOrLeave(TMessage& Message)
     TCustomListBox::Dispatch(Message);
     FMouseInside = Message.Msg == CM_MOUSEENTER;
     BorderOnFocusOrMouse(false);
+    // The clipped item's hint follows the cursor messages, which stop once the pointer is
+    // off the list.
+    if (!FMouseInside)
+        HideHint();
 }
 
 void TXcCustomListBox::WMFocusChanged(TMessage& Message)

@@ -860,9 +860,12 @@ int TXcCustomMaskEdit::PosFromPoint(TPoint Point)
 bool TXcCustomMaskEdit::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos)
 {
     const bool Handled = TXcCustomEdit::DoMouseWheel(Shift, WheelDelta, MousePos);
-    if (FMaskType == MaskDate && !ReadOnly())
-        StepDateField(WheelDelta > 0 ? 1 : -1);
-    return Handled;
+    if (FMaskType != MaskDate || ReadOnly())
+        return Handled;
+    StepDateField(WheelDelta > 0 ? 1 : -1);
+    // The notch is spent: a notch left unhandled goes on to the parent window, which offers
+    // it to the focused control, this edit, once more.
+    return true;
 }
 
 void TXcCustomMaskEdit::StepDateField(int Delta)

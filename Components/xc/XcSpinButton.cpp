@@ -435,6 +435,25 @@ void TXcSpinButton::ClearHover()
     MouseMove(TShiftState(), -1, -1);
 }
 
+// The platform tells a control that the pointer came only once it rests there, after the
+// moves that brought it: the owner, which lost the pointer to this button, may have
+// cleared the hover in between.
+void TXcSpinButton::DoMouseEnter()
+{
+    TXcGraphicControl::DoMouseEnter();
+    const TPoint P = ScreenToClient(Mouse->CursorPos());
+    std::array<bool, 4> Changed{};
+    if (UpdateStates(GetKeyState(VK_LBUTTON) < 0, P.X, P.Y, Changed))
+        Invalidate();
+}
+
+// No move reaches a control without a window once the pointer is off it.
+void TXcSpinButton::DoMouseExit()
+{
+    TXcGraphicControl::DoMouseExit();
+    ClearHover();
+}
+
 void TXcSpinButton::RepeatTick()
 {
     FTimer->SetInterval(FInterval);

@@ -77,6 +77,8 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void DoMouseEnter() override;
+    void DoMouseExit() override;
 
 private:
     void BuildRegions();

@@ -468,6 +468,14 @@ void TCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC Com
         if (Message.Result != 0)
             return;
         break;
+    case WM_MOUSEWHEEL:
+        // The notch turned over the focused edit part is the box's: the edit would spend it
+        // on scrolling its one line, so neither the box nor its form would ever hear it.
+        if (ComboWnd == FEditHandle) {
+            Message.Result = SendMessageA(FHandle, Message.Msg, Message.WParam, Message.LParam);
+            return;
+        }
+        break;
     default: break;
     }
     Message.Result = CallWindowProcA(ComboProc, ComboWnd, Message.Msg, Message.WParam, Message.LParam);

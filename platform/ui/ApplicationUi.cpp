@@ -29,6 +29,27 @@ int CursorHeightMargin()
 {
     return GetSystemMetrics(SM_CYCURSOR) * 5 / 8;
 }
+
+bool IsWithin(const TControl* Control, const TControl* Container)
+{
+    for (; Control; Control = Control->Parent())
+        if (Control == Container)
+            return true;
+    return false;
+}
+
+// The parents of Child that do not hold Other, the nearest first, each with the control
+// of its own through which the pointer passed: the pointer moved between Child and Other,
+// so it crossed their edges too.
+std::vector<std::pair<TWinControl*, TControl*>> ParentsCrossed(TControl* Child, const TControl* Other)
+{
+    std::vector<std::pair<TWinControl*, TControl*>> Crossed;
+    for (TWinControl* Parent = Child->Parent(); Parent && !IsWithin(Other, Parent); Parent = Parent->Parent()) {
+        Crossed.emplace_back(Parent, Child);
+        Child = Parent;
+    }
+    return Crossed;
+}
 }
 
 void TApplication::EnsureVisualHooks()
@@ -151,12 +172,27 @@ void TApplication::VisualIdle()
         Under = nullptr;
     TControl* Captured = GetCaptureControl();
     if (FMouseControl != Under) {
-        // While a control holds the mouse only it hears that the mouse came or went.
-        if (FMouseControl && (!Captured || Captured == FMouseControl))
-            FMouseControl->Perform(CM_MOUSELEAVE, 0, 0);
+        // The control under the pointer hears that the pointer came or went, and so does each
+        // parent whose edge the pointer crossed on the way, told which of its controls the
+        // pointer passed through: the nearest first when it left, the outermost first when
+        // it came. While a control holds the mouse only it hears it.
+        TControl* Left = FMouseControl;
+        if (Left && (!Captured || Captured == Left)) {
+            const auto Crossed = ParentsCrossed(Left, Under);
+            Left->Perform(CM_MOUSELEAVE, 0, 0);
+            for (const auto& [Parent, Through] : Crossed)
+                Parent->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<intptr_t>(Through));
+        }
+        // A leave that freed the control leaves nothing to compare with.
+        if (FMouseControl != Left)
+            Left = nullptr;
         FMouseControl = Under;
-        if (FMouseControl && (!Captured || Captured == FMouseControl))
-            FMouseControl->Perform(CM_MOUSEENTER, 0, 0);
+        if (Under && (!Captured || Captured == Under)) {
+            const auto Crossed = ParentsCrossed(Under, Left);
+            for (auto It = Crossed.rbegin(); It != Crossed.rend(); ++It)
+                It->first->Perform(CM_MOUSEENTER, 0, reinterpret_cast<intptr_t>(It->second));
+            Under->Perform(CM_MOUSEENTER, 0, 0);
+        }
     }
     if (FShowHint && !FMouseControl)
         CancelHint();
@@ -233,6 +269,9 @@ void TApplication::ActivateHint(TPoint CursorPos)
         return;
     TControl* Control = GetHintControl(FindDragTarget(CursorPos, true));
     FHintControl = Control;
+    // The place of the hint shown last no longer holds one: a pointer that comes back
+    // there asks again.
+    FHintCursorRect = {};
     if (!Control || !Control->ShowHint()) {
         HideHint();
         FHintActive = false;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "platform/Application.h"
 #include "platform/UtilWindow.h"
@@ -23,6 +24,28 @@ struct TMouseInit {
 } MouseInit;
 
 std::vector<TControlCanvas*> CanvasesWithContext;
+
+// A wheel notch being offered to the controls. The system hands a notch that a window left
+// unhandled on to the parent window as a WM_MOUSEWHEEL of its own, but the form has offered
+// it to the focused control and each of that control's parents already.
+struct TWheelNotch {
+    intptr_t Pos;
+    int32_t Delta;
+    LONG Time;
+    bool operator==(const TWheelNotch&) const = default;
+};
+const TWheelNotch* NotchOffered = nullptr;
+
+class TNotchOffer {
+public:
+    explicit TNotchOffer(const TWheelNotch& Notch) : FOuter(std::exchange(NotchOffered, &Notch)) {}
+    ~TNotchOffer() { NotchOffered = FOuter; }
+    TNotchOffer(const TNotchOffer&) = delete;
+    TNotchOffer& operator=(const TNotchOffer&) = delete;
+
+private:
+    const TWheelNotch* FOuter;
+};
 
 // The built-in drag cursors are drawn here: an arrow with one page (crDrag) or three
 // pages (crMultiDrag) under it.
@@ -1085,8 +1108,15 @@ void TControl::Dispatch(TMessage& Message)
     case CM_FONTCHANGED: Invalidate(); break;
     case CM_HITTEST: CMHitTest(Message); break;
     case CM_DRAG: CMDrag(TCMDrag{Message}); break;
-    case CM_MOUSEENTER: Fire(OnMouseEnter, this); break;
-    case CM_MOUSELEAVE: Fire(OnMouseLeave, this); break;
+    // The events tell of the control itself, not of a control within it.
+    case CM_MOUSEENTER:
+        if (!TCMMouseEnter{Message}.Control())
+            Fire(OnMouseEnter, this);
+        break;
+    case CM_MOUSELEAVE:
+        if (!TCMMouseLeave{Message}.Control())
+            Fire(OnMouseLeave, this);
+        break;
     default: inherited::Dispatch(Message);
     }
 }
@@ -1152,6 +1182,12 @@ void TControl::WMMouseMove(TWMMouse Message)
 void TControl::WMMouseWheel(TMessage& Message)
 {
     TWMMouseWheel Wheel{Message};
+    const TWheelNotch Notch{Message.LParam, Wheel.WheelDelta(), GetMessageTime()};
+    if (NotchOffered && *NotchOffered == Notch) {
+        DefaultHandler(Message);
+        return;
+    }
+    const TNotchOffer Offering(Notch);
     const uintptr_t Keys = Message.WParam;
     Message.WParam = MouseWheelWParam(KeysToShiftState(Wheel.Keys()), Wheel.WheelDelta());
     MouseWheelHandler(Message);

@@ -782,6 +782,25 @@ TEST_F(BrowserCommandsTest, WheelWithoutShiftScrollsTheTree)
     EXPECT_EQ(Browser->Zoom(), 100);
 }
 
+TEST_F(BrowserCommandsTest, ARealShiftWheelNotchZoomsOneStepAndAPlainOneScrollsOnce)
+{
+    for (int I = 0; I < 30; ++I)
+        MakeItem<TCommandItem>("Row " + std::to_string(I), Root);
+    ShowList(false);
+    Paint();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    Tree->SetFocus();
+    const POINT Over{50, 50};
+    WheelAt(Tree->Handle(), Over, 1, {VK_SHIFT});
+    EXPECT_EQ(Browser->Zoom(), 105);
+    WheelAt(Tree->Handle(), Over, -1, {VK_SHIFT});
+    EXPECT_EQ(Browser->Zoom(), 100);
+    EXPECT_EQ(Tree->OffsetY(), 0);
+    WheelAt(Tree->Handle(), Over, -1);
+    EXPECT_EQ(Tree->OffsetY(), -::Mouse->WheelScrollLines() * static_cast<int>(Tree->DefaultNodeHeight()));
+    EXPECT_EQ(Browser->Zoom(), 100);
+}
+
 TEST_F(BrowserCommandsTest, KeysOfTheTree)
 {
     ShowTree(false);

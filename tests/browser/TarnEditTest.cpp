@@ -9,6 +9,7 @@
 #include "tarnobject/ObjNotify.h"
 #include "tarnobject/core/SConstants.h"
 #include "tests/browser/FieldEditFixture.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 
@@ -217,6 +218,19 @@ TEST_F(TarnEdits, LeavingTheEditCommitsAndTheWheelSteps)
     Wheel(Edit->Handle(), 3 * WHEEL_DELTA);
     EXPECT_EQ(Obj->Byte, 13);
     EXPECT_EQ(Edit->Text(), "13");
+}
+
+TEST_F(TarnEdits, ARealWheelNotchStepsTheFieldOnce)
+{
+    TTarnEdit* Edit = PlaceEdit(FK_Byte);
+    Edit->SetWheelInc(true);
+    Edit->SetObject(Obj);
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    Edit->SetFocus();
+    WheelAt(Edit->Handle(), {10, 10}, 1);
+    EXPECT_EQ(Obj->Byte, 6);
+    WheelAt(Edit->Handle(), {10, 10}, -2);
+    EXPECT_EQ(Obj->Byte, 4);
 }
 
 TEST_F(TarnEdits, ARightDragStepsAndFreeingTheEditMidDragEndsIt)

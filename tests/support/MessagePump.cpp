@@ -30,3 +30,8 @@ bool PumpUntil(const std::function<bool()>& Done, uint32_t LimitMs)
                                   QS_ALLINPUT);
     }
 }
+
+void PumpWhatWaits()
+{
+    PumpUntil([] { return HIWORD(GetQueueStatus(QS_ALLINPUT & ~QS_TIMER)) == 0; });
+}

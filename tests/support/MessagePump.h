@@ -9,3 +9,6 @@
 // process's windows, the pointer), until Done answers true; answers Done's last answer.
 // LimitMs only bounds a test that would otherwise hang; a passing test never reaches it.
 bool PumpUntil(const std::function<bool()>& Done, uint32_t LimitMs = 15000);
+// Handles what waits in this thread's queue now, paints and posted messages included;
+// timers keep their own time.
+void PumpWhatWaits();

@@ -1,9 +1,12 @@
 #include "tests/support/RealInput.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <vector>
 
+#include "platform/Application.h"
+#include "platform/ui/Controls.h"
 #include "tests/support/MessagePump.h"
 
 namespace {
@@ -56,6 +59,65 @@ void LetTheProgramTakeIt()
     PumpUntil([] { return false; }, 150);
 }
 
+void RunIdleStep()
+{
+    if (Application && Application->IdleHook)
+        Application->IdleHook();
+}
+
+// A point of the screen that no window of this program covers.
+POINT AwayFromThisProgram()
+{
+    const int W = GetSystemMetrics(SM_CXSCREEN);
+    const int H = GetSystemMetrics(SM_CYSCREEN);
+    for (const POINT P : {POINT{W - 3, H - 3}, POINT{2, H - 3}, POINT{W - 3, 2}, POINT{2, 2}, POINT{W / 2, H - 3}}) {
+        DWORD Process = 0;
+        if (HWND Under = WindowFromPoint(P); Under)
+            GetWindowThreadProcessId(Under, &Process);
+        if (Process != GetCurrentProcessId())
+            return P;
+    }
+    return {W - 3, H - 3};
+}
+
+// The pointer moved to a point of the screen; answers once it is there.
+void PutPointerAt(POINT Screen)
+{
+    Send({MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, Screen)});
+    PumpUntil(
+        [&] {
+            POINT At{};
+            GetCursorPos(&At);
+            return At.x == Screen.x && At.y == Screen.y;
+        },
+        2000);
+}
+
+void RestAtScreen(POINT Screen)
+{
+    PutPointerAt(Screen);
+    TakeThePointer();
+}
+
+void Wheel(DWORD Flag, HWND Wnd, POINT ClientPoint, int Notches, std::initializer_list<WORD> Held)
+{
+    RestAt(Wnd, ClientPoint);
+    // Each notch with its keys in one go, as the system queues them: the keys are down when
+    // the notch comes, whatever the program does meanwhile.
+    for (int I = 0; I < std::abs(Notches); ++I) {
+        std::vector<INPUT> Inputs;
+        for (WORD Modifier : Held)
+            Inputs.push_back(KeyInput(Modifier, false));
+        INPUT Notch = MouseInput(Flag);
+        Notch.mi.mouseData = static_cast<DWORD>(Notches > 0 ? WHEEL_DELTA : -WHEEL_DELTA);
+        Inputs.push_back(Notch);
+        for (auto It = std::rbegin(Held); It != std::rend(Held); ++It)
+            Inputs.push_back(KeyInput(*It, true));
+        Send(Inputs);
+        TakeThePointer();
+    }
+}
+
 void MoveAndPress(HWND Wnd, POINT ClientPoint, DWORD Down, DWORD Up, int Times)
 {
     MoveTo(Wnd, ClientPoint);
@@ -74,14 +136,7 @@ void MoveTo(HWND Wnd, POINT ClientPoint)
 {
     POINT Screen = ClientPoint;
     ClientToScreen(Wnd, &Screen);
-    Send({MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, Screen)});
-    PumpUntil(
-        [&] {
-            POINT At{};
-            GetCursorPos(&At);
-            return At.x == Screen.x && At.y == Screen.y;
-        },
-        2000);
+    PutPointerAt(Screen);
     LetTheProgramTakeIt();
 }
 
@@ -144,4 +199,63 @@ void TypeText(const std::string& Text)
         else
             PressKey(Vk);
     }
+}
+
+void TakeThePointer()
+{
+    PumpWhatWaits();
+    RunIdleStep();
+    PumpWhatWaits();
+}
+
+bool IdleUntil(const std::function<bool()>& Done, uint32_t LimitMs)
+{
+    return PumpUntil(
+        [&] {
+            RunIdleStep();
+            return Done();
+        },
+        LimitMs);
+}
+
+void RestAt(HWND Wnd, POINT ClientPoint)
+{
+    POINT Screen = ClientPoint;
+    ClientToScreen(Wnd, &Screen);
+    RestAtScreen(Screen);
+}
+
+void RestOn(TControl* Control, TPoint ClientPoint)
+{
+    const TPoint Screen = Control->ClientToScreen(ClientPoint);
+    RestAtScreen({Screen.X, Screen.Y});
+}
+
+void SlideFromTo(HWND Wnd, POINT From, POINT To)
+{
+    constexpr int StepPixels = 3;
+    const LONG Span = std::max(std::abs(To.x - From.x), std::abs(To.y - From.y));
+    const LONG Steps = Span / StepPixels + 1;
+    for (LONG I = 0; I <= Steps; ++I)
+        RestAt(Wnd, {From.x + (To.x - From.x) * I / Steps, From.y + (To.y - From.y) * I / Steps});
+}
+
+void RestBeside(TControl* Control)
+{
+    RestOn(Control, {Control->Width() + 2, Control->Height() / 2});
+}
+
+void RestAway()
+{
+    RestAtScreen(AwayFromThisProgram());
+}
+
+void WheelAt(HWND Wnd, POINT ClientPoint, int Notches, std::initializer_list<WORD> Held)
+{
+    Wheel(MOUSEEVENTF_WHEEL, Wnd, ClientPoint, Notches, Held);
+}
+
+void HorizontalWheelAt(HWND Wnd, POINT ClientPoint, int Notches, std::initializer_list<WORD> Held)
+{
+    Wheel(MOUSEEVENTF_HWHEEL, Wnd, ClientPoint, Notches, Held);
 }

@@ -5,13 +5,27 @@
 //   BringToFront(Form->Handle());
 //   ClickAt(Tree->Handle(), {20, 30});
 //   PressKey(VK_F10, {VK_SHIFT});
+//
+// The pointer as the program's loop meets it: the platform learns which control lies under
+// the pointer only in its idle step, and tells that control alone (CM_MOUSEENTER,
+// CM_MOUSELEAVE); a wheel notch goes to the window with the focus, and on through the form.
+//
+//   RestOn(Button, {5, 5});                       // the button hears that the pointer came
+//   RestAway();                                   // ... and that it went
+//   WheelAt(Edit->Handle(), {4, 4}, -1);          // one notch towards the user
+//   IdleUntil([&] { return Tip->Visible(); });   // the hint's pause, by the program's clock
 #pragma once
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
+
+#include "platform/core/Types.h"
+
+class TControl;
 
 // Brings the top-level window of Wnd to the front, where the keyboard's input goes.
 bool BringToFront(HWND Wnd);
@@ -28,3 +42,32 @@ void DragAt(HWND Wnd, POINT From, POINT To, const std::function<void()>& WhileHe
 void PressKey(WORD Vk, std::initializer_list<WORD> Held = {});
 // The keys that type Text on the keyboard's layout.
 void TypeText(const std::string& Text);
+
+// The program takes what came: its messages, then the platform's idle step (the control
+// under the pointer hears that the pointer came or went; hints start their pause), then
+// the paints and messages that step caused.
+void TakeThePointer();
+// Runs the program's loop with its idle step until Done answers true; answers Done's last
+// answer. LimitMs only bounds a test that would otherwise hang.
+bool IdleUntil(const std::function<bool()>& Done, uint32_t LimitMs = 15000);
+// The pointer comes to rest at a point of a window's client area, and the program takes it.
+void RestAt(HWND Wnd, POINT ClientPoint);
+// The same at a point of a control's client area; a control without a window of its own
+// is reached through its parent's.
+void RestOn(TControl* Control, TPoint ClientPoint);
+// The pointer moved as a hand moves it, from one point of a window's client area to
+// another in steps of a few pixels, each taken by the program with its idle step.
+void SlideFromTo(HWND Wnd, POINT From, POINT To);
+// The pointer leaves a control for the gap just to its right, inside its parent (which
+// must leave room there), and the program takes it.
+void RestBeside(TControl* Control);
+// The pointer leaves every window of this program: it comes to rest at a point of the
+// screen that none of them covers, and the program takes it.
+void RestAway();
+// Wheel notches turned (Notches above 0 away from the user, below 0 towards the user),
+// each its own message, with the pointer at rest at a point of a window's client area and
+// the modifier keys of Held held down; the program takes them. The notches go to the
+// window with the focus, as the system sends them.
+void WheelAt(HWND Wnd, POINT ClientPoint, int Notches, std::initializer_list<WORD> Held = {});
+// The same with the horizontal wheel (tilted; above 0 to the right).
+void HorizontalWheelAt(HWND Wnd, POINT ClientPoint, int Notches, std::initializer_list<WORD> Held = {});

@@ -1023,16 +1023,26 @@ void TkPageControl::RepaintTab(int PageIndex, int State)
 {
     if (PageIndex < 0 || PageIndex >= PageCount() || !HandleAllocated() || !SkinData()->CacheBmp)
         return;
-    TTabSheet* Page = Pages(PageIndex);
     HDC DC = GetDC(Handle());
+    PaintTabInItsPlace(PageIndex, State, DC);
+    ReleaseDC(Handle(), DC);
+}
+
+void TkPageControl::PaintTabInItsPlace(int PageIndex, int State, HDC DC)
+{
+    TTabSheet* Page = Pages(PageIndex);
+    const int Saved = SaveDC(DC);
     const TRect Item = TabRect(Page->TabIndex());
     IntersectClipRect(DC, Item.Left, Item.Top, Item.Right, Item.Bottom);
     if (ActivePage() && ActivePage() != Page) {
         const TRect Active = SkinTabRect(ActivePage()->TabIndex(), true);
         ExcludeClipRect(DC, Active.Left, Active.Top, Active.Right, Active.Bottom);
+        // The whole control paints its body over the inactive tabs' feet.
+        const TRect Body = BodyRect();
+        ExcludeClipRect(DC, Body.Left, Body.Top, Body.Right, Body.Bottom);
     }
     PaintTab(Page, State, DC);
-    ReleaseDC(Handle(), DC);
+    RestoreDC(DC, Saved);
 }
 
 void TkPageControl::PaintSkinned(HDC Given, bool Print)
@@ -1082,9 +1092,9 @@ void TkPageControl::PaintSkinned(HDC Given, bool Print)
     PaintCloseButtons(DC);
     PaintGraphicChildren(DC, this, TPoint{0, 0});
     // The image holds every inactive tab normal (hot tracking repaints one tab alone): a
-    // whole paint shows the hot one in its state too.
+    // whole paint shows the hot one in its state too, in its place as the tracking paints it.
     if (FHotTabIndex >= 0 && FHotTabIndex < PageCount())
-        PaintTab(Pages(FHotTabIndex), HotTabState(), DC);
+        PaintTabInItsPlace(FHotTabIndex, HotTabState(), DC);
     RestoreDC(DC, Saved);
     PaintTab(ActivePage(), 2, DC);
     // A print leaves the page to print itself as a child, where its own origin is set; only

@@ -182,6 +182,8 @@ private:
                               TCustomImageList* List);
     void PaintTab(TTabSheet* Page, int State, HDC DC);
     void RepaintTab(int PageIndex, int State);
+    // PaintTab into DC clipped to the tab's item rectangle, outside the active tab.
+    void PaintTabInItsPlace(int PageIndex, int State, HDC DC);
     void PaintCloseButtons(HDC DC);
     void ExcludeCloseButtons(HDC DC);
     void RepaintCloseBtn(int PageIndex, int State, int TabState);

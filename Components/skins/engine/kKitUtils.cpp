@@ -416,6 +416,14 @@ void LeaveOtherHotSpeedButtons(TWinControl* Container, const TControl* Entered)
     }
 }
 
+void FireOwnMouseCrossing(TObject* Sender, TMessage& Message, const TNotifyEvent& OnEnter, const TNotifyEvent& OnLeave)
+{
+    if (Message.Msg != CM_MOUSEENTER && Message.Msg != CM_MOUSELEAVE)
+        return;
+    if (!TCMMouseEnter{Message}.Control())
+        Fire(Message.Msg == CM_MOUSEENTER ? OnEnter : OnLeave, Sender);
+}
+
 void SendParentPaintedToChildWnds(HWND Wnd)
 {
     if (!Wnd)

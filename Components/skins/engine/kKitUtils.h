@@ -86,6 +86,9 @@ extern TkSpeedButtonLink SpeedButtonLink;
 // names it; nil for none): the other skinned speed buttons on Container whose skin state
 // still has the mouse above them are told that the pointer left them.
 void LeaveOtherHotSpeedButtons(TWinControl* Container, const TControl* Entered);
+// A container's OnMouseEnter or OnMouseLeave for a CM_MOUSEENTER or CM_MOUSELEAVE that tells
+// of the container itself; the pointer passing through one of its controls is not on it.
+void FireOwnMouseCrossing(TObject* Sender, TMessage& Message, const TNotifyEvent& OnEnter, const TNotifyEvent& OnLeave);
 
 class TCustomForm;
 class TCustomFrame;

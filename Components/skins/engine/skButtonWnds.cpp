@@ -79,15 +79,6 @@ void TakeWindowFont(TskMainWnd* Sub, TCanvas* Canvas)
         Canvas->Font()->SetHandle(Font);
 }
 
-bool CursorInWindow(HWND Wnd)
-{
-    POINT P{};
-    RECT R{};
-    GetCursorPos(&P);
-    GetWindowRect(Wnd, &R);
-    return PtInRect(&R, P) != FALSE;
-}
-
 void Repaint(HWND Wnd)
 {
     SendMessageA(Wnd, WM_PAINT, 0, 0);

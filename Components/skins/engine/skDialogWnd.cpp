@@ -454,6 +454,10 @@ void TskDialogWnd::SetHotButton(int Code, bool Repaint)
         Btn->State = 1;
         if (Repaint)
             RedrawButton(Code);
+        // Only hit tests over the dialog end a hot button; the system tells when the pointer
+        // left the frame another way.
+        TRACKMOUSEEVENT Leave{sizeof(Leave), TME_LEAVE | TME_NONCLIENT, WndHandle, 0};
+        TrackMouseEvent(&Leave);
     }
     DialogButtonPressed = false;
 }
@@ -913,7 +917,8 @@ bool TskDialogWnd::HandleSkinned(TMessage& Message)
     case WM_SYSCOMMAND: return KeyMenu(Message);
     case WM_CTLCOLORDLG: AnswerDialogBrush(Message); return true;
     case WM_MOUSEMOVE: MouseMoved(Message); return true;
-    case WM_MOUSELEAVE: SetHotButton(0, true); return false;
+    case WM_MOUSELEAVE:
+    case WM_NCMOUSELEAVE: SetHotButton(0, true); return false;
     // A cancelled press never gets its release: a later one must not count as it.
     case WM_CANCELMODE: SetHotButton(0, true); return false;
     case ReSubclassMessage: ReSubclassed(Message); return true;

@@ -345,8 +345,18 @@ void TskMainWnd::WndProc(TMessage& Message)
         ReadWndText();
         return;
     case WM_MOUSEMOVE:
-        if (DefaultSkinManager && !HasState(DefaultSkinManager, csDesigning) && IsWindowEnabled(WndHandle))
+        if (DefaultSkinManager && !HasState(DefaultSkinManager, csDesigning) && IsWindowEnabled(WndHandle)) {
             DefaultSkinManager->SetActiveControl(WndHandle);
+            // No move comes once the pointer is off the window, unless onto another skinned
+            // one: the system tells the window when the pointer went.
+            TRACKMOUSEEVENT Leave{sizeof(Leave), TME_LEAVE, WndHandle, 0};
+            TrackMouseEvent(&Leave);
+        }
+        break;
+    case WM_MOUSELEAVE:
+        // Over a child of its own the window keeps the pointer.
+        if (DefaultSkinManager && DefaultSkinManager->ActiveControl() == WndHandle && !CursorInWindow(WndHandle))
+            DefaultSkinManager->SetActiveControl(nullptr);
         break;
     case WM_PRINT: Message.Result = SendMessageA(WndHandle, WM_PAINT, Message.WParam, Message.LParam); return;
     default: break;
@@ -570,6 +580,15 @@ void BroadcastToChildren(TControl* OwnerControl, HWND Handle, TMessage& Message)
         BroadcastToChildControls(Container, Message);
     else
         BroadcastToChildWnds(Handle, Message);
+}
+
+bool CursorInWindow(HWND Wnd)
+{
+    POINT P{};
+    RECT R{};
+    GetCursorPos(&P);
+    GetWindowRect(Wnd, &R);
+    return PtInRect(&R, P) != FALSE;
 }
 
 bool BorderHasStates(TkCommonData* Data)

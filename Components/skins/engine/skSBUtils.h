@@ -164,6 +164,8 @@ void BroadcastToChildren(TControl* OwnerControl, HWND Handle, TMessage& Message)
 void AdaptTopLevelWindow(HWND Handle);
 // A skin manager, a section and a border image with more than one state cell.
 bool BorderHasStates(TkCommonData* Data);
+// The pointer lies within the window's rectangle (over it or over one of its children).
+bool CursorInWindow(HWND Wnd);
 // A named ordinal property of a foreign control (platform/core/NamedProperties.h), written when
 // the instance offers it. Reads go to TOrdinalProperties::Get itself: its empty answer tells
 // a missing property from a black one, which a plain 0 would not.

@@ -317,10 +317,7 @@ void TkPanel::WndProc(TMessage& Message)
         return;
     if (SkinData()->Skinned() && ControlIsReady(this)) {
         SkinnedWndProc(Message);
-        if (Message.Msg == CM_MOUSEENTER)
-            Fire(OnMouseEnter, this);
-        if (Message.Msg == CM_MOUSELEAVE)
-            Fire(OnMouseLeave, this);
+        FireOwnMouseCrossing(this, Message, OnMouseEnter, OnMouseLeave);
         return;
     }
     if (Message.Msg == WM_ERASEBKGND && OnPaint) {
@@ -330,8 +327,5 @@ void TkPanel::WndProc(TMessage& Message)
     // A plain panel's print is the platform's, which paints through Paint and so through
     // OnPaint: a panel without OnPaint prints its face too instead of nothing.
     inherited::WndProc(Message);
-    if (Message.Msg == CM_MOUSEENTER)
-        Fire(OnMouseEnter, this);
-    if (Message.Msg == CM_MOUSELEAVE)
-        Fire(OnMouseLeave, this);
+    FireOwnMouseCrossing(this, Message, OnMouseEnter, OnMouseLeave);
 }

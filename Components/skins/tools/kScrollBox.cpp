@@ -349,10 +349,7 @@ void TkScrollBox::WndProc(TMessage& Message)
 {
     if (Message.Msg == SM_SKINCMD && HandleOwnSkinCommand(Message))
         return;
-    if (Message.Msg == CM_MOUSEENTER)
-        Fire(OnMouseEnter, this);
-    if (Message.Msg == CM_MOUSELEAVE)
-        Fire(OnMouseLeave, this);
+    FireOwnMouseCrossing(this, Message, OnMouseEnter, OnMouseLeave);
     if (ControlIsReady(this) && SkinData()->Skinned() && SkinnedWndProc(Message))
         return;
     inherited::WndProc(Message);

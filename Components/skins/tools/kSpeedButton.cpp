@@ -1033,4 +1033,9 @@ void TkSpeedButton::Dispatch(TMessage& Message)
         break;
     }
     inherited::Dispatch(Message);
+    // The glyph's cell, blend and grey follow MouseAbove, but the platform's button repaints
+    // for the mouse only a flat face.
+    const bool Crossed = Message.Msg == CM_MOUSEENTER || Message.Msg == CM_MOUSELEAVE;
+    if (Crossed && !Flat() && Enabled() && !HasState(this, csDesigning))
+        Invalidate();
 }

@@ -13,6 +13,7 @@
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/DataTreeview/HeaderFixture.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 
@@ -253,6 +254,24 @@ TEST_F(HeaderMouseTest, HotColumnFollowsThePointerAndEndsWhenItLeaves)
     SetCursorPos(Away.X, Away.Y);
     EXPECT_TRUE(Send(Timer));
     EXPECT_EQ(Columns->HoverIndex(), NoColumn);
+}
+
+TEST_F(HeaderMouseTest, ARealPointerMakesAColumnHotUntilItLeavesTheHeader)
+{
+    Header->SetOptions(Header->Options() + TDTHeaderOptions{hoHotTrack});
+    RestAway();
+    Form->SetBounds(40, 40, 400, 300);
+    Form->Show();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    const TPoint On = HeaderPoint(70);
+    RestAt(Tree->Handle(), {On.X, On.Y});
+    EXPECT_EQ(Columns->HoverIndex(), 1);
+    RestAt(Tree->Handle(), {On.X, On.Y + 60});
+    EXPECT_TRUE(IdleUntil([this] { return Columns->HoverIndex() == NoColumn; }, 3000));
+    RestAt(Tree->Handle(), {On.X, On.Y});
+    EXPECT_EQ(Columns->HoverIndex(), 1);
+    RestAway();
+    EXPECT_TRUE(IdleUntil([this] { return Columns->HoverIndex() == NoColumn; }, 3000));
 }
 
 TEST_F(HeaderMouseTest, DoubleClickOnAnEdgeFitsTheColumn)

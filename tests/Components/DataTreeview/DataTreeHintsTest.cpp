@@ -11,6 +11,7 @@
 #include "Components/DataTreeview/DataTreeHintWindow.h"
 #include "platform/core/Clock.h"
 #include "tests/Components/DataTreeview/StringTreeFixture.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 
@@ -527,6 +528,32 @@ TEST_F(HintsTest, TheApplicationShowsTheTooltipOfAShortenedCellInTheTreesWindow)
     EXPECT_FALSE(IsWindowVisible(Hint->Handle()));
     EXPECT_EQ(Hint->HintData().Tree, nullptr);
     EXPECT_EQ(Tree->LastHintRect(), TRect{});
+}
+
+TEST_F(HintsTest, ARealPointerRestingOnAShortenedCellShowsItsTooltipUntilItGoes)
+{
+    // The tooltip would go by itself only long after the test's limits.
+    const int HidePause = Application->HintHidePause();
+    Application->SetHintHidePause(60000);
+    RestAway();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    const TRect Text = Tree->GetDisplayRect(Nodes[0], 0, true, true);
+    RestOn(Tree, {Text.Left + 10, Text.Top + 3});
+    auto Showing = [] {
+        THintWindow* Hint = Application->HintWindow();
+        return Hint && Hint->HandleAllocated() && IsWindowVisible(Hint->Handle());
+    };
+    ASSERT_TRUE(IdleUntil(Showing, 3000));
+    // The tooltip lies over the pointer; the tree keeps the pointer.
+    TakeThePointer();
+    EXPECT_TRUE(Showing());
+    RestOn(Tree, {Text.Left + 10, Tree->ClientHeight() - 5});
+    EXPECT_TRUE(IdleUntil([&] { return !Showing(); }, 3000));
+    RestOn(Tree, {Text.Left + 10, Text.Top + 3});
+    ASSERT_TRUE(IdleUntil(Showing, 3000));
+    RestAway();
+    EXPECT_TRUE(IdleUntil([&] { return !Showing(); }, 3000));
+    Application->SetHintHidePause(HidePause);
 }
 
 TEST_F(HintsTest, AHintPartlyBelowTheDesktopMovesUp)

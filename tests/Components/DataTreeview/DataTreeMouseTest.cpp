@@ -9,6 +9,7 @@
 #include "tests/Components/DataTreeview/InputFixture.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ShownLook.h"
 
 namespace {
 
@@ -366,6 +367,20 @@ TEST_F(MouseTest, TheHotNodeFollowsThePointerAndGoesWhenItLeaves)
     Tree->Perform(CM_MOUSELEAVE, 0, 0);
     EXPECT_EQ(Changes, (std::vector<std::pair<int, int>>{{0, 2}, {2, 3}, {3, 0}, {0, 4}, {4, 0}}));
     EXPECT_EQ(Tree->FCurrentHotNode, nullptr);
+}
+
+TEST_F(MouseTest, ARealPointerShowsTheHotNodeUntilItLeavesTheTree)
+{
+    AddOptions({}, {toHotTrack});
+    RestAway();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    const TPoint P = OnLabel(Top[1]);
+    RestAt(Tree->Handle(), {P.X, P.Y});
+    EXPECT_EQ(Tree->FCurrentHotNode, Top[1]);
+    EXPECT_TRUE(ShowsItsCurrentLook(Tree));
+    RestAway();
+    EXPECT_EQ(Tree->FCurrentHotNode, nullptr);
+    EXPECT_TRUE(ShowsItsCurrentLook(Tree));
 }
 
 TEST_F(MouseTest, AKitDragPressReleasedInPlaceIsANodeClick)

@@ -9,6 +9,7 @@
 #include "platform/core/Clock.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "tests/Components/DataTreeview/PaintFixture.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 
@@ -141,6 +142,18 @@ TEST_F(ScrollTest, TheWheelScrollsWholeRowsAndWithCtrlWholePages)
     EXPECT_EQ(Tree->OffsetY(), 0);
     Wheel(-120, TShiftState{ssCtrl});
     EXPECT_EQ(Tree->OffsetY(), -(200 / 18) * 18);
+}
+
+TEST_F(ScrollTest, EachRealWheelNotchScrollsOnce)
+{
+    Form->Show();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    Tree->SetFocus();
+    const int Lines = Mouse->WheelScrollLines();
+    WheelAt(Tree->Handle(), {50, 50}, -2);
+    EXPECT_EQ(Tree->OffsetY(), -2 * Lines * 18);
+    WheelAt(Tree->Handle(), {50, 50}, 1);
+    EXPECT_EQ(Tree->OffsetY(), -Lines * 18);
 }
 
 TEST_F(ScrollTest, TheWheelScrollsSidewaysWhenTheRowsFit)

@@ -19,6 +19,9 @@
 #include "platform/core/SysUtils.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/TestSkinFolder.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/ShownLook.h"
 
 namespace {
 std::string PictureFolder()
@@ -205,6 +208,43 @@ TEST(SkinnedBarsForm, ToolButtonsWithoutTheirSectionShowTheBandBackground)
                     EXPECT_EQ(Shown->Canvas()->Pixels(BarClient.Left + P.X, BarClient.Top + P.Y), Under);
                 }
             }
+        }
+    }
+    Manager->Free();
+}
+
+TEST(SkinnedBarsForm, UnderTheirSkinEachBarShowsWhereARealPointerRestsAndIsPlainOnceItLeaves)
+{
+    TkSkinManager* Manager = MakeBarsSkin();
+    {
+        RestAway();
+        TBarsShowcase Showcase;
+        Showcase.Pages->SetHotTrack(true);
+        Showcase.Picture();
+        ASSERT_TRUE(BringToFront(Showcase.Form->Handle()));
+        PumpWhatWaits();
+        const TRect Tab = Showcase.Pages->TabRect(1);
+        // The skin gives the scroll bar's tracks no look of their own under the pointer.
+        struct TCase {
+            const char* Name;
+            TWinControl* Control;
+            TPoint At;
+            bool LooksHot;
+        };
+        const TCase Cases[] = {
+            {"up-down", Showcase.UpDown, {10, 8}, true},
+            {"scroll bar", Showcase.Scroll, {10, 100}, false},
+            {"page control's tab", Showcase.Pages, {(Tab.Left + Tab.Right) / 2, (Tab.Top + Tab.Bottom) / 2}, true},
+        };
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(C.Name);
+            const std::vector<uint32_t> Plain = ShownImage(C.Control);
+            RestOn(C.Control, C.At);
+            EXPECT_TRUE(ShowsItsCurrentLook(C.Control));
+            EXPECT_EQ(ShownImage(C.Control) != Plain, C.LooksHot);
+            RestAway();
+            EXPECT_EQ(ShownImage(C.Control), Plain);
+            EXPECT_TRUE(ShowsItsCurrentLook(C.Control));
         }
     }
     Manager->Free();

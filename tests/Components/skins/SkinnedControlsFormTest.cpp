@@ -11,6 +11,10 @@
 #include "platform/core/FilePaths.h"
 #include "platform/core/SysUtils.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/ShownLook.h"
 
 namespace {
 std::string PictureFolder()
@@ -124,4 +128,30 @@ TEST(SkinnedControlsForm, ShowsEachControlInItsPlainLook)
     // The check box's box is white inside.
     const TRect Box = InPicture(Showcase.Dhcp->BoundsRect());
     EXPECT_GT(CountColor(Picture.get(), {Box.Right - 14, Box.Top, Box.Right, Box.Bottom}, clWhite), 10);
+}
+
+TEST(SkinnedControlsForm, UnderTheTestSkinEachControlIsHotOnlyWhileARealPointerRestsOnIt)
+{
+    skinlook::TSkinnedLook Skin;
+    RestAway();
+    TShowcase Showcase;
+    Showcase.Name->SkinData()->SetSkinSection("LOOKEDIT");
+    Showcase.Form->Show();
+    ASSERT_TRUE(BringToFront(Showcase.Form->Handle()));
+    Showcase.First->SetFocus();
+    PumpWhatWaits();
+    struct TCase {
+        const char* Name;
+        TWinControl* Control;
+    };
+    const TCase Cases[] = {{"check box", Showcase.Dhcp}, {"combo box", Showcase.Timeout}, {"edit", Showcase.Name}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const std::vector<uint32_t> Plain = ShownImage(C.Control);
+        RestOn(C.Control, {C.Control->Width() / 2, C.Control->Height() / 2});
+        // A state change may fade in.
+        EXPECT_TRUE(IdleUntil([&] { return ShownImage(C.Control) != Plain && ShowsItsCurrentLook(C.Control); }, 3000));
+        RestAway();
+        EXPECT_TRUE(IdleUntil([&] { return ShownImage(C.Control) == Plain; }, 3000));
+    }
 }

@@ -2,6 +2,7 @@
 // pictures for a person to look at: once plain, once with the team's test skin.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "Components/skins/controls/kCheckBox.h"
@@ -19,6 +20,9 @@
 #include "platform/core/SysUtils.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/ShownLook.h"
 
 namespace {
 std::string ProgramFolderPath()
@@ -37,7 +41,7 @@ struct TEveryControlForm {
         Header = Place<TkPanel>(Form, 0, 0, 460, 34);
         Header->SetAlign(alTop);
         Header->SetCaption("");
-        auto* Back = Place<TkSpeedButton>(Header, 4, 4, 56, 26);
+        Back = Place<TkSpeedButton>(Header, 4, 4, 56, 26);
         Back->SetFlat(true);
         Back->SetCaption("Back");
         Back->SetButtonStyle(tbsDropDown);
@@ -58,9 +62,9 @@ struct TEveryControlForm {
         Box = Place<TkScrollBox>(Form, 8, 72, 150, 150);
         auto* Channels = Place<TkLabel>(Box, 6, 6, 10, 10);
         Channels->SetCaption("Channels");
-        Place<TkSplitter>(Form, 162, 72, 6, 150);
+        Splitter = Place<TkSplitter>(Form, 162, 72, 6, 150);
 
-        auto* Address = Place<TkMaskEdit>(Form, 180, 80, 120, 21);
+        Address = Place<TkMaskEdit>(Form, 180, 80, 120, 21);
         Address->SetText("192.168.0.197");
         auto* Timeout = Place<TkComboBox>(Form, 180, 112, 160, 21);
         Timeout->SetStyle(csDropDownList);
@@ -111,7 +115,10 @@ struct TEveryControlForm {
 
     TForm* Form;
     TkPanel* Header;
+    TkSpeedButton* Back;
     TkToolBar* Bar;
+    TkSplitter* Splitter;
+    TkMaskEdit* Address;
     TkScrollBox* Box;
     TkCheckBox* Check;
 };
@@ -134,4 +141,80 @@ TEST(SkinnedToolsForm, PicturesOfEveryControlPlainAndSkinned)
     EXPECT_EQ(Skinned.At(Picture.get(), Skinned.Box, 120, 120), TColor(0xBBBBBB));
     EXPECT_EQ(Skinned.At(Picture.get(), Skinned.Bar, 440, 14), TColor(0x664444));
     EXPECT_EQ(Skinned.At(Picture.get(), Skinned.Check, 110, 10), TColor(0x777777));
+}
+
+TEST(SkinnedToolsForm, UnderTheTestSkinEachControlIsHotOnlyWhileARealPointerRestsOnIt)
+{
+    skinlook::TSkinnedLook Skin;
+    RestAway();
+    TEveryControlForm Every;
+    Every.Address->SkinData()->SetSkinSection("LOOKEDIT");
+    Every.Form->Show();
+    ASSERT_TRUE(BringToFront(Every.Form->Handle()));
+    Every.Check->SetFocus();
+    PumpWhatWaits();
+    RECT Poll{};
+    SendMessageA(Every.Bar->Handle(), TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&Poll));
+    struct TCase {
+        const char* Name;
+        TControl* Shown;
+        TControl* Under;
+        TPoint At;
+    };
+    const TCase Cases[] = {
+        {"tool button", Every.Bar, Every.Bar, {(Poll.left + Poll.right) / 2, (Poll.top + Poll.bottom) / 2}},
+        {"splitter", Every.Splitter, Every.Splitter, {3, 70}},
+        {"edit", Every.Address, Every.Address, {60, 10}},
+        {"speed button", Every.Back, Every.Back, {20, 13}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const std::vector<uint32_t> Plain = ShownImage(C.Shown);
+        RestOn(C.Under, C.At);
+        // A state change may fade in.
+        EXPECT_TRUE(IdleUntil([&] { return ShownImage(C.Shown) != Plain && ShowsItsCurrentLook(C.Shown); }, 3000));
+        RestAway();
+        EXPECT_TRUE(IdleUntil([&] { return ShownImage(C.Shown) == Plain; }, 3000));
+    }
+}
+
+// A container's events tell of the container itself: the pointer on one of its controls is
+// not on it, also when the pointer came to that control from outside or left from it.
+TEST(SkinnedToolsForm, AContainersMouseEventsFollowARealPointerOnItselfAndNotOnItsControls)
+{
+    for (const bool Skinned : {false, true}) {
+        std::optional<skinlook::TSkinnedLook> Skin;
+        if (Skinned)
+            Skin.emplace();
+        RestAway();
+        TEveryControlForm Every;
+        Every.Form->Show();
+        ASSERT_TRUE(BringToFront(Every.Form->Handle()));
+        std::string Heard;
+        const auto Listen = [&Heard](auto* Container, char Name) {
+            Container->OnMouseEnter = [&Heard, Name](TObject*) { Heard += std::string(1, Name) + "+ "; };
+            Container->OnMouseLeave = [&Heard, Name](TObject*) { Heard += std::string(1, Name) + "- "; };
+        };
+        Listen(Every.Header, 'H');
+        Listen(Every.Box, 'B');
+        struct TCase {
+            TControl* Container;
+            TControl* Child;
+            TPoint Free;
+            const char* Expected;
+        };
+        const TCase Cases[] = {
+            {Every.Header, Every.Back, {400, 17}, "H+ H- "},
+            {Every.Box, Every.Box->Controls(0), {100, 100}, "B+ B- "},
+        };
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(std::string(Skinned ? "skinned " : "plain ") + C.Container->ClassName());
+            Heard.clear();
+            RestOn(C.Child, {3, 3});
+            RestOn(C.Container, C.Free);
+            RestOn(C.Child, {3, 3});
+            RestAway();
+            EXPECT_EQ(Heard, C.Expected);
+        }
+    }
 }

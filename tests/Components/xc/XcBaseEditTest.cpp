@@ -25,6 +25,9 @@
 #include "platform/stdctrls/Menus.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/ShownLook.h"
 
 namespace {
 
@@ -238,6 +241,22 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(XcBaseEdit, AFlatEditShowsWhatItPaintsWhileARealPointerComesAndGoes)
+{
+    First->SetFlat(true);
+    First->SetText("text");
+    RestAway();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    Second->SetFocus();
+    PumpWhatWaits();
+    RestOn(First, {40, 8});
+    EXPECT_TRUE(First->MouseInside());
+    EXPECT_TRUE(ShowsItsCurrentLook(First));
+    RestAway();
+    EXPECT_FALSE(First->MouseInside());
+    EXPECT_TRUE(ShowsItsCurrentLook(First));
+}
 
 TEST_F(XcBaseEdit, EmSetSelTakesTheTextEndSwapsAndClamps)
 {

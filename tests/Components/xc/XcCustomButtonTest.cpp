@@ -17,6 +17,7 @@
 #include "platform/stdctrls/Menus.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 
@@ -243,6 +244,23 @@ TEST_F(XcCustomButtonTest, MouseEnterIsNotAnnouncedWhenTheButtonWasLastDrawnPres
     EXPECT_EQ(Button->FaceState(), 0);
     Button->Perform(CM_MOUSEENTER, 0, 0);
     EXPECT_EQ(Enters, 1);
+}
+
+TEST_F(XcCustomButtonTest, ARealPointerPaintsTheHotFaceOnlyWhileItRestsOnTheButton)
+{
+    RestAway();
+    Form->Show();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    RestOn(Button, {30, 12});
+    EXPECT_TRUE(Button->MouseInside());
+    ASSERT_FALSE(Button->Faces.empty());
+    EXPECT_TRUE(Button->Faces.back().Hot);
+    RestBeside(Button);
+    EXPECT_FALSE(Button->MouseInside());
+    EXPECT_FALSE(Button->Faces.back().Hot);
+    RestOn(Button, {30, 12});
+    RestAway();
+    EXPECT_FALSE(Button->Faces.back().Hot);
 }
 
 TEST_F(XcCustomButtonTest, HidingAHotButtonClearsTheHotLook)

@@ -24,6 +24,7 @@
 #include "platform/ui/HintWindow.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/Components/xc/XcControlTestSupport.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 
@@ -573,6 +574,31 @@ TEST_F(XcCalendarHintTest, AHintComesBackAfterTheMouseLeftTheDaysAndFollowsTheSh
     Calendar->Log.clear();
     Hover(10);
     EXPECT_EQ(Calendar->HintText(), "Tue, 10.3.");
+}
+
+TEST_F(XcCalendarHintTest, ARealPointerRestingOnADayShowsItsHintUntilItLeavesTheCalendar)
+{
+    Calendar->SetShowDayHint(true);
+    Start(2015, 2, 1);
+    RestAway();
+    Form->SetBounds(40, 40, 400, 400);
+    Form->Show();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    TPoint OnTheTenth{};
+    for (int Column = 0; Column < 7; ++Column)
+        for (int Row = 1; Row < Calendar->Rows(); ++Row)
+            if (const TPoint P = CellCentre(Column, Row); Calendar->DayAt(P.X, P.Y) == 10)
+                OnTheTenth = P;
+    auto Showing = [this] {
+        return Calendar->HintWindow() && Calendar->HintWindow()->HandleAllocated() &&
+               IsWindowVisible(Calendar->HintWindow()->Handle());
+    };
+    RestOn(Calendar, OnTheTenth);
+    EXPECT_EQ(Calendar->HintText(), "Tue, 10.2.");
+    EXPECT_TRUE(Showing());
+    RestAway();
+    EXPECT_EQ(Calendar->HintText(), "");
+    EXPECT_FALSE(Showing());
 }
 
 // A shown hint goes when the calendar is hidden, and comes again once it is back.

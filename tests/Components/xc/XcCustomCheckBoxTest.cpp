@@ -20,6 +20,9 @@
 #include "platform/stdctrls/ActnList.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/ShownLook.h"
 
 namespace {
 
@@ -70,6 +73,22 @@ protected:
 };
 
 enum class TInput { Click, Space, Accelerator };
+
+TEST_F(XcCustomCheckBoxTest, AFlatBoxShowsWhatItPaintsWhileARealPointerComesAndGoes)
+{
+    Box->SetFlat(true);
+    RestAway();
+    Form->Show();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    Other->SetFocus();
+    PumpWhatWaits();
+    RestOn(Box, {6, 8});
+    EXPECT_TRUE(Box->MouseInside());
+    EXPECT_TRUE(ShowsItsCurrentLook(Box));
+    RestAway();
+    EXPECT_FALSE(Box->MouseInside());
+    EXPECT_TRUE(ShowsItsCurrentLook(Box));
+}
 
 TEST_F(XcCustomCheckBoxTest, ClickSpaceAndAcceleratorToggleUnlessReadOnly)
 {

@@ -17,10 +17,12 @@
 #include "platform/Themes.h"
 #include "platform/core/Streams.h"
 #include "platform/core/StringList.h"
+#include "platform/stdctrls/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/ShownLook.h"
 #include "tests/support/StubThemes.h"
 #include "tests/support/WindowRecreation.h"
 
@@ -72,6 +74,18 @@ public:
     int Closed = 0;
     bool ParentPaints = true;
 };
+
+// The controller's hot state paints the face red.
+void GiveRedHotState(TXcFaceController& Controller)
+{
+    auto* Hot = New<TXcColorObject>();
+    Hot->SetColor(clRed);
+    Controller.Pool()->AddSetting(Hot, "HotColor");
+    TXcCFCStateObject* State = Controller.States()->AddState();
+    State->SetKind(StateKeyOf("Hot"));
+    State->Settings()->Add("HotColor");
+    State->ResolveSettings();
+}
 
 class XcCustomControlTest : public XcApplicationFixture {
 protected:
@@ -250,13 +264,7 @@ TEST_F(XcCustomControlTest, CtlXPChangesReopenThemesAndTellTheChildren)
 TEST_F(XcCustomControlTest, AFaceControllerReplacesColourAndTransparencyByState)
 {
     TXcFaceController Controller(nullptr);
-    auto* Hot = New<TXcColorObject>();
-    Hot->SetColor(clRed);
-    Controller.Pool()->AddSetting(Hot, "HotColor");
-    TXcCFCStateObject* State = Controller.States()->AddState();
-    State->SetKind(StateKeyOf("Hot"));
-    State->Settings()->Add("HotColor");
-    State->ResolveSettings();
+    GiveRedHotState(Controller);
 
     Control->SetColor(clBlue);
     Control->SetFaceController(&Controller);
@@ -281,6 +289,64 @@ TEST_F(XcCustomControlTest, AFaceControllerReplacesColourAndTransparencyByState)
     Control->SetFaceController(nullptr);
     EXPECT_TRUE(Controller.Clients().empty());
     EXPECT_EQ(Control->GetFaceColor(), clBlue);
+}
+
+TEST_F(XcCustomControlTest, ARealPointerShowsAFaceControllersHotLookUntilItLeaves)
+{
+    TXcFaceController Controller(nullptr);
+    GiveRedHotState(Controller);
+    Control->SetColor(clBlue);
+    Control->SetBounds(10, 10, 160, 100);
+    auto* Child = New<TPanel>(Form.get());
+    Child->SetBounds(90, 20, 50, 50);
+    Child->SetParent(Control);
+    Control->SetFaceController(&Controller);
+    // Out straight from the control, and out through a control within it, which is the only
+    // one under the pointer when it goes.
+    struct TCase {
+        const char* Way;
+        bool ThroughTheChild;
+    };
+    RestAway();
+    Form->SetBounds(40, 40, 300, 300);
+    Form->Show();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    const TPoint Inside{30, 20};
+    EXPECT_EQ(ShownPixel(Control, Inside), clBlue);
+    for (const TCase& C : {TCase{"straight out", false}, TCase{"out through a control within", true}}) {
+        SCOPED_TRACE(C.Way);
+        RestOn(Control, Inside);
+        EXPECT_TRUE(Control->FaceHot());
+        EXPECT_EQ(ShownPixel(Control, Inside), clRed);
+        if (C.ThroughTheChild)
+            RestOn(Child, {10, 10});
+        RestAway();
+        EXPECT_FALSE(Control->FaceHot());
+        EXPECT_EQ(ShownPixel(Control, Inside), clBlue);
+    }
+    Control->SetFaceController(nullptr);
+}
+
+// The events tell of the control itself: a pointer on a control within it is not on it, also
+// when it came to that control from outside or leaves from it.
+TEST_F(XcCustomControlTest, ItsMouseEventsFollowARealPointerOnItselfAndNotOnAControlWithin)
+{
+    Control->SetBounds(10, 10, 160, 100);
+    auto* Child = New<TPanel>(Form.get());
+    Child->SetBounds(90, 20, 50, 50);
+    Child->SetParent(Control);
+    std::string Heard;
+    Control->OnMouseEnter = [&Heard](TObject*) { Heard += "+ "; };
+    Control->OnMouseExit = [&Heard](TObject*) { Heard += "- "; };
+    RestAway();
+    Form->SetBounds(40, 40, 300, 300);
+    Form->Show();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    RestOn(Child, {10, 10});
+    RestOn(Control, {30, 20});
+    RestOn(Child, {10, 10});
+    RestAway();
+    EXPECT_EQ(Heard, "+ - ");
 }
 
 TEST_F(XcCustomControlTest, AtDesignTimeThePaintingShowsTheDashedOutline)

@@ -14,6 +14,8 @@
 #include "XcApplicationFixture.h"
 #include "platform/core/SysUtils.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/ShownLook.h"
 
 namespace {
 
@@ -133,6 +135,49 @@ TEST_F(XcCustomExtSpinEdit, IntegerStepsStopAtTheBounds)
     Wheel(-WHEEL_DELTA);
     Wheel(-WHEEL_DELTA);
     EXPECT_EQ(Spin->Text(), "39");
+}
+
+TEST_F(XcCustomExtSpinEdit, EachRealWheelNotchStepsOnce)
+{
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    Spin->SetFocus();
+    Spin->SetText("40");
+    WheelAt(Spin->Handle(), {5, 5}, 1);
+    EXPECT_EQ(Spin->Text(), "41");
+    WheelAt(Spin->Handle(), {5, 5}, -2);
+    EXPECT_EQ(Spin->Text(), "39");
+}
+
+TEST_F(XcCustomExtSpinEdit, ARealPointerShowsAnArrowHotOnlyWhileItRestsOnIt)
+{
+    TXcSpinButton* Button = Spin->SpinButton();
+    struct TCase {
+        const char* Way;
+        bool FromTheText;
+        std::function<void()> Leave;
+    };
+    const TCase Cases[] = {
+        {"in from outside, off the program", false, [] { RestAway(); }},
+        {"in from outside, onto the form", false, [this] { RestBeside(Spin); }},
+        {"in from outside, onto the edit's text", false,
+         [this] {
+             RestOn(Spin, {5, 5});
+         }},
+        {"in from the edit's text, off the program", true, [] { RestAway(); }},
+    };
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Way);
+        RestAway();
+        if (C.FromTheText)
+            RestOn(Spin, {5, 5});
+        RestOn(Button, {Button->Width() / 2, 3});
+        EXPECT_EQ(Button->ButtonState(sbUp), SpinHot);
+        EXPECT_TRUE(ShowsItsCurrentLook(Button));
+        C.Leave();
+        EXPECT_EQ(Button->ButtonState(sbUp), SpinNormal);
+        EXPECT_TRUE(ShowsItsCurrentLook(Button));
+    }
 }
 
 TEST_F(XcCustomExtSpinEdit, AFractionStepsWhenTheCaretStandsAfterTheSeparator)

@@ -10,6 +10,8 @@
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/ui/HintWindow.h"
 #include "tests/Components/xc/XcListTestSupport.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/ShownLook.h"
 
 namespace {
 
@@ -497,6 +499,56 @@ TEST_F(XcCustomListBoxTest, AVirtualListIsUsedAsAListThatKeepsTheSameItems)
         EXPECT_EQ(List->SelCount(), 2);
         List->ClearSelection();
         EXPECT_EQ(List->SelCount(), 0);
+    }
+}
+
+TEST_F(XcCustomListBoxTest, ARealPointerShowsTheFlatListsHotBorderOnlyWhileItRestsOnIt)
+{
+    List->SetFlat(true);
+    AddItems({"apple", "cherry"});
+    RestAway();
+    Form->SetBounds(40, 40, 300, 300);
+    Form->Show();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    RestOn(List, {20, 50});
+    EXPECT_TRUE(List->MouseInside());
+    EXPECT_TRUE(ShowsItsCurrentLook(List));
+    RestAway();
+    EXPECT_FALSE(List->MouseInside());
+    EXPECT_TRUE(ShowsItsCurrentLook(List));
+}
+
+TEST_F(XcCustomListBoxTest, ARealPointerShowsAClippedItemsHintOnlyWhileItRestsOnTheItem)
+{
+    for (int I = 0; I < 4; ++I)
+        List->Items()->Add("a long row, too wide for the list " + std::to_string(I));
+    List->SetTextMode(ltmClipHint);
+    RestAway();
+    Form->SetBounds(40, 40, 300, 300);
+    Form->Show();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    auto Showing = [this] {
+        return List->HintWindow() && List->HintWindow()->HandleAllocated() &&
+               IsWindowVisible(List->HintWindow()->Handle());
+    };
+    struct TCase {
+        const char* Way;
+        std::function<void()> Leave;
+    };
+    const TCase Cases[] = {
+        {"off the program", [] { RestAway(); }},
+        {"onto the form below",
+         [this] {
+             RestOn(Form.get(), {20, List->Top() + List->Height() + 20});
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Way);
+        const TRect R = List->ItemRect(2);
+        RestOn(List, {R.Left + 4, R.Top + 4});
+        ASSERT_TRUE(Showing());
+        C.Leave();
+        EXPECT_FALSE(Showing());
     }
 }
 

@@ -868,6 +868,27 @@ TEST_F(XcDateEntry, ArrowsStepTheFieldUnderTheCaret)
     EXPECT_EQ(Errors, 1);
 }
 
+TEST_F(XcDateEntry, OneRealWheelNotchStepsTheFieldUnderTheCaretOnce)
+{
+    const struct {
+        int Notches;
+        bool ReadOnly;
+        const char* Date;
+    } Cases[]{{1, false, "2025-1-15"}, {-1, false, "2023-1-15"}, {1, true, "2024-1-15"}};
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Notches << (C.ReadOnly ? " read-only" : ""));
+        Edit->SetReadOnly(false);
+        Edit->SetFocus();
+        Start("dd/MM/yyyy", 2024, 1, 15);
+        Edit->SetReadOnly(C.ReadOnly);
+        Key(VK_RIGHT);
+        Key(VK_RIGHT);
+        WheelAt(Edit->Handle(), {5, 5}, C.Notches);
+        EXPECT_EQ(Date(), C.Date);
+    }
+}
+
 TEST_F(XcDateEntry, HomeEndBackspaceAndDeleteLeaveTheFieldWhileOtherKeysTakeTheEditsTable)
 {
     const struct {

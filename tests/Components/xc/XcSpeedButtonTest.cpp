@@ -21,6 +21,8 @@
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/Components/xc/XcControlTestSupport.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/ShownLook.h"
 #include "tests/support/StubThemes.h"
 
 namespace {
@@ -233,6 +235,37 @@ TEST_F(XcSpeedButtonTest, TheMouseMakesTheButtonHotUntilItLeaves)
     Latched->SetButtonState(gbHot);
     Latched->Perform(CM_MOUSELEAVE, 0, 0);
     EXPECT_EQ(Latched->State(), gbDown);
+}
+
+TEST_F(XcSpeedButtonTest, ARealPointerShowsTheHotLookOnlyWhileItRestsOnTheButton)
+{
+    TXcSpeedButton* Button = Buttons['C'];
+    struct TCase {
+        const char* Way;
+        std::function<void()> Leave;
+    };
+    const TCase Cases[] = {
+        {"off the program", [] { RestAway(); }},
+        {"onto the form", [Button] { RestBeside(Button); }},
+        {"onto the next button",
+         [this] {
+             RestOn(Buttons['B'], {5, 5});
+         }},
+    };
+    RestAway();
+    Form->SetBounds(40, 40, 300, 200);
+    Form->Show();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Way);
+        RestAway();
+        RestOn(Button, {8, 8});
+        EXPECT_EQ(Button->State(), gbHot);
+        EXPECT_TRUE(ShowsItsCurrentLook(Button));
+        C.Leave();
+        EXPECT_TRUE(IdleUntil([Button] { return Button->State() == gbUp; }, 3000));
+        EXPECT_TRUE(ShowsItsCurrentLook(Button));
+    }
 }
 
 // The hot timer runs only while the button is hot, on the application's pool too, whatever

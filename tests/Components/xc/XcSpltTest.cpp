@@ -16,6 +16,8 @@
 #include "platform/Graphics.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/ShownLook.h"
 
 namespace {
 
@@ -689,6 +691,39 @@ TEST_F(XcSpltDragTest, BarsAndGripsPaintInTheirColoursAndTheGripLightsUpUnderThe
     }
     Panel->Perform(CM_MOUSELEAVE, 0, 0);
     EXPECT_FALSE(Bar->Hot());
+}
+
+TEST_F(XcSpltDragTest, ARealPointerLightsTheGripOnlyWhileItRestsOnIt)
+{
+    TPaintableSplitter* Panel = MakeHorizontalSplit();
+    TXcSplitterBarItem* Bar = Panel->Bars()->Items(0);
+    Bar->SetResizeButtonStyle(rbsFlatGripOnly);
+    struct TCase {
+        const char* Way;
+        std::function<void()> Leave;
+    };
+    const TCase Cases[] = {
+        {"onto a pane",
+         [Panel] {
+             RestOn(Panel, {200, 100});
+         }},
+        {"off the program", [] { RestAway(); }},
+    };
+    RestAway();
+    Form->SetBounds(20, 20, 500, 700);
+    Form->Show();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Way);
+        const TRect Grip = Bar->ButtonRect();
+        ASSERT_GT(Grip.Width(), 0);
+        RestOn(Panel, {(Grip.Left + Grip.Right) / 2, Grip.Top + 1});
+        EXPECT_TRUE(Bar->Hot());
+        EXPECT_TRUE(ShowsItsCurrentLook(Panel));
+        C.Leave();
+        EXPECT_FALSE(Bar->Hot());
+        EXPECT_TRUE(ShowsItsCurrentLook(Panel));
+    }
 }
 
 // ---- INI persistence ----

@@ -14,6 +14,7 @@
 #include "platform/ControlMessages.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/ui/Forms.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 
@@ -268,6 +269,18 @@ TEST_F(ChannelViewTest, WheelScrollsByARowOnlyOverTheView)
     EXPECT_EQ(View->ScrollY(), 50);
     EXPECT_TRUE(View->MouseWheel(TShiftState{}, 120, Inside));
     EXPECT_EQ(View->ScrollY(), 0);
+}
+
+TEST_F(ChannelViewTest, ARealWheelNotchScrollsOneRowAndWithShiftGrowsTheCellsOneStep)
+{
+    Make(512, 200, 300);
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    View->SetFocus();
+    WheelAt(View->Handle(), {10, 10}, -1);
+    EXPECT_EQ(View->ScrollY(), 50);
+    WheelAt(View->Handle(), {10, 10}, 1, {VK_SHIFT});
+    EXPECT_EQ(View->CellW(), 41);
+    EXPECT_EQ(View->CellH(), 51);
 }
 
 TEST_F(ChannelViewTest, KeysScrollByPageRowOrPixel)

@@ -20,6 +20,7 @@
 #include "tarnobject/core/SConstants.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 
@@ -305,6 +306,32 @@ TEST_F(NoNameWindows, TheWheelGoesToTheControlUnderThePointerOnce)
     Turn({300, 200});
     EXPECT_EQ(ChildTurns, 1);
     EXPECT_EQ(WindowTurns, 1);
+}
+
+TEST_F(NoNameWindows, ARealWheelNotchGoesToTheControlUnderThePointerOnce)
+{
+    auto* Child = New<TRecordingPanel>(Window.get());
+    Child->SetBounds(0, 0, 100, 100);
+    Child->SetParent(Window.get());
+    bool ChildHandles = false;
+    int ChildTurns = 0;
+    Child->OnMouseWheel = [&](TObject*, TShiftState, int, TPoint, bool& Handled) {
+        ++ChildTurns;
+        Handled = ChildHandles;
+    };
+    int WindowTurns = 0;
+    Window->OnMouseWheel = [&](TObject*, TShiftState, int, TPoint, bool&) { ++WindowTurns; };
+    Window->SetBounds(100, 100, 400, 300);
+    Window->Show();
+    ASSERT_TRUE(BringToFront(Window->Handle()));
+    for (const bool Handles : {true, false}) {
+        SCOPED_TRACE(Handles ? "the control handles it" : "the control leaves it");
+        ChildHandles = Handles;
+        ChildTurns = WindowTurns = 0;
+        WheelAt(Window->Handle(), {50, 50}, -1);
+        EXPECT_EQ(ChildTurns, 1);
+        EXPECT_EQ(WindowTurns, Handles ? 0 : 1);
+    }
 }
 
 TEST_F(NoNameWindows, LayoutsRoundTripAndFallBackToDefaults)

@@ -6,6 +6,9 @@
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
 #include "tests/platform/StdCtrlsFixture.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/ShownLook.h"
 
 namespace {
 void Click(TControl* Control)
@@ -64,5 +67,25 @@ TEST(Buttons, SpeedButtonPaintsItsFaceAndGlyph)
     EXPECT_EQ(Shot->Canvas()->Pixels(10 + 15, 10 + 15), clLime);
     EXPECT_EQ(Shot->Canvas()->Pixels(10 + 8, 10 + 21), ColorToRGB(clBtnFace));
     EXPECT_EQ(Shot->Canvas()->Pixels(10 + 3, 10 + 3), ColorToRGB(clBtnFace));
+    Form->Free();
+}
+
+TEST(Buttons, AFlatSpeedButtonShowsItsEdgeOnlyWhileThePointerRestsOnIt)
+{
+    RestAway();
+    TForm* Form = MakeForm(100, 60);
+    auto* Button = Place<TSpeedButton>(Form, 10, 10, 30, 30);
+    Button->SetFlat(true);
+    Form->Show();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    PumpWhatWaits();
+    const std::vector<uint32_t> Plain = ShownImage(Button);
+    RestOn(Button, {15, 15});
+    EXPECT_TRUE(Button->MouseInControl());
+    EXPECT_NE(ShownImage(Button), Plain);
+    EXPECT_TRUE(ShowsItsCurrentLook(Button));
+    RestBeside(Button);
+    EXPECT_FALSE(Button->MouseInControl());
+    EXPECT_EQ(ShownImage(Button), Plain);
     Form->Free();
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
 #include "tests/platform/StdCtrlsFixture.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 // The predefined-boxes grid: four columns, a header row, whole rows selected.
@@ -199,5 +200,21 @@ TEST(Grids, CellsPaintThroughOnDrawCellOverTheDefault)
     EXPECT_EQ(Shot->Canvas()->Pixels(Fixed.Left + 5, Fixed.Top + 5), ColorToRGB(clBtnFace));
     // The grid lines between normal cells.
     EXPECT_EQ(Shot->Canvas()->Pixels(Lime.Right, Lime.Top + 5), clSilver);
+    Form->Free();
+}
+
+TEST(Grids, EachRealWheelNotchMovesTheRowOnce)
+{
+    TForm* Form = MakeForm(320, 170);
+    TStringGrid* Grid = BoxGrid(Form);
+    Grid->SetRowCount(10);
+    Form->Show();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    Grid->SetFocus();
+    Grid->SetRow(3);
+    WheelAt(Grid->Handle(), {100, 60}, -2);
+    EXPECT_EQ(Grid->Row(), 5);
+    WheelAt(Grid->Handle(), {100, 60}, 1);
+    EXPECT_EQ(Grid->Row(), 4);
     Form->Free();
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
 #include "tests/support/InputEvents.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -597,4 +598,35 @@ TEST(Controls, BevelsAndTheBorderWidthTakeTheirRoomFromTheClientArea)
     EXPECT_EQ(Box->ClientRect(), Expected);
     EXPECT_EQ(Box->ClientOrigin(), Form->ClientToScreen({10 + 5, 10 + 5}));
     Form->Free();
+}
+
+TEST(Controls, ARealWheelNotchIsOfferedToTheFocusedControlAndEachOfItsParentsOnce)
+{
+    struct TCase {
+        const char* Where;
+        bool InBox;
+        const char* Heard;
+    };
+    for (const TCase& C :
+         {TCase{"on the form", false, "Box Form "}, TCase{"in a box on the form", true, "Box Outer Form "}}) {
+        SCOPED_TRACE(C.Where);
+        TForm* Form = MakeForm(200, 120);
+        TWinControl* Parent =
+            C.InBox ? Place<TTestBox>(Form, 10, 10, 150, 90, "Outer") : static_cast<TWinControl*>(Form);
+        auto* Box = Place<TTestBox>(Parent, 5, 5, 60, 40, "Box");
+        std::string Heard;
+        const auto Listen = [&Heard](TControl* Control, const std::string& Name) {
+            Control->OnMouseWheel = [&Heard, Name](TObject*, TShiftState, int, TPoint, bool&) { Heard += Name + " "; };
+        };
+        Listen(Parent, Parent->Name());
+        Listen(Form, "Form");
+        Listen(Box, "Box");
+        Form->Show();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Box->SetFocus();
+        // Over the box's parent, not the box: the notch goes to the window with the focus.
+        WheelAt(Parent->Handle(), {120, 70}, -1);
+        EXPECT_EQ(Heard, C.Heard);
+        Form->Free();
+    }
 }

@@ -6,6 +6,7 @@
 
 #include "platform/Application.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 // A hint window class of a control's own.
@@ -161,4 +162,61 @@ TEST_F(HintTest, TheControlUnderTheMouseHearsItComeAndGoWhenTheApplicationIsIdle
     Idle();
     Application->OnIdle = nullptr;
     EXPECT_EQ(Log, (std::vector<std::string>{"box enter", "box leave", "plain enter"}));
+}
+
+TEST_F(HintTest, ARealPointerRestingOnAControlShowsItsHintUntilThePointerGoes)
+{
+    struct TCase {
+        const char* Way;
+        std::function<void()> Leave;
+    };
+    const TCase Cases[] = {
+        {"onto a control without hints",
+         [this] {
+             RestOn(Plain, {10, 10});
+         }},
+        {"onto the bare form",
+         [this] {
+             RestOn(Form, {130, 100});
+         }},
+        {"off the program", [] { RestAway(); }},
+    };
+    // The hint would go by itself only long after the test's limits.
+    Application->SetHintPause(50);
+    Application->SetHintHidePause(60000);
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Way);
+        RestAway();
+        RestOn(Box, {10, 10});
+        EXPECT_TRUE(IdleUntil([this] { return HintShowing(); }, 3000));
+        C.Leave();
+        EXPECT_TRUE(IdleUntil([this] { return !HintShowing(); }, 3000));
+    }
+    Application->SetHintPause(500);
+    Application->SetHintHidePause(2500);
+}
+
+TEST_F(HintTest, ARealPointerBackOnAPlaceWhoseHintShowedBeforeShowsItAgain)
+{
+    // The left half has a hint of its own; the right half has none.
+    Box->Answer = [this](THintInfo& Info) -> intptr_t {
+        if (Info.CursorPos.X >= Box->Width() / 2)
+            return 1;
+        Info.CursorRect = {0, 0, Box->Width() / 2, Box->Height()};
+        return 0;
+    };
+    Application->SetHintPause(50);
+    Application->SetHintHidePause(60000);
+    RestAway();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    for (const char* Step : {"first visit", "back again"}) {
+        SCOPED_TRACE(Step);
+        RestOn(Box, {10, 10});
+        EXPECT_TRUE(IdleUntil([this] { return HintShowing(); }, 3000));
+        RestOn(Box, {Box->Width() - 10, 10});
+        EXPECT_TRUE(IdleUntil([this] { return !HintShowing(); }, 3000));
+    }
+    Application->SetHintPause(500);
+    Application->SetHintHidePause(2500);
 }

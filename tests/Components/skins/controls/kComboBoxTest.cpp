@@ -12,6 +12,7 @@
 #include "Components/skins/engine/skListWnds.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -100,6 +101,26 @@ TEST(kComboBox, StylesKeepTheirItemsSelectionAndText)
         PressKey(Fixture.KeyWindow(), VK_DOWN);
         EXPECT_EQ(Combo->ItemIndex(), 4) << StyleName(Style);
         EXPECT_EQ(Fixture.Changes, 1) << StyleName(Style);
+    }
+}
+
+TEST(kComboBox, EachRealWheelNotchStepsTheSelectionOnceUnlessReadOnly)
+{
+    for (const bool Skinned : {false, true}) {
+        std::optional<skinlook::TSkinnedLook> Skin;
+        if (Skinned)
+            Skin.emplace();
+        for (TComboBoxStyle Style : {csDropDown, csDropDownList}) {
+            for (bool ReadOnly : {false, true}) {
+                SCOPED_TRACE(StyleName(Style) + (ReadOnly ? " read-only" : "") + (Skinned ? " skinned" : ""));
+                TComboOnForm Fixture(Style, ReadOnly);
+                ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+                Fixture.Combo->SetFocus();
+                WheelAt(Fixture.Combo->Handle(), {20, 10}, -1);
+                EXPECT_EQ(Fixture.Combo->ItemIndex(), ReadOnly ? 1 : 2);
+                EXPECT_FALSE(Fixture.Combo->DroppedDown());
+            }
+        }
     }
 }
 

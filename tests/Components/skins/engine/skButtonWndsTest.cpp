@@ -12,6 +12,8 @@
 #include "Components/skins/engine/kGraphUtils.h"
 #include "platform/stdctrls/BitBtn.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/ShownLook.h"
 
 using subclasstest::TActiveSkin;
 using subclasstest::TProbeWindow;
@@ -146,6 +148,44 @@ TEST(ButtonSubclass, APushButtonShowsItsStateAndADisabledOneNeverTakesTheFocusLo
         Sub->Free();
         DestroyWindow(Button);
     }
+    Form->Free();
+}
+
+TEST(ButtonSubclass, ARealPointerShowsAButtonHotOnlyWhileItRestsOnIt)
+{
+    TButtonSkin Skin;
+    RestAway();
+    TForm* Form = MakeForm(200, 100);
+    Form->Show();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    HWND Button = CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 5, 5, 80, 24, Form->Handle(),
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
+    auto* Sub = New<TskBtnWnd>(Button, false, "BUTTON", Skin.Manager, nullptr);
+    RedrawWindow(Button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    struct TCase {
+        const char* Way;
+        std::function<void()> Leave;
+    };
+    const TCase Cases[] = {
+        {"onto the form",
+         [Form] {
+             RestOn(Form, {150, 70});
+         }},
+        {"off the program", [] { RestAway(); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Way);
+        EXPECT_EQ(ShownPixel(Button, {40, 12}), ButtonColor);
+        RestAt(Button, {40, 12});
+        EXPECT_TRUE(Sub->SkinData->MouseAbove);
+        EXPECT_EQ(ShownPixel(Button, {40, 12}), ButtonHot);
+        C.Leave();
+        // The system tells of a pointer gone from the window in its own time.
+        EXPECT_TRUE(IdleUntil([Sub] { return !Sub->SkinData->MouseAbove; }, 3000));
+        EXPECT_EQ(ShownPixel(Button, {40, 12}), ButtonColor);
+    }
+    Sub->Free();
+    DestroyWindow(Button);
     Form->Free();
 }
 

@@ -227,6 +227,39 @@ TEST(DialogWindow, ReleasingOverThePressedCloseButtonClosesAndLeavingOnlyResets)
     EXPECT_EQ(D->HotButton, 0);
 }
 
+TEST(DialogWindow, ARealPointerLeavesNoCaptionButtonHot)
+{
+    RestAway();
+    TSkinnedDialog Skinned(Sizeable);
+    TskDialogWnd* D = Skinned.Dialog;
+    ASSERT_TRUE(D);
+    SetWindowPos(Skinned.Window.Handle, HWND_TOP, 60, 60, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    ASSERT_TRUE(BringToFront(Skinned.Window.Handle));
+    RECT W{};
+    GetWindowRect(Skinned.Window.Handle, &W);
+    const TPoint Close = Skinned.Centre(D->BtnClose.Bounds);
+    const TPoint Caption{D->BtnMin.Bounds.Left - 30, Close.Y};
+    struct TCase {
+        const char* Way;
+        std::function<void()> Leave;
+    };
+    // The desktop's client points are the screen's.
+    auto RestOnWindow = [&](TPoint P) { RestAt(GetDesktopWindow(), {W.left + P.X, W.top + P.Y}); };
+    const TCase Cases[] = {
+        {"along the caption", [&] { RestOnWindow(Caption); }},
+        {"off the program", [] { RestAway(); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Way);
+        RestOnWindow(Close);
+        EXPECT_EQ(D->HotButton, HTCLOSE);
+        C.Leave();
+        // The system tells of a pointer gone from the window in its own time.
+        EXPECT_TRUE(IdleUntil([D] { return D->HotButton == 0; }, 3000));
+        EXPECT_EQ(D->BtnClose.State, 0);
+    }
+}
+
 namespace {
 // Counts the messages of one kind that reach the dialog's own procedure; the subclass's
 // reference data points at the count.

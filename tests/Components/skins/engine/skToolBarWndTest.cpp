@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,8 @@
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/ShownLook.h"
 
 using subclasstest::TActiveSkin;
 using subclasstest::TProbeWindow;
@@ -269,6 +272,41 @@ TEST(ToolBarKitSubclass, AButtonTheMouseLeftIsNotHotAtTheNextPaint)
     Kit.Bar->Perform(CM_MOUSELEAVE, 0, 0);
     ASSERT_EQ(Sub->HotButtonIndex, -1);
     EXPECT_EQ(Kit.PrintedInButton(0, 3, 3), ButtonColor);
+}
+
+TEST(ToolBarKitSubclass, ARealPointerThatLeavesTheBarFromAButtonLeavesNoButtonHot)
+{
+    struct TCase {
+        const char* Way;
+        std::function<void(TKitBar&, POINT)> Leave;
+    };
+    const TCase Cases[] = {
+        {"off the window", [](TKitBar&, POINT) { RestAway(); }},
+        {"onto the form",
+         [](TKitBar& Kit, POINT) {
+             RestOn(Kit.Form, {20, 90});
+         }},
+        {"slid over the bar's lower edge",
+         [](TKitBar& Kit, POINT From) {
+             SlideFromTo(Kit.Bar->Handle(), From, {From.x, Kit.Bar->Height() + 9});
+         }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Way);
+        RestAway();
+        TToolBarSkin Skin;
+        TKitBar Kit(Skin);
+        ASSERT_TRUE(BringToFront(Kit.Form->Handle()));
+        TskToolBarKitWnd* Sub = Kit.Attach();
+        const TRect R = Kit.ButtonRect(0);
+        const POINT Middle{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+        RestAt(Kit.Bar->Handle(), Middle);
+        ASSERT_EQ(Sub->HotButtonIndex, 0);
+        EXPECT_EQ(ShownPixel(Kit.Bar, {R.Left + 3, R.Top + 3}), ButtonHotColor);
+        Case.Leave(Kit, Middle);
+        EXPECT_EQ(Sub->HotButtonIndex, -1);
+        EXPECT_EQ(ShownPixel(Kit.Bar, {R.Left + 3, R.Top + 3}), ButtonColor);
+    }
 }
 
 TEST(ToolBarKitSubclass, AButtonTheMouseLeftWhileTheSkinWasOffIsNotHotWhenItComesBack)

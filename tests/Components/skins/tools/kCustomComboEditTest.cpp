@@ -15,7 +15,9 @@
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/ShownLook.h"
 
 namespace {
 struct TComboOnForm {
@@ -365,6 +367,39 @@ TEST(kCustomComboEdit, TheTestSkinShowsTheEditsSectionUnderItsButton)
     Skin.Remove();
     EXPECT_FALSE(Combo->SkinData()->Skinned());
     EXPECT_EQ(skinlook::WindowPixel(Combo, 30, Middle), ColorToRGB(clWindow));
+}
+
+TEST(kCustomComboEdit, ARealPointerShowsTheHotLookOnlyWhileItRestsOnTheEditOrItsButton)
+{
+    skinlook::TSkinnedLook Skin;
+    struct TCase {
+        const char* Over;
+        bool OnButton;
+    };
+    for (const TCase& C : {TCase{"the text", false}, TCase{"the button", true}}) {
+        SCOPED_TRACE(C.Over);
+        RestAway();
+        TComboOnForm Fixture;
+        TkComboEdit* Combo = Fixture.Combo;
+        Combo->SkinData()->SetSkinSection("LOOKEDIT");
+        ASSERT_TRUE(Combo->SkinData()->Skinned());
+        Place<TButton>(Fixture.Form, 200, 60, 60, 25)->SetFocus();
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        PumpWhatWaits();
+        const std::vector<uint32_t> Plain = ShownImage(Combo);
+        TControl* Target = C.OnButton ? static_cast<TControl*>(Combo->Button()) : Combo;
+        RestOn(Target, {Target->Width() / 2, Target->Height() / 2});
+        EXPECT_TRUE(C.OnButton ? Combo->Button()->SkinData()->MouseAbove : Combo->SkinData()->ControlIsActive());
+        // The button fades to its hot look; the edit's own shows at once.
+        EXPECT_TRUE(IdleUntil([&] { return ShowsItsCurrentLook(Combo); }, 3000));
+        if (!C.OnButton) {
+            EXPECT_NE(ShownImage(Combo), Plain);
+        }
+        RestAway();
+        EXPECT_FALSE(Combo->SkinData()->ControlIsActive());
+        EXPECT_FALSE(Combo->Button()->SkinData()->MouseAbove);
+        EXPECT_TRUE(IdleUntil([&] { return ShownImage(Combo) == Plain; }, 3000));
+    }
 }
 
 TEST(kCustomComboEdit, WithoutABorderItsEdgesStillComeFromItsImageWhileFocused)

@@ -19,6 +19,9 @@
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/ShownLook.h"
 #include "tests/support/StubThemes.h"
 
 namespace {
@@ -837,6 +840,44 @@ TEST(kSpeedButton, SkinnedAPlainListsImageIsGreyedBlendedOrCopiedByItsState)
             EXPECT_TRUE(R > 0x55 && R < 240 && Gr > 0x55 && Gr < 120 && B > 0 && B < 0x55) << std::hex << Shown;
             break;
         }
+    }
+}
+
+TEST(kSpeedButton, APlainRaisedButtonShowsTheGlyphOfWhereThePointerIs)
+{
+    // Neither skinned nor flat, only the glyph tells hot from plain.
+    struct TCase {
+        const char* Name;
+        int NumGlyphs;
+        int Blend;
+    };
+    const TCase Cases[] = {{"fifth cell while hot", 5, 0}, {"blended while not hot", 1, 50}};
+    const TColor Cells[] = {TColor(RGB(240, 120, 0)), clGray, clNavy, clOlive, TColor(RGB(0, 160, 0))};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        RestAway();
+        TButtonOnForm On;
+        ASSERT_TRUE(BringToFront(On.Form->Handle()));
+        TBitmapPtr Glyph(New<TBitmap>());
+        Glyph->SetPixelFormat(pf24bit);
+        Glyph->SetSize(16 * C.NumGlyphs, 16);
+        for (int I = 0; I < C.NumGlyphs; ++I) {
+            Glyph->Canvas()->Brush()->SetColor(Cells[I]);
+            Glyph->Canvas()->FillRect({16 * I, 0, 16 * I + 16, 16});
+            // The cell's lower left pixel is its transparent colour.
+            Glyph->Canvas()->SetPixels(16 * I, 15, clFuchsia);
+        }
+        On.Button->Glyph()->Assign(Glyph.get());
+        On.Button->SetNumGlyphs(C.NumGlyphs);
+        On.Button->SetBlend(C.Blend);
+        PumpWhatWaits();
+        const std::vector<uint32_t> Plain = ShownImage(On.Button);
+
+        RestOn(On.Button, {On.Button->Width() / 2, On.Button->Height() / 2});
+        EXPECT_NE(ShownImage(On.Button), Plain);
+        EXPECT_TRUE(ShowsItsCurrentLook(On.Button));
+        RestAway();
+        EXPECT_EQ(ShownImage(On.Button), Plain);
     }
 }
 
