@@ -135,6 +135,10 @@ TPixels ScreenPixels(HWND Wnd, TPrintArea Area)
 {
     RedrawWindow(Wnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     GdiFlush();
+    // Under Wine what a window drew reaches the screen once its thread looks at its queue;
+    // a look that takes nothing from it leaves every pending message (a fade's tick) as it is.
+    MSG Pending;
+    PeekMessageA(&Pending, nullptr, 0, 0, PM_NOREMOVE);
     const RECT R = AreaOnScreen(Wnd, Area);
     TMemoryPicture Picture(R.right - R.left, R.bottom - R.top);
     HDC Screen = GetDC(nullptr);
