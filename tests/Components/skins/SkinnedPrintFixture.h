@@ -9,8 +9,26 @@
 #include "tests/support/PrintedPixels.h"
 
 namespace skinprint {
+// Sections for the test skin's scroll bars, which it lacks (a skinned bar without them is
+// not drawn at all): arrows, thumbs and tracks each a colour of their own; the skin has the
+// lower arrow already.
+inline std::string ScrollBarSections()
+{
+    std::string Text;
+    int Colour = 0x203040;
+    for (const char* Part : {"SCROLLBTNTOP", "SCROLLBTNLEFT", "SCROLLBTNRIGHT", "SCROLLSLIDERV", "SCROLLSLIDERH",
+                             "SCROLLBAR1H", "SCROLLBAR1V", "SCROLLBAR2H", "SCROLLBAR2V"}) {
+        Text += std::string("[") + Part + "]\nPARENTCLASS=CONTROLLOOK\nCOLOR=" + std::to_string(Colour) +
+                "\nHOTCOLOR=" + std::to_string(Colour + 0x101010) + "\n";
+        Colour += 0x0A1408;
+    }
+    return Text;
+}
+
 // Empty when every print equals the screen; otherwise one line per print that differs.
-inline std::string PrintsDifferFromScreen(TWinControl* Control)
+// WM_PRINTCLIENT asks for the client area alone, without the child windows over it: it is
+// left out for a control that shows some.
+inline std::string PrintsDifferFromScreen(TWinControl* Control, bool ShowsChildWindows = false)
 {
     struct TRoute {
         const char* Name;
@@ -23,6 +41,8 @@ inline std::string PrintsDifferFromScreen(TWinControl* Control)
     };
     std::string Result;
     for (const TRoute& R : Routes) {
+        if (ShowsChildWindows && R.Route == TPrintRoute::PrintClient)
+            continue;
         const std::string Differs = PrintDiffersFromScreen(Control->Handle(), R.Route);
         if (!Differs.empty())
             Result += std::string(R.Name) + ": " + Differs + "\n";
