@@ -25,6 +25,8 @@ public:
     void AfterConstruction() override;
     void Loaded() override;
     void SetParent(TWinControl* AParent) override;
+    // Skinned: its frame too.
+    void PaintTo(HDC DC, int X, int Y) override;
 
     TkCommonData* SkinData() const { return FSkin.SkinData(); }
     TkBoundLabel* BoundLabel() const { return FSkin.BoundLabel(); }
@@ -58,6 +60,7 @@ protected:
 private:
     bool HandleOwnSkinCommand(TMessage& Message);
     void SkinnedWndProc(TMessage& Message);
+    void PrintSkinned(TMessage& Message);
 
     TkSkinnedControlState FSkin;
 };
