@@ -56,11 +56,12 @@ protected:
     virtual void PrepareCache();
     // A form animation that runs lets the edit paint into the animation's DC only.
     bool PaintsInto(HDC DC) const;
+    // WM_PRINT and WM_PRINTCLIENT while skinned.
+    virtual void PrintSkinned(TMessage& Message);
 
 private:
     bool HandleOwnSkinCommand(TMessage& Message);
     void SkinnedWndProc(TMessage& Message);
-    void PrintSkinned(TMessage& Message);
 
     TkSkinnedControlState FSkin;
 };
