@@ -538,7 +538,8 @@ void TXcCustomControl::Dispatch(TMessage& Message)
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         TCustomControl::Dispatch(Message);
-        if (HandleAllocated())
+        // A window made again keeps the focus with the control: no focus change to tell.
+        if (HandleAllocated() && !InRecreation(this))
             PostMessageA(Handle(), Message.Msg == WM_SETFOCUS ? CM_XcAFTERENTER : CM_XcAFTEREXIT, 0, 0);
         if (FFaceController)
             SubObjectChanged(nullptr);

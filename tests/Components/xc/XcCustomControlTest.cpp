@@ -22,6 +22,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/StubThemes.h"
+#include "tests/support/WindowRecreation.h"
 
 namespace {
 
@@ -338,6 +339,31 @@ TEST_F(XcCustomControlTest, AfterEnterAndExitArriveOnlyOnceTheFocusChangeIsDone)
     EXPECT_EQ(Log, "");
     Application->ProcessMessages();
     EXPECT_EQ(Log, "enter;exit;");
+}
+
+// Making the window again is no focus change: neither the platform's enter and exit nor
+// the after events tell of it, focused or not; a focus change after it still tells both.
+TEST_F(XcCustomControlTest, MakingTheWindowAgainIsNoFocusChange)
+{
+    auto* Other = New<TTestControl>(Form.get());
+    Other->SetParent(Form.get());
+    Other->SetBounds(100, 10, 60, 40);
+    Form->Show();
+    TFocusEventLog Log(Control);
+    Control->OnAfterEnter = Log.Noter("AfterEnter");
+    Control->OnAfterExit = Log.Noter("AfterExit");
+    for (const bool Focused : {true, false}) {
+        SCOPED_TRACE(Focused ? "focused" : "not focused");
+        const HWND Before = Control->Handle();
+        EXPECT_EQ(RecreateWindow(Control, Focused, Log), "");
+        EXPECT_NE(Control->Handle(), Before);
+        EXPECT_EQ(Control->Focused(), Focused);
+    }
+    Control->SetFocus();
+    Application->ProcessMessages();
+    Other->SetFocus();
+    Application->ProcessMessages();
+    EXPECT_EQ(Log.Take(), "Enter; AfterEnter; Exit; AfterExit");
 }
 
 TEST_F(XcCustomControlTest, TransparencyDropsOpaquenessAndRecreatesAShownWindow)
