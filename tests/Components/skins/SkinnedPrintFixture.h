@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/stdctrls/ExtCtrls.h"
 #include "platform/ui/Controls.h"
 #include "tests/support/PrintedPixels.h"
 
@@ -51,6 +52,40 @@ inline std::string PrintsDifferFromScreen(TWinControl* Control, bool ShowsChildW
                                                          [Control](HDC DC) { Control->PaintTo(DC, 0, 0); });
     if (!Painted.empty())
         Result += "PaintTo: " + Painted + "\n";
+    return Result;
+}
+
+// The borderless holder through which a control without a window of its own is printed:
+// a plain panel of the control's size at its place, with the control moved into it at (0, 0).
+inline TWinControl* PutInHolder(TControl* Control)
+{
+    auto* Holder = New<TPanel>(Control->Owner());
+    Holder->SetBevelOuter(bvNone);
+    Holder->SetCaption("");
+    Holder->SetBounds(Control->Left(), Control->Top(), Control->Width(), Control->Height());
+    Holder->SetParent(Control->Parent());
+    Control->SetParent(Holder);
+    Control->SetBounds(0, 0, Holder->Width(), Holder->Height());
+    return Holder;
+}
+
+// Every print of the holder a control without a window stands in (PutInHolder), and the
+// control's own PaintTo, held to the screen; empty when all are equal.
+inline std::string WindowlessPrintsDifferFromScreen(TControl* Control)
+{
+    TWinControl* Holder = Control->Parent();
+    std::string Result = PrintsDifferFromScreen(Holder);
+    // A see-through control paints over what stands behind it: the holder's colour goes first.
+    const std::string Painted =
+        DrawingDiffersFromScreen(Holder->Handle(), TPrintArea::Window, [Control, Holder](HDC DC) {
+            const HBRUSH Brush = CreateSolidBrush(ColorToRGB(Holder->Color()));
+            const RECT All{0, 0, Holder->Width(), Holder->Height()};
+            FillRect(DC, &All, Brush);
+            DeleteObject(Brush);
+            Control->PaintTo(DC, 0, 0);
+        });
+    if (!Painted.empty())
+        Result += "its own PaintTo: " + Painted + "\n";
     return Result;
 }
 }  // namespace skinprint
