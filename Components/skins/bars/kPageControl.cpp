@@ -422,6 +422,12 @@ void TkPageControl::Loaded()
     UpdateCloseButtons();
 }
 
+void TkPageControl::PaintTo(HDC DC, int X, int Y)
+{
+    if (!FSkin.PaintTo(DC, X, Y))
+        inherited::PaintTo(DC, X, Y);
+}
+
 bool TkPageControl::Skinned() const
 {
     return SkinData()->Skinned(true);
@@ -1479,6 +1485,8 @@ void TkPageControl::AfterSkinnedMessage(TMessage& Message)
         UpdateCloseButtons();
         Data->SetUpdating(false);
         PaintSkinned(TWMPrint{Message}.DC(), true);
+        // The pages and the tab scroller print themselves over it.
+        PrintChildWindows(this, TWMPrint{Message}.DC(), TWMPrint{Message}.Flags());
         Message.Result = 1;
         return;
     case TCM_SETCURSEL:

@@ -112,6 +112,8 @@ public:
 
     void AfterConstruction() override;
     void Loaded() override;
+    // Skinned: its tabs and frame too, as the print gives them.
+    void PaintTo(HDC DC, int X, int Y) override;
 
     TkCommonData* SkinData() const { return FSkin.SkinData(); }
     TskAnimatEvents AnimatEvents() const { return FAnimatEvents; }

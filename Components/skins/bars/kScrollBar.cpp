@@ -112,6 +112,15 @@ void TkScrollBar::Loaded()
     SkinLoaded();
 }
 
+// The bar is skinned while its manager holds its track section, whatever its own state says.
+void TkScrollBar::PaintTo(HDC DC, int X, int Y)
+{
+    if (HandleAllocated() && IsSkinActive())
+        FSkin.PrintTo(DC, X, Y);
+    else
+        inherited::PaintTo(DC, X, Y);
+}
+
 void TkScrollBar::SetDisabledKind(TkDisabledKind Value)
 {
     if (FDisabledKind == Value)

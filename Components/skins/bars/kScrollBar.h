@@ -27,6 +27,8 @@ public:
 
     void AfterConstruction() override;
     void Loaded() override;
+    // Skinned: its skinned parts, as the print gives them.
+    void PaintTo(HDC DC, int X, int Y) override;
 
     TkCommonData* SkinData() const { return FSkin.SkinData(); }
     TkDisabledKind DisabledKind() const { return FDisabledKind; }

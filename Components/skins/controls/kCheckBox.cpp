@@ -324,6 +324,14 @@ void TkCheckBox::PaintToDC(HDC DC)
     BitBlt(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, SRCCOPY);
 }
 
+// While a fade runs its timer paints the screen; a picture asked for in between gets the
+// frame the screen shows.
+void TkCheckBox::PaintShownFadeFrame(HDC DC)
+{
+    TBitmap* Frame = FFadeTimer->ShownFrame();
+    BitBlt(DC, 0, 0, Frame->Width(), Frame->Height(), Frame->Canvas()->Handle(), 0, 0, SRCCOPY);
+}
+
 void TkCheckBox::PaintHandler(HDC DC)
 {
     PAINTSTRUCT PS{};
@@ -333,6 +341,8 @@ void TkCheckBox::PaintHandler(HDC DC)
     const int Saved = SaveDC(DC);
     if (SkinData()->IsUpdating())
         SkinData()->Updating = true;
+    else if (!Painting && FFadeTimer)
+        PaintShownFadeFrame(DC);
     else
         PaintToDC(DC);
     RestoreDC(DC, Saved);
@@ -375,7 +385,8 @@ bool TkCheckBox::SkinnedWndProc(TMessage& Message)
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: return Live && DragMode() == dmManual && ButtonPressed(Message);
     case WM_LBUTTONUP: return Live && ButtonReleased(Message);
-    case WM_PRINT: PrintBox(Message); return true;
+    case WM_PRINT:
+    case WM_PRINTCLIENT: PrintBox(Message); return true;
     case CM_ENABLEDCHANGED:
         inherited::WndProc(Message);
         Repaint();

@@ -104,6 +104,7 @@ private:
     void PaintGlyph();
     void CopyGlyph(TBitmap* Glyph);
     void PaintToDC(HDC DC);
+    void PaintShownFadeFrame(HDC DC);
     void PaintHandler(HDC DC);
     void StopFade();
     void RepaintFading(TskAnimatEvent Event);

@@ -67,6 +67,12 @@ void TkCustomComboBox::SetParent(TWinControl* AParent)
     FSkin.ParentChanged();
 }
 
+void TkCustomComboBox::PaintTo(HDC DC, int X, int Y)
+{
+    if (!FSkin.PaintTo(DC, X, Y))
+        inherited::PaintTo(DC, X, Y);
+}
+
 void TkCustomComboBox::SetAlignment(TAlignment Value)
 {
     if (FAlignment == Value)
@@ -390,7 +396,9 @@ bool TkCustomComboBox::HandleSkinnedFirst(TMessage& Message)
     case CM_MOUSEWHEEL: SkinData()->BGChanged = true; return false;
     case WM_COMMAND: return ListCommand();
     case WM_CTLCOLORLISTBOX: SkinList(TWMCtlColor{Message}.ChildWnd()); return false;
-    case WM_PRINT: return PrintSkinned(Message);
+    // The box has no frame: its client area is the whole of its picture.
+    case WM_PRINT:
+    case WM_PRINTCLIENT: return PrintSkinned(Message);
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE: return PointerCrossed(Message);
     case CN_COMMAND: ListNotified(Message); return false;

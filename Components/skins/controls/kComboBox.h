@@ -27,6 +27,8 @@ public:
     void AfterConstruction() override;
     void Loaded() override;
     void SetParent(TWinControl* AParent) override;
+    // Skinned: its edit part too, as the print gives it.
+    void PaintTo(HDC DC, int X, int Y) override;
     // A skinned box that has the focus keeps its focused look while it repaints.
     void Invalidate() override;
     // The focus is in the box, its edit part or its list; while skinned, also while its skin

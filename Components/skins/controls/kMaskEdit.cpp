@@ -37,6 +37,12 @@ void TkMaskEdit::SetParent(TWinControl* AParent)
     FSkin.ParentChanged();
 }
 
+void TkMaskEdit::PaintTo(HDC DC, int X, int Y)
+{
+    if (!FSkin.PaintTo(DC, X, Y))
+        inherited::PaintTo(DC, X, Y);
+}
+
 void TkMaskEdit::Change()
 {
     if (ComponentState().Contains(csLoading))
@@ -107,16 +113,8 @@ void TkMaskEdit::SkinnedWndProc(TMessage& Message)
         if (!Data->Updating)
             PaintBorderFromCache(nullptr);
         return;
-    case WM_PRINT: {
-        Data->Updating = false;
-        if (Data->BGChanged)
-            PrepareCache();
-        FillAllCorners(Data, ActiveState());
-        HDC DC = TWMPrint{Message}.DC();
-        PaintSkinned(DC);
-        BitBltBorderStrips(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, FrameWidth());
-        return;
-    }
+    case WM_PRINT:
+    case WM_PRINTCLIENT: PrintSkinned(Message); return;
     case WM_SETTEXT:
         if (HasState(this, csDesigning))
             Data->BGChanged = true;
@@ -133,6 +131,31 @@ void TkMaskEdit::SkinnedWndProc(TMessage& Message)
     case CM_VISIBLECHANGED:
     case CM_ENABLEDCHANGED: Data->Invalidate(); break;
     }
+}
+
+// The print gives what the screen shows: the cached image, or while the edit is active its
+// frame around the platform's edit, which shows the text then. The print takes no paint of
+// the window's own (PaintSkinned begins one), which would leave a pending update undone.
+void TkMaskEdit::PrintSkinned(TMessage& Message)
+{
+    TkCommonData* Data = SkinData();
+    Data->Updating = false;
+    if (Data->BGChanged)
+        PrepareCache();
+    FillAllCorners(Data, ActiveState());
+    HDC Cache = Data->CacheBmp->Canvas()->Handle();
+    const TRect Client = GetClientRectInWindow(Handle());
+    PrintFrameAndClient(
+        Handle(), Message,
+        [this, Cache](HDC DC) { BitBltBorderStrips(DC, 0, 0, Width(), Height(), Cache, 0, 0, FrameWidth()); },
+        [this, Data, Cache, &Message, Client](HDC DC) {
+            if (!Data->ControlIsActive()) {
+                BitBlt(DC, 0, 0, Client.Width(), Client.Height(), Cache, Client.Left, Client.Top, SRCCOPY);
+                return;
+            }
+            TMessage Print{WM_PRINTCLIENT, reinterpret_cast<WPARAM>(DC), TWMPrint{Message}.Flags() | PRF_CLIENT, 0};
+            inherited::WndProc(Print);
+        });
 }
 
 int TkMaskEdit::FrameWidth() const

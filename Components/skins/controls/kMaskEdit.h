@@ -25,6 +25,8 @@ public:
     void AfterConstruction() override;
     void Loaded() override;
     void SetParent(TWinControl* AParent) override;
+    // Skinned: its frame too.
+    void PaintTo(HDC DC, int X, int Y) override;
 
     TkCommonData* SkinData() const { return FSkin.SkinData(); }
     TkBoundLabel* BoundLabel() const { return FSkin.BoundLabel(); }
@@ -54,6 +56,8 @@ protected:
     virtual void PrepareCache();
     // A form animation that runs lets the edit paint into the animation's DC only.
     bool PaintsInto(HDC DC) const;
+    // WM_PRINT and WM_PRINTCLIENT while skinned.
+    virtual void PrintSkinned(TMessage& Message);
 
 private:
     bool HandleOwnSkinCommand(TMessage& Message);

@@ -58,3 +58,25 @@ bool TkSkinnedControlState::SkinAwareCommand(TMessage& Message, const std::funct
 {
     return HandleSkinAwareCommand(Message, FCommonData.get(), Redraw);
 }
+
+bool TkSkinnedControlState::PaintTo(HDC DC, int X, int Y)
+{
+    auto* Control = dynamic_cast<TWinControl*>(FCommonData->OwnerControl);
+    if (!Control || !Control->HandleAllocated() || !FCommonData->Skinned())
+        return false;
+    PrintTo(DC, X, Y);
+    return true;
+}
+
+void TkSkinnedControlState::PrintTo(HDC DC, int X, int Y)
+{
+    auto* Control = dynamic_cast<TWinControl*>(FCommonData->OwnerControl);
+    if (!Control || !Control->HandleAllocated())
+        return;
+    const int Saved = SaveDC(DC);
+    OffsetWindowOrgEx(DC, -X, -Y, nullptr);
+    IntersectClipRect(DC, 0, 0, Control->Width(), Control->Height());
+    SendMessageA(Control->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(DC),
+                 PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+    RestoreDC(DC, Saved);
+}

@@ -63,6 +63,13 @@ public:
     bool EndsParentUpdate(const TMessage& Message);
     // HandleSkinAwareCommand on this state.
     bool SkinAwareCommand(TMessage& Message, const std::function<void(uint16_t Command)>& Redraw);
+    // The PaintTo of a windowed control whose skinned look has a frame: while skinned the
+    // control paints into DC at (X, Y) what its print gives, frame and children included
+    // (the platform's PaintTo paints the client area alone), and the answer is true.
+    bool PaintTo(HDC DC, int X, int Y);
+    // What the windowed control's print gives, painted into DC at (X, Y); nothing before
+    // it has its window.
+    void PrintTo(HDC DC, int X, int Y);
 
 private:
     // Declared first, freed last: the bound label goes before the skin state.

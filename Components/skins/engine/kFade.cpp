@@ -100,8 +100,9 @@ void TkFadeTimer::StepFade()
     const int Level = FadeFrameLevel(FadeLevel, Iterations);
     // The frame counts as painted even when painting it failed.
     ++FadeLevel;
-    std::unique_ptr<TBitmap, TObjectDeleter> Frame(BlendedFrame(BmpFrom.get(), OwnerData->CacheBmp.get(), Level));
-    if (PerformSkinCommand(Control, SMC_DRAWFADEFRAME, reinterpret_cast<intptr_t>(Frame.get())) != 0)
+    LastFrame.reset(BlendedFrame(BmpFrom.get(), OwnerData->CacheBmp.get(), Level));
+    TBitmap* Frame = LastFrame.get();
+    if (PerformSkinCommand(Control, SMC_DRAWFADEFRAME, reinterpret_cast<intptr_t>(Frame)) != 0)
         return;
     auto* Windowed = dynamic_cast<TWinControl*>(Control);
     if (!Windowed || !Windowed->HandleAllocated())

@@ -37,12 +37,16 @@ public:
     bool CheckDone();
     // The 10 ms tick.
     void Timer() override;
+    // The look the control shows while the fade runs: the frame painted last, or the old
+    // look until the first one is painted.
+    TBitmap* ShownFrame() const { return LastFrame ? LastFrame.get() : BmpFrom.get(); }
 
     uint8_t Direction = 0;
     TkCommonData* OwnerData = nullptr;
     int Iterations = 0;
     int FadeLevel = 0;          // the next frame, 1 first
     std::unique_ptr<TBitmap, TObjectDeleter> BmpFrom;
+    std::unique_ptr<TBitmap, TObjectDeleter> LastFrame;
 };
 
 class TkAnimTimer : public TTimer {

@@ -499,6 +499,15 @@ void PrintAtItsPlace(HWND Owner, HWND Part, HDC DC, LPARAM Flags)
     SendMessageA(Part, WM_PRINT, reinterpret_cast<WPARAM>(DC), Flags & ~PRF_CHECKVISIBLE);
 }
 
+void PrintChildWindows(TWinControl* Control, HDC DC, LPARAM Flags)
+{
+    if (!(Flags & PRF_CHILDREN) || !Control->HandleAllocated())
+        return;
+    for (int I = 0; I < Control->ControlCount(); ++I)
+        if (auto* Child = dynamic_cast<TWinControl*>(Control->Controls(I)); Child && Child->HandleAllocated())
+            PrintAtItsPlace(Control->Handle(), Child->Handle(), DC, Flags);
+}
+
 void PrintFrameAndClient(HWND Wnd, TMessage& Message, const std::function<void(HDC)>& PaintFrame,
                          const std::function<void(HDC)>& PaintClient)
 {

@@ -115,6 +115,9 @@ TRect GetClientRectInWindow(HWND Wnd);
 // Prints the visible window Part over the picture of Owner's window in DC, at the place
 // where Part stands in it.
 void PrintAtItsPlace(HWND Owner, HWND Part, HDC DC, LPARAM Flags);
+// With PRF_CHILDREN in Flags, prints each windowed child of Control over the picture of
+// Control's window in DC, at its place.
+void PrintChildWindows(TWinControl* Control, HDC DC, LPARAM Flags);
 void PrintFrameAndClient(HWND Wnd, TMessage& Message, const std::function<void(HDC)>& PaintFrame,
                          const std::function<void(HDC)>& PaintClient);
 // The heights (alTop, alBottom) or widths (alLeft, alRight) of the visible children with

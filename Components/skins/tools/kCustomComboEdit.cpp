@@ -561,20 +561,19 @@ void TkCustomComboEdit::PaintTextToCache()
                      SkinData(), SkinData()->ControlIsActive() ? 1 : 0);
 }
 
-void TkCustomComboEdit::PrintSkinned(HDC DC)
+// The edit's print, then the button's image where the screen shows it: PaintButtonInto
+// places it in the window 2 pixels in from its bounds, whatever the border.
+void TkCustomComboEdit::PrintSkinned(TMessage& Message)
 {
-    TkCommonData* Data = SkinData();
-    Data->Updating = false;
-    if (Data->BGChanged)
-        PrepareCache();
-    FillAllCorners(Data, ActiveState());
-    const bool WasVisible = FButton->Visible();
-    FButton->SetVisible(false);
-    inherited::PaintSkinned(DC);
-    const int FW = FrameWidth();
-    BitBltBorderStrips(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, FW);
-    FButton->SetVisible(WasVisible);
-    PaintButtonInto(DC);
+    inherited::PrintSkinned(Message);
+    if (!FShowButton || !FButton->Visible())
+        return;
+    const TRect Client = GetClientRectInWindow(Handle());
+    PrintFrameAndClient(
+        Handle(), Message, [](HDC) {},
+        [this, Client](HDC DC) {
+            FButton->PaintTo(DC, FButton->Left() + 2 - Client.Left, FButton->Top() + 2 - Client.Top);
+        });
 }
 
 void TkCustomComboEdit::WndProc(TMessage& Message)
@@ -594,8 +593,8 @@ void TkCustomComboEdit::WndProc(TMessage& Message)
             if (Data->Updating)
                 return;
         }
-        if (Message.Msg == WM_PRINT) {
-            PrintSkinned(TWMPrint{Message}.DC());
+        if (Message.Msg == WM_PRINT || Message.Msg == WM_PRINTCLIENT) {
+            PrintSkinned(Message);
             return;
         }
     }

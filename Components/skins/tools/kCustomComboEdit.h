@@ -157,12 +157,12 @@ protected:
     void PaintTextToCache() override;
     // Also 1 while the button is hot.
     int ActiveState() override;
+    void PrintSkinned(TMessage& Message) override;
 
 private:
     void PasteFirstLine();
     // The button's image at its place in a DC of the edit's window.
     void PaintButtonInto(HDC DC);
-    void PrintSkinned(HDC DC);
     // Without a skin: the inside of the cached image, and the button paints itself.
     void PaintPlain(HDC DC);
 

@@ -306,7 +306,9 @@ void TkPanel::PrintPanel(TMessage& Message)
     Data->InitCacheBmp();
     PrepareCache();
     FillAllCorners(Data, 0);
-    PaintSkinnedContainer(TWMPrint{Message}.DC(), false);
+    const TWMPrint Print{Message};
+    PaintSkinnedContainer(Print.DC(), false);
+    PrintChildWindows(this, Print.DC(), Print.Flags());
     if (!Data->ParentDependent())
         Data->CacheBmp->SetSize(0, 0);
 }

@@ -46,6 +46,12 @@ void TkScrollBox::SetParent(TWinControl* AParent)
         SkinData()->Loaded();
 }
 
+void TkScrollBox::PaintTo(HDC DC, int X, int Y)
+{
+    if (!FSkin.PaintTo(DC, X, Y))
+        inherited::PaintTo(DC, X, Y);
+}
+
 int TkScrollBox::FrameWidth() const
 {
     return (BorderStyle() == bsSingle ? 2 : 0) + BorderWidth();
@@ -243,21 +249,23 @@ void TkScrollBox::PaintFrame()
     ReleaseDC(Handle(), DC);
 }
 
-void TkScrollBox::PrintSkinned(HDC DC)
+// The client goes where the window has it: beside a scroll bar on the left, right to left.
+void TkScrollBox::PrintSkinned(TMessage& Message)
 {
     TkCommonData* Data = SkinData();
     Data->Updating = false;
-    PrepareCache();
-    FillAllCorners(Data, 0);
-    const int FW = FrameWidth();
-    BitBltBorderStrips(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, FW);
-    PaintBars(DC);
-    const int Saved = SaveDC(DC);
-    OffsetWindowOrgEx(DC, -FW, -FW, nullptr);
-    IntersectClipRect(DC, 0, 0, ClientWidth(), ClientHeight());
-    Data->PartlyPainted = false;
-    PaintSkinnedContainer(DC);
-    RestoreDC(DC, Saved);
+    PrintFrameAndClient(
+        Handle(), Message,
+        [this, Data](HDC DC) {
+            PrepareCache();
+            FillAllCorners(Data, 0);
+            BitBltBorderStrips(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, FrameWidth());
+            PaintBars(DC);
+        },
+        [this, Data](HDC DC) {
+            Data->PartlyPainted = false;
+            PaintSkinnedContainer(DC);
+        });
 }
 
 void TkScrollBox::AnswerSkinCommand(TMessage& Message)
@@ -327,7 +335,8 @@ bool TkScrollBox::SkinnedWndProc(TMessage& Message)
             PaintSkinnedContainer(TWMEraseBkgnd{Message}.DC());
         Message.Result = 1;
         return true;
-    case WM_PRINT: PrintSkinned(TWMPrint{Message}.DC()); return true;
+    case WM_PRINT:
+    case WM_PRINTCLIENT: PrintSkinned(Message); return true;
     case CM_VISIBLECHANGED: Data->BGChanged = true; break;
     case CM_ENTER:
     case CM_EXIT:

@@ -27,6 +27,8 @@ public:
     void AfterConstruction() override;
     void Loaded() override;
     void SetParent(TWinControl* AParent) override;
+    // Skinned: its frame and scroll bars too.
+    void PaintTo(HDC DC, int X, int Y) override;
 
     TkCommonData* SkinData() const { return FSkin.SkinData(); }
     // 2 for a single border, plus BorderWidth.
@@ -58,7 +60,7 @@ private:
     void AnswerSkinCommand(TMessage& Message);
     void PaintMessage(TMessage& Message);
     void PaintFrame();
-    void PrintSkinned(HDC DC);
+    void PrintSkinned(TMessage& Message);
     void PaintBars(HDC DC);
     void RemoveScrollWnd();
     void UpdateBarsAfter(TMessage& Message);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "platform/ImageList.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
 
 namespace {
 // A cool bar without edges (its client is its window) with two bands holding skinned
@@ -386,5 +389,36 @@ TEST(kCoolBar, ASkinnedBarPrintsItsClientAsItPaintsIt)
             for (int X = R.Left; X < R.Right; ++X)
                 Differ += Printed->Canvas()->Pixels(X, Y) != Shown->Canvas()->Pixels(Client.Left + X, Client.Top + Y);
         EXPECT_EQ(Differ, 0);
+    }
+}
+
+// Every print of the skinned bar gives what the screen shows, its band headers and their
+// controls included: still, vertical, right to left, disabled, and with a band on a row of
+// its own.
+TEST(kCoolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkCoolBar*)> Enter;
+    };
+    const TCase Cases[] = {
+        {"still", [](TkCoolBar*) {}},
+        {"vertical",
+         [](TkCoolBar* Bar) {
+             Bar->SetVertical(true);
+             Bar->SetBounds(0, 0, 40, 120);
+         }},
+        {"right to left", [](TkCoolBar* Bar) { Bar->SetBiDiMode(bdRightToLeft); }},
+        {"disabled", [](TkCoolBar* Bar) { Bar->SetEnabled(false); }},
+        {"a band on its own row", [](TkCoolBar* Bar) { Bar->Bands(1)->SetBreak(true); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        TCoolBarOnForm Fixture;
+        ASSERT_TRUE(Fixture.Bar->SkinData()->Skinned());
+        C.Enter(Fixture.Bar);
+        Pump();
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Bar, true), "");
     }
 }

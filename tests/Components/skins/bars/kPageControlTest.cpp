@@ -19,6 +19,8 @@
 #include "platform/Themes.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/support/StubThemes.h"
 
 namespace {
@@ -1366,5 +1368,61 @@ TEST(kPageControl, ATabUnderTheRestingPointerKeepsItsHotLookThroughRepaintsAndCh
             EXPECT_EQ(ShownPixel(Pages, Inside), Under ? TPageSkin::HotTab : TPageSkin::Tab);
         }
         Command(Pages, SMC_REMOVESKIN, Skin.Param());
+    }
+}
+
+// Every print of the skinned page control gives what the screen shows, its tabs, close
+// buttons and active sheet included: still, another sheet active, a tab hot, the control
+// focused, disabled, right to left, with its tabs at each edge, and with more tabs than fit
+// (its scroll buttons shown).
+TEST(kPageControl, EveryPrintShowsWhatTheScreenShowsInEachState)
+{
+    struct TCase {
+        const char* Name;
+        TTabPosition Position;
+        std::function<void(TPagesOnForm&)> Enter;
+    };
+    const auto None = [](TPagesOnForm&) {};
+    const TCase Cases[] = {
+        {"still", tpTop, None},
+        {"another sheet active", tpTop, [](TPagesOnForm& F) { F.Pages->SetActivePage(F.Sheets[1]); }},
+        {"a tab hot", tpTop,
+         [](TPagesOnForm& F) {
+             const TRect Tab = F.Pages->TabRect(1);
+             PostMessageA(F.Pages->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(Tab.Left + 4, Tab.Top + 4));
+             Pump();
+         }},
+        {"focused", tpTop, [](TPagesOnForm& F) { F.Pages->SetFocus(); }},
+        {"disabled", tpTop, [](TPagesOnForm& F) { F.Pages->SetEnabled(false); }},
+        {"right to left", tpTop, [](TPagesOnForm& F) { F.Pages->SetBiDiMode(bdRightToLeft); }},
+        {"tabs at the bottom", tpBottom, None},
+        {"tabs on the left", tpLeft, None},
+        {"tabs on the right", tpRight, None},
+        {"more tabs than fit", tpTop,
+         [](TPagesOnForm& F) {
+             for (int I = 0; I < 12; ++I) {
+                 auto* Sheet = New<TNotingSheet>(F.Form);
+                 Sheet->SetCaption("Sheet " + std::to_string(I));
+                 Sheet->SetPageControl(F.Pages);
+             }
+         }},
+    };
+    std::string Sections;
+    int Colour = 0x305070;
+    for (const char* Name : {"PAGECONTROL", "PAGECONTROLBOTTOM", "PAGECONTROLLEFT", "PAGECONTROLRIGHT", "TABTOP",
+                             "TABBOTTOM", "TABLEFT", "TABRIGHT"}) {
+        Sections += std::string("[") + Name + "]\nPARENTCLASS=CONTROLLOOK\nCOLOR=" + std::to_string(Colour) +
+                    "\nHOTCOLOR=" + std::to_string(Colour + 0x202020) + "\n";
+        Colour += 0x081018;
+    }
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections(Sections + skinprint::ScrollBarSections());
+        TPagesOnForm Fixture(C.Position);
+        ASSERT_TRUE(Fixture.Pages->SkinData()->Skinned());
+        C.Enter(Fixture);
+        Pump();
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Pages, true), "");
     }
 }

@@ -18,6 +18,8 @@
 #include "platform/stdctrls/ExtCtrls.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/support/RealInput.h"
 
 namespace {
@@ -592,4 +594,44 @@ TEST(kScrollBar, AHeldTrackStopsAtTheMouseWhateverTheRangesStart)
         EXPECT_LE(Reached, C.Mouse + 10) << "ran past the mouse";
     }
     SetCursorPos(Was.x, Was.y);
+}
+
+// Every print of the skinned bar gives what the screen shows: still, scrolled, an arrow hot
+// and pressed, disabled, the bar focused, horizontal, and horizontal right to left.
+TEST(kScrollBar, EveryPrintShowsWhatTheScreenShowsInEachState)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TScrollBarOnForm&)> Enter;
+    };
+    const int Arrow = GetSystemMetrics(SM_CYVSCROLL);
+    const auto Horizontal = [](TScrollBarOnForm& F) {
+        F.Bar->SetKind(sbHorizontal);
+        F.Bar->SetBounds(10, 10, 100, 20);
+    };
+    const TCase Cases[] = {
+        {"still", [](TScrollBarOnForm&) {}},
+        {"scrolled", [](TScrollBarOnForm& F) { F.Bar->SetPosition(60); }},
+        {"an arrow hot", [&](TScrollBarOnForm& F) { F.HoverAt(10, Arrow / 2); }},
+        {"an arrow pressed", [&](TScrollBarOnForm& F) { F.Mouse(WM_LBUTTONDOWN, 10, 132 - Arrow / 2); }},
+        {"disabled", [](TScrollBarOnForm& F) { F.Bar->SetEnabled(false); }},
+        {"focused", [](TScrollBarOnForm& F) { F.Bar->SetFocus(); }},
+        {"horizontal", Horizontal},
+        {"horizontal right to left",
+         [&](TScrollBarOnForm& F) {
+             Horizontal(F);
+             F.Bar->SetPosition(30);
+             F.Bar->SetBiDiMode(bdRightToLeft);
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections(skinprint::ScrollBarSections());
+        TScrollBarOnForm Fixture;
+        C.Enter(Fixture);
+        Pump();
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Bar), "");
+        Fixture.Mouse(WM_LBUTTONUP, 10, 132 - Arrow / 2);
+    }
 }

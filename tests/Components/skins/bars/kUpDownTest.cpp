@@ -11,6 +11,8 @@
 #include "platform/ControlMessages.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
 
 namespace {
 // A 20 x 40 vertical or 40 x 20 horizontal up-down over 0 .. 100.
@@ -375,4 +377,34 @@ TEST(kUpDown, AGlyphAsTallAsItsButtonIsLeftOutAndADisabledButtonStillLooksDisabl
         EXPECT_EQ(Printed->Canvas()->Pixels(1, 10) != Normal, C.LooksDisabled);
     }
     Manager->Free();
+}
+
+// Every print of the skinned buttons gives what the screen shows: still (at its minimum, the
+// button that cannot step shown disabled), a button hot and pressed, the whole disabled,
+// horizontal, and horizontal right to left.
+TEST(kUpDown, EveryPrintShowsWhatTheScreenShowsInEachState)
+{
+    struct TCase {
+        const char* Name;
+        TUDOrientation Orientation;
+        std::function<void(TUpDownOnForm&)> Enter;
+    };
+    const TCase Cases[] = {
+        {"still", udVertical, [](TUpDownOnForm&) {}},
+        {"hot", udVertical, [](TUpDownOnForm& F) { F.Hover(F.On(false)); }},
+        {"pressed", udVertical, [](TUpDownOnForm& F) { F.Mouse(WM_LBUTTONDOWN, F.On(false)); }},
+        {"disabled", udVertical, [](TUpDownOnForm& F) { F.UpDown->SetEnabled(false); }},
+        {"horizontal", udHorizontal, [](TUpDownOnForm& F) { F.Hover(F.On(true)); }},
+        {"horizontal right to left", udHorizontal, [](TUpDownOnForm& F) { F.UpDown->SetBiDiMode(bdRightToLeft); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections(skinprint::ScrollBarSections());
+        TUpDownOnForm Fixture(C.Orientation);
+        C.Enter(Fixture);
+        Pump();
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.UpDown), "");
+        Fixture.Mouse(WM_LBUTTONUP, Fixture.On(false));
+    }
 }

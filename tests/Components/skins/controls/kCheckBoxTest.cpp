@@ -13,6 +13,7 @@
 #include "platform/stdctrls/ActnList.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/support/InputEvents.h"
 
 namespace {
@@ -457,6 +458,62 @@ TEST(kCheckBox, APressThatEndsWithoutItsReleaseTogglesNothing)
             EXPECT_EQ(Fixture.Box->State(), cbUnchecked);
             EXPECT_TRUE(Fixture.Clicks.empty());
         }
+    }
+}
+
+// Every print of the box, plain or skinned, gives what the screen shows in each of its
+// states, also while a fade between two of them runs.
+TEST(kCheckBox, EveryPrintShowsWhatTheScreenShowsInEachState)
+{
+    struct TCase {
+        const char* Name;
+        bool Skinned;
+        std::function<void(TBoxOnForm&)> Enter;
+    };
+    const auto Fade = [](TBoxOnForm& F) {
+        F.Box->SkinData()->SetSkinSection("LOOKBUTTON");
+        F.Box->SetAnimatEvents({aeMouseEnter});
+        Pump();
+        F.Box->Perform(CM_MOUSEENTER, 0, 0);
+        ASSERT_NE(F.Box->FadeTimer(), nullptr);
+        // Two of its four frames on the screen, by hand rather than by its timer.
+        F.Box->FadeTimer()->StepFade();
+        F.Box->FadeTimer()->StepFade();
+    };
+    const TCase Cases[] = {
+        {"plain", false, [](TBoxOnForm&) {}},
+        {"plain checked", false, [](TBoxOnForm& F) { F.Box->SetChecked(true); }},
+        {"plain disabled", false, [](TBoxOnForm& F) { F.Box->SetEnabled(false); }},
+        {"still", true, [](TBoxOnForm&) {}},
+        {"checked", true, [](TBoxOnForm& F) { F.Box->SetChecked(true); }},
+        {"hot", true, [](TBoxOnForm& F) { F.Box->Perform(CM_MOUSEENTER, 0, 0); }},
+        {"pressed", true,
+         [](TBoxOnForm& F) {
+             PostMessageA(F.Box->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+             Pump();
+         }},
+        {"focused", true, [](TBoxOnForm& F) { F.Box->SetFocus(); }},
+        {"disabled", true, [](TBoxOnForm& F) { F.Box->SetEnabled(false); }},
+        {"right to left", true,
+         [](TBoxOnForm& F) {
+             // Its window is made again and shows on the next turn of the loop.
+             F.Box->SetBiDiMode(bdRightToLeft);
+             Pump();
+         }},
+        {"during a fade", true, Fade},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::optional<skinlook::TSkinnedLook> Skin;
+        if (C.Skinned)
+            Skin.emplace();
+        TBoxOnForm Fixture;
+        ASSERT_EQ(Fixture.Box->SkinData()->Skinned(), C.Skinned);
+        Fixture.Box->SetAutoSize(false);
+        Fixture.Box->SetBounds(8, 8, 90, 20);
+        Pump();
+        C.Enter(Fixture);
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Box), "");
     }
 }
 

@@ -12,6 +12,7 @@
 #include "Components/skins/engine/skListWnds.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -834,5 +835,79 @@ TEST(kComboBox, TheTextOfADropDownBoxStandsWhereItsEditPartShowsIt)
             EXPECT_EQ(Ink.Right, Plain.Right);
             EXPECT_EQ(Ink.Top, Plain.Top);
         }
+    }
+}
+
+// Every print of the skinned box gives what the screen shows, in each style and state:
+// still, hot, focused (the edit part's caret hidden), its list open, disabled, read-only,
+// right to left, and owner-drawn by a handler. A simple box is left out: its list is a
+// plain list box, and Wine prints a plain window without its frame and scroll bars.
+TEST(kComboBox, EveryPrintShowsWhatTheScreenShowsInEachState)
+{
+    struct TCase {
+        const char* Name;
+        TComboBoxStyle Style;
+        std::function<void(TComboOnForm&)> Enter;
+        bool ReadOnly = false;
+    };
+    const auto Focus = [](TComboOnForm& F) {
+        F.Combo->SetFocus();
+        F.Combo->SetSelLength(0);
+        Pump();
+        if (F.Combo->EditHandle())
+            HideCaret(F.Combo->EditHandle());
+    };
+    const auto Hot = [](TComboOnForm& F) { F.Combo->Perform(CM_MOUSEENTER, 0, 0); };
+    const auto OwnerDraw = [](TComboOnForm& F) {
+        TkComboBox* Combo = F.Combo;
+        Combo->OnDrawItem = [Combo](TWinControl*, int Index, TRect Rect, TOwnerDrawState) {
+            Combo->Canvas()->Brush()->SetColor(clRed);
+            Combo->Canvas()->FillRect(Rect);
+            Combo->Canvas()->TextOut(Rect.Left + 2, Rect.Top, std::to_string(Index));
+        };
+        Combo->SkinData()->BGChanged = true;
+        Combo->Invalidate();
+        Pump();
+    };
+    const TCase Cases[] = {
+        {"drop-down still", csDropDown, [](TComboOnForm&) {}},
+        {"drop-down hot", csDropDown, Hot},
+        {"drop-down focused", csDropDown, Focus},
+        // The platform's edit draws itself as it takes the focus, outside any paint; the
+        // box's next paint shows its image again, and that is the screen the print keeps to.
+        {"drop-down read-only focused", csDropDown,
+         [&](TComboOnForm& F) {
+             Focus(F);
+             RedrawWindow(F.Combo->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+         },
+         true},
+        {"list still", csDropDownList, [](TComboOnForm&) {}},
+        {"list hot", csDropDownList, Hot},
+        {"list focused", csDropDownList, Focus},
+        {"list open", csDropDownList,
+         [](TComboOnForm& F) {
+             F.Combo->SetDroppedDown(true);
+             Pump();
+         }},
+        {"list disabled", csDropDownList, [](TComboOnForm& F) { F.Combo->SetEnabled(false); }},
+        {"list right to left", csDropDownList,
+         [](TComboOnForm& F) {
+             F.Combo->SetBiDiMode(bdRightToLeft);
+             Pump();
+         }},
+        {"owner-drawn", csOwnerDrawFixed, OwnerDraw},
+        {"owner-drawn focused", csOwnerDrawFixed,
+         [&](TComboOnForm& F) {
+             OwnerDraw(F);
+             Focus(F);
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        TComboOnForm Fixture(C.Style, C.ReadOnly);
+        ASSERT_TRUE(Fixture.Combo->SkinData()->Skinned());
+        C.Enter(Fixture);
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Combo), "");
     }
 }

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
 
 namespace {
 // A white form with a label in a large font.
@@ -194,5 +197,42 @@ TEST(kLabel, ARefreshOfTheSkinRepaintsALabelOnlyAtDesignTime)
             EXPECT_EQ((TRect{Update.left, Update.top, Update.right, Update.bottom}), Label->BoundsRect());
         }
         Form->Free();
+    }
+}
+
+// Every print of the skinned label, through the holder it stands in, and its own PaintTo
+// give what the screen shows: its text in the skin's colour, disabled, right to left,
+// opaque, and over its own section.
+TEST(kLabel, EveryPrintShowsWhatTheScreenShowsInEachState)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkLabel*)> Enter;
+    };
+    const TCase Cases[] = {
+        {"still", [](TkLabel*) {}},
+        {"disabled", [](TkLabel* Label) { Label->SetEnabled(false); }},
+        // The label shows its new reading order at its next paint.
+        {"right to left",
+         [](TkLabel* Label) {
+             Label->SetBiDiMode(bdRightToLeft);
+             Label->Invalidate();
+         }},
+        {"opaque", [](TkLabel* Label) { Label->SetTransparent(false); }},
+        {"over its section", [](TkLabel* Label) { Label->SetSkinSection("LOOKPANEL"); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        TLabelOnForm Fixture;
+        TkLabel* Label = Fixture.Label;
+        Label->SetAutoSize(false);
+        Label->SetBounds(8, 8, 80, 30);
+        skinprint::PutInHolder(Label);
+        Fixture.Form->Show();
+        Pump();
+        C.Enter(Label);
+        Pump();
+        EXPECT_EQ(skinprint::WindowlessPrintsDifferFromScreen(Label), "");
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "Components/skins/core/kMessages.h"
@@ -11,6 +12,7 @@
 #include "tests/Components/skins/SkinPaintFixture.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -304,4 +306,68 @@ TEST(kMaskEdit, TheTextStaysInItsPlaceUnfocusedHotAndFocused)
         }
         Form->Free();
     }
+}
+
+// Every print of the skinned edit gives what the screen shows: its image with the text
+// while still, the platform's edit inside its frame while hot or focused (the caret
+// hidden), disabled, right to left, with a password.
+TEST(kMaskEdit, EveryPrintShowsWhatTheScreenShowsInEachState)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkMaskEdit*)> Enter;
+    };
+    const TCase Cases[] = {
+        {"still", [](TkMaskEdit*) {}},
+        {"hot", [](TkMaskEdit* Edit) { Edit->Perform(CM_MOUSEENTER, 0, 0); }},
+        {"focused",
+         [](TkMaskEdit* Edit) {
+             Edit->SetFocus();
+             Edit->SetSelLength(0);
+             Pump();
+             HideCaret(Edit->Handle());
+         }},
+        {"disabled", [](TkMaskEdit* Edit) { Edit->SetEnabled(false); }},
+        {"right to left",
+         [](TkMaskEdit* Edit) {
+             Edit->SetBiDiMode(bdRightToLeft);
+             Pump();
+         }},
+        {"password", [](TkMaskEdit* Edit) { Edit->SetPasswordChar('*'); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        TForm* Form = MakeForm(200, 80);
+        auto* Edit = Place<TkMaskEdit>(Form, 8, 8, 120, 24);
+        auto* Other = Place<TButton>(Form, 8, 40, 60, 25);
+        Edit->SkinData()->SetSkinSection("LOOKEDIT");
+        Edit->SetColor(clWhite);
+        Edit->Font()->SetColor(clBlack);
+        Edit->SetText("2 seconds");
+        Form->Show();
+        Other->SetFocus();
+        Pump();
+        ASSERT_TRUE(Edit->SkinData()->Skinned());
+        C.Enter(Edit);
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Edit), "");
+        Form->Free();
+    }
+}
+
+// A print taken between a change and its paint leaves the paint to come: the screen still
+// shows the change.
+TEST(kMaskEdit, APrintLeavesAPendingPaintToTheScreen)
+{
+    skinlook::TSkinnedLook Skin;
+    TForm* Form = MakeForm(200, 80);
+    auto* Edit = Place<TkMaskEdit>(Form, 8, 8, 120, 24);
+    Edit->SkinData()->SetSkinSection("LOOKEDIT");
+    Form->Show();
+    Pump();
+    ASSERT_TRUE(Edit->SkinData()->Skinned());
+    InvalidateRect(Edit->Handle(), nullptr, TRUE);
+    PrintedPixels(Edit->Handle(), TPrintRoute::Print);
+    EXPECT_TRUE(GetUpdateRect(Edit->Handle(), nullptr, FALSE));
+    Form->Free();
 }

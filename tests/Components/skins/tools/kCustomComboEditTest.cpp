@@ -15,6 +15,7 @@
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ShownLook.h"
@@ -505,5 +506,60 @@ TEST(kCustomComboEdit, TheTextStaysInItsPlaceUnfocusedHotAndFocused)
             EXPECT_EQ(Ink.Right, Focused.Right);
             EXPECT_EQ(Ink.Top, Focused.Top);
         }
+    }
+}
+
+// Every print of the skinned combo edit gives what the screen shows: its image and its
+// button while still, the platform's edit in its frame beside the button while hot or
+// focused (the caret hidden), the button hot and pressed, disabled, without a border, right
+// to left.
+TEST(kCustomComboEdit, EveryPrintShowsWhatTheScreenShowsInEachState)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkComboEdit*)> Enter;
+    };
+    const auto Focus = [](TkComboEdit* Combo) {
+        Combo->SetFocus();
+        Combo->SetSelLength(0);
+        Pump();
+        HideCaret(Combo->Handle());
+    };
+    const TCase Cases[] = {
+        {"still", [](TkComboEdit*) {}},
+        {"hot", [](TkComboEdit* Combo) { Combo->Perform(CM_MOUSEENTER, 0, 0); }},
+        {"focused", Focus},
+        {"button hot", [](TkComboEdit* Combo) { Combo->Button()->Perform(CM_MOUSEENTER, 0, 0); }},
+        {"button pressed",
+         [](TkComboEdit* Combo) {
+             Combo->Button()->Perform(CM_MOUSEENTER, 0, 0);
+             Combo->Button()->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+         }},
+        {"disabled", [](TkComboEdit* Combo) { Combo->SetEnabled(false); }},
+        {"without a border",
+         [](TkComboEdit* Combo) {
+             Combo->SetBorderStyle(bsNone);
+             Pump();
+         }},
+        {"right to left",
+         [](TkComboEdit* Combo) {
+             Combo->SetBiDiMode(bdRightToLeft);
+             Pump();
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        TComboOnForm Fixture;
+        TkComboEdit* Combo = Fixture.Combo;
+        Combo->SkinData()->SetSkinSection("LOOKEDIT");
+        Combo->SetText("C:\\Shows");
+        Place<TButton>(Fixture.Form, 200, 60, 60, 25)->SetFocus();
+        Pump();
+        ASSERT_TRUE(Combo->SkinData()->Skinned());
+        C.Enter(Combo);
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Combo), "");
+        // A press started above ends.
+        Combo->Button()->Perform(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
     }
 }

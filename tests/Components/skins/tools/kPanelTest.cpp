@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
 #include "platform/ControlMessages.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
 
 namespace {
 struct TPanelOnForm {
@@ -194,4 +197,47 @@ TEST(kPanel, ADirectlyPaintedPanelKeepsNoImageOfItsBorder)
     EXPECT_EQ(skinlook::WindowPixel(Panel, 1, Panel->Height() / 2), skinlook::BorderOfState(0));
     const TBitmap* Image = Panel->SkinData()->CacheBmp.get();
     EXPECT_TRUE(!Image || Image->Empty());
+}
+
+// Every print of the skinned panel gives what the screen shows, with its child: in its own
+// section and in a bordered one, hot, disabled, right to left, with a bevel, painted by a
+// handler, and standing on a parent whose look it shows.
+TEST(kPanel, EveryPrintShowsWhatTheScreenShowsInEachState)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkPanel*)> Enter;
+    };
+    const TCase Cases[] = {
+        {"still", [](TkPanel*) {}},
+        {"bordered", [](TkPanel* Panel) { Panel->SkinData()->SetSkinSection("LOOKPANEL"); }},
+        {"hot",
+         [](TkPanel* Panel) {
+             Panel->SkinData()->SetSkinSection("LOOKPANEL");
+             Panel->Perform(CM_MOUSEENTER, 0, 0);
+         }},
+        {"disabled", [](TkPanel* Panel) { Panel->SetEnabled(false); }},
+        {"right to left", [](TkPanel* Panel) { Panel->SetBiDiMode(bdRightToLeft); }},
+        {"bevelled", [](TkPanel* Panel) { Panel->SetBevelOuter(bvRaised); }},
+        {"parent dependent", [](TkPanel* Panel) { Panel->SkinData()->SetSkinSection("SHADEDPANEL"); }},
+        {"painted by a handler",
+         [](TkPanel* Panel) {
+             Panel->OnPaint = [](TObject*, TCanvas* Canvas) {
+                 Canvas->Brush()->SetColor(clRed);
+                 Canvas->FillRect({4, 4, 20, 20});
+             };
+             Panel->Invalidate();
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections("[SHADEDPANEL]\nPARENTCLASS=CONTROLLOOK\nCOLOR=3355443\nHOTCOLOR=4473924\n"
+                         "GRADIENTPERCENT=100\nGRADIENTDATA=255;65280;100;0;0\n");
+        TPanelOnForm Fixture;
+        ASSERT_TRUE(Fixture.Panel->SkinData()->Skinned());
+        C.Enter(Fixture.Panel);
+        Pump();
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Panel, true), "");
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "Components/skins/core/kMessages.h"
@@ -11,6 +13,7 @@
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
 
 TEST(kScrollBox, ACodeMadeBoxScrollsAutomaticallyInASunkenEdge)
 {
@@ -161,6 +164,71 @@ TEST(kScrollBox, SkinnedItLendsItsImageInsideItsFrameAndPaintsWhenItsParentHasPa
     SendCommand(Box, SMC_PARENTPAINTED);
     EXPECT_FALSE(Box->SkinData()->Updating);
     Form->Free();
+}
+
+// Every print of the skinned box gives what the screen shows: its frame, its client area
+// with the children, and its scroll bars, also scrolled, parent dependent, with a handler
+// that draws on its image, disabled and right to left (its vertical bar on the left).
+TEST(kScrollBox, EveryPrintShowsWhatTheScreenShowsInEachState)
+{
+    struct TCase {
+        const char* Name;
+        bool WithBars;
+        std::function<void(TkScrollBox*)> Enter;
+        bool ChildWindow = false;
+    };
+    const auto None = [](TkScrollBox*) {};
+    const TCase Cases[] = {
+        {"still", false, None},
+        {"with bars", true, None},
+        {"scrolled", true,
+         [](TkScrollBox* Box) {
+             // A press on the vertical bar's track below its thumb, then the release.
+             RECT W;
+             GetWindowRect(Box->Handle(), &W);
+             const LPARAM At = MAKELPARAM(W.right - Box->FrameWidth() - GetSystemMetrics(SM_CXVSCROLL) / 2,
+                                          W.bottom - Box->FrameWidth() - GetSystemMetrics(SM_CYHSCROLL) - 24);
+             SendMessageA(Box->Handle(), WM_NCLBUTTONDOWN, HTVSCROLL, At);
+             SendMessageA(Box->Handle(), WM_LBUTTONUP, 0, 0);
+             EXPECT_GT(Box->VertScrollBar()->Position(), 0);
+         }},
+        {"parent dependent", true, [](TkScrollBox* Box) { Box->SkinData()->SetSkinSection("SHADEDBOX"); }},
+        {"drawn on its image", true,
+         [](TkScrollBox* Box) {
+             Box->OnPaint = [](TObject*, TBitmap* Bmp) {
+                 Bmp->Canvas()->Brush()->SetColor(clRed);
+                 Bmp->Canvas()->FillRect(Rect(10, 10, 30, 30));
+             };
+             Box->SkinData()->Invalidate();
+         }},
+        {"disabled", true, [](TkScrollBox* Box) { Box->SetEnabled(false); }},
+        {"right to left", true, [](TkScrollBox* Box) { Box->SetBiDiMode(bdRightToLeft); }},
+        {"with a child window", true,
+         [](TkScrollBox* Box) {
+             auto* Child = Place<TPlainBox>(Box, 20, 20, 60, 40);
+             Child->SetColor(clYellow);
+         },
+         true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections(skinprint::ScrollBarSections() +
+                         "[SHADEDBOX]\nPARENTCLASS=CONTROLLOOK\nCOLOR=12303291\n"
+                         "HOTCOLOR=13421772\nGRADIENTPERCENT=100\nGRADIENTDATA=255;65280;100;0;0\n");
+        TForm* Form = MakeForm(300, 200);
+        auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 100);
+        // Content larger than the box, drawn in its client area.
+        if (C.WithBars)
+            Place<TBevel>(Box, 0, 0, 400, 300);
+        Form->Show();
+        Pump();
+        ASSERT_TRUE(Box->SkinData()->Skinned());
+        C.Enter(Box);
+        Pump();
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Box, C.ChildWindow), "");
+        Form->Free();
+    }
 }
 
 // A scroll through the skinned bars fires both events and leaves the box as it was: shown,

@@ -19,6 +19,7 @@
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ShownLook.h"
@@ -1057,5 +1058,61 @@ TEST(kSpeedButton, APressedFlatThemedButtonWritesItsCaptionInHighlightText)
         EXPECT_EQ(CountColor(Picture.get(), Face, ColorToRGB(Button->Font()->Color())), 0);
         if (!InGroup)
             Fixture.Release(WM_LBUTTONUP, 5, 5);
+    }
+}
+
+// Every print of the skinned button, through the holder it stands in, and its own PaintTo
+// give what the screen shows: still, with a caption, hot, pressed, down, disabled, right to
+// left, and while a fade runs.
+TEST(kSpeedButton, EveryPrintShowsWhatTheScreenShowsInEachState)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TSkinnedButton&)> Enter;
+    };
+    const TCase Cases[] = {
+        {"still", [](TSkinnedButton&) {}},
+        {"with a caption", [](TSkinnedButton& B) { B.Button->SetCaption("Scan"); }},
+        {"hot", [](TSkinnedButton& B) { B.Button->Perform(CM_MOUSEENTER, 0, 0); }},
+        {"pressed",
+         [](TSkinnedButton& B) {
+             PostMessageA(B.Button->Parent()->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+             Pump();
+         }},
+        {"down",
+         [](TSkinnedButton& B) {
+             B.Button->SetGroupIndex(1);
+             B.Button->SetDown(true);
+         }},
+        {"disabled",
+         [](TSkinnedButton& B) {
+             B.Button->SetCaption("Scan");
+             B.Button->SetEnabled(false);
+         }},
+        {"right to left",
+         [](TSkinnedButton& B) {
+             B.Button->SetCaption("Scan");
+             B.Button->SetBiDiMode(bdRightToLeft);
+         }},
+        {"during a fade",
+         [](TSkinnedButton& B) {
+             B.Button->SetAnimatEvents({aeMouseEnter});
+             B.Button->Perform(CM_MOUSEENTER, 0, 0);
+             ASSERT_NE(B.Button->AnimTimer(), nullptr);
+             B.Button->AnimTimer()->Timer();
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TSkinnedButton F;
+        F.Button->SetAnimatEvents({});
+        skinprint::PutInHolder(F.Button);
+        Pump();
+        ASSERT_TRUE(F.Button->SkinData()->Skinned());
+        C.Enter(F);
+        Pump();
+        EXPECT_EQ(skinprint::WindowlessPrintsDifferFromScreen(F.Button), "");
+        if (F.Button->AnimTimer())
+            F.Button->AnimTimer()->Timer();
     }
 }

@@ -10,6 +10,7 @@
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
 
 namespace {
 struct TSplitterOnForm {
@@ -139,4 +140,46 @@ TEST(kSplitter, TheTestSkinShowsItsSectionInEachState)
     Skin.Remove();
     EXPECT_FALSE(Splitter->SkinData()->Skinned());
     EXPECT_NE(skinlook::PaintedPixel(Splitter, 10, 60), TColor(0x4466AA));
+}
+
+// Every print of the skinned splitter, through the holder it stands in, and its own PaintTo
+// give what the screen shows: still, hot, pressed, and drawn over by its handler.
+TEST(kSplitter, EveryPrintShowsWhatTheScreenShowsInEachState)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkSplitter*)> Enter;
+    };
+    const TCase Cases[] = {
+        {"still", [](TkSplitter*) {}},
+        {"hot", [](TkSplitter* Splitter) { Splitter->Perform(CM_MOUSEENTER, 0, 0); }},
+        {"pressed",
+         [](TkSplitter* Splitter) {
+             PostMessageA(Splitter->Parent()->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 60));
+             Pump();
+         }},
+        {"drawn over by its handler",
+         [](TkSplitter* Splitter) {
+             Splitter->OnPaint = [Splitter](TObject*) {
+                 Splitter->Canvas()->Brush()->SetColor(clRed);
+                 Splitter->Canvas()->FillRect({2, 2, 8, 20});
+             };
+             Splitter->Invalidate();
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        TSplitterOnForm Fixture;
+        TkSplitter* Splitter = Fixture.Splitter;
+        Splitter->SetWidth(20);
+        skinprint::PutInHolder(Splitter);
+        Pump();
+        ASSERT_TRUE(Splitter->SkinData()->Skinned());
+        C.Enter(Splitter);
+        Pump();
+        EXPECT_EQ(skinprint::WindowlessPrintsDifferFromScreen(Splitter), "");
+        PostMessageA(Splitter->Parent()->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(2, 60));
+        Pump();
+    }
 }

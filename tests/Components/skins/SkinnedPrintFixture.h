@@ -1,0 +1,91 @@
+// Every way a skinned control is printed, held to what the screen shows: WM_PRINT,
+// WM_PRINTCLIENT, the system's PrintWindow and PaintTo. A control without a window of its
+// own is printed through a borderless holder of its size that it fills.
+#pragma once
+
+#include <string>
+
+#include "platform/stdctrls/ExtCtrls.h"
+#include "platform/ui/Controls.h"
+#include "tests/support/PrintedPixels.h"
+
+namespace skinprint {
+// Sections for the test skin's scroll bars, which it lacks (a skinned bar without them is
+// not drawn at all): arrows, thumbs and tracks each a colour of their own; the skin has the
+// lower arrow already.
+inline std::string ScrollBarSections()
+{
+    std::string Text;
+    int Colour = 0x203040;
+    for (const char* Part : {"SCROLLBTNTOP", "SCROLLBTNLEFT", "SCROLLBTNRIGHT", "SCROLLSLIDERV", "SCROLLSLIDERH",
+                             "SCROLLBAR1H", "SCROLLBAR1V", "SCROLLBAR2H", "SCROLLBAR2V"}) {
+        Text += std::string("[") + Part + "]\nPARENTCLASS=CONTROLLOOK\nCOLOR=" + std::to_string(Colour) +
+                "\nHOTCOLOR=" + std::to_string(Colour + 0x101010) + "\n";
+        Colour += 0x0A1408;
+    }
+    return Text;
+}
+
+// Empty when every print equals the screen; otherwise one line per print that differs.
+// WM_PRINTCLIENT asks for the client area alone, without the child windows over it: it is
+// left out for a control that shows some.
+inline std::string PrintsDifferFromScreen(TWinControl* Control, bool ShowsChildWindows = false)
+{
+    struct TRoute {
+        const char* Name;
+        TPrintRoute Route;
+    };
+    static constexpr TRoute Routes[] = {
+        {"WM_PRINT", TPrintRoute::Print},
+        {"WM_PRINTCLIENT", TPrintRoute::PrintClient},
+        {"PrintWindow", TPrintRoute::PrintWindow},
+    };
+    std::string Result;
+    for (const TRoute& R : Routes) {
+        if (ShowsChildWindows && R.Route == TPrintRoute::PrintClient)
+            continue;
+        const std::string Differs = PrintDiffersFromScreen(Control->Handle(), R.Route);
+        if (!Differs.empty())
+            Result += std::string(R.Name) + ": " + Differs + "\n";
+    }
+    const std::string Painted = DrawingDiffersFromScreen(Control->Handle(), TPrintArea::Window,
+                                                         [Control](HDC DC) { Control->PaintTo(DC, 0, 0); });
+    if (!Painted.empty())
+        Result += "PaintTo: " + Painted + "\n";
+    return Result;
+}
+
+// The borderless holder through which a control without a window of its own is printed:
+// a plain panel of the control's size at its place, with the control moved into it at (0, 0).
+inline TWinControl* PutInHolder(TControl* Control)
+{
+    auto* Holder = New<TPanel>(Control->Owner());
+    Holder->SetBevelOuter(bvNone);
+    Holder->SetCaption("");
+    Holder->SetBounds(Control->Left(), Control->Top(), Control->Width(), Control->Height());
+    Holder->SetParent(Control->Parent());
+    Control->SetParent(Holder);
+    Control->SetBounds(0, 0, Holder->Width(), Holder->Height());
+    return Holder;
+}
+
+// Every print of the holder a control without a window stands in (PutInHolder), and the
+// control's own PaintTo, held to the screen; empty when all are equal.
+inline std::string WindowlessPrintsDifferFromScreen(TControl* Control)
+{
+    TWinControl* Holder = Control->Parent();
+    std::string Result = PrintsDifferFromScreen(Holder);
+    // A see-through control paints over what stands behind it: the holder's colour goes first.
+    const std::string Painted =
+        DrawingDiffersFromScreen(Holder->Handle(), TPrintArea::Window, [Control, Holder](HDC DC) {
+            const HBRUSH Brush = CreateSolidBrush(ColorToRGB(Holder->Color()));
+            const RECT All{0, 0, Holder->Width(), Holder->Height()};
+            FillRect(DC, &All, Brush);
+            DeleteObject(Brush);
+            Control->PaintTo(DC, 0, 0);
+        });
+    if (!Painted.empty())
+        Result += "its own PaintTo: " + Painted + "\n";
+    return Result;
+}
+}  // namespace skinprint

@@ -1,0 +1,213 @@
+#include "tests/support/PrintedPixels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <utility>
+
+namespace {
+
+// No control paints this colour, so a part of the window a print leaves out shows as it.
+constexpr uint32_t Unpainted = 0x00FF00FF;
+
+RECT AreaOnScreen(HWND Wnd, TPrintArea Area)
+{
+    RECT R{};
+    if (Area == TPrintArea::Window) {
+        GetWindowRect(Wnd, &R);
+        return R;
+    }
+    GetClientRect(Wnd, &R);
+    MapWindowPoints(Wnd, nullptr, reinterpret_cast<POINT*>(&R), 2);
+    // A mirrored window maps its client rectangle with left and right exchanged.
+    if (R.left > R.right)
+        std::swap(R.left, R.right);
+    return R;
+}
+
+// A memory device context with a top-down 32-bit picture selected into it.
+class TMemoryPicture {
+public:
+    TMemoryPicture(int Width, int Height) : FWidth(Width), FHeight(Height)
+    {
+        BITMAPINFO Info{};
+        Info.bmiHeader.biSize = sizeof(Info.bmiHeader);
+        Info.bmiHeader.biWidth = Width;
+        Info.bmiHeader.biHeight = -Height;
+        Info.bmiHeader.biPlanes = 1;
+        Info.bmiHeader.biBitCount = 32;
+        Info.bmiHeader.biCompression = BI_RGB;
+        FDC = CreateCompatibleDC(nullptr);
+        FBitmap = CreateDIBSection(FDC, &Info, DIB_RGB_COLORS, reinterpret_cast<void**>(&FBits), nullptr, 0);
+        FOld = SelectObject(FDC, FBitmap);
+        for (size_t I = 0, N = static_cast<size_t>(Width) * Height; I < N; ++I)
+            FBits[I] = Unpainted;
+    }
+    ~TMemoryPicture()
+    {
+        SelectObject(FDC, FOld);
+        DeleteObject(FBitmap);
+        DeleteDC(FDC);
+    }
+    TMemoryPicture(const TMemoryPicture&) = delete;
+    TMemoryPicture& operator=(const TMemoryPicture&) = delete;
+
+    HDC DC() const { return FDC; }
+
+    TPixels Pixels() const
+    {
+        GdiFlush();
+        TPixels Result{FWidth, FHeight, {}};
+        Result.Bits.assign(FBits, FBits + static_cast<size_t>(FWidth) * FHeight);
+        for (uint32_t& Pixel : Result.Bits)
+            Pixel &= 0x00FFFFFF;
+        return Result;
+    }
+
+private:
+    int FWidth;
+    int FHeight;
+    HDC FDC = nullptr;
+    HBITMAP FBitmap = nullptr;
+    HGDIOBJ FOld = nullptr;
+    uint32_t* FBits = nullptr;
+};
+
+TPixels DrawnPixelsOfSize(int Width, int Height, const std::function<void(HDC)>& Draw)
+{
+    TMemoryPicture Picture(Width, Height);
+    Draw(Picture.DC());
+    return Picture.Pixels();
+}
+
+std::string TestName()
+{
+    const testing::TestInfo* Info = testing::UnitTest::GetInstance()->current_test_info();
+    if (!Info)
+        return "picture";
+    std::string Name = std::string(Info->test_suite_name()) + "." + Info->name();
+    for (char& C : Name)
+        if (C == '/' || C == '\\' || C == ':')
+            C = '_';
+    return Name;
+}
+
+// Writes the picture as a top-down 32-bit bitmap file; answers the file's path, or empty.
+std::string WriteBitmapFile(const TPixels& Picture, const std::string& Suffix)
+{
+    char Folder[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, Folder);
+    static int Written = 0;
+    const std::string Path = std::string(Folder) + TestName() + "-" + std::to_string(++Written) + "-" + Suffix + ".bmp";
+    FILE* File = std::fopen(Path.c_str(), "wb");
+    if (!File)
+        return {};
+    const DWORD DataSize = static_cast<DWORD>(Picture.Bits.size() * sizeof(uint32_t));
+    BITMAPFILEHEADER Head{};
+    Head.bfType = 0x4D42;
+    Head.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+    Head.bfSize = Head.bfOffBits + DataSize;
+    BITMAPINFOHEADER Info{};
+    Info.biSize = sizeof(Info);
+    Info.biWidth = Picture.Width;
+    Info.biHeight = -Picture.Height;
+    Info.biPlanes = 1;
+    Info.biBitCount = 32;
+    Info.biCompression = BI_RGB;
+    std::fwrite(&Head, sizeof(Head), 1, File);
+    std::fwrite(&Info, sizeof(Info), 1, File);
+    std::fwrite(Picture.Bits.data(), 1, DataSize, File);
+    std::fclose(File);
+    return Path;
+}
+
+std::string Hex(uint32_t Colour)
+{
+    char Text[16];
+    std::snprintf(Text, sizeof(Text), "%06X", static_cast<unsigned>(Colour));
+    return Text;
+}
+
+}  // namespace
+
+TPixels ScreenPixels(HWND Wnd, TPrintArea Area)
+{
+    RedrawWindow(Wnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    GdiFlush();
+    // Under Wine what a window drew reaches the screen once its thread looks at its queue;
+    // a look that takes nothing from it leaves every pending message (a fade's tick) as it is.
+    MSG Pending;
+    PeekMessageA(&Pending, nullptr, 0, 0, PM_NOREMOVE);
+    const RECT R = AreaOnScreen(Wnd, Area);
+    TMemoryPicture Picture(R.right - R.left, R.bottom - R.top);
+    HDC Screen = GetDC(nullptr);
+    BitBlt(Picture.DC(), 0, 0, R.right - R.left, R.bottom - R.top, Screen, R.left, R.top, SRCCOPY);
+    ReleaseDC(nullptr, Screen);
+    return Picture.Pixels();
+}
+
+TPixels PrintedPixels(HWND Wnd, TPrintRoute Route)
+{
+    const TPrintArea Area = Route == TPrintRoute::PrintClient ? TPrintArea::Client : TPrintArea::Window;
+    const RECT R = AreaOnScreen(Wnd, Area);
+    return DrawnPixelsOfSize(R.right - R.left, R.bottom - R.top, [&](HDC DC) {
+        switch (Route) {
+        case TPrintRoute::Print:
+            SendMessageA(Wnd, WM_PRINT, reinterpret_cast<WPARAM>(DC),
+                         PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+            break;
+        case TPrintRoute::PrintClient:
+            SendMessageA(Wnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(DC), PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+            break;
+        case TPrintRoute::PrintWindow: PrintWindow(Wnd, DC, 0); break;
+        }
+    });
+}
+
+TPixels DrawnPixels(HWND Wnd, TPrintArea Area, const std::function<void(HDC)>& Draw)
+{
+    const RECT R = AreaOnScreen(Wnd, Area);
+    return DrawnPixelsOfSize(R.right - R.left, R.bottom - R.top, Draw);
+}
+
+std::string PixelsDiffer(const TPixels& Screen, const TPixels& Print)
+{
+    std::ostringstream Out;
+    if (Screen.Width != Print.Width || Screen.Height != Print.Height) {
+        Out << "the screen shows " << Screen.Width << "x" << Screen.Height << " pixels, the print " << Print.Width
+            << "x" << Print.Height;
+        return Out.str();
+    }
+    size_t Count = 0;
+    int FirstX = -1;
+    int FirstY = -1;
+    for (int Y = 0; Y < Screen.Height; ++Y)
+        for (int X = 0; X < Screen.Width; ++X)
+            if (Screen.At(X, Y) != Print.At(X, Y)) {
+                if (Count++ == 0) {
+                    FirstX = X;
+                    FirstY = Y;
+                }
+            }
+    if (Count == 0)
+        return {};
+    Out << Count << " of " << Screen.Bits.size() << " pixels differ; the first at (" << FirstX << ", " << FirstY
+        << "): screen " << Hex(Screen.At(FirstX, FirstY)) << ", print " << Hex(Print.At(FirstX, FirstY))
+        << "; pictures: " << WriteBitmapFile(Screen, "screen") << ", " << WriteBitmapFile(Print, "print");
+    return Out.str();
+}
+
+std::string PrintDiffersFromScreen(HWND Wnd, TPrintRoute Route)
+{
+    // The screen first: it finishes every paint pending, which the print must then match.
+    const TPrintArea Area = Route == TPrintRoute::PrintClient ? TPrintArea::Client : TPrintArea::Window;
+    const TPixels Screen = ScreenPixels(Wnd, Area);
+    return PixelsDiffer(Screen, PrintedPixels(Wnd, Route));
+}
+
+std::string DrawingDiffersFromScreen(HWND Wnd, TPrintArea Area, const std::function<void(HDC)>& Draw)
+{
+    const TPixels Screen = ScreenPixels(Wnd, Area);
+    return PixelsDiffer(Screen, DrawnPixels(Wnd, Area, Draw));
+}

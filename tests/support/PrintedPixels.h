@@ -1,0 +1,53 @@
+// What a window shows on the screen beside what it gives when asked to print itself, so a
+// test can hold every state of a control (still, hot, pressed, focused, disabled, fading,
+// scrolled, right to left) to one rule: the print equals the screen.
+//
+//   BringToFront(Box->Handle());
+//   EXPECT_EQ(PrintDiffersFromScreen(Box->Handle(), TPrintRoute::Print), "");
+//   EXPECT_EQ(DrawingDiffersFromScreen(Box->Handle(), TPrintArea::Window,
+//                                      [&](HDC DC) { Box->PaintTo(DC, 0, 0); }), "");
+//
+// The window must be unobscured on the screen, and hold no caret (a caret is the system's,
+// drawn over the screen alone): give the focus elsewhere or hide it. On a difference, both pictures are written
+// as bitmaps to the temporary folder and the answer names them.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Pixels as 0x00RRGGBB, row by row from the top.
+struct TPixels {
+    int Width = 0;
+    int Height = 0;
+    std::vector<uint32_t> Bits;
+
+    uint32_t At(int X, int Y) const { return Bits[static_cast<size_t>(Y) * Width + X]; }
+};
+
+// The part of a window compared: the whole window, frame included, or its client area.
+enum class TPrintArea { Window, Client };
+
+// How a window is asked for its picture.
+enum class TPrintRoute {
+    Print,        // WM_PRINT: frame, client area, background and children
+    PrintClient,  // WM_PRINTCLIENT: the client area with its background
+    PrintWindow,  // the system's PrintWindow, whole window
+};
+
+// The area as the screen shows it, once every paint the window has pending is done.
+TPixels ScreenPixels(HWND Wnd, TPrintArea Area);
+// The area as the window prints it through Route, on a background of a colour no control
+// paints, so a part the print leaves out shows.
+TPixels PrintedPixels(HWND Wnd, TPrintRoute Route);
+// The area as Draw paints it on a memory device context of the area's size.
+TPixels DrawnPixels(HWND Wnd, TPrintArea Area, const std::function<void(HDC)>& Draw);
+
+// Empty when both have the same size and pixels; otherwise what differs: the sizes, or the
+// number of pixels, the first of them with both colours, and the files written.
+std::string PixelsDiffer(const TPixels& Screen, const TPixels& Print);
+std::string PrintDiffersFromScreen(HWND Wnd, TPrintRoute Route);
+std::string DrawingDiffersFromScreen(HWND Wnd, TPrintArea Area, const std::function<void(HDC)>& Draw);
