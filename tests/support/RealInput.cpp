@@ -107,18 +107,28 @@ void RightClickAt(HWND Wnd, POINT ClientPoint)
     MoveAndPress(Wnd, ClientPoint, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, 1);
 }
 
+void PressAt(HWND Wnd, POINT ClientPoint, TMouseButton Button)
+{
+    MoveTo(Wnd, ClientPoint);
+    Send({MouseInput(Button == mbRight ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN)});
+    LetTheProgramTakeIt();
+}
+
+void ReleaseButton(TMouseButton Button)
+{
+    Send({MouseInput(Button == mbRight ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP)});
+    LetTheProgramTakeIt();
+}
+
 void DragAt(HWND Wnd, POINT From, POINT To, const std::function<void()>& WhileHeld)
 {
-    MoveTo(Wnd, From);
-    Send({MouseInput(MOUSEEVENTF_LEFTDOWN)});
-    LetTheProgramTakeIt();
+    PressAt(Wnd, From);
     // Steps well beyond the distance at which a drag begins, each taken in turn.
     constexpr int Steps = 4;
     for (int I = 1; I <= Steps; ++I)
         MoveTo(Wnd, {From.x + (To.x - From.x) * I / Steps, From.y + (To.y - From.y) * I / Steps});
     WhileHeld();
-    Send({MouseInput(MOUSEEVENTF_LEFTUP)});
-    LetTheProgramTakeIt();
+    ReleaseButton();
 }
 
 void PressKey(WORD Vk, std::initializer_list<WORD> Held)

@@ -5,6 +5,8 @@
 //   BringToFront(Form->Handle());
 //   ClickAt(Tree->Handle(), {20, 30});
 //   PressKey(VK_F10, {VK_SHIFT});
+//   PressAt(Splitter->Handle(), {2, 40});   // held while the test looks
+//   ReleaseButton();
 #pragma once
 
 #include <windows.h>
@@ -12,6 +14,8 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+
+#include "platform/ui/Controls.h"
 
 // Brings the top-level window of Wnd to the front, where the keyboard's input goes.
 bool BringToFront(HWND Wnd);
@@ -21,6 +25,11 @@ void MoveTo(HWND Wnd, POINT ClientPoint);
 void ClickAt(HWND Wnd, POINT ClientPoint);
 void DoubleClickAt(HWND Wnd, POINT ClientPoint);
 void RightClickAt(HWND Wnd, POINT ClientPoint);
+// A button (the left one unless named) pressed at a point of a window's client area and
+// held there.
+void PressAt(HWND Wnd, POINT ClientPoint, TMouseButton Button = mbLeft);
+// The held button let go where the pointer rests.
+void ReleaseButton(TMouseButton Button = mbLeft);
 // The left button pressed at From and the mouse moved, in a few steps, to To, where the
 // button is let go after WhileHeld has run.
 void DragAt(HWND Wnd, POINT From, POINT To, const std::function<void()>& WhileHeld);

@@ -1,0 +1,121 @@
+#include "tests/support/SecondWindow.h"
+
+#include "tests/support/MessagePump.h"
+#include "tests/support/RealInput.h"
+
+namespace {
+
+constexpr char ClassName[] = "TarnTestSecondWindow";
+constexpr int Size = 40;
+
+void RegisterClassOnce()
+{
+    static const bool Registered = [] {
+        WNDCLASSA Class{};
+        Class.lpfnWndProc = DefWindowProcA;
+        Class.hInstance = GetModuleHandleA(nullptr);
+        Class.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
+        Class.lpszClassName = ClassName;
+        return RegisterClassA(&Class) != 0;
+    }();
+    (void)Registered;
+}
+
+// What the change sent on its way is handled before the test goes on.
+void Settle()
+{
+    PumpUntil([] { return false; }, 50);
+}
+
+}  // namespace
+
+const char* PressEndName(TPressEnd How)
+{
+    switch (How) {
+    case TPressEnd::CaptureKept: return "capture kept by another window";
+    case TPressEnd::CaptureTakenAndGivenBack: return "capture taken and given back";
+    case TPressEnd::CaptureTakenAndLetGo: return "capture taken and let go";
+    case TPressEnd::SlidOff: return "slid off and released";
+    case TPressEnd::FocusMoved: return "focus moved";
+    }
+    return "?";
+}
+
+TSecondWindow::TSecondWindow()
+{
+    RegisterClassOnce();
+    // In the screen's bottom right corner, away from the test's forms and their pointer.
+    FWnd = CreateWindowExA(WS_EX_TOOLWINDOW, ClassName, "Second window", WS_POPUP | WS_VISIBLE,
+                           GetSystemMetrics(SM_CXSCREEN) - Size, GetSystemMetrics(SM_CYSCREEN) - Size, Size, Size,
+                           nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    Settle();
+}
+
+TSecondWindow::~TSecondWindow()
+{
+    if (GetCapture() == FWnd)
+        ReleaseCapture();
+    DestroyWindow(FWnd);
+    Settle();
+}
+
+void TSecondWindow::TakeCapture()
+{
+    FTakenFrom = GetCapture();
+    SetCapture(FWnd);
+    Settle();
+}
+
+void TSecondWindow::GiveCaptureBack()
+{
+    if (FTakenFrom && IsWindow(FTakenFrom))
+        SetCapture(FTakenFrom);
+    else
+        ReleaseCapture();
+    Settle();
+}
+
+void TSecondWindow::LetCaptureGo()
+{
+    if (GetCapture() == FWnd)
+        ReleaseCapture();
+    Settle();
+}
+
+void TSecondWindow::TakeFocus()
+{
+    SetForegroundWindow(FWnd);
+    SetFocus(FWnd);
+    PumpUntil([this] { return GetFocus() == FWnd; }, 5000);
+    Settle();
+}
+
+void TSecondWindow::PressAndEnd(TPressEnd How, HWND Wnd, POINT Press, POINT Off, TMouseButton Button)
+{
+    PressAt(Wnd, Press, Button);
+    switch (How) {
+    case TPressEnd::CaptureKept:
+        TakeCapture();
+        ReleaseButton(Button);
+        LetCaptureGo();
+        FTakenFrom = nullptr;
+        Settle();
+        return;
+    case TPressEnd::CaptureTakenAndGivenBack:
+        TakeCapture();
+        GiveCaptureBack();
+        break;
+    case TPressEnd::CaptureTakenAndLetGo:
+        TakeCapture();
+        LetCaptureGo();
+        break;
+    case TPressEnd::SlidOff: MoveTo(Wnd, Off); break;
+    case TPressEnd::FocusMoved: TakeFocus(); break;
+    }
+    ReleaseButton(Button);
+    // A window given back a capture it no longer wanted is not left holding the mouse.
+    if (How == TPressEnd::CaptureTakenAndGivenBack && GetCapture() == FTakenFrom)
+        ReleaseCapture();
+    FTakenFrom = nullptr;
+    Settle();
+}
