@@ -677,9 +677,33 @@ void TBaseDataTree::WMCancelMode(TMessage& Message)
         StopTimer(Timer);
     FSearchBuffer.clear();
     FLastSearchNode = nullptr;
-    DoStateChange({}, {tsClearPending, tsDrawSelPending, tsDrawSelecting, tsEditPending, tsIncrementalSearching,
-                       tsOLEDragPending, tsKitDragPending});
+    DoStateChange({}, {tsIncrementalSearching});
+    EndPressWithoutRelease();
     inherited::Dispatch(Message);
+}
+
+void TBaseDataTree::WMCaptureChanged(TMessage& Message)
+{
+    if (PressCancelled(Message))
+        EndPressWithoutRelease();
+    inherited::Dispatch(Message);
+}
+
+// The press lost its release (the mode cancelled, another window took the mouse): what it
+// left for the release (a band, a selection to settle, a check box, a drag, an edit) comes to
+// nothing, and a pressed check box shows its state again.
+void TBaseDataTree::EndPressWithoutRelease()
+{
+    StopTimer(dtv::EditTimer);
+    if (HasState(tsDrawSelecting))
+        Invalidate();
+    const bool CheckPressed = HasState(tsMouseCheckPending);
+    DoStateChange({}, {tsClearPending, tsToggleFocusedSelection, tsDrawSelPending, tsDrawSelecting, tsEditPending,
+                       tsOLEDragPending, tsKitDragPending, tsMouseCheckPending});
+    if (PDataNode Node = CheckPressed ? std::exchange(FCheckNode, nullptr) : nullptr) {
+        Node->CheckState = NormalForm(Node->CheckState);
+        InvalidateNode(Node);
+    }
 }
 
 // --- band selection ---

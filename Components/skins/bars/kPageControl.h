@@ -196,6 +196,7 @@ private:
     int CloseBtnAt(TPoint P);
     int CloseBtnStateOf(int PageIndex) const;
     bool CloseClickSkinned(TMessage& Message);
+    void LoseCloseBtnPress();
 
     void CreateTabScroller();
     void PlaceTabScroller();

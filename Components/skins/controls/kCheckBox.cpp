@@ -396,7 +396,11 @@ bool TkCheckBox::FollowFocusAndPointer(TMessage& Message)
     case CM_ENTER: FocusEntered(Message); return true;
     case WM_KILLFOCUS:
     case CM_EXIT: FocusLeft(Message); return true;
-    case WM_CANCELMODE: EndPress(); return false;
+    case WM_CANCELMODE:
+    case WM_CAPTURECHANGED:
+        if (PressCancelled(Message))
+            EndPress();
+        return false;
     case CM_MOUSEENTER: PointerEntered(); return false;
     case CM_MOUSELEAVE: PointerLeft(); return false;
     default: return false;
@@ -485,6 +489,9 @@ bool TkCheckBox::ButtonPressed(TMessage& Message)
     if (FReadOnly)
         return true;
     FPressed = true;
+    // The release comes here wherever it is given, and a press whose mouse another window
+    // takes hears of it.
+    SetMouseCapture(true);
     RepaintFading(aeMouseDown);
     if (CanFocus())
         SetFocus();
@@ -500,8 +507,12 @@ bool TkCheckBox::ButtonReleased(TMessage& Message)
 {
     if (FReadOnly)
         return true;
-    ToggleIfPressed();
     const TPoint P = TWMMouse{Message}.Pos();
+    // Released off the box, the press comes to nothing.
+    if (!PtInRect(ClientRect(), P))
+        FPressed = false;
+    ToggleIfPressed();
+    SetMouseCapture(false);
     Fire(OnMouseUp, this, mbLeft, TShiftState{}, P.X, P.Y);
     return true;
 }

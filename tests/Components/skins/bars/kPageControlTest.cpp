@@ -19,6 +19,8 @@
 #include "platform/Themes.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 #include "tests/support/StubThemes.h"
 
 namespace {
@@ -1137,6 +1139,42 @@ TEST(kPageControl, OnlyAReleaseOnTheSkinnedCloseButtonPressedClosesItsPage)
         MoveMouse(Pages, On(1));
         SendMessageA(Pages->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(On(1).X, On(1).Y));
         EXPECT_EQ(Closes, C.Closes);
+        Command(Pages, SMC_REMOVESKIN, Skin.Param());
+    }
+}
+
+// A press on a skinned close button that another window's capture, a slide off the control
+// or a focus change ended closes nothing at a later release and shows unpressed; the next
+// click closes at once.
+TEST(kPageControl, ASkinnedCloseButtonPressEndedWithoutItsReleaseClosesNothing)
+{
+    TPageSkin Skin;
+    AddCloseSection(Skin.Manager);
+    TSecondWindow Second;
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        TPagesOnForm Fixture;
+        TkPageControl* Pages = Fixture.Pages;
+        Command(Pages, SMC_REFRESH, Skin.Param());
+        Pages->SetCloseBtnSkin("CLOSEBTN");
+        Pages->SetShowCloseBtns(true);
+        ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+        ScreenImage(Pages->Handle());
+        const TRect Button = Pages->CloseBtnRect(1);
+        const int Unpressed = LeftOfTheX(Pages, Button);
+        int Closes = 0;
+        Pages->OnCloseBtnClick = [&Closes](TComponent*, int, bool& CanClose, TskCloseAction&) {
+            ++Closes;
+            CanClose = false;
+        };
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        const POINT Press{Button.Left + 1, Button.Top + 1};
+        Second.PressAndEnd(How, Pages->Handle(), Press, {-5, 100});
+        EXPECT_EQ(Closes, 0);
+        EXPECT_FALSE(CloseBtnPressed);
+        EXPECT_EQ(LeftOfTheX(Pages, Button), Unpressed);
+        ClickAt(Pages->Handle(), Press);
+        EXPECT_EQ(Closes, 1);
         Command(Pages, SMC_REMOVESKIN, Skin.Param());
     }
 }

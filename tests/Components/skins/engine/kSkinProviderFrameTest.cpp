@@ -20,6 +20,8 @@
 #include "platform/core/StringList.h"
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 
 namespace {
 using skinframe::FormColor;
@@ -456,6 +458,33 @@ TEST(SkinProviderFrame, APressOnCloseActsOnlyWhenItsReleaseFollows)
     SendMessageA(Wnd, WM_NCLBUTTONUP, HTCLOSE, At);
     EXPECT_EQ(Fixture.Form->SysCommands, std::vector<uintptr_t>{SC_CLOSE});
     EXPECT_EQ(Provider->CaptionButton(HTCLOSE)->Look, 0);
+}
+
+// With the real pointer: a press on the skinned close button that another window's capture,
+// a slide off the button or a focus change ended sends no command and leaves the button
+// unpressed; the next click closes.
+TEST(SkinProviderFrame, ACloseButtonPressEndedWithoutItsReleaseByTheRealPointerSendsNothing)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    HWND Wnd = Fixture.Form->Handle();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    RECT Frame{};
+    GetWindowRect(Wnd, &Frame);
+    const TPoint Centre = Fixture.Centre(Provider->CaptionButton(HTCLOSE)->Bounds);
+    POINT OnClose{Frame.left + Centre.X, Frame.top + Centre.Y};
+    ScreenToClient(Wnd, &OnClose);
+    TSecondWindow Second;
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        ASSERT_TRUE(BringToFront(Wnd));
+        Fixture.Form->SysCommands.clear();
+        Second.PressAndEnd(How, Wnd, OnClose, {OnClose.x - 80, OnClose.y + 80});
+        EXPECT_TRUE(Fixture.Form->SysCommands.empty());
+        EXPECT_NE(Provider->CaptionButton(HTCLOSE)->Look, 2);
+        ClickAt(Wnd, OnClose);
+        EXPECT_EQ(Fixture.Form->SysCommands, std::vector<uintptr_t>{SC_CLOSE});
+    }
 }
 
 TEST(SkinProviderFrame, PressingMaximiseThatCannotActShowsNoPressedLook)

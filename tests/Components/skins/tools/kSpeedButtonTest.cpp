@@ -19,6 +19,8 @@
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 #include "tests/support/StubThemes.h"
 
 namespace {
@@ -907,6 +909,42 @@ public:
 
 // A press that the system cancels (a window or menu takes the mouse) ends: the button shows
 // itself up again and the release that follows clicks nothing; plain and skinned.
+// With the real pointer: a press that another window's capture, a slide off the button or a
+// focus change ended clicks nothing, shows unpressed and gives the hints back; the next
+// click clicks at once.
+TEST(kSpeedButton, APressEndedWithoutItsReleaseByTheRealPointerClicksNothing)
+{
+    TSecondWindow Second;
+    for (const bool Skinned : {false, true}) {
+        SCOPED_TRACE(Skinned ? "skinned" : "plain");
+        std::optional<skinlook::TSkinnedLook> Skin;
+        if (Skinned)
+            Skin.emplace();
+        TForm* Form = MakeForm(200, 100);
+        auto* Button = Place<TStateButton>(Form, 20, 20, 60, 24);
+        int Clicks = 0;
+        Button->OnClick = [&Clicks](TObject*) { ++Clicks; };
+        Application->SetShowHint(true);
+        Form->Show();
+        Pump();
+        const POINT Press{25, 25};
+        for (const TPressEnd How : AllPressEnds) {
+            SCOPED_TRACE(PressEndName(How));
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            Clicks = 0;
+            Second.PressAndEnd(How, Form->Handle(), Press, {150, 80});
+            EXPECT_EQ(Clicks, 0);
+            EXPECT_NE(Button->CurrentState(), 2);
+            EXPECT_EQ(Button->State(), bsUp);
+            EXPECT_TRUE(Application->ShowHint());
+            EXPECT_FALSE(HintsHeld());
+            ClickAt(Form->Handle(), Press);
+            EXPECT_EQ(Clicks, 1);
+        }
+        Form->Free();
+    }
+}
+
 TEST(kSpeedButton, ACancelledPressEndsWithoutAClick)
 {
     for (const bool Skinned : {false, true}) {
