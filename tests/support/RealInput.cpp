@@ -49,6 +49,15 @@ INPUT MouseInput(DWORD Flags, POINT Screen = {})
     return In;
 }
 
+DWORD ButtonFlag(TMouseButton Button, bool Up)
+{
+    switch (Button) {
+    case mbRight: return Up ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_RIGHTDOWN;
+    case mbMiddle: return Up ? MOUSEEVENTF_MIDDLEUP : MOUSEEVENTF_MIDDLEDOWN;
+    default: return Up ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
+    }
+}
+
 // Input is taken by the receiving thread in its own time; the next step of a test only
 // follows once what came before was handled.
 void LetTheProgramTakeIt()
@@ -69,6 +78,15 @@ void MoveAndPress(HWND Wnd, POINT ClientPoint, DWORD Down, DWORD Up, int Times)
 }
 
 }  // namespace
+
+POINT FramePointToClient(HWND Wnd, POINT FramePoint)
+{
+    RECT Frame{};
+    GetWindowRect(Wnd, &Frame);
+    POINT P{Frame.left + FramePoint.x, Frame.top + FramePoint.y};
+    ScreenToClient(Wnd, &P);
+    return P;
+}
 
 void MoveTo(HWND Wnd, POINT ClientPoint)
 {
@@ -110,13 +128,13 @@ void RightClickAt(HWND Wnd, POINT ClientPoint)
 void PressAt(HWND Wnd, POINT ClientPoint, TMouseButton Button)
 {
     MoveTo(Wnd, ClientPoint);
-    Send({MouseInput(Button == mbRight ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN)});
+    Send({MouseInput(ButtonFlag(Button, false))});
     LetTheProgramTakeIt();
 }
 
 void ReleaseButton(TMouseButton Button)
 {
-    Send({MouseInput(Button == mbRight ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP)});
+    Send({MouseInput(ButtonFlag(Button, true))});
     LetTheProgramTakeIt();
 }
 

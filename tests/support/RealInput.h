@@ -19,6 +19,9 @@
 
 // Brings the top-level window of Wnd to the front, where the keyboard's input goes.
 bool BringToFront(HWND Wnd);
+// A point of a window's frame, from its top left corner (as the caption's buttons are
+// placed), as a point of its client area, where the steps below take their points.
+POINT FramePointToClient(HWND Wnd, POINT FramePoint);
 // The pointer comes to rest at a point of a window's client area.
 void MoveTo(HWND Wnd, POINT ClientPoint);
 // The mouse moved to a point of a window's client area and its buttons pressed there.

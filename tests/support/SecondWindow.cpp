@@ -8,11 +8,19 @@ namespace {
 constexpr char ClassName[] = "TarnTestSecondWindow";
 constexpr int Size = 40;
 
+// A click on the window leaves the focus where it is; only TakeFocus moves it here.
+LRESULT CALLBACK SecondWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    if (Msg == WM_MOUSEACTIVATE)
+        return MA_NOACTIVATE;
+    return DefWindowProcA(Wnd, Msg, WParam, LParam);
+}
+
 void RegisterClassOnce()
 {
     static const bool Registered = [] {
         WNDCLASSA Class{};
-        Class.lpfnWndProc = DefWindowProcA;
+        Class.lpfnWndProc = SecondWindowProc;
         Class.hInstance = GetModuleHandleA(nullptr);
         Class.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
         Class.lpszClassName = ClassName;
@@ -92,6 +100,9 @@ void TSecondWindow::TakeFocus()
 
 void TSecondWindow::PressAndEnd(TPressEnd How, HWND Wnd, POINT Press, POINT Off, TMouseButton Button)
 {
+    // A click elsewhere first: the press is never the second half of a double click with a
+    // click the test gave just before at the same place.
+    RightClickAt(FWnd, {Size / 2, Size / 2});
     PressAt(Wnd, Press, Button);
     switch (How) {
     case TPressEnd::CaptureKept:

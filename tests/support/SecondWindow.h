@@ -3,7 +3,8 @@
 // WM_CANCELMODE before it. A press a control began must then end cleanly: no click and no
 // command at the release, no pressed or hot look left, nothing left switched off; and the
 // next single click acts at once. The same holds for a press slid off the control and let
-// go there. Every press is given with the real pointer (RealInput.h).
+// go there. Every press is given with the real pointer (RealInput.h), after a click on the
+// second window, so that it is never taken for the second half of a double click.
 //
 //   TSecondWindow Other;
 //   for (const TPressEnd How : AllPressEnds) {
@@ -16,7 +17,7 @@
 //       EXPECT_EQ(Clicks, 1);
 //   }
 //
-// A right-button press (a drag that steps a value) ends the same ways:
+// A right or middle press (a drag that steps a value, wheel panning) ends the same ways:
 //
 //   Other.PressAndEnd(How, Edit->Handle(), {20, 10}, {20, 60}, mbRight);
 //

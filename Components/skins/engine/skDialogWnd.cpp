@@ -896,6 +896,14 @@ bool TskDialogWnd::HandleSkinned(TMessage& Message)
         if (DialogButtonPressed && TWMCaptureChanged{Message}.NewCapture() != WndHandle)
             SetHotButton(0, true);
         return false;
+    // Another window took the focus in the middle of a press: the release that may still come
+    // here belongs to no press.
+    case WM_ACTIVATE:
+        if (DialogButtonPressed && TWMActivate{Message}.Active() == WA_INACTIVE) {
+            SetHotButton(0, true);
+            LetPressGo();
+        }
+        return false;
     case ReSubclassMessage: ReSubclassed(Message); return true;
     default: return false;
     }

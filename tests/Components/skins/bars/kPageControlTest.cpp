@@ -374,6 +374,16 @@ void AddCloseSection(TkSkinManager* Manager)
     Manager->Sections().push_back(Close);
 }
 
+// The pages skinned with close buttons of the "CLOSEBTN" section, as the screen shows them.
+void ShowSkinnedCloseButtons(TkPageControl* Pages, const TPageSkin& Skin)
+{
+    Command(Pages, SMC_REFRESH, Skin.Param());
+    Pages->SetCloseBtnSkin("CLOSEBTN");
+    Pages->SetShowCloseBtns(true);
+    ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+    ScreenImage(Pages->Handle());
+}
+
 // The leftmost column of the red "X" on a skinned close button, as the screen shows it;
 // a pressed button shows it one pixel further right.
 int LeftOfTheX(TWinControl* Control, const TRect& Button)
@@ -991,11 +1001,7 @@ TEST(kPageControl, ASkinnedCloseButtonLooksPressedOnlyWhilePressed)
     AddCloseSection(Skin.Manager);
     TPagesOnForm Fixture;
     TkPageControl* Pages = Fixture.Pages;
-    Command(Pages, SMC_REFRESH, Skin.Param());
-    Pages->SetCloseBtnSkin("CLOSEBTN");
-    Pages->SetShowCloseBtns(true);
-    ASSERT_TRUE(Pages->SkinData()->Skinned(true));
-    ScreenImage(Pages->Handle());
+    ShowSkinnedCloseButtons(Pages, Skin);
     const TRect Active = Pages->CloseBtnRect(0);
     const TPoint Corner{Active.Left + 1, Active.Top + 1};
     const TPoint Elsewhere{Pages->TabRect(2).Left + 3, Pages->TabRect(2).Top + 3};
@@ -1112,11 +1118,7 @@ TEST(kPageControl, OnlyAReleaseOnTheSkinnedCloseButtonPressedClosesItsPage)
         SCOPED_TRACE(C.Name);
         TPagesOnForm Fixture;
         TkPageControl* Pages = Fixture.Pages;
-        Command(Pages, SMC_REFRESH, Skin.Param());
-        Pages->SetCloseBtnSkin("CLOSEBTN");
-        Pages->SetShowCloseBtns(true);
-        ASSERT_TRUE(Pages->SkinData()->Skinned(true));
-        ScreenImage(Pages->Handle());
+        ShowSkinnedCloseButtons(Pages, Skin);
         auto On = [Pages](int Page) {
             const TRect B = Page >= 0 ? Pages->CloseBtnRect(Page) : Pages->TabRect(2);
             return TPoint{B.Left + 1, B.Top + 1};
@@ -1155,11 +1157,7 @@ TEST(kPageControl, ASkinnedCloseButtonPressEndedWithoutItsReleaseClosesNothing)
         SCOPED_TRACE(PressEndName(How));
         TPagesOnForm Fixture;
         TkPageControl* Pages = Fixture.Pages;
-        Command(Pages, SMC_REFRESH, Skin.Param());
-        Pages->SetCloseBtnSkin("CLOSEBTN");
-        Pages->SetShowCloseBtns(true);
-        ASSERT_TRUE(Pages->SkinData()->Skinned(true));
-        ScreenImage(Pages->Handle());
+        ShowSkinnedCloseButtons(Pages, Skin);
         const TRect Button = Pages->CloseBtnRect(1);
         const int Unpressed = LeftOfTheX(Pages, Button);
         int Closes = 0;

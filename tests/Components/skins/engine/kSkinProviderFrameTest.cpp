@@ -469,11 +469,8 @@ TEST(SkinProviderFrame, ACloseButtonPressEndedWithoutItsReleaseByTheRealPointerS
     Fixture.Show();
     HWND Wnd = Fixture.Form->Handle();
     TkSkinProvider* Provider = Fixture.Form->Provider;
-    RECT Frame{};
-    GetWindowRect(Wnd, &Frame);
     const TPoint Centre = Fixture.Centre(Provider->CaptionButton(HTCLOSE)->Bounds);
-    POINT OnClose{Frame.left + Centre.X, Frame.top + Centre.Y};
-    ScreenToClient(Wnd, &OnClose);
+    const POINT OnClose = FramePointToClient(Wnd, {Centre.X, Centre.Y});
     TSecondWindow Second;
     for (const TPressEnd How : AllPressEnds) {
         SCOPED_TRACE(PressEndName(How));

@@ -575,11 +575,8 @@ TEST(DialogWindow, ACaptionButtonPressEndedWithoutItsReleaseByTheRealPointerSend
     ASSERT_TRUE(D);
     const HWND Wnd = Skinned.Window.Handle;
     ShowWindow(Wnd, SW_SHOWNOACTIVATE);
-    RECT Frame{};
-    GetWindowRect(Wnd, &Frame);
     const TPoint Centre = Skinned.Centre(D->BtnClose.Bounds);
-    POINT OnClose{Frame.left + Centre.X, Frame.top + Centre.Y};
-    ScreenToClient(Wnd, &OnClose);
+    const POINT OnClose = FramePointToClient(Wnd, {Centre.X, Centre.Y});
     TSecondWindow Second;
     for (const TPressEnd How : AllPressEnds) {
         SCOPED_TRACE(PressEndName(How));
