@@ -684,8 +684,12 @@ void TBaseDataTree::WMCancelMode(TMessage& Message)
 
 void TBaseDataTree::WMCaptureChanged(TMessage& Message)
 {
-    if (PressCancelled(Message))
+    // Wheel panning follows the mouse it holds until the next click: without the mouse it
+    // hears no click and stops.
+    if (PressCancelled(Message)) {
         EndPressWithoutRelease();
+        StopWheelPanning();
+    }
     inherited::Dispatch(Message);
 }
 

@@ -498,6 +498,29 @@ protected:
     const TPoint Anchor{150, 100};
 };
 
+// With the real pointer: panning begun by a middle press that another window's capture, a
+// slide with the button held or a focus change ended stops: the tree follows the mouse it no
+// longer holds no further. A later click begins panning again and the next one ends it.
+TEST_F(PanningTest, PanningWhoseMouseIsTakenAwayStops)
+{
+    TSecondWindow Second;
+    const POINT At{Anchor.X, Anchor.Y};
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Second.PressAndEnd(How, Tree->Handle(), At, {At.x, At.y + 60}, mbMiddle);
+        EXPECT_FALSE(Panning());
+        EXPECT_NE(GetCapture(), Tree->Handle());
+        PressAt(Tree->Handle(), At, mbMiddle);
+        ReleaseButton(mbMiddle);
+        EXPECT_TRUE(Panning());
+        // Beside the first: at its place the second click would be a double click.
+        PressAt(Tree->Handle(), {At.x + 10, At.y + 10}, mbMiddle);
+        ReleaseButton(mbMiddle);
+        EXPECT_FALSE(Panning());
+    }
+}
+
 TEST_F(PanningTest, AMiddleClickScrollsByThePointersDistanceOnEachTickUntilTheNextClick)
 {
     Mouse(WM_MBUTTONDOWN, Anchor, MK_MBUTTON);
