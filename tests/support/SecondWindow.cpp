@@ -63,6 +63,9 @@ TSecondWindow::~TSecondWindow()
 {
     if (GetCapture() == FWnd)
         ReleaseCapture();
+    // The pointer is left here, in the corner: resting where the test's controls were, it
+    // would show the controls of the next test under it hot.
+    MoveTo(FWnd, {Size / 2, Size / 2});
     DestroyWindow(FWnd);
     Settle();
 }

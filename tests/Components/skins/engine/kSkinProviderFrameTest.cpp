@@ -776,6 +776,37 @@ TEST(SkinProviderFrame, AnOutlineWhoseCaptureIsLostIsCancelledAndMovesNothing)
     }
 }
 
+// With the real pointer: an outline drag that another window's capture or a focus change
+// ended moves nothing, at its release or later; one slid and let go moves the window there.
+TEST(SkinProviderFrame, AnOutlineDragEndedWithoutItsReleaseByTheRealPointerMovesNothing)
+{
+    TFrameFixture Fixture;
+    Fixture.Form->Provider->SetResizeMode(rmBorder);
+    Fixture.Show();
+    HWND Wnd = Fixture.Form->Handle();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    const TPoint Close = Fixture.Centre(Provider->CaptionButton(HTCLOSE)->Bounds);
+    const POINT OnCaption = FramePointToClient(Wnd, {60, Close.Y});
+    const POINT Off{OnCaption.x + 30, OnCaption.y + 20};
+    TSecondWindow Second;
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        ASSERT_TRUE(BringToFront(Wnd));
+        RECT Before{};
+        GetWindowRect(Wnd, &Before);
+        Second.PressAndEnd(How, Wnd, OnCaption, Off);
+        EXPECT_FALSE(Provider->OutlineActive());
+        EXPECT_NE(GetCapture(), Wnd);
+        const bool Moved = How == TPressEnd::SlidOff;
+        RECT After{};
+        GetWindowRect(Wnd, &After);
+        EXPECT_EQ(After.left, Before.left + (Moved ? 30 : 0));
+        EXPECT_EQ(After.top, Before.top + (Moved ? 20 : 0));
+        if (Moved)
+            MoveWindow(Wnd, Before.left, Before.top, Before.right - Before.left, Before.bottom - Before.top, TRUE);
+    }
+}
+
 TEST(SkinProviderFrame, AnOutlineWhoseFormLeavesTheOutlineModeIsCancelledAndLetsTheCaptureGo)
 {
     enum TChange { NewSection, SkinOff, ProviderFreed, StandardMode };
