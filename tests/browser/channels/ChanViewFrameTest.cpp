@@ -350,6 +350,38 @@ TEST_F(ChanViewFrameTest, APressEndedWithoutItsReleaseByTheRealPointerSelectsAnd
     SetPopupMenuTracker(nullptr);
 }
 
+// With the real pointer: a fade of the levels by the right button whose mouse another window
+// took and kept ends; the next right click on the view shows its menu at once.
+TEST_F(ChanViewFrameTest, AFadeWhoseMouseAnotherWindowKeptLeavesTheNextRightClickItsMenu)
+{
+    TChannelview* View = Frame->View;
+    int Menus = 0;
+    SetPopupMenuTracker([&Menus](TPopupMenu*, TPoint) -> TMenuItem* {
+        ++Menus;
+        return nullptr;
+    });
+    // A right click on the view that fades nothing shows the menu of the frame under it.
+    Frame->SetPopupMenu(Frame->LevelMenu);
+    TSecondWindow Second;
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    const POINT At{10, 10};
+    RightClickAt(View->Handle(), {At.x, At.y + 2 * View->CellH()});
+    ASSERT_EQ(Menus, 1);
+    Menus = 0;
+    PressAt(View->Handle(), At, mbRight);
+    for (int Y = At.y + 4; Y <= At.y + 16; Y += 4)
+        MoveTo(View->Handle(), {At.x, Y});
+    ASSERT_TRUE(View->Captured());
+    Second.TakeCapture();
+    ReleaseButton(mbRight);
+    Second.LetCaptureGo();
+    EXPECT_FALSE(View->Captured());
+    EXPECT_EQ(Menus, 0);
+    RightClickAt(View->Handle(), {At.x, At.y + View->CellH()});
+    EXPECT_EQ(Menus, 1);
+    SetPopupMenuTracker(nullptr);
+}
+
 TEST_F(ChanViewFrameTest, MonitorModeRefreshesTheLevelsEvery100Milliseconds)
 {
     std::vector<uint8_t> Source(16, 0);
