@@ -677,9 +677,37 @@ void TBaseDataTree::WMCancelMode(TMessage& Message)
         StopTimer(Timer);
     FSearchBuffer.clear();
     FLastSearchNode = nullptr;
-    DoStateChange({}, {tsClearPending, tsDrawSelPending, tsDrawSelecting, tsEditPending, tsIncrementalSearching,
-                       tsOLEDragPending, tsKitDragPending});
+    DoStateChange({}, {tsIncrementalSearching});
+    EndPressWithoutRelease();
     inherited::Dispatch(Message);
+}
+
+void TBaseDataTree::WMCaptureChanged(TMessage& Message)
+{
+    // Wheel panning follows the mouse it holds until the next click: without the mouse it
+    // hears no click and stops.
+    if (PressCancelled(Message)) {
+        EndPressWithoutRelease();
+        StopWheelPanning();
+    }
+    inherited::Dispatch(Message);
+}
+
+// The press lost its release (the mode cancelled, another window took the mouse): what it
+// left for the release (a band, a selection to settle, a check box, a drag, an edit) comes to
+// nothing, and a pressed check box shows its state again.
+void TBaseDataTree::EndPressWithoutRelease()
+{
+    StopTimer(dtv::EditTimer);
+    if (HasState(tsDrawSelecting))
+        Invalidate();
+    const bool CheckPressed = HasState(tsMouseCheckPending);
+    DoStateChange({}, {tsClearPending, tsToggleFocusedSelection, tsDrawSelPending, tsDrawSelecting, tsEditPending,
+                       tsOLEDragPending, tsKitDragPending, tsMouseCheckPending});
+    if (PDataNode Node = CheckPressed ? std::exchange(FCheckNode, nullptr) : nullptr) {
+        Node->CheckState = NormalForm(Node->CheckState);
+        InvalidateNode(Node);
+    }
 }
 
 // --- band selection ---

@@ -377,12 +377,6 @@ void TXcBaseGraphicButton::EndPress()
         SetButtonState(FPressed ? gbDown : gbUp);
 }
 
-bool TXcBaseGraphicButton::PressLost()
-{
-    // Another window took the mouse: the platform tells the parent, not this button.
-    return FMouseTracking && !MouseCapture();
-}
-
 void TXcBaseGraphicButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TXcBaseControl::MouseDown(Button, Shift, X, Y);
@@ -411,9 +405,7 @@ void TXcBaseGraphicButton::MouseDown(TMouseButton Button, TShiftState Shift, int
         if (FRepeatedClick) {
             RepeatClick();
             CreateTimer(RepeatTimerSlot, FRepeatingDelay, [this] {
-                if (PressLost())
-                    EndPress();
-                else if (FState == gbPressed)
+                if (FState == gbPressed)
                     RepeatClick();
             });
         }
@@ -697,7 +689,9 @@ void TXcBaseGraphicButton::Dispatch(TMessage& Message)
     case CM_BUTTONPRESSED: ButtonPressed(Message); return;
     case CM_DIALOGCHAR: DialogChar(Message); return;
     case WM_CANCELMODE:
-        EndPress();
+    case WM_CAPTURECHANGED:
+        if (PressCancelled(Message))
+            EndPress();
         inherited::Dispatch(Message);
         return;
     case WM_MOUSEMOVE:

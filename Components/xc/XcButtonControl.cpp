@@ -4,7 +4,6 @@
 #include "Components/xc/XcCustomImageList.h"
 #include "platform/ControlMessages.h"
 #include "platform/Graphics.h"
-#include "platform/core/CounterGuard.h"
 #include "platform/stdctrls/ActnList.h"
 
 TXcButtonControl::TXcButtonControl(TComponent* AOwner)
@@ -327,11 +326,6 @@ void TXcButtonControl::WndProc(TMessage& Message)
     }
     if (Message.Msg == CN_COMMAND && FClicksDisabled)
         return;
-    if (Message.Msg == WM_LBUTTONUP) {
-        TCounterGuard Releasing(FReleasing);
-        TXcCustomPanel::WndProc(Message);
-        return;
-    }
     TXcCustomPanel::WndProc(Message);
 }
 
@@ -347,7 +341,7 @@ void TXcButtonControl::MouseTakenAway(TMessage& Message)
 {
     // Every release of the left button gives the capture back; only a capture taken while
     // the button is held ends the press.
-    if (Message.Msg == WM_CANCELMODE || FReleasing == 0)
+    if (PressCancelled(Message))
         LosePress();
     TXcCustomPanel::Dispatch(Message);
 }

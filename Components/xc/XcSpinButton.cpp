@@ -457,11 +457,6 @@ void TXcSpinButton::DoMouseExit()
 void TXcSpinButton::RepeatTick()
 {
     FTimer->SetInterval(FInterval);
-    // Without the capture the release went to another window: the press is over.
-    if (!MouseCapture()) {
-        EndPress();
-        return;
-    }
     try {
         for (TXcSpinButtonKind Kind : SpinKinds)
             if (FStates[Kind] == SpinPressed && FButtons.Contains(Kind))
@@ -476,7 +471,8 @@ void TXcSpinButton::RepeatTick()
 void TXcSpinButton::Dispatch(TMessage& Message)
 {
     TXcGraphicControl::Dispatch(Message);
-    if (Message.Msg == WM_CANCELMODE) {
+    // Cancel mode or another window taking the mouse ends the press: its repetition stops.
+    if (PressCancelled(Message)) {
         EndPress();
         return;
     }

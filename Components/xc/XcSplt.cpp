@@ -1094,17 +1094,10 @@ void TXcSplitterPanel::Dispatch(TMessage& Message)
     }
     case CM_DESIGNHITTEST: DesignHitTest(Message); return;
     case WM_CANCELMODE:
-        CancelDrag();
-        inherited::Dispatch(Message);
-        return;
-    case WM_LBUTTONUP: {
-        // The release lets go of the mouse before MouseUp finishes the drag.
-        const TFlagGuard Releasing(FReleasing);
-        inherited::Dispatch(Message);
-        return;
-    }
     case WM_CAPTURECHANGED:
-        if (!FReleasing && TWMCaptureChanged{Message}.NewCapture() != Handle())
+        // The release lets go of the mouse before MouseUp finishes the drag: only a press
+        // cancelled or whose mouse another window took ends it here.
+        if (PressCancelled(Message))
             CancelDrag();
         inherited::Dispatch(Message);
         return;

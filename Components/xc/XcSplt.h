@@ -295,7 +295,6 @@ private:
     bool FInstantUpdate = false;
     bool FUpdating = false;
     bool FDragActive = false;
-    bool FReleasing = false;
     bool FAutoResizePanes = true;
     TXcIniCtrl* FIniLink = nullptr;
     TXcIniUse FIniUse = ioNone;

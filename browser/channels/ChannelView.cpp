@@ -619,11 +619,27 @@ void TChannelview::Dispatch(TMessage& Message)
     case WM_ERASEBKGND:
         Message.Result = 1;
         return;
+    case WM_CANCELMODE:
+    case WM_CAPTURECHANGED:
+        if (PressCancelled(Message))
+            LosePress();
+        break;
     }
     inherited::Dispatch(Message);
 }
 
 // ---- mouse and keys ----
+
+// Cancel mode or another window taking the mouse: the press ends without its click, a drag
+// of the levels stops and the pointer shows again.
+void TChannelview::LosePress()
+{
+    FLeftDown = false;
+    FRightDown = false;
+    FDragStarted = false;
+    if (FCaptured)
+        EndCapture();
+}
 
 void TChannelview::MouseDownAt(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
@@ -664,6 +680,9 @@ void TChannelview::MouseUpAt(TMouseButton Button, TShiftState Shift, int X, int 
 
 bool TChannelview::MouseMoveAt(TShiftState Shift, int X, int Y)
 {
+    // A move without the right button: its release went to another window.
+    if (FRightDown && !FCaptured && !Shift.Contains(ssRight))
+        FRightDown = false;
     const bool Moved = std::abs(X - FDownX) > ViewDragThreshold || std::abs(Y - FDownY) > ViewDragThreshold;
     if (FRightDown) {
         if (FCaptured) {

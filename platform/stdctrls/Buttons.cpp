@@ -333,8 +333,10 @@ void TSpeedButton::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
     case WM_CANCELMODE:
-        // The system took the mouse: the press ends, and the release that follows clicks nothing.
-        if (FDragging) {
+    case WM_CAPTURECHANGED:
+        // The system or another window took the mouse: the press ends, and the release that
+        // follows clicks nothing.
+        if (FDragging && PressCancelled(Message)) {
             FDragging = false;
             FState = FDown ? bsExclusive : bsUp;
             Invalidate();

@@ -132,6 +132,14 @@ uint32_t PressOfDoubleClick(uint32_t Msg)
     default: return Msg;
     }
 }
+
+bool IsButtonRelease(uint32_t Msg)
+{
+    return Msg == WM_LBUTTONUP || Msg == WM_RBUTTONUP || Msg == WM_MBUTTONUP;
+}
+
+// The control whose mouse-button release is being handled.
+TControl* ReleasingControl = nullptr;
 }  // namespace
 
 namespace controls_detail {
@@ -322,8 +330,9 @@ TControl* GetCaptureControl()
 
 void SetCaptureControl(TControl* Control)
 {
-    ReleaseCapture();
+    // Forgotten first: a windowless control that lets the mouse go is not told it lost it.
     CaptureControl = nullptr;
+    ReleaseCapture();
     if (!Control)
         return;
     if (auto* Windowed = dynamic_cast<TWinControl*>(Control)) {
@@ -1079,7 +1088,34 @@ void TControl::WndProc(TMessage& Message)
             FControlState.Exclude(csLButtonDown);
         }
     }
-    Dispatch(Message);
+    // A press whose mouse was taken away has no release of its own: a later one clicks nothing.
+    if (PressCancelled(Message))
+        FControlState.Exclude({csClicked, csLButtonDown});
+    if (!IsButtonRelease(Message.Msg)) {
+        Dispatch(Message);
+        return;
+    }
+    // Only a global is written once the release is handled: a handler may free the control.
+    TControl* const Outer = std::exchange(ReleasingControl, this);
+    try {
+        Dispatch(Message);
+    } catch (...) {
+        ReleasingControl = Outer;
+        throw;
+    }
+    ReleasingControl = Outer;
+}
+
+bool TControl::PressCancelled(TMessage& Message)
+{
+    if (Message.Msg == WM_CANCELMODE)
+        return true;
+    // The control letting the mouse go at its own release, or a window taking it back, is
+    // no press taken away.
+    if (Message.Msg != WM_CAPTURECHANGED || ReleasingControl == this)
+        return false;
+    auto* Windowed = dynamic_cast<TWinControl*>(this);
+    return !Windowed || !Windowed->HandleAllocated() || TWMCaptureChanged{Message}.NewCapture() != Windowed->Handle();
 }
 
 void TControl::Dispatch(TMessage& Message)

@@ -889,11 +889,22 @@ void TCustomForm::ShowingChanged()
 void TCustomForm::SetActive(bool Value)
 {
     FActive = Value;
-    if (!Value)
+    if (!Value) {
+        CancelPressOnLeaving();
         return;
+    }
     if (!FActiveControl && !ComponentState().Contains(csDesigning))
         FActiveControl = FindNextControl(nullptr, true, true, false);
     SetWindowFocus();
+}
+
+// The focus went to another window in the middle of a press on this form: the press ends as
+// cancel mode ends it, and the release that may still come here belongs to no press.
+void TCustomForm::CancelPressOnLeaving()
+{
+    HWND Captured = GetCapture();
+    if (Captured && HandleAllocated() && (Captured == Handle() || IsChild(Handle(), Captured)))
+        SendMessageA(Captured, WM_CANCELMODE, 0, 0);
 }
 
 void TCustomForm::SetWindowFocus()

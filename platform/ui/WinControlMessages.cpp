@@ -224,6 +224,15 @@ void TWinControl::WndProc(TMessage& Message)
         if (FHandle && GetCapture() == FHandle && CaptureControl && CaptureControl->Parent() == this)
             CaptureControl->Perform(WM_CANCELMODE, 0, 0);
         break;
+    case WM_CAPTURECHANGED:
+        // Another window took the mouse from a windowless control that held it through this
+        // window: the control is told, as a window is, and holds it no more.
+        if (CaptureControl && CaptureControl->Parent() == this && TWMCaptureChanged{Message}.NewCapture() != FHandle) {
+            TControl* Lost = CaptureControl;
+            CaptureControl = nullptr;
+            Lost->Perform(WM_CAPTURECHANGED, Message.WParam, Message.LParam);
+        }
+        break;
     default:
         if (IsClientMouseMessage(Message.Msg) && IsControlMouseMsg(Message)) {
             // A windowless child took it; the window still gets the default handling that

@@ -8,6 +8,8 @@
 #include "platform/stdctrls/ToolWin.h"
 #include "tests/browser/BrowserFixture.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 
 class FilterBarInBrowser : public BrowserFixture {};
 
@@ -81,6 +83,29 @@ TEST(ParamFilter, GroupClicksPickOrToggleGroups)
         EXPECT_EQ(Fixture.Changes, 1);
         EXPECT_EQ(F->ColorButton->Down(), (C.After & 4) != 0);
         EXPECT_EQ(F->BeamButton->Down(), (C.After & 8) != 0);
+    }
+}
+
+// With the real pointer: a press on a group button that another window's capture, a slide
+// off the bar or a focus change ended picks no group; the next click picks at once.
+TEST(ParamFilter, AGroupPressEndedWithoutItsReleaseByTheRealPointerPicksNothing)
+{
+    TFilterOnForm Fixture;
+    TParameterFilter* F = Fixture.Filter;
+    TToolButton* Beam = F->BeamButton;
+    const HWND Bar = Beam->ToolBar()->Handle();
+    const POINT OnBeam{Beam->Left() + Beam->Width() / 2, Beam->Top() + Beam->Height() / 2};
+    TSecondWindow Second;
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        F->SetGroups(AllParamGroups);
+        Fixture.Changes = 0;
+        Second.PressAndEnd(How, Bar, OnBeam, {OnBeam.x, 70});
+        EXPECT_EQ(F->Groups(), AllParamGroups);
+        EXPECT_EQ(Fixture.Changes, 0);
+        ClickAt(Bar, OnBeam);
+        EXPECT_EQ(F->Groups(), 8);
     }
 }
 

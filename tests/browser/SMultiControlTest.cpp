@@ -18,7 +18,9 @@
 #include "tarnobject/core/SConstants.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/browser/FieldTestObject.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/SecondWindow.h"
 #include "tests/tarnobject/NotifyTestSupport.h"
 
 namespace {
@@ -307,6 +309,39 @@ TEST_F(MultiControls, APressWithoutShiftCtrlOrAltPushesTheControlDownUntilTheRel
         Pump();
         EXPECT_EQ(Pushes, C.Pushes) << C.Name;
         EXPECT_FALSE(Control->PushDown()) << C.Name;
+    }
+}
+
+// With the real pointer: a left or right press that another window's capture, a slide off
+// the control or a focus change ended leaves the control up, with no step drag running, the
+// pointer shown and the mouse free; a later move neither drags the field nor steps it.
+TEST_F(MultiControls, APressEndedWithoutItsReleaseByTheRealPointerLeavesTheControlUp)
+{
+    Control->SetWheelInc(true);
+    Control->SetObject(Obj);
+    const POINT Press{Control->Left() + 10, Control->Top() + 10};
+    TSecondWindow Second;
+    for (const TMouseButton Button : {mbLeft, mbRight}) {
+        SCOPED_TRACE(Button == mbLeft ? "left" : "right");
+        for (const TPressEnd How : AllPressEnds) {
+            SCOPED_TRACE(PressEndName(How));
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            const int Before = Obj->Byte;
+            Second.PressAndEnd(How, Form->Handle(), Press, {Press.x, 150}, Button);
+            if (ActiveDragObject())
+                DragDone(false);
+            EXPECT_FALSE(Control->PushDown());
+            EXPECT_FALSE(Control->RightDragging());
+            EXPECT_EQ(Screen->Cursor(), crDefault);
+            EXPECT_EQ(Mouse->Capture(), nullptr);
+            const int After = Obj->Byte;
+            if (Button == mbLeft || How != TPressEnd::SlidOff) {
+                EXPECT_EQ(After, Before);
+            }
+            MoveTo(Form->Handle(), {Press.x + 30, Press.y - 5});
+            EXPECT_EQ(ActiveDragObject(), nullptr);
+            EXPECT_EQ(Obj->Byte, After);
+        }
     }
 }
 

@@ -407,7 +407,11 @@ bool TkCheckBox::FollowFocusAndPointer(TMessage& Message)
     case CM_ENTER: FocusEntered(Message); return true;
     case WM_KILLFOCUS:
     case CM_EXIT: FocusLeft(Message); return true;
-    case WM_CANCELMODE: EndPress(); return false;
+    case WM_CANCELMODE:
+    case WM_CAPTURECHANGED:
+        if (PressCancelled(Message))
+            EndPress();
+        return false;
     case CM_MOUSEENTER: PointerEntered(); return false;
     case CM_MOUSELEAVE: PointerLeft(); return false;
     default: return false;
@@ -497,6 +501,9 @@ bool TkCheckBox::ButtonPressed(TMessage& Message)
     if (FReadOnly)
         return true;
     FPressed = true;
+    // The release comes here wherever it is given, and a press whose mouse another window
+    // takes hears of it.
+    SetMouseCapture(true);
     RepaintFading(aeMouseDown);
     if (CanFocus())
         SetFocus();
@@ -512,8 +519,12 @@ bool TkCheckBox::ButtonReleased(TMessage& Message)
 {
     if (FReadOnly)
         return true;
-    ToggleIfPressed();
     const TWMMouse Mouse{Message};
+    // Released off the box, the press comes to nothing.
+    if (!PtInRect(ClientRect(), Mouse.Pos()))
+        FPressed = false;
+    ToggleIfPressed();
+    SetMouseCapture(false);
     Fire(OnMouseUp, this, mbLeft, KeysToShiftState(Mouse.Keys()), Mouse.XPos(), Mouse.YPos());
     return true;
 }

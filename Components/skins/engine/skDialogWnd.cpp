@@ -471,6 +471,9 @@ void TskDialogWnd::PressButton(int Code)
         Btn->State = 2;
     DialogButtonPressed = true;
     RedrawButton(Code);
+    // Held until the release, wherever it comes: a press whose mouse another window takes
+    // hears of it and ends.
+    SetCapture(WndHandle);
 }
 
 int TskDialogWnd::HitTest(TPoint P)
@@ -743,6 +746,9 @@ void TskDialogWnd::ButtonUp(TMessage& Message)
     const TWMNCHitMessage Click{Message};
     const int Code = static_cast<int>(Click.HitTest());
     const bool Pressed = DialogButtonPressed && HotButton == Code;
+    // Let go before the command, which may take the window away; a release is no press lost.
+    DialogButtonPressed = false;
+    LetPressGo();
     switch (Code) {
     case HTMINBUTTON: {
         RECT W{};
@@ -921,6 +927,18 @@ bool TskDialogWnd::HandleSkinned(TMessage& Message)
     case WM_NCMOUSELEAVE: SetHotButton(0, true); return false;
     // A cancelled press never gets its release: a later one must not count as it.
     case WM_CANCELMODE: SetHotButton(0, true); return false;
+    case WM_CAPTURECHANGED:
+        if (DialogButtonPressed && TWMCaptureChanged{Message}.NewCapture() != WndHandle)
+            SetHotButton(0, true);
+        return false;
+    // Another window took the focus in the middle of a press: the release that may still come
+    // here belongs to no press.
+    case WM_ACTIVATE:
+        if (DialogButtonPressed && TWMActivate{Message}.Active() == WA_INACTIVE) {
+            SetHotButton(0, true);
+            LetPressGo();
+        }
+        return false;
     case ReSubclassMessage: ReSubclassed(Message); return true;
     default: return false;
     }
@@ -1018,8 +1036,28 @@ bool TskDialogWnd::LButtonUp(TMessage& Message)
 {
     if (!DialogButtonPressed)
         return false;
-    ButtonUp(Message);
+    // The press held the mouse, so its release comes with a client point: it is read as the
+    // release over the caption that it is, with the code of its place.
+    POINT At{TWMMouse{Message}.Pos().X, TWMMouse{Message}.Pos().Y};
+    ClientToScreen(WndHandle, &At);
+    RECT W{};
+    GetWindowRect(WndHandle, &W);
+    const int Code = HitTest(Point(At.x - W.left, At.y - W.top));
+    if (!Button(Code)) {
+        // Let go away from the buttons: the press comes to nothing, the release goes on.
+        SetHotButton(0, true);
+        LetPressGo();
+        return false;
+    }
+    TMessage Release{WM_NCLBUTTONUP, static_cast<WPARAM>(Code), MAKELPARAM(At.x, At.y), 0};
+    ButtonUp(Release);
     return true;
+}
+
+void TskDialogWnd::LetPressGo()
+{
+    if (GetCapture() == WndHandle)
+        ReleaseCapture();
 }
 
 // The right button on the caption or the icon belongs to the skinned system menu.

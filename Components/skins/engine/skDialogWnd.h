@@ -139,6 +139,7 @@ private:
     void FirstPaint();
     void CopyTitle(TBitmap* Cache);
     bool LButtonUp(TMessage& Message);
+    void LetPressGo();
     bool OnCaptionOrIcon(TMessage& Message);
     bool NcRButtonUp(TMessage& Message);
     void AnswerDialogBrush(TMessage& Message);

@@ -855,6 +855,14 @@ void TkSpeedButton::GiveHintsBack()
     ReleaseHints();
 }
 
+// Cancel mode or another window taking the mouse ends a press as its release would: the
+// hints it held come back.
+void TkSpeedButton::PressTakenAway(TMessage& Message)
+{
+    if (FHoldsHints && PressCancelled(Message))
+        GiveHintsBack();
+}
+
 void TkSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     GiveHintsBack();
@@ -967,7 +975,8 @@ void TkSpeedButton::HandleSkinnedMessage(TMessage& Message)
         if (Enabled())
             DoMouseLeave();
         break;
-    case WM_CANCELMODE: GiveHintsBack(); break;
+    case WM_CANCELMODE:
+    case WM_CAPTURECHANGED: PressTakenAway(Message); break;
     }
     if (CommonWndProc(Message, Data))
         return;
@@ -1029,8 +1038,7 @@ void TkSpeedButton::Dispatch(TMessage& Message)
         }
         break;
     case WM_CANCELMODE:
-        GiveHintsBack();
-        break;
+    case WM_CAPTURECHANGED: PressTakenAway(Message); break;
     }
     inherited::Dispatch(Message);
     // The glyph's cell, blend and grey follow MouseAbove, but the platform's button repaints

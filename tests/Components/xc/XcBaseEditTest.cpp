@@ -27,6 +27,7 @@
 #include "tests/platform/ControlsFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 #include "tests/support/ShownLook.h"
 
 namespace {
@@ -780,6 +781,27 @@ TEST_F(XcBaseEdit, APressEndedWithoutItsReleaseMovesNoText)
         EXPECT_EQ(First->CursorPos(), 3);
         ReleaseCapture();
         Click(First, 55);
+        EXPECT_EQ(First->Text(), "abcdef");
+        EXPECT_EQ(First->CursorPos(), 6);
+        EXPECT_EQ(First->SelLength(), 0);
+    }
+}
+
+// With the real pointer: a press on the selection that another window's capture, a slide
+// off the edit or a focus change ended moves no text, and the next click places the caret.
+TEST_F(XcBaseEdit, APressEndedWithoutItsReleaseByTheRealPointerMovesNoText)
+{
+    First->SetUseGlobalTimer(true);
+    TSecondWindow Other;
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        First->SetFocus();
+        First->SetText("abcdef");
+        Send(First, EM_SETSEL, 1, 4);
+        Other.PressAndEnd(How, First->Handle(), {25, 5}, {25, 60});
+        EXPECT_EQ(First->Text(), "abcdef");
+        ::ClickAt(First->Handle(), {55, 5});
         EXPECT_EQ(First->Text(), "abcdef");
         EXPECT_EQ(First->CursorPos(), 6);
         EXPECT_EQ(First->SelLength(), 0);

@@ -18,6 +18,7 @@
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 
 namespace {
 
@@ -343,6 +344,40 @@ TEST_F(XcCustomButtonTest, AHeldButtonWhosePressEndsWithoutItsReleaseStopsRepeat
     }
     DestroyWindow(Other);
     Form->Hide();
+}
+
+// With the real pointer: a press that another window's capture, a slide off the button or a
+// focus change ended clicks nothing, then or at the repetition's ticks, and the next click
+// clicks as a click on a resting button does.
+TEST_F(XcCustomButtonTest, APressEndedWithoutItsReleaseByTheRealPointerClicksNothing)
+{
+    Button->SetUseGlobalTimer(true);
+    // No repetition comes while the test holds the button.
+    Button->SetRepeatingDelay(60000);
+    int Clicks = 0;
+    Button->OnClick = [&Clicks](TObject*) { ++Clicks; };
+    Form->Show();
+    const POINT Press{5, 5};
+    TSecondWindow Second;
+    for (const bool Repeated : {false, true}) {
+        SCOPED_TRACE(Repeated ? "repeating" : "plain");
+        Button->SetRepeatedClick(Repeated);
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Clicks = 0;
+        ClickAt(Button->Handle(), Press);
+        const int OneClick = Clicks;
+        ASSERT_GE(OneClick, 1);
+        for (const TPressEnd How : AllPressEnds) {
+            SCOPED_TRACE(PressEndName(How));
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            Clicks = 0;
+            Second.PressAndEnd(How, Button->Handle(), Press, {120, 10});
+            EXPECT_EQ(Button->RepeatTimer(), nullptr);
+            EXPECT_EQ(Clicks, 0);
+            ClickAt(Button->Handle(), Press);
+            EXPECT_EQ(Clicks, OneClick);
+        }
+    }
 }
 
 // A menu that records where it would pop up instead of showing.

@@ -22,6 +22,7 @@
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 #include "tests/support/ShownLook.h"
 
 namespace {
@@ -224,6 +225,25 @@ TEST_F(XcCustomCheckBoxTest, APressThatEndsWithoutItsReleaseLeavesTheBoxUnpresse
         Press(WM_LBUTTONUP);
         EXPECT_TRUE(Changes.empty());
         ReleaseCapture();
+    }
+}
+
+// With the real pointer: a press that another window's capture, a slide off the box or a
+// focus change ended toggles nothing and leaves the box unpressed; the next click toggles.
+TEST_F(XcCustomCheckBoxTest, APressEndedWithoutItsReleaseByTheRealPointerTogglesNothing)
+{
+    Form->Show();
+    const POINT Press{5, 5};
+    TSecondWindow Second;
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Changes.clear();
+        Second.PressAndEnd(How, Box->Handle(), Press, {Box->Width() + 20, 60});
+        EXPECT_TRUE(Changes.empty());
+        EXPECT_FALSE(Box->Pressed());
+        ClickAt(Box->Handle(), Press);
+        EXPECT_EQ(Changes.size(), 1u);
     }
 }
 

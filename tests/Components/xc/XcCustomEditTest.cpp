@@ -16,6 +16,8 @@
 #include "platform/Graphics.h"
 #include "platform/core/Exceptions.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 
 namespace {
 
@@ -319,6 +321,29 @@ TEST_F(XcCustomEdit, ASideButtonClickReachesTheItemFirstThenTheEdit)
     SendMessageA(Edit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Inside.X, Inside.Y));
     SendMessageA(Edit->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(Inside.X, Inside.Y));
     EXPECT_EQ(Heard, (std::vector<std::string>{"item 1", "edit 1"}));
+}
+
+// A press on a side button that another window's capture, a slide off it or a focus change
+// ended clicks nothing at its release, and leaves the next click to click at once.
+TEST_F(XcCustomEdit, ASideButtonPressEndedWithoutItsReleaseClicksNothing)
+{
+    TXcSpecialButton* Item = Edit->CustomButtons()->Add();
+    Pump();
+    int Clicks = 0;
+    Edit->OnCustomButtonClick = [&](TObject*, TXcSpeedButton*, int) { ++Clicks; };
+    TXcSpeedButton* Button = Item->Button();
+    const POINT OnButton{Button->Left() + 4, Button->Top() + 4};
+    TSecondWindow Second;
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Clicks = 0;
+        Second.PressAndEnd(How, Edit->Handle(), OnButton, {Edit->Width() + 10, 10});
+        EXPECT_EQ(Clicks, 0);
+        EXPECT_NE(Button->State(), gbPressed);
+        ClickAt(Edit->Handle(), OnButton);
+        EXPECT_EQ(Clicks, 1);
+    }
 }
 
 // The item's font reaches the button when it changes; a new glyph, layout or caption

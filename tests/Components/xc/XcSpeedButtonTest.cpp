@@ -22,6 +22,7 @@
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/Components/xc/XcControlTestSupport.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 #include "tests/support/ShownLook.h"
 #include "tests/support/StubThemes.h"
 
@@ -612,6 +613,45 @@ TEST_F(XcSpeedButtonTest, APressThatEndsWithoutItsReleaseNeitherClicksNorRepeats
             Button->Perform(CM_MOUSELEAVE, 0, 0);
         }
     DestroyWindow(Other);
+}
+
+// With the real pointer: a press that another window's capture, a slide off the button or
+// a focus change ended neither clicks nor latches nor stays pressed, whether the button
+// clicks once, latches in a group or repeats; the next click clicks at once.
+TEST_F(XcSpeedButtonTest, APressEndedWithoutItsReleaseByTheRealPointerClicksNothing)
+{
+    struct TCase {
+        const char* Name;
+        char Button;
+        bool Repeated;
+    };
+    const TCase Cases[] = {{"plain", 'C', false}, {"grouped", 'A', false}, {"repeating", 'C', true}};
+    Buttons['A']->SetAllowAllUp(true);
+    Form->Show();
+    TSecondWindow Second;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TXcSpeedButton* Button = Buttons[C.Button];
+        Button->SetRepeatedClick(C.Repeated);
+        // No repetition comes while the test holds the button.
+        Button->SetRepeatingDelay(60000);
+        const POINT Press{Button->Left() + 5, Button->Top() + 5};
+        const int AtPress = C.Repeated ? 1 : 0;
+        for (const TPressEnd How : AllPressEnds) {
+            SCOPED_TRACE(PressEndName(How));
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            Clicks.clear();
+            Second.PressAndEnd(How, Form->Handle(), Press, {250, 150});
+            EXPECT_EQ(Clicks[C.Button], AtPress);
+            EXPECT_NE(Button->State(), gbPressed);
+            EXPECT_FALSE(Button->Pressed());
+            EXPECT_FALSE(Button->MouseTracking());
+            ::ClickAt(Form->Handle(), Press);
+            EXPECT_EQ(Clicks[C.Button], AtPress + 1);
+            Button->SetPressed(false);
+        }
+        Button->SetRepeatedClick(false);
+    }
 }
 
 TEST_F(XcSpeedButtonTest, TheOtherButtonNeitherClicksNorEndsAPress)

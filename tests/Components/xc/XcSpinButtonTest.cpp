@@ -15,6 +15,8 @@
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/Components/xc/XcControlTestSupport.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 #include "tests/support/StubThemes.h"
 
 namespace {
@@ -411,6 +413,31 @@ TEST_F(XcSpinButtonTest, APressThatLosesItsReleaseEndsAndTheNextPressClicksAgain
         Press();
         EXPECT_EQ(Clicks, "UUU");
         SendMessageA(Parent, WM_LBUTTONUP, 0, MAKELPARAM(18, 13));
+    }
+}
+
+// A press that another window's capture, a slide off the button or a focus change ended
+// stops repeating and shows unpressed; the next press clicks again.
+TEST_F(XcSpinButtonTest, APressEndedWithoutItsReleaseStopsAndShowsUnpressed)
+{
+    Spin->SetButtons({sbUp, sbDown});
+    Spin->SetDiagonal(false);
+    Spin->SetBounds(10, 10, 17, 17);
+    // No repetition comes while the test holds the button.
+    Spin->SetInterval(60000);
+    Form->Show();
+    const POINT OnUp{18, 13};
+    TSecondWindow Second;
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Clicks.clear();
+        Second.PressAndEnd(How, Form->Handle(), OnUp, {150, 150});
+        EXPECT_EQ(Clicks, "U");
+        EXPECT_NE(Spin->ButtonState(sbUp), SpinPressed);
+        EXPECT_FALSE(Spin->RepeatTimer()->Enabled());
+        ClickAt(Form->Handle(), OnUp);
+        EXPECT_EQ(Clicks, "UU");
     }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 #include "tests/support/ShownLook.h"
 
 namespace {
@@ -535,6 +536,36 @@ TEST_F(XcSpltDragTest, ADragWhoseCaptureIsLostEndsThere)
             Panel->Free();
         }
     DestroyWindow(Other);
+}
+
+// With the real pointer: a bar pressed whose mouse another window takes, or that the focus
+// leaves, is dragged no more, by the pointer or a later release; one slid off the panel
+// sideways ends with its release. The next drag moves the bar at once.
+TEST_F(XcSpltDragTest, ADragEndedWithoutItsReleaseByTheRealPointerLeavesTheBar)
+{
+    TPaintableSplitter* Panel = MakePanel(300, 300, 2);
+    Panel->SetOrientation(spHorzUp);
+    Form->Show();
+    TXcSplitterBarItem* Bar = Panel->Bars()->Items(0);
+    TSecondWindow Second;
+    for (const bool Instant : {false, true}) {
+        SCOPED_TRACE(Instant ? "live" : "outline");
+        Panel->SetInstantUpdate(Instant);
+        for (const TPressEnd How : AllPressEnds) {
+            SCOPED_TRACE(PressEndName(How));
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            Bar->SetPosPercent(50);
+            const int Place = Bar->Position();
+            const POINT OnBar{100, Place + 1};
+            Second.PressAndEnd(How, Panel->Handle(), OnBar, {Panel->Width() + 20, Place + 1});
+            EXPECT_FALSE(Panel->DragActive());
+            EXPECT_FALSE(Bar->Dragging());
+            MoveTo(Panel->Handle(), {100, Place - 40});
+            EXPECT_EQ(Bar->Position(), Place);
+            DragAt(Panel->Handle(), OnBar, {100, Place + 41}, [] {});
+            EXPECT_EQ(Bar->Position(), Place + 40);
+        }
+    }
 }
 
 TEST_F(XcSpltDragTest, LimitsAtTheEndsOfTheirTypeHoldTheBarWithoutOverflow)

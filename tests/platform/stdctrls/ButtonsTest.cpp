@@ -8,6 +8,7 @@
 #include "tests/platform/StdCtrlsFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 #include "tests/support/ShownLook.h"
 
 namespace {
@@ -48,6 +49,38 @@ TEST(Buttons, SpeedButtonsOfAGroupStayDownOneAtATime)
     Click(Alone);
     EXPECT_FALSE(Alone->Down());
     EXPECT_EQ(Alone->State(), bsUp);
+    Form->Free();
+}
+
+// A press that another window's capture, a slide off the button or a focus change ended
+// clicks nothing, leaves the button up (a grouped one as it was) and the next click clicks.
+TEST(Buttons, ASpeedButtonPressEndedWithoutItsReleaseClicksNothing)
+{
+    TForm* Form = MakeForm(200, 60);
+    auto* Plain = Place<TSpeedButton>(Form, 8, 8, 23, 22);
+    auto* Grouped = Place<TSpeedButton>(Form, 40, 8, 23, 22);
+    Grouped->SetGroupIndex(1);
+    Grouped->SetAllowAllUp(true);
+    Form->Show();
+    TSecondWindow Second;
+    for (TSpeedButton* Button : {Plain, Grouped}) {
+        SCOPED_TRACE(Button == Plain ? "plain" : "grouped");
+        int Clicks = 0;
+        Button->OnClick = [&Clicks](TObject*) { ++Clicks; };
+        const POINT Press{Button->Left() + 5, Button->Top() + 5};
+        for (const TPressEnd How : AllPressEnds) {
+            SCOPED_TRACE(PressEndName(How));
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            Clicks = 0;
+            Second.PressAndEnd(How, Form->Handle(), Press, {150, 40});
+            EXPECT_EQ(Clicks, 0);
+            EXPECT_EQ(Button->State(), bsUp);
+            EXPECT_FALSE(Button->Down());
+            ClickAt(Form->Handle(), Press);
+            EXPECT_EQ(Clicks, 1);
+            Button->SetDown(false);
+        }
+    }
     Form->Free();
 }
 

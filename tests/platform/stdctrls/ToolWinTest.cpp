@@ -10,6 +10,8 @@
 #include "platform/stdctrls/Menus.h"
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 
 namespace {
 TToolButton* AddButton(TToolBar* Bar, TToolButtonStyle Style, int ImageIndex)
@@ -89,6 +91,32 @@ TEST(ToolWin, ToolButtonsAreThePlatformBarsButtons)
     Line->Free();
     EXPECT_EQ(SendMessageA(Bar->Handle(), TB_BUTTONCOUNT, 0, 0), 2);
     EXPECT_EQ(Save->Index(), 1);
+    Form->Free();
+}
+
+// The platform bar's own press: one that another window's capture, a slide off the bar or
+// a focus change ended clicks no button, and the next click clicks at once.
+TEST(ToolWin, AToolButtonPressEndedWithoutItsReleaseClicksNothing)
+{
+    TForm* Form = MakeForm(300, 100);
+    auto* Bar = Place<TToolBar>(Form, 0, 0, 300, 29);
+    Bar->SetImages(TwoImages(Form));
+    TToolButton* Open = AddButton(Bar, tbsButton, 0);
+    int Clicks = 0;
+    Open->OnClick = [&Clicks](TObject*) { ++Clicks; };
+    Form->Show();
+    const POINT Press{Open->Left() + Open->Width() / 2, Open->Top() + Open->Height() / 2};
+    TSecondWindow Second;
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Clicks = 0;
+        Second.PressAndEnd(How, Bar->Handle(), Press, {150, 60});
+        EXPECT_EQ(Clicks, 0);
+        EXPECT_EQ(SendMessageA(Bar->Handle(), TB_ISBUTTONPRESSED, 0, 0), 0);
+        ClickAt(Bar->Handle(), Press);
+        EXPECT_EQ(Clicks, 1);
+    }
     Form->Free();
 }
 

@@ -8,6 +8,7 @@
 #include "tests/support/InputEvents.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/SecondWindow.h"
 
 namespace {
 struct TExpectedBounds {
@@ -429,6 +430,35 @@ TEST(Controls, TheMouseOfAWindowGoesToTheWindowlessChildUnderIt)
     EXPECT_FALSE(Shape->MouseCapture());
 
     EXPECT_EQ(Log, (std::vector<std::string>{"down 10,5", "click", "up 11,6", "down 10,5", "up 130,80"}));
+    Form->Free();
+}
+
+// A press that another window's capture, a slide off the control or a focus change ended
+// clicks nothing at a later release, and the next click clicks at once; a windowless control
+// hears that it lost the mouse its window held for it.
+TEST(Controls, APressEndedWithoutItsReleaseClicksNothing)
+{
+    TForm* Form = MakeForm(200, 120);
+    auto* Box = Place<TTestBox>(Form, 20, 20, 40, 30);
+    auto* Shape = Place<TTestShape>(Form, 100, 20, 40, 30);
+    Form->Show();
+    TSecondWindow Second;
+    for (TControl* Control : {static_cast<TControl*>(Box), static_cast<TControl*>(Shape)}) {
+        SCOPED_TRACE(Control == Box ? "windowed" : "windowless");
+        int Clicks = 0;
+        Control->OnClick = [&](TObject*) { ++Clicks; };
+        const POINT Press{Control->Left() + 5, Control->Top() + 5};
+        for (const TPressEnd How : AllPressEnds) {
+            SCOPED_TRACE(PressEndName(How));
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            Clicks = 0;
+            Second.PressAndEnd(How, Form->Handle(), Press, {180, 100});
+            EXPECT_EQ(Clicks, 0);
+            EXPECT_FALSE(Control->MouseCapture());
+            ClickAt(Form->Handle(), Press);
+            EXPECT_EQ(Clicks, 1);
+        }
+    }
     Form->Free();
 }
 

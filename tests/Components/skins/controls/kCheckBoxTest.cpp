@@ -15,6 +15,8 @@
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/support/InputEvents.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 
 namespace {
 // A shown form with the check box "Use DHCP" and an edit that holds the focus.
@@ -514,6 +516,33 @@ TEST(kCheckBox, EveryPrintShowsWhatTheScreenShowsInEachState)
         Pump();
         C.Enter(Fixture);
         EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Box), "");
+    }
+}
+
+// With the real pointer: a press that another window's capture, a slide off the box or a
+// focus change ended toggles nothing, plain or skinned; the next click toggles at once.
+TEST(kCheckBox, APressEndedWithoutItsReleaseByTheRealPointerTogglesNothing)
+{
+    TSecondWindow Second;
+    for (const bool Skinned : {false, true}) {
+        SCOPED_TRACE(Skinned ? "skinned" : "plain");
+        std::optional<skinlook::TSkinnedLook> Skin;
+        if (Skinned)
+            Skin.emplace();
+        TBoxOnForm Fixture;
+        ASSERT_EQ(Fixture.Box->SkinData()->Skinned(), Skinned);
+        const POINT Press{6, Fixture.Box->Height() / 2};
+        for (const TPressEnd How : AllPressEnds) {
+            SCOPED_TRACE(PressEndName(How));
+            ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+            Fixture.Box->SetState(cbUnchecked);
+            Fixture.Clicks.clear();
+            Second.PressAndEnd(How, Fixture.Box->Handle(), Press, {Press.x, 40});
+            EXPECT_EQ(Fixture.Box->State(), cbUnchecked);
+            EXPECT_TRUE(Fixture.Clicks.empty());
+            ClickAt(Fixture.Box->Handle(), Press);
+            EXPECT_EQ(Fixture.Box->State(), cbChecked);
+        }
     }
 }
 

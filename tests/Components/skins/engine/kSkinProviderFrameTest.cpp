@@ -21,6 +21,8 @@
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/TestPngFiles.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 
 namespace {
 using skinframe::FormColor;
@@ -533,6 +535,30 @@ TEST(SkinProviderFrame, APressOnCloseActsOnlyWhenItsReleaseFollows)
     EXPECT_EQ(Provider->CaptionButton(HTCLOSE)->Look, 0);
 }
 
+// With the real pointer: a press on the skinned close button that another window's capture,
+// a slide off the button or a focus change ended sends no command and leaves the button
+// unpressed; the next click closes.
+TEST(SkinProviderFrame, ACloseButtonPressEndedWithoutItsReleaseByTheRealPointerSendsNothing)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    HWND Wnd = Fixture.Form->Handle();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    const TPoint Centre = Fixture.Centre(Provider->CaptionButton(HTCLOSE)->Bounds);
+    const POINT OnClose = FramePointToClient(Wnd, {Centre.X, Centre.Y});
+    TSecondWindow Second;
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        ASSERT_TRUE(BringToFront(Wnd));
+        Fixture.Form->SysCommands.clear();
+        Second.PressAndEnd(How, Wnd, OnClose, {OnClose.x - 80, OnClose.y + 80});
+        EXPECT_TRUE(Fixture.Form->SysCommands.empty());
+        EXPECT_NE(Provider->CaptionButton(HTCLOSE)->Look, 2);
+        ClickAt(Wnd, OnClose);
+        EXPECT_EQ(Fixture.Form->SysCommands, std::vector<uintptr_t>{SC_CLOSE});
+    }
+}
+
 TEST(SkinProviderFrame, PressingMaximiseThatCannotActShowsNoPressedLook)
 {
     TFrameFixture Fixture;
@@ -822,6 +848,37 @@ TEST(SkinProviderFrame, AnOutlineWhoseCaptureIsLostIsCancelledAndMovesNothing)
         EXPECT_EQ(After.left, Before.left);
         EXPECT_EQ(After.top, Before.top);
         ReleaseCapture();
+    }
+}
+
+// With the real pointer: an outline drag that another window's capture or a focus change
+// ended moves nothing, at its release or later; one slid and let go moves the window there.
+TEST(SkinProviderFrame, AnOutlineDragEndedWithoutItsReleaseByTheRealPointerMovesNothing)
+{
+    TFrameFixture Fixture;
+    Fixture.Form->Provider->SetResizeMode(rmBorder);
+    Fixture.Show();
+    HWND Wnd = Fixture.Form->Handle();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    const TPoint Close = Fixture.Centre(Provider->CaptionButton(HTCLOSE)->Bounds);
+    const POINT OnCaption = FramePointToClient(Wnd, {60, Close.Y});
+    const POINT Off{OnCaption.x + 30, OnCaption.y + 20};
+    TSecondWindow Second;
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        ASSERT_TRUE(BringToFront(Wnd));
+        RECT Before{};
+        GetWindowRect(Wnd, &Before);
+        Second.PressAndEnd(How, Wnd, OnCaption, Off);
+        EXPECT_FALSE(Provider->OutlineActive());
+        EXPECT_NE(GetCapture(), Wnd);
+        const bool Moved = How == TPressEnd::SlidOff;
+        RECT After{};
+        GetWindowRect(Wnd, &After);
+        EXPECT_EQ(After.left, Before.left + (Moved ? 30 : 0));
+        EXPECT_EQ(After.top, Before.top + (Moved ? 20 : 0));
+        if (Moved)
+            MoveWindow(Wnd, Before.left, Before.top, Before.right - Before.left, Before.bottom - Before.top, TRUE);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "tests/Components/skins/engine/SkinnedDialogFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 
 namespace {
 // A template dialog skinned through the hook's entry point.
@@ -596,6 +597,31 @@ TEST(DialogWindow, ALongTitleEndsInAWholeEllipsisBeforeTheButtons)
     for (size_t I = Runs.size() - 3; I < Runs.size(); ++I)
         EXPECT_LT(Runs[I] * 2, Tall) << I;
     EXPECT_EQ(Runs[Runs.size() - 4], Tall);
+}
+
+// With the real pointer: a press on a caption button that another window's capture, a slide
+// off the button or a focus change ended sends no command and leaves the button unpressed;
+// the next click sends its command.
+TEST(DialogWindow, ACaptionButtonPressEndedWithoutItsReleaseByTheRealPointerSendsNothing)
+{
+    TSkinnedDialog Skinned(Sizeable);
+    TskDialogWnd* D = Skinned.Dialog;
+    ASSERT_TRUE(D);
+    const HWND Wnd = Skinned.Window.Handle;
+    ShowWindow(Wnd, SW_SHOWNOACTIVATE);
+    const TPoint Centre = Skinned.Centre(D->BtnClose.Bounds);
+    const POINT OnClose = FramePointToClient(Wnd, {Centre.X, Centre.Y});
+    TSecondWindow Second;
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        ASSERT_TRUE(BringToFront(Wnd));
+        dialogtest::SysCommands().clear();
+        Second.PressAndEnd(How, Wnd, OnClose, {OnClose.x - 60, OnClose.y + 60});
+        EXPECT_TRUE(dialogtest::SysCommands().empty());
+        EXPECT_NE(D->BtnClose.State, 2);
+        ClickAt(Wnd, OnClose);
+        EXPECT_EQ(dialogtest::SysCommands(), std::vector<UINT>{SC_CLOSE});
+    }
 }
 
 // A message box that comes up while a caption button is held cancels the press.

@@ -18,6 +18,7 @@
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 #include "tests/support/ShownLook.h"
 
 namespace {
@@ -264,6 +265,26 @@ TEST(kCustomComboEdit, TheButtonsPressesReachTheEdit)
     EXPECT_EQ(Combo->Presses.size(), 2u) << "a press on the text is not the button's";
     Form->Free();
     FreeDefaultEditGlyphs();
+}
+
+// With the real pointer: a press on the button that another window's capture, a slide off
+// the edit or a focus change ended clicks nothing and shows unpressed; the next click clicks.
+TEST(kCustomComboEdit, AButtonPressEndedWithoutItsReleaseByTheRealPointerClicksNothing)
+{
+    TComboOnForm Fixture;
+    TkComboEdit* Combo = Fixture.Combo;
+    const POINT OnButton{Combo->ClientWidth() - 6, 8};
+    TSecondWindow Second;
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        Fixture.ButtonClicks = 0;
+        Second.PressAndEnd(How, Combo->Handle(), OnButton, {OnButton.x, 40});
+        EXPECT_EQ(Fixture.ButtonClicks, 0);
+        EXPECT_EQ(Combo->Button()->State(), bsUp);
+        ClickAt(Combo->Handle(), OnButton);
+        EXPECT_EQ(Fixture.ButtonClicks, 1);
+    }
 }
 
 TEST(kCustomComboEdit, WithoutASkinItsPaintingCopiesTheInsideOfItsImage)

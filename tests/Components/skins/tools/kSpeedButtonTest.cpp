@@ -22,6 +22,7 @@
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 #include "tests/support/ShownLook.h"
 #include "tests/support/StubThemes.h"
 
@@ -945,6 +946,25 @@ public:
     using TkSpeedButton::CurrentState;
     using TkSpeedButton::TkSpeedButton;
 };
+
+// A shown form with one button, plain or skinned, that counts its clicks.
+struct TCountingButton {
+    explicit TCountingButton(bool Skinned)
+    {
+        if (Skinned)
+            Skin.emplace();
+        Form = MakeForm(200, 100);
+        Button = Place<TStateButton>(Form, 20, 20, 60, 24);
+        Button->OnClick = [this](TObject*) { ++Clicks; };
+        Form->Show();
+        Pump();
+    }
+    ~TCountingButton() { Form->Free(); }
+    std::optional<skinlook::TSkinnedLook> Skin;
+    TForm* Form;
+    TStateButton* Button;
+    int Clicks = 0;
+};
 }
 
 // A press that the system cancels (a window or menu takes the mouse) ends: the button shows
@@ -953,31 +973,51 @@ TEST(kSpeedButton, ACancelledPressEndsWithoutAClick)
 {
     for (const bool Skinned : {false, true}) {
         SCOPED_TRACE(Skinned ? "skinned" : "plain");
-        std::optional<skinlook::TSkinnedLook> Skin;
-        if (Skinned)
-            Skin.emplace();
-        TForm* Form = MakeForm(200, 100);
-        auto* Button = Place<TStateButton>(Form, 20, 20, 60, 24);
-        int Clicks = 0;
-        Button->OnClick = [&Clicks](TObject*) { ++Clicks; };
-        Form->Show();
-        Pump();
+        TCountingButton F(Skinned);
+        TStateButton* Button = F.Button;
+        const HWND Wnd = F.Form->Handle();
         ASSERT_EQ(Button->SkinData()->Skinned(), Skinned);
-        PostMessageA(Form->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(25, 25));
+        PostMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(25, 25));
         Pump();
         ASSERT_EQ(Button->CurrentState(), 2);
-        SendMessageA(Form->Handle(), WM_CANCELMODE, 0, 0);
+        SendMessageA(Wnd, WM_CANCELMODE, 0, 0);
         EXPECT_NE(Button->CurrentState(), 2);
         EXPECT_EQ(Button->State(), bsUp);
-        PostMessageA(Form->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(25, 25));
+        PostMessageA(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(25, 25));
         Pump();
-        EXPECT_EQ(Clicks, 0);
+        EXPECT_EQ(F.Clicks, 0);
         // The next press clicks as usual.
-        PostMessageA(Form->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(25, 25));
-        PostMessageA(Form->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(25, 25));
+        PostMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(25, 25));
+        PostMessageA(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(25, 25));
         Pump();
-        EXPECT_EQ(Clicks, 1);
-        Form->Free();
+        EXPECT_EQ(F.Clicks, 1);
+    }
+}
+
+// With the real pointer: a press that another window's capture, a slide off the button or a
+// focus change ended clicks nothing, shows unpressed and gives the hints back; the next
+// click clicks at once.
+TEST(kSpeedButton, APressEndedWithoutItsReleaseByTheRealPointerClicksNothing)
+{
+    TSecondWindow Second;
+    for (const bool Skinned : {false, true}) {
+        SCOPED_TRACE(Skinned ? "skinned" : "plain");
+        TCountingButton F(Skinned);
+        Application->SetShowHint(true);
+        const POINT Press{25, 25};
+        for (const TPressEnd How : AllPressEnds) {
+            SCOPED_TRACE(PressEndName(How));
+            ASSERT_TRUE(BringToFront(F.Form->Handle()));
+            F.Clicks = 0;
+            Second.PressAndEnd(How, F.Form->Handle(), Press, {150, 80});
+            EXPECT_EQ(F.Clicks, 0);
+            EXPECT_NE(F.Button->CurrentState(), 2);
+            EXPECT_EQ(F.Button->State(), bsUp);
+            EXPECT_TRUE(Application->ShowHint());
+            EXPECT_FALSE(HintsHeld());
+            ClickAt(F.Form->Handle(), Press);
+            EXPECT_EQ(F.Clicks, 1);
+        }
     }
 }
 
