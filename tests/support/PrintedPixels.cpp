@@ -137,9 +137,13 @@ TPixels ScreenPixels(HWND Wnd, TPrintArea Area)
     GdiFlush();
     const RECT R = AreaOnScreen(Wnd, Area);
     TMemoryPicture Picture(R.right - R.left, R.bottom - R.top);
-    HDC Screen = GetDC(nullptr);
-    BitBlt(Picture.DC(), 0, 0, R.right - R.left, R.bottom - R.top, Screen, R.left, R.top, SRCCOPY);
-    ReleaseDC(nullptr, Screen);
+    // Read through the window's own DC: the system hands what a window draws outside a paint
+    // to the display in its own time, so the desktop may still show the older picture. The
+    // DC is read left to right, so a right-to-left window gives its pixels as they stand.
+    HDC Own = Area == TPrintArea::Window ? GetWindowDC(Wnd) : GetDC(Wnd);
+    SetLayout(Own, 0);
+    BitBlt(Picture.DC(), 0, 0, R.right - R.left, R.bottom - R.top, Own, 0, 0, SRCCOPY);
+    ReleaseDC(Wnd, Own);
     return Picture.Pixels();
 }
 
@@ -200,6 +204,18 @@ std::string PrintDiffersFromScreen(HWND Wnd, TPrintRoute Route)
     const TPrintArea Area = Route == TPrintRoute::PrintClient ? TPrintArea::Client : TPrintArea::Window;
     const TPixels Screen = ScreenPixels(Wnd, Area);
     return PixelsDiffer(Screen, PrintedPixels(Wnd, Route));
+}
+
+std::string PrintsDifferFromScreen(HWND Wnd, std::initializer_list<TPrintRoute> Routes)
+{
+    static constexpr const char* Names[] = {"WM_PRINT", "WM_PRINTCLIENT", "PrintWindow"};
+    std::string Found;
+    for (TPrintRoute Route : Routes) {
+        const std::string Differs = PrintDiffersFromScreen(Wnd, Route);
+        if (!Differs.empty())
+            Found += std::string(Found.empty() ? "" : "\n") + Names[static_cast<int>(Route)] + ": " + Differs;
+    }
+    return Found;
 }
 
 std::string DrawingDiffersFromScreen(HWND Wnd, TPrintArea Area, const std::function<void(HDC)>& Draw)

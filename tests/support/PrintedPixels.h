@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -50,4 +51,9 @@ TPixels DrawnPixels(HWND Wnd, TPrintArea Area, const std::function<void(HDC)>& D
 // number of pixels, the first of them with both colours, and the files written.
 std::string PixelsDiffer(const TPixels& Screen, const TPixels& Print);
 std::string PrintDiffersFromScreen(HWND Wnd, TPrintRoute Route);
+// Each route in turn: empty when every print equals the screen, else each route that
+// differs, named, with what differs.
+std::string PrintsDifferFromScreen(HWND Wnd, std::initializer_list<TPrintRoute> Routes = {TPrintRoute::Print,
+                                                                                          TPrintRoute::PrintClient,
+                                                                                          TPrintRoute::PrintWindow});
 std::string DrawingDiffersFromScreen(HWND Wnd, TPrintArea Area, const std::function<void(HDC)>& Draw);

@@ -5,6 +5,7 @@
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGlow.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
@@ -40,15 +41,6 @@ bool ShowsScrollBar(HWND Wnd, LONG_PTR Bit)
     return (GetWindowLongPtrA(Wnd, GWL_STYLE) & Bit) != 0;
 }
 
-// The window's DC with its layout left to right. The caption is built and hit-tested left
-// to right; a right-to-left window's DC would show the mirror image of the cache, so a
-// click where the close glyph shows would land on the icon.
-HDC UnmirroredWindowDC(HWND Wnd)
-{
-    HDC DC = GetWindowDC(Wnd);
-    SetLayout(DC, 0);
-    return DC;
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
