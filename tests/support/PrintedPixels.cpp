@@ -198,12 +198,37 @@ std::string PixelsDiffer(const TPixels& Screen, const TPixels& Print)
     return Out.str();
 }
 
+namespace {
+// Outside the window's region the screen shows what lies behind the window, which no print
+// of the window can know: those pixels are taken from the screen into the print.
+void TakeScreenOutsideRegion(HWND Wnd, TPrintArea Area, const TPixels& Screen, TPixels& Print)
+{
+    HRGN Region = CreateRectRgn(0, 0, 0, 0);
+    if (GetWindowRgn(Wnd, Region) != ERROR && Screen.Width == Print.Width && Screen.Height == Print.Height) {
+        POINT Offset{0, 0};
+        if (Area == TPrintArea::Client) {
+            RECT Window{};
+            GetWindowRect(Wnd, &Window);
+            const RECT Client = AreaOnScreen(Wnd, TPrintArea::Client);
+            Offset = {Client.left - Window.left, Client.top - Window.top};
+        }
+        for (int Y = 0; Y < Screen.Height; ++Y)
+            for (int X = 0; X < Screen.Width; ++X)
+                if (!PtInRegion(Region, X + Offset.x, Y + Offset.y))
+                    Print.Bits[static_cast<size_t>(Y) * Print.Width + X] = Screen.At(X, Y);
+    }
+    DeleteObject(Region);
+}
+}  // namespace
+
 std::string PrintDiffersFromScreen(HWND Wnd, TPrintRoute Route)
 {
     // The screen first: it finishes every paint pending, which the print must then match.
     const TPrintArea Area = Route == TPrintRoute::PrintClient ? TPrintArea::Client : TPrintArea::Window;
     const TPixels Screen = ScreenPixels(Wnd, Area);
-    return PixelsDiffer(Screen, PrintedPixels(Wnd, Route));
+    TPixels Print = PrintedPixels(Wnd, Route);
+    TakeScreenOutsideRegion(Wnd, Area, Screen, Print);
+    return PixelsDiffer(Screen, Print);
 }
 
 std::string PrintsDifferFromScreen(HWND Wnd, std::initializer_list<TPrintRoute> Routes)

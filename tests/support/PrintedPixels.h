@@ -8,7 +8,9 @@
 //                                      [&](HDC DC) { Box->PaintTo(DC, 0, 0); }), "");
 //
 // The window must be unobscured on the screen, and hold no caret (a caret is the system's,
-// drawn over the screen alone): give the focus elsewhere or hide it. On a difference, both pictures are written
+// drawn over the screen alone): give the focus elsewhere or hide it. Where a window region
+// cuts the window, the screen shows what lies behind it: only the region is compared. On a
+// difference, both pictures are written
 // as bitmaps to the temporary folder and the answer names them.
 #pragma once
 

@@ -75,15 +75,6 @@ void SwitchVisualStyle(HWND Handle, bool Off)
     if (TSetWindowThemeProc SetTheme = SetWindowThemeProc())
         Off ? SetTheme(Handle, L" ", L" ") : SetTheme(Handle, nullptr, nullptr);
 }
-
-// The visible child windows print over the window's picture at their places, the lowest
-// in the z-order first so that overlapping ones show as on the screen.
-void PrintChildWnds(HWND Wnd, HDC DC, LPARAM Flags)
-{
-    HWND Child = GetWindow(Wnd, GW_CHILD);
-    for (Child = Child ? GetWindow(Child, GW_HWNDLAST) : nullptr; Child; Child = GetWindow(Child, GW_HWNDPREV))
-        PrintAtItsPlace(Wnd, Child, DC, Flags);
-}
 }
 
 LRESULT CALLBACK SkinSubclassEntry(HWND, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR, DWORD_PTR RefData)
@@ -340,7 +331,7 @@ void TskMainWnd::Receive(TMessage& Message)
     WndProc(Message);
     Message.LParam = Flags;
     if (Print.DC() && !Detached && !(Print.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(WndHandle)))
-        PrintChildWnds(WndHandle, Print.DC(), Flags);
+        PrintChildWindows(WndHandle, Print.DC(), Flags);
 }
 
 // The replaced procedure knows only its unskinned look: the skinned client is the client
