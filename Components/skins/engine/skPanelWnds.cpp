@@ -6,6 +6,7 @@
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
@@ -99,7 +100,9 @@ void TskGroupBoxWnd::PaintGroupBox(HDC DC)
     BeginPaint(WndHandle, &Paint);
     SkinData->Updating = SkinData->IsUpdating();
     if (!SkinData->Updating) {
-        HDC Target = DC ? DC : GetWindowDC(WndHandle);
+        const TGivenOrOwnDC Given(WndHandle, DC, TOwnDCKind::Window);
+        HDC Target = Given.DC();
+        const TLeftToRightDC Unmirrored(Target);
         PrepareCache();
         const int Saved = SaveDC(Target);
         if (InDialog) {
@@ -114,8 +117,6 @@ void TskGroupBoxWnd::PaintGroupBox(HDC DC)
         RestoreDC(Target, Saved);
         if (auto* Owner = dynamic_cast<TWinControl*>(SkinData->OwnerControl))
             PaintGraphicChildren(Target, Owner, Point(0, 0));
-        if (!DC)
-            ReleaseDC(WndHandle, Target);
         SendParentPaintedToChildWnds(WndHandle);
     }
     EndPaint(WndHandle, &Paint);

@@ -12,6 +12,7 @@
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 
 using subclasstest::ControlSkinData;
@@ -517,5 +518,34 @@ TEST(PanelSubclass, ABorderedPanelShowsItsSkinnedFrameAtEachFramePaint)
         ReleaseDC(Panel->Handle(), Shown);
     }
     Sub->Free();
+    Form->Free();
+}
+
+// A group box and a dialog's panel in every state they show: each print gives the picture
+// the screen shows.
+TEST(GroupBoxSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
+{
+    using subclasstest::TShownState;
+    subclasstest::TScrollSkin Skin;
+    TForm* Form = MakeForm(220, 160);
+    Form->Show();
+    BringToFront(Form->Handle());
+    const subclasstest::TSubclassedKind GroupBox{"group box", "BUTTON", BS_GROUPBOX,
+                                                 [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+                                                     return New<TskGroupBoxWnd>(W, false, "EDIT", M, nullptr);
+                                                 },
+                                                 nullptr};
+    const subclasstest::TSubclassedKind DialogPanel{"dialog's panel", "STATIC", SS_LEFT,
+                                                    [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+                                                        return New<TskDlgPanelWnd>(W, false, "", M, nullptr);
+                                                    },
+                                                    nullptr};
+    EXPECT_EQ(subclasstest::PrintsDifferInStates(Form, Skin.Manager, {GroupBox},
+                                                 {TShownState::Still, TShownState::Hot, TShownState::Focused,
+                                                  TShownState::Disabled, TShownState::RightToLeft}),
+              "");
+    EXPECT_EQ(subclasstest::PrintsDifferInStates(Form, Skin.Manager, {DialogPanel},
+                                                 {TShownState::Still, TShownState::Hot, TShownState::Disabled}),
+              "");
     Form->Free();
 }
