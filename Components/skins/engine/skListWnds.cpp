@@ -211,6 +211,10 @@ void TskListViewWnd::WndProc(TMessage& Message)
         if (!SkinData->Updating)
             UpdateScrollInfo(true);
         break;
+    // The list sets its bars' ranges while it paints or prints its client, and the system
+    // then draws its own bars over the skinned ones on the screen: they are painted again.
+    case WM_PAINT:
+    case WM_PRINTCLIENT: UpdateScrollInfo(true); break;
     case WM_LBUTTONUP: ReleaseCapture(); break;
     case WM_PARENTNOTIFY: {
         const TWMParentNotify Notify{Sent};
