@@ -549,3 +549,36 @@ TEST(GroupBoxSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
               "");
     Form->Free();
 }
+
+// A tool bar with buttons, its divider above them, in every state: each print gives the
+// picture the screen shows, the divider and the whole client included.
+TEST(ToolBarSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
+{
+    using subclasstest::TShownState;
+    INITCOMMONCONTROLSEX Classes{sizeof(Classes), ICC_BAR_CLASSES};
+    InitCommonControlsEx(&Classes);
+    subclasstest::TScrollSkin Skin;
+    TForm* Form = MakeForm(220, 160);
+    Form->Show();
+    BringToFront(Form->Handle());
+    const subclasstest::TSubclassedKind ToolBar{
+        "tool bar", TOOLBARCLASSNAMEA, CCS_NORESIZE | TBSTYLE_LIST,
+        [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskToolBarWnd>(W, false, "EDIT", M, nullptr); },
+        [](HWND W) {
+            SendMessageA(W, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+            TBBUTTON Buttons[2]{};
+            for (int I = 0; I < 2; ++I) {
+                Buttons[I].iBitmap = I_IMAGENONE;
+                Buttons[I].idCommand = 100 + I;
+                Buttons[I].fsState = TBSTATE_ENABLED;
+                Buttons[I].fsStyle = BTNS_AUTOSIZE | BTNS_SHOWTEXT;
+                Buttons[I].iString = reinterpret_cast<INT_PTR>(I ? "Close" : "Open");
+            }
+            SendMessageA(W, TB_ADDBUTTONSA, 2, reinterpret_cast<LPARAM>(Buttons));
+        }};
+    EXPECT_EQ(subclasstest::PrintsDifferInStates(Form, Skin.Manager, {ToolBar},
+                                                 {TShownState::Still, TShownState::Hot, TShownState::Disabled,
+                                                  TShownState::RightToLeft}),
+              "");
+    Form->Free();
+}
