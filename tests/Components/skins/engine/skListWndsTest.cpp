@@ -528,3 +528,28 @@ TEST(ListViewSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
               "");
     Form->Free();
 }
+
+// A drop-down list showing its chosen item, in every state: each print gives the picture
+// the screen shows, the skinned field and its text included.
+TEST(ComboBoxSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
+{
+    using subclasstest::TShownState;
+    TListSkin Skin;
+    TForm* Form = MakeForm(220, 160);
+    Form->Show();
+    BringToFront(Form->Handle());
+    const subclasstest::TSubclassedKind Combo{"drop-down list", WC_COMBOBOXA, CBS_DROPDOWNLIST,
+                                              [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+                                                  return New<TskComboBoxWnd>(W, false, "EDIT", M, nullptr);
+                                              },
+                                              [](HWND W) {
+                                                  for (const char* Text : {"First", "Second"})
+                                                      SendMessageA(W, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text));
+                                                  SendMessageA(W, CB_SETCURSEL, 0, 0);
+                                              }};
+    EXPECT_EQ(subclasstest::PrintsDifferInStates(Form, Skin.Manager, {Combo},
+                                                 {TShownState::Still, TShownState::Hot, TShownState::Focused,
+                                                  TShownState::Disabled, TShownState::RightToLeft}),
+              "");
+    Form->Free();
+}
