@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -12,6 +14,7 @@
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/skSBUtils.h"
 #include "platform/ui/Forms.h"
+#include "tests/Components/skins/SubclassTestWindows.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
@@ -78,4 +81,28 @@ inline std::string PrintsDifferInStates(TForm* Form, TkSkinManager* Manager, con
         }
     return Found;
 }
+
+// A form shown in front, with a skin of Skin's kind, on which the kinds are made in turn.
+template <class TSkin = TScrollSkin>
+struct TPrintStage {
+    TPrintStage()
+    {
+        INITCOMMONCONTROLSEX Classes{sizeof(Classes), ICC_WIN95_CLASSES};
+        InitCommonControlsEx(&Classes);
+        Form = MakeForm(220, 160);
+        Form->Show();
+        BringToFront(Form->Handle());
+    }
+    ~TPrintStage() { Form->Free(); }
+    TPrintStage(const TPrintStage&) = delete;
+    TPrintStage& operator=(const TPrintStage&) = delete;
+
+    std::string PrintsDiffer(const std::vector<TSubclassedKind>& Kinds, std::initializer_list<TShownState> States)
+    {
+        return PrintsDifferInStates(Form, Skin.Manager, Kinds, States);
+    }
+
+    TSkin Skin;
+    TForm* Form = nullptr;
+};
 }  // namespace subclasstest

@@ -501,12 +501,7 @@ TEST(ComboBoxSubclass, BelowASimpleCombosListThePictureOfItsParentShows)
 TEST(ListViewSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
 {
     using subclasstest::TShownState;
-    INITCOMMONCONTROLSEX Classes{sizeof(Classes), ICC_LISTVIEW_CLASSES};
-    InitCommonControlsEx(&Classes);
-    subclasstest::TScrollSkin Skin;
-    TForm* Form = MakeForm(220, 160);
-    Form->Show();
-    BringToFront(Form->Handle());
+    subclasstest::TPrintStage<> Stage;
     const subclasstest::TSubclassedKind ListView{"list view", WC_LISTVIEWA, LVS_LIST | WS_HSCROLL,
                                                  [](HWND W, TkSkinManager* M) -> TskMainWnd* {
                                                      return New<TskListViewWnd>(W, true, "EDIT", M, nullptr);
@@ -522,11 +517,9 @@ TEST(ListViewSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
                                                                       reinterpret_cast<LPARAM>(&Item));
                                                      }
                                                  }};
-    EXPECT_EQ(subclasstest::PrintsDifferInStates(Form, Skin.Manager, {ListView},
-                                                 {TShownState::Still, TShownState::Hot, TShownState::Focused,
-                                                  TShownState::Disabled, TShownState::Scrolled}),
+    EXPECT_EQ(Stage.PrintsDiffer({ListView}, {TShownState::Still, TShownState::Hot, TShownState::Focused,
+                                              TShownState::Disabled, TShownState::Scrolled}),
               "");
-    Form->Free();
 }
 
 // A drop-down list showing its chosen item, in every state: each print gives the picture
@@ -534,10 +527,7 @@ TEST(ListViewSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
 TEST(ComboBoxSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
 {
     using subclasstest::TShownState;
-    TListSkin Skin;
-    TForm* Form = MakeForm(220, 160);
-    Form->Show();
-    BringToFront(Form->Handle());
+    subclasstest::TPrintStage<TListSkin> Stage;
     const subclasstest::TSubclassedKind Combo{"drop-down list", WC_COMBOBOXA, CBS_DROPDOWNLIST,
                                               [](HWND W, TkSkinManager* M) -> TskMainWnd* {
                                                   return New<TskComboBoxWnd>(W, false, "EDIT", M, nullptr);
@@ -547,9 +537,7 @@ TEST(ComboBoxSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
                                                       SendMessageA(W, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text));
                                                   SendMessageA(W, CB_SETCURSEL, 0, 0);
                                               }};
-    EXPECT_EQ(subclasstest::PrintsDifferInStates(Form, Skin.Manager, {Combo},
-                                                 {TShownState::Still, TShownState::Hot, TShownState::Focused,
-                                                  TShownState::Disabled, TShownState::RightToLeft}),
+    EXPECT_EQ(Stage.PrintsDiffer({Combo}, {TShownState::Still, TShownState::Hot, TShownState::Focused,
+                                           TShownState::Disabled, TShownState::RightToLeft}),
               "");
-    Form->Free();
 }

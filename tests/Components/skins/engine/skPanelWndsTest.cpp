@@ -526,10 +526,7 @@ TEST(PanelSubclass, ABorderedPanelShowsItsSkinnedFrameAtEachFramePaint)
 TEST(GroupBoxSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
 {
     using subclasstest::TShownState;
-    subclasstest::TScrollSkin Skin;
-    TForm* Form = MakeForm(220, 160);
-    Form->Show();
-    BringToFront(Form->Handle());
+    subclasstest::TPrintStage<> Stage;
     const subclasstest::TSubclassedKind GroupBox{"group box", "BUTTON", BS_GROUPBOX,
                                                  [](HWND W, TkSkinManager* M) -> TskMainWnd* {
                                                      return New<TskGroupBoxWnd>(W, false, "EDIT", M, nullptr);
@@ -540,14 +537,10 @@ TEST(GroupBoxSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
                                                         return New<TskDlgPanelWnd>(W, false, "", M, nullptr);
                                                     },
                                                     nullptr};
-    EXPECT_EQ(subclasstest::PrintsDifferInStates(Form, Skin.Manager, {GroupBox},
-                                                 {TShownState::Still, TShownState::Hot, TShownState::Focused,
-                                                  TShownState::Disabled, TShownState::RightToLeft}),
+    EXPECT_EQ(Stage.PrintsDiffer({GroupBox}, {TShownState::Still, TShownState::Hot, TShownState::Focused,
+                                              TShownState::Disabled, TShownState::RightToLeft}),
               "");
-    EXPECT_EQ(subclasstest::PrintsDifferInStates(Form, Skin.Manager, {DialogPanel},
-                                                 {TShownState::Still, TShownState::Hot, TShownState::Disabled}),
-              "");
-    Form->Free();
+    EXPECT_EQ(Stage.PrintsDiffer({DialogPanel}, {TShownState::Still, TShownState::Hot, TShownState::Disabled}), "");
 }
 
 // A tool bar with buttons, its divider above them, in every state: each print gives the
@@ -555,12 +548,7 @@ TEST(GroupBoxSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
 TEST(ToolBarSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
 {
     using subclasstest::TShownState;
-    INITCOMMONCONTROLSEX Classes{sizeof(Classes), ICC_BAR_CLASSES};
-    InitCommonControlsEx(&Classes);
-    subclasstest::TScrollSkin Skin;
-    TForm* Form = MakeForm(220, 160);
-    Form->Show();
-    BringToFront(Form->Handle());
+    subclasstest::TPrintStage<> Stage;
     const subclasstest::TSubclassedKind ToolBar{
         "tool bar", TOOLBARCLASSNAMEA, CCS_NORESIZE | TBSTYLE_LIST,
         [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskToolBarWnd>(W, false, "EDIT", M, nullptr); },
@@ -576,9 +564,7 @@ TEST(ToolBarSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
             }
             SendMessageA(W, TB_ADDBUTTONSA, 2, reinterpret_cast<LPARAM>(Buttons));
         }};
-    EXPECT_EQ(subclasstest::PrintsDifferInStates(Form, Skin.Manager, {ToolBar},
-                                                 {TShownState::Still, TShownState::Hot, TShownState::Disabled,
-                                                  TShownState::RightToLeft}),
+    EXPECT_EQ(Stage.PrintsDiffer({ToolBar}, {TShownState::Still, TShownState::Hot, TShownState::Disabled,
+                                             TShownState::RightToLeft}),
               "");
-    Form->Free();
 }

@@ -217,20 +217,13 @@ TEST(StatusBarSubclass, AnAmpersandInATextIsShownAsWritten)
 TEST(StatusBarSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
 {
     using subclasstest::TShownState;
-    INITCOMMONCONTROLSEX Classes{sizeof(Classes), ICC_BAR_CLASSES};
-    InitCommonControlsEx(&Classes);
-    subclasstest::TScrollSkin Skin;
-    TForm* Form = MakeForm(220, 160);
-    Form->Show();
-    BringToFront(Form->Handle());
+    subclasstest::TPrintStage<> Stage;
     const subclasstest::TSubclassedKind StatusBar{"status bar", STATUSCLASSNAMEA, 0,
                                                   [](HWND W, TkSkinManager* M) -> TskMainWnd* {
                                                       return New<TskStatusBarWnd>(W, false, "EDIT", M, nullptr);
                                                   },
                                                   nullptr};
-    EXPECT_EQ(subclasstest::PrintsDifferInStates(Form, Skin.Manager, {StatusBar},
-                                                 {TShownState::Still, TShownState::Hot, TShownState::Focused,
-                                                  TShownState::Disabled, TShownState::RightToLeft}),
+    EXPECT_EQ(Stage.PrintsDiffer({StatusBar}, {TShownState::Still, TShownState::Hot, TShownState::Focused,
+                                               TShownState::Disabled, TShownState::RightToLeft}),
               "");
-    Form->Free();
 }

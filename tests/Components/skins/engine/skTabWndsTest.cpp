@@ -571,12 +571,7 @@ TEST(PageControlSubclass, APageForgetsAManagerThatIsBeingFreed)
 TEST(TabControlSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
 {
     using subclasstest::TShownState;
-    INITCOMMONCONTROLSEX Classes{sizeof(Classes), ICC_TAB_CLASSES};
-    InitCommonControlsEx(&Classes);
-    subclasstest::TScrollSkin Skin;
-    TForm* Form = MakeForm(220, 160);
-    Form->Show();
-    BringToFront(Form->Handle());
+    subclasstest::TPrintStage<> Stage;
     const subclasstest::TSubclassedKind Tabs{"tab control", WC_TABCONTROLA, 0,
                                              [](HWND W, TkSkinManager* M) -> TskMainWnd* {
                                                  return New<TskTabControlWnd>(W, false, "EDIT", M, nullptr);
@@ -590,9 +585,7 @@ TEST(TabControlSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
                                                                   reinterpret_cast<LPARAM>(&Item));
                                                  }
                                              }};
-    EXPECT_EQ(subclasstest::PrintsDifferInStates(Form, Skin.Manager, {Tabs},
-                                                 {TShownState::Still, TShownState::Hot, TShownState::Focused,
-                                                  TShownState::Disabled}),
+    EXPECT_EQ(Stage.PrintsDiffer({Tabs},
+                                 {TShownState::Still, TShownState::Hot, TShownState::Focused, TShownState::Disabled}),
               "");
-    Form->Free();
 }
