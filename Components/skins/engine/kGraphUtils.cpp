@@ -502,6 +502,20 @@ void CopyBitmapChannel(TBitmap* Bmp32, TBitmap* Bmp8, int Channel, bool ToBmp8)
     }
 }
 
+void OpaqueExceptColour(TBitmap* Bmp32, uint32_t Key, const std::vector<bool>* Masked)
+{
+    if (!Bmp32 || Bmp32->PixelFormat() != pf32bit)
+        return;
+    for (int Y = 0; Y < Bmp32->Height(); ++Y) {
+        auto* Row = static_cast<uint32_t*>(Bmp32->ScanLine(Y));
+        for (int X = 0; X < Bmp32->Width(); ++X) {
+            const uint32_t Colour = Row[X] & 0xFFFFFF;
+            const bool Clear = Colour == Key || (Masked && (*Masked)[size_t(Y) * size_t(Bmp32->Width()) + size_t(X)]);
+            Row[X] = Clear ? Colour : Colour | 0xFF000000;
+        }
+    }
+}
+
 void TileGraphic(TCanvas* Canvas, const TRect& R, TGraphic* Graphic)
 {
     if (!Canvas || !Graphic || Graphic->Empty() || Graphic->Width() <= 0 || Graphic->Height() <= 0)
@@ -1320,11 +1334,23 @@ void PaintControlItemOnParent(TkCommonData* SkinData, TWinControl* Parent, bool 
     PaintControlItem(SkinData, CI, FillCenter, State, R, Offset, Bmp, UpdateCorners);
 }
 
+namespace {
+// A border pixel the window leaves out: the key colour of a 24-bit image; in a 32-bit one
+// (every PNG of a skin) alpha 0, whatever its colour, since nothing of the border shows
+// there. A PNG's clear pixels are seldom the key colour, and its clear white ones are
+// loaded as black; a pixel only partly clear is painted, so the window keeps it.
+bool CutFromWindow(const uint8_t* P, int Step)
+{
+    return Step == 4 ? P[3] == 0 : IsKeyPixel24(P);
+}
+}
+
 void AddMaskRegionParts(TAOR& Rects, int Width, const TkMaskData& Mask, int Y, bool Bottom)
 {
     TBitmap* Src = ImageSource(Mask);
-    if (!Mask.Manager || !PaintableImage(Mask) || !Is24(Src))
+    if (!Mask.Manager || !PaintableImage(Mask) || !Is24Or32(Src))
         return;
+    const int Step = BytesPerPixel(Src);
     const int CW = MaskCellWidth(Mask);
     const int CH = MaskCellHeight(Mask);
     const int FirstRow = Bottom ? CH - Mask.WB : 0;
@@ -1334,7 +1360,7 @@ void AddMaskRegionParts(TAOR& Rects, int Width, const TkMaskData& Mask, int Y, b
     auto ScanRuns = [&](const uint8_t* Line, int Row, int From, int To, int Shift) {
         int Run = -1;
         for (int X = From; X <= To; ++X) {
-            const bool Key = X < To && IsKeyPixel24(Line + 3 * (Mask.R.Left + X));
+            const bool Key = X < To && CutFromWindow(Line + Step * (Mask.R.Left + X), Step);
             if (Key && Run < 0)
                 Run = X;
             if (!Key && Run >= 0) {

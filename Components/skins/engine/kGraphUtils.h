@@ -83,6 +83,9 @@ void SumBitmaps(TBitmap* Dst, TBitmap* Src, uint8_t Alpha);
 void SumBitmapRect(TBitmap* Dst, TBitmap* Src, uint8_t Alpha, const TRect& SrcRect, TPoint P);
 // Byte Channel (0 blue .. 3 alpha) of each 32-bit pixel into the 8-bit image, or back.
 void CopyBitmapChannel(TBitmap* Bmp32, TBitmap* Bmp8, int Channel, bool ToBmp8);
+// Gives each pixel of a 32-bit bitmap its alpha: 0 where its colour (without alpha) is
+// Key or Masked (one flag a pixel, row by row, when given) marks it see-through, else 255.
+void OpaqueExceptColour(TBitmap* Bmp32, uint32_t Key, const std::vector<bool>* Masked = nullptr);
 // Covers R exactly with copies of Graphic from R's top-left corner. A bitmap is copied
 // tile by tile; any other graphic draws itself with the clip limited to R, and the
 // canvas's clip region is restored afterwards: left limited, it would cut away what the

@@ -828,9 +828,14 @@ TBitmap* TkSkinManager::LoadImageFile(const std::string& Name, bool Png, bool Ke
     if (Bmp->Width() <= 0 || Bmp->Height() <= 0)
         return nullptr;
     if (Png) {
-        if (Bmp->PixelFormat() != pf32bit)
-            Bmp->SetPixelFormat(pf32bit);
+        // White turns clear in PNGs with alpha only. One without alpha is opaque: widened to
+        // 32 bits, where painters and window regions read alpha 0 as clear, it is given
+        // alpha 255 but on its key-colour pixels, which stay see-through as in a bitmap.
         ClearWhitePixels(Bmp.get());
+        if (Bmp->PixelFormat() != pf32bit) {
+            Bmp->SetPixelFormat(pf32bit);
+            OpaqueExceptColour(Bmp.get(), static_cast<uint32_t>(SkinKeyColor));
+        }
     } else if (!Keep32) {
         Bmp->SetPixelFormat(pf24bit);
     }

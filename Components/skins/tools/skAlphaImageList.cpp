@@ -193,18 +193,6 @@ bool AnyAlpha(TBitmap* Bmp)
     return false;
 }
 
-// Alpha 255 on every pixel whose colour differs from Key (compared without alpha), except
-// those marked see-through in Masked (when given).
-void OpaqueExceptColour(TBitmap* Bmp, uint32_t Key, const std::vector<bool>* Masked = nullptr)
-{
-    for (int Y = 0; Y < Bmp->Height(); ++Y) {
-        uint32_t* Row = Row32(Bmp, Y);
-        for (int X = 0; X < Bmp->Width(); ++X)
-            if ((Row[X] & 0xFFFFFF) != Key && !(Masked && (*Masked)[size_t(Y) * size_t(Bmp->Width()) + size_t(X)]))
-                Row[X] |= 0xFF000000;
-    }
-}
-
 // The bottom-left pixel's colour as a 32-bit pixel value without alpha.
 uint32_t BottomLeftColour(TBitmap* Bmp)
 {

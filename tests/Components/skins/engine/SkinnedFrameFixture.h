@@ -100,14 +100,18 @@ inline TIcon* SolidIcon(TColor Color)
 }
 
 struct TFrameFixture {
-    // The border image has three state cells unless asked otherwise.
-    explicit TFrameFixture(int BorderCells = 3, const std::string& FormExtra = {}, const std::string& GlobalExtra = {})
+    // The border image has three state cells unless asked otherwise; Files are laid into
+    // the skin's folder beside its description and master bitmap.
+    explicit TFrameFixture(int BorderCells = 3, const std::string& FormExtra = {}, const std::string& GlobalExtra = {},
+                           const testskin::TItems& Files = {})
         : Manager(New<TkSkinManager>(nullptr))
     {
         skinfixture::TBmpHolder Master(skinfixture::MakeMaster());
         const std::string Text = FrameSkinText(BorderCells, FormExtra, GlobalExtra);
-        Skins.AddFolder("Frame", {{"Options.dat", testskin::TBytes(Text.begin(), Text.end())},
-                                  {"Master.bmp", testskin::BitmapFile(Master.get(), Skins.Scratch())}});
+        testskin::TItems Items = {{"Options.dat", testskin::TBytes(Text.begin(), Text.end())},
+                                  {"Master.bmp", testskin::BitmapFile(Master.get(), Skins.Scratch())}};
+        Items.insert(Items.end(), Files.begin(), Files.end());
+        Skins.AddFolder("Frame", Items);
         Manager->SetSkinDirectory(Skins.Root);
         Form = MakeForm<TFrameForm>(320, 200);
         Form->SetCaption("Skinned");

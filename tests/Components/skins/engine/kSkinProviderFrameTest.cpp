@@ -19,6 +19,7 @@
 #include "platform/ControlMessages.h"
 #include "platform/core/StringList.h"
 #include "platform/stdctrls/Menus.h"
+#include "tests/Components/skins/TestPngFiles.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/PrintedPixels.h"
@@ -112,6 +113,80 @@ TEST(SkinProviderFrame, TheRegionLeavesOutTheSkinsCornerPixels)
         EXPECT_FALSE(Fixture.InRegion(Out.X, Out.Y)) << Out.X << "," << Out.Y;
     for (TPoint In : {TPoint{Right / 2, 0}, TPoint{0, Bottom / 2}, TPoint{Right / 2, Bottom / 2}})
         EXPECT_TRUE(Fixture.InRegion(In.X, In.Y)) << In.X << "," << In.Y;
+}
+
+// A form whose border is a PNG: three 12 x 12 cells with margins of 4. With alpha, the
+// cells are opaque but for some pixels of the top and left edges: each cell's corner
+// pixels are clear, the top-left one white (a PNG's clear white is loaded as clear black);
+// right of and under it a clear pixel of another colour; then along the top a half clear
+// pixel, an opaque one of the key colour and, past the corner, a clear one in the edge.
+// Without alpha, as in any skin bitmap, the corner pixels are the key colour; the one
+// right of the top-left corner is white.
+constexpr TColor PngBorderColor = RGB(120, 130, 140);
+
+testpng::TBytes PngBorder(bool WithAlpha)
+{
+    testpng::TImage Png{36, 12, 8, uint8_t(WithAlpha ? 6 : 2), {}, {}};
+    for (int Y = 0; Y < 12; ++Y)
+        for (int X = 0; X < 36; ++X) {
+            const int CX = X % 12;
+            const bool Corner = (CX == 0 || CX == 11) && (Y == 0 || Y == 11);
+            const bool Beside = (CX == 1 && Y == 0) || (CX == 0 && Y == 1);
+            TColor Color = PngBorderColor;
+            uint16_t Alpha = 255;
+            if (!WithAlpha) {
+                Color = Corner ? TransparentColor : CX == 1 && Y == 0 ? clWhite : Color;
+                Png.Samples.insert(Png.Samples.end(), {GetRValue(Color), GetGValue(Color), GetBValue(Color)});
+                continue;
+            }
+            if (Corner || Beside || (CX == 4 && Y == 0))
+                Alpha = 0;
+            if (Beside)
+                Color = RGB(10, 20, 30);
+            if (CX == 0 && Y == 0)
+                Color = clWhite;
+            if (CX == 2 && Y == 0)
+                Alpha = 128;
+            if (CX == 3 && Y == 0)
+                Color = TransparentColor;
+            Png.Samples.insert(Png.Samples.end(), {GetRValue(Color), GetGValue(Color), GetBValue(Color), Alpha});
+        }
+    return testpng::File(Png, false);
+}
+
+// The window leaves out where the border shows nothing, and shows the border elsewhere.
+TEST(SkinProviderFrame, TheRegionLeavesOutTheClearCornerPixelsOfAPngBorder)
+{
+    struct TPixel {
+        int X, Y;
+        bool Cut;
+    };
+    struct TCase {
+        bool WithAlpha;
+        std::vector<TPixel> TopLeft;  // pixels of the window's top-left corner
+    };
+    const TCase Cases[] = {
+        {true, {{0, 0, true}, {1, 0, true}, {0, 1, true}, {2, 0, false}, {3, 0, false}, {4, 0, false}, {1, 1, false}}},
+        {false, {{0, 0, true}, {1, 0, false}, {0, 1, false}, {1, 1, false}}},
+    };
+    const std::string Section =
+        "[PNGFORM]\nCOLOR=" + std::to_string(FormColor) + "\nBORDERSMASK=!Border.png!3!0!0!4!4!4!4\n";
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.WithAlpha ? "with alpha" : "without alpha");
+        TFrameFixture Fixture(3, {}, Section, {{"Border.png", PngBorder(Case.WithAlpha)}});
+        Fixture.Form->Provider->SkinData()->SetSkinSection("PNGFORM");
+        Fixture.Show();
+        ASSERT_TRUE(Fixture.HasRegion());
+        for (const TPixel& Pixel : Case.TopLeft)
+            EXPECT_EQ(Fixture.InRegion(Pixel.X, Pixel.Y), !Pixel.Cut) << Pixel.X << "," << Pixel.Y;
+        const int Right = Fixture.Form->Width() - 1;
+        const int Bottom = Fixture.Form->Height() - 1;
+        for (TPoint Out : {TPoint{Right, 0}, TPoint{0, Bottom}, TPoint{Right, Bottom}})
+            EXPECT_FALSE(Fixture.InRegion(Out.X, Out.Y)) << Out.X << "," << Out.Y;
+        for (TPoint In : {TPoint{Right - 1, 0}, TPoint{Right / 2, Bottom / 2}})
+            EXPECT_TRUE(Fixture.InRegion(In.X, In.Y)) << In.X << "," << In.Y;
+        EXPECT_EQ(Fixture.Form->Provider->SkinData()->CacheBmp->Canvas()->Pixels(1, Bottom - 1), PngBorderColor);
+    }
 }
 
 // A maximised form hides its frame beyond the screen's edge; one kept smaller by its
