@@ -1509,7 +1509,7 @@ void TkPageControl::AfterSkinnedMessage(TMessage& Message)
         Data->SetUpdating(false);
         PaintSkinned(TWMPrint{Message}.DC(), true);
         // The pages and the tab scroller print themselves over it.
-        PrintChildWindows(this, TWMPrint{Message}.DC(), TWMPrint{Message}.Flags());
+        PrintChildWindows(Handle(), TWMPrint{Message}.DC(), TWMPrint{Message}.Flags());
         Message.Result = 1;
         return;
     case TCM_SETCURSEL:

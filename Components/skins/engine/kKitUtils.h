@@ -115,9 +115,13 @@ TRect GetClientRectInWindow(HWND Wnd);
 // Prints the visible window Part over the picture of Owner's window in DC, at the place
 // where Part stands in it.
 void PrintAtItsPlace(HWND Owner, HWND Part, HDC DC, LPARAM Flags);
-// With PRF_CHILDREN in Flags, prints each windowed child of Control over the picture of
-// Control's window in DC, at its place.
-void PrintChildWindows(TWinControl* Control, HDC DC, LPARAM Flags);
+// With PRF_CHILDREN in Flags, the visible child windows of Wnd (but Except) printed over
+// its picture in DC at their places, the lowest in the z-order first so that overlapping
+// ones show as on the screen.
+void PrintChildWindows(HWND Wnd, HDC DC, LPARAM Flags, HWND Except = nullptr);
+// The system's scroll bars of Wnd at their places in DC (whose origin is the window's), as
+// the system prints them with its frame.
+void PrintSystemScrollBars(HWND Wnd, HDC DC);
 void PrintFrameAndClient(HWND Wnd, TMessage& Message, const std::function<void(HDC)>& PaintFrame,
                          const std::function<void(HDC)>& PaintClient);
 // The heights (alTop, alBottom) or widths (alLeft, alRight) of the visible children with

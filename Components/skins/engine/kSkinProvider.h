@@ -328,6 +328,11 @@ private:
     void PaintMessage(TMessage& Message);
     void EraseBackground(TMessage& Message);
     void PrintForm(TMessage& Message);
+    void PrintFormClient(TMessage& Message);
+    bool Printable() const;
+    void PrintClientArea(HDC DC);
+    void PrintChildren(HDC DC, LPARAM Flags);
+    void PrintScrollBars(HDC DC);
     void ShowingChanged(TMessage& Message);
     void ShowWindowMessage(TMessage& Message);
     void MDIChildChanged(TMessage& Message);

@@ -272,7 +272,7 @@ void TkSkinProvider::DispatchSkinned(TMessage& Message)
         return;
     case 0x0093:
     case WM_ENTERIDLE: Message.Result = 0; return;
-    case WM_PRINTCLIENT: return;
+    case WM_PRINTCLIENT: PrintFormClient(Message); return;
     default: FSavedWndProc(Message); return;
     }
 }

@@ -5,6 +5,7 @@
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGlow.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
@@ -40,15 +41,6 @@ bool ShowsScrollBar(HWND Wnd, LONG_PTR Bit)
     return (GetWindowLongPtrA(Wnd, GWL_STYLE) & Bit) != 0;
 }
 
-// The window's DC with its layout left to right. The caption is built and hit-tested left
-// to right; a right-to-left window's DC would show the mirror image of the cache, so a
-// click where the close glyph shows would land on the icon.
-HDC UnmirroredWindowDC(HWND Wnd)
-{
-    HDC DC = GetWindowDC(Wnd);
-    SetLayout(DC, 0);
-    return DC;
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -628,13 +620,21 @@ void TskDialogWnd::PaintNonClient()
     // The cache first: rebuilding it asks for a new region.
     PrepareCache();
     UpdateRegion();
-    TBitmap* Cache = SkinData->CacheBmp.get();
-    if (!Cache)
+    if (!SkinData->CacheBmp)
         return;
+    HDC DC = UnmirroredWindowDC(WndHandle);
+    CopyFrame(DC);
+    ReleaseDC(WndHandle, DC);
+    SkinData->Updating = false;
+}
+
+// The frame and caption strips of the cache at their places in DC.
+void TskDialogWnd::CopyFrame(HDC DC)
+{
+    TBitmap* Cache = SkinData->CacheBmp.get();
     HDC Src = Cache->Canvas()->Handle();
     const int W = Cache->Width();
     const int H = Cache->Height();
-    HDC DC = UnmirroredWindowDC(WndHandle);
     const bool ThickFrame = (GetWindowLongPtrA(WndHandle, GWL_STYLE) & WS_THICKFRAME) != 0;
     if (BorderKind == dbPopup && ThickFrame) {
         constexpr int Strip = 3;
@@ -651,8 +651,34 @@ void TskDialogWnd::PaintNonClient()
         BitBlt(DC, W - Side, Top, Side, H - Top - Bottom, Src, W - Side, Top, SRCCOPY);
         BitBlt(DC, 0, H - Bottom, W, Bottom, Src, 0, H - Bottom, SRCCOPY);
     }
-    ReleaseDC(WndHandle, DC);
+}
+
+// The client's background from the cache at the origin of DC.
+void TskDialogWnd::CopyClient(HDC DC)
+{
+    if (TBitmap* Cache = SkinData->CacheBmp.get())
+        BitBlt(DC, 0, 0, ClientWidthOf(WndHandle), ClientHeightOf(WndHandle), Cache->Canvas()->Handle(),
+               ClientOffsetX(), NonClientTop(), SRCCOPY);
+}
+
+// The skinned frame and the client as the screen shows them: the system's own print would
+// draw its frame, which the skinned dialog never shows.
+void TskDialogWnd::Print(TMessage& Message)
+{
+    UpdateGeometry();
     SkinData->Updating = false;
+    PrepareCache();
+    if (!SkinData->CacheBmp)
+        return;
+    PrintFrameAndClient(
+        WndHandle, Message, [this](HDC DC) { CopyFrame(DC); },
+        [this](HDC DC) {
+            CopyClient(DC);
+            // What the dialog draws in its client itself.
+            auto W = reinterpret_cast<WPARAM>(DC);
+            LPARAM L = PRF_CLIENT;
+            CallPrevWndProc(WndHandle, WM_PRINTCLIENT, W, L);
+        });
 }
 
 void TskDialogWnd::EraseBackground(TMessage& Message)
@@ -664,10 +690,7 @@ void TskDialogWnd::EraseBackground(TMessage& Message)
     }
     SkinData->Updating = false;
     PrepareCache();
-    if (TBitmap* Cache = SkinData->CacheBmp.get()) {
-        BitBlt(TWMEraseBkgnd{Message}.DC(), 0, 0, ClientWidthOf(WndHandle), ClientHeightOf(WndHandle),
-               Cache->Canvas()->Handle(), ClientOffsetX(), NonClientTop(), SRCCOPY);
-    }
+    CopyClient(TWMEraseBkgnd{Message}.DC());
     SendParentPaintedToChildWnds(WndHandle);
     Message.Result = 1;
 }
@@ -908,6 +931,7 @@ bool TskDialogWnd::HandleSkinned(TMessage& Message)
     case WM_SETTEXT: return CaptionChanged(Message);
     case WM_PAINT: FirstPaint(); return false;
     case WM_ERASEBKGND: EraseBackground(Message); return true;
+    case WM_PRINT: Print(Message); return true;
     case WM_DRAWITEM: DrawItem(Message); return false;
     case WM_GETDLGCODE: Message.Result = 0; return true;
     case WM_WINDOWPOSCHANGED: PositionChanged(Message); return true;

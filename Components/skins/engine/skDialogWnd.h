@@ -148,6 +148,9 @@ private:
     void AddChildControls();
     void EraseBackground(TMessage& Message);
     void PaintNonClient();
+    void CopyFrame(HDC DC);
+    void CopyClient(HDC DC);
+    void Print(TMessage& Message);
     void UpdateRegion();
     void PaintTitle(TBitmap* Cache);
     void PlaceButtons();

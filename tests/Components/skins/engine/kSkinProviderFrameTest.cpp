@@ -21,6 +21,8 @@
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/TestPngFiles.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 
@@ -1789,3 +1791,45 @@ TEST(SkinProviderFrame, AFormWhoseSectionTheSkinLacksIsDrawnByTheSystemUntilItNa
     }
 }
 }  // namespace
+
+// A skinned form prints its skinned frame, caption and client as the screen shows them, in
+// each of its states.
+TEST(SkinProviderFrame, EveryPrintShowsWhatTheScreenShowsInEveryState)
+{
+    enum TState { Active, Inactive, Scrolled, Painting, WithChild, RightToLeft };
+    const std::pair<TState, const char*> States[] = {{Active, "active"},
+                                                     {Inactive, "inactive"},
+                                                     {Scrolled, "scrolled, bars shown"},
+                                                     {Painting, "drawn by its paint handler"},
+                                                     {WithChild, "with a child control"},
+                                                     {RightToLeft, "right to left"}};
+    for (const auto& [State, Name] : States) {
+        SCOPED_TRACE(Name);
+        skinframe::TFrameFixture F;
+        if (State == RightToLeft)
+            SetWindowLongPtrA(F.Form->Handle(), GWL_EXSTYLE,
+                              GetWindowLongPtrA(F.Form->Handle(), GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
+        if (State == Scrolled)
+            F.ScrollBothWays();
+        if (State == Painting)
+            F.Form->OnPaint = [Form = F.Form](TObject*) {
+                Form->Canvas()->Brush()->SetColor(RGB(10, 120, 200));
+                Form->Canvas()->FillRect(Rect(20, 20, 90, 60));
+            };
+        if (State == WithChild)
+            Place<TPlainBox>(F.Form, 30, 40, 60, 30)->SetColor(RGB(200, 40, 40));
+        F.Show();
+        BringToFront(F.Form->Handle());
+        if (State == Scrolled)
+            SendMessageA(F.Form->Handle(), WM_VSCROLL, SB_PAGEDOWN, 0);
+        if (State == Inactive)
+            SendMessageA(F.Form->Handle(), WM_NCACTIVATE, FALSE, 0);
+        Pump();
+        // The scrolled form's bars are the system's, which Wine's system print leaves out
+        // with the rest of the system frame: there its client alone is compared.
+        if (State == Scrolled)
+            EXPECT_EQ(PrintsDifferFromScreen(F.Form->Handle(), {TPrintRoute::PrintClient}), "");
+        else
+            EXPECT_EQ(PrintsDifferFromScreen(F.Form->Handle()), "");
+    }
+}

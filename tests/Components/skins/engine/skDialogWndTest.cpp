@@ -15,6 +15,7 @@
 #include "Components/skins/engine/skDials.h"
 #include "tests/Components/skins/engine/SkinnedDialogFixture.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 
@@ -707,4 +708,36 @@ TEST(DialogWindow, AltSpaceOpensTheSystemMenuBelowTheIcon)
     GetWindowRect(Wnd, &W);
     EXPECT_EQ(At.X, W.left + D->BorderWidth());
     EXPECT_EQ(At.Y, W.top + D->BorderHeight() + GetSystemMetrics(SM_CYSMICON));
+}
+
+// The skinned dialog prints its skinned frame and caption, and the client the screen shows
+// inside them, in each of its states.
+TEST(DialogWindow, EveryPrintShowsWhatTheScreenShowsInEveryState)
+{
+    enum TState { Active, HotClose, Inactive, RightToLeft };
+    const std::pair<TState, const char*> States[] = {{Active, "active"},
+                                                     {HotClose, "close button hot"},
+                                                     {Inactive, "inactive"},
+                                                     {RightToLeft, "right to left"}};
+    for (const auto& [State, Name] : States) {
+        SCOPED_TRACE(Name);
+        TSkinnedDialog Skinned(Sizeable);
+        TskDialogWnd* D = Skinned.Dialog;
+        ASSERT_TRUE(D);
+        HWND Wnd = Skinned.Window.Handle;
+        if (State == RightToLeft)
+            SetWindowLongPtrA(Wnd, GWL_EXSTYLE, GetWindowLongPtrA(Wnd, GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
+        ShowInFront(Wnd);
+        if (State == HotClose) {
+            const TPoint Close = Skinned.Centre(D->BtnClose.Bounds);
+            RECT W{};
+            GetWindowRect(Wnd, &W);
+            SetCursorPos(W.left + Close.X, W.top + Close.Y);
+            Skinned.Send(WM_NCMOUSEMOVE, HTCLOSE, Skinned.ScreenPoint(Close.X, Close.Y));
+        }
+        if (State == Inactive)
+            Skinned.Send(WM_NCACTIVATE, FALSE, 0);
+        Pump();
+        EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
+    }
 }
