@@ -12,6 +12,7 @@
 #include "Components/skins/engine/kKitUtils.h"
 #include "platform/ControlMessages.h"
 #include "platform/ImageList.h"
+#include "platform/Themes.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 
@@ -387,4 +388,26 @@ TEST(kCoolBar, ASkinnedBarPrintsItsClientAsItPaintsIt)
                 Differ += Printed->Canvas()->Pixels(X, Y) != Shown->Canvas()->Pixels(Client.Left + X, Client.Top + Y);
         EXPECT_EQ(Differ, 0);
     }
+}
+
+// The platform's visual style stays off for a skinned bar, also in a window made again: the
+// skin paints the bar and its bands' headers.
+TEST(kCoolBar, ASkinnedBarKeepsThePlatformsVisualStyleOffInAWindowMadeAgain)
+{
+    ASSERT_TRUE(ThemesInUse()) << "the system's visual styles are needed to see them switched off";
+    TOneSectionSkin Skin("TOOLBAR");
+    Skin.Manager->SkinData()->Active = true;
+    TCoolBarOnForm Fixture;
+    TkCoolBar* Bar = Fixture.Bar;
+    ASSERT_TRUE(Bar->SkinData()->Skinned());
+    Command(Bar, SMC_SETNEWSKIN, Skin.Param());
+    const auto Themed = [Bar] {
+        HTHEME Theme = ThemeService().OpenThemeData(Bar->Handle(), "Rebar");
+        ThemeService().CloseThemeData(Theme);
+        return Theme != nullptr;
+    };
+    ASSERT_FALSE(Themed()) << "the window the skin came to";
+    Bar->RecreateWnd();
+    Pump();
+    EXPECT_FALSE(Themed()) << "the window made again";
 }

@@ -10,6 +10,7 @@
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "platform/ImageList.h"
+#include "platform/Themes.h"
 #include "platform/stdctrls/ActnList.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
@@ -550,4 +551,27 @@ TEST(kCheckBox, ASkinnedBoxSwitchesItsVisualStyleOffAtAChangeOfItsUIState)
     Pump();
     EXPECT_GT(Box->ThemeChanges, Before);
     Form->Free();
+}
+
+// A skinned box keeps the platform's visual style off in a window made again, and its state.
+TEST(kCheckBox, ASkinnedBoxKeepsThePlatformsVisualStyleOffInAWindowMadeAgain)
+{
+    ASSERT_TRUE(ThemesInUse()) << "the system's visual styles are needed to see them switched off";
+    skinlook::TSkinnedLook Skin;
+    TBoxOnForm Fixture;
+    TkCheckBox* Box = Fixture.Box;
+    ASSERT_TRUE(Box->SkinData()->Skinned());
+    Box->SetChecked(true);
+    SendMessageA(Box->Handle(), WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    Pump();
+    const auto Themed = [Box] {
+        HTHEME Theme = ThemeService().OpenThemeData(Box->Handle(), "Button");
+        ThemeService().CloseThemeData(Theme);
+        return Theme != nullptr;
+    };
+    ASSERT_FALSE(Themed()) << "the first window";
+    Box->RecreateWnd();
+    Pump();
+    EXPECT_FALSE(Themed()) << "the window made again";
+    EXPECT_TRUE(Box->Checked());
 }

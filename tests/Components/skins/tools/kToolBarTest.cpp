@@ -20,6 +20,7 @@
 #include "Components/skins/tools/kSpeedButton.h"
 #include "Components/skins/tools/skAlphaImageList.h"
 #include "platform/ControlMessages.h"
+#include "platform/Themes.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
@@ -610,4 +611,25 @@ TEST(kToolBar, AButtonTheMouseLeftIsNotHotAtTheNextPaint)
         const TRect Client = GetClientRectInWindow(Bar->Handle());
         EXPECT_EQ(skinlook::WindowPixel(Bar, Client.Left + Over.X, Client.Top + Over.Y), TColor(0x334455));
     }
+}
+
+// The platform's visual style stays off for a skinned bar, in the window it was made with and
+// in a window made again (the skin draws the bar; a themed bar would paint its own look
+// between the skinned buttons).
+TEST(kToolBar, ASkinnedBarKeepsThePlatformsVisualStyleOffInAWindowMadeAgain)
+{
+    ASSERT_TRUE(ThemesInUse()) << "the system's visual styles are needed to see them switched off";
+    skinlook::TSkinnedLook Skin;
+    TBarOnForm Fixture;
+    TkToolBar* Bar = Fixture.Bar;
+    ASSERT_TRUE(Bar->SkinData()->Skinned());
+    const auto Themed = [Bar] {
+        HTHEME Theme = ThemeService().OpenThemeData(Bar->Handle(), "Toolbar");
+        ThemeService().CloseThemeData(Theme);
+        return Theme != nullptr;
+    };
+    EXPECT_FALSE(Themed()) << "the first window";
+    Bar->RecreateWnd();
+    Pump();
+    EXPECT_FALSE(Themed()) << "the window made again";
 }
