@@ -12,7 +12,6 @@
 #include "Components/skins/engine/kKitUtils.h"
 #include "platform/ControlMessages.h"
 #include "platform/ImageList.h"
-#include "platform/Themes.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 
@@ -401,11 +400,7 @@ TEST(kCoolBar, ASkinnedBarKeepsThePlatformsVisualStyleOffInAWindowMadeAgain)
     TkCoolBar* Bar = Fixture.Bar;
     ASSERT_TRUE(Bar->SkinData()->Skinned());
     Command(Bar, SMC_SETNEWSKIN, Skin.Param());
-    const auto Themed = [Bar] {
-        HTHEME Theme = ThemeService().OpenThemeData(Bar->Handle(), "Rebar");
-        ThemeService().CloseThemeData(Theme);
-        return Theme != nullptr;
-    };
+    const auto Themed = [Bar] { return VisualStyleOn(Bar->Handle(), "Rebar"); };
     ASSERT_FALSE(Themed()) << "the window the skin came to";
     Bar->RecreateWnd();
     Pump();

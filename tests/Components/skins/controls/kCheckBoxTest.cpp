@@ -10,7 +10,6 @@
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "platform/ImageList.h"
-#include "platform/Themes.h"
 #include "platform/stdctrls/ActnList.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
@@ -564,11 +563,7 @@ TEST(kCheckBox, ASkinnedBoxKeepsThePlatformsVisualStyleOffInAWindowMadeAgain)
     Box->SetChecked(true);
     SendMessageA(Box->Handle(), WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
     Pump();
-    const auto Themed = [Box] {
-        HTHEME Theme = ThemeService().OpenThemeData(Box->Handle(), "Button");
-        ThemeService().CloseThemeData(Theme);
-        return Theme != nullptr;
-    };
+    const auto Themed = [Box] { return VisualStyleOn(Box->Handle(), "Button"); };
     ASSERT_FALSE(Themed()) << "the first window";
     Box->RecreateWnd();
     Pump();

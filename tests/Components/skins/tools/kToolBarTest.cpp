@@ -20,7 +20,6 @@
 #include "Components/skins/tools/kSpeedButton.h"
 #include "Components/skins/tools/skAlphaImageList.h"
 #include "platform/ControlMessages.h"
-#include "platform/Themes.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
@@ -623,11 +622,7 @@ TEST(kToolBar, ASkinnedBarKeepsThePlatformsVisualStyleOffInAWindowMadeAgain)
     TBarOnForm Fixture;
     TkToolBar* Bar = Fixture.Bar;
     ASSERT_TRUE(Bar->SkinData()->Skinned());
-    const auto Themed = [Bar] {
-        HTHEME Theme = ThemeService().OpenThemeData(Bar->Handle(), "Toolbar");
-        ThemeService().CloseThemeData(Theme);
-        return Theme != nullptr;
-    };
+    const auto Themed = [Bar] { return VisualStyleOn(Bar->Handle(), "Toolbar"); };
     EXPECT_FALSE(Themed()) << "the first window";
     Bar->RecreateWnd();
     Pump();
