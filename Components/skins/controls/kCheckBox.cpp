@@ -541,8 +541,15 @@ void TkCheckBox::ToggleIfPressed()
 void TkCheckBox::HideSystemLook()
 {
     if (ThemesInUse() && !HasState(this, csDesigning))
-        if (TSetWindowThemeProc SetWindowTheme = SetWindowThemeProc())
-            SetWindowTheme(Handle(), L" ", L" ");
+        VisualStyleOff(Handle());
+}
+
+// A window made again comes with the platform's look.
+void TkCheckBox::CreateWnd()
+{
+    inherited::CreateWnd();
+    if (SkinData()->Skinned())
+        HideSystemLook();
 }
 
 // The print ends with the skinned picture: the button's own print would draw its plain box over it.

@@ -152,6 +152,12 @@ TSetWindowThemeProc SetWindowThemeProc()
     return ThemeLibrary().SetWindowTheme;
 }
 
+void VisualStyleOff(HWND Wnd)
+{
+    if (TSetWindowThemeProc SetWindowTheme = SetWindowThemeProc())
+        SetWindowTheme(Wnd, L" ", L" ");
+}
+
 bool ThemesInUse()
 {
     auto IsAppThemed = ThemeLibrary().IsAppThemed;

@@ -55,6 +55,9 @@ extern bool FormAnimationRunning;
 // The visual-styles entry point SetWindowTheme, nil where the platform lacks it.
 using TSetWindowThemeProc = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
 TSetWindowThemeProc SetWindowThemeProc();
+// Switches the platform's visual style off for the window, which the skin paints instead;
+// nothing where the platform lacks visual styles.
+void VisualStyleOff(HWND Wnd);
 // The application draws with visual styles.
 bool ThemesInUse();
 // The major version of the running Windows; 0 when the system does not tell it.

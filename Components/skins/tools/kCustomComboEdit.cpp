@@ -358,6 +358,8 @@ void TkCustomComboEdit::SetAlignment(TAlignment Value)
     if (FAlignment == Value)
         return;
     FAlignment = Value;
+    // The side is a style the edit's window takes when it is made.
+    RecreateWnd();
     SkinData()->Invalidate();
 }
 

@@ -68,6 +68,7 @@ public:
     int TopBorderWidth() const;
 
 protected:
+    void CreateWnd() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void WndProc(TMessage& Message) override;
 

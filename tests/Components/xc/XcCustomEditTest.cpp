@@ -18,6 +18,7 @@
 #include "tests/platform/ControlsFixture.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
+#include "tests/support/WindowRecreation.h"
 
 namespace {
 
@@ -546,4 +547,32 @@ TEST_F(XcCustomEdit, TheCaretStaysInSightThroughAFontChangeWhileFocused)
         EXPECT_TRUE(Edit->Caret()->Shown());
         EXPECT_TRUE(CaretInSight());
     }
+}
+
+// A focused edit whose window is made again shows its caret in the new window, where it
+// was, with the text and the selection it had; the focus never left, so nothing is told.
+TEST_F(XcCustomEdit, AWindowMadeAgainWhileFocusedShowsTheCaretAndKeepsTheSelection)
+{
+    Edit->SetText("abcdef");
+    Edit->SetFocus();
+    Pump();
+    Edit->SetSelStart(2);
+    Edit->SetSelLength(3);
+    Pump();
+    POINT Before{};
+    GetCaretPos(&Before);
+    TFocusEventLog Log(Edit);
+    EXPECT_EQ(RecreateWindow(Edit, true, Log), "");
+    GUITHREADINFO Info{};
+    Info.cbSize = sizeof Info;
+    ASSERT_TRUE(GetGUIThreadInfo(GetCurrentThreadId(), &Info));
+    EXPECT_EQ(Info.hwndCaret, Edit->Handle());
+    EXPECT_TRUE(Edit->Caret()->Shown());
+    POINT After{};
+    GetCaretPos(&After);
+    EXPECT_EQ(After.x, Before.x);
+    EXPECT_EQ(After.y, Before.y);
+    EXPECT_EQ(Edit->Text(), "abcdef");
+    EXPECT_EQ(Edit->SelStart(), 2);
+    EXPECT_EQ(Edit->SelLength(), 3);
 }

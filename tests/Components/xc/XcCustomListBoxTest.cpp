@@ -1,5 +1,6 @@
 #include "Components/xc/XcCustomListBox.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "tests/Components/xc/XcListTestSupport.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ShownLook.h"
+#include "tests/support/WindowRecreation.h"
 
 namespace {
 
@@ -648,5 +650,52 @@ TEST_F(XcCustomListBoxTest, F2WithoutACurrentItemStartsNoEdit)
         Press(List, VK_F2);
         EXPECT_EQ(List->Editor(), nullptr);
         EXPECT_TRUE(List->Focused());
+    }
+}
+
+// What is set while the list has no window reaches the window when it is made, as the same
+// change made with the window: the virtual count and the chosen row of a virtual list, and
+// the scroll width of a list that scrolls sideways.
+TEST_F(XcCustomListBoxTest, ChangesMadeWithoutAWindowReachTheNextOne)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TTestListBox*)> Change;
+    };
+    const TCase Cases[] = {
+        {"virtual count", [](TTestListBox* L) { L->SetVirtualCount(40); }},
+        {"virtual row chosen", [](TTestListBox* L) { L->SetItemIndex(30); }},
+        {"virtual top row", [](TTestListBox* L) { L->SetTopIndex(25); }},
+        {"wide item", [](TTestListBox* L) { L->Items()->Add("abcdefghijklmnopqrstuvwxyzabcdefghij"); }},
+        {"sideways off", [](TTestListBox* L) { L->SetTextMode(ltmClip); }},
+    };
+    Form->Show();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const bool Virtual = std::string(C.Name).starts_with("virtual");
+        const auto Make = [&]() -> TWinControl* {
+            auto* L = New<TTestListBox>(Form.get());
+            L->SetParent(Form.get());
+            L->SetBounds(140, 10, 120, 100);
+            L->OnData = [](TWinControl*, int Index, std::string& Data) { Data = "row " + std::to_string(Index); };
+            if (Virtual) {
+                L->SetVirtualMode(true);
+                L->SetVirtualCount(50);
+            } else {
+                L->SetTextMode(ltmHorzScroll);
+                L->Items()->Add("ab");
+            }
+            return L;
+        };
+        const auto Read = [](TWinControl* Control) {
+            auto* L = static_cast<TTestListBox*>(Control);
+            const HWND Wnd = L->Handle();
+            return "count " + std::to_string(SendMessageA(Wnd, LB_GETCOUNT, 0, 0)) + " chosen " +
+                   std::to_string(L->ItemIndex()) + " top " + std::to_string(L->TopIndex()) + " extent " +
+                   std::to_string(SendMessageA(Wnd, LB_GETHORIZONTALEXTENT, 0, 0));
+        };
+        const TWindowlessChange Run = ChangeWithAndWithoutWindow(
+            Make, [&](TWinControl* L) { C.Change(static_cast<TTestListBox*>(L)); }, Read);
+        EXPECT_EQ(Run.WithoutWindow, Run.WithWindow);
     }
 }

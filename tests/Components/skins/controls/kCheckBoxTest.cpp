@@ -637,3 +637,22 @@ TEST(kCheckBox, ASkinnedBoxSwitchesItsVisualStyleOffAtAChangeOfItsUIState)
     EXPECT_GT(Box->ThemeChanges, Before);
     Form->Free();
 }
+
+// A skinned box keeps the platform's visual style off in a window made again, and its state.
+TEST(kCheckBox, ASkinnedBoxKeepsThePlatformsVisualStyleOffInAWindowMadeAgain)
+{
+    ASSERT_TRUE(ThemesInUse()) << "the system's visual styles are needed to see them switched off";
+    skinlook::TSkinnedLook Skin;
+    TBoxOnForm Fixture;
+    TkCheckBox* Box = Fixture.Box;
+    ASSERT_TRUE(Box->SkinData()->Skinned());
+    Box->SetChecked(true);
+    SendMessageA(Box->Handle(), WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    Pump();
+    const auto Themed = [Box] { return VisualStyleOn(Box->Handle(), "Button"); };
+    ASSERT_FALSE(Themed()) << "the first window";
+    Box->RecreateWnd();
+    Pump();
+    EXPECT_FALSE(Themed()) << "the window made again";
+    EXPECT_TRUE(Box->Checked());
+}

@@ -20,6 +20,7 @@
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 #include "tests/support/ShownLook.h"
+#include "tests/support/WindowRecreation.h"
 
 namespace {
 struct TComboOnForm {
@@ -582,5 +583,75 @@ TEST(kCustomComboEdit, EveryPrintShowsWhatTheScreenShowsInEachState)
         EXPECT_EQ(skinprint::PrintsDifferFromScreen(Combo), "");
         // A press started above ends.
         Combo->Button()->Perform(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    }
+}
+
+namespace {
+// The side and read-only state the edit's window has, and its text.
+std::string EditWindowState(TkCustomComboEdit* Combo)
+{
+    const auto Style = static_cast<DWORD>(GetWindowLongA(Combo->Handle(), GWL_STYLE));
+    const char* Side = (Style & ES_CENTER) ? "centre" : (Style & ES_RIGHT) ? "right" : "left";
+    return std::string(Side) + ((Style & ES_READONLY) ? " read-only " : " ") + Combo->Text();
+}
+}
+
+// An alignment chosen while the edit has its window moves the text in the window too, as one
+// chosen before the window is made: the image and the focused edit show it on the same side.
+TEST(kCustomComboEdit, AnAlignmentChosenWithTheWindowReachesTheWindow)
+{
+    struct TCase {
+        const char* Name;
+        TAlignment First;
+        TAlignment Then;
+        const char* Shown;
+    };
+    const TCase Cases[] = {
+        {"right", taLeftJustify, taRightJustify, "right 2 seconds"},
+        {"centre", taLeftJustify, taCenter, "centre 2 seconds"},
+        {"back to the left", taRightJustify, taLeftJustify, "left 2 seconds"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TComboOnForm Fixture;
+        TkComboEdit* Combo = Fixture.Combo;
+        Combo->SetAlignment(C.First);
+        Combo->RecreateWnd();
+        Combo->SetText("2 seconds");
+        Pump();
+        Combo->SetAlignment(C.Then);
+        Pump();
+        EXPECT_EQ(EditWindowState(Combo), C.Shown);
+        EXPECT_TRUE(Combo->Focused()) << "the focus stays in the edit";
+    }
+}
+
+// What is set while the combo edit has no window reaches the window when it is made, as
+// the same change made with the window.
+TEST(kCustomComboEdit, ChangesMadeWithoutAWindowReachTheNextOne)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkCustomComboEdit*)> Change;
+    };
+    const TCase Cases[] = {
+        {"read-only", [](TkCustomComboEdit* E) { E->SetReadOnly(true); }},
+        {"no direct input", [](TkCustomComboEdit* E) { E->SetDirectInput(false); }},
+        {"direct input back",
+         [](TkCustomComboEdit* E) {
+             E->SetDirectInput(false);
+             E->SetDirectInput(true);
+         }},
+        {"right", [](TkCustomComboEdit* E) { E->SetAlignment(taRightJustify); }},
+        {"text", [](TkCustomComboEdit* E) { E->SetText("6 seconds"); }},
+    };
+    TComboOnForm Fixture;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const auto Make = [&Fixture]() -> TWinControl* { return Place<TkComboEdit>(Fixture.Form, 10, 90, 150, 21); };
+        const TWindowlessChange Run = ChangeWithAndWithoutWindow(
+            Make, [&](TWinControl* E) { C.Change(static_cast<TkCustomComboEdit*>(E)); },
+            [](TWinControl* E) { return EditWindowState(static_cast<TkCustomComboEdit*>(E)); });
+        EXPECT_EQ(Run.WithoutWindow, Run.WithWindow);
     }
 }
