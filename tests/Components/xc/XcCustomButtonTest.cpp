@@ -1,8 +1,10 @@
 #include "Components/xc/XcCustomButton.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include "platform/stdctrls/Menus.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/support/FreedMemory.h"
 
 namespace {
 
@@ -433,6 +436,40 @@ TEST_F(XcCustomButtonTest, AMenuItemThatFailsLeavesTheButtonReadyForTheNextClick
     Button->Click();
     EXPECT_EQ(Menu->Places.size(), 2u);
     EXPECT_EQ(Form->ModalResult(), mrNone);
+}
+
+// The click, the drop-down event and the item chosen from the menu are the caller's code:
+// any of them may free the button, which is then used no more.
+TEST_F(XcCustomButtonTest, AButtonFreedByItsClickItsDropDownOrItsMenuIsNotUsedAfterwards)
+{
+    enum TFreedBy : uint8_t { ByClick, ByDropDown, ByChosenItem };
+    const std::pair<const char*, TFreedBy> Cases[] = {{"its click", ByClick},
+                                                      {"its drop-down event", ByDropDown},
+                                                      {"the chosen item", ByChosenItem}};
+    Form->Show();
+    for (const auto& [Name, FreedBy] : Cases) {
+        SCOPED_TRACE(Name);
+        auto* Menu = New<TPopupMenu>(Form.get());
+        auto* Item = New<TMenuItem>(Menu);
+        Menu->Items()->Add(Item);
+        auto* Doomed = New<TXcButton>(Form.get());
+        Doomed->SetParent(Form.get());
+        Doomed->SetBounds(100, 10, 75, 25);
+        Doomed->SetDropDownMenu(Menu);
+        SetPopupMenuTracker([&](TPopupMenu*, TPoint) { return Item; });
+        {
+            TFreedMemoryWatch Watch;
+            switch (FreedBy) {
+            case ByClick: Doomed->OnClick = FreeingHandler(Doomed); break;
+            case ByDropDown: Doomed->OnDropDown = FreeingHandler(Doomed); break;
+            case ByChosenItem: Item->OnClick = FreeingHandler(Doomed); break;
+            }
+            Doomed->Click();
+        }
+        SetPopupMenuTracker({});
+        EXPECT_EQ(Doomed, nullptr);
+        Menu->Free();
+    }
 }
 
 TEST_F(XcCustomButtonTest, EachLinkedActionLendsItsOwnPicture)

@@ -1,0 +1,53 @@
+// Shows a use of an object after it was freed. While a watch lives, every block this thread
+// gives back through operator delete is filled with a pattern and held instead of released:
+// a virtual call through a freed object then jumps through an address that cannot exist
+// and faults, and a write into it stays there to be seen. When the watch ends (or at
+// Check()) each held block whose pattern changed fails the test with the number of bytes
+// written, and the blocks are released.
+//
+//   TFreedMemoryWatch Watch;
+//   Button->OnDropDown = FreeingHandler(Button, Form);  // frees the button, then its form
+//   Button->Click();                                    // a use of either after the free shows
+//   EXPECT_EQ(Button, nullptr);                         // the handler ran
+//
+// Blocks released by free() itself (the C libraries, the runtime's own) and those given back
+// by other threads go back at once: only operator delete can be taken over soundly, since
+// free() is the runtime's own and serves the runtime too. Keep a watch around the step that
+// may free, not a long test: every block is held until it ends.
+#pragma once
+
+#include "platform/core/ObjectModel.h"
+
+class TFreedMemoryWatch {
+public:
+    TFreedMemoryWatch();
+    ~TFreedMemoryWatch();
+    TFreedMemoryWatch(const TFreedMemoryWatch&) = delete;
+    TFreedMemoryWatch& operator=(const TFreedMemoryWatch&) = delete;
+
+    // Fails the test for every held block written since it was freed and releases them all;
+    // the watch goes on holding what is freed later.
+    void Check();
+
+private:
+    bool FWatching = false;
+};
+
+// A handler for any event (its arguments are ignored) that frees Owner and then, when given,
+// Form, and sets the pointers to nil, so that a test sees whether it ran. The handler touches
+// nothing of its own once it has freed: it may be held by the very object it frees.
+template <class TOwner>
+auto FreeingHandler(TOwner*& Owner)
+{
+    return [&Owner](auto&&...) { FreeAndNil(Owner); };
+}
+
+template <class TOwner, class TForm>
+auto FreeingHandler(TOwner*& Owner, TForm*& Form)
+{
+    return [&Owner, &Form](auto&&...) {
+        TForm** Later = &Form;
+        FreeAndNil(Owner);
+        FreeAndNil(*Later);
+    };
+}
