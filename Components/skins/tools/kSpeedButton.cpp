@@ -792,11 +792,16 @@ void TkSpeedButton::DropDown()
                             GiveHintsBack();
                         }};
     const TPoint Below = ClientToScreen(TPoint{0, Height() + 1});
+    // The chosen item may free the button; its destructor lets go of the menu link, the
+    // drop-down button and the hints it held.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     FDropdownMenu->Popup(Below.X, Below.Y);
+    DropDownMenuOpen = false;
+    if (!Alive())
+        return;
     if (MenuDropDownLink.Button == this)
         MenuDropDownLink = {};
     FMenuShowing = false;
-    DropDownMenuOpen = false;
     DropDownButton = nullptr;
     // The menu took the release of the press.
     GiveHintsBack();
@@ -875,7 +880,10 @@ bool TkSpeedButton::HandleSkinCommandMessage(TMessage& Message)
 
 void TkSpeedButton::DoMouseEnter()
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnMouseEnter, this);
+    if (!Alive())
+        return;
     TkCommonData* Data = SkinData();
     if (Data->MouseAbove)
         return;
@@ -888,7 +896,10 @@ void TkSpeedButton::DoMouseLeave()
     TkCommonData* Data = SkinData();
     if (!Data->MouseAbove)
         return;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnMouseLeave, this);
+    if (!Alive())
+        return;
     Data->MouseAbove = false;
     if (FState == bsDown)
         FState = bsUp;
@@ -898,6 +909,9 @@ void TkSpeedButton::DoMouseLeave()
 
 void TkSpeedButton::HandleSkinnedMessage(TMessage& Message)
 {
+    // The pointer's handlers, and the click or the menu that a press, a release or a key
+    // runs, may free the button.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TkCommonData* Data = SkinData();
     const bool Designing = HasState(this, csDesigning);
     switch (Message.Msg) {
@@ -931,9 +945,11 @@ void TkSpeedButton::HandleSkinnedMessage(TMessage& Message)
         break;
     case WM_CANCELMODE: GiveHintsBack(); break;
     }
-    if (CommonWndProc(Message, Data))
+    if (!Alive() || CommonWndProc(Message, Data))
         return;
     inherited::Dispatch(Message);
+    if (!Alive())
+        return;
     TkSkinManager* Manager = Data->GetSkinManager();
     switch (Message.Msg) {
     case WM_LBUTTONDOWN:
@@ -970,6 +986,8 @@ void TkSpeedButton::Dispatch(TMessage& Message)
         HandleSkinnedMessage(Message);
         return;
     }
+    // The pointer's handlers may free the button.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     switch (Message.Msg) {
     case CM_MOUSEENTER:
         if (Enabled() && !HasState(this, csDesigning)) {
@@ -981,7 +999,7 @@ void TkSpeedButton::Dispatch(TMessage& Message)
         if (Enabled() && !HasState(this, csDesigning)) {
             SkinData()->MouseAbove = false;
             Fire(OnMouseLeave, this);
-            if (FState == bsDown)
+            if (Alive() && FState == bsDown)
                 FState = bsUp;
         }
         break;
@@ -989,5 +1007,6 @@ void TkSpeedButton::Dispatch(TMessage& Message)
         GiveHintsBack();
         break;
     }
-    inherited::Dispatch(Message);
+    if (Alive())
+        inherited::Dispatch(Message);
 }
