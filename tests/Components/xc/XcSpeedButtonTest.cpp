@@ -1,11 +1,13 @@
 #include "Components/xc/XcSpeedButton.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/Components/xc/XcControlTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/StubThemes.h"
 
 namespace {
@@ -797,6 +800,61 @@ TEST_F(XcSpeedButtonTest, TheEnterColourShowsOnlyInTheHotToPressedStates)
     Button->SetEnterColorChange(false);
     Button->SetButtonState(gbHot);
     EXPECT_LE(InkOf(Button, clRed).Width(), 0);
+}
+
+// The press's, the release's and the double click's events, the click (also the first and
+// the repeated ones of a held button), the drop-down event and the item chosen from the menu
+// are the caller's code: each may free the button, which is then touched no more.
+TEST_F(XcSpeedButtonTest, AButtonFreedByItsEventsOrItsMenuIsNotUsedAfterwards)
+{
+    enum TFreedBy : uint8_t { ByPress, ByRelease, ByDoubleClick, ByClick, ByHeldClick, ByRepeat, ByDropDown, ByItem };
+    const std::pair<const char*, TFreedBy> Cases[] = {{"the press's event", ByPress},
+                                                      {"the release's event", ByRelease},
+                                                      {"the click", ByClick},
+                                                      {"the first click of a held button", ByHeldClick},
+                                                      {"a repeated click", ByRepeat},
+                                                      {"the double click's event", ByDoubleClick},
+                                                      {"the drop-down event", ByDropDown},
+                                                      {"the chosen item", ByItem}};
+    for (const auto& [Name, FreedBy] : Cases) {
+        SCOPED_TRACE(Name);
+        MakeForm();
+        // Only a latched button of a group hears its double click.
+        TXcSpeedButton* Doomed = Buttons[FreedBy == ByDoubleClick ? 'A' : 'C'];
+        auto* Menu = New<TPopupMenu>(Form.get());
+        auto* Item = New<TMenuItem>(Menu);
+        Menu->Items()->Add(Item);
+        if (FreedBy == ByDropDown || FreedBy == ByItem)
+            Doomed->SetDropDownMenu(Menu);
+        Doomed->SetRepeatedClick(FreedBy == ByHeldClick || FreedBy == ByRepeat);
+        if (FreedBy == ByRepeat)
+            Press(Doomed, 5, 5);
+        if (FreedBy == ByDoubleClick)
+            ClickAt(Doomed, 5);
+        SetPopupMenuTracker([&](TPopupMenu*, TPoint) { return Item; });
+        {
+            TFreedMemoryWatch Watch;
+            switch (FreedBy) {
+            case ByPress: Doomed->OnMouseDown = FreeingHandler(Doomed); break;
+            case ByRelease: Doomed->OnMouseUp = FreeingHandler(Doomed); break;
+            case ByDoubleClick: Doomed->OnDblClick = FreeingHandler(Doomed); break;
+            case ByDropDown: Doomed->OnDropDown = FreeingHandler(Doomed); break;
+            case ByItem: Item->OnClick = FreeingHandler(Doomed); break;
+            default: Doomed->OnClick = FreeingHandler(Doomed); break;
+            }
+            switch (FreedBy) {
+            case ByRepeat: TickTimer(Doomed->RepeatTimer()); break;
+            case ByDoubleClick: Doomed->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5)); break;
+            case ByHeldClick:
+            case ByPress:
+            case ByDropDown:
+            case ByItem: Press(Doomed, 5, 5); break;
+            default: ClickAt(Doomed, 5); break;
+            }
+        }
+        SetPopupMenuTracker({});
+        EXPECT_EQ(Doomed, nullptr);
+    }
 }
 
 class XcThemedSpeedButtonTest : public XcSpeedButtonTest {
