@@ -595,8 +595,11 @@ void TCustomComboBox::Change()
 
 void TCustomComboBox::Select()
 {
+    // The handler may free the box.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnSelect, this);
-    Change();
+    if (Alive())
+        Change();
 }
 
 void TCustomComboBox::DropDown()
@@ -613,6 +616,8 @@ void TCustomComboBox::CNCommand(TMessage& Message)
 {
     if (ControlState().Contains(csCreating))
         return;
+    // The handlers may free the box.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     switch (TWMCommand{Message}.NotifyCode()) {
     case CBN_DBLCLK: DblClick(); break;
     case CBN_EDITCHANGE: Change(); break;
@@ -623,7 +628,8 @@ void TCustomComboBox::CNCommand(TMessage& Message)
     case CBN_CLOSEUP:
         FDroppedDown = false;
         CloseUp();
-        Perform(CN_DROPDOWNCLOSED, 0, 0);
+        if (Alive())
+            Perform(CN_DROPDOWNCLOSED, 0, 0);
         break;
     case CBN_SELCHANGE: {
         const int Index = ItemIndex();
@@ -631,7 +637,8 @@ void TCustomComboBox::CNCommand(TMessage& Message)
         if (Index >= 0 && (FStyle == csDropDown || FStyle == csSimple))
             SetWindowTextA(FHandle, FItems->Strings(Index).c_str());
         Click();
-        Select();
+        if (Alive())
+            Select();
         break;
     }
     default: break;

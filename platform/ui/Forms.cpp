@@ -443,8 +443,10 @@ void TCustomForm::Close()
     if (!CloseQuery())
         return;
     TCloseAction Action = caHide;
+    // A handler may free the form instead of asking for it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     DoClose(Action);
-    if (Action == caNone)
+    if (!Alive() || Action == caNone)
         return;
     if (Application && Application->MainForm() == this) {
         Application->Terminate();
@@ -987,8 +989,10 @@ void TCustomForm::SendCancelMode(TControl* Sender)
 bool TCustomForm::IsShortCut(TWMKey Message)
 {
     bool Handled = false;
+    // A handler that frees the form has taken the key.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnShortCut, Message, Handled);
-    if (Handled)
+    if (Handled || !Alive())
         return true;
     const TMainMenuSupport& Support = MainMenuSupport();
     return FMenu && Support.IsShortCut && Support.IsShortCut(FMenu, Message);

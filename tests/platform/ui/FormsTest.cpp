@@ -7,6 +7,7 @@
 #include "platform/Application.h"
 #include "platform/CommandLine.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -180,6 +181,28 @@ TEST(Forms, CloseDoesWhatOnCloseDecides)
         EXPECT_EQ(Freed, C.Freed) << int(C.Action);
         if (!Freed)
             Form->Free();
+    }
+}
+
+// The close event and the short-cut event are the caller's code: a handler that frees the
+// form instead of asking for it leaves nothing of the form in use.
+TEST(Forms, AFormFreedByItsCloseOrShortCutHandlerIsNotUsedAfterwards)
+{
+    for (const bool ByShortCut : {false, true}) {
+        SCOPED_TRACE(ByShortCut ? "the short-cut event" : "the close event");
+        TForm* Form = MakeForm(100, 60);
+        Form->Show();
+        {
+            TFreedMemoryWatch Watch;
+            if (ByShortCut) {
+                Form->OnShortCut = FreeingHandler(Form);
+                Form->Perform(CN_KEYDOWN, 'A', 0);
+            } else {
+                Form->OnClose = FreeingHandler(Form);
+                Form->Close();
+            }
+        }
+        EXPECT_EQ(Form, nullptr);
     }
 }
 
