@@ -459,7 +459,10 @@ void TXcBaseGraphicButton::MouseMove(TShiftState Shift, int X, int Y)
     // A move inside catches up on a missed enter; it is not a new one.
     if (!FMouseEntered) {
         FMouseEntered = true;
+        const TLifeFlag::TWatch Alive = LifeWatch();
         TXcBaseControl::DoMouseEnter();
+        if (!Alive())
+            return;
     }
     if (FState == gbUp && FHotTrack)
         SetButtonState(gbHot);
@@ -540,8 +543,10 @@ void TXcBaseGraphicButton::DoMouseEnter()
     if (FUseHitTest)
         return;
     FMouseEntered = true;
+    // The handler may free the button.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TXcBaseControl::DoMouseEnter();
-    if (HasState(this, csDesigning))
+    if (!Alive() || HasState(this, csDesigning))
         return;
     const bool HotChecked = FState == gbDown && HasHotCheckedLook();
     if ((FState == gbUp || HotChecked) && FHotTrack && Enabled())
@@ -551,7 +556,11 @@ void TXcBaseGraphicButton::DoMouseEnter()
 void TXcBaseGraphicButton::DoMouseExit()
 {
     FMouseEntered = false;
+    // The handler may free the button.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TXcBaseControl::DoMouseExit();
+    if (!Alive())
+        return;
     if (!HasState(this, csDesigning)) {
         const bool HotChecked = FState == gbDown && HasHotCheckedLook();
         if (FState == gbHot || HotChecked)

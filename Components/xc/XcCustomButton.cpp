@@ -517,10 +517,12 @@ void TXcCustomButton::MouseEnterMessage(TMessage& Message)
     TButton::Dispatch(Message);
     if (HasState(this, csDesigning))
         return;
-    // A button last drawn pressed (or disabled, or hot) does not announce the mouse.
+    // A button last drawn pressed (or disabled, or hot) does not announce the mouse. The
+    // handler may free the button.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (FFaceState == 0)
         Fire(OnMouseEnter, this);
-    if (!FMouseInside)
+    if (Alive() && !FMouseInside)
         ShowHot(true);
 }
 
@@ -529,7 +531,11 @@ void TXcCustomButton::MouseLeaveMessage(TMessage& Message)
     TButton::Dispatch(Message);
     if (HasState(this, csDesigning))
         return;
+    // The handler may free the button.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnMouseExit, this);
+    if (!Alive())
+        return;
     if (FMouseInside)
         ShowHot(false);
     if (FHideHint && Application)

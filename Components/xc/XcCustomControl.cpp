@@ -440,7 +440,11 @@ void TXcCustomControl::ApplyFaceHot(bool Value)
 
 void TXcCustomControl::DoMouseEnter()
 {
+    // The handler may free the control.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnMouseEnter, this);
+    if (!Alive())
+        return;
     if (FFaceController && !FFaceHot)
         ApplyFaceHot(true);
     FMouseInside = true;

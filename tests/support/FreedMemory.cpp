@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,8 @@ constexpr unsigned char Poison = 0xA5;
 struct THeldBlock {
     unsigned char* At;
     size_t Size;
+    // What the block held once spoiled, when it keeps its contents; nil when filled.
+    unsigned char* Copy;
 };
 
 // The blocks held back, in memory of the C runtime's own: growing this list must not free
@@ -50,13 +53,35 @@ struct THeldBlocks {
 // The thread whose frees are held, 0 while no watch lives; only that thread touches Held.
 std::atomic<DWORD> WatchingThread{0};
 THeldBlocks Held;
+TFreedMemoryMode Mode = fmPoison;
 
 size_t WrittenBytes(const THeldBlock& Block)
 {
     size_t Written = 0;
     for (size_t I = 0; I < Block.Size; ++I)
-        Written += Block.At[I] != Poison;
+        Written += Block.At[I] != (Block.Copy ? Block.Copy[I] : Poison);
     return Written;
+}
+
+// Fills the block, or spoils its first word and keeps a copy of it all; false when no copy
+// could be made.
+bool Spoil(THeldBlock& Block)
+{
+    if (Mode == fmPoison) {
+        std::memset(Block.At, Poison, Block.Size);
+        return true;
+    }
+    std::memset(Block.At, Poison, std::min(Block.Size, sizeof(void*)));
+    Block.Copy = static_cast<unsigned char*>(std::malloc(Block.Size ? Block.Size : 1));
+    if (Block.Copy)
+        std::memcpy(Block.Copy, Block.At, Block.Size);
+    return Block.Copy != nullptr;
+}
+
+void Release(const THeldBlock& Block)
+{
+    std::free(Block.Copy);
+    std::free(Block.At);
 }
 
 void FreeOrHold(void* Memory) noexcept
@@ -67,20 +92,21 @@ void FreeOrHold(void* Memory) noexcept
         std::free(Memory);
         return;
     }
-    const THeldBlock Block{static_cast<unsigned char*>(Memory), _msize(Memory)};
-    std::memset(Block.At, Poison, Block.Size);
-    if (!Held.Add(Block))
-        std::free(Memory);
+    THeldBlock Block{static_cast<unsigned char*>(Memory), _msize(Memory), nullptr};
+    if (!Spoil(Block) || !Held.Add(Block))
+        Release(Block);
 }
 
 }  // namespace
 
-TFreedMemoryWatch::TFreedMemoryWatch()
+TFreedMemoryWatch::TFreedMemoryWatch(TFreedMemoryMode AMode)
 {
     DWORD None = 0;
     FWatching = WatchingThread.compare_exchange_strong(None, GetCurrentThreadId());
     if (!FWatching)
         ADD_FAILURE() << "a freed-memory watch is already running";
+    else
+        Mode = AMode;
 }
 
 TFreedMemoryWatch::~TFreedMemoryWatch()
@@ -103,7 +129,7 @@ void TFreedMemoryWatch::Check()
         if (const size_t Written = WrittenBytes(Block))
             ADD_FAILURE() << Written << " of the " << Block.Size
                           << " bytes of a freed block were written after it was freed";
-        std::free(Block.At);
+        Release(Block);
     }
     Checked.Release();
     WatchingThread = Watching;

@@ -1,14 +1,20 @@
 // Shows a use of an object after it was freed. While a watch lives, every block this thread
-// gives back through operator delete is filled with a pattern and held instead of released:
-// a virtual call through a freed object then jumps through an address that cannot exist
-// and faults, and a write into it stays there to be seen. When the watch ends (or at
-// Check()) each held block whose pattern changed fails the test with the number of bytes
-// written, and the blocks are released.
+// gives back through operator delete is held instead of released, and spoiled: filled with a
+// pattern, so that a virtual call through a freed object jumps through an address that cannot
+// exist and faults, a pointer read from it leads nowhere, and a write into it stays there to
+// be seen. When the watch ends (or at Check()) each held block that was written since it was
+// freed fails the test with the number of bytes written, and the blocks are released.
 //
 //   TFreedMemoryWatch Watch;
 //   Button->OnDropDown = FreeingHandler(Button, Form);  // frees the button, then its form
 //   Button->Click();                                    // a use of either after the free shows
 //   EXPECT_EQ(Button, nullptr);                         // the handler ran
+//
+// The pattern also steers the code that reads a freed flag (every flag reads as set). Where a
+// write hides behind such a test, TFreedMemoryWatch Watch(fmKeepContents) spoils only the
+// first word of each block (a freed object's table of virtual functions) and keeps the rest as
+// it was, as a freed block stays until the heap hands it out again: the code after the call
+// then takes the path it takes in the program, and a copy of each block shows what it wrote.
 //
 // Blocks released by free() itself (the C libraries, the runtime's own) and those given back
 // by other threads go back at once: only operator delete can be taken over soundly, since
@@ -16,11 +22,15 @@
 // may free, not a long test: every block is held until it ends.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/core/ObjectModel.h"
+
+enum TFreedMemoryMode : uint8_t { fmPoison, fmKeepContents };
 
 class TFreedMemoryWatch {
 public:
-    TFreedMemoryWatch();
+    explicit TFreedMemoryWatch(TFreedMemoryMode Mode = fmPoison);
     ~TFreedMemoryWatch();
     TFreedMemoryWatch(const TFreedMemoryWatch&) = delete;
     TFreedMemoryWatch& operator=(const TFreedMemoryWatch&) = delete;

@@ -438,14 +438,16 @@ TEST_F(XcCustomButtonTest, AMenuItemThatFailsLeavesTheButtonReadyForTheNextClick
     EXPECT_EQ(Form->ModalResult(), mrNone);
 }
 
-// The click, the drop-down event and the item chosen from the menu are the caller's code:
-// any of them may free the button, which is then used no more.
-TEST_F(XcCustomButtonTest, AButtonFreedByItsClickItsDropDownOrItsMenuIsNotUsedAfterwards)
+// The click, the drop-down event, the item chosen from the menu and the pointer's coming and
+// going are the caller's code: any of them may free the button, which is then used no more.
+TEST_F(XcCustomButtonTest, AButtonFreedByItsClickItsDropDownItsMenuOrThePointerIsNotUsedAfterwards)
 {
-    enum TFreedBy : uint8_t { ByClick, ByDropDown, ByChosenItem };
+    enum TFreedBy : uint8_t { ByClick, ByDropDown, ByChosenItem, ByEnter, ByExit };
     const std::pair<const char*, TFreedBy> Cases[] = {{"its click", ByClick},
                                                       {"its drop-down event", ByDropDown},
-                                                      {"the chosen item", ByChosenItem}};
+                                                      {"the chosen item", ByChosenItem},
+                                                      {"the pointer's coming", ByEnter},
+                                                      {"the pointer's leaving", ByExit}};
     Form->Show();
     for (const auto& [Name, FreedBy] : Cases) {
         SCOPED_TRACE(Name);
@@ -458,13 +460,20 @@ TEST_F(XcCustomButtonTest, AButtonFreedByItsClickItsDropDownOrItsMenuIsNotUsedAf
         Doomed->SetDropDownMenu(Menu);
         SetPopupMenuTracker([&](TPopupMenu*, TPoint) { return Item; });
         {
-            TFreedMemoryWatch Watch;
+            // A freed button's state, left as it was, leads to what the pointer's handling
+            // would write.
+            TFreedMemoryWatch Watch(FreedBy == ByEnter || FreedBy == ByExit ? fmKeepContents : fmPoison);
             switch (FreedBy) {
             case ByClick: Doomed->OnClick = FreeingHandler(Doomed); break;
             case ByDropDown: Doomed->OnDropDown = FreeingHandler(Doomed); break;
             case ByChosenItem: Item->OnClick = FreeingHandler(Doomed); break;
+            case ByEnter: Doomed->OnMouseEnter = FreeingHandler(Doomed); break;
+            case ByExit: Doomed->OnMouseExit = FreeingHandler(Doomed); break;
             }
-            Doomed->Click();
+            if (FreedBy == ByEnter || FreedBy == ByExit)
+                Doomed->Perform(FreedBy == ByEnter ? CM_MOUSEENTER : CM_MOUSELEAVE, 0, 0);
+            else
+                Doomed->Click();
         }
         SetPopupMenuTracker({});
         EXPECT_EQ(Doomed, nullptr);

@@ -17,6 +17,7 @@
 #include "platform/core/StringList.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/StubThemes.h"
 
 namespace {
@@ -283,6 +284,28 @@ TEST_F(XcCustomControlTest, AFaceControllerReplacesColourAndTransparencyByState)
     Control->SetFaceController(nullptr);
     EXPECT_TRUE(Controller.Clients().empty());
     EXPECT_EQ(Control->GetFaceColor(), clBlue);
+}
+
+// The pointer's coming and leaving are the caller's code: either handler may free the
+// control, which is then touched no more.
+TEST_F(XcCustomControlTest, AControlFreedByAHandlerOfThePointerIsNotUsedAfterwards)
+{
+    for (const bool Leaving : {false, true}) {
+        SCOPED_TRACE(Leaving ? "leaving" : "coming");
+        TTestControl* Doomed = New<TTestControl>(Form.get());
+        Doomed->SetParent(Form.get());
+        if (Leaving)
+            Doomed->Perform(CM_MOUSEENTER, 0, 0);
+        {
+            TFreedMemoryWatch Watch;
+            if (Leaving)
+                Doomed->OnMouseExit = FreeingHandler(Doomed);
+            else
+                Doomed->OnMouseEnter = FreeingHandler(Doomed);
+            Doomed->Perform(Leaving ? CM_MOUSELEAVE : CM_MOUSEENTER, 0, 0);
+        }
+        EXPECT_EQ(Doomed, nullptr);
+    }
 }
 
 TEST_F(XcCustomControlTest, AtDesignTimeThePaintingShowsTheDashedOutline)
