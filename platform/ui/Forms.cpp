@@ -946,12 +946,19 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control)
         return false;
     if (FFocusedControl != Control) {
         // The controls that lose the focus, innermost first, then those that gain it,
-        // outermost first. A handler that moves the focus again ends the walk.
+        // outermost first. A handler that moves the focus again ends the walk, and so does
+        // one that frees the form or the control gaining the focus. A control freed while it
+        // lost the focus has already handed it to its parent.
+        const TLifeFlag::TWatch FormAlive = LifeWatch();
+        const TLifeFlag::TWatch TargetAlive = Control->LifeWatch();
+        const auto Ended = [&] { return !FormAlive() || !TargetAlive() || FFocusCount != Count; };
         while (FFocusedControl && !FFocusedControl->ContainsControl(Control)) {
+            const TLifeFlag::TWatch LeavingAlive = FFocusedControl->LifeWatch();
             FFocusedControl->Perform(CM_EXIT, 0, 0);
-            if (FFocusCount != Count)
+            if (Ended())
                 return false;
-            FFocusedControl = FFocusedControl->Parent();
+            if (LeavingAlive())
+                FFocusedControl = FFocusedControl->Parent();
         }
         while (FFocusedControl != Control) {
             TWinControl* Next = Control;
@@ -959,7 +966,7 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control)
                 Next = Next->Parent();
             FFocusedControl = Next;
             Next->Perform(CM_ENTER, 0, 0);
-            if (FFocusCount != Count)
+            if (Ended())
                 return false;
         }
     }
