@@ -500,11 +500,15 @@ void TXcCustomCalendar::Dispatch(TMessage& Message)
     case WM_LBUTTONDBLCLK: {
         if (Showing() && !Focused() && CanFocus())
             SetFocus();
+        // The press's event and the choice of a date may free the calendar.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         TXcCustomPanelFill::Dispatch(Message);
         const int X = TWMMouse{Message}.XPos();
         const int Y = TWMMouse{Message}.YPos();
-        SelectAt(X, Y);
-        Fire(OnMouseClick, this, mbLeft, TShiftState{}, X, Y);
+        if (Alive())
+            SelectAt(X, Y);
+        if (Alive())
+            Fire(OnMouseClick, this, mbLeft, TShiftState{}, X, Y);
         return;
     }
     case WM_GETDLGCODE:
@@ -551,7 +555,11 @@ void TXcCustomCalendar::StepMonth(int Delta)
 
 void TXcCustomCalendar::KeyDown(uint16_t& Key, TShiftState Shift)
 {
+    // The key's event may free the calendar.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TXcCustomPanelFill::KeyDown(Key, Shift);
+    if (!Alive())
+        return;
     const TDateTime Before = Date();
     const bool Rowwise = FDayDirection == ddLeftRight;
     const int Length = CalendarMonthLength(FYear, FMonth);
