@@ -308,17 +308,8 @@ void TXcBaseGraphicButton::CreateTimer(int Index, uint16_t Interval, std::functi
         [this, Handler = std::move(Handler)](TObject*) {
             // The tick may click, and the click's handler free the button: its count of
             // running ticks is then gone with it.
-            const TLifeFlag::TWatch Alive = LifeWatch();
-            ++FTicking;
-            try {
-                Handler();
-            } catch (...) {
-                if (Alive())
-                    --FTicking;
-                throw;
-            }
-            if (Alive())
-                --FTicking;
+            const TRestoreWhileAlive Ticking(FTicking, FTicking + 1, LifeWatch());
+            Handler();
         },
         true, FUseGlobalTimer));
 }
