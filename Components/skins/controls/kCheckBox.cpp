@@ -403,9 +403,14 @@ bool TkCheckBox::FollowFocusAndPointer(TMessage& Message)
     }
 }
 
+// The focus's handlers, the click and the events below may free the box: nothing of it is
+// touched once they did.
 void TkCheckBox::FocusEntered(TMessage& Message)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
+    if (!Alive())
+        return;
     SkinData()->BGChanged = true;
     if (FFadeTimer)
         FFadeTimer->StepFade();
@@ -419,7 +424,10 @@ void TkCheckBox::FocusLeft(TMessage& Message)
     FPressed = false;
     StopFade();
     SendMessageA(Handle(), WM_SETREDRAW, 0, 0);
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
+    if (!Alive())
+        return;
     SendMessageA(Handle(), WM_SETREDRAW, 1, 0);
     TkCommonData* Data = SkinData();
     Data->Focused = false;
@@ -462,8 +470,11 @@ bool TkCheckBox::SpacePressed(TMessage& Message)
     if (FReadOnly)
         return true;
     FPressed = true;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (CanFocus())
         SetFocus();
+    if (!Alive())
+        return true;
     Repaint();
     uint16_t Code = Key.CharCode();
     Fire(OnKeyDown, this, Code, TShiftState{});
@@ -474,9 +485,11 @@ bool TkCheckBox::KeyReleased(TMessage& Message)
 {
     if (FReadOnly)
         return true;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     ToggleIfPressed();
     uint16_t Code = TWMKey{Message}.CharCode();
-    Fire(OnKeyUp, this, Code, TShiftState{});
+    if (Alive())
+        Fire(OnKeyUp, this, Code, TShiftState{});
     return true;
 }
 
@@ -486,8 +499,11 @@ bool TkCheckBox::ButtonPressed(TMessage& Message)
         return true;
     FPressed = true;
     RepaintFading(aeMouseDown);
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (CanFocus())
         SetFocus();
+    if (!Alive())
+        return true;
     const TPoint P = TWMMouse{Message}.Pos();
     if (Message.Msg == WM_LBUTTONDBLCLK)
         Fire(OnDblClick, this);
@@ -500,9 +516,11 @@ bool TkCheckBox::ButtonReleased(TMessage& Message)
 {
     if (FReadOnly)
         return true;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     ToggleIfPressed();
     const TPoint P = TWMMouse{Message}.Pos();
-    Fire(OnMouseUp, this, mbLeft, TShiftState{}, P.X, P.Y);
+    if (Alive())
+        Fire(OnMouseUp, this, mbLeft, TShiftState{}, P.X, P.Y);
     return true;
 }
 

@@ -323,9 +323,17 @@ TEST(StdCtrls, ComboBoxTellsTheUsersChoiceButNotChangesInCode)
 // its control or its form, and nothing freed is used afterwards.
 TEST(StdCtrls, AControlOrFormFreedByAHandlerOfTheUsersChoiceIsNotUsedAfterwards)
 {
-    enum TFreedBy : uint8_t { ClickFreesTheButton, ClickFreesTheForm, ComboClick, ComboSelect, ComboCloseUp };
+    enum TFreedBy : uint8_t {
+        ClickFreesTheButton,
+        ClickFreesTheForm,
+        CheckBoxClick,
+        ComboClick,
+        ComboSelect,
+        ComboCloseUp
+    };
     const std::pair<const char*, TFreedBy> Cases[] = {{"a push button's click frees it", ClickFreesTheButton},
                                                       {"a push button's click frees its form", ClickFreesTheForm},
+                                                      {"a check box's click frees it", CheckBoxClick},
                                                       {"a combo box's click frees it", ComboClick},
                                                       {"a combo box's choice frees it", ComboSelect},
                                                       {"a combo box's closing list frees it", ComboCloseUp}};
@@ -334,23 +342,28 @@ TEST(StdCtrls, AControlOrFormFreedByAHandlerOfTheUsersChoiceIsNotUsedAfterwards)
         TForm* Form = MakeForm(240, 80);
         auto* Button = Place<TButton>(Form, 8, 8, 75, 25);
         auto* Combo = Place<TComboBox>(Form, 90, 8, 120, 21);
+        auto* Box = Place<TCheckBox>(Form, 8, 40, 97, 17);
         Combo->SetStyle(csDropDownList);
         Combo->Items()->SetCommaText("One,Two");
         Form->Show();
-        TControl* Freed = FreedBy == ClickFreesTheButton ? static_cast<TControl*>(Button) : Combo;
+        TControl* Freed = FreedBy == ClickFreesTheButton ? static_cast<TControl*>(Button)
+                          : FreedBy == CheckBoxClick     ? static_cast<TControl*>(Box)
+                                                         : Combo;
         {
             TFreedMemoryWatch Watch;
             switch (FreedBy) {
             case ClickFreesTheButton: Button->OnClick = FreeingHandler(Freed); break;
             case ClickFreesTheForm: Button->OnClick = FreeingHandler(Form); break;
+            case CheckBoxClick: Box->OnClick = FreeingHandler(Freed); break;
             case ComboClick: Combo->OnClick = FreeingHandler(Freed); break;
             case ComboSelect: Combo->OnSelect = FreeingHandler(Freed); break;
             case ComboCloseUp: Combo->OnCloseUp = FreeingHandler(Freed); break;
             }
             switch (FreedBy) {
             case ClickFreesTheButton:
-            case ClickFreesTheForm: {
-                HWND Wnd = Button->Handle();
+            case ClickFreesTheForm:
+            case CheckBoxClick: {
+                HWND Wnd = FreedBy == CheckBoxClick ? Box->Handle() : Button->Handle();
                 SendMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
                 SendMessageA(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
                 break;
