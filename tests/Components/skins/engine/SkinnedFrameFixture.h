@@ -116,7 +116,7 @@ struct TFrameFixture {
     }
     ~TFrameFixture()
     {
-        Form->Free();
+        FreeObject(Form);
         Manager->Free();
     }
 
