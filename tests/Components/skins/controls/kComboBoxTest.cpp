@@ -11,6 +11,7 @@
 #include "Components/skins/engine/skListWnds.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -36,7 +37,7 @@ struct TComboOnForm {
     }
     ~TComboOnForm()
     {
-        if (Combo->DroppedDown())
+        if (Combo && Combo->DroppedDown())
             Combo->SetDroppedDown(false);
         Pump();
         Form->Free();
@@ -99,6 +100,38 @@ TEST(kComboBox, StylesKeepTheirItemsSelectionAndText)
         PressKey(Fixture.KeyWindow(), VK_DOWN);
         EXPECT_EQ(Combo->ItemIndex(), 4) << StyleName(Style);
         EXPECT_EQ(Fixture.Changes, 1) << StyleName(Style);
+    }
+}
+
+// The key's event and the user's choice are the caller's code: a handler may free the box,
+// which is then touched no more; plain and skinned.
+TEST(kComboBox, ABoxFreedByItsKeyOrTheUsersChoiceIsNotUsedAfterwards)
+{
+    for (const bool Skinned : {false, true}) {
+        for (const bool ByChoice : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << (ByChoice ? "the choice" : "the key") << (Skinned ? ", skinned" : ", plain"));
+            std::optional<skinlook::TSkinnedLook> Skin;
+            if (Skinned)
+                Skin.emplace();
+            TComboOnForm Fixture(csDropDownList);
+            TkComboBox*& Combo = Fixture.Combo;
+            ASSERT_EQ(Combo->SkinData()->Skinned(), Skinned);
+            HWND Wnd = Combo->Handle();
+            {
+                TFreedMemoryWatch Watch;
+                if (ByChoice) {
+                    Combo->OnSelect = FreeingHandler(Combo);
+                    SendMessageA(Wnd, CB_SETCURSEL, 2, 0);
+                    SendMessageA(GetParent(Wnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(Wnd), CBN_SELCHANGE),
+                                 reinterpret_cast<LPARAM>(Wnd));
+                } else {
+                    Combo->OnKeyDown = FreeingHandler(Combo);
+                    SendMessageA(Wnd, WM_KEYDOWN, VK_DOWN, 1);
+                }
+            }
+            EXPECT_EQ(Combo, nullptr);
+        }
     }
 }
 
