@@ -339,10 +339,14 @@ void TkScrollBox::WndProc(TMessage& Message)
 {
     if (Message.Msg == SM_SKINCMD && HandleOwnSkinCommand(Message))
         return;
+    // The pointer's handlers may free the box.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (Message.Msg == CM_MOUSEENTER)
         Fire(OnMouseEnter, this);
     if (Message.Msg == CM_MOUSELEAVE)
         Fire(OnMouseLeave, this);
+    if (!Alive())
+        return;
     if (ControlIsReady(this) && SkinData()->Skinned() && SkinnedWndProc(Message))
         return;
     inherited::WndProc(Message);
