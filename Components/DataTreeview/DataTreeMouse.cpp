@@ -469,7 +469,7 @@ void TBaseDataTree::HandleMouseDblClick(TMessage& Message, const THitInfo& HitIn
         // from one of the others by them.
         DoColumnDblClick(HitInfo.Column, KeysToShiftState(TWMMouse{Message}.Keys()), HitInfo);
     PDataNode Node = HitInfo.Node;
-    if (!Node)
+    if (!Node || !Alive())
         return;
     if (HitInfo.Positions.Contains(htOnItemCheckbox)) {
         BeginMouseCheck(Node);

@@ -3,9 +3,11 @@
 #include "tests/browser/BrowserTestAccess.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browser/DialogHelpers.h"
@@ -23,6 +25,7 @@
 #include "tarnobject/TarnMenus.h"
 #include "tests/browser/WatchedList.h"
 #include "tests/kelbox/KelBoxesFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -872,6 +875,68 @@ TEST_F(BrowserCommandsTest, ClicksOnARowWithoutColumnsReachTheSelectHooks)
         Case.Act();
         EXPECT_EQ(Clicked, Case.Clicked);
         EXPECT_EQ(DoubleClicked, Case.DoubleClicked);
+    }
+}
+
+// The select hooks and the delete command's handler are the caller's code: one may free the
+// browser's form, and with it the browser, which is then touched no more.
+TEST_F(BrowserCommandsTest, ABrowserFreedByItsSelectHooksOrItsCommandsIsNotUsedAfterwards)
+{
+    enum TFreedBy : uint8_t { ByClick, ByDoubleClick, ByEnter, ByDelete };
+    const std::pair<const char*, TFreedBy> Cases[] = {{"a click's hook", ByClick},
+                                                      {"a double click's hook", ByDoubleClick},
+                                                      {"Enter's hook", ByEnter},
+                                                      {"the delete command", ByDelete}};
+    for (const auto& [Name, FreedBy] : Cases) {
+        SCOPED_TRACE(Name);
+        auto* Host = New<TForm>(Application);
+        Host->SetBounds(60, 60, 400, 300);
+        auto* Frame = New<TTarnBrowser>(Host);
+        Frame->SetParent(Host);
+        Frame->SetAlign(alClient);
+        Frame->SetAsListView(true);
+        Frame->SetRootObject(Root);
+        Frame->SetTreeEditAllowed(true);
+        Host->Show();
+        Host->Update();
+        auto* Rows = Frame->STreeView1;
+        Frame->SelectNode(Frame->FindNode(B));
+        Rows->SetFocus();
+        HWND Wnd = Rows->Handle();
+        const TRect Label = Rows->GetDisplayRect(Frame->FindNode(B), Rows->FocusedColumn(), true);
+        const LPARAM At = MAKELPARAM((Label.Left + Label.Right) / 2, (Label.Top + Label.Bottom) / 2);
+        {
+            TFreedMemoryWatch Watch;
+            const auto Frees = FreeingHandler(Host);
+            switch (FreedBy) {
+            case ByClick: Frame->OnSelectClick = Frees; break;
+            case ByDoubleClick:
+            case ByEnter: Frame->OnSelectDblClick = Frees; break;
+            case ByDelete:
+                Frame->OnDelete = [Frees](TTarnObject*, uint32_t, int32_t, bool& DoDefault) {
+                    DoDefault = true;
+                    Frees();
+                };
+                break;
+            }
+            switch (FreedBy) {
+            case ByClick:
+                SendMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, At);
+                SendMessageA(Wnd, WM_LBUTTONUP, 0, At);
+                break;
+            case ByDoubleClick:
+                SendMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, At);
+                SendMessageA(Wnd, WM_LBUTTONUP, 0, At);
+                SendMessageA(Wnd, WM_LBUTTONDBLCLK, MK_LBUTTON, At);
+                if (IsWindow(Wnd))
+                    SendMessageA(Wnd, WM_LBUTTONUP, 0, At);
+                break;
+            default: SendMessageA(Wnd, WM_KEYDOWN, FreedBy == ByEnter ? VK_RETURN : VK_DELETE, 1);
+            }
+        }
+        EXPECT_EQ(Host, nullptr);
+        if (Host)
+            Host->Free();
     }
 }
 

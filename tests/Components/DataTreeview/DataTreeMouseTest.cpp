@@ -396,15 +396,16 @@ TEST_F(MouseTest, AKitDragPressReleasedInPlaceIsANodeClick)
     EXPECT_EQ(ClickedNodes, std::vector<PDataNode>{nullptr});
 }
 
-// The press's, the node click's and the double click's events and the item chosen from the
-// tree's context menu are the caller's code: each may free the tree's form, and with it the
+// The press's, the node click's, the double click's and the column double click's events and
+// the item chosen from the tree's context menu are the caller's code: each may free the tree's form, and with it the
 // tree, which is then touched no more.
 TEST_F(MouseTest, ATreeFreedByAHandlerOfItsMouseIsNotUsedAfterwards)
 {
-    enum TFreedBy : uint8_t { ByPress, ByNodeClick, ByDoubleClick, ByMenuItem };
+    enum TFreedBy : uint8_t { ByPress, ByNodeClick, ByDoubleClick, ByColumnDoubleClick, ByMenuItem };
     const std::pair<const char*, TFreedBy> Cases[] = {{"the press's event", ByPress},
                                                       {"the node click", ByNodeClick},
                                                       {"the double click's event", ByDoubleClick},
+                                                      {"the column double click's event", ByColumnDoubleClick},
                                                       {"the context menu's item", ByMenuItem}};
     for (const auto& [Name, FreedBy] : Cases) {
         SCOPED_TRACE(Name);
@@ -427,6 +428,7 @@ TEST_F(MouseTest, ATreeFreedByAHandlerOfItsMouseIsNotUsedAfterwards)
             case ByPress: Tree->OnMouseDown = FreeingHandler(Host); break;
             case ByNodeClick: Tree->OnNodeClick = FreeingHandler(Host); break;
             case ByDoubleClick: Tree->OnDblClick = FreeingHandler(Host); break;
+            case ByColumnDoubleClick: Tree->OnColumnDblClick = FreeingHandler(Host); break;
             case ByMenuItem:
                 Tree->OnGetPopupMenu = [Menu](TBaseDataTree*, PDataNode, TColumnIndex, TPoint, bool&,
                                               TPopupMenu*& Chosen) { Chosen = Menu; };
@@ -434,7 +436,8 @@ TEST_F(MouseTest, ATreeFreedByAHandlerOfItsMouseIsNotUsedAfterwards)
                 break;
             }
             const bool Right = FreedBy == ByMenuItem;
-            const UINT Press = FreedBy == ByDoubleClick ? WM_LBUTTONDBLCLK : Right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
+            const bool Double = FreedBy == ByDoubleClick || FreedBy == ByColumnDoubleClick;
+            const UINT Press = Double ? WM_LBUTTONDBLCLK : Right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
             SendMessageA(Wnd, Press, Right ? MK_RBUTTON : MK_LBUTTON, At);
             if (IsWindow(Wnd))
                 SendMessageA(Wnd, Right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, At);
