@@ -322,7 +322,7 @@ private:
     // window's extra bytes hold, guarded; without one, to the default procedure.
     static LRESULT CALLBACK SocketWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
     void HandleSelectEvent(TMessage& Message);
-    void DrainReceived(uint16_t Error, TNetSocketOptions Options);
+    bool DrainReceived(uint16_t Error, TNetSocketOptions Options);
     bool CloseHandleRetrying();
     // A new handle of the resolved type and protocol; a refusal is reported as
     // FunctionName's.
