@@ -514,12 +514,18 @@ int TCustomForm::ShowModal()
     FFormState.Include(fsModal);
     HWND WasActive = GetActiveWindow();
     std::vector<HWND> Disabled = DisableTaskWindows(Handle());
+    // The loop carries out what waits, and the close's handlers run: either may free the
+    // form (its owner freed). The other windows then come back all the same, and the form
+    // answers Cancel without being touched.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     auto Restore = [&] {
-        Hide();
+        if (Alive())
+            Hide();
         EnableTaskWindows(Disabled);
         if (WasActive && IsWindow(WasActive))
             SetActiveWindow(WasActive);
-        FFormState.Exclude(fsModal);
+        if (Alive())
+            FFormState.Exclude(fsModal);
         if (Application)
             Application->ModalFinished();
     };
@@ -529,19 +535,22 @@ int TCustomForm::ShowModal()
         FModalResult = mrNone;
         do {
             int Answer = DialogService().ShowModal(this, [this] { return RunModalLoop(); });
+            if (!Alive())
+                break;
             // A service that answers nothing closes the form as Cancel does.
             FModalResult = Answer != mrNone ? Answer : mrCancel;
             if (Application && Application->Terminated())
                 break;
             CloseModal();
-        } while (FModalResult == mrNone);
-        SendMessageA(Handle(), CM_DEACTIVATE, 0, 0);
+        } while (Alive() && FModalResult == mrNone);
+        if (Alive())
+            SendMessageA(Handle(), CM_DEACTIVATE, 0, 0);
     } catch (...) {
         Restore();
         throw;
     }
     Restore();
-    return FModalResult;
+    return Alive() ? FModalResult : mrCancel;
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle Value)

@@ -206,6 +206,30 @@ TEST(Forms, AFormFreedByItsCloseOrShortCutHandlerIsNotUsedAfterwards)
     }
 }
 
+// The modal loop carries out what waits, a posted release of the form's owner too: a form
+// freed in its own loop answers Cancel, is touched no more, and the other windows come back.
+TEST(Forms, AModalFormFreedInItsOwnLoopAnswersCancelAndGivesTheOtherWindowsBack)
+{
+    TForm* Other = MakeForm(100, 60);
+    Other->Show();
+    TForm* Owner = MakeForm(100, 60);
+    auto* Modal = New<TForm>(Owner);
+    int Answer = mrNone;
+    {
+        TFreedMemoryWatch Watch;
+        ScriptedDialogs().AnswerShowModal([&](TObject*) {
+            EXPECT_FALSE(IsWindowEnabled(Other->Handle()));
+            FreeAndNil(Owner);
+            return mrOk;
+        });
+        Answer = Modal->ShowModal();
+    }
+    EXPECT_EQ(Owner, nullptr);
+    EXPECT_EQ(Answer, mrCancel);
+    EXPECT_TRUE(IsWindowEnabled(Other->Handle()));
+    Other->Free();
+}
+
 TEST(Forms, TheBorderStyleMakesTheWindowStyle)
 {
     struct TCase {
