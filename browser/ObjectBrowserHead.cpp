@@ -18,6 +18,10 @@ TObjectBrowserHeader::TObjectBrowserHeader(TComponent* AOwner) : TPropsFrame(AOw
     BackBtn->SetHint("Back");
     BackBtn->SetFlat(true);
     BackBtn->SetButtonStyle(tbsDropDown);
+    BackBtn->SetBlend(30);
+    BackBtn->SetSpacing(0);
+    BackBtn->SkinData()->SetSkinSection("TOOLBUTTON");
+    BackBtn->SetDisabledGlyphKind({});
     BackBtn->SetBounds(kPanel->ClientWidth() - 40, 2, 38, 23);
     BackBtn->SetAnchors({akTop, akRight});
     BackBtn->SetParent(kPanel);

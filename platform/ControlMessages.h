@@ -434,6 +434,8 @@ struct TWMSysCommand {
     TMessage& Message;
     uint32_t CmdType() const { return static_cast<uint32_t>(Message.WParam); }
     TPoint Pos() const { return LParamToPoint(Message.LParam); }
+    // SC_KEYMENU: the character typed with Alt (' ' asks for the system menu).
+    char Key() const { return static_cast<char>(Message.LParam); }
 };
 
 // WM_ACTIVATE: the kind of activation (WA_*), whether the window is minimised, and the

@@ -536,10 +536,12 @@ void TBrush::Assign(TPersistent* Source)
 
 void TBrush::SetColor(TColor Value)
 {
-    if (Value == FColor)
+    // A bsClear brush given a colour is solid, its own colour too: setting a colour means
+    // wanting to paint, whatever the brush was last used for (a caption written with a clear
+    // brush leaves its colour behind).
+    if (Value == FColor && FStyle != bsClear)
         return;
     FColor = Value;
-    // A bsClear brush with a colour is solid: setting a colour means wanting to paint.
     if (FStyle == bsClear)
         FStyle = bsSolid;
     Change();

@@ -9,7 +9,6 @@
 // have one and otherwise an integer. A reader takes, before a column's list, the order
 // number an item may carry.
 #include <algorithm>
-#include <array>
 #include <iterator>
 #include <optional>
 #include <span>
@@ -210,8 +209,17 @@ TValue ReadValue(TStream* Stream, const TColumnProperty& Property)
     InvalidValue();
 }
 
-// One column as read, by the index of its properties in the table.
-using TColumnValues = std::array<std::optional<TValue>, PropertyCount>;
+// One column as read: the properties the value gives, by their index in the table. Only
+// what the value holds is kept, so that what a value makes grows with its bytes: an item
+// of no property is two bytes.
+using TColumnValues = std::vector<std::pair<size_t, TValue>>;
+
+const TValue* ValueOf(const TColumnValues& Values, size_t Index)
+{
+    const auto Found =
+        std::find_if(Values.begin(), Values.end(), [&](const auto& Entry) { return Entry.first == Index; });
+    return Found == Values.end() ? nullptr : &Found->second;
+}
 
 TColumnValues ReadColumnValues(TStream* Stream)
 {
@@ -219,10 +227,13 @@ TColumnValues ReadColumnValues(TStream* Stream)
     for (std::string Name = ReadShortName(Stream); !Name.empty(); Name = ReadShortName(Stream)) {
         // A property the column has not is passed over, as a set's unknown element is.
         const size_t Index = PropertyIndex(Name);
-        if (Index == PropertyCount)
+        if (Index == PropertyCount) {
             SkipFormValue(Stream);
-        else
-            Values[Index] = ReadValue(Stream, Properties[Index]);
+            continue;
+        }
+        // A property given twice takes the later value.
+        std::erase_if(Values, [&](const auto& Entry) { return Entry.first == Index; });
+        Values.emplace_back(Index, ReadValue(Stream, Properties[Index]));
     }
     return Values;
 }
@@ -232,6 +243,8 @@ std::vector<TColumnValues> ReadCollection(TStream* Stream)
     ReadCollectionStart(Stream);
     std::vector<TColumnValues> Columns;
     while (!ReadListEnd(Stream)) {
+        if (Columns.size() == static_cast<size_t>(TDTHeader::MaxValueColumns))
+            throw EReadError("Too many columns");
         if (const TFormValueKind Next = PeekFormValueKind(Stream); Next == vaInt8 || Next == vaInt16 || Next == vaInt32)
             ReadIntegerValue(Stream);
         ReadListStart(Stream);
@@ -270,15 +283,15 @@ void TDTHeader::ReadColumns(TStream* Stream)
             for (const TColumnValues& Values : Read) {
                 TDataTreeColumn* Column = FColumns->Add();
                 for (size_t I = 0; I < PropertyCount; ++I)
-                    if (Values[I] && Properties[I].Set)
-                        Properties[I].Set(*Column, *Values[I]);
+                    if (const TValue* Value = ValueOf(Values, I); Value && Properties[I].Set)
+                        Properties[I].Set(*Column, *Value);
             }
         });
         // The positions read, as loading stores them: they may repeat or run past the
         // last column until Loaded orders the columns by them.
         const size_t PositionIndex = PropertyIndex("Position");
         for (size_t Index = 0; Index < Read.size(); ++Index)
-            if (const std::optional<TValue>& Position = Read[Index][PositionIndex])
+            if (const TValue* Position = ValueOf(Read[Index], PositionIndex))
                 FColumns->Items(static_cast<int>(Index))->FPosition = static_cast<TColumnPosition>(Int(*Position));
         Loaded();
     } catch (...) {

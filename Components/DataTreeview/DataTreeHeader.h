@@ -405,8 +405,13 @@ public:
     // a collection value, each column the list of its published properties that differ
     // from their defaults. Stored when the header has columns and CanWriteColumns allows
     // it. Reading replaces the columns with those of the value; a value that does not
-    // read raises EReadError and leaves the columns as they were.
+    // read, or one of more than MaxValueColumns columns, raises EReadError and leaves the
+    // columns as they were.
     virtual bool CanWriteColumns() const { return true; }
+    // The headers of this system show an object's parameters as columns, and an object
+    // counts its parameters in 16 bits: a value of more columns was written by no header,
+    // and making them would only spend memory and time on columns nobody shows.
+    static constexpr int MaxValueColumns = 65535;
     bool StoresColumns() const { return UseColumns() && CanWriteColumns(); }
     void WriteColumns(TStream* Stream);
     void ReadColumns(TStream* Stream);

@@ -25,6 +25,11 @@ int TXcCollectionItem::Index() const
     return static_cast<int>(std::find(Items.begin(), Items.end(), this) - Items.begin());
 }
 
+std::string TXcCollectionItem::DisplayName() const
+{
+    return FDisplayName.empty() ? ClassName() : FDisplayName;
+}
+
 TXcCollection::~TXcCollection()
 {
     Clear();

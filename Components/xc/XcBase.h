@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -29,10 +30,15 @@ public:
 
     TXcCollection* Collection() const { return FCollection; }
     int Index() const;
+    // The item's name where a list of the collection's items shows it: the name given, else
+    // the item's class name, so that no item goes without one.
+    std::string DisplayName() const;
+    void SetDisplayName(const std::string& Value) { FDisplayName = Value; }
 
 private:
     friend class TXcCollection;
     TXcCollection* FCollection;
+    std::string FDisplayName;
 };
 
 // A collection that owns its items and knows the object that owns it (the platform has

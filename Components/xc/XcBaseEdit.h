@@ -158,6 +158,7 @@ protected:
 
     // The text model's hooks, for derived edits to refine.
     bool CanChange(const std::string&) override { return !ReadOnly(); }
+    int ReplaceableLength(int, int Length, const std::string&) override { return Length; }
     void BeginChange() override {}
     void EndChange() override {}
     void BeforeInsert(int, std::string&) override {}

@@ -97,11 +97,17 @@ void TXcBaseGraphicButton::SetButtonState(uint8_t NewState, bool Force)
         else
             Invalidate();
     }
-    if (!FHotTrack)
-        return;
+    HotTimerFollowsState();
+}
+
+// Every change of the state ends here, also those made without SetButtonState (disabling,
+// latching): the hot timer, a slot of the shared pool with UseGlobalTimer, lives exactly
+// while the button is hot.
+void TXcBaseGraphicButton::HotTimerFollowsState()
+{
     if (FState != gbHot)
         FreeTimer(HotTimerSlot);
-    else if (!FPressed)
+    else if (FHotTrack && !FPressed)
         CreateTimer(HotTimerSlot, 100, [this] { HotTimerCheck(); });
 }
 
@@ -113,6 +119,7 @@ void TXcBaseGraphicButton::SetPressed(bool Value)
     FPressed = Latch;
     // A disabled button latched or released keeps its disabled look.
     FState = RestingState();
+    HotTimerFollowsState();
     Invalidate();
     if (Latch)
         NotifyGroup();
@@ -161,6 +168,7 @@ void TXcBaseGraphicButton::ButtonPressed(TMessage& Message)
     if (Sender->FPressed && FPressed) {
         FPressed = false;
         FState = FState == gbHot && HasHotLook() ? gbHot : RestingState();
+        HotTimerFollowsState();
         Invalidate();
     }
     FAllowAllUp = Sender->FAllowAllUp;
@@ -732,6 +740,7 @@ void TXcBaseGraphicButton::Dispatch(TMessage& Message)
             EndPress();
         inherited::Dispatch(Message);
         FState = RestingState();
+        HotTimerFollowsState();
         Invalidate();
         return;
     case CM_FONTCHANGED:

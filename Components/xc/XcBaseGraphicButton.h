@@ -175,6 +175,8 @@ private:
     void UpdateComboActive();
     // The state of a button nothing acts on: latched or not, enabled or not (0, 3, 1, 7).
     uint8_t RestingState() const;
+    // Makes or frees the hot timer after a change of the state.
+    void HotTimerFollowsState();
     // After the drop-down menu closed: the button shows up (hot) again unless disabled.
     void EndDropDown();
     // Ends a press without a click.

@@ -34,6 +34,7 @@ void TListBoxHack::Dispatch(TMessage& Message)
         // Taken whenever the window goes, also when the system destroys it with its
         // parent: the states go with it.
         FPendingValue = Value();
+        KeepItemsData();
         TXcCheckListBox::Dispatch(Message);
         return;
     case WM_RBUTTONDOWN:
@@ -82,8 +83,10 @@ void TXcCheckListComboBox::InitMaskType()
 bool TXcCheckListComboBox::GetChecked(int Index)
 {
     TListBoxHack* List = GetListBox();
+    // The state each item keeps answers, not the pending value's bit: items inserted or
+    // deleted since the window went keep their own ticks.
     if (!List->HandleAllocated() && List->PendingValue() >= 0 && Index >= 0 && Index < PendingBits)
-        return (List->PendingValue() & (int64_t{1} << Index)) != 0;
+        return Index < List->Count() && List->KeptState(Index) == 1;
     return List->GetChecked(Index);
 }
 

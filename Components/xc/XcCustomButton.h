@@ -15,6 +15,7 @@
 #include "Components/xc/XcBackground.h"
 #include "Components/xc/XcButtonBase.h"
 #include "Components/xc/XcContainerComponent.h"
+#include "Components/xc/core/XcCustomComponent.h"
 #include "platform/stdctrls/StdCtrls.h"
 
 class TPopupMenu;
@@ -54,6 +55,8 @@ public:
     TControl* GetChildAt(int) override { return nullptr; }
     int GetChildCount() override { return 0; }
 
+    const TXcAboutVar& About() const { return FAbout; }
+    void SetAbout(const TXcAboutVar& Value) { FAbout = Value; }
     TXcButtonLayout* ButtonLayout() const { return FButtonLayout.get(); }
     void SetButtonLayout(TXcButtonLayout* Value);
     TXcFxCaption* FontFX() const { return FFontFX.get(); }
@@ -148,6 +151,7 @@ private:
     void MouseLeaveMessage(TMessage& Message);
     void LeftButtonDown(TMessage& Message);
 
+    TXcAboutVar FAbout;
     std::unique_ptr<TXcButtonLayout, TObjectDeleter> FButtonLayout;
     std::unique_ptr<TCanvas, TObjectDeleter> FDrawCanvas;
     TPopupMenu* FDropDownMenu = nullptr;

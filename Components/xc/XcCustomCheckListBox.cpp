@@ -30,6 +30,22 @@ TSize CheckCellSize(bool BtnDefault)
     return {App->GetCheckGlyphWidth(), App->GetCheckGlyphHeight()};
 }
 
+// An item's state in one value while the list has no window: the user data in the low 32
+// bits, the state and the disabled flag in the two bytes above; 0 is an item without one.
+intptr_t PackedState(const TXcButtonListData& Data)
+{
+    return static_cast<intptr_t>(static_cast<uint64_t>(static_cast<uint32_t>(Data.UserData)) |
+                                 uint64_t{Data.State} << 32 | uint64_t{Data.Disabled} << 40);
+}
+
+void UnpackState(intptr_t Kept, TXcButtonListData& Data)
+{
+    const auto Bits = static_cast<uint64_t>(Kept);
+    Data.UserData = static_cast<int32_t>(static_cast<uint32_t>(Bits));
+    Data.State = static_cast<uint8_t>(Bits >> 32);
+    Data.Disabled = static_cast<uint8_t>(Bits >> 40);
+}
+
 int ThemedCheckState(TXcButtonListMode Mode, uint8_t State)
 {
     if (Mode == blRadioButton)
@@ -321,32 +337,26 @@ void TXcCustomCheckListBox::CloseTheme()
     FButtonTheme = nullptr;
 }
 
-void TXcCustomCheckListBox::DestroyWnd()
+// The platform list keeps each item's value while the list has no window and moves it with
+// the item, so that items inserted, deleted or replaced in the meantime keep their own
+// states; the user data travels in the same value rather than through SetItemData.
+intptr_t TXcCustomCheckListBox::KeepItemData(int Index)
 {
-    FSavedStates.clear();
-    for (int I = 0; I < Count(); ++I) {
-        const TXcButtonListData* Data = ItemState(I);
-        FSavedStates.push_back(Data ? TSavedState{Data->UserData, Data->State, Data->Disabled} : TSavedState{0, 0, 0});
-    }
-    TXcCustomImageListBox::DestroyWnd();
+    const TXcButtonListData* Data = ItemState(Index);
+    return Data ? PackedState(*Data) : 0;
 }
 
-void TXcCustomCheckListBox::CreateWnd()
+uint8_t TXcCustomCheckListBox::KeptState(int Index) const
 {
-    TXcCustomImageListBox::CreateWnd();
-    // Restored by index, here rather than through SetItemData: the platform list box puts
-    // its items back in the order they were saved, but without item data.
-    const int Restored = std::min(Count(), static_cast<int>(FSavedStates.size()));
-    for (int I = 0; I < Restored; ++I) {
-        const TSavedState& Saved = FSavedStates[static_cast<size_t>(I)];
-        if (Saved.UserData == 0 && Saved.State == 0 && Saved.Disabled == 0)
-            continue;
-        TXcButtonListData* Data = MakeItemState(I);
-        Data->UserData = Saved.UserData;
-        Data->State = Saved.State;
-        Data->Disabled = Saved.Disabled;
-    }
-    FSavedStates.clear();
+    TXcButtonListData Data;
+    UnpackState(KeptItemData(Index), Data);
+    return Data.State;
+}
+
+void TXcCustomCheckListBox::RestoreItemData(int Index, intptr_t Kept)
+{
+    TXcButtonListData* Data = MakeItemState(Index);
+    UnpackState(Kept, *Data);
 }
 
 void TXcCustomCheckListBox::DrawItem(int Index, TRect Rect, TOwnerDrawState State)

@@ -45,6 +45,8 @@ public:
     uint8_t GetState(int Index);
     void SetState(int Index, uint8_t State);
     bool GetItemEnabled(int Index);
+    // The state an item keeps while the list has no window; no window is made for it.
+    uint8_t KeptState(int Index) const;
     int32_t GetItemData(int Index);
     void SetItemData(int Index, int32_t Data);
     // Does what a click on the item's button does, then OnClickCheck.
@@ -79,8 +81,9 @@ public:
     TNotifyEvent OnClickCheck;
 
 protected:
-    void CreateWnd() override;
-    void DestroyWnd() override;
+    // The states travel with their items while the list has no window.
+    intptr_t KeepItemData(int Index) override;
+    void RestoreItemData(int Index, intptr_t Kept) override;
     void Dispatch(TMessage& Message) override;
     void DrawItem(int Index, TRect Rect, TOwnerDrawState State) override;
     void KeyPress(char& Key) override;
@@ -107,11 +110,4 @@ private:
     bool FBtnDefault = true;
     uint8_t FBtnGap = 0;
     bool FSelectByClick = false;
-    struct TSavedState {
-        int32_t UserData;
-        uint8_t State;
-        uint8_t Disabled;
-    };
-    // The states of the items while the window is made again, by item index.
-    std::vector<TSavedState> FSavedStates;
 };

@@ -332,10 +332,18 @@ void TXcCustomControl::Paint()
     if (HasState(this, csLoading))
         return;
     PaintBackground();
-    if (!HasState(this, csDesigning))
+    if (HasState(this, csDesigning)) {
+        if (ShowDesignFrame())
+            DrawDesignFrame();
+        return;
+    }
+    // The painting draws the frame of the control's state: the flat frame draws nothing
+    // while the control is focused, and the focus frame that entering drew would be gone
+    // after the next repaint.
+    if (Focused() && (FFlat || FFaceController))
+        DrawFocusFrame();
+    else
         DrawFlatFrame();
-    else if (ShowDesignFrame())
-        DrawDesignFrame();
 }
 
 void TXcCustomControl::DrawDesignFrame()
@@ -489,10 +497,20 @@ void TXcCustomControl::HitTest(TMessage& Message)
     GetMoveRect(MoveRect);
     if (P.X < MoveRect.Left || P.X >= MoveRect.Right || P.Y < MoveRect.Top || P.Y >= MoveRect.Bottom)
         return;
-    FMoving = true;
     MouseMove(TShiftState(), P.X, P.Y);
     Message.Result = HTCAPTION;
     ToTop();
+}
+
+// The hit test answers HTCAPTION over the move rectangle on every hover, so a move is
+// marked only by the press on it: the platform's drag runs inside this press, and every
+// WM_MOVE until it ends is the user's. A press that moved nothing leaves no mark behind
+// for a later move by code.
+void TXcCustomControl::DragByCaption(TMessage& Message)
+{
+    FMoving = FMovable && TWMNCHitMessage{Message}.HitTest() == HTCAPTION;
+    TCustomControl::Dispatch(Message);
+    FMoving = false;
 }
 
 void TXcCustomControl::EraseBackground(TMessage& Message)
@@ -519,11 +537,13 @@ void TXcCustomControl::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
     case WM_NCHITTEST: HitTest(Message); return;
+    case WM_NCLBUTTONDOWN: DragByCaption(Message); return;
     case WM_ERASEBKGND: EraseBackground(Message); return;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         TCustomControl::Dispatch(Message);
-        if (HandleAllocated())
+        // A window made again keeps the focus with the control: no focus change to tell.
+        if (HandleAllocated() && !InRecreation(this))
             PostMessageA(Handle(), Message.Msg == WM_SETFOCUS ? CM_XcAFTERENTER : CM_XcAFTEREXIT, 0, 0);
         if (FFaceController)
             SubObjectChanged(nullptr);
@@ -565,10 +585,6 @@ void TXcCustomControl::Dispatch(TMessage& Message)
         return;
     case CM_MOUSELEAVE:
         TCustomControl::Dispatch(Message);
-        // The hit test marks a move when the mouse is only over the move rectangle; the
-        // press that drags belongs to the platform. A mouse that left without dragging
-        // moved nothing, so a later move by code is no user move.
-        FMoving = false;
         DoMouseExit();
         return;
     case CM_SYSCOLORCHANGE:

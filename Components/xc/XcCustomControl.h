@@ -214,6 +214,7 @@ protected:
 private:
     void ApplyFaceHot(bool Value);
     void HitTest(TMessage& Message);
+    void DragByCaption(TMessage& Message);
     void EraseBackground(TMessage& Message);
     // Runs Draw on a canvas over the window's device context.
     template <class F>

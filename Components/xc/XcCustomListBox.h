@@ -114,7 +114,10 @@ public:
     uint8_t EditOptions() const { return FEditOptions; }
     void SetEditOptions(uint8_t Value) { FEditOptions = Value; }
     // The list keeps no items: the window holds VirtualCount of them and OnData gives each
-    // one's text. Changing the mode makes a new window.
+    // one's text. Changing the mode makes a new window. Count stays the number of items
+    // kept, 0 here, as Items answers: a caller that walks Items up to Count would read
+    // past them, and the check-list box keeps its check marks with the items kept. The
+    // items shown are VirtualCount, which every index the list takes is checked against.
     bool VirtualMode() const { return FVirtualMode; }
     void SetVirtualMode(bool Value);
     int VirtualCount() const { return FVirtualCount; }

@@ -625,6 +625,18 @@ void TXcCustomMaskEdit::TypeChar(char C)
     TXcCustomEdit::TypeChar(C);
 }
 
+// The one guard of the suffix, whichever path replaces text (a key, a message, a command,
+// a drop, a caller of the text model): what a change removes stops in front of the
+// suffix, as Backspace and Delete do, and a replacement that would take part of it is
+// refused, as a paste over it is.
+int TXcCustomMaskEdit::ReplaceableLength(int From, int Length, const std::string& S)
+{
+    const int BeforeSuffix = std::max(NumberLength() - From + 1, 0);
+    if (GetSuffix().empty() || Length <= BeforeSuffix)
+        return Length;
+    return S.empty() && BeforeSuffix > 0 ? BeforeSuffix : -1;
+}
+
 void TXcCustomMaskEdit::BeforeInsert(int Pos, std::string& S)
 {
     const bool Inserting = !S.empty();
@@ -946,10 +958,18 @@ void TXcCustomMaskEdit::TypeIntoDate(char C)
             return;
         const auto& Names = Kind == 13 ? FormatSettings().ShortMonthNames : FormatSettings().LongMonthNames;
         std::string Field = Names[static_cast<size_t>(FTypedMonth - 1)];
+        // The name shown now is replaced whole, and the new one is selected whole: long
+        // names differ in length, and the selection kept from the name typed before would
+        // replace only part of a longer one, leaving a text that is no date.
+        S0 = FDateSettings->FieldStartAt(CursorPos(), Text());
+        L0 = FDateSettings->FieldLengthAt(CursorPos(), Text());
         if (static_cast<int>(Field.size()) < L0)
             Field.resize(static_cast<size_t>(L0), ' ');
+        Edit().SetSelStart(S0);
+        Edit().SetSelLength(L0);
         Edit().InsertReplacingSelection(Field);
         SetCursorPos(S0);
+        L0 = FDateSettings->FieldLengthAt(CursorPos(), Text());
     } else if (IsYearField(Kind)) {
         if (C == Separator)
             return;
@@ -970,7 +990,9 @@ void TXcCustomMaskEdit::TypeIntoDate(char C)
             }
         }
     } else {
-        TXcCustomEdit::TypeChar(C);
+        // A weekday name follows from the date, and outside the fields nothing is typed
+        // either: the character would replace the name, and the text would no longer read
+        // as a date.
         return;
     }
     SetSelStart(S0);

@@ -116,6 +116,7 @@ protected:
     // refused character past it.
     void TypeChar(char C) override;
     void HandleEditKey(uint16_t& Key, TShiftState Shift) override;
+    int ReplaceableLength(int From, int Length, const std::string& S) override;
     void BeforeInsert(int Pos, std::string& S) override;
     void AfterDelete(int Pos, const std::string& Deleted) override;
     void BeginChange() override;

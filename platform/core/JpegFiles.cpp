@@ -72,10 +72,19 @@ void NoteScanComponents(std::span<const uint8_t> Header, std::vector<int>& Named
         Named.push_back(Header[3 + 2 * I]);
 }
 
+// Markers that stand alone, without a length after them: TEM, the restart markers, SOI and
+// EOI.
+bool StandsAlone(uint8_t Marker)
+{
+    return Marker == 0x01 || (Marker >= 0xD0 && Marker <= 0xD9);
+}
+
 // The component ids named by every scan of the file, once for each scan that names one. The
-// first scan's header is read already; the rest of the file is walked marker by marker:
-// inside coded data a 0xFF byte is followed by a stuffed 0 or a restart marker, anything
-// else is a marker.
+// first scan's header is read already; the rest of the file is walked as the format lays it
+// out. A marker is 0xFF and a code, after any number of 0xFF fill bytes; one that stands
+// alone has no length, every other one a length that counts itself and its segment. Inside
+// coded data a 0xFF is followed by a stuffed 0, which is data, or by a marker. The walk ends
+// at EOI, where decoding ends.
 std::vector<int> ComponentsOfEveryScan(const jpeg_decompress_struct& Info)
 {
     std::vector<int> Named;
@@ -84,11 +93,17 @@ std::vector<int> ComponentsOfEveryScan(const jpeg_decompress_struct& Info)
     const std::span<const uint8_t> Rest(Info.src->next_input_byte, Info.src->bytes_in_buffer);
     for (size_t At = 0; At + 1 < Rest.size();) {
         const uint8_t Marker = Rest[At + 1];
-        if (Rest[At] != 0xFF || Marker == 0x00 || Marker == 0xFF || (Marker >= 0xD0 && Marker <= 0xD7)) {
-            At += Rest[At] == 0xFF && Marker != 0xFF ? 2 : 1;
+        if (Rest[At] != 0xFF || Marker == 0xFF) {
+            ++At;
             continue;
         }
-        if (Marker == 0xD9 || At + 3 >= Rest.size())
+        if (Marker == 0xD9)
+            break;
+        if (Marker == 0x00 || StandsAlone(Marker)) {
+            At += 2;
+            continue;
+        }
+        if (At + 3 >= Rest.size())
             break;
         const size_t Length = size_t(Rest[At + 2]) << 8 | Rest[At + 3];
         if (Marker == 0xDA)

@@ -239,6 +239,8 @@ public:
         }
         Changed();
     }
+    // Without a window the chosen tab moves as the platform moves it in one: with its tab,
+    // to none when it goes, and to the first tab put into an empty row.
     void InsertObject(int Index, const std::string& S, TObject* AObject) override
     {
         InsertItem(Index, S, AObject);
@@ -246,6 +248,10 @@ public:
             TCITEMA Item = ItemOf(Index);
             SendMessageA(FControl->Handle(), TCM_INSERTITEMA, static_cast<WPARAM>(Index),
                          reinterpret_cast<LPARAM>(&Item));
+        } else if (Count() == 1) {
+            FControl->FTabIndex = 0;
+        } else if (Index <= FControl->FTabIndex) {
+            ++FControl->FTabIndex;
         }
         Changed();
     }
@@ -254,6 +260,10 @@ public:
         DeleteItem(Index);
         if (FControl->HandleAllocated())
             SendMessageA(FControl->Handle(), TCM_DELETEITEM, static_cast<WPARAM>(Index), 0);
+        else if (Index == FControl->FTabIndex)
+            FControl->FTabIndex = -1;
+        else if (Index < FControl->FTabIndex)
+            --FControl->FTabIndex;
         Changed();
     }
     void Clear() override
@@ -261,6 +271,8 @@ public:
         FItems.clear();
         if (FControl->HandleAllocated())
             SendMessageA(FControl->Handle(), TCM_DELETEALLITEMS, 0, 0);
+        else
+            FControl->FTabIndex = -1;
         Changed();
     }
 
@@ -353,8 +365,8 @@ void TCustomTabControl::CreateWnd()
     if (FTabWidth > 0 || FTabHeight > 0)
         SendMessageA(FHandle, TCM_SETITEMSIZE, 0, MAKELPARAM(FTabWidth, FTabHeight));
     UpdateTabs();
-    if (FTabIndex >= 0)
-        SendMessageA(FHandle, TCM_SETCURSEL, static_cast<WPARAM>(FTabIndex), 0);
+    // Also no chosen tab: the platform chooses the first tab put into its empty row.
+    SendMessageA(FHandle, TCM_SETCURSEL, static_cast<WPARAM>(FTabIndex), 0);
     Realign();
 }
 

@@ -44,8 +44,14 @@ struct TListMessages {
 
 class TListControlItems : public TItemStrings {
 public:
-    TListControlItems(TWinControl* Control, TListMessages Messages, bool& Sorted, int& ItemIndex)
-        : FControl(Control), FMessages(Messages), FSorted(Sorted), FItemIndex(ItemIndex)
+    // SavedSelection: the selected places a list without a window keeps (none for a combo box).
+    TListControlItems(TWinControl* Control, TListMessages Messages, bool& Sorted, int& ItemIndex,
+                      std::vector<int>* SavedSelection = nullptr)
+        : FControl(Control),
+          FMessages(Messages),
+          FSorted(Sorted),
+          FItemIndex(ItemIndex),
+          FSavedSelection(SavedSelection)
     {
     }
 
@@ -75,28 +81,47 @@ public:
     void InsertObject(int Index, const std::string& S, TObject* AObject) override
     {
         InsertItem(Index, S, AObject);
-        if (FControl->HandleAllocated())
+        FKeptData.insert(FKeptData.begin() + Index, 0);
+        if (FControl->HandleAllocated()) {
             SendMessageA(FControl->Handle(), FMessages.InsertString, static_cast<WPARAM>(Index),
                          reinterpret_cast<LPARAM>(S.c_str()));
-        else if (FItemIndex >= Index)
+            return;
+        }
+        if (FItemIndex >= Index)
             ++FItemIndex;
+        if (FSavedSelection)
+            for (int& Selected : *FSavedSelection)
+                if (Selected >= Index)
+                    ++Selected;
     }
     void Delete(int Index) override
     {
         DeleteItem(Index);
-        if (FControl->HandleAllocated())
+        FKeptData.erase(FKeptData.begin() + Index);
+        if (FControl->HandleAllocated()) {
             SendMessageA(FControl->Handle(), FMessages.DeleteString, static_cast<WPARAM>(Index), 0);
-        else if (FItemIndex == Index)
+            return;
+        }
+        if (FItemIndex == Index)
             FItemIndex = -1;
         else if (FItemIndex > Index)
             --FItemIndex;
+        if (FSavedSelection) {
+            std::erase(*FSavedSelection, Index);
+            for (int& Selected : *FSavedSelection)
+                if (Selected > Index)
+                    --Selected;
+        }
     }
     void Clear() override
     {
         FItems.clear();
+        FKeptData.clear();
         FItemIndex = -1;
         if (FControl->HandleAllocated())
             SendMessageA(FControl->Handle(), FMessages.ResetContent, 0, 0);
+        else
+            ForgetSelection();
     }
     void Exchange(int Index1, int Index2) override
     {
@@ -149,22 +174,30 @@ public:
         if (FControl->HandleAllocated()) {
             SendMessageA(FControl->Handle(), FMessages.ResetContent, 0, 0);
             FillWindow(FControl->Handle());
-            for (size_t I = 0; I < Ordered.size(); ++I)
-                GiveWindowData(static_cast<int>(I), Ordered[I].Data);
+        } else {
+            ForgetSelection();
         }
+        for (size_t I = 0; I < Ordered.size(); ++I)
+            GiveWindowData(static_cast<int>(I), Ordered[I].Data);
         SelectIndex(NewSelected);
     }
+
+    // A descendant's value for an item while the control has no window; it moves with its
+    // item as items are put in, taken out, replaced, exchanged and sorted in the meantime.
+    intptr_t KeptData(int Index) const { return FKeptData[static_cast<size_t>(Index)]; }
+    void SetKeptData(int Index, intptr_t Data) { FKeptData[static_cast<size_t>(Index)] = Data; }
 
     std::function<int()> CurrentIndex;
     std::function<void(int)> SelectIndex;
 
 private:
     // The window's own data of an item (a descendant's, apart from the Objects kept here),
-    // taken off it while the item is put in again, so that deleting it frees nothing.
+    // taken off it while the item is put in again, so that deleting it frees nothing; the
+    // value kept for it while there is no window.
     LPARAM TakeWindowData(int Index)
     {
         if (!FControl->HandleAllocated())
-            return 0;
+            return std::exchange(FKeptData[static_cast<size_t>(Index)], 0);
         const HWND Wnd = FControl->Handle();
         const LPARAM Data = SendMessageA(Wnd, FMessages.GetItemData, static_cast<WPARAM>(Index), 0);
         SendMessageA(Wnd, FMessages.SetItemData, static_cast<WPARAM>(Index), 0);
@@ -174,12 +207,22 @@ private:
     {
         if (FControl->HandleAllocated())
             SendMessageA(FControl->Handle(), FMessages.SetItemData, static_cast<WPARAM>(Index), Data);
+        else
+            FKeptData[static_cast<size_t>(Index)] = Data;
+    }
+    // Items cleared or sorted without a window lose their selection, as they do in one.
+    void ForgetSelection()
+    {
+        if (FSavedSelection)
+            FSavedSelection->clear();
     }
 
     TWinControl* FControl;
     TListMessages FMessages;
     bool& FSorted;
     int& FItemIndex;
+    std::vector<int>* FSavedSelection;
+    std::vector<intptr_t> FKeptData;
 };
 
 namespace {
@@ -311,12 +354,16 @@ void TCustomComboBox::CreateParams(TCreateParams& Params)
 
 void TCustomComboBox::CreateWnd()
 {
+    // A box with an edit part keeps a text of no item; the window is made without it.
+    const std::string Text = FText;
     IncludeControlState(csCreating);
     try {
         inherited::CreateWnd();
         FItems->FillWindow(FHandle);
         if (FItemIndex >= 0)
             SendMessageA(FHandle, CB_SETCURSEL, static_cast<WPARAM>(FItemIndex), 0);
+        else if ((FStyle == csDropDown || FStyle == csSimple) && !Text.empty())
+            SetWindowTextA(FHandle, Text.c_str());
         SendMessageA(FHandle, CB_LIMITTEXT, static_cast<WPARAM>(FMaxLength), 0);
         if (FStyle == csOwnerDrawFixed) {
             SendMessageA(FHandle, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), FItemHeight);
@@ -375,6 +422,28 @@ LRESULT CALLBACK TCustomComboBox::ChildProc(HWND Wnd, UINT Msg, WPARAM WParam, L
     return Message.Result;
 }
 
+namespace {
+bool IsKeyMessage(UINT Msg)
+{
+    return Msg == WM_KEYDOWN || Msg == WM_SYSKEYDOWN || Msg == WM_CHAR || Msg == WM_KEYUP || Msg == WM_SYSKEYUP;
+}
+}  // namespace
+
+// The key events fire for the first of the box's windows that gets a key: the platform hands
+// some keys on from the box to its list or edit, and from the edit to the list, and such a
+// copy is no new key.
+bool TCustomComboBox::KeyHandled(TMessage& Message)
+{
+    if (FKeyDepth > 0)
+        return false;
+    switch (Message.Msg) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: return DoKeyDown(TWMKey{Message});
+    case WM_CHAR: return DoKeyPress(TWMKey{Message});
+    default: return DoKeyUp(TWMKey{Message});
+    }
+}
+
 void TCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC ComboProc)
 {
     switch (Message.Msg) {
@@ -385,18 +454,15 @@ void TCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC Com
         break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-        if (DoKeyDown(TWMKey{Message}))
-            return;
-        break;
     case WM_CHAR:
-        if (DoKeyPress(TWMKey{Message}))
-            return;
-        break;
     case WM_KEYUP:
-    case WM_SYSKEYUP:
-        if (DoKeyUp(TWMKey{Message}))
+    case WM_SYSKEYUP: {
+        if (KeyHandled(Message))
             return;
-        break;
+        const TCounterGuard Handing(FKeyDepth);
+        Message.Result = CallWindowProcA(ComboProc, ComboWnd, Message.Msg, Message.WParam, Message.LParam);
+        return;
+    }
     case WM_CONTEXTMENU:
         Message.Result = Perform(WM_CONTEXTMENU, reinterpret_cast<uintptr_t>(FHandle), Message.LParam);
         if (Message.Result != 0)
@@ -665,6 +731,15 @@ void TCustomComboBox::CNMeasureItem(TMessage& Message)
 
 void TCustomComboBox::Dispatch(TMessage& Message)
 {
+    if (IsKeyMessage(Message.Msg)) {
+        if (FKeyDepth > 0) {
+            DefaultHandler(Message);
+            return;
+        }
+        const TCounterGuard Handing(FKeyDepth);
+        inherited::Dispatch(Message);
+        return;
+    }
     switch (Message.Msg) {
     case CN_COMMAND: CNCommand(Message); break;
     case CN_DRAWITEM: CNDrawItem(Message); break;
@@ -706,7 +781,7 @@ TCustomListBox::TCustomListBox(TComponent* AOwner)
     : TWinControl(AOwner),
       FItems(new TListControlItems(this,
                                    {LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT, LB_GETITEMDATA, LB_SETITEMDATA},
-                                   FSorted, FItemIndex)),
+                                   FSorted, FItemIndex, &FSavedSelection)),
       FCanvas(New<TControlCanvas>())
 {
     FItems->AfterConstruction();
@@ -766,6 +841,11 @@ void TCustomListBox::CreateWnd()
         FItems->FillWindow(FHandle);
         if (FStyle == lbOwnerDrawFixed)
             SendMessageA(FHandle, LB_SETITEMHEIGHT, 0, FItemHeight);
+        // An item chosen while there was no window shows, as choosing it in one scrolls it
+        // into view from the list's scroll place; otherwise the list keeps that place.
+        const bool ShowChosen = std::exchange(FChosenWithoutWindow, false);
+        if (ShowChosen)
+            SendMessageA(FHandle, LB_SETTOPINDEX, static_cast<WPARAM>(FTopIndex), 0);
         if (FMultiSelect) {
             // Every item in one message: a list may show a great many.
             if (!FSavedSelection.empty() && static_cast<int>(FSavedSelection.size()) == ItemCount())
@@ -778,7 +858,13 @@ void TCustomListBox::CreateWnd()
         } else if (FItemIndex >= 0) {
             SendMessageA(FHandle, LB_SETCURSEL, static_cast<WPARAM>(FItemIndex), 0);
         }
-        SendMessageA(FHandle, LB_SETTOPINDEX, static_cast<WPARAM>(FTopIndex), 0);
+        if (!ShowChosen)
+            SendMessageA(FHandle, LB_SETTOPINDEX, static_cast<WPARAM>(FTopIndex), 0);
+        for (int I = 0; I < Count(); ++I)
+            if (const intptr_t Kept = FItems->KeptData(I)) {
+                FItems->SetKeptData(I, 0);
+                RestoreItemData(I, Kept);
+            }
     } catch (...) {
         ExcludeControlState(csCreating);
         throw;
@@ -794,7 +880,19 @@ void TCustomListBox::DestroyWnd()
     FSavedSelection.clear();
     if (FMultiSelect)
         FSavedSelection = WindowSelection();
+    KeepItemsData();
     inherited::DestroyWnd();
+}
+
+void TCustomListBox::KeepItemsData()
+{
+    for (int I = 0; I < Count(); ++I)
+        FItems->SetKeptData(I, KeepItemData(I));
+}
+
+intptr_t TCustomListBox::KeptItemData(int Index) const
+{
+    return FItems->KeptData(Index);
 }
 
 std::vector<int> TCustomListBox::WindowSelection()
@@ -833,6 +931,7 @@ void TCustomListBox::SetItemIndex(int Value)
         Value = -1;
     if (!HandleAllocated()) {
         FItemIndex = Value;
+        FChosenWithoutWindow = Value >= 0;
         return;
     }
     if (FMultiSelect)
@@ -951,6 +1050,7 @@ int TCustomListBox::TopIndex()
 void TCustomListBox::SetTopIndex(int Value)
 {
     FTopIndex = std::max(Value, 0);
+    FChosenWithoutWindow = false;
     if (HandleAllocated())
         SendMessageA(FHandle, LB_SETTOPINDEX, static_cast<WPARAM>(FTopIndex), 0);
 }

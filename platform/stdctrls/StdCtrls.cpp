@@ -665,6 +665,16 @@ void TCustomEdit::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
     case CN_COMMAND: CNCommand(Message); break;
+    case WM_SETTEXT:
+        // A new text without a window ends as one set in the window does: nothing selected,
+        // the caret at the start, not modified.
+        if (!HandleAllocated()) {
+            FSelStart = 0;
+            FSelLength = 0;
+            FModified = false;
+        }
+        inherited::Dispatch(Message);
+        break;
     case CM_FONTCHANGED:
         inherited::Dispatch(Message);
         AdjustSize();

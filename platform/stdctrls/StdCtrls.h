@@ -437,7 +437,7 @@ public:
     void Clear();
     void AddItem(const std::string& Item, TObject* AObject);
     // The focus is in the combo box, its edit part or its list.
-    bool Focused();
+    bool Focused() override;
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
     // The edit part (csDropDown, csSimple; 0 otherwise) and the list, dropped down or not.
@@ -479,6 +479,9 @@ private:
     void CNMeasureItem(TMessage& Message);
     void SubclassChild(HWND Child);
     void RestoreChild(HWND Child);
+    // Fires the key event of a key message unless the key is a copy handed on between the
+    // box's windows; true when the handler swallowed the key.
+    bool KeyHandled(TMessage& Message);
     bool IsOwnerDraw() const { return FStyle == csOwnerDrawFixed || FStyle == csOwnerDrawVariable; }
     // The open list's height that the window's height carries below the closed height.
     int DropDownExtent();
@@ -493,6 +496,8 @@ private:
     TEditCharCase FCharCase = ecNormal;
     bool FAutoComplete = true;
     bool FDroppedDown = false;
+    // Above 0 while one of the box's windows handles a key.
+    int FKeyDepth = 0;
     // Set while the control itself resizes its window, until the resize is seen.
     bool FOwnResize = false;
     HWND FEditHandle = nullptr;
@@ -558,6 +563,16 @@ protected:
     // The items the window shows, which selection and places count in: the items kept,
     // unless a descendant gives its window items that it does not keep.
     virtual int ItemCount() const { return Count(); }
+    // What a descendant keeps of an item while the list has no window, as its window goes;
+    // the value moves with its item as items change in the meantime and is given back to
+    // the item in the next window. 0 keeps nothing.
+    virtual intptr_t KeepItemData(int) { return 0; }
+    virtual void RestoreItemData(int, intptr_t) {}
+    // Keeps what KeepItemData gives for every item now, as DestroyWnd does: for a window
+    // that goes without it, with its parent's.
+    void KeepItemsData();
+    // What is kept of an item while the list has no window; 0 while it has one.
+    intptr_t KeptItemData(int Index) const;
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
     void DestroyWnd() override;
@@ -588,6 +603,8 @@ private:
     bool FIntegralHeight = false;
     TBorderStyle FBorderStyle = bsSingle;
     int FTopIndex = 0;
+    // An item was chosen while the list had no window: the next window shows it.
+    bool FChosenWithoutWindow = false;
     std::unique_ptr<TControlCanvas, TObjectDeleter> FCanvas;
 };
 

@@ -245,6 +245,14 @@ TWinControl* FindControl(HWND Handle)
     return static_cast<TWinControl*>(GetPropA(Handle, ControlPropertyName()));
 }
 
+bool InRecreation(TControl* Control)
+{
+    for (; Control; Control = Control->Parent())
+        if (Control->ControlState().Contains(csRecreating))
+            return true;
+    return false;
+}
+
 TWinControl* FindKitWindow(TPoint Pos)
 {
     for (HWND Wnd = WindowFromPoint(POINT{Pos.X, Pos.Y}); Wnd; Wnd = GetParent(Wnd))
@@ -1155,8 +1163,12 @@ void TControl::WMMouseMove(TWMMouse Message)
 void TControl::WMMouseWheel(TMessage& Message)
 {
     TWMMouseWheel Wheel{Message};
+    const uintptr_t Keys = Message.WParam;
     Message.WParam = MouseWheelWParam(KeysToShiftState(Wheel.Keys()), Wheel.WheelDelta());
     MouseWheelHandler(Message);
+    // The platform passes an unhandled wheel on to the parent's window, which reads the
+    // message's own keys again.
+    Message.WParam = Keys;
     if (Message.Result == 0)
         DefaultHandler(Message);
 }

@@ -139,6 +139,7 @@ enum TControlStateItem : uint8_t {
     csCustomPaint,
     csDestroyingHandle,
     csDocking,
+    csRecreating,
 };
 using TControlState = TSet<TControlStateItem>;
 
@@ -596,7 +597,8 @@ public:
 
     // Focus and tab order.
     virtual bool CanFocus();
-    bool Focused();
+    // A control made of several windows answers for all of them.
+    virtual bool Focused();
     virtual void SetFocus();
     bool TabStop() const { return FTabStop; }
     void SetTabStop(bool Value);
@@ -851,6 +853,8 @@ extern TMouse* Mouse;
 
 // The control that owns a window of this process, nil for any other window.
 TWinControl* FindControl(HWND Handle);
+// Whether the control's window, or that of a control it sits in, is being made again.
+bool InRecreation(TControl* Control);
 // The windowed control under a screen point (its window or a parent window of it).
 TWinControl* FindKitWindow(TPoint Pos);
 // The control under a screen point, windowless children included.

@@ -947,6 +947,9 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control)
 {
     if (ComponentState().Contains(csDestroying))
         return false;
+    // The focus a parent holds while the focused control's window is made again.
+    if (FFocusedControl && Control != FFocusedControl && InRecreation(FFocusedControl))
+        return false;
     int Count = ++FFocusCount;
     FActiveControl = static_cast<TControl*>(Control) == this ? nullptr : Control;
     if (Screen)

@@ -362,13 +362,41 @@ void TWinControl::RecreateWnd()
         Perform(CM_RECREATEWND, 0, 0);
 }
 
+namespace {
+// The control whose window, or a window inside it, has the keyboard focus; nil for none.
+TWinControl* FocusedKitControl()
+{
+    for (HWND Wnd = GetFocus(); Wnd; Wnd = GetParent(Wnd))
+        if (TWinControl* Control = FindControl(Wnd))
+            return Control;
+    return nullptr;
+}
+}  // namespace
+
+// The control with the focus, this one or one inside it, keeps the focus through its new
+// window: the focus its parent holds in between is no focus change, so no enter or exit is
+// told (the form leaves its focused control as it is while the focused control is made
+// again).
 void TWinControl::CMRecreateWnd(TMessage&)
 {
-    bool WasFocused = Focused();
-    DestroyHandle();
-    UpdateControlState();
-    if (WasFocused && FHandle)
-        ::SetFocus(FHandle);
+    TWinControl* Focus = FocusedKitControl();
+    if (!ContainsControl(Focus))
+        Focus = nullptr;
+    IncludeControlState(csRecreating);
+    try {
+        DestroyHandle();
+        UpdateControlState();
+        if (Focus && Focus->FHandle)
+            ::SetFocus(Focus->FHandle);
+    } catch (...) {
+        ExcludeControlState(csRecreating);
+        throw;
+    }
+    ExcludeControlState(csRecreating);
+    // Without a new window the focus stays where the old one left it.
+    if (Focus && !Focus->FHandle)
+        if (TCustomForm* Form = GetParentForm(this); Form && FocusedKitControl())
+            Form->SetFocusedControl(FocusedKitControl());
 }
 
 void TWinControl::SetParentWindow(HWND Value)

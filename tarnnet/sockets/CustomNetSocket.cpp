@@ -617,9 +617,9 @@ void TCustomNetSocket::HandleSelectEvent(TMessage& Message)
         if (!DrainReceived(Error, FComponentOptions))
             return;
     }
+    // A connection lost while sending is closed and reported; its data were not sent.
     if (Events & FD_WRITE) {
-        TryToSend();
-        if (FAllSent)
+        if (TryToSend() && FAllSent)
             FireDataSent(Error);
         if (!Alive())
             return;
@@ -1254,10 +1254,10 @@ TSocket TCustomNetSocket::Accept()
         return INVALID_SOCKET;
     }
     int Len = sizeof FSin;
-    TSocket Handle = SOCKET_CALL(accept)(FHSocket, reinterpret_cast<sockaddr*>(&FSin), &Len);
-    if (Handle == INVALID_SOCKET)
+    FLastAccepted = SOCKET_CALL(accept)(FHSocket, reinterpret_cast<sockaddr*>(&FSin), &Len);
+    if (FLastAccepted == INVALID_SOCKET)
         ReportSocketError("Accept");
-    return Handle;
+    return FLastAccepted;
 }
 
 void TCustomNetSocket::Dup(TSocket NewHandle)
@@ -1334,9 +1334,11 @@ int TCustomNetSocket::Send(const void* Data, int Len)
         QueueSendData(Data, Len);
     else
         Len = 0;
-    TryToSend();
-    // OnDataSent follows from the message loop, as for data sent later.
-    if (FAllSent && FWindowHandle)
+    // OnDataSent follows from the message loop, as for data sent later. A connection lost
+    // here is closed and reported as closed, and what it held was never sent: no OnDataSent
+    // follows. The answer stays the count taken, as when the loss comes at a later write
+    // readiness; OnSessionClosed is what tells the caller of the loss.
+    if (TryToSend() && FAllSent && FWindowHandle)
         PostMessageA(FWindowHandle, WM_NETSOCKET_SELECT, FHSocket, WSAMAKESELECTREPLY(FD_WRITE, 0));
     return Len;
 }
@@ -1348,14 +1350,14 @@ int TCustomNetSocket::SendText(const std::string& Text)
     return Send(Text.data(), static_cast<int>(Text.size()));
 }
 
-void TCustomNetSocket::TryToSend()
+bool TCustomNetSocket::TryToSend()
 {
     if (FHSocket == INVALID_SOCKET)
-        return;
+        return false;
     // Nothing queued is everything sent, also after a Send of nothing.
     if (FBufferList.empty()) {
         FAllSent = true;
-        return;
+        return true;
     }
     for (;;) {
         TBuffer* Chunk = FBufferList.front().get();
@@ -1364,14 +1366,14 @@ void TCustomNetSocket::TryToSend()
         if (Len == 0) {
             if (FBufferList.size() == 1) {
                 FAllSent = true;
-                return;
+                return true;
             }
             FBufferList.pop_front();
             continue;
         }
         const int Sent = TransmitChunk(Data, Len);
         if (Sent == 0)
-            return;
+            return true;
         if (Sent < 0) {
             const int Code = PlatformError();
             switch (Code) {
@@ -1383,9 +1385,9 @@ void TCustomNetSocket::TryToSend()
                 FCloseReported = true;
                 Close();
                 FireSessionClosed(static_cast<uint16_t>(Code));
-                return;
-            case WSAEWOULDBLOCK: return;
-            default: ReportSocketError("TryToSend failed"); return;
+                return false;
+            case WSAEWOULDBLOCK: return true;
+            default: ReportSocketError("TryToSend failed"); return FHSocket != INVALID_SOCKET;
             }
         }
         // After a partial send the loop tries again: only a send refused with "would
@@ -1453,6 +1455,9 @@ std::string TCustomNetSocket::ReceiveText()
 
 int TCustomNetSocket::RcvdCount()
 {
+    // A socket being designed has no handle to ask.
+    if (ComponentState().Contains(csDesigning))
+        return -1;
     u_long Queued = 0;
     if (SOCKET_CALL(ioctlsocket)(FHSocket, FIONREAD, &Queued) == SOCKET_ERROR) {
         ReportSocketError("ioctlSocket");
@@ -1584,7 +1589,10 @@ void TCustomNetSocket::StartLookup(HANDLE Request, const std::string& Text)
 void TCustomNetSocket::HandleLookupReply(TMessage& Message, bool ByAddress)
 {
     const TWMLookupReply Reply{Message};
-    // A reply to a request that was cancelled or replaced is not this lookup's.
+    // The platform posts the reply, so it is handled from this thread's message loop, never
+    // before the request call has returned and StartLookup has kept its handle: a reply that
+    // finds no request pending, or another one, answers a request that was cancelled or
+    // replaced, and is dropped rather than kept for a request to come.
     if (!FDnsLookupHandle || Reply.Task() != FDnsLookupHandle)
         return;
     FDnsLookupHandle = nullptr;

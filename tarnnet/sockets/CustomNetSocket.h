@@ -295,13 +295,17 @@ protected:
     void UseRemoteAddress(uint32_t NetworkAddress, uint16_t NetworkPort);
 
     void QueueSendData(const void* Data, int Len);
-    void TryToSend();
+    // Sends what the chunks hold until the platform takes no more. False when there is no
+    // connection to send on, also when a loss closed it here.
+    bool TryToSend();
     void DiscardSendBuffers();
     void ApplyLinger();
     // Sleeps until a message arrives for this thread or TimeoutMs pass.
     void WaitForMessage(uint32_t TimeoutMs);
 
     TSocket FHSocket = INVALID_SOCKET;
+    // What the last Accept of a listening socket answered.
+    TSocket FLastAccepted = INVALID_SOCKET;
     HWND FWindowHandle = nullptr;
     TSocketState FState = wsClosed;
     int FLastError = 0;

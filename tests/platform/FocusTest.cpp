@@ -156,6 +156,37 @@ TEST_F(FocusTest, HidingOrDisablingTheFocusedControlGivesTheFocusBackToTheForm)
     EXPECT_EQ(GetFocus(), Form->Handle());
 }
 
+// Making a window again is no focus change: the focused control, or the one inside the
+// control made again, keeps the focus, and nothing tells of an exit or an enter.
+TEST_F(FocusTest, MakingAWindowAgainKeepsTheFocusWithoutExitOrEnter)
+{
+    auto* Panel = Place<TTestBox>(Form, 10, 50, 100, 40, "Panel");
+    auto* Inner = Place<TKeyBox>(Panel, 5, 5, 40, 30, "Inner");
+    struct TCase {
+        const char* Name;
+        TWinControl* Focused;
+        TWinControl* Recreated;
+    };
+    const TCase Cases[] = {
+        {"the focused control", B, B},
+        {"a control around the focused one", Inner, Panel},
+        {"another control", B, C},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Case.Focused->SetFocus();
+        Pump();
+        TTestBox::SharedLog().clear();
+        const HWND Before = Case.Recreated->Handle();
+        Case.Recreated->RecreateWnd();
+        Pump();
+        EXPECT_NE(Case.Recreated->Handle(), Before);
+        EXPECT_TRUE(Case.Focused->Focused());
+        EXPECT_EQ(Form->ActiveControl(), Case.Focused);
+        EXPECT_EQ(TTestBox::SharedLog(), std::vector<std::string>{});
+    }
+}
+
 TEST_F(FocusTest, TheWheelGoesToTheFocusedControlAndOnToItsParents)
 {
     std::vector<std::string> Log;

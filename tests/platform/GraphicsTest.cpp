@@ -518,6 +518,43 @@ TEST(PenAndBrush, AssignCopiesEveryProperty)
     EXPECT_EQ(C->Style(), bsSolid);
 }
 
+// A canvas whose brush was left clear (a caption written over a picture) fills again once
+// a colour is set, the colour it already has too; a hatched brush keeps its hatch.
+TEST(PenAndBrush, AColourSetOnAClearBrushFillsWhateverColourItHad)
+{
+    struct TCase {
+        const char* Name;
+        TBrushStyle Before;
+        TColor Colour;
+        TBrushStyle After;
+        bool Whole;  // every pixel in the colour; else some, between the hatch's lines
+    };
+    const TCase Cases[] = {
+        {"clear, its own colour", bsClear, clRed, bsSolid, true},
+        {"clear, another colour", bsClear, clBlue, bsSolid, true},
+        {"solid, its own colour", bsSolid, clRed, bsSolid, true},
+        {"hatched, its own colour", bsCross, clRed, bsCross, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Owned<TBitmap> B = NewBitmap(8, 8, clWhite, pf24bit);
+        TCanvas* Canvas = B->Canvas();
+        Canvas->Brush()->SetColor(clRed);
+        Canvas->Brush()->SetStyle(C.Before);
+        Canvas->Brush()->SetColor(C.Colour);
+        EXPECT_EQ(Canvas->Brush()->Style(), C.After);
+        Canvas->FillRect(Rect(0, 0, 8, 8));
+        int Filled = 0;
+        for (int Y = 0; Y < 8; ++Y)
+            for (int X = 0; X < 8; ++X)
+                Filled += At(B.get(), X, Y) == C.Colour;
+        if (C.Whole)
+            EXPECT_EQ(Filled, 64);
+        else
+            EXPECT_TRUE(Filled > 0 && Filled < 64) << Filled;
+    }
+}
+
 TEST(PenAndBrush, PatternBrushPaintsItsBitsInTextAndBrushColours)
 {
     Owned<TBitmap> Pattern = NewBitmap(8, 8, clWhite, pf1bit);

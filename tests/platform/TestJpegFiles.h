@@ -151,8 +151,9 @@ inline std::vector<uint8_t> EveryComponentInAnEmptyScan(uint16_t Side)
 // A progressive arithmetic-coded grey file declaring Side x Side pixels in Scans scans
 // (2 to 65) of which none holds data (arithmetic decoding reads it as zeros): the DC
 // coefficient's first scan and its refinement, then a first scan of each AC coefficient
-// from 1 on alone. Each scan still walks every block.
-inline std::vector<uint8_t> EmptyScans(uint16_t Side, int Scans)
+// from 1 on alone. Each scan still walks every block. AfterFirstScan is placed between the
+// first scan and the second.
+inline std::vector<uint8_t> EmptyScans(uint16_t Side, int Scans, const std::vector<uint8_t>& AfterFirstScan = {})
 {
     const uint8_t High = uint8_t(Side >> 8);
     const uint8_t Low = uint8_t(Side);
@@ -160,6 +161,7 @@ inline std::vector<uint8_t> EmptyScans(uint16_t Side, int Scans)
     File.insert(File.end(), 64, 1);
     File.insert(File.end(), {0xFF, 0xCA, 0, 11, 8, High, Low, High, Low, 1, 1, 0x11, 0});
     File.insert(File.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 0, 0x01});
+    File.insert(File.end(), AfterFirstScan.begin(), AfterFirstScan.end());
     File.insert(File.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 0, 0x10});
     for (int K = 1; K <= Scans - 2; ++K)
         File.insert(File.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, uint8_t(K), uint8_t(K), 0});

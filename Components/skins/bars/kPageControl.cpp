@@ -140,8 +140,7 @@ void TkTabBtn::Paint()
     TThemeService& Themes = ThemeService();
     HDC DC = Canvas()->Handle();
     const TRect R = ClientRect();
-    if (Parent() && Parent()->HandleAllocated())
-        Themes.DrawThemeParentBackground(Parent()->Handle(), DC, &R);
+    PaintParentBackground(R);
     HTHEME Theme = Themes.OpenThemeData(Parent() ? Parent()->Handle() : nullptr, "WINDOW");
     const int State = Down() || CurrentState() == 2 ? CBS_PUSHED : SkinData()->MouseAbove ? CBS_HOT : CBS_NORMAL;
     Themes.DrawThemeBackground(Theme, DC, WP_SMALLCLOSEBUTTON, State, R, nullptr);
@@ -1082,6 +1081,10 @@ void TkPageControl::PaintSkinned(HDC Given, bool Print)
     RestoreDC(DC, WithButtons);
     PaintCloseButtons(DC);
     PaintGraphicChildren(DC, this, TPoint{0, 0});
+    // The image holds every inactive tab normal (hot tracking repaints one tab alone): a
+    // whole paint shows the hot one in its state too.
+    if (FHotTabIndex >= 0 && FHotTabIndex < PageCount())
+        PaintTab(Pages(FHotTabIndex), HotTabState(), DC);
     RestoreDC(DC, Saved);
     PaintTab(ActivePage(), 2, DC);
     // A print leaves the page to print itself as a child, where its own origin is set; only

@@ -130,8 +130,6 @@ void TkCheckBox::Notification(TComponent* AComponent, TOperation Operation)
 
 void TkCheckBox::SetGlyphChecked(TBitmap* Value)
 {
-    if (!FGlyphChecked)
-        FGlyphChecked.reset(New<TBitmap>());
     FGlyphChecked->Assign(Value);
     if (AutoSize())
         AdjustSize();
@@ -140,8 +138,6 @@ void TkCheckBox::SetGlyphChecked(TBitmap* Value)
 
 void TkCheckBox::SetGlyphUnChecked(TBitmap* Value)
 {
-    if (!FGlyphUnChecked)
-        FGlyphUnChecked.reset(New<TBitmap>());
     FGlyphUnChecked->Assign(Value);
     AdjustSize();
     Invalidate();
@@ -205,7 +201,7 @@ TRect TkCheckBox::GlyphRect()
 {
     if (UsableImages())
         return PlacedGlyph(FImages->Width() / 3, FImages->Height() / 2);
-    if (FGlyphChecked && FGlyphChecked->Width() > 0)
+    if (FGlyphChecked->Width() > 0)
         return PlacedGlyph(FGlyphChecked->Width() / 3, FGlyphChecked->Height() / 2);
     TkSkinManager* Manager = SkinData()->GetSkinManager();
     const int Checked = Manager ? Manager->CommonIndexes().CheckBoxes[0] : -1;
@@ -300,10 +296,10 @@ void TkCheckBox::PaintGlyph()
         CopyGlyph(Image.get());
         return;
     }
-    if (FGlyphChecked && FGlyphChecked->Width() > 0) {
+    if (FGlyphChecked->Width() > 0) {
         if (Checked())
             CopyGlyph(FGlyphChecked.get());
-        else if (FGlyphUnChecked && !FGlyphUnChecked->Empty())
+        else if (!FGlyphUnChecked->Empty())
             CopyGlyph(FGlyphUnChecked.get());
         return;
     }
@@ -361,6 +357,11 @@ bool TkCheckBox::SkinnedWndProc(TMessage& Message)
     const bool Live = Enabled() && !HasState(this, csDesigning);
     if (Live && FollowFocusAndPointer(Message))
         return true;
+    // Before the common skin state, which ends this message while the box is skinned.
+    if (Message.Msg == WM_UPDATEUISTATE) {
+        HideSystemLook();
+        return true;
+    }
     if (CommonWndProc(Message, SkinData()))
         return true;
     switch (Message.Msg) {
@@ -371,7 +372,6 @@ bool TkCheckBox::SkinnedWndProc(TMessage& Message)
     case BM_SETCHECK: StopFade(); return true;
     case WM_KEYDOWN: return Live && SpacePressed(Message);
     case WM_KEYUP: return Live && KeyReleased(Message);
-    case WM_UPDATEUISTATE: HideSystemLook(); return true;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: return Live && DragMode() == dmManual && ButtonPressed(Message);
     case WM_LBUTTONUP: return Live && ButtonReleased(Message);
@@ -477,7 +477,7 @@ bool TkCheckBox::SpacePressed(TMessage& Message)
         return true;
     Repaint();
     uint16_t Code = Key.CharCode();
-    Fire(OnKeyDown, this, Code, TShiftState{});
+    Fire(OnKeyDown, this, Code, KeyDataToShiftState(Key.KeyData()));
     return true;
 }
 
@@ -487,9 +487,10 @@ bool TkCheckBox::KeyReleased(TMessage& Message)
         return true;
     const TLifeFlag::TWatch Alive = LifeWatch();
     ToggleIfPressed();
-    uint16_t Code = TWMKey{Message}.CharCode();
+    const TWMKey Key{Message};
+    uint16_t Code = Key.CharCode();
     if (Alive())
-        Fire(OnKeyUp, this, Code, TShiftState{});
+        Fire(OnKeyUp, this, Code, KeyDataToShiftState(Key.KeyData()));
     return true;
 }
 
@@ -504,11 +505,11 @@ bool TkCheckBox::ButtonPressed(TMessage& Message)
         SetFocus();
     if (!Alive())
         return true;
-    const TPoint P = TWMMouse{Message}.Pos();
+    const TWMMouse Mouse{Message};
     if (Message.Msg == WM_LBUTTONDBLCLK)
         Fire(OnDblClick, this);
     else
-        Fire(OnMouseDown, this, mbLeft, TShiftState{ssLeft}, P.X, P.Y);
+        Fire(OnMouseDown, this, mbLeft, KeysToShiftState(Mouse.Keys()), Mouse.XPos(), Mouse.YPos());
     return true;
 }
 
@@ -518,9 +519,9 @@ bool TkCheckBox::ButtonReleased(TMessage& Message)
         return true;
     const TLifeFlag::TWatch Alive = LifeWatch();
     ToggleIfPressed();
-    const TPoint P = TWMMouse{Message}.Pos();
+    const TWMMouse Mouse{Message};
     if (Alive())
-        Fire(OnMouseUp, this, mbLeft, TShiftState{}, P.X, P.Y);
+        Fire(OnMouseUp, this, mbLeft, KeysToShiftState(Mouse.Keys()), Mouse.XPos(), Mouse.YPos());
     return true;
 }
 

@@ -116,8 +116,8 @@ private:
     int FMargin = 2;
     bool FReadOnly = false;
     bool FPressed = false;
-    std::unique_ptr<TBitmap, TObjectDeleter> FGlyphChecked;
-    std::unique_ptr<TBitmap, TObjectDeleter> FGlyphUnChecked;
+    std::unique_ptr<TBitmap, TObjectDeleter> FGlyphChecked{New<TBitmap>()};
+    std::unique_ptr<TBitmap, TObjectDeleter> FGlyphUnChecked{New<TBitmap>()};
     TCustomImageList* FImages = nullptr;
     int FImgChecked = 0;
     int FImgUnchecked = 0;

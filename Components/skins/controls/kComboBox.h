@@ -31,7 +31,7 @@ public:
     void Invalidate() override;
     // The focus is in the box, its edit part or its list; while skinned, also while its skin
     // state holds the focus (only a skinned box keeps that state up to date).
-    bool Focused();
+    bool Focused() override;
 
     TkCommonData* SkinData() const { return FSkin.SkinData(); }
     TkBoundLabel* BoundLabel() const { return FSkin.BoundLabel(); }

@@ -37,23 +37,42 @@ bool TskBackdrop::Read(int TargetX, int TargetY, uint8_t* Bgr) const
     return true;
 }
 
+namespace {
+void MixAlphaPixel(const uint8_t* S, uint8_t* D, int DstStep)
+{
+    const auto Clear = static_cast<uint8_t>(255 - S[3]);
+    for (int I = 0; I < 3; ++I)
+        D[I] = BlendByte(D[I], S[I], Clear);
+    if (DstStep == 4)
+        D[3] = BlendByte(D[3], 255, Clear);
+}
+}
+
 void MixMaskedPiece(const TskPixelView& Dst, const TskPixelView& Src, TskCopyArea Area, int MaskShift,
                     const TskBackdrop& Backdrop, bool CacheReady, bool UpdateCorners)
 {
-    if (!Dst.Start || !Src.Start || Src.Step != 3 || (Dst.Step != 3 && Dst.Step != 4) || MaskShift <= 0)
+    const bool Alpha = Src.Step == 4;
+    const int Shift = Alpha ? 0 : MaskShift;
+    if (!Dst.Start || !Src.Start || (Src.Step != 3 && !Alpha) || (Dst.Step != 3 && Dst.Step != 4) ||
+        (!Alpha && Shift <= 0))
         return;
-    if (!Area.Clip(Dst.Width, Dst.Height, Src.Width, Src.Height - MaskShift))
+    if (!Area.Clip(Dst.Width, Dst.Height, Src.Width, Src.Height - Shift))
         return;
     for (int Row = 0; Row < Area.Height; ++Row) {
         const uint8_t* S = Src.Pixel(Area.SrcX, Area.SrcY + Row);
-        const uint8_t* M = Src.Pixel(Area.SrcX, Area.SrcY + Row + MaskShift);
+        const uint8_t* M = Src.Pixel(Area.SrcX, Area.SrcY + Row + Shift);
         uint8_t* D = Dst.Pixel(Area.DstX, Area.DstY + Row);
-        for (int Column = 0; Column < Area.Width; ++Column, S += 3, M += 3, D += Dst.Step) {
-            if (IsKeyPixel24(S) && (UpdateCorners || !CacheReady)) {
+        for (int Column = 0; Column < Area.Width; ++Column, S += Src.Step, M += Src.Step, D += Dst.Step) {
+            const bool Key = Alpha ? IsKeyPixel32(S) : IsKeyPixel24(S);
+            if (Key && (UpdateCorners || !CacheReady)) {
                 if (CacheReady)
                     Backdrop.Read(Area.DstX + Column, Area.DstY + Row, D);
                 else if (UpdateCorners)
                     std::copy_n(Backdrop.Fill, 3, D);
+                continue;
+            }
+            if (Alpha) {
+                MixAlphaPixel(S, D, Dst.Step);
                 continue;
             }
             D[2] = static_cast<uint8_t>(((D[2] - S[2]) * M[2] + S[2] * 256) >> 8);

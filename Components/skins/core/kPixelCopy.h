@@ -31,6 +31,14 @@ inline bool IsKeyPixel32(const uint8_t* P)
     return IsKeyPixel24(P) && P[3] == 0;
 }
 
+// The blend of one byte by an alpha byte: Alpha 255 keeps D, Alpha 0 gives S. The sum is
+// divided by 255, the sum of its weights, not shifted by 8: a shift darkens every blend, so
+// that Alpha 255 would turn 255 into 254 and a fade's last frame would miss the new look.
+inline uint8_t BlendByte(uint8_t D, uint8_t S, uint8_t Alpha)
+{
+    return static_cast<uint8_t>((D * Alpha + S * (255 - Alpha) + 127) / 255);
+}
+
 // A copy of Width x Height pixels from (SrcX, SrcY) to (DstX, DstY). Clip moves a
 // negative position of either side into the other, then cuts the size to the room both
 // images leave; false when nothing is left.
@@ -56,9 +64,12 @@ struct TskBackdrop {
 
 // Mixes Area of Src (its mask rows MaskShift rows lower) into Dst (24- or 32-bit): per
 // channel red/green ((D - S) x m + S x 256) shr 8, blue S - ((m x (S - D) + 255) shr 8).
-// Key pixels: the backdrop's pixel when CacheReady and UpdateCorners, the mix when only
-// CacheReady, the fill colour when only UpdateCorners, else unchanged. Rows whose mask
-// row lies outside Src are left out.
+// A 32-bit Src has no mask rows: its alpha a is its mask, each byte BlendByte(D, S, 255 - a)
+// (a 32-bit target's alpha likewise towards 255), so its opaque pixels are copied exactly
+// and its clear ones leave the target as it was. Key pixels (32-bit: with alpha 0 too): the
+// backdrop's pixel when CacheReady and UpdateCorners, the mix when only CacheReady, the
+// fill colour when only UpdateCorners, else unchanged. Rows whose mask row lies outside
+// Src are left out.
 void MixMaskedPiece(const TskPixelView& Dst, const TskPixelView& Src, TskCopyArea Area, int MaskShift,
                     const TskBackdrop& Backdrop, bool CacheReady, bool UpdateCorners);
 
@@ -106,7 +117,7 @@ void TileRun(int Start, int End, int Size, TPiece Piece)
         Piece(Position, End - Position);
 }
 
-// PaintSkinMask's work for a masked image: every piece tiled through its mask; corners
-// with the backdrop, edges and centre without.
+// PaintSkinMask's work for a masked or a 32-bit image: every piece tiled through its mask
+// (or alpha); corners with the backdrop, edges and centre without.
 void PaintMaskedNinePart(const TskPixelView& Dst, const TskPixelView& Src, const TskNinePart& Layout, int MaskShift,
                          const TskBackdrop& Backdrop, bool CacheReady, bool UpdateCorners);

@@ -167,7 +167,7 @@ bool TskCacheReader::Bind(const TskCacheInfo& CI)
 void CopyMaskedPiece(const TRect& DstRect, const TRect& SrcRect, TBitmap* Dst, TBitmap* Src, const TskCacheInfo& CI,
                      bool UpdateCorners, const TkMaskData& Mask)
 {
-    if (!Src || Src->PixelFormat() != pf24bit)
+    if (!Src)
         return;
     TskCacheReader Background;
     Background.Bind(CI);
@@ -292,8 +292,13 @@ void PaintSkinMask(TBitmap* Bmp, const TRect& R, bool FillCenter, const TskCache
     if (!Bmp || !PaintableImage(Mask))
         return;
     TBitmap* Src = ImageSource(Mask);
-    const bool Masked = Mask.MaskType == 1;
-    if (Src->PixelFormat() != pf24bit || (Bmp->PixelFormat() != pf24bit && !(Masked && Bmp->PixelFormat() == pf32bit)))
+    // A 32-bit image (every PNG of a skin) carries its transparency in its alpha, which
+    // serves as its mask: it is mixed through it as a masked image is, and like one it is
+    // tiled, never stretched: the system's halftone stretching keeps no alpha.
+    const bool Alpha = Src->PixelFormat() == pf32bit;
+    const bool Masked = Mask.MaskType == 1 || Alpha;
+    if ((Src->PixelFormat() != pf24bit && !Alpha) ||
+        (Bmp->PixelFormat() != pf24bit && !(Masked && Bmp->PixelFormat() == pf32bit)))
         return;
     const int CellIndex = std::clamp(State, 0, Mask.ImageCount - 1);
     const int CW = MaskCellWidth(Mask);
@@ -323,10 +328,12 @@ void PaintGlyphMask(TBitmap* Bmp, TPoint P, int State, int Mode, const TkMaskDat
     if (Mask.Bmp) {
         if (Mask.Bmp->Width() < Mask.R.Right || Mask.Bmp->Height() < Mask.R.Bottom)
             return;
-        if (Mask.MaskType > 0)
-            DrawMaskedGlyphRect(Bmp, At, Mask.Bmp, SrcRect, CH, Mode);
-        else if (Mask.Bmp->PixelFormat() == pf32bit)
+        // A 32-bit image mixes through its alpha whatever its mask type: mask rows are
+        // read from 24-bit images only.
+        if (Mask.Bmp->PixelFormat() == pf32bit)
             DrawAlphaGlyph(Bmp, At, Mask.Bmp, SrcRect, Mode, CI);
+        else if (Mask.MaskType > 0)
+            DrawMaskedGlyphRect(Bmp, At, Mask.Bmp, SrcRect, CH, Mode);
         else
             CopyTransRect(Bmp, Mask.Bmp, At.X, At.Y,
                           Rect(SrcRect.Left, SrcRect.Top, SrcRect.Right - 1, SrcRect.Bottom - 1), TransparentColor, CI);
@@ -367,9 +374,15 @@ void FillCorners(TkCommonData* SkinData, int State, uint8_t Corners)
         Image.MaskType = 1;
         Image.R = Rect(0, 0, Image.Bmp->Width(), Image.Bmp->Height());
     }
-    TBitmap* Src = ImageSource(Image);
-    if (!PaintableImage(Image) || Src->PixelFormat() != pf24bit)
+    if (!PaintableImage(Image))
         return;
+    TBitmap* Src = ImageSource(Image);
+    // A 32-bit image is see-through where its alpha is below 255: there its pixel lies
+    // over the parent's background instead of the control's own.
+    const bool Alpha = Src->PixelFormat() == pf32bit;
+    if (Src->PixelFormat() != pf24bit && !Alpha)
+        return;
+    const int Step = Alpha ? 4 : 3;
     const bool Masked = Image.MaskType == 1;
     const bool Wide = FromImage && Info.Bmp->PixelFormat() == pf32bit;
     if (FromImage && (Masked && Wide))
@@ -407,7 +420,10 @@ void FillCorners(TkCommonData* SkinData, int State, uint8_t Corners)
             for (int Column = 0; Column < Place.Width; ++Column) {
                 const int SrcX = Image.R.Left + Place.SX + Column;
                 const int X = Place.X + Column;
-                if (SrcX < 0 || SrcX >= Src->Width() || X < 0 || X >= Cache->Width() || !IsKeyPixel24(S + 3 * SrcX))
+                if (SrcX < 0 || SrcX >= Src->Width() || X < 0 || X >= Cache->Width())
+                    continue;
+                const uint8_t* P = S + Step * SrcX;
+                if (Alpha ? P[3] == 255 : !IsKeyPixel24(P))
                     continue;
                 uint8_t* D = CachePixel(Cache, X, Y);
                 TColor Under = Color;
@@ -418,9 +434,12 @@ void FillCorners(TkCommonData* SkinData, int State, uint8_t Corners)
                         continue;
                     Under = Wide ? SharedFast32().GetPixel(PX, PY) : SharedFast24().GetPixel(PX, PY);
                 }
-                D[0] = static_cast<uint8_t>(static_cast<uint32_t>(Under) >> 16);
-                D[1] = static_cast<uint8_t>(static_cast<uint32_t>(Under) >> 8);
-                D[2] = static_cast<uint8_t>(Under);
+                const uint8_t Bgr[3] = {static_cast<uint8_t>(static_cast<uint32_t>(Under) >> 16),
+                                        static_cast<uint8_t>(static_cast<uint32_t>(Under) >> 8),
+                                        static_cast<uint8_t>(Under)};
+                const auto Clear = static_cast<uint8_t>(Alpha ? 255 - P[3] : 255);
+                for (int I = 0; I < 3; ++I)
+                    D[I] = BlendByte(Bgr[I], P[I], Clear);
             }
         }
     }
@@ -461,8 +480,15 @@ void PaintDisabledLook(TBitmap* Bmp, TkDisabledKind Kind, TWinControl* Parent, c
     if (CI.Ready && CI.Bmp) {
         const int X = CI.X + Offset.X;
         const int Y = CI.Y + Offset.Y;
-        BlendTransRect(Bmp, 0, 0, CI.Bmp, Rect(X, Y, X + Bmp->Width() - 1, Y + Bmp->Height() - 1), 0.4,
-                       static_cast<TColor>(0xFFFFFFFF));
+        // The blend reads 24-bit pixels: a 32-bit background lends its colours through a copy.
+        std::unique_ptr<TBitmap, TObjectDeleter> Copy;
+        if (CI.Bmp->PixelFormat() == pf32bit) {
+            Copy.reset(New<TBitmap>());
+            Copy->Assign(CI.Bmp);
+            Copy->SetPixelFormat(pf24bit);
+        }
+        BlendTransRect(Bmp, 0, 0, Copy ? Copy.get() : CI.Bmp, Rect(X, Y, X + Bmp->Width() - 1, Y + Bmp->Height() - 1),
+                       0.4, static_cast<TColor>(0xFFFFFFFF));
         return;
     }
     TColor Color = CI.FillColor != TransparentColor ? CI.FillColor : GetControlColor(Parent);

@@ -81,14 +81,6 @@ public:
     int SrcX1 = 0, SrcY1 = 0, SrcX2 = 0, SrcY2 = 0;
 };
 
-// The blend of one byte by an alpha byte: Alpha 255 keeps D, Alpha 0 gives S. The sum is
-// divided by 255, the sum of its weights, not shifted by 8: a shift darkens every blend, so
-// that Alpha 255 would turn 255 into 254 and a fade's last frame would miss the new look.
-inline uint8_t BlendByte(uint8_t D, uint8_t S, uint8_t Alpha)
-{
-    return static_cast<uint8_t>((D * Alpha + S * (255 - Alpha) + 127) / 255);
-}
-
 // The backdrop of a cache description: its image (24- or 32-bit, read through the shared
 // accessors, bound once per painter call) and its fill colour. Places outside the image
 // read nothing.
@@ -109,8 +101,8 @@ private:
 TskPixelView PixelViewOf(TBitmap* Bmp);
 
 // Copies DstRect's size (the smaller of the two rectangles) from SrcRect of a nine-part
-// image (Src, its mask rows Height(Mask.R) div 2 lower) into Dst, 24- or 32-bit, mixing
-// each pixel through its mask. Key-colour pixels show CI's background (UpdateCorners with
+// image (Src, its mask rows Height(Mask.R) div 2 lower, or a 32-bit Src with its alpha)
+// into Dst, 24- or 32-bit, mixing each pixel through its mask. Key-colour pixels show CI's background (UpdateCorners with
 // CI ready), CI's fill colour (UpdateCorners without), the mix (CI ready only) or stay.
 void CopyMaskedPiece(const TRect& DstRect, const TRect& SrcRect, TBitmap* Dst, TBitmap* Src, const TskCacheInfo& CI,
                      bool UpdateCorners, const TkMaskData& Mask);
@@ -119,9 +111,10 @@ void CopyMaskedPiece(const TRect& DstRect, const TRect& SrcRect, TBitmap* Dst, T
 // ImageCount below 1, a MaskType other than 0 or 1 or no manager paint nothing, and
 // nothing is read or written outside a bitmap.
 
-// Paints Mask into R of a 24-bit bitmap (32-bit for masked images): corners at R's corners,
-// edges and, with FillCenter and DrawMode flag 4, the centre tiled between them (stretched
-// with flag 1 for plain images). Margins too wide for R shrink so that they add up to its
+// Paints Mask into R of a 24-bit bitmap (32-bit for masked and 32-bit images): corners at
+// R's corners, edges and, with FillCenter and DrawMode flag 4, the centre tiled between
+// them (stretched with flag 1 for plain images). A 32-bit image mixes through its alpha as
+// a masked one through its mask rows. Margins too wide for R shrink so that they add up to its
 // width (and height). Corner pixels of the key colour show CI's background with
 // UpdateCorners. Flag 2 paints nothing in state 0. No skin manager is taken beside the
 // image: the image names its own.

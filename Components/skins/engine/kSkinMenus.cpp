@@ -62,6 +62,25 @@ struct TkSkinTopLineMeasure {
 
 using MenuBmpPtr = std::unique_ptr<TBitmap, TObjectDeleter>;
 
+// The font Font describes, turned as it asks. A face without outlines (a raster one, such
+// as the toolkit's default "MS Sans Serif") cannot turn and would be written across the
+// line, cut at its edge: the system's message face, an outline one, stands in for it.
+HFONT CreateTurnedFont(HDC DC, LOGFONTA Font)
+{
+    HFONT Turned = CreateFontIndirectA(&Font);
+    HGDIOBJ Old = SelectObject(DC, Turned);
+    TEXTMETRICA Metrics{};
+    const bool Outline = GetTextMetricsA(DC, &Metrics) && (Metrics.tmPitchAndFamily & TMPF_VECTOR) != 0;
+    SelectObject(DC, Old);
+    NONCLIENTMETRICSA System{};
+    System.cbSize = sizeof(System);
+    if (Outline || !SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(System), &System, 0))
+        return Turned;
+    DeleteObject(Turned);
+    lstrcpynA(Font.lfFaceName, System.lfMessageFont.lfFaceName, LF_FACESIZE);
+    return CreateFontIndirectA(&Font);
+}
+
 // A disabled top-line item over the menu line it stands on: each channel becomes
 // (item x 102 + line x 153 + 127) div 256.
 void BlendTopLineWithBand(TBitmap* ItemBmp, TBitmap* Band, int X, int Y)
@@ -750,7 +769,7 @@ void TkSkinableMenus::WriteExtraLineCaption(TBitmap* Line, TColor Color, int Tex
     Font.lfEscapement = -2700;
     Font.lfOrientation = -2700;
     HDC DC = Line->Canvas()->Handle();
-    HFONT Rotated = CreateFontIndirectA(&Font);
+    HFONT Rotated = CreateTurnedFont(DC, Font);
     HGDIOBJ Old = SelectObject(DC, Rotated);
     SIZE Extent{};
     GetTextExtentPoint32A(DC, Caption.c_str(), static_cast<int>(Caption.size()), &Extent);

@@ -241,6 +241,10 @@ void TskDataTreeViewWnd::PaintColumn(THeaderPaintInfo& PaintInfo, THeaderPaintEl
                            1, Mask, MakeCacheInfo(Bmp.get(), 0, 0));
         }
     }
+    // The text is written once, whenever the tree asks for it, in the one format of a
+    // column's text. The second writing with the drop mark's element is left out: that
+    // element asks for a mark the tree draws itself, and would write the text twice, or
+    // where no text was asked.
     if (Elements.Contains(hpeText)) {
         TCanvas* Canvas = Bmp->Canvas();
         Canvas->Font()->Assign(PaintInfo.TargetCanvas->Font());

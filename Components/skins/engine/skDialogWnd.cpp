@@ -39,6 +39,16 @@ bool ShowsScrollBar(HWND Wnd, LONG_PTR Bit)
 {
     return (GetWindowLongPtrA(Wnd, GWL_STYLE) & Bit) != 0;
 }
+
+// The window's DC with its layout left to right. The caption is built and hit-tested left
+// to right; a right-to-left window's DC would show the mirror image of the cache, so a
+// click where the close glyph shows would land on the icon.
+HDC UnmirroredWindowDC(HWND Wnd)
+{
+    HDC DC = GetWindowDC(Wnd);
+    SetLayout(DC, 0);
+    return DC;
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -395,7 +405,7 @@ void TskDialogWnd::RedrawButton(int Code)
         PaintGlyphMask(Cache, Point(B.Left, B.Top), Btn->State, Faded ? 0 : 1,
                        Manager->Images()[static_cast<size_t>(Image)], MakeCacheInfo(Cache, 0, 0));
     }
-    HDC DC = GetWindowDC(WndHandle);
+    HDC DC = UnmirroredWindowDC(WndHandle);
     BitBlt(DC, B.Left, B.Top, B.Width(), B.Height(), Cache->Canvas()->Handle(), B.Left, B.Top, SRCCOPY);
     ReleaseDC(WndHandle, DC);
     UpdateButtonGlow(Code, *Btn);
@@ -617,7 +627,7 @@ void TskDialogWnd::PaintNonClient()
     HDC Src = Cache->Canvas()->Handle();
     const int W = Cache->Width();
     const int H = Cache->Height();
-    HDC DC = GetWindowDC(WndHandle);
+    HDC DC = UnmirroredWindowDC(WndHandle);
     const bool ThickFrame = (GetWindowLongPtrA(WndHandle, GWL_STYLE) & WS_THICKFRAME) != 0;
     if (BorderKind == dbPopup && ThickFrame) {
         constexpr int Strip = 3;
@@ -677,14 +687,29 @@ void TskDialogWnd::ShowSystemMenu(int X, int Y)
     SystemMenu->Popup(X, Y);
 }
 
+void TskDialogWnd::ShowSystemMenuBelowIcon()
+{
+    RECT W{};
+    GetWindowRect(WndHandle, &W);
+    ShowSystemMenu(W.left + BorderWidth(), W.top + BorderHeight() + GetSystemMetrics(SM_CYSMICON));
+}
+
+// Alt+Space: with WS_SYSMENU taken off, the system has no menu of its own to open.
+bool TskDialogWnd::KeyMenu(TMessage& Message)
+{
+    const TWMSysCommand Command{Message};
+    if ((Command.CmdType() & 0xFFF0) != SC_KEYMENU || Command.Key() != ' ' || !HasSysMenu())
+        return false;
+    ShowSystemMenuBelowIcon();
+    return true;
+}
+
 void TskDialogWnd::NcLButtonDown(TMessage& Message)
 {
     const TWMNCHitMessage Click{Message};
     const int Code = static_cast<int>(Click.HitTest());
     if (Code == HTSYSMENU) {
-        RECT W{};
-        GetWindowRect(WndHandle, &W);
-        ShowSystemMenu(W.left + BorderWidth(), W.top + BorderHeight() + GetSystemMetrics(SM_CYSMICON));
+        ShowSystemMenuBelowIcon();
         return;
     }
     // Only the four buttons are pressed: no hit test of this dialog answers another code.
@@ -834,6 +859,10 @@ void TskDialogWnd::HandleSkinCommand(TMessage& Message)
         DefaultHandling(Message);
         return;
     case SMC_GETUPDATING: Message.Result = SkinData->Updating ? 1 : 0; return;
+    // A child asks this to learn whether the background under it changes with its place.
+    // Not only a gradient or an image make it so: a border mask wider than 30 pixels reaches
+    // into the client area and a see-through section shows what lies behind, so the dialog
+    // answers with the skin state's whole test, not the gradient and image alone.
     case SMC_HASCOMPLEXBG: Message.Result = SkinData->HasComplexBg() ? 1 : 0; return;
     case SMC_GETBGCOLOR: Message.Result = static_cast<intptr_t>(SkinData->GetBgColor(0, WndHandle)); return;
     case ReSubclassCommand:
@@ -893,6 +922,7 @@ bool TskDialogWnd::HandleSkinned(TMessage& Message)
     case WM_NCLBUTTONDBLCLK: NcLButtonDblClk(Message); return true;
     case WM_NCRBUTTONDOWN: return OnCaptionOrIcon(Message);
     case WM_NCRBUTTONUP: return NcRButtonUp(Message);
+    case WM_SYSCOMMAND: return KeyMenu(Message);
     case WM_CTLCOLORDLG: AnswerDialogBrush(Message); return true;
     case WM_MOUSEMOVE: MouseMoved(Message); return true;
     case WM_MOUSELEAVE: SetHotButton(0, true); return false;

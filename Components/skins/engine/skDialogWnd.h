@@ -161,6 +161,8 @@ private:
     int ButtonCellWidth(int Image) const;
     int ButtonCellHeight(int Image) const;
     void ShowSystemMenu(int X, int Y);
+    void ShowSystemMenuBelowIcon();
+    bool KeyMenu(TMessage& Message);
     void NcLButtonDown(TMessage& Message);
     void ButtonUp(TMessage& Message);
     void NcLButtonDblClk(TMessage& Message);

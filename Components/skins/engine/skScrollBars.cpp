@@ -323,6 +323,10 @@ bool TskScrollWnd::GetBarRect(int Kind, HWND Handle, TRect& R) const
     return true;
 }
 
+// The box between the two bars. A vertical bar on the left puts it between that bar's left
+// and the horizontal bar's left: taken as for a right-hand bar (from the horizontal bar's
+// right to the vertical bar's right) it would be turned inside out there and never hit,
+// though a left-hand bar has its size grip too.
 TRect TskScrollWnd::CornerBox(HWND Handle) const
 {
     TRect Horz;
@@ -336,10 +340,12 @@ TRect TskScrollWnd::CornerBox(HWND Handle) const
 
 bool TskScrollWnd::IsSizeGripPos(HWND Handle, const TRect& Box) const
 {
-    if ((GetWindowLongPtrA(Handle, GWL_STYLE) & WS_CHILD) == 0)
-        return true;
+    // The parent as the system gives it: an owned popup's is its owner, so such a popup
+    // sizes only from its owner's corner.
     HWND Parent = GetParent(Handle);
-    if (!Parent || (GetWindowLongPtrA(Parent, GWL_STYLE) & WS_CHILD) != 0)
+    if (!Parent)
+        return true;
+    if ((GetWindowLongPtrA(Parent, GWL_STYLE) & WS_CHILD) != 0)
         return false;
     RECT P{};
     GetClientRect(Parent, &P);

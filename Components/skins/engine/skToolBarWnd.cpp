@@ -114,7 +114,7 @@ void PaintToolButtonFace(const TToolButtonFace& F, TBitmap* Work, TskCacheInfo& 
     CI.Y += At.Y;
     const int Border = Manager->GetMaskIndex(Section, "TOOLBUTTON", "BORDERSMASK");
     if (Manager->IsValidImgIndex(Border))
-        PaintSkinMask(Work, R, false, CI, Manager->Images()[size_t(Border)], F.State, true);
+        PaintSkinMask(Work, R, true, CI, Manager->Images()[size_t(Border)], F.State, true);
     const bool DropDown = Button->Style() == tbsDropDown;
     const int A = DropDown ? GetSystemMetrics(SM_CXVSCROLL) - 2 : 0;
     if (F.Bar->ShowCaptions())

@@ -164,9 +164,11 @@ int StepOf(TkScrollPart Part, const TkScrollInfo& I)
 
 int PageRepeatStep(TkScrollPart Pressed, const TkScrollInfo& I, int64_t PosUnderMouse, int CurPos)
 {
-    if (Pressed == spBar1 && PosUnderMouse < CurPos)
+    // Both on the scale of PosFromPoint, which starts at 0 for Min.
+    const int64_t Thumb = int64_t{CurPos} - I.Min;
+    if (Pressed == spBar1 && PosUnderMouse < Thumb)
         return StepOf(spBar1, I);
-    if (Pressed == spBar2 && PosUnderMouse > CurPos)
+    if (Pressed == spBar2 && PosUnderMouse > Thumb)
         return StepOf(spBar2, I);
     return 0;
 }

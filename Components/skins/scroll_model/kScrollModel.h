@@ -58,7 +58,7 @@ TkScrollPart PartAt(const TkScrollShape& S, const TkScrollInfo& I, int CurPos, T
 // before the thumb step back.
 int StepOf(TkScrollPart Part, const TkScrollInfo& I);
 // The step a held track repeats while the thumb has not yet reached the mouse; 0 ends
-// the repeat.
+// the repeat. PosUnderMouse is PosFromPoint's (not offset by Min), CurPos the bar's own.
 int PageRepeatStep(TkScrollPart Pressed, const TkScrollInfo& I, int64_t PosUnderMouse, int CurPos);
 // Stores what Given carries by its mask (SIF_RANGE, SIF_PAGE, SIF_POS); then the page and
 // position are kept inside the range. True when a value changed.

@@ -126,6 +126,8 @@ void TkPanel::PaintDirect(HDC DC)
     if (Border > 0) {
         Data->InitCacheBmp();
         PaintControlBorder(DC, Whole, Border, Data, 0, Inner);
+        // The border mask needed it only as a work bitmap.
+        Data->CacheBmp->SetSize(0, 0);
         FillDC(DC, Inner, Fill);
     } else {
         FillDC(DC, Whole, Fill);
@@ -283,6 +285,10 @@ bool TkPanel::PaintMessage(TMessage& Message)
         DC = Given;
     Data->Updating = Data->IsUpdating();
     if (!Data->ParentDependent() || Data->Updating) {
+        // While its parent still paints, the direct look waits as in the erase step: the
+        // section's border takes its see-through pixels from the parent's picture, which is
+        // not ready yet. The parent's SMC_PARENTPAINTED paints the panel then (PaintHeldBack).
+        // Nothing here draws through the panel's canvas, so none is bound to the DC.
         if (!ParentBackground() && !Data->Updating)
             PaintSkinnedContainer(DC, true);
     } else {

@@ -10,8 +10,11 @@
 #include "platform/ControlMessages.h"
 
 TkScrollBox::TkScrollBox(TComponent* AOwner)
-    : TScrollBox(AOwner), FSkin(this, {.Kind = ckScrollBox, .Section = "PANEL_LOW", .CacheBmp = true})
+    : TScrollBox(AOwner),
+      FSkin(this, {.Kind = ckScrollBox, .Section = "PANEL_LOW", .CacheBmp = true}),
+      FCanvas(New<TControlCanvas>())
 {
+    FCanvas->SetControl(this);
     IncludeControlStyle(csAcceptsControls);
     SetWidth(185);
     SetHeight(41);
@@ -82,14 +85,15 @@ bool TkScrollBox::HandleOwnSkinCommand(TMessage& Message)
     case SMC_REPAINTNOW: Redraw(RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE); return false;
     // The box's scroll bars move its children while their thumb is dragged (they track), so
     // each skinned scroll is drawn once, after it: drawn while the children move, the
-    // background would show between them out of place.
+    // background would show between them out of place. A hidden box (its scroll subclass
+    // stays) is left alone: switching redrawing on shows a window.
     case SMC_BEFORESCROLL:
         Fire(OnBeforeScroll, this);
-        if (HandleAllocated())
+        if (HandleAllocated() && Visible())
             SendMessageA(Handle(), WM_SETREDRAW, 0, 0);
         return true;
     case SMC_AFTERSCROLL:
-        if (HandleAllocated())
+        if (HandleAllocated() && Visible())
             SendMessageA(Handle(), WM_SETREDRAW, 1, 0);
         Redraw(RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);
         Fire(OnAfterScroll, this);
@@ -186,7 +190,13 @@ void TkScrollBox::PaintSkinnedContainer(HDC DC)
         Data->Updating = Data->IsUpdating();
         if (Data->Updating)
             return;
-        if (Data->PartlyPainted || Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty())
+        const bool Stale = Data->PartlyPainted || Data->BGChanged;
+        if (Data->PositionDependent()) {
+            RECT Clip{};
+            GetClipBox(DC, &Clip);
+            Data->PartlyPainted = Clip.right - Clip.left < ClientWidth() || Clip.bottom - Clip.top < ClientHeight();
+        }
+        if (Stale || !Data->CacheBmp || Data->CacheBmp->Empty())
             PrepareCache();
         FillAllCorners(Data, 0);
         CopyCacheExcludingChildren(this, Data, Rect(FW, FW, Width() - FW, Height() - FW), 0, 0, false, DC,

@@ -11,6 +11,8 @@
 // the skin they are the platform's flat bars again.
 #pragma once
 
+#include <memory>
+
 #include "Components/skins/controls/kSkinnedControlState.h"
 #include "platform/stdctrls/ExtCtrls.h"
 
@@ -31,6 +33,8 @@ public:
     int FrameWidth() const;
     // The subclass that paints the skinned scroll bars; nil while unskinned.
     TskScrollWnd* ScrollWnd() const { return FScrollWnd; }
+    // A canvas on the box's window, for a caller's drawing; owned.
+    TCanvas* Canvas() const { return FCanvas.get(); }
 
     TNotifyEvent OnBeforeScroll;
     TNotifyEvent OnAfterScroll;
@@ -61,4 +65,5 @@ private:
 
     TkSkinnedControlState FSkin;
     TskScrollWnd* FScrollWnd = nullptr;
+    std::unique_ptr<TControlCanvas, TObjectDeleter> FCanvas;
 };

@@ -17,6 +17,7 @@
 #include "platform/ControlMessages.h"
 #include "platform/ImageList.h"
 #include "platform/Themes.h"
+#include "platform/core/CounterGuard.h"
 #include "platform/stdctrls/ActnList.h"
 #include "platform/ui/Forms.h"
 
@@ -537,6 +538,10 @@ void TkSpeedButton::Paint()
 {
     TkCommonData* Data = SkinData();
     TkSkinManager* Manager = Data->GetSkinManager();
+    // Read whether the manager's skin is on or off: a skin switched off leaves the manager
+    // no sections (its removal clears them), so the look-up finds none and the button stays
+    // plain; while a new skin is announced (off until every control has heard of it) its
+    // sections are already the ones to read.
     if (Manager && Data->SkinIndex <= 0)
         Data->UpdateIndexes();
     if (Width() <= 0 || Height() <= 0)
@@ -700,8 +705,7 @@ void TkSpeedButton::PaintThemedFace(const TRect& Body)
     TThemeService& Themes = ThemeService();
     TCanvas* C = Canvas();
     HWND ParentWnd = Parent() && Parent()->HandleAllocated() ? Parent()->Handle() : nullptr;
-    if (ParentWnd)
-        Themes.DrawThemeParentBackground(ParentWnd, C->Handle(), &Body);
+    PaintParentBackground(Body);
     const bool Pressed = FState == bsDown || FState == bsExclusive;
     HTHEME Theme = Themes.OpenThemeData(ParentWnd, Flat() ? "TOOLBAR" : "BUTTON");
     int State = 0;
@@ -726,12 +730,46 @@ void TkSpeedButton::PaintThemedFace(const TRect& Body)
         C->Font()->SetColor(clHighlightText);
 }
 
+void TkSpeedButton::PaintParentBackground(const TRect& R)
+{
+    TWinControl* Owner = Parent();
+    if (!Owner || !Owner->HandleAllocated() || FPaintingParent)
+        return;
+    HDC DC = Canvas()->Handle();
+    const int Saved = SaveDC(DC);
+    IntersectClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
+    OffsetWindowOrgEx(DC, Left(), Top(), nullptr);
+    // A parent leaves the place of an opaque child out of its own picture; that place is
+    // the one wanted here.
+    const bool Opaque = ControlStyle().Contains(csOpaque);
+    const auto PutBack = [this, Opaque] {
+        if (Opaque)
+            IncludeControlStyle(csOpaque);
+    };
+    ExcludeControlStyle(csOpaque);
+    try {
+        TFlagGuard Painting(FPaintingParent);
+        Owner->Perform(WM_ERASEBKGND, reinterpret_cast<uintptr_t>(DC), reinterpret_cast<intptr_t>(DC));
+        Owner->Perform(WM_PRINTCLIENT, reinterpret_cast<uintptr_t>(DC), PRF_CLIENT);
+    } catch (...) {
+        PutBack();
+        throw;
+    }
+    PutBack();
+    RestoreDC(DC, Saved);
+}
+
 void TkSpeedButton::PaintCaption()
 {
     if (!FShowCaption)
         return;
-    TCanvas* C = SkinData()->Skinned() ? SkinData()->CacheBmp->Canvas() : Canvas();
-    C->SetFont(Font());
+    // Unskinned, the canvas took Font as the painting began; a pressed flat face with visual
+    // styles has turned its colour since.
+    TCanvas* C = Canvas();
+    if (SkinData()->Skinned()) {
+        C = SkinData()->CacheBmp->Canvas();
+        C->SetFont(Font());
+    }
     C->Brush()->SetStyle(bsClear);
     DrawCaption(CaptionRect(), DrawTextFlagsFor(this, FTextAlignment) | DT_EXPANDTABS | DT_WORDBREAK);
 }
@@ -951,6 +989,9 @@ void TkSpeedButton::HandleSkinnedMessage(TMessage& Message)
     if (!Alive())
         return;
     TkSkinManager* Manager = Data->GetSkinManager();
+    // A move or a size needs no repaint of its own at design time: the platform's SetBounds
+    // invalidates the old place and the new one, and at design time a repaint from the
+    // cache only invalidates too.
     switch (Message.Msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -980,6 +1021,8 @@ void TkSpeedButton::HandleSkinnedMessage(TMessage& Message)
 
 void TkSpeedButton::Dispatch(TMessage& Message)
 {
+    if (Message.Msg == WM_PAINT && FPaintingParent)
+        return;
     if (Message.Msg == SM_SKINCMD && HandleSkinCommandMessage(Message))
         return;
     if (ControlIsReady(this) && SkinData()->Skinned()) {

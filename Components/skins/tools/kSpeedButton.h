@@ -138,6 +138,11 @@ protected:
     // The arrow part of a drop-down button, the section's item in its own state and the
     // skin's combo arrow over it.
     void PaintArrowPart(TskCacheInfo& CI);
+    // The parent's own picture under R (the button's coordinates), erased and painted as the
+    // parent does it, for a face that visual styles draw partly see-through. The button
+    // shares its parent's window, so no call of the visual styles can ask the parent: they
+    // paint the parent of the window they are given.
+    void PaintParentBackground(const TRect& R);
     // A state change: fades from the old look when the event may animate, else repaints.
     void RepaintForState(bool Press, bool Allowed);
     void StartAnimation(bool Half);
@@ -176,6 +181,8 @@ private:
     bool FReflected = false;
     bool FMenuShowing = false;
     bool FHoldsHints = false;
+    // The parent paints under the button; the button's own part of that picture is left out.
+    bool FPaintingParent = false;
     TskAnimatEvents FAnimatEvents{aeGlobalDef};
     std::unique_ptr<TkAnimTimer, TObjectDeleter> FAnimTimer;
     // What the cached image was last painted with.

@@ -350,6 +350,9 @@ void TkAlphaImageList::GenerateImages()
     FListGenerated = true;
     if (!ItemsKept())
         FItems->Clear();
+    // The generated images are looked at too, not only those added later: the list draws
+    // by each pixel's alpha (DrawToBitmap), so an item without any (an icon of the old
+    // kind) would otherwise draw as nothing.
     Change();
 }
 
@@ -465,7 +468,9 @@ void TkAlphaImageList::GiveAlphaIfOpaque(int Index)
     DestroyIcon(Icon);
     if (!Bmp || AnyAlpha(Bmp.get()))
         return;
-    // Pixels the image's mask leaves out stay see-through too.
+    // Pixels the image's mask leaves out stay see-through too: they were never part of the
+    // image (drawn by its mask they do not show), and full alpha would show whatever colour
+    // they hold where the image has holes.
     OpaqueExceptColour(Bmp.get(), 0xFF00FF, &Masked);
     HICON Opaque = IconFromBitmap32(Bmp.get());
     if (!Opaque)

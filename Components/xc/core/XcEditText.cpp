@@ -152,14 +152,25 @@ void TXcEditText::Replace(std::string S, TRange Range)
         return;
     if (FOEMConvert && !S.empty())
         FHost.ConvertThroughOem(S);
+    const int SelectedStart = FSelStart;
+    const int SelectedLength = FSelLength;
+    WidenRange(Range);
+    FSelStart = std::clamp(FSelStart, 1, Length() + 1);
+    if (Range != TRange::Recorded) {
+        const int Replaceable = FHost.ReplaceableLength(FSelStart, FSelLength, S);
+        if (Replaceable < 0) {
+            FSelStart = SelectedStart;
+            FSelLength = SelectedLength;
+            return;
+        }
+        FSelLength = std::min(FSelLength, Replaceable);
+    }
     FHost.BeginChange();
     auto R = std::make_unique<TXcUndoRecord>();
     R->CursorPos = FCursorPos;
-    R->SelectedStart = FSelStart;
-    R->SelectedLength = FSelLength;
-    const int ChangedAt = FSelStart;
-    WidenRange(Range);
-    FSelStart = std::clamp(FSelStart, 1, Length() + 1);
+    R->SelectedStart = SelectedStart;
+    R->SelectedLength = SelectedLength;
+    const int ChangedAt = SelectedStart;
     R->SelStart = FSelStart;
     R->SelLength = FSelLength;
 

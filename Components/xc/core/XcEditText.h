@@ -19,6 +19,12 @@
 class IXcEditTextHost {
 public:
     virtual bool CanChange(const std::string& S) = 0;
+    // Before a replace changes anything: From..From+Length-1 is the range it takes (widened
+    // over a line-end pair or the overwritten character) and S what goes in its place. The
+    // answer is how much of the range from From may go, at most Length, or -1 to leave the
+    // text, the selection and the history as they were. An Undo is not asked: it gives back
+    // what an edit the host allowed took.
+    virtual int ReplaceableLength(int From, int Length, const std::string& S) = 0;
     virtual void BeginChange() = 0;
     virtual void EndChange() = 0;
     // May change S; an emptied S inserts nothing (the deletion stands).

@@ -32,6 +32,8 @@ int RadixDigitOf(char C)
 
 // A whole number of any size: 32-bit limbs from the lowest.
 using TLimbs = std::vector<uint32_t>;
+// Limbs enough for every whole double: a number that needs one more is 2^1024 or more.
+constexpr size_t DoubleLimbs = 1024 / 32;
 
 bool IsZero(const TLimbs& Limbs)
 {
@@ -69,7 +71,8 @@ std::string WholeDigits(double Whole, int Radix)
 }
 
 // The whole digits of S (of any length) as the nearest double; infinite beyond the
-// largest one.
+// largest one. A number is refused at the first digit that takes it to 2^1024, so a long
+// text costs no more than its length.
 double WholeValue(const std::string& Digits, int Radix, const std::string& S)
 {
     TLimbs Limbs;
@@ -83,8 +86,11 @@ double WholeValue(const std::string& Digits, int Radix, const std::string& S)
             L = static_cast<uint32_t>(Part);
             Carry = Part >> 32;
         }
-        if (Carry != 0)
+        if (Carry != 0) {
+            if (Limbs.size() == DoubleLimbs)
+                NotAFloat(S);
             Limbs.push_back(static_cast<uint32_t>(Carry));
+        }
     }
     while (!Limbs.empty() && Limbs.back() == 0)
         Limbs.pop_back();

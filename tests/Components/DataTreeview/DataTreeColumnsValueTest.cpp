@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <psapi.h>
+
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormValues.h"
 #include "tests/Components/DataTreeview/HeaderFixture.h"
+#include "tests/support/ProcessorTime.h"
 #include "tests/support/StreamBytes.h"
 
 namespace {
@@ -44,6 +49,14 @@ TFormBytes Item(std::initializer_list<TFormBytes> Properties)
 TFormBytes Collection(std::initializer_list<TFormBytes> Items)
 {
     return Join({{vaCollection}, Join(Items), {vaNull}});
+}
+
+// The most memory this process has held in RAM.
+size_t PeakWorkingSet()
+{
+    PROCESS_MEMORY_COUNTERS Counters{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &Counters, sizeof Counters);
+    return Counters.PeakWorkingSetSize;
 }
 
 class ColumnsValueTest : public HeaderTest {
@@ -177,6 +190,39 @@ TEST_F(ColumnsValueTest, AnItemsOrderNumberAndPropertiesOfNoColumnArePassedOver)
     ASSERT_EQ(Columns->Count(), 1);
     EXPECT_EQ(Columns->Items(0)->Width(), 60);
     EXPECT_EQ(Columns->Items(0)->Tag(), 2);
+}
+
+// Two bytes of value make an empty item: a megabyte of them, were they all made, would be
+// half a million columns. A value of more columns than a header shows ends with an error
+// before any is made.
+TEST_F(ColumnsValueTest, AValueOfMoreColumnsThanAHeaderShowsIsRefusedBeforeAnyIsMade)
+{
+    const auto EmptyItems = [](int Count) {
+        TFormBytes Bytes{vaCollection};
+        for (int I = 0; I < Count; ++I)
+            Bytes.insert(Bytes.end(), {vaList, 0});
+        Bytes.push_back(vaNull);
+        return Bytes;
+    };
+    AddColumns({40, 70});
+    for (const int Count : {TDTHeader::MaxValueColumns + 1, 500'000}) {
+        SCOPED_TRACE(Count);
+        TStreamPtr Stream = NewStream(EmptyItems(Count));
+        const double Start = ProcessorSeconds();
+        const size_t PeakBefore = PeakWorkingSet();
+        try {
+            Header->ReadColumns(Stream.get());
+            ADD_FAILURE() << "no exception";
+        } catch (const EReadError& E) {
+            EXPECT_EQ(E.Message(), "Too many columns");
+        }
+        EXPECT_LT(ProcessorSeconds() - Start, 1.0);
+        EXPECT_LT(PeakWorkingSet() - PeakBefore, size_t(16) << 20);
+        ASSERT_EQ(Columns->Count(), 2);
+        EXPECT_EQ(Columns->Items(1)->Width(), 70);
+    }
+    Read(Header, EmptyItems(TDTHeader::MaxValueColumns));
+    EXPECT_EQ(Columns->Count(), TDTHeader::MaxValueColumns);
 }
 
 TEST_F(ColumnsValueTest, AValueThatDoesNotReadRaisesAndLeavesTheColumns)

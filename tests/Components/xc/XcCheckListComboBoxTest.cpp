@@ -2,6 +2,7 @@
 // them, the list is sized to its rows, and the ticks answer while the list has no window.
 #include "Components/xc/XcCheckListComboBox.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,6 +196,41 @@ TEST_F(XcCheckListComboBox, AListWindowTheSystemDestroysLeavesItsBitsBehind)
     EXPECT_FALSE(Combo->GetChecked(1));
     EXPECT_TRUE(Combo->GetChecked(2));
     EXPECT_FALSE(List->HandleAllocated());
+}
+
+// Items inserted or deleted while the list has no window keep their own ticks, however the
+// window went: the combo box answers for each item, and so does the list's next window.
+TEST_F(XcCheckListComboBox, ItemsChangedWhileTheListHasNoWindowKeepTheirTicks)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TListBoxHack*)> Drop;
+    };
+    const TCase Cases[] = {
+        {"destroyed by the list", [](TListBoxHack* List) { List->DestroyHandle(); }},
+        // As when the window goes with its parent's, without the control's own steps.
+        {"destroyed by the system", [](TListBoxHack* List) { DestroyWindow(List->Handle()); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Fill({"a", "b", "c"});
+        Combo->SetChecked(1, true);
+        TListBoxHack* List = Combo->GetListBox();
+        Case.Drop(List);
+        ASSERT_FALSE(List->HandleAllocated());
+        Combo->Items()->Insert(0, "z");
+        Combo->Items()->Delete(3);
+        const auto Ticks = [&] {
+            std::string Text;
+            for (int I = 0; I < Combo->Items()->Count(); ++I)
+                Text += Combo->Items()->Strings(I) + (Combo->GetChecked(I) ? "v " : " ");
+            return Text;
+        };
+        EXPECT_EQ(Ticks(), "z a bv ");
+        EXPECT_FALSE(List->HandleAllocated());
+        List->HandleNeeded();
+        EXPECT_EQ(Ticks(), "z a bv ");
+    }
 }
 
 TEST_F(XcCheckListComboBox, TheCurrentItemFollowsTheMouseAndARightClickAccepts)

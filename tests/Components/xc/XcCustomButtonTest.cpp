@@ -545,6 +545,9 @@ TEST_F(XcCustomButtonTest, Defaults)
     EXPECT_FALSE(Fresh->MultiLine());
     EXPECT_FALSE(Fresh->RepeatedClick());
     EXPECT_EQ(Fresh->NumGlyphs(), 1);
+    EXPECT_EQ(Fresh->About(), "");
+    Fresh->SetAbout("Button 1.0");
+    EXPECT_EQ(Fresh->About(), "Button 1.0");
     Fresh->SetUseCaption(false);
     Fresh->SetCaption("Today");
     EXPECT_EQ(Fresh->GetCaptionText(), "");

@@ -14,6 +14,7 @@
 #include "platform/core/Exceptions.h"
 #include "tests/Components/xc/XcListTestSupport.h"
 #include "tests/support/StubThemes.h"
+#include "tests/support/WindowRecreation.h"
 
 namespace {
 
@@ -185,6 +186,55 @@ TEST_F(XcCustomCheckListBoxTest, ItemsChangedInPlaceKeepTheirStatesAndUserData)
             EXPECT_EQ(List->GetChecked(I), I == Case.Moved) << I;
             EXPECT_EQ(List->GetItemData(I), I == Case.Moved ? 77 : (List->Items()->Strings(I) == "c" ? 5 : 0)) << I;
         }
+    }
+}
+
+// Items inserted, deleted, replaced, exchanged, sorted or cleared while the list has no
+// window keep their own states and user data, as the same change made with the window
+// does; no state survives into new items.
+TEST_F(XcCustomCheckListBoxTest, ItemsChangedWithoutAWindowKeepTheirOwnStatesAndUserData)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TXcCheckListBox*)> Change;
+    };
+    const TCase Cases[] = {
+        {"inserted", [](TXcCheckListBox* L) { L->Items()->Insert(0, "new"); }},
+        {"deleted", [](TXcCheckListBox* L) { L->Items()->Delete(0); }},
+        {"replaced", [](TXcCheckListBox* L) { L->Items()->Put(2, "renamed"); }},
+        {"exchanged", [](TXcCheckListBox* L) { L->Items()->Exchange(0, 1); }},
+        {"sorted", [](TXcCheckListBox* L) { L->SetSorted(true); }},
+        {"cleared and filled",
+         [](TXcCheckListBox* L) {
+             L->Clear();
+             L->Items()->SetCommaText("x,y,z");
+         }},
+    };
+    Form->Show();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const auto Make = [this]() -> TWinControl* {
+            auto* L = New<TXcCheckListBox>(Form.get());
+            L->SetParent(Form.get());
+            L->SetBounds(140, 10, 120, 100);
+            L->Items()->SetCommaText("c,a,b");
+            L->SetState(0, 1);
+            L->SetState(2, 2);
+            L->SetItemData(0, 42);
+            L->SetItemData(2, -7);
+            return L;
+        };
+        const auto Read = [](TWinControl* Control) {
+            auto* L = static_cast<TXcCheckListBox*>(Control);
+            std::string Text;
+            for (int I = 0; I < L->Count(); ++I)
+                Text += L->Items()->Strings(I) + "=" + std::to_string(L->GetState(I)) + "/" +
+                        std::to_string(L->GetItemData(I)) + " ";
+            return Text;
+        };
+        const TWindowlessChange Run = ChangeWithAndWithoutWindow(
+            Make, [&](TWinControl* C) { Case.Change(static_cast<TXcCheckListBox*>(C)); }, Read);
+        EXPECT_EQ(Run.WithoutWindow, Run.WithWindow);
     }
 }
 

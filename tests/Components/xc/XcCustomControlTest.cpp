@@ -1,7 +1,9 @@
 #include "Components/xc/XcCustomControl.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,10 @@
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/StubThemes.h"
+#include "tests/support/WindowRecreation.h"
 
 namespace {
 
@@ -149,14 +154,7 @@ TEST_F(XcCustomControlTest, TheUserSizesAnyControlButMovesOnlyAnUnalignedOne)
     EXPECT_EQ(HitAt(30, 20), HTCLIENT);
     MoveSize->SetMovable(true);
     EXPECT_EQ(HitAt(30, 20), HTCAPTION);
-    EXPECT_TRUE(Control->Moving());
-    int Moves = 0;
-    MoveSize->SetOnMoved([&](TObject* Sender) {
-        EXPECT_EQ(Sender, Control);
-        ++Moves;
-    });
-    Control->SetBounds(Control->Left() + 5, Control->Top(), Control->Width(), Control->Height());
-    EXPECT_EQ(Moves, 1);
+    // Answering the hit test is no move yet: only the press that starts the drag is.
     EXPECT_FALSE(Control->Moving());
     MoveSize->SetMoveSizeLocked(true);
     EXPECT_EQ(HitAt(2, 20), HTCLIENT);
@@ -366,6 +364,31 @@ TEST_F(XcCustomControlTest, AfterEnterAndExitArriveOnlyOnceTheFocusChangeIsDone)
     EXPECT_EQ(Log, "enter;exit;");
 }
 
+// Making the window again is no focus change: neither the platform's enter and exit nor
+// the after events tell of it, focused or not; a focus change after it still tells both.
+TEST_F(XcCustomControlTest, MakingTheWindowAgainIsNoFocusChange)
+{
+    auto* Other = New<TTestControl>(Form.get());
+    Other->SetParent(Form.get());
+    Other->SetBounds(100, 10, 60, 40);
+    Form->Show();
+    TFocusEventLog Log(Control);
+    Control->OnAfterEnter = Log.Noter("AfterEnter");
+    Control->OnAfterExit = Log.Noter("AfterExit");
+    for (const bool Focused : {true, false}) {
+        SCOPED_TRACE(Focused ? "focused" : "not focused");
+        const HWND Before = Control->Handle();
+        EXPECT_EQ(RecreateWindow(Control, Focused, Log), "");
+        EXPECT_NE(Control->Handle(), Before);
+        EXPECT_EQ(Control->Focused(), Focused);
+    }
+    Control->SetFocus();
+    Application->ProcessMessages();
+    Other->SetFocus();
+    Application->ProcessMessages();
+    EXPECT_EQ(Log.Take(), "Enter; AfterEnter; Exit; AfterExit");
+}
+
 TEST_F(XcCustomControlTest, TransparencyDropsOpaquenessAndRecreatesAShownWindow)
 {
     Control->HandleNeeded();
@@ -440,6 +463,111 @@ TEST_F(XcThemedControlTest, WhenTheParentCannotPaintATransparentControlErasesWit
     EXPECT_EQ(Control->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(Bitmap.Canvas()->Handle()), 0), 1);
     EXPECT_FALSE(Control->ThemeBackgroundDrawn());
     EXPECT_EQ(Bitmap.Canvas()->Pixels(30, 20), clTeal);
+}
+
+// The left button pressed at From, moved to To and let go by a hand on another thread:
+// the platform drags a window in a loop of its own, which holds this thread until the
+// button is let go.
+void DragWithAnotherHand(HWND Wnd, POINT From, POINT To)
+{
+    MoveTo(Wnd, From);
+    POINT Start = From;
+    POINT End = To;
+    ClientToScreen(Wnd, &Start);
+    ClientToScreen(Wnd, &End);
+    std::atomic<bool> Done{false};
+    std::thread Hand([&] {
+        auto Send = [](DWORD Flags, POINT P) {
+            INPUT In{};
+            In.type = INPUT_MOUSE;
+            In.mi.dwFlags = Flags | MOUSEEVENTF_ABSOLUTE;
+            In.mi.dx = MulDiv(P.x, 65536, GetSystemMetrics(SM_CXSCREEN)) + 1;
+            In.mi.dy = MulDiv(P.y, 65536, GetSystemMetrics(SM_CYSCREEN)) + 1;
+            SendInput(1, &In, sizeof(In));
+        };
+        Send(MOUSEEVENTF_LEFTDOWN, Start);
+        Sleep(200);
+        constexpr int Steps = 5;
+        for (int I = 1; I <= Steps; ++I) {
+            Send(MOUSEEVENTF_MOVE, {Start.x + (End.x - Start.x) * I / Steps, Start.y + (End.y - Start.y) * I / Steps});
+            Sleep(60);
+        }
+        Send(MOUSEEVENTF_LEFTUP, End);
+        Done = true;
+    });
+    PumpUntil([&] { return Done.load(); });
+    Hand.join();
+    PumpUntil([&] { return !(GetAsyncKeyState(VK_LBUTTON) & 0x8000); });
+}
+
+// A shown form in front, with the pointer resting in its corner, away from the control.
+class XcShownControlTest : public XcCustomControlTest {
+protected:
+    void SetUp() override
+    {
+        XcCustomControlTest::SetUp();
+        Form->Show();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        MoveTo(Form->Handle(), {280, 260});
+    }
+    void TearDown() override
+    {
+        MoveTo(Form->Handle(), {280, 260});
+        XcCustomControlTest::TearDown();
+    }
+    // The colour of a pixel of the control's window, frame included.
+    COLORREF WindowPixel(int X, int Y)
+    {
+        HDC DC = GetWindowDC(Control->Handle());
+        const COLORREF Colour = GetPixel(DC, X, Y);
+        ReleaseDC(Control->Handle(), DC);
+        return Colour;
+    }
+};
+
+TEST_F(XcShownControlTest, AFocusedFlatControlKeepsItsFocusFrameThroughARepaint)
+{
+    Control->SetColor(clWhite);
+    Control->SetFlat(true);
+    Control->Repaint();
+    EXPECT_EQ(WindowPixel(0, 0), GetSysColor(COLOR_BTNFACE));
+    Control->SetFocus();
+    ASSERT_TRUE(Control->Focused());
+    EXPECT_EQ(WindowPixel(0, 0), GetSysColor(COLOR_BTNSHADOW));
+    Control->Repaint();
+    EXPECT_EQ(WindowPixel(0, 0), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(WindowPixel(30, 20), RGB(255, 255, 255));
+    auto* Other = New<TTestControl>(Form.get());
+    Other->SetParent(Form.get());
+    Other->SetBounds(150, 150, 60, 40);
+    Other->SetFocus();
+    ASSERT_FALSE(Control->Focused());
+    Control->Repaint();
+    EXPECT_EQ(WindowPixel(0, 0), GetSysColor(COLOR_BTNFACE));
+}
+
+TEST_F(XcShownControlTest, OnlyAMoveTheUserDragsIsAnnouncedAsMoved)
+{
+    int Moves = 0;
+    Control->SetOnMoved([&](TObject*) { ++Moves; });
+    Control->SetMovable(true);
+    // The pointer resting on the control, or a click without a drag, moves nothing: a
+    // move by code after it is no user move.
+    MoveTo(Control->Handle(), {30, 20});
+    Control->SetBounds(Control->Left() + 3, Control->Top(), Control->Width(), Control->Height());
+    EXPECT_EQ(Moves, 0);
+    ClickAt(Control->Handle(), {30, 20});
+    Control->SetBounds(Control->Left() + 3, Control->Top(), Control->Width(), Control->Height());
+    EXPECT_EQ(Moves, 0);
+
+    const TPoint Before{Control->Left(), Control->Top()};
+    DragWithAnotherHand(Control->Handle(), {30, 20}, {70, 50});
+    EXPECT_EQ(Control->Left(), Before.X + 40);
+    EXPECT_EQ(Control->Top(), Before.Y + 30);
+    EXPECT_EQ(Moves, 1);
+    EXPECT_FALSE(Control->Moving());
+    Control->SetBounds(Control->Left() + 3, Control->Top(), Control->Width(), Control->Height());
+    EXPECT_EQ(Moves, 1);
 }
 
 }  // namespace

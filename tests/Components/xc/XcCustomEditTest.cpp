@@ -290,6 +290,17 @@ TEST_F(XcCustomEdit, AssigningAButtonItemLeavesAllowAllUpAlone)
     EXPECT_FALSE(Target->AllowAllUp());
 }
 
+TEST_F(XcCustomEdit, ASideButtonItemIsNamedByItsClassUntilItIsGivenAName)
+{
+    TXcSpecialButton* Item = Edit->CustomButtons()->Add();
+    EXPECT_EQ(Item->DisplayName(), "TXcSpecialButton");
+    Item->SetDisplayName("Calendar");
+    EXPECT_EQ(Item->DisplayName(), "Calendar");
+    TXcSpecialButton* Copy = Other->CustomButtons()->Add();
+    Copy->Assign(Item);
+    EXPECT_EQ(Copy->DisplayName(), "TXcSpecialButton");
+}
+
 TEST_F(XcCustomEdit, ASideButtonClickReachesTheItemFirstThenTheEdit)
 {
     Edit->CustomButtons()->Add();

@@ -3,6 +3,7 @@
 #include "Components/xc/XcCustomMaskEdit.h"
 
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/stdctrls/Menus.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 
@@ -355,6 +357,56 @@ TEST_F(XcCustomMaskEdit, TypingOverTheNumberStopsAtTheSuffix)
     xc::LibraryApplication->SetSharedEditState(xc::LibraryApplication->SharedEditState() | esInsert);
 }
 
+// A selection that reaches into the suffix is replaced by nothing, whichever path
+// replaces it, as a paste over it is refused; within the number it is replaced. Cleared,
+// the number goes and the suffix stays, as Delete over the whole text leaves it.
+TEST_F(XcCustomMaskEdit, NoPathReplacesASelectionThatReachesIntoTheSuffix)
+{
+    Edit->SetMaskType(0);
+    Edit->SetSuffix(" px");
+    const std::function<void()> Message = [this] {
+        Edit->Perform(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("34"));
+    };
+    const std::function<void()> Method = [this] { Edit->ReplaceSelection("34"); };
+    const std::function<void()> Typed = [this] { Type("7"); };
+    const std::function<void()> Cleared = [this] { Edit->Clear(); };
+    const struct {
+        const char* Path;
+        int SelStart;
+        int SelLength;
+        const std::function<void()>& Replace;
+        const char* Result;
+    } Cases[]{{"message", 3, 2, Message, "12 px"},   {"message", 2, 2, Message, "12 px"},
+              {"message", 1, 5, Message, "12 px"},   {"message", 1, 2, Message, "34 px"},
+              {"message", 3, 0, Message, "1234 px"}, {"method", 2, 3, Method, "12 px"},
+              {"method", 2, 1, Method, "134 px"},    {"typed", 1, 5, Typed, "12 px"},
+              {"typed", 2, 2, Typed, "12 px"},       {"typed", 1, 2, Typed, "7 px"},
+              {"cleared", 3, 0, Cleared, " px"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.Path) + " " + std::to_string(C.SelStart) + "+" + std::to_string(C.SelLength));
+        Put("12 px", C.SelStart);
+        Edit->SetSelStart(C.SelStart);
+        Edit->SetSelLength(C.SelLength);
+        C.Replace();
+        EXPECT_EQ(Edit->Text(), C.Result);
+        EXPECT_EQ(Edit->TextWithoutSuffix() + " px", C.Result);
+        // A refused replace leaves the selection, and nothing to undo.
+        if (C.Result == std::string("12 px")) {
+            EXPECT_EQ(Edit->SelLength(), C.SelLength);
+            EXPECT_FALSE(Edit->Edit().CanUndo());
+        }
+    }
+    // Shift+Home from the end selects the whole text with the caret in front of it.
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    Edit->SetFocus();
+    Put("12 px", 6);
+    PressKey(VK_HOME, {VK_SHIFT});
+    ASSERT_EQ(Edit->SelLength(), 5);
+    TypeText("7");
+    EXPECT_EQ(Edit->Text(), "12 px");
+    EXPECT_EQ(Errors, 0);
+}
+
 TEST_F(XcCustomMaskEdit, ADropTheEditRefusesLeavesTheText)
 {
     // The selection From..From+Length-1 is dragged from a point inside it to To.
@@ -365,7 +417,10 @@ TEST_F(XcCustomMaskEdit, ADropTheEditRefusesLeavesTheText)
         int Length;
         int To;
         const char* Result;
-    } Cases[]{{"", "-12", 2, 2, 1, "-12"}, {" px", "12 px", 1, 2, 5, "12 px"}, {"", "-123", 3, 2, 2, "-231"}};
+    } Cases[]{{"", "-12", 2, 2, 1, "-12"},
+              {" px", "12 px", 1, 2, 5, "12 px"},
+              {" px", "12 px", 2, 3, 1, "12 px"},
+              {"", "-123", 3, 2, 2, "-231"}};
     Edit->SetMaskType(0);
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Text + std::string(" to ") + std::to_string(C.To));
@@ -719,6 +774,53 @@ TEST_F(XcDateEntry, MonthNameDigitsPickTheName)
     EXPECT_EQ(Edit->Text(), "15 Mar 2024");
     Type("15");
     EXPECT_EQ(Edit->Text(), "15 Jan 2024");
+}
+
+// A long month name keeps its field's width whatever the name before it was: the next
+// digit replaces the whole name, and the date still reads.
+TEST_F(XcDateEntry, DigitsTypedIntoALongMonthNameKeepTheDateReadable)
+{
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    Edit->SetFocus();
+    Start("dd MMMM yyyy", 2024, 1, 15);
+    ASSERT_EQ(Edit->Text(), "15 January   2024");
+    PressKey(VK_RIGHT);
+    const struct {
+        char Typed;
+        const char* Text;
+        const char* Date;
+    } Steps[]{{'1', "15 January   2024", "2024-1-15"}, {'2', "15 December  2024", "2024-12-15"},
+              {'3', "15 March     2024", "2024-3-15"}, {'5', "15 May       2024", "2024-5-15"},
+              {'9', "15 September 2024", "2024-9-15"}, {'1', "15 January   2024", "2024-1-15"}};
+    for (const auto& Step : Steps) {
+        SCOPED_TRACE(Step.Typed);
+        TypeText(std::string(1, Step.Typed));
+        EXPECT_EQ(Edit->Text(), Step.Text);
+        EXPECT_EQ(Date(), Step.Date);
+    }
+    Other->SetFocus();
+    Pump();
+    ASSERT_FALSE(Edit->Focused());
+    EXPECT_EQ(Date(), "2024-1-15");
+    EXPECT_EQ(Errors, 0);
+}
+
+// A weekday name follows from the date: neither a digit nor the separator typed into it
+// changes the date.
+TEST_F(XcDateEntry, TypingIntoAWeekdayNameLeavesTheDate)
+{
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    Edit->SetFocus();
+    Start("dddd dd MMMM yyyy", 2024, 1, 15);
+    ASSERT_EQ(Edit->Text(), "Monday    15 January   2024");
+    ASSERT_EQ(Edit->SelLength(), 6);
+    TypeText("3/");
+    EXPECT_EQ(Edit->Text(), "Monday    15 January   2024");
+    EXPECT_EQ(Date(), "2024-1-15");
+    Other->SetFocus();
+    Pump();
+    EXPECT_EQ(Date(), "2024-1-15");
+    EXPECT_EQ(Errors, 0);
 }
 
 TEST_F(XcDateEntry, ADayPastTheMonthsEndBecomesItsLastDay)

@@ -238,6 +238,42 @@ TEST_F(XcSpeedButtonTest, TheMouseMakesTheButtonHotUntilItLeaves)
     EXPECT_EQ(Latched->State(), gbDown);
 }
 
+// The hot timer runs only while the button is hot, on the application's pool too, whatever
+// ends the hot state.
+TEST_F(XcSpeedButtonTest, TheHotTimerEndsWhenTheButtonStopsBeingHotByAnyPath)
+{
+    const struct {
+        const char* Path;
+        char Button;
+        std::function<void(TXcSpeedButton*)> Leave;
+        uint8_t State;
+    } Paths[]{
+        {"the pointer left", 'C', [](TXcSpeedButton* B) { B->Perform(CM_MOUSELEAVE, 0, 0); }, gbUp},
+        {"disabled", 'C', [](TXcSpeedButton* B) { B->SetEnabled(false); }, gbDisabled},
+        {"disabled and enabled", 'C',
+         [](TXcSpeedButton* B) {
+             B->SetEnabled(false);
+             B->SetEnabled(true);
+         },
+         gbUp},
+        {"latched by Pressed", 'A', [](TXcSpeedButton* B) { B->SetPressed(true); }, gbDown},
+        {"latched by its accelerator", 'A', [](TXcSpeedButton* B) { B->Perform(CM_DIALOGCHAR, 'A', 0); }, gbDown},
+    };
+    for (const auto& Path : Paths) {
+        SCOPED_TRACE(Path.Path);
+        MakeForm();
+        Form->Show();
+        TXcSpeedButton* Button = Buttons[Path.Button];
+        Button->SetUseGlobalTimer(true);
+        Button->Perform(CM_MOUSEENTER, 0, 0);
+        ASSERT_EQ(Button->State(), gbHot);
+        ASSERT_NE(Button->HotTimer(), nullptr);
+        Path.Leave(Button);
+        EXPECT_EQ(Button->State(), Path.State);
+        EXPECT_EQ(Button->HotTimer(), nullptr);
+    }
+}
+
 TEST_F(XcSpeedButtonTest, MovesInsideTheButtonAnnounceOneEnterPerVisit)
 {
     TXcSpeedButton* Button = Buttons['C'];

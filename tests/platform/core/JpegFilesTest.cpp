@@ -146,6 +146,14 @@ TEST(JpegFiles, AFileThatCodesAComponentInTooManyScansIsRefusedBeforeItsImageIsM
         {"16 x 16, one scan more", testjpeg::EmptyScans(16, Most + 1), true},
         // Each of its scans would walk 422,500 blocks.
         {"5200 x 5200, every coefficient in scans of its own", testjpeg::EmptyScans(5200, 65), true},
+        // Markers without a length between the scans hide none of the scans that follow.
+        {"5200 x 5200, a TEM marker after the first scan", testjpeg::EmptyScans(5200, 65, {0xFF, 0x01}), true},
+        {"16 x 16, the most scans, a TEM marker after the first", testjpeg::EmptyScans(16, Most, {0xFF, 0x01}), false},
+        {"16 x 16, one scan more, a TEM marker after the first", testjpeg::EmptyScans(16, Most + 1, {0xFF, 0x01}),
+         true},
+        {"16 x 16, one scan more, fill bytes and a TEM marker after the first",
+         testjpeg::EmptyScans(16, Most + 1, {0xFF, 0xFF, 0xFF, 0x01}), true},
+        {"16 x 16, one scan more, SOI after the first", testjpeg::EmptyScans(16, Most + 1, {0xFF, 0xD8}), true},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "platform/Application.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/WindowRecreation.h"
 
 namespace {
 std::string TabText(TCustomTabControl* Control, int Index)
@@ -169,6 +173,42 @@ TEST(ComCtrls, UpDownStepsItsAssociateWithinItsRange)
         ADD_FAILURE() << "no error";
     } catch (const Exception& E) {
         EXPECT_EQ(E.Message(), "Edit1 is already associated with Universe1");
+    }
+    Form->Free();
+}
+
+// The chosen tab belongs to its tab: tabs inserted, deleted or cleared while the control has
+// no window leave the choice where the same change made with the window leaves it.
+TEST(ComCtrls, TheChosenTabFollowsTabsChangedWithoutAWindow)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TTabControl*)> Change;
+    };
+    const TCase Cases[] = {
+        {"inserted before", [](TTabControl* T) { T->Tabs()->Insert(0, "new"); }},
+        {"inserted after", [](TTabControl* T) { T->Tabs()->Insert(2, "new"); }},
+        {"deleted before", [](TTabControl* T) { T->Tabs()->Delete(0); }},
+        {"chosen deleted", [](TTabControl* T) { T->Tabs()->Delete(1); }},
+        {"cleared and filled", [](TTabControl* T) { T->Tabs()->SetCommaText("x,y,z"); }},
+    };
+    TForm* Form = MakeForm(300, 200);
+    Form->Show();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const auto Make = [&]() -> TWinControl* {
+            auto* Tabs = Place<TTabControl>(Form, 8, 8, 250, 100);
+            Tabs->Tabs()->SetCommaText("a,b,c");
+            Tabs->SetTabIndex(1);
+            return Tabs;
+        };
+        const auto Read = [](TWinControl* Control) {
+            auto* Tabs = static_cast<TTabControl*>(Control);
+            return Tabs->Tabs()->CommaText() + " chosen " + std::to_string(Tabs->TabIndex());
+        };
+        const TWindowlessChange Run = ChangeWithAndWithoutWindow(
+            Make, [&](TWinControl* C) { Case.Change(static_cast<TTabControl*>(C)); }, Read);
+        EXPECT_EQ(Run.WithoutWindow, Run.WithWindow);
     }
     Form->Free();
 }

@@ -12,7 +12,9 @@
 #include "tests/platform/StdCtrlsFixture.h"
 #include "tests/platform/stdctrls/StdCtrlsShowcase.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/InputEvents.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/WindowRecreation.h"
 
 namespace {
 // A plain object to hang beside list items.
@@ -104,8 +106,9 @@ TEST(StdCtrls, AnEditKeepsItsStateWhenItsWindowIsMadeAgain)
     Edit->SetCharCase(ecUpperCase);
     EXPECT_EQ(Edit->Text(), "ABC");
     EXPECT_TRUE(Edit->Modified());
+    Edit->SetSelStart(3);
     Type(Edit, "d");
-    EXPECT_EQ(Edit->Text().back(), 'D');
+    EXPECT_EQ(Edit->Text(), "ABCD");
     Edit->SetPasswordChar('*');
     EXPECT_EQ(SendMessageA(Edit->Handle(), EM_GETPASSWORDCHAR, 0, 0), '*');
     EXPECT_FALSE(GetWindowLongA(Edit->Handle(), GWL_STYLE) & ES_OEMCONVERT);
@@ -435,6 +438,107 @@ TEST(StdCtrls, OwnerDrawnComboBoxAsksForEachItem)
     Form->Free();
 }
 
+// A key reaches a combo box's key events once, whichever of its windows has the focus, as
+// it reaches a plain edit's: the copy the platform hands on from one part of the box to
+// another is no second key.
+TEST(StdCtrls, AComboBoxHearsEachKeyOnce)
+{
+    TForm* Form = MakeForm(300, 200);
+    auto* Edit = Place<TEdit>(Form, 8, 120, 100, 21);
+    Form->Show();
+    const auto KeyEvents = [](TWinControl* Control, WORD Key) {
+        Control->SetFocus();
+        Pump();
+        TInputEventLog Log(Control);
+        PostKeyStroke(GetFocus(), Key, {});
+        return Log.Take();
+    };
+    for (const TComboBoxStyle Style : {csDropDown, csSimple, csDropDownList}) {
+        auto* Combo = Place<TComboBox>(Form, 8, 8, 150, 100);
+        Combo->SetStyle(Style);
+        Combo->Items()->SetCommaText("a,b,c");
+        for (const WORD Key : {WORD('Q'), WORD(VK_DOWN), WORD(VK_F5)}) {
+            SCOPED_TRACE("style " + std::to_string(Style) + ", key " + std::to_string(Key));
+            EXPECT_EQ(KeyEvents(Combo, Key), KeyEvents(Edit, Key));
+        }
+        Combo->Free();
+    }
+    Form->Free();
+}
+
+// A text typed into a combo box that matches no item is its text still when the box's window
+// is made again, and so is one set while the box has no window.
+TEST(StdCtrls, AComboBoxKeepsATextOfNoItemThroughANewWindow)
+{
+    TForm* Form = MakeForm(300, 200);
+    Form->Show();
+    const auto Make = [&]() -> TWinControl* {
+        auto* Combo = Place<TComboBox>(Form, 8, 8, 150, 100);
+        Combo->Items()->SetCommaText("a,b,c");
+        return Combo;
+    };
+    for (const TComboBoxStyle Style : {csDropDown, csSimple}) {
+        SCOPED_TRACE("style " + std::to_string(Style));
+        auto* Combo = static_cast<TComboBox*>(Make());
+        Combo->SetStyle(Style);
+        Combo->SetText("typed");
+        TFocusEventLog Log(Combo);
+        RecreateWindow(Combo, true, Log);
+        EXPECT_EQ(Combo->Text(), "typed");
+        EXPECT_EQ(Combo->ItemIndex(), -1);
+        const TWindowlessChange Run = ChangeWithAndWithoutWindow(
+            [&] {
+                auto* Made = static_cast<TComboBox*>(Make());
+                Made->SetStyle(Style);
+                return Made;
+            },
+            [](TWinControl* C) { static_cast<TComboBox*>(C)->SetText("later"); },
+            [](TWinControl* C) { return static_cast<TComboBox*>(C)->Text(); });
+        EXPECT_EQ(Run.WithWindow, "later");
+        EXPECT_EQ(Run.WithoutWindow, "later");
+    }
+    Form->Free();
+}
+
+// A text set while an edit has no window leaves the selection and the modified mark as the
+// same text set in its window does.
+TEST(StdCtrls, AnEditsTextSetWithoutAWindowEndsAsInTheWindow)
+{
+    TForm* Form = MakeForm(300, 200);
+    Form->Show();
+    struct TCase {
+        const char* Name;
+        std::function<TCustomEdit*()> Make;
+        std::function<void(TCustomEdit*)> Change;
+    };
+    const TCase Cases[] = {
+        {"edit", [&] { return static_cast<TCustomEdit*>(Place<TEdit>(Form, 8, 8, 150, 21)); },
+         [](TCustomEdit* E) { E->SetText("changed"); }},
+        {"memo", [&] { return static_cast<TCustomEdit*>(Place<TMemo>(Form, 8, 8, 150, 80)); },
+         [](TCustomEdit* E) { static_cast<TMemo*>(E)->Lines()->Insert(0, "zero"); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const TWindowlessChange Run = ChangeWithAndWithoutWindow(
+            [&]() -> TWinControl* {
+                TCustomEdit* Edit = Case.Make();
+                Edit->SetText("one\r\ntwo");
+                Edit->SetSelStart(5);
+                Edit->SetSelLength(2);
+                Edit->SetModified(true);
+                return Edit;
+            },
+            [&](TWinControl* C) { Case.Change(static_cast<TCustomEdit*>(C)); },
+            [](TWinControl* C) {
+                auto* Edit = static_cast<TCustomEdit*>(C);
+                return Edit->Text() + " selected " + std::to_string(Edit->SelStart()) + "+" +
+                       std::to_string(Edit->SelLength()) + (Edit->Modified() ? " modified" : "");
+            });
+        EXPECT_EQ(Run.WithoutWindow, Run.WithWindow);
+    }
+    Form->Free();
+}
+
 TEST(StdCtrls, ListBoxSelectionWithObjectsAndMultipleSelection)
 {
     TForm* Form = MakeForm(200, 160);
@@ -677,4 +781,94 @@ TEST(StdCtrls, AFormWithTheStandardControlsLaysThemOutAndShowsThem)
     GetWindowRect(Form->Handle(), &Window);
     EXPECT_EQ(Picture->Canvas()->Pixels(Status.X - Window.left, Status.Y - Window.top), ColorToRGB(clBtnFace));
     EXPECT_EQ(Picture->Canvas()->Pixels(Cell.X - Window.left, Cell.Y - Window.top), clWhite);
+}
+
+// An item chosen while the list has no window is scrolled into view when the window comes,
+// as choosing it in the window does; the list's own scroll place is kept otherwise.
+TEST(StdCtrls, AnItemChosenWithoutAWindowShowsAsInTheWindow)
+{
+    TForm* Form = MakeForm(300, 200);
+    Form->Show();
+    for (const bool Multi : {false, true}) {
+        for (const int Chosen : {1, 10}) {
+            SCOPED_TRACE("item " + std::to_string(Chosen) + (Multi ? ", multiple selection" : ""));
+            const TWindowlessChange Run = ChangeWithAndWithoutWindow(
+                [&]() -> TWinControl* {
+                    auto* List = Place<TListBox>(Form, 8, 8, 150, 50);
+                    List->SetMultiSelect(Multi);
+                    for (int I = 0; I < 12; ++I)
+                        List->Items()->Add("item " + std::to_string(I));
+                    List->SetTopIndex(5);
+                    return List;
+                },
+                [&](TWinControl* C) { static_cast<TListBox*>(C)->SetItemIndex(Chosen); },
+                [](TWinControl* C) {
+                    auto* List = static_cast<TListBox*>(C);
+                    return "chosen " + std::to_string(List->ItemIndex()) + " top " + std::to_string(List->TopIndex());
+                });
+            EXPECT_EQ(Run.WithoutWindow, Run.WithWindow);
+        }
+        // A window made again keeps the scroll place, also away from the chosen item.
+        auto* List = Place<TListBox>(Form, 8, 8, 150, 50);
+        List->SetMultiSelect(Multi);
+        for (int I = 0; I < 12; ++I)
+            List->Items()->Add("item " + std::to_string(I));
+        List->SetItemIndex(1);
+        List->SetTopIndex(5);
+        List->RecreateWnd();
+        EXPECT_EQ(List->ItemIndex(), 1);
+        EXPECT_EQ(List->TopIndex(), 5);
+    }
+    Form->Free();
+}
+
+// A list's selection belongs to its items: items inserted, deleted, replaced, exchanged,
+// sorted or cleared while the list has no window leave the selection where the same change
+// made with the window leaves it.
+TEST(StdCtrls, AListsSelectionFollowsItsItemsChangedWithoutAWindow)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TListBox*)> Change;
+    };
+    const TCase Cases[] = {
+        {"inserted before", [](TListBox* L) { L->Items()->Insert(0, "new"); }},
+        {"inserted after", [](TListBox* L) { L->Items()->Insert(2, "new"); }},
+        {"deleted before", [](TListBox* L) { L->Items()->Delete(0); }},
+        {"selected deleted", [](TListBox* L) { L->Items()->Delete(1); }},
+        {"replaced", [](TListBox* L) { L->Items()->Put(3, "renamed"); }},
+        {"exchanged", [](TListBox* L) { L->Items()->Exchange(0, 1); }},
+        {"sorted", [](TListBox* L) { L->SetSorted(true); }},
+        {"items cleared and filled", [](TListBox* L) { L->Items()->SetCommaText("x,y,z,w"); }},
+        {"selected deleted by the list", [](TListBox* L) { L->DeleteSelected(); }},
+    };
+    TForm* Form = MakeForm(300, 200);
+    Form->Show();
+    for (const bool Multi : {false, true}) {
+        for (const TCase& Case : Cases) {
+            SCOPED_TRACE(std::string(Case.Name) + (Multi ? ", multiple selection" : ""));
+            const auto Make = [&]() -> TWinControl* {
+                auto* List = Place<TListBox>(Form, 8, 8, 150, 120);
+                List->SetMultiSelect(Multi);
+                List->Items()->SetCommaText("c,a,d,b");
+                List->SetSelected(1, true);
+                if (Multi)
+                    List->SetSelected(3, true);
+                return List;
+            };
+            // The focused item of a multiple selection keeps its place as items come and
+            // go, with the window or without; the selection marks are what follow the items.
+            const auto Read = [Multi](TWinControl* Control) {
+                auto* List = static_cast<TListBox*>(Control);
+                std::string Text;
+                for (int I = 0; I < List->Count(); ++I)
+                    Text += List->Items()->Strings(I) + (List->Selected(I) ? "* " : " ");
+                return Multi ? Text : Text + "index " + std::to_string(List->ItemIndex());
+            };
+            const TWindowlessChange Run = ChangeWithAndWithoutWindow(
+                Make, [&](TWinControl* C) { Case.Change(static_cast<TListBox*>(C)); }, Read);
+            EXPECT_EQ(Run.WithoutWindow, Run.WithWindow);
+        }
+    }
+    Form->Free();
 }

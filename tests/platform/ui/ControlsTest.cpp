@@ -10,6 +10,7 @@
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/InputEvents.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -562,6 +563,32 @@ TEST(Controls, AControlFreedByAHandlerOfItsMouseOrKeysIsNotUsedAfterwards)
             Form->Free();
         }
     }
+}
+
+// Every wheel event carries the modifier keys of the wheel's message, also when the message
+// goes on to the parent's window after the focused control left it unhandled.
+TEST(Controls, WheelEventsCarryTheModifierKeysOfTheirMessage)
+{
+    TForm* Form = MakeForm(200, 100);
+    auto* Box = Place<TTestBox>(Form, 10, 10, 60, 40, "Box");
+    Form->Show();
+    Box->SetFocus();
+    Pump();
+    TInputEventLog Log(Box);
+    for (const TModifierCase& Case : ModifierCases()) {
+        SCOPED_TRACE(Case.Name);
+        const THeldModifiers Held(Case.Held);
+        PostWheel(Box->Handle(), {5, 5}, -120, Case.Held);
+        const std::string Events = Log.Take();
+        EXPECT_FALSE(Events.empty());
+        const std::string Each = "MouseWheel " + ShiftText(Case.Held) + " -120 5,5";
+        for (size_t At = 0; At < Events.size();) {
+            const size_t End = std::min(Events.find("; ", At), Events.size());
+            EXPECT_EQ(Events.substr(At, End - At), Each);
+            At = End + 2;
+        }
+    }
+    Form->Free();
 }
 
 TEST(Controls, AContextMenuRequestAsksTheControlUnderThePointerThenItsParents)

@@ -18,7 +18,9 @@ public:
     using TNetSocket::TNetSocket;
 
     TSocket Handle() const { return FHSocket; }
+    TSocket LastAccepted() const { return FLastAccepted; }
     HWND Window() const { return FWindowHandle; }
+    void Design() { IncludeState(csDesigning); }
 
     // Reads whatever OnDataAvailable offers into Received, ReadSize bytes at a time.
     void CollectData(int ReadSize = 4096)
@@ -42,8 +44,9 @@ public:
 
     // Answers of the platform's send to play before the real ones: n > 0 takes at most n
     // bytes, WouldBlock refuses and, as the platform does later, announces write
-    // readiness.
+    // readiness, Fails(Code) fails with the platform error Code.
     static constexpr int WouldBlock = -1;
+    static constexpr int Fails(int Code) { return -Code; }
     std::vector<int> SendPlan;
     std::vector<int> SendCalls;
 
@@ -87,6 +90,10 @@ protected:
         if (Answer == WouldBlock) {
             PostMessageA(FWindowHandle, WM_NETSOCKET_SELECT, FHSocket, WSAMAKESELECTREPLY(FD_WRITE, 0));
             WSASetLastError(WSAEWOULDBLOCK);
+            return SOCKET_ERROR;
+        }
+        if (Answer < 0) {
+            WSASetLastError(-Answer);
             return SOCKET_ERROR;
         }
         return TNetSocket::TransmitChunk(Data, std::min(Len, Answer));

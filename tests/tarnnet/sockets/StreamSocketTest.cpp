@@ -74,6 +74,14 @@ TEST_F(StreamSocketTest, ReceiveTextTakesWhatIsWaiting)
     EXPECT_EQ(Server()->LastError(), WSAEWOULDBLOCK);
 }
 
+TEST_F(StreamSocketTest, ASocketBeingDesignedCountsNothingToReadAndReportsNothing)
+{
+    TRecordingSocket* C = Client();
+    C->Design();
+    EXPECT_EQ(C->RcvdCount(), -1);
+    EXPECT_EQ(C->Errors, 0);
+}
+
 TEST_F(StreamSocketTest, ConnectToAPortNobodyListensOnReportsTheRefusalAndCloses)
 {
     TRecordingSocket* C = Client(ListenPort + 1000);
@@ -153,6 +161,13 @@ TEST_F(StreamSocketTest, ConnectAppliesTheLingerSetting)
     }
 }
 
+TEST_F(StreamSocketTest, AcceptKeepsTheHandleItAnswered)
+{
+    Connected();
+    ASSERT_NE(Listener->LastAccepted(), INVALID_SOCKET);
+    EXPECT_EQ(Listener->LastAccepted(), Server()->Handle());
+}
+
 TEST_F(StreamSocketTest, AcceptAndDupRefuseWhatTheyCannotTake)
 {
     TRecordingSocket* C = Client();
@@ -218,6 +233,28 @@ TEST_F(StreamSocketTest, SendOfNothingQueuesNothing)
     EXPECT_TRUE(C->AllSent());
     ASSERT_TRUE(PumpUntil([&] { return !C->Events.empty(); }));
     EXPECT_EQ(C->Events, std::vector<std::string>{"sent 0"});
+}
+
+// The data of a connection lost while sending never went out: the loss is reported as a
+// close, once, and nothing as sent, whether the platform refuses at once or at a later
+// write readiness.
+TEST_F(StreamSocketTest, ConnectionLostWhileSendingIsReportedClosedAndNothingAsSent)
+{
+    for (const bool Later : {false, true}) {
+        for (const int Code : {WSAECONNRESET, WSAECONNABORTED, WSAENOTCONN, WSAENOTSOCK, WSAEINVAL}) {
+            SCOPED_TRACE(std::to_string(Code) + (Later ? " at a later write readiness" : " inside Send"));
+            TRecordingSocket* C = Connected();
+            if (Later)
+                C->SendPlan = {TRecordingSocket::WouldBlock, TRecordingSocket::Fails(Code)};
+            else
+                C->SendPlan = {TRecordingSocket::Fails(Code)};
+            EXPECT_EQ(C->SendText("lost"), 4);
+            Application->ProcessMessages();
+            EXPECT_EQ(C->State(), wsClosed);
+            EXPECT_EQ(C->Events, std::vector<std::string>{"closed " + std::to_string(Code)});
+            EXPECT_EQ(C->Errors, 0);
+        }
+    }
 }
 
 TEST_F(StreamSocketTest, SendOnASocketNotConnectedFails)

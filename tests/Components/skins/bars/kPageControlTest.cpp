@@ -341,6 +341,19 @@ void MoveMouse(TWinControl* Control, TPoint P)
     SendMessageA(Control->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(P.X, P.Y));
 }
 
+// The skin on the page control, hot tracking on, and the pointer come to rest on the
+// second tab; where it rests.
+TPoint SkinAndRestOnTheSecondTab(TkPageControl* Pages, const TPageSkin& Skin)
+{
+    Pages->SetHotTrack(true);
+    Command(Pages, SMC_REFRESH, Skin.Param());
+    Pump();
+    const TRect R = Pages->TabRect(1);
+    const TPoint P{R.Left + 3, R.Top + 3};
+    MoveMouse(Pages, P);
+    return P;
+}
+
 // The skin's close image: three 15 x 15 cells, every pixel transparent, so that a button
 // shows what lies under it. The manager frees the bitmap.
 void AddClearCloseImage(TkSkinManager* Manager)
@@ -597,6 +610,40 @@ TEST(kPageControl, WithVisualStylesACloseButtonIsTheSmallWindowCloseButton)
         EXPECT_EQ(Styles.Drawn.back(), std::make_pair(19, C.State));
     }
     EXPECT_EQ(Styles.Classes.back(), "WINDOW");
+}
+
+// With visual styles a close button is drawn over what its page control paints at its
+// place: the face of its tab, not the form behind the control.
+TEST(kPageControl, WithVisualStylesACloseButtonStandsOnTheFaceOfItsTab)
+{
+    TPagesOnForm Fixture;
+    Fixture.Form->SetColor(clYellow);
+    Fixture.Pages->SetShowCloseBtns(true);
+    TkTabBtn* Button = Fixture.Sheets[1]->CloseBtn;
+    ASSERT_NE(Button, nullptr);
+    TStyleRecorder Styles;
+    TThemesInPlace InPlace(&Styles);
+    auto Picture = [Button] {
+        TBitmapPtr Bmp(New<TBitmap>());
+        Bmp->SetPixelFormat(pf24bit);
+        Bmp->SetSize(Button->Width(), Button->Height());
+        Bmp->Canvas()->Brush()->SetColor(clFuchsia);
+        Bmp->Canvas()->FillRect({0, 0, Button->Width(), Button->Height()});
+        return Bmp;
+    };
+    // The page control's own picture of the button's place, the button left out.
+    Button->SetVisible(false);
+    TBitmapPtr Tab = Picture();
+    HDC DC = Tab->Canvas()->Handle();
+    const int Saved = SaveDC(DC);
+    OffsetWindowOrgEx(DC, Button->Left(), Button->Top(), nullptr);
+    SendMessageA(Fixture.Pages->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(DC), PRF_CLIENT | PRF_ERASEBKGND);
+    RestoreDC(DC, Saved);
+    Button->SetVisible(true);
+    EXPECT_EQ(CountColor(Tab.get(), {0, 0, Button->Width(), Button->Height()}, clFuchsia), 0);
+    TBitmapPtr Face = Picture();
+    Button->PaintTo(Face->Canvas()->Handle(), 0, 0);
+    EXPECT_TRUE(SamePixels(Face.get(), Tab.get()));
 }
 
 TEST(kPageControl, WithoutVisualStylesACloseButtonReadsABoldRedX)
@@ -919,13 +966,8 @@ TEST(kPageControl, ATabUnderTheMouseThatBecomesTheActivePageShowsTheActiveLook)
         SCOPED_TRACE(C.Name);
         TPagesOnForm Fixture;
         TkPageControl* Pages = Fixture.Pages;
-        Pages->SetHotTrack(true);
-        Command(Pages, SMC_REFRESH, Skin.Param());
+        const TPoint P = SkinAndRestOnTheSecondTab(Pages, Skin);
         ASSERT_TRUE(Pages->SkinData()->Skinned(true));
-        Pump();
-        const TRect R = Pages->TabRect(1);
-        const TPoint P{R.Left + 3, R.Top + 3};
-        MoveMouse(Pages, P);
         ASSERT_EQ(Pages->HotTabIndex(), 1);
         C.Change(Pages);
         Pump();
@@ -1269,5 +1311,60 @@ TEST(kPageControl, ABorderedSheetPrintedDirectlyGivesWhatTheScreenShows)
                 if (Printed->Canvas()->Pixels(X, Y) != Shown->Canvas()->Pixels(X + Case.Inset, Y + Case.Inset))
                     Differs = std::to_string(X) + "," + std::to_string(Y);
         EXPECT_EQ(Differs, "") << "the first pixel that differs";
+    }
+}
+
+// The tab under the resting pointer keeps its hot look through the whole repaints that
+// follow, also after a change of the tabs (a page freed, a tab hidden, a page moved) and the
+// pointer's next move: the tab under it hot, the others normal, the active one active.
+TEST(kPageControl, ATabUnderTheRestingPointerKeepsItsHotLookThroughRepaintsAndChangesOfTheTabs)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TPagesOnForm&)> Change;
+    };
+    const TCase Cases[] = {
+        {"nothing changed", [](TPagesOnForm&) {}},
+        {"the page before the hot one freed",
+         [](TPagesOnForm& F) {
+             F.Sheets[0]->Free();
+             F.Sheets.erase(F.Sheets.begin());
+         }},
+        {"the hot tab hidden", [](TPagesOnForm& F) { F.Sheets[1]->SetTabVisible(false); }},
+        {"the hot page moved in front", [](TPagesOnForm& F) { F.Sheets[1]->SetPageIndex(0); }},
+    };
+    TPageSkin Skin;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPagesOnForm Fixture;
+        TkPageControl* Pages = Fixture.Pages;
+        const TPoint P = SkinAndRestOnTheSecondTab(Pages, Skin);
+        ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+        ASSERT_EQ(Pages->HotTabIndex(), 1);
+        C.Change(Fixture);
+        Pump();
+        const TPoint Q{P.X + 1, P.Y};
+        MoveMouse(Pages, Q);
+        // The repaints that follow (the platform's own hot tracking asks for one) draw the
+        // whole control again.
+        Pump();
+        ASSERT_GE(Pages->ActivePageIndex(), 0);
+        EXPECT_NE(Pages->HotTabIndex(), Pages->ActivePageIndex()) << "the active page is never the hot tab";
+        for (int I = 0; I < Pages->PageCount(); ++I) {
+            TTabSheet* Page = Pages->Pages(I);
+            if (!Page->TabVisible())
+                continue;
+            SCOPED_TRACE(Page->Caption());
+            const TRect Tab = Pages->TabRect(Page->TabIndex());
+            const TPoint Inside{Tab.Left + 3, Tab.Top + 3};
+            if (Page == Pages->ActivePage()) {
+                EXPECT_EQ(ShownPixel(Pages, Inside), TPageSkin::HotTab) << "the active tab's face";
+                continue;
+            }
+            const bool Under = PtInRect(Tab, Q);
+            EXPECT_EQ(Pages->HotTabIndex() == I, Under);
+            EXPECT_EQ(ShownPixel(Pages, Inside), Under ? TPageSkin::HotTab : TPageSkin::Tab);
+        }
+        Command(Pages, SMC_REMOVESKIN, Skin.Param());
     }
 }

@@ -14,9 +14,11 @@
 #include "Components/skins/engine/kSkinManager.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
+#include "platform/Timer.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 // A vertical bar of 20 x 132 with a range of 0 .. 100 and no page.
@@ -550,4 +552,44 @@ TEST(kScrollBar, TheTracksFollowTheFocusAtOnce)
     EXPECT_EQ(OnScreen(10, 80), TScrollSkin::Normal(Bar2));
     Bar->SetFocus();
     EXPECT_EQ(OnScreen(10, 80), TScrollSkin::Hot(Bar2));
+}
+
+// A track held under the mouse pages until the thumb reaches the mouse and stops there,
+// for a range from 0 and for ranges that start above or below it.
+TEST(kScrollBar, AHeldTrackStopsAtTheMouseWhateverTheRangesStart)
+{
+    struct TCase {
+        int Min;
+        int Max;
+        int Mouse;  // the position under the mouse
+    };
+    const TCase Cases[] = {{0, 100, 70}, {40, 140, 110}, {-100, 0, -30}};
+    // The pointer goes back where it was: the next test's windows may stand under it.
+    POINT Was{};
+    GetCursorPos(&Was);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Min << ".." << C.Max);
+        TScrollSkin Skin;
+        TScrollBarOnForm F;
+        TkScrollBar* Bar = F.Bar;
+        Bar->SetParams(C.Min, C.Min, C.Max);
+        Bar->SetPageSize(10);
+        Bar->SetLargeChange(10);
+        Pump();
+        ASSERT_TRUE(Bar->IsSkinActive());
+        const int Y = scrollmodel::SliderCenter(Bar->Shape(), Bar->ScrollInfo(), C.Mouse);
+        MoveTo(Bar->Handle(), POINT{10, Y});
+        F.Mouse(WM_LBUTTONDOWN, 10, Y);
+        ASSERT_EQ(Bar->PartState(spBar2), 2);
+        // The repeat timer's ticks, without waiting for them.
+        for (int Tick = 0; Tick < 40 && Bar->RepeatTimer(); ++Tick)
+            Bar->RepeatTimer()->OnTimer(Bar->RepeatTimer());
+        const int Reached = Bar->CurPos();
+        EXPECT_EQ(Bar->RepeatTimer(), nullptr) << "the repeat goes on";
+        F.Mouse(WM_LBUTTONUP, 10, Y);
+        // A pixel of the bar stands for about one position: the mouse's may be one off.
+        EXPECT_GE(Reached, C.Mouse - 1) << "stopped short of the mouse";
+        EXPECT_LE(Reached, C.Mouse + 10) << "ran past the mouse";
+    }
+    SetCursorPos(Was.x, Was.y);
 }

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kKitUtils.h"
 #include "platform/ImageList.h"
 #include "platform/stdctrls/ActnList.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/InputEvents.h"
 
 namespace {
 // A shown form with the check box "Use DHCP" and an edit that holds the focus.
@@ -40,6 +42,21 @@ struct TBoxOnForm {
     TEdit* Other;
     std::vector<TCheckBoxState> Clicks;
 };
+
+// The colours of a custom glyph's three cells: normal, hot, pressed.
+constexpr TColor GlyphCells[] = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200)};
+
+// A custom glyph of three 8 x 8 cells in GlyphCells over their opaque mask rows.
+TBitmapPtr ThreeCellGlyph()
+{
+    TBitmapPtr Glyph(New<TBitmap>());
+    Glyph->SetPixelFormat(pf24bit);
+    Glyph->SetSize(24, 16);
+    for (int Cell = 0; Cell < 3; ++Cell)
+        skinfixture::FillPixels(Glyph.get(), Rect(8 * Cell, 0, 8 * Cell + 8, 8), GlyphCells[Cell]);
+    skinfixture::FillPixels(Glyph.get(), Rect(0, 8, 24, 16), clBlack);
+    return Glyph;
+}
 
 TSize TextSize(TFont* Font, const std::string& Text)
 {
@@ -352,21 +369,14 @@ TEST(kCheckBox, ACustomGlyphShowsItsStateCellAndNothingWithoutAnUncheckedOne)
     Box->SetCaption("");
     Box->SetAutoSize(false);
     Box->SetBounds(8, 8, 60, 20);
-    // Three 8 x 8 cells (normal, hot, pressed) over their opaque mask rows.
-    const TColor Cells[] = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200)};
-    TBitmapPtr Glyph(New<TBitmap>());
-    Glyph->SetPixelFormat(pf24bit);
-    Glyph->SetSize(24, 16);
-    for (int Cell = 0; Cell < 3; ++Cell)
-        skinfixture::FillPixels(Glyph.get(), Rect(8 * Cell, 0, 8 * Cell + 8, 8), Cells[Cell]);
-    skinfixture::FillPixels(Glyph.get(), Rect(0, 8, 24, 16), clBlack);
+    TBitmapPtr Glyph = ThreeCellGlyph();
     Box->SetGlyphChecked(Glyph.get());
     EXPECT_EQ(Box->GlyphRect(), Rect(2, 6, 10, 14));
     EXPECT_EQ(skinlook::WindowPixel(Box, 5, 10), TColor(0x777777));
     Box->SetChecked(true);
-    EXPECT_EQ(skinlook::WindowPixel(Box, 5, 10), Cells[0]);
+    EXPECT_EQ(skinlook::WindowPixel(Box, 5, 10), GlyphCells[0]);
     Box->Perform(CM_MOUSEENTER, 0, 0);
-    EXPECT_EQ(skinlook::WindowPixel(Box, 5, 10), Cells[1]);
+    EXPECT_EQ(skinlook::WindowPixel(Box, 5, 10), GlyphCells[1]);
     // With the caption on the left the glyph goes to the right edge.
     Box->SetAlignment(taLeftJustify);
     EXPECT_EQ(Box->GlyphRect(), Rect(60 - 8 - 2, 6, 60 - 2, 14));
@@ -380,24 +390,17 @@ TEST(kCheckBox, AnImageListGlyphShowsTheCellOfItsState)
     Box->SetCaption("");
     Box->SetAutoSize(false);
     Box->SetBounds(8, 8, 60, 20);
-    // One image of three 8 x 8 cells (normal, hot, pressed) over their opaque mask rows.
-    const TColor Cells[] = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200)};
-    TBitmapPtr Glyph(New<TBitmap>());
-    Glyph->SetPixelFormat(pf24bit);
-    Glyph->SetSize(24, 16);
-    for (int Cell = 0; Cell < 3; ++Cell)
-        skinfixture::FillPixels(Glyph.get(), Rect(8 * Cell, 0, 8 * Cell + 8, 8), Cells[Cell]);
-    skinfixture::FillPixels(Glyph.get(), Rect(0, 8, 24, 16), clBlack);
+    TBitmapPtr Glyph = ThreeCellGlyph();
     auto* Images = New<TImageList>(Fixture.Form);
     Images->SetSize(24, 16);
     Images->Add(Glyph.get(), nullptr);
     Box->SetImages(Images);
     Box->SetChecked(true);
     EXPECT_EQ(Box->GlyphRect(), Rect(2, 6, 10, 14));
-    EXPECT_EQ(skinlook::WindowPixel(Box, 5, 10), Cells[0]);
+    EXPECT_EQ(skinlook::WindowPixel(Box, 5, 10), GlyphCells[0]);
     // The hot and pressed cells come from the same image.
     Box->Perform(CM_MOUSEENTER, 0, 0);
-    EXPECT_EQ(skinlook::WindowPixel(Box, 5, 10), Cells[1]);
+    EXPECT_EQ(skinlook::WindowPixel(Box, 5, 10), GlyphCells[1]);
 }
 
 TEST(kCheckBox, TheSkinnedGlyphTakesItsSideFromAlignmentAndReadingOrderAndPrintsAsShown)
@@ -502,4 +505,96 @@ TEST(kCheckBox, APressThatEndsWithoutItsReleaseTogglesNothing)
             EXPECT_TRUE(Fixture.Clicks.empty());
         }
     }
+}
+
+// The skinned box's key and mouse events carry the modifier keys and buttons of their
+// messages, as the plain box's do.
+TEST(kCheckBox, ItsKeyAndMouseEventsCarryTheModifiersOfTheirMessagesSkinnedOrNot)
+{
+    struct TStep {
+        const char* Name;
+        std::function<void(TkCheckBox*, TShiftState)> Run;
+        std::vector<TModifierCase> Cases;
+    };
+    const TStep Steps[] = {
+        {"space", [](TkCheckBox* Box, TShiftState Held) { PostKeyStroke(Box->Handle(), VK_SPACE, Held); },
+         CasesWithoutAltAlone()},
+        {"click",
+         [](TkCheckBox* Box, TShiftState Held) {
+             PostClick(Box->Handle(), mbLeft, {6, 6}, Held);
+         },
+         ModifierCases()},
+    };
+    for (const TStep& Step : Steps) {
+        SCOPED_TRACE(Step.Name);
+        auto Events = [&](bool Skinned) {
+            std::optional<skinlook::TSkinnedLook> Skin;
+            if (Skinned)
+                Skin.emplace();
+            TBoxOnForm Fixture;
+            EXPECT_EQ(Fixture.Box->SkinData()->Skinned(), Skinned);
+            Fixture.Box->SetFocus();
+            return EventsUnderEveryModifier(
+                Fixture.Box, [&](TShiftState Held) { Step.Run(Fixture.Box, Held); }, Step.Cases);
+        };
+        EXPECT_EQ(Events(true), Events(false));
+    }
+}
+
+// The custom glyphs are the box's own bitmaps, there and empty from the start: a caller can
+// load a glyph straight into them, and the box shows it at its next paint.
+TEST(kCheckBox, ItsCustomGlyphsAreOwnedBitmapsThatAGlyphCanBeLoadedInto)
+{
+    skinlook::TSkinnedLook Skin;
+    TBoxOnForm Fixture;
+    TkCheckBox* Box = Fixture.Box;
+    Box->SetCaption("");
+    Box->SetAutoSize(false);
+    Box->SetBounds(8, 8, 60, 20);
+    ASSERT_NE(Box->GlyphChecked(), nullptr);
+    ASSERT_NE(Box->GlyphUnChecked(), nullptr);
+    EXPECT_TRUE(Box->GlyphChecked()->Empty());
+    EXPECT_TRUE(Box->GlyphUnChecked()->Empty());
+    TBitmapPtr Glyph = ThreeCellGlyph();
+    Box->GlyphChecked()->Assign(Glyph.get());
+    Box->SetChecked(true);
+    EXPECT_EQ(Box->GlyphRect(), Rect(2, 6, 10, 14));
+    EXPECT_EQ(skinlook::WindowPixel(Box, 5, 10), GlyphCells[0]);
+}
+
+namespace {
+// Counts the changes of its window's visual style.
+class TThemeWatchedBox : public TkCheckBox {
+    TARN_CLASS(TThemeWatchedBox, TkCheckBox)
+public:
+    using TkCheckBox::TkCheckBox;
+    int ThemeChanges = 0;
+
+protected:
+    void WndProc(TMessage& Message) override
+    {
+        if (Message.Msg == WM_THEMECHANGED)
+            ++ThemeChanges;
+        inherited::WndProc(Message);
+    }
+};
+}  // namespace
+
+// A skinned box switches the visual style of its window off when the window's look of
+// focus and accelerators changes, so the platform's themed box never shows under the skin.
+TEST(kCheckBox, ASkinnedBoxSwitchesItsVisualStyleOffAtAChangeOfItsUIState)
+{
+    ASSERT_TRUE(ThemesInUse()) << "the system's visual styles are needed to see them switched off";
+    skinlook::TSkinnedLook Skin;
+    TForm* Form = MakeForm(240, 100);
+    auto* Box = Place<TThemeWatchedBox>(Form, 8, 8, 97, 17);
+    Box->SetCaption("Use DHCP");
+    Form->Show();
+    Pump();
+    ASSERT_TRUE(Box->SkinData()->Skinned());
+    const int Before = Box->ThemeChanges;
+    SendMessageA(Box->Handle(), WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    Pump();
+    EXPECT_GT(Box->ThemeChanges, Before);
+    Form->Free();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -719,6 +720,38 @@ TEST(kComboBox, FocusedAnswersWithTheSkinsFocusWhileSkinned)
     EXPECT_FALSE(Combo->Focused());
     Combo->SetFocus();
     EXPECT_TRUE(Combo->Focused());
+}
+
+// A caller that holds the box as a platform control (the form's focus code, the skin's
+// active control) gets the box's own answer: focused while its edit part has the focus,
+// and while skinned also while its skin state says so.
+TEST(kComboBox, ThePlatformsTypesAskedWhetherTheBoxIsFocusedGiveItsOwnAnswer)
+{
+    struct TCase {
+        const char* Name;
+        bool Skinned;
+        TComboBoxStyle Style;
+        std::function<void(TkComboBox*)> Focus;
+    };
+    const TCase Cases[] = {
+        {"the edit part focused", false, csDropDown, [](TkComboBox* Combo) { Combo->SetFocus(); }},
+        {"the skin state focused", true, csDropDownList, [](TkComboBox* Combo) { Combo->SkinData()->Focused = true; }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::optional<skinlook::TSkinnedLook> Skin;
+        if (C.Skinned)
+            Skin.emplace();
+        TComboOnForm Fixture(C.Style);
+        TkComboBox* Combo = Fixture.Combo;
+        ASSERT_EQ(Combo->SkinData()->Skinned(), C.Skinned);
+        C.Focus(Combo);
+        Pump();
+        ASSERT_TRUE(Combo->Focused());
+        EXPECT_TRUE(static_cast<TCustomComboBox*>(Combo)->Focused());
+        EXPECT_TRUE(static_cast<TWinControl*>(Combo)->Focused());
+        EXPECT_TRUE(Combo->SkinData()->ControlIsActive());
+    }
 }
 
 // Where the platform's edit part shows the text in place of the image (a focused editable

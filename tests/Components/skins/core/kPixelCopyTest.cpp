@@ -83,6 +83,32 @@ TEST(SkinPixelCopy, KeyPixelsOfAMaskedPieceFollowTheBackdrop)
     }
 }
 
+// A 32-bit piece has no mask rows: its alpha is its mask, opaque pixels are copied exactly,
+// clear ones leave the target as it was, and a 32-bit target takes the alpha too.
+TEST(SkinPixelCopy, AThirtyTwoBitPieceMixesThroughItsAlpha)
+{
+    struct TCase {
+        uint8_t Alpha;
+        int DstStep;
+        uint8_t Red, TargetAlpha;  // the target's red byte (was 10) and alpha (was 0)
+    };
+    const TCase Cases[] = {{255, 3, 200, 0},   {0, 3, 10, 0}, {128, 3, 105, 0},
+                           {255, 4, 200, 255}, {0, 4, 10, 0}, {128, 4, 105, 128}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << int(Case.Alpha) << " into " << Case.DstStep);
+        TTestImage Src(1, 1, 4, false, 200);
+        Src.View.Pixel(0, 0)[3] = Case.Alpha;
+        TTestImage Dst(1, 1, Case.DstStep, false, 10);
+        if (Case.DstStep == 4)
+            Dst.View.Pixel(0, 0)[3] = 0;
+        MixMaskedPiece(Dst.View, Src.View, {0, 0, 0, 0, 1, 1}, 0, TskBackdrop(), false, false);
+        EXPECT_EQ(Dst.View.Pixel(0, 0)[2], Case.Red);
+        if (Case.DstStep == 4) {
+            EXPECT_EQ(Dst.View.Pixel(0, 0)[3], Case.TargetAlpha);
+        }
+    }
+}
+
 TEST(SkinPixelCopy, KeyPixelsOfAKeyedCopyKeepShowTheBackdropOrFill)
 {
     struct TCase {
@@ -124,7 +150,9 @@ TEST(SkinPixelCopy, RandomNinePartPaintingStaysInsideItsRectangleAndBothImages)
         const bool BottomUp = Any(0, 1) == 1;
         const int Step = Any(0, 1) ? 4 : 3;
         const int Cells = Any(1, 12);
-        TTestImage Src = MaskedImage(Any(1, 40), Cells, Any(0, 1) == 1);
+        // A masked 24-bit image, or a 32-bit one whose alpha is its mask.
+        TTestImage Src = Any(0, 1) ? MaskedImage(Any(1, 40), Cells, Any(0, 1) == 1)
+                                   : TTestImage(Any(1, 40), Cells, 4, Any(0, 1) == 1, 0x80);
         TTestImage Dst(Any(1, 24), Any(1, 24), Step, BottomUp, Sentinel);
         TTestImage Under(Any(1, 30), Any(1, 30), Any(0, 1) ? 4 : 3, Any(0, 1) == 1, 33);
         TskBackdrop Backdrop;

@@ -189,6 +189,20 @@ TBitmap* BgImage(int Width, int Height)
 }
 
 struct TMaskPainterTest : TSkinPaintFixture {};
+
+// A 30 x 20 skinned box at (5, 6) of Parent, framed by the image of BorderIndex, its cached
+// image all Untouched.
+TSkinBox* CornerBox(TWinControl* Parent, int BorderIndex)
+{
+    auto* Box = New<TSkinBox>(Parent);
+    Box->SetParent(Parent);
+    Box->SetBounds(5, 6, 30, 20);
+    TkCommonData* Data = Box->SkinData();
+    Data->BorderIndex = BorderIndex;
+    Data->InitCacheBmp();
+    FillPixels(Data->CacheBmp.get(), Rect(0, 0, 30, 20), Untouched);
+    return Box;
+}
 }
 
 TEST_F(TMaskPainterTest, MarginsTooWideForTheRectangleShrinkToItsWidth)
@@ -469,13 +483,8 @@ TEST_F(TMaskPainterTest, CornersTakeTheParentsColourOrItsImage)
                            {NarrowParent, true, "24-bit image"}};
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        auto* Box = New<TSkinBox>(Case.Parent);
-        Box->SetParent(Case.Parent);
-        Box->SetBounds(5, 6, 30, 20);
+        TSkinBox* Box = CornerBox(Case.Parent, fiPlainBorder);
         TkCommonData* Data = Box->SkinData();
-        Data->BorderIndex = fiPlainBorder;
-        Data->InitCacheBmp();
-        FillPixels(Data->CacheBmp.get(), Rect(0, 0, 30, 20), Untouched);
         FillCorners(Data, 0, cbTopLeft | cbBottomRight);
         auto Under = [&](int X, int Y) { return Case.FromImage ? BgAt(5 + X, 6 + Y) : RGB(10, 200, 30); };
         EXPECT_EQ(At(Data->CacheBmp.get(), 0, 0), Under(0, 0));
@@ -558,4 +567,154 @@ TEST_F(TMaskPainterTest, RandomSkinDataNeverPaintsOutsideTheRectangleOrRaises)
                 }
             }
     }
+}
+
+namespace {
+constexpr uint8_t HalfAlpha = 128;
+
+// A skin's PNG border: the plain border's three cells in 32 bits, the edges opaque, the
+// corner regions and the centre half transparent, each cell's outer corner pixels the key
+// colour with alpha 0.
+uint8_t BorderAlpha(int X, int Y)
+{
+    if (BorderPixel(0, X, Y, false) == TransparentColor)
+        return 0;
+    const int Region = 3 * Band(Y, Cell, Margin, Margin) + Band(X, Cell, Margin, Margin);
+    return Region % 2 == 1 ? 255 : HalfAlpha;
+}
+
+TBitmap* AlphaBorderImage()
+{
+    TBitmap* Bmp = CreateBmp32(3 * Cell, Cell);
+    for (int Y = 0; Y < Cell; ++Y) {
+        auto* Row = static_cast<uint8_t*>(Bmp->ScanLine(Y));
+        for (int X = 0; X < 3 * Cell; ++X) {
+            const TColor C = BorderPixel(X / Cell, X % Cell, Y, false);
+            uint8_t* P = Row + 4 * X;
+            P[0] = GetBValue(C), P[1] = GetGValue(C), P[2] = GetRValue(C), P[3] = BorderAlpha(X % Cell, Y);
+        }
+    }
+    return Bmp;
+}
+
+TkMaskData AlphaBorder(TkSkinManager* Manager, TBitmap* Own)
+{
+    TkMaskData Mask = ImageAt(Manager, "PLAIN", "BORDERSMASK", Rect(0, 0, 3 * Cell, Cell), 3, 0);
+    Mask.Bmp = Own;
+    return Mask;
+}
+
+// S over D through alpha A, exact at both ends.
+TColor Over(TColor D, TColor S, int A)
+{
+    auto Channel = [A](int Under, int Src) { return (Src * A + Under * (255 - A) + 127) / 255; };
+    return RGB(Channel(GetRValue(D), GetRValue(S)), Channel(GetGValue(D), GetGValue(S)),
+               Channel(GetBValue(D), GetBValue(S)));
+}
+
+uint8_t AlphaAt(TBitmap* Bmp, int X, int Y)
+{
+    return static_cast<const uint8_t*>(Bmp->ScanLine(Y))[4 * X + 3];
+}
+}  // namespace
+
+// A border image kept in 32 bits, as every PNG of a skin is, is painted through its alpha:
+// into a control's 24-bit image, its key corners showing the background, and into the
+// glow's 32-bit image, whose alpha it gives.
+TEST_F(TMaskPainterTest, AThirtyTwoBitBorderImageMixesThroughItsAlpha)
+{
+    TBmpHolder Own(AlphaBorderImage());
+    TBmpHolder Bg(BgImage(60, 60));
+    struct TCase {
+        const char* Name;
+        bool Wide;
+        TColor Under;
+        bool Corners;
+    } Cases[] = {{"control", false, Untouched, true}, {"glow", true, RGB(0, 0, 0), false}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TkMaskData Mask = AlphaBorder(Manager, Own.get());
+        Mask.DrawMode = 4 | 1;
+        TBmpHolder Bmp(Case.Wide ? CreateBmp32(40, 30) : FilledBmp(40, 30, Untouched));
+        const TskCacheInfo CI = Case.Corners ? MakeCacheInfo(Bg.get(), 7, 5) : EmptyCacheInfo;
+        PaintSkinMask(Bmp.get(), Rect(2, 3, 32, 23), true, CI, Mask, 2, Case.Corners);
+        EXPECT_EQ(At(Bmp.get(), 20, 4), RegionColor(2, 1, false)) << "opaque top edge, tiled";
+        EXPECT_EQ(At(Bmp.get(), 15, 12), Over(Case.Under, RegionColor(2, 4, false), HalfAlpha)) << "centre";
+        EXPECT_EQ(At(Bmp.get(), 3, 4), Over(Case.Under, RegionColor(2, 0, false), HalfAlpha)) << "corner";
+        EXPECT_EQ(At(Bmp.get(), 2, 3), Case.Corners ? BgAt(7 + 2, 5 + 3) : Case.Under) << "key pixel";
+        EXPECT_EQ(At(Bmp.get(), 1, 3), Case.Under) << "outside";
+        if (Case.Wide) {
+            EXPECT_EQ(AlphaAt(Bmp.get(), 20, 4), 255);
+            EXPECT_EQ(AlphaAt(Bmp.get(), 15, 12), HalfAlpha);
+            EXPECT_EQ(AlphaAt(Bmp.get(), 2, 3), 0);
+        }
+    }
+    // The piece copier takes such an image too.
+    TBmpHolder Piece(FilledBmp(Cell, Cell, Untouched));
+    CopyMaskedPiece(Rect(0, 0, Cell, Cell), Bounds(Cell, 0, Cell, Cell), Piece.get(), Own.get(), EmptyCacheInfo, false,
+                    AlphaBorder(Manager, Own.get()));
+    EXPECT_EQ(At(Piece.get(), 6, 1), RegionColor(1, 1, false));
+}
+
+// Where a 32-bit border image is see-through in a control's corners, the parent shows
+// under it, not the control's own fill.
+TEST_F(TMaskPainterTest, TheSeeThroughCornersOfAThirtyTwoBitBorderShowTheParent)
+{
+    // The manager owns its images' bitmaps.
+    Manager->Images().push_back(AlphaBorder(Manager, AlphaBorderImage()));
+    const int Index = static_cast<int>(Manager->Images().size()) - 1;
+    TForm* Form = MakeForm(200, 120);
+    auto* ColourParent = Place<TPlainBox>(Form, 0, 0, 80, 60);
+    ColourParent->SetColor(RGB(10, 200, 30));
+    auto* ImageParent = Place<TImageParent>(Form, 90, 0, 80, 60);
+    TBmpHolder Parents(BgImage(80, 60));
+    ImageParent->Image = Parents.get();
+    struct TCase {
+        const char* Name;
+        TWinControl* Parent;
+        bool FromImage;
+    } Cases[] = {{"colour", ColourParent, false}, {"image", ImageParent, true}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TSkinBox* Box = CornerBox(Case.Parent, Index);
+        TkCommonData* Data = Box->SkinData();
+        FillAllCorners(Data, 1);
+        auto Under = [&](int X, int Y) { return Case.FromImage ? BgAt(5 + X, 6 + Y) : RGB(10, 200, 30); };
+        EXPECT_EQ(At(Data->CacheBmp.get(), 0, 0), Under(0, 0)) << "key pixel";
+        EXPECT_EQ(At(Data->CacheBmp.get(), 28, 18), Over(Under(28, 18), RegionColor(1, 8, false), HalfAlpha));
+        EXPECT_EQ(At(Data->CacheBmp.get(), Margin, 0), Untouched) << "not a corner";
+        Box->Free();
+    }
+    Form->Free();
+}
+
+// A 32-bit glyph carries its transparency in its alpha even where the skin gives it mask rows.
+TEST_F(TMaskPainterTest, AThirtyTwoBitGlyphWithMaskRowsMixesThroughItsAlpha)
+{
+    TBmpHolder Alpha(MakeAlphaImage());
+    TBmpHolder Strip(CreateBmp32(4, 8));
+    for (int Y = 0; Y < 4; ++Y)
+        std::copy_n(static_cast<const uint8_t*>(Alpha->ScanLine(Y)), 16, static_cast<uint8_t*>(Strip->ScanLine(Y)));
+    TkMaskData Mask = ImageAt(Manager, "PANEL", "IMGTOPLEFT", Rect(0, 0, 4, 8), 1, 1, itisaGlyph);
+    Mask.Bmp = Strip.get();
+    const TColor Under = RGB(250, 130, 10);
+    TBmpHolder Bmp(FilledBmp(12, 12, Under));
+    PaintGlyphMask(Bmp.get(), Point(2, 3), 0, 1, Mask, EmptyCacheInfo);
+    const int A = AlphaOf(1, 2);
+    const TColor S = AlphaPixelColor(1, 2);
+    auto Channel = [A](int D, int Src) { return D + (((Src - D) * A) >> 8); };
+    EXPECT_EQ(At(Bmp.get(), 2 + 1, 3 + 2),
+              RGB(Channel(GetRValue(Under), GetRValue(S)), Channel(GetGValue(Under), GetGValue(S)),
+                  Channel(GetBValue(Under), GetBValue(S))));
+    EXPECT_EQ(At(Bmp.get(), 2 + 1, 3 + 4), Under) << "the cell is the upper half";
+}
+
+TEST_F(TMaskPainterTest, ADisabledLookBlendsWithAThirtyTwoBitBackgroundToo)
+{
+    TBmpHolder Bg(CreateBmp32(20, 20));
+    FillPixels(Bg.get(), Rect(0, 0, 20, 20), RGB(100, 100, 100));
+    TBmpHolder Bmp(FilledBmp(4, 4, RGB(30, 60, 90)));
+    PaintDisabledLook(Bmp.get(), TkDisabledKind{dkGrayed, dkBlended}, nullptr, MakeCacheInfo(Bg.get(), 2, 2),
+                      Point(1, 1));
+    EXPECT_EQ(At(Bmp.get(), 3, 3), RGB(84, 84, 84));  // 60 % of 100 and 40 % of grey 60
 }

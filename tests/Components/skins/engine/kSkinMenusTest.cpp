@@ -388,6 +388,42 @@ TEST(SkinMenus, TheExtraLineRunsUpTheLeftEdgeWithItsCaptionExceptInTheSkinChoose
     }
 }
 
+// The extra line's caption is turned to run up the line from 12 pixels above its foot,
+// centred across it, whatever face the manager's font names: the default one too.
+TEST(SkinMenus, TheExtraLineCaptionRunsUpTheLineInEveryFace)
+{
+    constexpr TColor Strip = 0x101010;
+    constexpr int PopupHeight = 240;
+    for (const char* Face : {"", "Tahoma"}) {
+        SCOPED_TRACE(Face);
+        TSkinnedMenus Skin;
+        Skin.Manager->MenuSupport().UseExtraLine = true;
+        if (*Face)
+            Skin.Manager->MenuSupport().ExtraLineFont->SetName(Face);
+        TTestPopup Popup({"Open"});
+        ClearMenuBgCache();
+        TkMenuBgInfo Info;
+        Skin.Menus()->GetPopupBackground(Popup.Item(0), 80, Info, nullptr, PopupHeight);
+        ASSERT_NE(Info.Bmp, nullptr);
+        TCanvas* Canvas = Info.Bmp->Canvas();
+        int Left = 0;
+        while (Left < 20 && Canvas->Pixels(Left, PopupHeight / 2) != Strip)
+            ++Left;
+        const int Width = Skin.Manager->MenuSupport().ExtraLineWidth;
+        TRect Ink = Rect(Width, PopupHeight, 0, 0);
+        for (int Y = 0; Y < PopupHeight; ++Y)
+            for (int X = Left; X < Left + Width; ++X)
+                if (Canvas->Pixels(X, Y) == clWhite)
+                    Ink = Rect(std::min(Ink.Left, X), std::min(Ink.Top, Y), std::max(Ink.Right, X + 1),
+                               std::max(Ink.Bottom, Y + 1));
+        ASSERT_LT(Ink.Left, Ink.Right) << "no caption";
+        EXPECT_GT(Ink.Height(), 3 * Ink.Width()) << "written across the line";
+        EXPECT_LE(Ink.Bottom, PopupHeight - Left - 12 + 1) << "below the place it starts from";
+        EXPECT_LT(Ink.Right, Left + Width - 1) << "cut at the line's edge";
+        EXPECT_NEAR((Ink.Left + Ink.Right) / 2, Left + Width / 2, 4) << "off the line's middle";
+    }
+}
+
 TEST(SkinMenus, TopItemsOfAMainMenuGetTheTopLineHandlersAndTheirSubItemsThePopupOnes)
 {
     TSkinnedMenus Skin;

@@ -16,6 +16,8 @@
 #include "Components/skins/engine/skDials.h"
 #include "tests/Components/skins/engine/SkinnedDialogFixture.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 // A template dialog skinned through the hook's entry point.
@@ -637,4 +639,66 @@ TEST(DialogWindow, ACancelledPressOfACaptionButtonIsForgottenAtTheRelease)
         Skinned.Send(WM_NCLBUTTONUP, Case.Code, Skinned.ScreenPoint(At.X, At.Y));
         EXPECT_TRUE(dialogtest::SysCommands().empty());
     }
+}
+
+namespace {
+// The dialog shown in front of every other window, with its frame painted.
+void ShowInFront(HWND Wnd)
+{
+    SetWindowPos(Wnd, HWND_TOP, 120, 90, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    BringToFront(Wnd);
+    RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
+    PumpUntil([Wnd] { return GetForegroundWindow() == Wnd; }, 1000);
+}
+}  // namespace
+
+// The screen shows the caption as the dialog hit-tests it, whatever the window's layout.
+TEST(DialogWindow, TheCaptionIsShownWhereItIsHitEvenRightToLeft)
+{
+    for (DWORD Layout : {DWORD{0}, DWORD{WS_EX_LAYOUTRTL}}) {
+        SCOPED_TRACE(Layout);
+        TSkinnedDialog Skinned(Sizeable);
+        TskDialogWnd* D = Skinned.Dialog;
+        ASSERT_TRUE(D);
+        HWND Wnd = Skinned.Window.Handle;
+        SetWindowLongPtrA(Wnd, GWL_EXSTYLE, GetWindowLongPtrA(Wnd, GWL_EXSTYLE) | Layout);
+        ShowInFront(Wnd);
+        TBitmap* Cache = D->SkinData->CacheBmp.get();
+        ASSERT_TRUE(Cache);
+        RECT W{};
+        GetWindowRect(Wnd, &W);
+        const TPoint Close = Skinned.Centre(D->BtnClose.Bounds);
+        HDC Screen = GetDC(nullptr);
+        int Differ = 0;
+        for (int X = 0; X < W.right - W.left; ++X)
+            Differ += GetPixel(Screen, W.left + X, W.top + Close.Y) != GetPixel(Cache->Canvas()->Handle(), X, Close.Y);
+        ReleaseDC(nullptr, Screen);
+        EXPECT_EQ(Differ, 0) << "pixels of the button row unlike the caption's image";
+        EXPECT_EQ(Skinned.Send(WM_NCHITTEST, 0, Skinned.ScreenPoint(Close.X, Close.Y)), HTCLOSE);
+    }
+}
+
+// Alt+Space on the keyboard opens the skinned system menu below the icon, as a click on it does.
+TEST(DialogWindow, AltSpaceOpensTheSystemMenuBelowTheIcon)
+{
+    TSkinnedDialog Skinned(Sizeable);
+    TskDialogWnd* D = Skinned.Dialog;
+    ASSERT_TRUE(D);
+    HWND Wnd = Skinned.Window.Handle;
+    ShowInFront(Wnd);
+    int Shown = 0;
+    TPoint At;
+    SetPopupMenuTracker([&](TPopupMenu* Menu, TPoint Pos) -> TMenuItem* {
+        Shown += Menu == D->SystemMenu.get() ? 1 : 0;
+        At = Pos;
+        return nullptr;
+    });
+    PressKey(VK_SPACE, {VK_MENU});
+    PumpUntil([&] { return Shown > 0; }, 1000);
+    SetPopupMenuTracker(nullptr);
+    EXPECT_EQ(Shown, 1);
+    RECT W{};
+    GetWindowRect(Wnd, &W);
+    EXPECT_EQ(At.X, W.left + D->BorderWidth());
+    EXPECT_EQ(At.Y, W.top + D->BorderHeight() + GetSystemMetrics(SM_CYSMICON));
 }

@@ -516,3 +516,44 @@ TEST(ScrollWnd, ASkinnedAutoScrollFrameHasSkinnedBarsUntilTheSkinGoes)
     EXPECT_EQ(Adapter->ScrollSubclass(), nullptr) << "a frame without AutoScroll keeps its own bars";
     Form->Free();
 }
+
+// A popup's parent is its owner, as the system gives it: an owned popup is a size grip only
+// in the corner of its owner's client area, an unowned one wherever it is.
+TEST(ScrollWnd, AnOwnedPopupHasASizeGripOnlyInItsOwnersCorner)
+{
+    struct TCase {
+        const char* Name;
+        bool Owned;
+        bool AtOwnersCorner;
+        bool Grip;
+    } Cases[] = {
+        {"unowned", false, false, true},
+        {"owned, elsewhere", true, false, false},
+        {"owned, in the owner's corner", true, true, true},
+    };
+    subclasstest::TScrollSkin Skin;
+    TProbeWindow Owner(nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 400, 300);
+    RECT Client{};
+    GetClientRect(Owner.Handle, &Client);
+    MapWindowPoints(Owner.Handle, nullptr, reinterpret_cast<POINT*>(&Client), 2);
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TProbeWindow Popup(nullptr, WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_BORDER, 150, 110);
+        if (Case.Owned)
+            SetWindowLongPtrA(Popup.Handle, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(Owner.Handle));
+        const POINT At = Case.AtOwnersCorner ? POINT{Client.right - 150, Client.bottom - 110}
+                                             : POINT{Client.left + 20, Client.top + 20};
+        SetWindowPos(Popup.Handle, nullptr, At.x, At.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        for (int Bar : {SB_HORZ, SB_VERT}) {
+            SCROLLINFO SI = Info(0, 99, 10, 0);
+            SetScrollInfo(Popup.Handle, Bar, &SI, FALSE);
+        }
+        auto* Scroll = New<TskScrollWnd>(Popup.Handle, true, "EDIT", Skin.Manager, nullptr);
+        const TRect Box = Scroll->CornerBox(Popup.Handle);
+        Popup.Log.clear();
+        const intptr_t Answer = Popup.Send(WM_NCHITTEST, 0, MAKELPARAM(Box.Left + 2, Box.Top + 2));
+        EXPECT_EQ(Answer == HTBOTTOMRIGHT, Case.Grip) << Answer;
+        EXPECT_EQ(Popup.Heard(WM_NCHITTEST), Case.Grip ? 0 : 1);
+        FreeAndNil(Scroll);
+    }
+}

@@ -442,3 +442,38 @@ TEST(ToolBarKitSubclass, TheDropDownArrowsTransparentPixelsKeepTheButtonsFace)
     EXPECT_EQ(Kit.PrintedInButton(3, GlyphX + 1, GlyphY + 1), ArrowColor);
     EXPECT_EQ(Kit.PrintedInButton(3, GlyphX, GlyphY), ButtonColor);
 }
+
+// A button's border image whose draw mode fills its centre shows that centre inside its
+// frame, in the button's state.
+TEST(ToolBarKitSubclass, TheButtonsBorderImageFillsItsCentre)
+{
+    constexpr TColor Frames[2] = {RGB(5, 90, 5), RGB(90, 5, 5)};
+    constexpr TColor Centres[2] = {RGB(200, 0, 200), RGB(0, 200, 200)};
+    TToolBarSkin Skin;
+    TkMaskData Border;
+    Border.Bmp = CreateBmp24(24, 12);
+    for (int State = 0; State < 2; ++State) {
+        FillDC(Border.Bmp->Canvas()->Handle(), Rect(12 * State, 0, 12 * State + 12, 12), Frames[State]);
+        FillDC(Border.Bmp->Canvas()->Handle(), Rect(12 * State + 3, 3, 12 * State + 9, 9), Centres[State]);
+    }
+    Border.ClassName = "TOOLBUTTON";
+    Border.PropertyName = "BORDERSMASK";
+    Border.R = Rect(0, 0, 24, 12);
+    Border.ImageCount = 2;
+    Border.DrawMode = 4;
+    Border.WL = Border.WT = Border.WR = Border.WB = 3;
+    Border.Manager = Skin.Manager;
+    Skin.Manager->Images().push_back(Border);
+    Skin.Manager->UpdateCommonIndexes();
+    TKitBar Kit(Skin);
+    Kit.Attach();
+    Pump();
+    const TRect R = Kit.ButtonRect(2);
+    for (int State = 0; State < 2; ++State) {
+        SCOPED_TRACE(State);
+        if (State == 1)
+            Kit.MoveTo(2);
+        EXPECT_EQ(Kit.PrintedInButton(2, 1, 1), Frames[State]);
+        EXPECT_EQ(Kit.PrintedInButton(2, R.Width() / 2, R.Height() / 2), Centres[State]);
+    }
+}

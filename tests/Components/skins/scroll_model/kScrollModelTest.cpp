@@ -114,22 +114,28 @@ TEST(kScrollModel, PressesLandOnPartsAndStep)
     EXPECT_EQ(StepOf(spBtn2, Range(0, 100, 50)), 1);
 }
 
+// The mouse's place comes as PosFromPoint gives it, counted from Min; the thumb's as the
+// bar keeps it. A range that does not start at 0 stops at the mouse all the same.
 TEST(kScrollModel, PageRepeatStopsAtTheMouse)
 {
-    const TkScrollInfo I = Range(0, 100, 10);
     struct TCase {
+        int Min;
         TkScrollPart Pressed;
         int UnderMouse;
         int CurPos;
         int Step;
     };
     const TCase Cases[] = {
-        {spBar2, 80, 40, 10}, {spBar2, 80, 80, 0}, {spBar2, 80, 90, 0},
-        {spBar1, 20, 40, -10}, {spBar1, 20, 20, 0}, {spBtn1, 20, 40, 0},
+        {0, spBar2, 80, 40, 10},      {0, spBar2, 80, 80, 0},      {0, spBar2, 80, 90, 0},
+        {0, spBar1, 20, 40, -10},     {0, spBar1, 20, 20, 0},      {0, spBtn1, 20, 40, 0},
+        {40, spBar2, 70, 100, 10},    {40, spBar2, 70, 110, 0},    {40, spBar1, 20, 70, -10},
+        {40, spBar1, 20, 60, 0},      {-100, spBar2, 70, -40, 10}, {-100, spBar2, 70, -30, 0},
+        {-100, spBar1, 20, -70, -10}, {-100, spBar1, 20, -80, 0},
     };
     for (const TCase& C : Cases) {
-        SCOPED_TRACE(testing::Message() << int(C.Pressed) << " " << C.UnderMouse << " " << C.CurPos);
-        EXPECT_EQ(PageRepeatStep(C.Pressed, I, C.UnderMouse, C.CurPos), C.Step);
+        SCOPED_TRACE(testing::Message() << "from " << C.Min << ": " << int(C.Pressed) << " " << C.UnderMouse << " "
+                                        << C.CurPos);
+        EXPECT_EQ(PageRepeatStep(C.Pressed, Range(C.Min, C.Min + 100, 10), C.UnderMouse, C.CurPos), C.Step);
     }
 }
 

@@ -152,3 +152,46 @@ TEST(kPanel, ItsImageAsBackgroundIsFreshAndStartsWhereItsClientAreaDoes)
         EXPECT_EQ(Info.OffsetY, Client.Top);
     }
 }
+
+// A panel drawn from its cached image (a shaded section) shows what its OnPaint draws each
+// time the image is made again: after a print, and after a change of its background.
+TEST(kPanel, ACachedPanelShowsItsOwnPaintingEachTimeItsImageIsMade)
+{
+    skinlook::TSkinnedLook Skin;
+    Skin.SetSections("[SHADEDPANEL]\nPARENTCLASS=CONTROLLOOK\nCOLOR=3355443\nHOTCOLOR=4473924\n"
+                     "GRADIENTPERCENT=100\nGRADIENTDATA=255;65280;100;0;0\n");
+    TPanelOnForm Fixture;
+    TkPanel* Panel = Fixture.Panel;
+    Panel->SkinData()->SetSkinSection("SHADEDPANEL");
+    int Painted = 0;
+    Panel->OnPaint = [&Painted](TObject*, TCanvas* Canvas) {
+        ++Painted;
+        Canvas->Brush()->SetColor(clRed);
+        Canvas->FillRect({4, 4, 20, 20});
+    };
+    Pump();
+    ASSERT_TRUE(Panel->SkinData()->Skinned());
+    ASSERT_TRUE(Panel->SkinData()->ParentDependent());
+    EXPECT_EQ(skinlook::WindowPixel(Panel, 10, 10), clRed) << "first paint";
+    EXPECT_EQ(PrintImage(Panel->Handle())->Canvas()->Pixels(10, 10), clRed) << "print";
+    Panel->SkinData()->BGChanged = true;
+    EXPECT_EQ(skinlook::WindowPixel(Panel, 10, 10), clRed) << "after a change of its background";
+    EXPECT_GE(Painted, 3);
+}
+
+// A panel painted directly keeps no image between its paints: the work bitmap of its
+// border goes once the border is drawn.
+TEST(kPanel, ADirectlyPaintedPanelKeepsNoImageOfItsBorder)
+{
+    skinlook::TSkinnedLook Skin;
+    TPanelOnForm Fixture;
+    TkPanel* Panel = Fixture.Panel;
+    Panel->SkinData()->SetSkinSection("LOOKPANEL");
+    Pump();
+    ASSERT_TRUE(Panel->SkinData()->Skinned());
+    ASSERT_FALSE(Panel->SkinData()->ParentDependent());
+    ASSERT_GT(Panel->SkinData()->MaxBorderWidth(), 0);
+    EXPECT_EQ(skinlook::WindowPixel(Panel, 1, Panel->Height() / 2), skinlook::BorderOfState(0));
+    const TBitmap* Image = Panel->SkinData()->CacheBmp.get();
+    EXPECT_TRUE(!Image || Image->Empty());
+}

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/skScrollBars.h"
+#include "Components/skins/tools/kPanel.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
@@ -190,4 +192,80 @@ TEST(kScrollBox, ABoxFreedByAHandlerOfThePointerIsNotUsedAfterwards)
             Form->Free();
         }
     }
+}
+
+// A scroll through the skinned bars fires both events and leaves the box as it was: shown,
+// or hidden (its scroll subclass stays while it is hidden).
+TEST(kScrollBox, ASkinnedScrollLeavesAHiddenBoxHidden)
+{
+    for (const bool Hidden : {false, true}) {
+        SCOPED_TRACE(Hidden ? "hidden" : "shown");
+        skinlook::TSkinnedLook Skin;
+        TForm* Form = MakeForm(300, 200);
+        auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 100);
+        Place<TPanel>(Box, 0, 0, 100, 400);
+        Form->Show();
+        Pump();
+        ASSERT_NE(Box->ScrollWnd(), nullptr);
+        std::string Heard;
+        Box->OnBeforeScroll = [&Heard](TObject*) { Heard += "before "; };
+        Box->OnAfterScroll = [&Heard](TObject*) { Heard += "after "; };
+        if (Hidden) {
+            Box->SetVisible(false);
+            Pump();
+        }
+        SendScrollMessage(Box->Handle(), WM_VSCROLL, SB_LINEDOWN, 0);
+        Pump();
+        EXPECT_EQ(Heard, "before after ");
+        EXPECT_EQ(Box->Visible(), !Hidden);
+        EXPECT_EQ((GetWindowLongPtrA(Box->Handle(), GWL_STYLE) & WS_VISIBLE) != 0, !Hidden);
+        Form->Free();
+    }
+}
+
+// A caller draws on the box through its own canvas, on the box's window.
+TEST(kScrollBox, ACallerDrawsOnTheBoxThroughItsOwnCanvas)
+{
+    TForm* Form = MakeForm(300, 200);
+    auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 100);
+    Form->Show();
+    Pump();
+    ASSERT_NE(Box->Canvas(), nullptr);
+    Box->Canvas()->Brush()->SetColor(clRed);
+    Box->Canvas()->FillRect({0, 0, 20, 20});
+    HDC DC = GetDC(Box->Handle());
+    EXPECT_EQ(GetPixel(DC, 10, 10), COLORREF(clRed));
+    ReleaseDC(Box->Handle(), DC);
+    Form->Free();
+}
+
+// A box whose look depends on where it stands makes its image anew after a paint that
+// reached only part of it, as the panel does.
+TEST(kScrollBox, APartlyPaintedBoxMakesItsImageAnewAtItsNextPaint)
+{
+    skinlook::TSkinnedLook Skin;
+    Skin.SetSections("[SHADEDPANEL]\nPARENTCLASS=CONTROLLOOK\nCOLOR=3355443\nHOTCOLOR=4473924\n"
+                     "GRADIENTPERCENT=100\nGRADIENTDATA=255;65280;100;0;0\n"
+                     "[SEETHROUGHBOX]\nPARENTCLASS=CONTROLLOOK\nCOLOR=12303291\nHOTCOLOR=13421772\n"
+                     "TRANSPARENCY=50\n");
+    TForm* Form = MakeForm(300, 200);
+    auto* Panel = Place<TkPanel>(Form, 0, 0, 300, 200);
+    Panel->SetCaption("");
+    Panel->SkinData()->SetSkinSection("SHADEDPANEL");
+    auto* Box = Place<TkScrollBox>(Panel, 10, 10, 185, 100);
+    Box->SkinData()->SetSkinSection("SEETHROUGHBOX");
+    int Made = 0;
+    Box->OnPaint = [&Made](TObject*, TBitmap*) { ++Made; };
+    Form->Show();
+    Pump();
+    ASSERT_TRUE(Box->SkinData()->Skinned());
+    ASSERT_TRUE(Box->SkinData()->PositionDependent());
+    const RECT Part{0, 0, 20, 20};
+    RedrawWindow(Box->Handle(), &Part, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_TRUE(Box->SkinData()->PartlyPainted);
+    const int Before = Made;
+    RedrawWindow(Box->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_GT(Made, Before);
+    EXPECT_FALSE(Box->SkinData()->PartlyPainted);
+    Form->Free();
 }

@@ -995,3 +995,83 @@ TEST(kSpeedButton, AButtonFreedByItsClickItsMenuOrThePointerIsNotUsedAfterwards)
         }
     }
 }
+
+namespace {
+// A box that paints a red line of its own over its colour, two pixels wide at x = 40.
+class TLinedBox : public TPlainBox {
+    TARN_CLASS(TLinedBox, TPlainBox)
+public:
+    using TPlainBox::TPlainBox;
+
+protected:
+    void Paint() override
+    {
+        inherited::Paint();
+        Canvas()->Brush()->SetColor(clRed);
+        Canvas()->FillRect({40, 0, 42, Height()});
+    }
+};
+}  // namespace
+
+// With visual styles the face is drawn over the picture of the parent the button stands
+// on, at the button's place: the parent's colour and what it paints there.
+TEST(kSpeedButton, AThemedFaceStandsOnThePictureOfItsOwnParent)
+{
+    TRecordingThemes Styles;
+    TThemesInPlace InPlace(&Styles);
+    struct TCase {
+        const char* Name;
+        bool OnBox;
+        TColor Beside;  // at x = 4
+        TColor Line;    // at x = 10, where the box paints its line under a button at 30
+    };
+    const TCase Cases[] = {{"on the form", false, clWhite, clWhite}, {"on a box", true, clYellow, clRed}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Form = MakeForm(200, 100);
+        Form->SetColor(clWhite);
+        auto* Box = Place<TLinedBox>(Form, 10, 20, 150, 60);
+        Box->SetColor(clYellow);
+        TWinControl* Parent = C.OnBox ? static_cast<TWinControl*>(Box) : Form;
+        auto* Button = Place<TkSpeedButton>(Parent, 30, 10, 60, 24);
+        Button->SetFlat(true);
+        Button->SetCaption("");
+        Form->Show();
+        Pump();
+        EXPECT_EQ(ShownAt(Button, 4, 12), C.Beside);
+        EXPECT_EQ(ShownAt(Button, 10, 12), C.Line);
+        Form->Free();
+    }
+}
+
+// With visual styles a pressed flat button writes its caption in the highlight text
+// colour, pressed for good in a group or held by the mouse.
+TEST(kSpeedButton, APressedFlatThemedButtonWritesItsCaptionInHighlightText)
+{
+    for (const bool InGroup : {true, false}) {
+        SCOPED_TRACE(InGroup ? "down in a group" : "held press");
+        TRecordingThemes Styles;
+        TThemesInPlace InPlace(&Styles);
+        TButtonOnForm Fixture;
+        TkSpeedButton* Button = Fixture.Button;
+        Button->SetFlat(true);
+        Button->SetCaption("WWWW");
+        if (InGroup) {
+            Button->SetGroupIndex(1);
+            Button->SetAllowAllUp(true);
+            Button->SetDown(true);
+        } else {
+            Fixture.Press(WM_LBUTTONDOWN, 5, 5);
+        }
+        ASSERT_TRUE(Button->State() == bsDown || Button->State() == bsExclusive);
+        TBitmapPtr Picture(New<TBitmap>());
+        Picture->SetPixelFormat(pf24bit);
+        Picture->SetSize(Button->Width(), Button->Height());
+        Button->PaintTo(Picture->Canvas()->Handle(), 0, 0);
+        const TRect Face{0, 0, Button->Width(), Button->Height()};
+        EXPECT_GT(CountColor(Picture.get(), Face, ColorToRGB(clHighlightText)), 10);
+        EXPECT_EQ(CountColor(Picture.get(), Face, ColorToRGB(Button->Font()->Color())), 0);
+        if (!InGroup)
+            Fixture.Release(WM_LBUTTONUP, 5, 5);
+    }
+}

@@ -27,6 +27,7 @@ public:
     std::vector<std::string> Commands;
 
     bool CanChange(const std::string&) override { return !Model->ReadOnly() && Changeable; }
+    int ReplaceableLength(int, int Length, const std::string&) override { return Length; }
     void BeginChange() override {}
     void EndChange() override {}
     void BeforeInsert(int, std::string&) override {}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/SysUtils.h"
+#include "tests/support/ProcessorTime.h"
 
 TEST(XcRadix, FloatTextsReadWithTheirFractionInTheBase)
 {
@@ -29,6 +30,25 @@ TEST(XcRadix, FloatTextsReadWithTheirFractionInTheBase)
     for (const std::string& Bad :
          {std::string("1.G"), std::string("G"), std::string("1-"), "1" + std::string(256, '0')})
         EXPECT_THROW(StrToFloatRadix(16, Bad), EConvertError) << Bad;
+}
+
+TEST(XcRadix, LongTextsBeyondTheLargestDoubleAreRefusedInTimeTheirLengthGives)
+{
+    const TFormatSettingsScope Pinned;
+    const struct {
+        int Radix;
+        std::string Text;
+    } Cases[]{{36, std::string(200'000, 'Z')},
+              {2, std::string(200'000, '1')},
+              {16, "-1" + std::string(200'000, '0') + ".8"},
+              {3, std::string(199'999, '0') + std::string(200'000, '2')}};
+    const double Start = ProcessorSeconds();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Radix) + ": " + C.Text.substr(0, 8) + "...");
+        EXPECT_THROW(StrToFloatRadix(C.Radix, C.Text), EConvertError);
+    }
+    // Every digit read once takes far less.
+    EXPECT_LT(ProcessorSeconds() - Start, 1.0);
 }
 
 TEST(XcRadix, FloatsWriteTheirDigitsInTheBase)
