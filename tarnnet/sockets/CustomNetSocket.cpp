@@ -1359,6 +1359,8 @@ bool TCustomNetSocket::TryToSend()
         FAllSent = true;
         return true;
     }
+    // The handlers of the data sent, of the close and of an error may free the socket.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     for (;;) {
         TBuffer* Chunk = FBufferList.front().get();
         int Len = 0;
@@ -1372,6 +1374,8 @@ bool TCustomNetSocket::TryToSend()
             continue;
         }
         const int Sent = TransmitChunk(Data, Len);
+        if (!Alive())
+            return false;
         if (Sent == 0)
             return true;
         if (Sent < 0) {
@@ -1387,7 +1391,7 @@ bool TCustomNetSocket::TryToSend()
                 FireSessionClosed(static_cast<uint16_t>(Code));
                 return false;
             case WSAEWOULDBLOCK: return true;
-            default: ReportSocketError("TryToSend failed"); return FHSocket != INVALID_SOCKET;
+            default: ReportSocketError("TryToSend failed"); return Alive() && FHSocket != INVALID_SOCKET;
             }
         }
         // After a partial send the loop tries again: only a send refused with "would

@@ -296,7 +296,7 @@ protected:
 
     void QueueSendData(const void* Data, int Len);
     // Sends what the chunks hold until the platform takes no more. False when there is no
-    // connection to send on, also when a loss closed it here.
+    // connection to send on, also when a loss closed it here, and when a handler freed the socket.
     bool TryToSend();
     void DiscardSendBuffers();
     void ApplyLinger();

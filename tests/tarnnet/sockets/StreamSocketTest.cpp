@@ -298,17 +298,18 @@ TEST_F(StreamSocketTest, PeerClosingIsReportedOnceAndWaitForCloseReturns)
     EXPECT_EQ(C->Events, std::vector<std::string>{"closed 0"});
 }
 
-// The socket's events are the caller's code: the handler of arriving data or of a close (the
-// peer's or its own) may free the socket, also while the socket itself waits for its close
-// and handles messages; it is then touched no more.
+// The socket's events are the caller's code: the handler of arriving data, of data sent or of
+// a close (the peer's or its own) may free the socket, also while the socket itself waits for
+// its close and handles messages; it is then touched no more.
 TEST_F(StreamSocketTest, ASocketFreedByAHandlerOfItsEventsIsNotUsedAfterwards)
 {
-    enum TFreedBy : uint8_t { ByData, ByClose, ByOwnClose, ByDataWhileWaiting };
+    enum TFreedBy : uint8_t { ByData, ByClose, ByOwnClose, ByDataWhileWaiting, BySent };
     const std::pair<const char*, TFreedBy> Cases[] = {{"the arriving data", ByData},
                                                       {"the peer's close", ByClose},
                                                       {"its own close", ByOwnClose},
                                                       {"data arriving while it waits for its close",
-                                                       ByDataWhileWaiting}};
+                                                       ByDataWhileWaiting},
+                                                      {"the data it sends", BySent}};
     for (const auto& [Name, FreedBy] : Cases) {
         SCOPED_TRACE(Name);
         TRecordingSocket* Doomed = Connected();
@@ -318,10 +319,14 @@ TEST_F(StreamSocketTest, ASocketFreedByAHandlerOfItsEventsIsNotUsedAfterwards)
             TFreedMemoryWatch Watch;
             if (FreedBy == ByClose || FreedBy == ByOwnClose)
                 Doomed->OnSessionClosed = FreeingHandler(Doomed);
+            else if (FreedBy == BySent)
+                Doomed->OnSendData = FreeingHandler(Doomed);
             else
                 Doomed->OnDataAvailable = FreeingHandler(Doomed);
             if (FreedBy == ByOwnClose) {
                 Doomed->Close();
+            } else if (FreedBy == BySent) {
+                Doomed->SendText("first words");
             } else {
                 Peer->SendText("last words");
                 if (FreedBy != ByData)
