@@ -541,9 +541,11 @@ void TXcCustomCalendar::StepToMonth(int Y, int M)
     FMonth = static_cast<uint16_t>(M);
     FDay = D;
     DrawDays(true);
+    // Either handler may free the calendar.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (YearChanged)
         Fire(OnYearChange, this, int(FYear));
-    if (MonthChanged)
+    if (MonthChanged && Alive())
         Fire(OnMonthChange, this, int(FMonth));
 }
 
@@ -1004,6 +1006,9 @@ void TXcCustomCalendar::ShowMonthList()
 void TXcCustomCalendar::PopupBelow(TXcSpeedButton* Button)
 {
     const TPoint P = ClientToScreen(TPoint{Button->Left(), Button->Top() + Button->Height()});
+    // The chosen item's change handlers may free the calendar, and the button with it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     FHeaderMenu->Popup(P.X, P.Y);
-    Button->SetPressed(false);
+    if (Alive())
+        Button->SetPressed(false);
 }

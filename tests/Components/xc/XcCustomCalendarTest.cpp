@@ -1044,6 +1044,47 @@ TEST_F(XcCalendarHeaderTest, ListsPopUpBelowTheirButtonAndChooseThroughTheSteps)
     EXPECT_EQ(Calendar->HeaderMenu()->Items()->Items(11)->Tag(), 12);
 }
 
+// The changes of year and month chosen through the header are the caller's code: a handler
+// may free the calendar, and its header buttons and list with it, which are then touched no
+// more; a step over the year's end reports the month after the year only while it lives.
+TEST_F(XcCalendarHeaderTest, ACalendarFreedByAChangeChosenInItsHeaderIsNotUsedAfterwards)
+{
+    struct TCase {
+        const char* Name;
+        TXcHeaderPlace Place;
+        bool ByYear;
+    };
+    const TCase Cases[] = {{"a year from the list", hpYearCombo, true},
+                           {"a month from the list", hpMonthCombo, false},
+                           {"the next month over the year's end", hpMonthUp, true}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto* Doomed = New<TTestCalendar>(Form.get());
+        Doomed->SetParent(Form.get());
+        Doomed->SetBounds(10, 180, 220, 160);
+        Doomed->SetCtlXP(false);
+        Doomed->Header()->SetElements(
+            {heMonthName, heMonthBtns, heYear, heYearBtns, heMonthCombo, heYearCombo, heTodayBtn});
+        Doomed->SetDate(EncodeDate(2010, 12, 15));
+        Doomed->HandleNeeded();
+        Doomed->CalcLayout();
+        SetPopupMenuTracker([](TPopupMenu* Menu, TPoint) { return Menu->Items()->Items(0); });
+        TControl* Button = Doomed->HeaderControl(C.Place);
+        {
+            TFreedMemoryWatch Watch;
+            if (C.ByYear)
+                Doomed->OnYearChange = FreeingHandler(Doomed);
+            else
+                Doomed->OnMonthChange = FreeingHandler(Doomed);
+            // A list opens at the press, a step at the release.
+            Button->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+            if (Doomed)
+                Button->Perform(WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+        }
+        EXPECT_EQ(Doomed, nullptr);
+    }
+}
+
 TEST_F(XcCalendarHeaderTest, EmptyElementsHideTheWholeHeader)
 {
     ShowAllElements();
