@@ -636,8 +636,12 @@ void TTarnBrowser::ShowDropped(TTarnObject* Result)
     // The placed object may go again while pending messages run.
     FDeleteWatch = {Result};
     FDeleteWatchLost = false;
+    // So may the browser (its form released).
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (Application)
         Application->ProcessMessages();
+    if (!Alive())
+        return;
     FDeleteWatch.clear();
     if (!FDeleteWatchLost)
         ShowObject(Result, false, nullptr, false);

@@ -1281,6 +1281,34 @@ TEST_F(BrowserCommandsTest, CopiedAndMovedObjectsAreShown)
     }
 }
 
+// The messages let through before a copied or moved object is shown are the program's: a
+// release of the browser's form posted by the drop frees the browser, which shows nothing.
+TEST_F(BrowserCommandsTest, ABrowserReleasedWhileItsDroppedObjectWaitsToBeShownIsNotUsedAfterwards)
+{
+    auto* Host = New<TForm>(Application);
+    Host->SetBounds(60, 60, 400, 300);
+    auto* Frame = New<TTarnBrowser>(Host);
+    Frame->SetParent(Host);
+    Frame->SetAlign(alClient);
+    Frame->SetAsListView(true);
+    Frame->SetRootObject(Root);
+    Host->Show();
+    Host->Update();
+    B->DropMask = DA_Copy;
+    B->DropResult = C;
+    B->WhileDropping = [Host] { Host->Release(); };
+    Choose("Copy");
+    std::unique_ptr<TSDrag, TObjectDeleter> Drag(New<TSDrag>(A, 0, FK_Text));
+    const TRect Row = Frame->STreeView1->GetDisplayRect(Frame->FindNode(B), NoColumn, false);
+    {
+        TFreedMemoryWatch Watch(fmKeepContents);
+        TBrowserTestAccess::DropOnRow(Frame, Drag.get(), Frame->FindNode(B), {}, {Row.Left + 20, Row.Top + 2},
+                                      dmOnNode);
+    }
+    EXPECT_EQ(Drops.size(), 1u);
+    B->WhileDropping = nullptr;
+}
+
 TEST_F(BrowserCommandsTest, DraggedListIsFreedWhenTheDropMenuClosesWithoutAction)
 {
     ShowList(false);
