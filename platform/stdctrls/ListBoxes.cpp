@@ -459,7 +459,7 @@ void TCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC Com
     case WM_SYSKEYUP: {
         if (KeyHandled(Message))
             return;
-        const TCounterGuard Handing(FKeyDepth);
+        const TRestoreWhileAlive Handing(FKeyDepth, FKeyDepth + 1, LifeWatch());
         Message.Result = CallWindowProcA(ComboProc, ComboWnd, Message.Msg, Message.WParam, Message.LParam);
         return;
     }
@@ -736,7 +736,7 @@ void TCustomComboBox::Dispatch(TMessage& Message)
             DefaultHandler(Message);
             return;
         }
-        const TCounterGuard Handing(FKeyDepth);
+        const TRestoreWhileAlive Handing(FKeyDepth, FKeyDepth + 1, LifeWatch());
         inherited::Dispatch(Message);
         return;
     }
