@@ -164,6 +164,21 @@ struct TShownMenu {
 
 class BrowserCommandsTest : public BrowserFixture {
 protected:
+    // A browser over Root on a shown form of its own, of the class given.
+    template <class TFrameClass = TTarnBrowser>
+    TFrameClass* BrowserOnItsOwnForm(TForm*& Host)
+    {
+        Host = New<TForm>(Application);
+        Host->SetBounds(60, 60, 400, 300);
+        auto* Frame = New<TFrameClass>(Host);
+        Frame->SetParent(Host);
+        Frame->SetAlign(alClient);
+        Frame->SetAsListView(true);
+        Frame->SetRootObject(Root);
+        Host->Show();
+        Host->Update();
+        return Frame;
+    }
     void SetUp() override
     {
         BrowserFixture::SetUp();
@@ -433,15 +448,8 @@ TEST_F(BrowserCommandsTest, AnItemWhoseClickFreesTheBrowserEndsTheMenuWithoutIt)
 {
     for (bool FreesBrowser : {true, false}) {
         SCOPED_TRACE(FreesBrowser ? "the click frees the browser" : "the browser lives on");
-        auto* Host = New<TForm>(Application);
-        Host->SetBounds(60, 60, 400, 300);
-        auto* Frame = New<TSpoiledBrowser>(Host);
-        Frame->SetParent(Host);
-        Frame->SetAlign(alClient);
-        Frame->SetAsListView(true);
-        Frame->SetRootObject(Root);
-        Host->Show();
-        Host->Update();
+        TForm* Host = nullptr;
+        auto* Frame = BrowserOnItsOwnForm<TSpoiledBrowser>(Host);
         TPopupMenu* Menu = Frame->PopupMenu2;
         const int FixedItems = Menu->Items()->Count();
         bool Clicked = false;
@@ -1217,15 +1225,8 @@ TEST_F(BrowserCommandsTest, ADropWhoseActionFreesTheBrowserEndsWithoutIt)
     } Cases[] = {{"a direct drop", DA_DropDirect, ""}, {"an item of the drop menu", DA_Copy, "Copy"}};
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        auto* Host = New<TForm>(Application);
-        Host->SetBounds(60, 60, 400, 300);
-        auto* Frame = New<TSpoiledBrowser>(Host);
-        Frame->SetParent(Host);
-        Frame->SetAlign(alClient);
-        Frame->SetAsListView(true);
-        Frame->SetRootObject(Root);
-        Host->Show();
-        Host->Update();
+        TForm* Host = nullptr;
+        auto* Frame = BrowserOnItsOwnForm<TSpoiledBrowser>(Host);
         B->DropMask = Case.Mask;
         B->WhileDropping = [Host] { Host->Free(); };
         Choose(Case.Choice);
@@ -1285,15 +1286,8 @@ TEST_F(BrowserCommandsTest, CopiedAndMovedObjectsAreShown)
 // release of the browser's form posted by the drop frees the browser, which shows nothing.
 TEST_F(BrowserCommandsTest, ABrowserReleasedWhileItsDroppedObjectWaitsToBeShownIsNotUsedAfterwards)
 {
-    auto* Host = New<TForm>(Application);
-    Host->SetBounds(60, 60, 400, 300);
-    auto* Frame = New<TTarnBrowser>(Host);
-    Frame->SetParent(Host);
-    Frame->SetAlign(alClient);
-    Frame->SetAsListView(true);
-    Frame->SetRootObject(Root);
-    Host->Show();
-    Host->Update();
+    TForm* Host = nullptr;
+    auto* Frame = BrowserOnItsOwnForm(Host);
     B->DropMask = DA_Copy;
     B->DropResult = C;
     B->WhileDropping = [Host] { Host->Release(); };
