@@ -228,6 +228,9 @@ void TFieldEdit<TEditBase>::MouseDown(TMouseButton Button, TShiftState Shift, in
         this->SetFocus();
     this->SelectAll();
     FRightDown = true;
+    // Held as a left press is: the release comes back here, also off the edit, and a press
+    // whose mouse another window takes hears of it.
+    this->SetMouseCapture(true);
 }
 
 template <class TEditBase>
@@ -261,6 +264,9 @@ template <class TEditBase>
 void TFieldEdit<TEditBase>::RightButtonUp(TMessage& Message, bool NonClient)
 {
     const bool WasDragging = FDragging;
+    // The press lets the mouse go before its menu shows; a left button still held keeps it.
+    if (!NonClient && !WasDragging && !(TWMMouse{Message}.Keys() & MK_LBUTTON))
+        this->SetMouseCapture(false);
     // A drag does not end in the context menu.
     if (NonClient || !WasDragging)
         TEditBase::Dispatch(Message);
@@ -294,9 +300,10 @@ void TFieldEdit<TEditBase>::DragIncrement()
 template <class TEditBase>
 void TFieldEdit<TEditBase>::EndDragIncrement(TTarnObject* Obj)
 {
+    // Marked first: letting the mouse go tells the edit it lost it, which ends no drag twice.
+    FDragging = false;
     this->SetMouseCapture(false);
     Mouse->SetCursorPos(FDragAnchor);
-    FDragging = false;
     Screen->SetCursor(this->Cursor());
     // One notice for all the steps.
     if (FIncremented && Obj)
@@ -316,6 +323,16 @@ void TFieldEdit<TEditBase>::Dispatch(TMessage& Message)
     case OM_StatusDirty: ObjectChanged(Message); break;
     case WM_RBUTTONUP: RightButtonUp(Message, false); break;
     case WM_NCRBUTTONUP: RightButtonUp(Message, true); break;
+    case WM_CANCELMODE:
+    case WM_CAPTURECHANGED:
+        // The drag's mouse is taken away: it ends as its release would, the pointer shown again.
+        if (this->PressCancelled(Message)) {
+            FRightDown = false;
+            if (FDragging)
+                EndDragIncrement(FBinding.Object());
+        }
+        TEditBase::Dispatch(Message);
+        break;
     case CM_VISIBLECHANGED:
         TEditBase::Dispatch(Message);
         VisibleChanged();

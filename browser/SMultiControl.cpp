@@ -256,6 +256,10 @@ void TTrnControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
         FDoubleClicked = false;
     if (Button == mbRight && FWheelInc)
         FRightDown = true;
+    // The right press holds the mouse as the left one does: its release comes back here, also
+    // off the control, and a press whose mouse another window takes hears of it.
+    if (Button == mbRight)
+        SetMouseCapture(true);
     inherited::MouseDown(Button, Shift, X, Y);
     if (Button == mbLeft) {
         FLeftDown = true;
@@ -286,7 +290,11 @@ void TTrnControl::MouseMove(TShiftState Shift, int X, int Y)
 
 void TTrnControl::DblClick()
 {
+    // The platform's and this control's double click handlers may free the control.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::DblClick();
+    if (!Alive())
+        return;
     if (OnDoubleClick)
         OnDoubleClick(this);
     else
@@ -295,6 +303,8 @@ void TTrnControl::DblClick()
 
 void TTrnControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
+    // The double click's release handler and the release's own may free the control.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (Button == mbLeft && FDoubleClicked) {
         FDoubleClicked = false;
         if (OnDoubleClickUp) {
@@ -307,8 +317,12 @@ void TTrnControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
             } catch (const EAbort&) {
             }
         }
+        if (!Alive())
+            return;
     }
     inherited::MouseUp(Button, Shift, X, Y);
+    if (!Alive())
+        return;
     if (Button == mbLeft) {
         FLeftDown = false;
         if (FDragging)
@@ -359,6 +373,9 @@ void TTrnControl::RightButtonUp(TMessage& Message)
     FRightDown = false;
     if (FDragging)
         EndDragIncrement();
+    // A left button still held keeps the mouse for its own release.
+    if (!(TWMMouse{Message}.Keys() & MK_LBUTTON))
+        SetMouseCapture(false);
     SetPushDown(false);
     Message.Result = 1;
 }
@@ -379,20 +396,35 @@ void TTrnControl::BeginDragIncrement()
 
 void TTrnControl::ParentMouseHook(TMessage& Message)
 {
+    // Taken first: ending the drag gives the parent its own procedure back.
+    const auto Proc = FParentProc;
     switch (Message.Msg) {
+    case WM_CANCELMODE:
+    case WM_CAPTURECHANGED:
+        // Cancel mode or another window taking the parent's mouse ends the drag as its release
+        // would (a release of this control's own left button only pauses it); the parent
+        // still hears of it.
+        if (FDragging && PressCancelled(Message) &&
+            (Message.Msg == WM_CANCELMODE || TWMCaptureChanged{Message}.NewCapture() != Parent()->Handle()))
+            EndRightDrag();
+        Proc(Message);
+        return;
     case WM_RBUTTONUP:
-    case WM_NCRBUTTONUP:
-        FRightDown = false;
-        // This replaces the parent's procedure, and with it the function running now.
-        EndDragIncrement();
-        // The release never reaches the control itself, which would let the button up.
-        SetPushDown(false);
-        break;
+    case WM_NCRBUTTONUP: EndRightDrag(); break;
     case WM_MOUSEMOVE: DragIncrement(); break;
     default: break;
     }
-    if (const auto Proc = FParentProc)
+    if (FParentProc)
         Proc(Message);
+}
+
+void TTrnControl::EndRightDrag()
+{
+    FRightDown = false;
+    // This replaces the parent's procedure, and with it the function running now.
+    EndDragIncrement();
+    // The release never reaches the control itself, which would let the button up.
+    SetPushDown(false);
 }
 
 void TTrnControl::DragIncrement()
@@ -419,6 +451,8 @@ void TTrnControl::DragIncrement()
 
 void TTrnControl::EndDragIncrement()
 {
+    // Marked first: letting the mouse go tells the parent it lost it, which ends no drag twice.
+    FDragging = false;
     TWinControl* P = Parent();
     if (Mouse->Capture() && P && Mouse->Capture() == P->Handle())
         Mouse->SetCapture(nullptr);
@@ -426,7 +460,6 @@ void TTrnControl::EndDragIncrement()
         P->WindowProc = FParentProc;
     FParentProc = nullptr;
     Mouse->SetCursorPos(FDragAnchor);
-    FDragging = false;
     Screen->SetCursor(Cursor());
     // One notice for all the steps, and the object's change is marked.
     if (FIncremented && FObj)
@@ -473,6 +506,17 @@ void TTrnControl::Dispatch(TMessage& Message)
         break;
     case OM_Execute: Execute(Message); break;
     case WM_RBUTTONUP: RightButtonUp(Message); break;
+    case WM_CANCELMODE:
+    case WM_CAPTURECHANGED:
+        // A press whose mouse is taken away ends without its click, its drag or its pushed look.
+        inherited::Dispatch(Message);
+        if (PressCancelled(Message)) {
+            FDoubleClicked = false;
+            FLeftDown = false;
+            FRightDown = false;
+            SetPushDown(false);
+        }
+        break;
     case WM_NCRBUTTONUP:
     case WM_NCLBUTTONUP:
         inherited::Dispatch(Message);

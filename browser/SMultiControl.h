@@ -152,6 +152,7 @@ private:
     void ParentMouseHook(TMessage& Message);
     void DragIncrement();
     void EndDragIncrement();
+    void EndRightDrag();
 
     TTarnObject* FObj = nullptr;
     TSFieldKind FFieldKind = FK_Undefined;

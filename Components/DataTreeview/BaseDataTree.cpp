@@ -842,6 +842,7 @@ void TBaseDataTree::Dispatch(TMessage& Message)
     case WM_MBUTTONDBLCLK: WMMButtonDblClk(Message); break;
     case WM_SETCURSOR: WMSetCursor(Message); break;
     case WM_CANCELMODE: WMCancelMode(Message); break;
+    case WM_CAPTURECHANGED: WMCaptureChanged(Message); break;
     case CM_MOUSELEAVE: CMMouseLeave(Message); break;
     case CM_DRAG: CMDrag(Message); break;
     case WM_DESTROY: WMDestroy(Message); break;

@@ -1228,6 +1228,8 @@ private:
     void WMMButtonDblClk(TMessage& Message);
     void WMSetCursor(TMessage& Message);
     void WMCancelMode(TMessage& Message);
+    void WMCaptureChanged(TMessage& Message);
+    void EndPressWithoutRelease();
     void CMMouseLeave(TMessage& Message);
     bool HeaderBusy() const;
     THitInfo HitAt(const TMessage& Message);

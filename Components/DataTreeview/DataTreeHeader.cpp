@@ -484,6 +484,14 @@ bool TDTHeader::HandleMessage(TMessage& Message)
         return CancelMouseOperation(Message);
     case WM_KEYDOWN:
         return Message.WParam == VK_ESCAPE && CancelMouseOperation(Message);
+    case WM_CANCELMODE:
+    case WM_CAPTURECHANGED:
+        // The mouse taken away (the mode cancelled, another window took it): the operation
+        // ends where it stands, and the tree hears the message as well.
+        if (MouseOperationRunning() &&
+            (Message.Msg == WM_CANCELMODE || TWMCaptureChanged{Message}.NewCapture() != FTree->Handle()))
+            StopMouseOperation();
+        return false;
     case WM_SETCURSOR:
         return SetHeaderCursor(Message);
     case WM_NCMOUSEMOVE:
@@ -532,15 +540,26 @@ bool TDTHeader::CancelMouseOperation(TMessage& Message)
     // a later plain mouse move must not start a column drag or resize.
     if (!MouseOperationRunning())
         return false;
-    ReleaseCapture();
+    StopMouseOperation();
+    if (GetCapture() == FTree->Handle())
+        ReleaseCapture();
+    Message.Result = 0;
+    return true;
+}
+
+// Ends a resize or column drag, or the press that may start one, without its release: no
+// button stays pressed and no drop follows.
+void TDTHeader::StopMouseOperation()
+{
     if (FStates.Contains(hsDragging)) {
         FDragImage->EndDrag();
         FColumns->FDropTarget = NoColumn;
         Invalidate(nullptr);
     }
     FStates.Exclude(MouseStates);
-    Message.Result = 0;
-    return true;
+    FColumns->InvalidateButton(FColumns->FTrackIndex);
+    FColumns->InvalidateButton(FColumns->FDownIndex);
+    FColumns->FTrackIndex = FColumns->FDownIndex = NoColumn;
 }
 
 bool TDTHeader::SetHeaderCursor(TMessage& Message)
@@ -732,8 +751,11 @@ bool TDTHeader::LButtonUp(TMessage& Message)
     const bool Running = MouseOperationRunning();
     const bool NonClient = Message.Msg == WM_NCLBUTTONUP;
     if (Running) {
+        // Left first: letting the mouse go here is no operation taken away.
+        const bool Dragging = FStates.Contains(hsDragging);
+        FStates.Exclude(MouseStates);
         ReleaseCapture();
-        if (FStates.Contains(hsDragging)) {
+        if (Dragging) {
             FDragImage->EndDrag();
             DropColumn(NonClient ? MessagePoint(Message) : FTree->ClientToScreen(MessagePoint(Message)));
         }

@@ -437,6 +437,7 @@ private:
 
     // Message handlers of HandleMessage; the bool ones answer whether they consumed it.
     bool CancelMouseOperation(TMessage& Message);
+    void StopMouseOperation();
     bool SetHeaderCursor(TMessage& Message);
     void NCMouseMove(TMessage& Message);
     bool HeaderTimer(TMessage& Message);

@@ -418,8 +418,11 @@ void TBaseDataTree::StopWheelPanning()
     if (!HasState(tsWheelPanning) && !HasState(tsWheelScrolling))
         return;
     StopTimer(dtv::ScrollTimer);
-    ReleaseCapture();
+    // Left first, and only the tree's own capture let go: letting it go tells the tree it lost
+    // the mouse, and another window may hold it now.
     DoStateChange({}, {tsWheelPanning, tsWheelScrolling});
+    if (GetCapture() == Handle())
+        ReleaseCapture();
     if (FPanningWindow) {
         DestroyWindow(FPanningWindow);
         FPanningWindow = nullptr;

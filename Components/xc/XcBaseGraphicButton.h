@@ -181,8 +181,6 @@ private:
     void EndDropDown();
     // Ends a press without a click.
     void EndPress();
-    // The press began but the mouse is no longer captured for it (checked as it repeats).
-    bool PressLost();
     void AfterClickCheck(uint8_t N, bool Skipped);
     void ButtonPressed(TMessage& Message);
     void DialogChar(TMessage& Message);

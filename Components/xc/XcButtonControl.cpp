@@ -4,7 +4,6 @@
 #include "Components/xc/XcCustomImageList.h"
 #include "platform/ControlMessages.h"
 #include "platform/Graphics.h"
-#include "platform/core/CounterGuard.h"
 #include "platform/stdctrls/ActnList.h"
 
 TXcButtonControl::TXcButtonControl(TComponent* AOwner)
@@ -285,17 +284,20 @@ void TXcButtonControl::DoExit()
 
 // Only the left button presses the control: it alone takes the capture, so only its
 // release is sure to come back here.
+// The events' handlers may free the control.
 void TXcButtonControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TXcCustomPanel::MouseDown(Button, Shift, X, Y);
-    if (Button == mbLeft)
+    if (Alive() && Button == mbLeft)
         SetPressed(true);
 }
 
 void TXcButtonControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TXcCustomPanel::MouseUp(Button, Shift, X, Y);
-    if (Button == mbLeft)
+    if (Alive() && Button == mbLeft)
         SetPressed(false);
 }
 
@@ -316,22 +318,21 @@ void TXcButtonControl::LosePress()
 void TXcButtonControl::WndProc(TMessage& Message)
 {
     const bool Designing = HasState(this, csDesigning);
+    // The focus's handlers and the release's click and events may free the control.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) && !Designing && !Focused()) {
         // Taking the focus may run handlers that click; the click that focused comes after.
         FClicksDisabled = true;
         if (HandleAllocated())
             ::SetFocus(Handle());
+        if (!Alive())
+            return;
         FClicksDisabled = false;
         if (!Focused())
             return;
     }
     if (Message.Msg == CN_COMMAND && FClicksDisabled)
         return;
-    if (Message.Msg == WM_LBUTTONUP) {
-        TCounterGuard Releasing(FReleasing);
-        TXcCustomPanel::WndProc(Message);
-        return;
-    }
     TXcCustomPanel::WndProc(Message);
 }
 
@@ -347,7 +348,7 @@ void TXcButtonControl::MouseTakenAway(TMessage& Message)
 {
     // Every release of the left button gives the capture back; only a capture taken while
     // the button is held ends the press.
-    if (Message.Msg == WM_CANCELMODE || FReleasing == 0)
+    if (PressCancelled(Message))
         LosePress();
     TXcCustomPanel::Dispatch(Message);
 }

@@ -159,7 +159,6 @@ private:
     bool FGlyphTransparent = false;
     bool FUseFocusColor = false;
     bool FMeasuring = false;
-    int FReleasing = 0;  // inside the handling of a left-button release
     TXcGlyphTextFocusStyle FFocusStyle = TXcGlyphTextFocusStyle::fcText;
     TColor FFocusColor = 8421504;
     TColor FGlyphTransparentColor = 32896;

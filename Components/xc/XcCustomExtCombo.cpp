@@ -25,6 +25,12 @@ TXcCustomExtCombo::TXcCustomExtCombo(TComponent* AOwner) : TXcCustomMaskEdit(AOw
         if (FDroppedDown)
             CloseUp(false);
     };
+    // A press let go off the button completes no click: the mark it left goes with it, else
+    // the next click on the button only spent it.
+    Button->OnMouseUp = [this, Button](TObject*, TMouseButton, TShiftState, int X, int Y) {
+        if (!PtInRect(Button->ClientRect(), TPoint{X, Y}))
+            FJustClosed = false;
+    };
 }
 
 TXcCustomExtCombo::~TXcCustomExtCombo() = default;
@@ -126,7 +132,8 @@ void TXcCustomExtCombo::CloseUp(bool Accept)
     if (Control)
         Control->SetVisible(false);
     FDroppedDown = false;
-    if (HandleAllocated() && GetCapture() == Handle())
+    // The press on the drop-down button that closes it keeps the mouse until its release.
+    if (HandleAllocated() && GetCapture() == Handle() && GetCaptureControl() != DropDownButton())
         ReleaseCapture();
 }
 
@@ -193,6 +200,13 @@ void TXcCustomExtCombo::Dispatch(TMessage& Message)
     // the next press opens again rather than only ending the just-closed mark.
     case WM_CANCELMODE:
         CancelFromOutside();
+        TXcCustomMaskEdit::Dispatch(Message);
+        return;
+    case WM_CAPTURECHANGED:
+        // Another window took the mouse from the press on the drop-down button (the button
+        // heard it first and ended the press): no click comes to spend the mark.
+        if (PressCancelled(Message) && DropDownButton() && !DropDownButton()->MouseTracking())
+            FJustClosed = false;
         TXcCustomMaskEdit::Dispatch(Message);
         return;
     case WM_GETDLGCODE:

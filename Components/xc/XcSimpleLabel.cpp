@@ -173,6 +173,14 @@ void TXcSimpleLabel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
         Font()->SetColor(InActiveColor());
 }
 
+void TXcSimpleLabel::Dispatch(TMessage& Message)
+{
+    // A press whose mouse is taken away ends as its release would: the link's colour comes back.
+    if (PressCancelled(Message) && UseAsJump())
+        Font()->SetColor(InActiveColor());
+    TXcCustomSimpleLabel::Dispatch(Message);
+}
+
 std::string TXcSimpleLabel::JumpTarget(bool MailRule)
 {
     if (!Trim(Jump()).empty())

@@ -76,6 +76,7 @@ protected:
     virtual void ActionChange(TObject* Sender, bool CheckDefaults);
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void Dispatch(TMessage& Message) override;
     // A link opens its target; a failed internet link turns into a disabled plain label.
     void Click() override;
 

@@ -537,6 +537,8 @@ void TChanFrame::BarEndDrag(TObject* Sender, TObject*, int, int)
 
 void TChanFrame::ViewMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
+    // Each press starts with no fade: one whose release went to another window left its mark.
+    FLevelDragging = false;
     if (Button == mbRight && FMonitorOnly)
         return;
     View->MouseDownAt(Button, Shift, X, Y);

@@ -208,8 +208,13 @@ void TChannelview::SetLayout(int32_t Code)
     if (FHScroll)
         FHScroll->SetVisible(Code > 0);
     Relayout(true, true);
-    if (Changed)
+    if (Changed) {
+        // The handler may free the view.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         Fire(OnLayoutChanged, this);
+        if (!Alive())
+            return;
+    }
     ScrollTo(TPoint{0, 0});
 }
 
@@ -619,11 +624,27 @@ void TChannelview::Dispatch(TMessage& Message)
     case WM_ERASEBKGND:
         Message.Result = 1;
         return;
+    case WM_CANCELMODE:
+    case WM_CAPTURECHANGED:
+        if (PressCancelled(Message))
+            LosePress();
+        break;
     }
     inherited::Dispatch(Message);
 }
 
 // ---- mouse and keys ----
+
+// Cancel mode or another window taking the mouse: the press ends without its click, a drag
+// of the levels stops and the pointer shows again.
+void TChannelview::LosePress()
+{
+    FLeftDown = false;
+    FRightDown = false;
+    FDragStarted = false;
+    if (FCaptured)
+        EndCapture();
+}
 
 void TChannelview::MouseDownAt(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
@@ -652,8 +673,13 @@ void TChannelview::MouseUpAt(TMouseButton Button, TShiftState Shift, int X, int 
             EndCapture();
         return;
     }
-    if (FLeftDown && !FDragStarted)
+    if (FLeftDown && !FDragStarted) {
+        // The click's selection handler may free the view.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         Click(Shift, X, Y);
+        if (!Alive())
+            return;
+    }
     FDragStarted = false;
     FLeftDown = false;
     if (FCaptured) {
@@ -664,6 +690,9 @@ void TChannelview::MouseUpAt(TMouseButton Button, TShiftState Shift, int X, int 
 
 bool TChannelview::MouseMoveAt(TShiftState Shift, int X, int Y)
 {
+    // A move without the right button: its release went to another window.
+    if (FRightDown && !FCaptured && !Shift.Contains(ssRight))
+        FRightDown = false;
     const bool Moved = std::abs(X - FDownX) > ViewDragThreshold || std::abs(Y - FDownY) > ViewDragThreshold;
     if (FRightDown) {
         if (FCaptured) {
@@ -968,8 +997,11 @@ void TChannelview::LayoutClick(TShiftState Shift, int X, int Y)
         FEditSelection->DeselectAll();
         FEditSelection->Include(O, Shift.Contains(ssCtrl));
     }
+    // The handler may free the view.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnSelectObject, FEditSelection->Count() == 1 ? FEditSelection->ObjectAt(0) : nullptr);
-    Invalidate();
+    if (Alive())
+        Invalidate();
 }
 
 void TChannelview::LayoutDrag(TShiftState Shift, int X, int Y)
@@ -978,8 +1010,14 @@ void TChannelview::LayoutDrag(TShiftState Shift, int X, int Y)
         DragStep();
         return;
     }
-    if (HitObject(ObjectUnderMouse(X, Y), X, Y) == HT_None && Shift.Contains(ssCtrl))
-        HitObject(AddFrameAt(1, X, Y), X, Y);
+    if (HitObject(ObjectUnderMouse(X, Y), X, Y) == HT_None && Shift.Contains(ssCtrl)) {
+        // The new frame's selection handler may free the view.
+        const TLifeFlag::TWatch Alive = LifeWatch();
+        TVGraphic* Frame = AddFrameAt(1, X, Y);
+        if (!Alive())
+            return;
+        HitObject(Frame, X, Y);
+    }
     FLeftDown = false;
     StartDrag();
 }

@@ -173,6 +173,7 @@ private:
     void StartDrag();
     void DragStep();
     void EndCapture();
+    void LosePress();
     void DragDelta(const TDragDeltaMessage& Message);
     TPoint LayoutPoint(int X, int Y) const;
     void MoveBar(TScrollBar* Bar, int Delta);

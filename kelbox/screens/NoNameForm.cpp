@@ -77,6 +77,14 @@ void TNoNameWindow::CreateParams(TCreateParams& Params)
         GiveOwnTaskBarButton(Params);
 }
 
+// A window made again, as docking and floating make it, comes with the system's own menu:
+// the two switches join it again with their marks.
+void TNoNameWindow::CreateWnd()
+{
+    inherited::CreateWnd();
+    UpdateSystemMenu();
+}
+
 void TNoNameWindow::Loaded()
 {
     inherited::Loaded();

@@ -84,6 +84,7 @@ public:
 
 protected:
     void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
     void Loaded() override;
     void Dispatch(TMessage& Message) override;
     void DoDock(TWinControl* NewDockSite, TRect& ARect) override;

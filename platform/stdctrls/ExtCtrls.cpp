@@ -591,10 +591,27 @@ void TSplitter::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
         }
     }
     UpdateControlSize();
+    EndDrag();
+    Fire(OnMoved, this);
+}
+
+void TSplitter::EndDrag()
+{
     RemoveFreeNotification(FControl);
     FControl = nullptr;
     ReleaseLineDC();
-    Fire(OnMoved, this);
+}
+
+void TSplitter::Dispatch(TMessage& Message)
+{
+    // A drag whose mouse is taken away ends where it stands: its line goes, and no size
+    // follows from a release that never came.
+    if (FControl && PressCancelled(Message)) {
+        if (FLineVisible)
+            DrawLine();
+        EndDrag();
+    }
+    inherited::Dispatch(Message);
 }
 
 void TSplitter::Paint()

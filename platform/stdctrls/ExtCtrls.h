@@ -180,10 +180,12 @@ protected:
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void Paint() override;
+    void Dispatch(TMessage& Message) override;
     // Finds the control before the splitter; nil when there is none.
     TControl* FindResizedControl() const;
 
 private:
+    void EndDrag();
     bool Horizontal() const { return Align() == alLeft || Align() == alRight; }
     int ControlSize() const;
     int MaxControlSize() const;

@@ -982,6 +982,15 @@ bool TCustomGrid::DoMouseWheelUp(TShiftState Shift, TPoint MousePos)
 void TCustomGrid::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
+    case WM_CANCELMODE:
+    case WM_CAPTURECHANGED:
+        // A sizing or selecting press whose mouse is taken away follows the pointer no more.
+        if (PressCancelled(Message)) {
+            FSizingIndex = -1;
+            FSelecting = false;
+        }
+        inherited::Dispatch(Message);
+        break;
     case WM_GETDLGCODE:
         Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
         if (FOptions.Contains(goTabs))

@@ -1,6 +1,7 @@
 #include "platform/stdctrls/ToolWin.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/ImageList.h"
 #include "platform/core/CounterGuard.h"
@@ -711,8 +712,11 @@ void TToolBar::CNNotify(TMessage& Message)
         TPopupMenu* Menu = Button->DropdownMenu();
         const TPoint At = ClientToScreen({Button->Left(), Button->Top() + Button->Height()});
         Menu->SetPopupComponent(Button);
+        // The chosen item may free the bar (its form, say).
+        const TLifeFlag::TWatch Alive = LifeWatch();
         Menu->Popup(At.X, At.Y);
-        Perform(CN_DROPDOWNCLOSED, 0, 0);
+        if (Alive())
+            Perform(CN_DROPDOWNCLOSED, 0, 0);
         break;
     }
     case static_cast<UINT>(NM_CUSTOMDRAW): CustomDraw(Message); break;
@@ -752,6 +756,14 @@ void TToolBar::TakeUsersOrder()
 
 void TToolBar::WndProc(TMessage& Message)
 {
+    // The platform bar clicks a button at a release that follows a press whose mouse another
+    // window took (or cancel mode ended); such a release reaches it as one off its buttons.
+    if (PressCancelled(Message))
+        FPressLost = true;
+    else if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK)
+        FPressLost = false;
+    else if (Message.Msg == WM_LBUTTONUP && std::exchange(FPressLost, false))
+        Message.LParam = PointToLParam({-1, -1});
     // The platform bar handles the mouse over its buttons itself; the button controls
     // only mark the places.
     const bool Mouse = Message.Msg >= WM_MOUSEFIRST && Message.Msg <= WM_MOUSELAST && Message.Msg != WM_MOUSEWHEEL;

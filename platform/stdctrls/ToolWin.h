@@ -223,6 +223,8 @@ private:
     TCustomImageList* FHotImages = nullptr;
     TCustomImageList* FDisabledImages = nullptr;
     bool FFlat = false;
+    // The platform bar's press lost its mouse: the release that may still come clicks nothing.
+    bool FPressLost = false;
     bool FList = false;
     bool FShowCaptions = false;
     bool FWrapable = true;

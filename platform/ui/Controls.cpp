@@ -132,6 +132,14 @@ uint32_t PressOfDoubleClick(uint32_t Msg)
     default: return Msg;
     }
 }
+
+bool IsButtonRelease(uint32_t Msg)
+{
+    return Msg == WM_LBUTTONUP || Msg == WM_RBUTTONUP || Msg == WM_MBUTTONUP;
+}
+
+// The control whose mouse-button release is being handled.
+TControl* ReleasingControl = nullptr;
 }  // namespace
 
 namespace controls_detail {
@@ -322,8 +330,9 @@ TControl* GetCaptureControl()
 
 void SetCaptureControl(TControl* Control)
 {
-    ReleaseCapture();
+    // Forgotten first: a windowless control that lets the mouse go is not told it lost it.
     CaptureControl = nullptr;
+    ReleaseCapture();
     if (!Control)
         return;
     if (auto* Windowed = dynamic_cast<TWinControl*>(Control)) {
@@ -1019,8 +1028,10 @@ void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 bool TControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos)
 {
     bool Handled = false;
+    // A handler that frees the control has taken the wheel.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnMouseWheel, this, Shift, WheelDelta, MousePos, Handled);
-    if (Handled)
+    if (Handled || !Alive())
         return true;
     // Wheels with finer steps send small deltas; a step counts once they add up.
     FWheelAccumulator += WheelDelta;
@@ -1028,6 +1039,8 @@ bool TControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos)
         bool Down = FWheelAccumulator < 0;
         FWheelAccumulator += Down ? WHEEL_DELTA : -WHEEL_DELTA;
         Handled = Down ? DoMouseWheelDown(Shift, MousePos) : DoMouseWheelUp(Shift, MousePos);
+        if (!Alive())
+            return true;
     }
     return Handled;
 }
@@ -1079,7 +1092,34 @@ void TControl::WndProc(TMessage& Message)
             FControlState.Exclude(csLButtonDown);
         }
     }
-    Dispatch(Message);
+    // A press whose mouse was taken away has no release of its own: a later one clicks nothing.
+    if (PressCancelled(Message))
+        FControlState.Exclude({csClicked, csLButtonDown});
+    if (!IsButtonRelease(Message.Msg)) {
+        Dispatch(Message);
+        return;
+    }
+    // Only a global is written once the release is handled: a handler may free the control.
+    TControl* const Outer = std::exchange(ReleasingControl, this);
+    try {
+        Dispatch(Message);
+    } catch (...) {
+        ReleasingControl = Outer;
+        throw;
+    }
+    ReleasingControl = Outer;
+}
+
+bool TControl::PressCancelled(TMessage& Message)
+{
+    if (Message.Msg == WM_CANCELMODE)
+        return true;
+    // The control letting the mouse go at its own release, or a window taking it back, is
+    // no press taken away.
+    if (Message.Msg != WM_CAPTURECHANGED || ReleasingControl == this)
+        return false;
+    auto* Windowed = dynamic_cast<TWinControl*>(this);
+    return !Windowed || !Windowed->HandleAllocated() || TWMCaptureChanged{Message}.NewCapture() != Windowed->Handle();
 }
 
 void TControl::Dispatch(TMessage& Message)
@@ -1145,7 +1185,12 @@ void TControl::WMMouseButton(TMessage& Message, TMouseButton Button, bool Down, 
     TWMMouse Mouse{Message};
     if (Down)
         SendCancelMode(this);
+    // The default handling (a platform button's click notice), the clicks and the events
+    // run the caller's code, which may free the control.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     DefaultHandler(Message);
+    if (!Alive())
+        return;
     if (Button == mbLeft) {
         if (Down && FControlStyle.Contains(csCaptureMouse))
             SetMouseCapture(true);
@@ -1160,6 +1205,8 @@ void TControl::WMMouseButton(TMessage& Message, TMouseButton Button, bool Down, 
             if (PtInRect(ClientRect(), Mouse.Pos()))
                 Click();
         }
+        if (!Alive())
+            return;
     }
     if (FControlStyle.Contains(csNoStdEvents))
         return;
@@ -1224,9 +1271,11 @@ void TControl::WMContextMenu(TMessage& Message)
         }
     }
     bool Handled = false;
+    // A handler that frees the control has taken the message.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     DoContextPopup(ClientPos, Handled);
-    Menu.SetResult(Handled ? 1 : 0);
-    if (Handled)
+    Menu.SetResult(Handled || !Alive() ? 1 : 0);
+    if (Handled || !Alive())
         return;
     if (FPopupMenu && PopupMenuSupport().Popup) {
         SendCancelMode(nullptr);

@@ -412,6 +412,9 @@ protected:
     void UpdateAnchorRules();
     virtual void VisibleChanging() {}
     void SendCancelMode(TControl* Sender);
+    // Whether a message ends a press without its release: WM_CANCELMODE, or WM_CAPTURECHANGED
+    // for the mouse taken by another window (not let go by the control's own release).
+    bool PressCancelled(TMessage& Message);
 
     void IncludeControlState(TControlStateItem Item) { FControlState.Include(Item); }
     void ExcludeControlState(TControlStateItem Item) { FControlState.Exclude(Item); }

@@ -270,6 +270,7 @@ protected:
 private:
     void SetActive(bool Value);
     void SetWindowFocus();
+    void CancelPressOnLeaving();
     void CloseModal();
     int RunModalLoop();
     void ApplyPosition();

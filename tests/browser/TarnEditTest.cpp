@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "platform/core/SysUtils.h"
+#include "platform/stdctrls/Menus.h"
 #include "tarnobject/ObjNotify.h"
 #include "tarnobject/core/SConstants.h"
 #include "tests/browser/FieldEditFixture.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 
 namespace {
 
@@ -260,4 +262,33 @@ TEST_F(TarnEdits, ARightDragStepsAndFreeingTheEditMidDragEndsIt)
     // The steps of the drag are announced once, for all fields.
     EXPECT_EQ(Notices.Count(OM_DataChanged), Before + 1);
     RemoveListener(&Notices);
+}
+
+// With the real pointer: a right press that another window's capture, a slide off the edit
+// or a focus change ended runs no step drag: the pointer shows, the mouse is free and a later
+// move steps nothing.
+TEST_F(TarnEdits, ARightPressEndedWithoutItsReleaseByTheRealPointerStepsNoMore)
+{
+    TTarnEdit* Edit = PlaceEdit(FK_Byte);
+    Edit->SetWheelInc(true);
+    Edit->SetObject(Obj);
+    // A release the edit hears shows its menu; the test's menus close at once.
+    Edit->SetPopupMenu(New<TPopupMenu>(Form));
+    SetPopupMenuTracker([](TPopupMenu*, TPoint) -> TMenuItem* { return nullptr; });
+    TSecondWindow Second;
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        const int Before = Obj->Byte;
+        Second.PressAndEnd(How, Edit->Handle(), {20, 10}, {20, 60}, mbRight);
+        EXPECT_EQ(Screen->Cursor(), crDefault);
+        EXPECT_EQ(Mouse->Capture(), nullptr);
+        const int After = Obj->Byte;
+        if (How != TPressEnd::SlidOff) {
+            EXPECT_EQ(After, Before);
+        }
+        MoveTo(Edit->Handle(), {20, 2});
+        EXPECT_EQ(Obj->Byte, After);
+    }
+    SetPopupMenuTracker(nullptr);
 }

@@ -141,9 +141,13 @@ TPixels ScreenPixels(HWND Wnd, TPrintArea Area)
     PeekMessageA(&Pending, nullptr, 0, 0, PM_NOREMOVE);
     const RECT R = AreaOnScreen(Wnd, Area);
     TMemoryPicture Picture(R.right - R.left, R.bottom - R.top);
-    HDC Screen = GetDC(nullptr);
-    BitBlt(Picture.DC(), 0, 0, R.right - R.left, R.bottom - R.top, Screen, R.left, R.top, SRCCOPY);
-    ReleaseDC(nullptr, Screen);
+    // Read through the window's own DC: the system hands what a window draws outside a paint
+    // to the display in its own time, so the desktop may still show the older picture. The
+    // DC is read left to right, so a right-to-left window gives its pixels as they stand.
+    HDC Own = Area == TPrintArea::Window ? GetWindowDC(Wnd) : GetDC(Wnd);
+    SetLayout(Own, 0);
+    BitBlt(Picture.DC(), 0, 0, R.right - R.left, R.bottom - R.top, Own, 0, 0, SRCCOPY);
+    ReleaseDC(Wnd, Own);
     return Picture.Pixels();
 }
 
@@ -198,12 +202,49 @@ std::string PixelsDiffer(const TPixels& Screen, const TPixels& Print)
     return Out.str();
 }
 
+namespace {
+// Outside the window's region the screen shows what lies behind the window, which no print
+// of the window can know: those pixels are taken from the screen into the print.
+void TakeScreenOutsideRegion(HWND Wnd, TPrintArea Area, const TPixels& Screen, TPixels& Print)
+{
+    HRGN Region = CreateRectRgn(0, 0, 0, 0);
+    if (GetWindowRgn(Wnd, Region) != ERROR && Screen.Width == Print.Width && Screen.Height == Print.Height) {
+        POINT Offset{0, 0};
+        if (Area == TPrintArea::Client) {
+            RECT Window{};
+            GetWindowRect(Wnd, &Window);
+            const RECT Client = AreaOnScreen(Wnd, TPrintArea::Client);
+            Offset = {Client.left - Window.left, Client.top - Window.top};
+        }
+        for (int Y = 0; Y < Screen.Height; ++Y)
+            for (int X = 0; X < Screen.Width; ++X)
+                if (!PtInRegion(Region, X + Offset.x, Y + Offset.y))
+                    Print.Bits[static_cast<size_t>(Y) * Print.Width + X] = Screen.At(X, Y);
+    }
+    DeleteObject(Region);
+}
+}  // namespace
+
 std::string PrintDiffersFromScreen(HWND Wnd, TPrintRoute Route)
 {
     // The screen first: it finishes every paint pending, which the print must then match.
     const TPrintArea Area = Route == TPrintRoute::PrintClient ? TPrintArea::Client : TPrintArea::Window;
     const TPixels Screen = ScreenPixels(Wnd, Area);
-    return PixelsDiffer(Screen, PrintedPixels(Wnd, Route));
+    TPixels Print = PrintedPixels(Wnd, Route);
+    TakeScreenOutsideRegion(Wnd, Area, Screen, Print);
+    return PixelsDiffer(Screen, Print);
+}
+
+std::string PrintsDifferFromScreen(HWND Wnd, std::initializer_list<TPrintRoute> Routes)
+{
+    static constexpr const char* Names[] = {"WM_PRINT", "WM_PRINTCLIENT", "PrintWindow"};
+    std::string Found;
+    for (TPrintRoute Route : Routes) {
+        const std::string Differs = PrintDiffersFromScreen(Wnd, Route);
+        if (!Differs.empty())
+            Found += std::string(Found.empty() ? "" : "\n") + Names[static_cast<int>(Route)] + ": " + Differs;
+    }
+    return Found;
 }
 
 std::string DrawingDiffersFromScreen(HWND Wnd, TPrintArea Area, const std::function<void(HDC)>& Draw)

@@ -8,7 +8,9 @@
 //                                      [&](HDC DC) { Box->PaintTo(DC, 0, 0); }), "");
 //
 // The window must be unobscured on the screen, and hold no caret (a caret is the system's,
-// drawn over the screen alone): give the focus elsewhere or hide it. On a difference, both pictures are written
+// drawn over the screen alone): give the focus elsewhere or hide it. Where a window region
+// cuts the window, the screen shows what lies behind it: only the region is compared. On a
+// difference, both pictures are written
 // as bitmaps to the temporary folder and the answer names them.
 #pragma once
 
@@ -16,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -50,4 +53,9 @@ TPixels DrawnPixels(HWND Wnd, TPrintArea Area, const std::function<void(HDC)>& D
 // number of pixels, the first of them with both colours, and the files written.
 std::string PixelsDiffer(const TPixels& Screen, const TPixels& Print);
 std::string PrintDiffersFromScreen(HWND Wnd, TPrintRoute Route);
+// Each route in turn: empty when every print equals the screen, else each route that
+// differs, named, with what differs.
+std::string PrintsDifferFromScreen(HWND Wnd, std::initializer_list<TPrintRoute> Routes = {TPrintRoute::Print,
+                                                                                          TPrintRoute::PrintClient,
+                                                                                          TPrintRoute::PrintWindow});
 std::string DrawingDiffersFromScreen(HWND Wnd, TPrintArea Area, const std::function<void(HDC)>& Draw);

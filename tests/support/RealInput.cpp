@@ -52,6 +52,15 @@ INPUT MouseInput(DWORD Flags, POINT Screen = {})
     return In;
 }
 
+DWORD ButtonFlag(TMouseButton Button, bool Up)
+{
+    switch (Button) {
+    case mbRight: return Up ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_RIGHTDOWN;
+    case mbMiddle: return Up ? MOUSEEVENTF_MIDDLEUP : MOUSEEVENTF_MIDDLEDOWN;
+    default: return Up ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
+    }
+}
+
 // Input is taken by the receiving thread in its own time; the next step of a test only
 // follows once what came before was handled.
 void LetTheProgramTakeIt()
@@ -132,6 +141,15 @@ void MoveAndPress(HWND Wnd, POINT ClientPoint, DWORD Down, DWORD Up, int Times)
 
 }  // namespace
 
+POINT FramePointToClient(HWND Wnd, POINT FramePoint)
+{
+    RECT Frame{};
+    GetWindowRect(Wnd, &Frame);
+    POINT P{Frame.left + FramePoint.x, Frame.top + FramePoint.y};
+    ScreenToClient(Wnd, &P);
+    return P;
+}
+
 void MoveTo(HWND Wnd, POINT ClientPoint)
 {
     POINT Screen = ClientPoint;
@@ -162,18 +180,28 @@ void RightClickAt(HWND Wnd, POINT ClientPoint)
     MoveAndPress(Wnd, ClientPoint, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, 1);
 }
 
+void PressAt(HWND Wnd, POINT ClientPoint, TMouseButton Button)
+{
+    MoveTo(Wnd, ClientPoint);
+    Send({MouseInput(ButtonFlag(Button, false))});
+    LetTheProgramTakeIt();
+}
+
+void ReleaseButton(TMouseButton Button)
+{
+    Send({MouseInput(ButtonFlag(Button, true))});
+    LetTheProgramTakeIt();
+}
+
 void DragAt(HWND Wnd, POINT From, POINT To, const std::function<void()>& WhileHeld)
 {
-    MoveTo(Wnd, From);
-    Send({MouseInput(MOUSEEVENTF_LEFTDOWN)});
-    LetTheProgramTakeIt();
+    PressAt(Wnd, From);
     // Steps well beyond the distance at which a drag begins, each taken in turn.
     constexpr int Steps = 4;
     for (int I = 1; I <= Steps; ++I)
         MoveTo(Wnd, {From.x + (To.x - From.x) * I / Steps, From.y + (To.y - From.y) * I / Steps});
     WhileHeld();
-    Send({MouseInput(MOUSEEVENTF_LEFTUP)});
-    LetTheProgramTakeIt();
+    ReleaseButton();
 }
 
 void PressKey(WORD Vk, std::initializer_list<WORD> Held)

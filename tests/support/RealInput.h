@@ -7,13 +7,15 @@
 //   PressKey(VK_F10, {VK_SHIFT});
 //
 // The pointer as the program's loop meets it: the platform learns which control lies under
-// the pointer only in its idle step, and tells that control alone (CM_MOUSEENTER,
-// CM_MOUSELEAVE); a wheel notch goes to the window with the focus, and on through the form.
+// the pointer only in its idle step, and tells that control, and each parent whose edge the
+// pointer crossed (CM_MOUSEENTER, CM_MOUSELEAVE); a wheel notch goes to the window with the focus, and on through the form.
 //
 //   RestOn(Button, {5, 5});                       // the button hears that the pointer came
 //   RestAway();                                   // ... and that it went
 //   WheelAt(Edit->Handle(), {4, 4}, -1);          // one notch towards the user
 //   IdleUntil([&] { return Tip->Visible(); });   // the hint's pause, by the program's clock
+//   PressAt(Splitter->Handle(), {2, 40});        // held while the test looks
+//   ReleaseButton();
 #pragma once
 
 #include <windows.h>
@@ -24,17 +26,24 @@
 #include <string>
 
 #include "platform/core/Types.h"
-
-class TControl;
+#include "platform/ui/Controls.h"
 
 // Brings the top-level window of Wnd to the front, where the keyboard's input goes.
 bool BringToFront(HWND Wnd);
+// A point of a window's frame, from its top left corner (as the caption's buttons are
+// placed), as a point of its client area, where the steps below take their points.
+POINT FramePointToClient(HWND Wnd, POINT FramePoint);
 // The pointer comes to rest at a point of a window's client area.
 void MoveTo(HWND Wnd, POINT ClientPoint);
 // The mouse moved to a point of a window's client area and its buttons pressed there.
 void ClickAt(HWND Wnd, POINT ClientPoint);
 void DoubleClickAt(HWND Wnd, POINT ClientPoint);
 void RightClickAt(HWND Wnd, POINT ClientPoint);
+// A button (the left one unless named) pressed at a point of a window's client area and
+// held there.
+void PressAt(HWND Wnd, POINT ClientPoint, TMouseButton Button = mbLeft);
+// The held button let go where the pointer rests.
+void ReleaseButton(TMouseButton Button = mbLeft);
 // The left button pressed at From and the mouse moved, in a few steps, to To, where the
 // button is let go after WhileHeld has run.
 void DragAt(HWND Wnd, POINT From, POINT To, const std::function<void()>& WhileHeld);

@@ -88,6 +88,9 @@ void TkCoolBar::CreateWnd()
 {
     inherited::CreateWnd();
     UpdateGripIndexes();
+    // A window made again comes with the platform's look, which would paint over the skin's.
+    if (SkinData()->Skinned())
+        StylesOff();
 }
 
 int TkCoolBar::GripWidth(const TCoolBand* Band) const
@@ -265,8 +268,7 @@ void TkCoolBar::StylesOff()
 {
     if (HasState(this, csDesigning) || !HandleAllocated())
         return;
-    if (TSetWindowThemeProc SetWindowTheme = SetWindowThemeProc())
-        SetWindowTheme(Handle(), L" ", L" ");
+    VisualStyleOff(Handle());
 }
 
 // Every skin command ends here; none reaches the platform's cool bar.

@@ -1235,6 +1235,8 @@ bool TkPageControl::CloseClickSkinned(TMessage& Message)
     const int Pressed = CloseBtnPressed ? FPressedCloseBtn : -1;
     CloseBtnPressed = false;
     FPressedCloseBtn = -1;
+    if (GetCapture() == Handle())
+        ReleaseCapture();
     const int Under = CloseBtnAt(TWMMouse{Message}.Pos());
     if (Under < 0)
         return false;
@@ -1244,6 +1246,9 @@ bool TkPageControl::CloseClickSkinned(TMessage& Message)
     if (Message.Msg == WM_LBUTTONDOWN) {
         CloseBtnPressed = true;
         FPressedCloseBtn = Under;
+        // The release comes here wherever it is given, and a press whose mouse another window
+        // takes hears of it and ends.
+        SetCapture(Handle());
         RepaintCloseBtn(Under, 2, TabState);
         return true;
     }
@@ -1254,6 +1259,19 @@ bool TkPageControl::CloseClickSkinned(TMessage& Message)
     SkinData()->BGChanged = true;
     Redraw(RedrawNow | RDW_FRAME);
     return true;
+}
+
+// The press on a close button lost its mouse (cancel mode, another window took it): it ends
+// without closing, and the button shows as the mouse over it says.
+void TkPageControl::LoseCloseBtnPress()
+{
+    if (!CloseBtnPressed)
+        return;
+    const int Pressed = FPressedCloseBtn;
+    CloseBtnPressed = false;
+    FPressedCloseBtn = -1;
+    if (Pressed >= 0 && Pressed < PageCount())
+        RepaintCloseBtn(Pressed, CloseBtnStateOf(Pressed), TabStateOf(Pressed));
 }
 
 void TkPageControl::Change()
@@ -1428,6 +1446,11 @@ bool TkPageControl::HandleSkinnedMessage(TMessage& Message)
         return false;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP: return RunTime && CloseClickSkinned(Message);
+    case WM_CANCELMODE:
+    case WM_CAPTURECHANGED:
+        if (PressCancelled(Message))
+            LoseCloseBtnPress();
+        return false;
     case WM_MOUSELEAVE:
     case CM_MOUSELEAVE:
         inherited::WndProc(Message);
@@ -1486,7 +1509,7 @@ void TkPageControl::AfterSkinnedMessage(TMessage& Message)
         Data->SetUpdating(false);
         PaintSkinned(TWMPrint{Message}.DC(), true);
         // The pages and the tab scroller print themselves over it.
-        PrintChildWindows(this, TWMPrint{Message}.DC(), TWMPrint{Message}.Flags());
+        PrintChildWindows(Handle(), TWMPrint{Message}.DC(), TWMPrint{Message}.Flags());
         Message.Result = 1;
         return;
     case TCM_SETCURSEL:

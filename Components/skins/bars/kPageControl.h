@@ -200,6 +200,7 @@ private:
     int CloseBtnAt(TPoint P);
     int CloseBtnStateOf(int PageIndex) const;
     bool CloseClickSkinned(TMessage& Message);
+    void LoseCloseBtnPress();
 
     void CreateTabScroller();
     void PlaceTabScroller();

@@ -407,16 +407,25 @@ bool TkCheckBox::FollowFocusAndPointer(TMessage& Message)
     case CM_ENTER: FocusEntered(Message); return true;
     case WM_KILLFOCUS:
     case CM_EXIT: FocusLeft(Message); return true;
-    case WM_CANCELMODE: EndPress(); return false;
+    case WM_CANCELMODE:
+    case WM_CAPTURECHANGED:
+        if (PressCancelled(Message))
+            EndPress();
+        return false;
     case CM_MOUSEENTER: PointerEntered(); return false;
     case CM_MOUSELEAVE: PointerLeft(); return false;
     default: return false;
     }
 }
 
+// The focus's handlers, the click and the events below may free the box: nothing of it is
+// touched once they did.
 void TkCheckBox::FocusEntered(TMessage& Message)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
+    if (!Alive())
+        return;
     SkinData()->BGChanged = true;
     if (FFadeTimer)
         FFadeTimer->StepFade();
@@ -430,7 +439,10 @@ void TkCheckBox::FocusLeft(TMessage& Message)
     FPressed = false;
     StopFade();
     SendMessageA(Handle(), WM_SETREDRAW, 0, 0);
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
+    if (!Alive())
+        return;
     SendMessageA(Handle(), WM_SETREDRAW, 1, 0);
     TkCommonData* Data = SkinData();
     Data->Focused = false;
@@ -473,8 +485,11 @@ bool TkCheckBox::SpacePressed(TMessage& Message)
     if (FReadOnly)
         return true;
     FPressed = true;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (CanFocus())
         SetFocus();
+    if (!Alive())
+        return true;
     Repaint();
     uint16_t Code = Key.CharCode();
     Fire(OnKeyDown, this, Code, KeyDataToShiftState(Key.KeyData()));
@@ -485,10 +500,12 @@ bool TkCheckBox::KeyReleased(TMessage& Message)
 {
     if (FReadOnly)
         return true;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     ToggleIfPressed();
     const TWMKey Key{Message};
     uint16_t Code = Key.CharCode();
-    Fire(OnKeyUp, this, Code, KeyDataToShiftState(Key.KeyData()));
+    if (Alive())
+        Fire(OnKeyUp, this, Code, KeyDataToShiftState(Key.KeyData()));
     return true;
 }
 
@@ -497,9 +514,15 @@ bool TkCheckBox::ButtonPressed(TMessage& Message)
     if (FReadOnly)
         return true;
     FPressed = true;
+    // The release comes here wherever it is given, and a press whose mouse another window
+    // takes hears of it.
+    SetMouseCapture(true);
     RepaintFading(aeMouseDown);
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (CanFocus())
         SetFocus();
+    if (!Alive())
+        return true;
     const TWMMouse Mouse{Message};
     if (Message.Msg == WM_LBUTTONDBLCLK)
         Fire(OnDblClick, this);
@@ -512,8 +535,15 @@ bool TkCheckBox::ButtonReleased(TMessage& Message)
 {
     if (FReadOnly)
         return true;
-    ToggleIfPressed();
     const TWMMouse Mouse{Message};
+    // Released off the box, the press comes to nothing.
+    if (!PtInRect(ClientRect(), Mouse.Pos()))
+        FPressed = false;
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    ToggleIfPressed();
+    if (!Alive())
+        return true;
+    SetMouseCapture(false);
     Fire(OnMouseUp, this, mbLeft, KeysToShiftState(Mouse.Keys()), Mouse.XPos(), Mouse.YPos());
     return true;
 }
@@ -530,8 +560,15 @@ void TkCheckBox::ToggleIfPressed()
 void TkCheckBox::HideSystemLook()
 {
     if (ThemesInUse() && !HasState(this, csDesigning))
-        if (TSetWindowThemeProc SetWindowTheme = SetWindowThemeProc())
-            SetWindowTheme(Handle(), L" ", L" ");
+        VisualStyleOff(Handle());
+}
+
+// A window made again comes with the platform's look.
+void TkCheckBox::CreateWnd()
+{
+    inherited::CreateWnd();
+    if (SkinData()->Skinned())
+        HideSystemLook();
 }
 
 // The print ends with the skinned picture: the button's own print would draw its plain box over it.

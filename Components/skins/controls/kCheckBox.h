@@ -68,6 +68,7 @@ public:
     TRect GlyphRect();
 
 protected:
+    void CreateWnd() override;
     void WndProc(TMessage& Message) override;
     // The caption's width + 20 and at least 20 pixels high.
     bool CanAutoSize(int& NewWidth, int& NewHeight) override;

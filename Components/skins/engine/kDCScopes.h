@@ -35,11 +35,56 @@ private:
 // Which DC of its own a window lends: its client area's, or the whole window's.
 enum class TOwnDCKind { Client, Window };
 
-// A DC of the window's own, released when the painting ends; none when Own is false.
+// A DC of the window's own with its layout left to right, for the caller to release. The
+// engine builds its pictures and their hit tests left to right; a right-to-left window's
+// own DC would show the mirror image of a picture copied to it, its text written backwards,
+// where a print into a plain memory DC shows it as built.
+inline HDC UnmirroredDC(HWND Wnd, TOwnDCKind Kind)
+{
+    HDC DC = Kind == TOwnDCKind::Window ? GetWindowDC(Wnd) : GetDC(Wnd);
+    if (DC)
+        SetLayout(DC, 0);
+    return DC;
+}
+inline HDC UnmirroredWindowDC(HWND Wnd)
+{
+    return UnmirroredDC(Wnd, TOwnDCKind::Window);
+}
+inline HDC UnmirroredClientDC(HWND Wnd)
+{
+    return UnmirroredDC(Wnd, TOwnDCKind::Client);
+}
+
+// A DC handed in (an erase's, a paint's or a print's) turned left to right while a picture
+// is copied to it, and turned back when the copy ends: see UnmirroredDC.
+class TLeftToRightDC {
+public:
+    explicit TLeftToRightDC(HDC DC) : FDC(DC), FLayout(DC ? GetLayout(DC) : 0)
+    {
+        if (FLayout == GDI_ERROR || !(FLayout & LAYOUT_RTL))
+            FLayout = 0;
+        if (FLayout)
+            SetLayout(FDC, 0);
+    }
+    ~TLeftToRightDC()
+    {
+        if (FLayout)
+            SetLayout(FDC, FLayout);
+    }
+    TLeftToRightDC(const TLeftToRightDC&) = delete;
+    TLeftToRightDC& operator=(const TLeftToRightDC&) = delete;
+    bool WasMirrored() const { return FLayout != 0; }
+
+private:
+    HDC FDC;
+    DWORD FLayout;
+};
+
+// A DC of the window's own (unmirrored), released when the painting ends; none when Own is false.
 class TOwnDC {
 public:
     TOwnDC(HWND Wnd, bool Own, TOwnDCKind Kind = TOwnDCKind::Client)
-        : FWnd(Wnd), FDC(Own ? (Kind == TOwnDCKind::Window ? GetWindowDC(Wnd) : GetDC(Wnd)) : nullptr)
+        : FWnd(Wnd), FDC(Own ? UnmirroredDC(Wnd, Kind) : nullptr)
     {
     }
     ~TOwnDC()

@@ -152,6 +152,12 @@ TSetWindowThemeProc SetWindowThemeProc()
     return ThemeLibrary().SetWindowTheme;
 }
 
+void VisualStyleOff(HWND Wnd)
+{
+    if (TSetWindowThemeProc SetWindowTheme = SetWindowThemeProc())
+        SetWindowTheme(Wnd, L" ", L" ");
+}
+
 bool ThemesInUse()
 {
     auto IsAppThemed = ThemeLibrary().IsAppThemed;
@@ -499,13 +505,43 @@ void PrintAtItsPlace(HWND Owner, HWND Part, HDC DC, LPARAM Flags)
     SendMessageA(Part, WM_PRINT, reinterpret_cast<WPARAM>(DC), Flags & ~PRF_CHECKVISIBLE);
 }
 
-void PrintChildWindows(TWinControl* Control, HDC DC, LPARAM Flags)
+void PrintChildWindows(HWND Wnd, HDC DC, LPARAM Flags, HWND Except)
 {
-    if (!(Flags & PRF_CHILDREN) || !Control->HandleAllocated())
+    if (!(Flags & PRF_CHILDREN) || !Wnd)
         return;
-    for (int I = 0; I < Control->ControlCount(); ++I)
-        if (auto* Child = dynamic_cast<TWinControl*>(Control->Controls(I)); Child && Child->HandleAllocated())
-            PrintAtItsPlace(Control->Handle(), Child->Handle(), DC, Flags);
+    HWND Child = GetWindow(Wnd, GW_CHILD);
+    for (Child = Child ? GetWindow(Child, GW_HWNDLAST) : nullptr; Child; Child = GetWindow(Child, GW_HWNDPREV))
+        if (Child != Except)
+            PrintAtItsPlace(Wnd, Child, DC, Flags);
+}
+
+void PrintSystemScrollBars(HWND Wnd, HDC DC)
+{
+    if (!(GetWindowLongPtrA(Wnd, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)))
+        return;
+    RECT W{};
+    GetWindowRect(Wnd, &W);
+    std::unique_ptr<TBitmap, TObjectDeleter> System(CreateBmp24(W.right - W.left, W.bottom - W.top));
+    HDC SystemDC = System->Canvas()->Handle();
+    // Where the system prints nothing, DC keeps what it holds.
+    BitBlt(SystemDC, 0, 0, W.right - W.left, W.bottom - W.top, DC, 0, 0, SRCCOPY);
+    DefWindowProcA(Wnd, WM_PRINT, reinterpret_cast<WPARAM>(SystemDC), PRF_NONCLIENT);
+    RECT Shown[2]{};
+    int Count = 0;
+    for (LONG Id : {OBJID_HSCROLL, OBJID_VSCROLL}) {
+        SCROLLBARINFO Info{};
+        Info.cbSize = sizeof(Info);
+        if (!GetScrollBarInfo(Wnd, Id, &Info) || (Info.rgstate[0] & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN)))
+            continue;
+        RECT& R = Shown[Count++];
+        R = Info.rcScrollBar;
+        OffsetRect(&R, -W.left, -W.top);
+        BitBlt(DC, R.left, R.top, R.right - R.left, R.bottom - R.top, SystemDC, R.left, R.top, SRCCOPY);
+    }
+    // The box where both bars meet.
+    if (Count == 2)
+        BitBlt(DC, Shown[1].left, Shown[0].top, Shown[1].right - Shown[1].left, Shown[0].bottom - Shown[0].top,
+               SystemDC, Shown[1].left, Shown[0].top, SRCCOPY);
 }
 
 void PrintFrameAndClient(HWND Wnd, TMessage& Message, const std::function<void(HDC)>& PaintFrame,

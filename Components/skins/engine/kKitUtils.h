@@ -55,6 +55,9 @@ extern bool FormAnimationRunning;
 // The visual-styles entry point SetWindowTheme, nil where the platform lacks it.
 using TSetWindowThemeProc = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
 TSetWindowThemeProc SetWindowThemeProc();
+// Switches the platform's visual style off for the window, which the skin paints instead;
+// nothing where the platform lacks visual styles.
+void VisualStyleOff(HWND Wnd);
 // The application draws with visual styles.
 bool ThemesInUse();
 // The major version of the running Windows; 0 when the system does not tell it.
@@ -115,9 +118,13 @@ TRect GetClientRectInWindow(HWND Wnd);
 // Prints the visible window Part over the picture of Owner's window in DC, at the place
 // where Part stands in it.
 void PrintAtItsPlace(HWND Owner, HWND Part, HDC DC, LPARAM Flags);
-// With PRF_CHILDREN in Flags, prints each windowed child of Control over the picture of
-// Control's window in DC, at its place.
-void PrintChildWindows(TWinControl* Control, HDC DC, LPARAM Flags);
+// With PRF_CHILDREN in Flags, the visible child windows of Wnd (but Except) printed over
+// its picture in DC at their places, the lowest in the z-order first so that overlapping
+// ones show as on the screen.
+void PrintChildWindows(HWND Wnd, HDC DC, LPARAM Flags, HWND Except = nullptr);
+// The system's scroll bars of Wnd at their places in DC (whose origin is the window's), as
+// the system prints them with its frame.
+void PrintSystemScrollBars(HWND Wnd, HDC DC);
 void PrintFrameAndClient(HWND Wnd, TMessage& Message, const std::function<void(HDC)>& PaintFrame,
                          const std::function<void(HDC)>& PaintClient);
 // The heights (alTop, alBottom) or widths (alLeft, alRight) of the visible children with

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinMenus.h"
@@ -185,7 +186,7 @@ bool TkSkinMenuLine::RedrawItem(TMenuItem* Item, const TRect& R, TOwnerDrawState
         return false;
     Item->AdvancedDrawItem(Cache->Canvas(), R, State);
     if (Form->HandleAllocated()) {
-        HDC DC = GetWindowDC(Form->Handle());
+        HDC DC = UnmirroredWindowDC(Form->Handle());
         BitBlt(DC, R.Left, R.Top, R.Width(), R.Height(), Cache->Canvas()->Handle(), R.Left, R.Top, SRCCOPY);
         ReleaseDC(Form->Handle(), DC);
     }

@@ -280,18 +280,8 @@ void SetSkinMenuFont(TFont* Value)
 }
 
 TUnmirroredDC::TUnmirroredDC(HDC DC, HWND Wnd, bool WindowContext)
-    : FDC(DC), FLayout(GetLayout(DC)), FWidth(MirrorWidthOf(DC, Wnd, WindowContext))
+    : FLayout(DC), FWidth(MirrorWidthOf(DC, Wnd, WindowContext))
 {
-    if (FLayout == GDI_ERROR || !(FLayout & LAYOUT_RTL))
-        FLayout = 0;
-    if (FLayout)
-        SetLayout(FDC, 0);
-}
-
-TUnmirroredDC::~TUnmirroredDC()
-{
-    if (FLayout)
-        SetLayout(FDC, FLayout);
 }
 
 TRect TUnmirroredDC::Mirror(const TRect& R) const

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Components/skins/engine/kDCScopes.h"
 #include "platform/Graphics.h"
 #include "platform/core/Component.h"
 #include "platform/ui/UiTypes.h"
@@ -80,16 +81,14 @@ public:
     // The context paints Wnd's client area, or the whole window for a window context;
     // without Wnd it is a memory context mirrored about its selected bitmap.
     TUnmirroredDC(HDC DC, HWND Wnd, bool WindowContext);
-    ~TUnmirroredDC();
     TUnmirroredDC(const TUnmirroredDC&) = delete;
     TUnmirroredDC& operator=(const TUnmirroredDC&) = delete;
 
-    bool Mirrored() const { return FLayout != 0; }
+    bool Mirrored() const { return FLayout.WasMirrored(); }
     TRect Mirror(const TRect& R) const;
 
 private:
-    HDC FDC;
-    DWORD FLayout;
+    TLeftToRightDC FLayout;
     int FWidth;
 };
 

@@ -328,6 +328,11 @@ private:
     void PaintMessage(TMessage& Message);
     void EraseBackground(TMessage& Message);
     void PrintForm(TMessage& Message);
+    void PrintFormClient(TMessage& Message);
+    bool Printable() const;
+    void PrintClientArea(HDC DC);
+    void PrintChildren(HDC DC, LPARAM Flags);
+    void PrintScrollBars(HDC DC);
     void ShowingChanged(TMessage& Message);
     void ShowWindowMessage(TMessage& Message);
     void MDIChildChanged(TMessage& Message);
@@ -383,6 +388,7 @@ private:
     int SkinnedBarSize(int Kind) const;
     void NcHitTest(TMessage& Message);
     void NcButtonDown(TMessage& Message);
+    void PressCaptionButton(int Code);
     void NcButtonUp(TMessage& Message);
     void NcDoubleClick(TMessage& Message);
     void SysCommand(TMessage& Message);
@@ -517,6 +523,7 @@ private:
     std::unique_ptr<TBitmap, TObjectDeleter> FButtonStrip;
     // The hit-test code of the hot or pressed caption button; 0 none.
     int FHotButtonHT = 0;
+    bool FCaptionPressHeld = false;
     // The title area of the window image before the title was drawn over it.
     std::unique_ptr<TBitmap, TObjectDeleter> FTitleCache;
     bool FTitleCacheStale = true;

@@ -2,6 +2,8 @@
 // clicks, the outline drag, the MDI paths and the form's other messages.
 #include "Components/skins/engine/kSkinProvider.h"
 
+#include <utility>
+
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kCtrlAdapter.h"
@@ -270,7 +272,7 @@ void TkSkinProvider::DispatchSkinned(TMessage& Message)
         return;
     case 0x0093:
     case WM_ENTERIDLE: Message.Result = 0; return;
-    case WM_PRINTCLIENT: return;
+    case WM_PRINTCLIENT: PrintFormClient(Message); return;
     default: FSavedWndProc(Message); return;
     }
 }
@@ -1006,7 +1008,7 @@ void TkSkinProvider::NcButtonDown(TMessage& Message)
     case HTMINBUTTON:
     case HTMAXBUTTON:
     case HTCLOSE:
-    case HTHELP: SetPressedButton(Code); return;
+    case HTHELP: PressCaptionButton(Code); return;
     case HTMDICLOSE:
     case HTMDIRESTORE:
     case HTMDIMINIMIZE:
@@ -1015,7 +1017,7 @@ void TkSkinProvider::NcButtonDown(TMessage& Message)
             if ((Code == HTMDIMINIMIZE && !Child->CanMinimize()) || (Code == HTMDIRESTORE && !Child->CanRestore()))
                 return;
         }
-        SetPressedButton(Code);
+        PressCaptionButton(Code);
         return;
     case HTSYSMENU:
         SetHotButton(0, true);
@@ -1025,7 +1027,7 @@ void TkSkinProvider::NcButtonDown(TMessage& Message)
     }
     const int Index = Code - TitleButtonHitBase;
     if (Index >= 0 && Index < FTitleButtons.Count()) {
-        SetPressedButton(Code);
+        PressCaptionButton(Code);
         TkTitleButton* Button = FTitleButtons.Items(Index);
         if (Button->OnMouseDown)
             Button->OnMouseDown(Button, mbLeft, TShiftState{}, Click.Pos().X, Click.Pos().Y);
@@ -1054,6 +1056,15 @@ void TkSkinProvider::NcButtonDown(TMessage& Message)
     FSavedWndProc(Message);
 }
 
+// A caption button's press holds the mouse until its release, wherever that comes: a press
+// whose mouse another window takes hears of it and ends.
+void TkSkinProvider::PressCaptionButton(int Code)
+{
+    SetPressedButton(Code);
+    FCaptionPressHeld = true;
+    SetCapture(FForm->Handle());
+}
+
 // A release acts only on the button whose press is still recorded.
 void TkSkinProvider::NcButtonUp(TMessage& Message)
 {
@@ -1074,6 +1085,9 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
     // A press recorded on another button came to nothing when the pointer left it.
     const bool Pressed = PressedFlag && FHotButtonHT == Code;
     HWND Wnd = FForm->Handle();
+    // Let go before the command, which may take the form away; a release is no press lost.
+    if (std::exchange(FCaptionPressHeld, false) && GetCapture() == Wnd)
+        ReleaseCapture();
     const TkSystemMenu* Rules = FSystemMenu;
     switch (Code) {
     case HTCLOSE:
@@ -1163,9 +1177,12 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
     const int Index = Code - TitleButtonHitBase;
     if (Index >= 0 && Index < FTitleButtons.Count()) {
         TkTitleButton* Button = FTitleButtons.Items(Index);
+        // The handler may free the form, and this provider with it.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         if (Pressed && Button->OnMouseUp)
             Button->OnMouseUp(Button, mbLeft, TShiftState{}, Click.Pos().X, Click.Pos().Y);
-        SetHotButton(0, true);
+        if (Alive())
+            SetHotButton(0, true);
         return;
     }
     // A minimised MDI child offers its system menu where it was clicked.
@@ -1380,8 +1397,12 @@ void TkSkinProvider::EraseOutline()
 void TkSkinProvider::CaptureLost(TMessage& Message)
 {
     FSavedWndProc(Message);
-    if (Outline.Active && TWMCaptureChanged{Message}.NewCapture() != FForm->Handle())
+    const bool Lost = TWMCaptureChanged{Message}.NewCapture() != FForm->Handle();
+    if (Outline.Active && Lost)
         EraseOutline();
+    // A caption button's press ends unpressed, and a later release acts on nothing.
+    if (std::exchange(FCaptionPressHeld, false) && Lost)
+        SetHotButton(0, true);
 }
 
 // A form that stops dragging outlines (its skin or its provider goes, or the mode is

@@ -5,6 +5,7 @@
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kCtrlAdapter.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGlow.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
@@ -743,7 +744,7 @@ void TkSkinProvider::RedrawCaptionButton(int HT)
     }
     if (Title)
         PaintTitleGlyph(Cache, *Title, Info->Look == 2);
-    HDC DC = GetWindowDC(FForm->Handle());
+    HDC DC = UnmirroredWindowDC(FForm->Handle());
     const int Saved = SaveDC(DC);
     BitBlt(DC, B.Left, B.Top, B.Width(), B.Height(), Cache->Canvas()->Handle(), B.Left, B.Top, SRCCOPY);
     RestoreDC(DC, Saved);
@@ -806,7 +807,7 @@ void TkSkinProvider::HandleNCPaint()
         ApplyWindowRegion();
     }
     FSkinData->Updating = false;
-    HDC DC = GetWindowDC(Wnd);
+    HDC DC = UnmirroredWindowDC(Wnd);
     const int Saved = SaveDC(DC);
     if (HasFrame() || !ThickFrame || FormIsIconic())
         CopyFrameToDC(DC);
@@ -819,6 +820,7 @@ void TkSkinProvider::HandleNCPaint()
 // The frame strips around the client area, from the window image.
 void TkSkinProvider::CopyFrameToDC(HDC DC)
 {
+    const TLeftToRightDC Unmirrored(DC);
     RenderNonClient();
     TBitmap* Cache = FSkinData->CacheBmp.get();
     if (!Cache)
@@ -856,7 +858,7 @@ void TkSkinProvider::PaintNonClientNow()
         Target = MDIFormProvider;
     Target->FSkinData->BGChanged = true;
     HWND Wnd = Target->FForm->Handle();
-    HDC DC = GetWindowDC(Wnd);
+    HDC DC = UnmirroredWindowDC(Wnd);
     Target->CopyFrameToDC(DC);
     ReleaseDC(Wnd, DC);
 }
@@ -984,6 +986,7 @@ void TkSkinProvider::PaintRepaintedChild(HDC DC, TControl* Child)
 
 void TkSkinProvider::PaintClientTo(HDC DC, bool Repaint)
 {
+    const TLeftToRightDC Unmirrored(DC);
     const TRect R = FForm->ClientRect();
     if (FSkinData->SkinStateFlags & ssSimpleBg)
         FillDC(DC, R, ClientFillColor());
@@ -1020,7 +1023,7 @@ void TkSkinProvider::EraseClient(HDC DC)
     HWND Wnd = FForm->Handle();
     const bool OwnDC = DC == nullptr;
     if (OwnDC)
-        DC = GetDC(Wnd);
+        DC = UnmirroredClientDC(Wnd);
     const int Saved = SaveDC(DC);
     ExcludeGraphicChildren(DC, FForm, 0, 0);
     PaintClientTo(DC, true);
@@ -1042,6 +1045,7 @@ void TkSkinProvider::PaintClientArea(TMessage& Message)
     FSkinData->Updating = false;
     if (!FShowAnimating && !IsDestroying(FForm) && !(HiddenBehindMaximisedChild() && !MDIChildMaxPending)) {
         const int Saved = SaveDC(DC);
+        const TLeftToRightDC Unmirrored(DC);
         PaintClientTo(DC, true);
         // A plain background was filled over the grip the window image holds.
         PaintGripInClient(DC);
@@ -1075,7 +1079,7 @@ void TkSkinProvider::PaintMessage(TMessage& Message)
         }
         if (IsMDIParent()) {
             HDC Given = TWMPaint{Message}.DC();
-            HDC DC = Given ? Given : GetDC(FForm->Handle());
+            HDC DC = Given ? Given : UnmirroredClientDC(FForm->Handle());
             PaintGraphicChildren(DC, FForm, TPoint{0, 0});
             if (!Given)
                 ReleaseDC(FForm->Handle(), DC);
@@ -1149,11 +1153,16 @@ void TkSkinProvider::ShortenInnerMDIChildImage()
     FSkinData->BGChanged = true;
 }
 
+bool TkSkinProvider::Printable() const
+{
+    return FForm->Visible() && !HasState(this, csLoading) && !FForm->FormState().Contains(fsCreating) &&
+           !IsDestroying(FForm) && !(MDIFormProvider && HiddenBehindMaximisedChild());
+}
+
 // The whole skinned window into a DC: the frame from the image, then the client.
 void TkSkinProvider::PrintForm(TMessage& Message)
 {
-    if (!FForm->Visible() || HasState(this, csLoading) || FForm->FormState().Contains(fsCreating) ||
-        IsDestroying(FForm) || (MDIFormProvider && HiddenBehindMaximisedChild()))
+    if (!Printable())
         return;
     if (!FMenusReady && RefreshMenuBar())
         FMenusReady = true;
@@ -1164,8 +1173,39 @@ void TkSkinProvider::PrintForm(TMessage& Message)
     } else if (!HasFrame() && (FormStyleBits() & WS_THICKFRAME)) {
         CopySizingBorderToDC(DC);
     }
+    PrintScrollBars(DC);
     const int Saved = SaveDC(DC);
     OffsetViewportOrgEx(DC, ClientOffsetX(), ClientOffsetY(), nullptr);
+    PrintClientArea(DC);
+    RestoreDC(DC, Saved);
+    if (IsMDIParent() && FForm->ClientHandle())
+        SendMessageA(FForm->ClientHandle(), WM_PRINT, Message.WParam, Message.LParam);
+    FirePaintOnWindowDC(DC);
+    if (TWMPrint{Message}.Has(PRF_CHILDREN))
+        PrintChildren(DC, Message.LParam);
+}
+
+// A client print gives the skinned client the screen shows, as a whole print does inside
+// the frame; left unanswered, the caller's DC would stay as it was.
+void TkSkinProvider::PrintFormClient(TMessage& Message)
+{
+    HDC DC = TWMPrint{Message}.DC();
+    if (!DC || !Printable())
+        return;
+    FSkinData->Updating = false;
+    PrintClientArea(DC);
+    const int Saved = SaveDC(DC);
+    OffsetViewportOrgEx(DC, -ClientOffsetX(), -ClientOffsetY(), nullptr);
+    FirePaintOnWindowDC(DC);
+    if (TWMPrint{Message}.Has(PRF_CHILDREN))
+        PrintChildren(DC, Message.LParam);
+    RestoreDC(DC, Saved);
+}
+
+// The client area at the DC's origin: its background and its graphic children.
+void TkSkinProvider::PrintClientArea(HDC DC)
+{
+    const int Saved = SaveDC(DC);
     IntersectClipRect(DC, 0, 0, FForm->ClientWidth(), FForm->ClientHeight());
     if (FSkinData->SkinStateFlags & ssSimpleBg) {
         const int Clip = SaveDC(DC);
@@ -1178,9 +1218,27 @@ void TkSkinProvider::PrintForm(TMessage& Message)
         PaintClientTo(DC, false);
     }
     RestoreDC(DC, Saved);
-    if (IsMDIParent() && FForm->ClientHandle())
-        SendMessageA(FForm->ClientHandle(), WM_PRINT, Message.WParam, Message.LParam);
-    FirePaintOnWindowDC(DC);
+}
+
+// The window's child windows over the picture in DC (whose origin is the window's), each at
+// its place; an MDI parent's client window has printed itself already.
+void TkSkinProvider::PrintChildren(HDC DC, LPARAM Flags)
+{
+    HWND Wnd = FForm->Handle();
+    HWND MDIClient = IsMDIParent() ? FForm->ClientHandle() : nullptr;
+    PrintChildWindows(Wnd, DC, Flags, MDIClient);
+}
+
+// The form's scroll bars at their places in DC, as the screen shows them: the system's own,
+// as the system prints them with its frame, and the skinned ones over them. (Wine's system
+// print leaves the frame out, bars included: there a skin without scroll-bar sections prints
+// no bars.)
+void TkSkinProvider::PrintScrollBars(HDC DC)
+{
+    HWND Wnd = FForm->Handle();
+    PrintSystemScrollBars(Wnd, DC);
+    if (FScrollWnd && !FScrollWnd->Detached)
+        FScrollWnd->PaintScrollBars(Wnd, DC);
 }
 
 // The grip and the right corners of the skin's border move with the client's bottom-right

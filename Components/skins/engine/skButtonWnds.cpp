@@ -39,14 +39,13 @@ void PaintThroughCache(TskMainWnd* Sub, HDC DC, const std::function<void()>& Reb
     BeginPaint(Sub->WndHandle, &Paint);
     Sub->SkinData->Updating = Sub->SkinData->IsUpdating();
     if (!Sub->SkinData->Updating) {
-        HDC Target = DC ? DC : GetDC(Sub->WndHandle);
+        const TGivenOrOwnDC Target(Sub->WndHandle, DC);
         Sub->SkinData->BGChanged = true;
         Rebuild();
+        const TLeftToRightDC Unmirrored(Target.DC());
         if (TBitmap* Cache = Sub->SkinData->CacheBmp.get())
-            BitBlt(Target, SkipColumns, 0, Cache->Width() - SkipColumns, Cache->Height(), Cache->Canvas()->Handle(),
-                   SkipColumns, 0, SRCCOPY);
-        if (!DC)
-            ReleaseDC(Sub->WndHandle, Target);
+            BitBlt(Target.DC(), SkipColumns, 0, Cache->Width() - SkipColumns, Cache->Height(),
+                   Cache->Canvas()->Handle(), SkipColumns, 0, SRCCOPY);
     }
     EndPaint(Sub->WndHandle, &Paint);
 }
@@ -204,16 +203,13 @@ void TskStaticWnd::WndProc(TMessage& Message)
 void TskStaticWnd::PaintStatic(HDC DC)
 {
     UpdateGeometry();
-    HDC Target = DC ? DC : GetDC(WndHandle);
-    const int Saved = SaveDC(Target);
+    const TGivenOrOwnDC Target(WndHandle, DC);
     SkinData->BGChanged = true;
     TBitmap* Cache = SizedCache(this);
     SendMessageA(WndHandle, SM_SKINCMD, SkinCommandWParam(SMC_PREPARECACHE), 0);
     PaintContent();
-    RestoreDC(Target, Saved);
-    BitBlt(Target, 0, 0, WindowSize.X, WindowSize.Y, Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
-    if (!DC)
-        ReleaseDC(WndHandle, Target);
+    const TLeftToRightDC Unmirrored(Target.DC());
+    BitBlt(Target.DC(), 0, 0, WindowSize.X, WindowSize.Y, Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
 }
 
 void TskStaticWnd::PaintContent()

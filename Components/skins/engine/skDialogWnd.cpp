@@ -5,6 +5,7 @@
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGlow.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
@@ -40,15 +41,6 @@ bool ShowsScrollBar(HWND Wnd, LONG_PTR Bit)
     return (GetWindowLongPtrA(Wnd, GWL_STYLE) & Bit) != 0;
 }
 
-// The window's DC with its layout left to right. The caption is built and hit-tested left
-// to right; a right-to-left window's DC would show the mirror image of the cache, so a
-// click where the close glyph shows would land on the icon.
-HDC UnmirroredWindowDC(HWND Wnd)
-{
-    HDC DC = GetWindowDC(Wnd);
-    SetLayout(DC, 0);
-    return DC;
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -471,6 +463,9 @@ void TskDialogWnd::PressButton(int Code)
         Btn->State = 2;
     DialogButtonPressed = true;
     RedrawButton(Code);
+    // Held until the release, wherever it comes: a press whose mouse another window takes
+    // hears of it and ends.
+    SetCapture(WndHandle);
 }
 
 int TskDialogWnd::HitTest(TPoint P)
@@ -625,13 +620,21 @@ void TskDialogWnd::PaintNonClient()
     // The cache first: rebuilding it asks for a new region.
     PrepareCache();
     UpdateRegion();
-    TBitmap* Cache = SkinData->CacheBmp.get();
-    if (!Cache)
+    if (!SkinData->CacheBmp)
         return;
+    HDC DC = UnmirroredWindowDC(WndHandle);
+    CopyFrame(DC);
+    ReleaseDC(WndHandle, DC);
+    SkinData->Updating = false;
+}
+
+// The frame and caption strips of the cache at their places in DC.
+void TskDialogWnd::CopyFrame(HDC DC)
+{
+    TBitmap* Cache = SkinData->CacheBmp.get();
     HDC Src = Cache->Canvas()->Handle();
     const int W = Cache->Width();
     const int H = Cache->Height();
-    HDC DC = UnmirroredWindowDC(WndHandle);
     const bool ThickFrame = (GetWindowLongPtrA(WndHandle, GWL_STYLE) & WS_THICKFRAME) != 0;
     if (BorderKind == dbPopup && ThickFrame) {
         constexpr int Strip = 3;
@@ -648,8 +651,34 @@ void TskDialogWnd::PaintNonClient()
         BitBlt(DC, W - Side, Top, Side, H - Top - Bottom, Src, W - Side, Top, SRCCOPY);
         BitBlt(DC, 0, H - Bottom, W, Bottom, Src, 0, H - Bottom, SRCCOPY);
     }
-    ReleaseDC(WndHandle, DC);
+}
+
+// The client's background from the cache at the origin of DC.
+void TskDialogWnd::CopyClient(HDC DC)
+{
+    if (TBitmap* Cache = SkinData->CacheBmp.get())
+        BitBlt(DC, 0, 0, ClientWidthOf(WndHandle), ClientHeightOf(WndHandle), Cache->Canvas()->Handle(),
+               ClientOffsetX(), NonClientTop(), SRCCOPY);
+}
+
+// The skinned frame and the client as the screen shows them: the system's own print would
+// draw its frame, which the skinned dialog never shows.
+void TskDialogWnd::Print(TMessage& Message)
+{
+    UpdateGeometry();
     SkinData->Updating = false;
+    PrepareCache();
+    if (!SkinData->CacheBmp)
+        return;
+    PrintFrameAndClient(
+        WndHandle, Message, [this](HDC DC) { CopyFrame(DC); },
+        [this](HDC DC) {
+            CopyClient(DC);
+            // What the dialog draws in its client itself.
+            auto W = reinterpret_cast<WPARAM>(DC);
+            LPARAM L = PRF_CLIENT;
+            CallPrevWndProc(WndHandle, WM_PRINTCLIENT, W, L);
+        });
 }
 
 void TskDialogWnd::EraseBackground(TMessage& Message)
@@ -661,10 +690,7 @@ void TskDialogWnd::EraseBackground(TMessage& Message)
     }
     SkinData->Updating = false;
     PrepareCache();
-    if (TBitmap* Cache = SkinData->CacheBmp.get()) {
-        BitBlt(TWMEraseBkgnd{Message}.DC(), 0, 0, ClientWidthOf(WndHandle), ClientHeightOf(WndHandle),
-               Cache->Canvas()->Handle(), ClientOffsetX(), NonClientTop(), SRCCOPY);
-    }
+    CopyClient(TWMEraseBkgnd{Message}.DC());
     SendParentPaintedToChildWnds(WndHandle);
     Message.Result = 1;
 }
@@ -743,6 +769,13 @@ void TskDialogWnd::ButtonUp(TMessage& Message)
     const TWMNCHitMessage Click{Message};
     const int Code = static_cast<int>(Click.HitTest());
     const bool Pressed = DialogButtonPressed && HotButton == Code;
+    // Let go before the command, which may take the window away; a release is no press lost.
+    DialogButtonPressed = false;
+    LetPressGo();
+    // Each command runs the dialog's own code, and maximizing lets the waiting messages
+    // run: either may destroy the dialog, whose subclass is then released at the next
+    // destroy of a window and touched no more.
+    const TLifeFlag::TWatch Alive = FLife.Watch();
     switch (Code) {
     case HTMINBUTTON: {
         RECT W{};
@@ -768,7 +801,8 @@ void TskDialogWnd::ButtonUp(TMessage& Message)
             SetHotButton(0, true);
             SysCommand(IsMaximized() ? SC_RESTORE : SC_MAXIMIZE);
             Application->ProcessMessages();
-            SystemMenu->UpdateItems();
+            if (Alive())
+                SystemMenu->UpdateItems();
         } else {
             SetHotButton(0, true);
         }
@@ -786,12 +820,16 @@ void TskDialogWnd::ButtonUp(TMessage& Message)
         SetHotButton(0, true);
         if (Pressed) {
             SysCommand(SC_CONTEXTHELP);
-            SystemMenu->UpdateItems();
-            SendMessageA(WndHandle, WM_NCPAINT, 1, 0);
+            if (Alive()) {
+                SystemMenu->UpdateItems();
+                SendMessageA(WndHandle, WM_NCPAINT, 1, 0);
+            }
         }
         break;
     default: PassOn(Message); break;
     }
+    if (!Alive())
+        return;
     DialogButtonPressed = false;
     Message.WParam = 0;
 }
@@ -801,8 +839,11 @@ void TskDialogWnd::NcLButtonDblClk(TMessage& Message)
     switch (TWMNCHitMessage{Message}.HitTest()) {
     case HTCAPTION:
         if (CanMaximize() || (HasMaxBox() && (IsMaximized() || IsMinimized()))) {
+            // The dialog's own code may destroy the dialog, and the subclass go with it.
+            const TLifeFlag::TWatch Alive = FLife.Watch();
             SysCommand(IsMaximized() || IsMinimized() ? SC_RESTORE : SC_MAXIMIZE);
-            SystemMenu->UpdateItems();
+            if (Alive())
+                SystemMenu->UpdateItems();
         }
         break;
     case HTSYSMENU: SysCommand(SC_CLOSE); break;
@@ -902,6 +943,7 @@ bool TskDialogWnd::HandleSkinned(TMessage& Message)
     case WM_SETTEXT: return CaptionChanged(Message);
     case WM_PAINT: FirstPaint(); return false;
     case WM_ERASEBKGND: EraseBackground(Message); return true;
+    case WM_PRINT: Print(Message); return true;
     case WM_DRAWITEM: DrawItem(Message); return false;
     case WM_GETDLGCODE: Message.Result = 0; return true;
     case WM_WINDOWPOSCHANGED: PositionChanged(Message); return true;
@@ -921,6 +963,18 @@ bool TskDialogWnd::HandleSkinned(TMessage& Message)
     case WM_NCMOUSELEAVE: SetHotButton(0, true); return false;
     // A cancelled press never gets its release: a later one must not count as it.
     case WM_CANCELMODE: SetHotButton(0, true); return false;
+    case WM_CAPTURECHANGED:
+        if (DialogButtonPressed && TWMCaptureChanged{Message}.NewCapture() != WndHandle)
+            SetHotButton(0, true);
+        return false;
+    // Another window took the focus in the middle of a press: the release that may still come
+    // here belongs to no press.
+    case WM_ACTIVATE:
+        if (DialogButtonPressed && TWMActivate{Message}.Active() == WA_INACTIVE) {
+            SetHotButton(0, true);
+            LetPressGo();
+        }
+        return false;
     case ReSubclassMessage: ReSubclassed(Message); return true;
     default: return false;
     }
@@ -1018,8 +1072,28 @@ bool TskDialogWnd::LButtonUp(TMessage& Message)
 {
     if (!DialogButtonPressed)
         return false;
-    ButtonUp(Message);
+    // The press held the mouse, so its release comes with a client point: it is read as the
+    // release over the caption that it is, with the code of its place.
+    POINT At{TWMMouse{Message}.Pos().X, TWMMouse{Message}.Pos().Y};
+    ClientToScreen(WndHandle, &At);
+    RECT W{};
+    GetWindowRect(WndHandle, &W);
+    const int Code = HitTest(Point(At.x - W.left, At.y - W.top));
+    if (!Button(Code)) {
+        // Let go away from the buttons: the press comes to nothing, the release goes on.
+        SetHotButton(0, true);
+        LetPressGo();
+        return false;
+    }
+    TMessage Release{WM_NCLBUTTONUP, static_cast<WPARAM>(Code), MAKELPARAM(At.x, At.y), 0};
+    ButtonUp(Release);
     return true;
+}
+
+void TskDialogWnd::LetPressGo()
+{
+    if (GetCapture() == WndHandle)
+        ReleaseCapture();
 }
 
 // The right button on the caption or the icon belongs to the skinned system menu.

@@ -18,6 +18,7 @@
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/skScrollBars.h"
 #include "platform/Graphics.h"
+#include "platform/core/LifeFlag.h"
 #include "platform/stdctrls/Menus.h"
 
 class TskDialogWnd;
@@ -126,6 +127,8 @@ public:
     HBRUSH DialogBrush = nullptr;
 
 private:
+    TLifeFlag FLife;
+
     void HandleSkinCommand(TMessage& Message);
     bool HandleSkinned(TMessage& Message);
     void DefaultHandling(TMessage& Message);
@@ -139,6 +142,7 @@ private:
     void FirstPaint();
     void CopyTitle(TBitmap* Cache);
     bool LButtonUp(TMessage& Message);
+    void LetPressGo();
     bool OnCaptionOrIcon(TMessage& Message);
     bool NcRButtonUp(TMessage& Message);
     void AnswerDialogBrush(TMessage& Message);
@@ -147,6 +151,9 @@ private:
     void AddChildControls();
     void EraseBackground(TMessage& Message);
     void PaintNonClient();
+    void CopyFrame(HDC DC);
+    void CopyClient(HDC DC);
+    void Print(TMessage& Message);
     void UpdateRegion();
     void PaintTitle(TBitmap* Cache);
     void PlaceButtons();

@@ -531,6 +531,13 @@ void TskTreeViewWnd::WndProc(TMessage& Message)
     }
     const uint32_t Msg = Message.Msg;
     inherited::WndProc(Message);
+    if (Detached)
+        return;
     if (Msg == WM_LBUTTONUP)
         ReleaseCapture();
+    // The tree sets its bars' ranges while it paints or prints its client, and the system
+    // then draws its own bars over the skinned ones on the screen: they are painted again,
+    // as a grid's are.
+    else if (Msg == WM_PAINT || Msg == WM_PRINTCLIENT)
+        UpdateScrollInfo(true);
 }

@@ -9,6 +9,7 @@
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
@@ -211,6 +212,10 @@ void TskListViewWnd::WndProc(TMessage& Message)
         if (!SkinData->Updating)
             UpdateScrollInfo(true);
         break;
+    // The list sets its bars' ranges while it paints or prints its client, and the system
+    // then draws its own bars over the skinned ones on the screen: they are painted again.
+    case WM_PAINT:
+    case WM_PRINTCLIENT: UpdateScrollInfo(true); break;
     case WM_LBUTTONUP: ReleaseCapture(); break;
     case WM_PARENTNOTIFY: {
         const TWMParentNotify Notify{Sent};
@@ -539,6 +544,20 @@ void TskComboBoxWnd::PaintToDC(HDC DC)
         PaintButton(DC);
 }
 
+void TskComboBoxWnd::PaintPicture(HDC DC)
+{
+    SkinData->Updating = false;
+    if (!ParamsApplied)
+        ApplySkinParams();
+    PrepareComboCache();
+    PaintText();
+    FillTransparentCorners(SkinData, 0, this);
+    const TLeftToRightDC Unmirrored(DC);
+    if (TBitmap* Cache = SkinData->CacheBmp.get())
+        BitBlt(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
+    PaintButton(DC);
+}
+
 TskComboListWnd::TskComboListWnd(HWND Handle, bool RepaintFrame, const std::string& Section, TkSkinManager* Manager,
                                  TkCommonData* Data)
     : TskEditWnd(Handle, RepaintFrame, Section, Manager, Data)
@@ -609,11 +628,13 @@ void TskComboBoxWnd::WndProc(TMessage& Message)
     case WM_PAINT: {
         UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
         PassOn(Message);
-        HDC Given = TWMPaint{Message}.DC();
-        HDC DC = Given ? Given : GetWindowDC(WndHandle);
-        PaintToDC(DC);
-        if (!Given)
-            ReleaseDC(WndHandle, DC);
+        const TGivenOrOwnDC Target(WndHandle, TWMPaint{Message}.DC(), TOwnDCKind::Window);
+        // A drop-down list has no edit of its own over its field: the screen shows the
+        // skinned field with the shown text, as a print does, not the system's.
+        if (IsDropDownList() && !SkinData->IsUpdating())
+            PaintPicture(Target.DC());
+        else
+            PaintToDC(Target.DC());
         return;
     }
     case WM_CTLCOLORLISTBOX:
@@ -621,20 +642,12 @@ void TskComboBoxWnd::WndProc(TMessage& Message)
         if (!ListWnd)
             TakeList(Message);
         return;
-    case WM_PRINT: {
-        HDC DC = TWMPrint{Message}.DC();
-        UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
-        SkinData->Updating = false;
-        if (!ParamsApplied)
-            ApplySkinParams();
-        PrepareComboCache();
-        PaintText();
-        FillTransparentCorners(SkinData, 0, this);
-        if (TBitmap* Cache = SkinData->CacheBmp.get())
-            BitBlt(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
-        PaintButton(DC);
+    case WM_PRINT:
+        if (HDC DC = TWMPrint{Message}.DC()) {
+            UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
+            PaintPicture(DC);
+        }
         return;
-    }
     default: break;
     }
     inherited::WndProc(Message);

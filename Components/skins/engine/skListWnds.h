@@ -59,6 +59,9 @@ public:
 private:
     void TakeList(TMessage& Message);
     void PaintToDC(HDC DC);
+    // The whole skinned combo into DC, at the window's origin: the cache with the shown
+    // text, and the button.
+    void PaintPicture(HDC DC);
     bool IsSimple() const;
     bool IsDropDownList() const;
     // 2 while the list shows, 1 for an active control or the manager's hot window, else 0.

@@ -6,6 +6,7 @@
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
@@ -99,7 +100,9 @@ void TskGroupBoxWnd::PaintGroupBox(HDC DC)
     BeginPaint(WndHandle, &Paint);
     SkinData->Updating = SkinData->IsUpdating();
     if (!SkinData->Updating) {
-        HDC Target = DC ? DC : GetWindowDC(WndHandle);
+        const TGivenOrOwnDC Given(WndHandle, DC, TOwnDCKind::Window);
+        HDC Target = Given.DC();
+        const TLeftToRightDC Unmirrored(Target);
         PrepareCache();
         const int Saved = SaveDC(Target);
         if (InDialog) {
@@ -114,8 +117,6 @@ void TskGroupBoxWnd::PaintGroupBox(HDC DC)
         RestoreDC(Target, Saved);
         if (auto* Owner = dynamic_cast<TWinControl*>(SkinData->OwnerControl))
             PaintGraphicChildren(Target, Owner, Point(0, 0));
-        if (!DC)
-            ReleaseDC(WndHandle, Target);
         SendParentPaintedToChildWnds(WndHandle);
     }
     EndPaint(WndHandle, &Paint);
@@ -407,7 +408,7 @@ void TskToolBarWnd::PrepareCache()
     ClientRect = Rect(C.left, C.top, C.right, C.bottom);
     PaintEditCache(SkinData, WndHandle, false);
     FillTransparentCorners(SkinData, 0, this);
-    BorderWidth = std::max(0, (WindowSize.Y - ClientRect.Height()) / 2);
+    ClientInWindow = GetClientRectInWindow(WndHandle);
     SkinData->BGChanged = false;
 }
 
@@ -514,42 +515,54 @@ void TskToolBarWnd::PaintToolBar(HDC DC)
     PAINTSTRUCT Paint;
     BeginPaint(WndHandle, &Paint);
     if (!UpdatingNow()) {
-        PrepareCache();
-        if (TBitmap* Cache = SkinData->CacheBmp.get()) {
-            std::unique_ptr<TBitmap, TObjectDeleter> Work(CreateBmpLike(Cache));
-            BitBlt(Work->Canvas()->Handle(), 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0,
-                   SRCCOPY);
-            const int Count = static_cast<int>(SendMessageA(WndHandle, TB_BUTTONCOUNT, 0, 0));
-            for (int I = 0; I < Count; ++I) {
-                RECT Item{};
-                if (!SendMessageA(WndHandle, TB_GETITEMRECT, static_cast<WPARAM>(I), reinterpret_cast<LPARAM>(&Item)))
-                    continue;
-                TRect R = Rect(Item.left, Item.top, Item.right, Item.bottom);
-                OffsetRect(R, BorderWidth, BorderWidth);
-                PaintButton(I, R, Work.get());
-            }
-            HDC Target = DC ? DC : GetDC(WndHandle);
-            BitBlt(Target, 0, 0, Cache->Width() - 2 * BorderWidth, Cache->Height() - 2 * BorderWidth,
-                   Work->Canvas()->Handle(), BorderWidth, BorderWidth, SRCCOPY);
-            if (!DC)
-                ReleaseDC(WndHandle, Target);
-        }
+        const TGivenOrOwnDC Target(WndHandle, DC);
+        PaintClient(Target.DC());
     }
     EndPaint(WndHandle, &Paint);
 }
 
-void TskToolBarWnd::PaintBorder()
+// The client from the cache, with the buttons over it, at the origin of DC.
+void TskToolBarWnd::PaintClient(HDC DC)
 {
-    if ((GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) == 0 || UpdatingNow())
-        return;
     PrepareCache();
     TBitmap* Cache = SkinData->CacheBmp.get();
     if (!Cache)
         return;
-    HDC DC = GetWindowDC(WndHandle);
-    BitBltBorderStrips(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0,
-                       (WindowSize.X - ClientRect.Width()) / 2);
+    std::unique_ptr<TBitmap, TObjectDeleter> Work(CreateBmpLike(Cache));
+    BitBlt(Work->Canvas()->Handle(), 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
+    const int Count = static_cast<int>(SendMessageA(WndHandle, TB_BUTTONCOUNT, 0, 0));
+    for (int I = 0; I < Count; ++I) {
+        RECT Item{};
+        if (!SendMessageA(WndHandle, TB_GETITEMRECT, static_cast<WPARAM>(I), reinterpret_cast<LPARAM>(&Item)))
+            continue;
+        TRect R = Rect(Item.left, Item.top, Item.right, Item.bottom);
+        OffsetRect(R, ClientInWindow.Left, ClientInWindow.Top);
+        PaintButton(I, R, Work.get());
+    }
+    const TLeftToRightDC Unmirrored(DC);
+    BitBlt(DC, 0, 0, ClientInWindow.Width(), ClientInWindow.Height(), Work->Canvas()->Handle(), ClientInWindow.Left,
+           ClientInWindow.Top, SRCCOPY);
+}
+
+void TskToolBarWnd::PaintBorder()
+{
+    if (UpdatingNow())
+        return;
+    HDC DC = UnmirroredWindowDC(WndHandle);
+    CopyFrame(DC);
     ReleaseDC(WndHandle, DC);
+}
+
+// The cache's frame around the client, at its place in DC: a client edge, or a divider.
+void TskToolBarWnd::CopyFrame(HDC DC)
+{
+    PrepareCache();
+    TBitmap* Cache = SkinData->CacheBmp.get();
+    if (!Cache)
+        return;
+    const TSavedDC Saved(DC);
+    ExcludeClipRect(DC, ClientInWindow.Left, ClientInWindow.Top, ClientInWindow.Right, ClientInWindow.Bottom);
+    BitBlt(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
 }
 
 void TskToolBarWnd::WndProc(TMessage& Message)
@@ -562,6 +575,11 @@ void TskToolBarWnd::WndProc(TMessage& Message)
     case WM_ERASEBKGND: return;
     case WM_PAINT: PaintToolBar(TWMPaint{Message}.DC()); return;
     case WM_NCPAINT: PaintBorder(); return;
+    case WM_PRINT:
+        if (!UpdatingNow())
+            PrintFrameAndClient(
+                WndHandle, Message, [this](HDC DC) { CopyFrame(DC); }, [this](HDC DC) { PaintClient(DC); });
+        return;
     case WM_SIZE:
     case WM_WINDOWPOSCHANGED: {
         SkinData->BGChanged = true;

@@ -103,12 +103,15 @@ public:
     std::string ButtonText(int Command) const;
 
     TRect ClientRect;
-    int BorderWidth = 0;
+    // The client's place in the window: a divider gives the bar a frame at the top alone.
+    TRect ClientInWindow;
 
 private:
     bool UpdatingNow();
     void PaintToolBar(HDC DC);
+    void PaintClient(HDC DC);
     void PaintBorder();
+    void CopyFrame(HDC DC);
     void WriteText(TBitmap* Bmp, const std::string& Text, TRect R, int State);
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "Components/skins/core/kMessages.h"
@@ -18,6 +19,7 @@
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/UtilWindow.h"
+#include "platform/core/CounterGuard.h"
 #include "platform/core/NamedProperties.h"
 #include "platform/ui/Forms.h"
 
@@ -72,15 +74,6 @@ void SwitchVisualStyle(HWND Handle, bool Off)
 {
     if (TSetWindowThemeProc SetTheme = SetWindowThemeProc())
         Off ? SetTheme(Handle, L" ", L" ") : SetTheme(Handle, nullptr, nullptr);
-}
-
-// The visible child windows print over the window's picture at their places, the lowest
-// in the z-order first so that overlapping ones show as on the screen.
-void PrintChildWnds(HWND Wnd, HDC DC, LPARAM Flags)
-{
-    HWND Child = GetWindow(Wnd, GW_CHILD);
-    for (Child = Child ? GetWindow(Child, GW_HWNDLAST) : nullptr; Child; Child = GetWindow(Child, GW_HWNDPREV))
-        PrintAtItsPlace(Wnd, Child, DC, Flags);
 }
 }
 
@@ -316,7 +309,18 @@ void TskMainWnd::LeaveOnDestroy(TMessage& Message)
 void TskMainWnd::Receive(TMessage& Message)
 {
     const TWMPrint Print{Message};
-    if (Message.Msg != WM_PRINT || !Print.Has(PRF_CHILDREN)) {
+    if (Message.Msg == WM_PRINTCLIENT && FPrinting == 0 && Print.DC() && SkinIsActive()) {
+        PrintClientOfWindow(Message);
+        return;
+    }
+    if (Message.Msg != WM_PRINT) {
+        WndProc(Message);
+        return;
+    }
+    // A client print that the window asks of itself while it prints (the replaced
+    // procedure's picture of what it draws inside the skinned frame) goes on as it is.
+    const TCounterGuard Printing(FPrinting);
+    if (!Print.Has(PRF_CHILDREN)) {
         WndProc(Message);
         return;
     }
@@ -327,7 +331,27 @@ void TskMainWnd::Receive(TMessage& Message)
     WndProc(Message);
     Message.LParam = Flags;
     if (Print.DC() && !Detached && !(Print.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(WndHandle)))
-        PrintChildWnds(WndHandle, Print.DC(), Flags);
+        PrintChildWindows(WndHandle, Print.DC(), Flags);
+}
+
+// The replaced procedure knows only its unskinned look: the skinned client is the client
+// part of the window's own print, as the screen shows it inside the frame.
+void TskMainWnd::PrintClientOfWindow(TMessage& Message)
+{
+    const TWMPrint Print{Message};
+    if (Print.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(WndHandle))
+        return;
+    RECT W{};
+    GetWindowRect(WndHandle, &W);
+    const TRect Client = GetClientRectInWindow(WndHandle);
+    if (Client.Width() <= 0 || Client.Height() <= 0)
+        return;
+    std::unique_ptr<TBitmap, TObjectDeleter> Picture(CreateBmp24(W.right - W.left, W.bottom - W.top));
+    HDC PictureDC = Picture->Canvas()->Handle();
+    TMessage Whole{WM_PRINT, reinterpret_cast<WPARAM>(PictureDC),
+                   PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | (Print.Flags() & PRF_CHILDREN), 0};
+    Receive(Whole);
+    BitBlt(Print.DC(), 0, 0, Client.Width(), Client.Height(), PictureDC, Client.Left, Client.Top, SRCCOPY);
 }
 
 void TskMainWnd::WndProc(TMessage& Message)

@@ -60,7 +60,8 @@ public:
     // The subclass's window procedure: every message of the window arrives here.
     virtual void WndProc(TMessage& Message);
     // Where the window's messages enter: WndProc, and after a print that asks for the
-    // children, the visible child windows printed at their places.
+    // children, the visible child windows printed at their places. While the skin is
+    // active a client print is the client part of the window's print.
     void Receive(TMessage& Message);
 
     // The replaced procedure's answer; it may change WParam and LParam (a caller that must
@@ -132,7 +133,10 @@ private:
     friend void UninstallWndSubclass(HWND Handle, bool FreeObject, bool FrameChanged, TskMainWnd*& Subclass);
     friend LRESULT CALLBACK SkinSubclassEntry(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
     void HandleSkinCommand(TMessage& Message);
+    void PrintClientOfWindow(TMessage& Message);
     bool FRepaintFrame = false;
+    // Above 0 while the window prints itself.
+    int FPrinting = 0;
 };
 
 // Joins an already constructed subclass to the window.

@@ -308,7 +308,7 @@ void TkPanel::PrintPanel(TMessage& Message)
     FillAllCorners(Data, 0);
     const TWMPrint Print{Message};
     PaintSkinnedContainer(Print.DC(), false);
-    PrintChildWindows(this, Print.DC(), Print.Flags());
+    PrintChildWindows(Handle(), Print.DC(), Print.Flags());
     if (!Data->ParentDependent())
         Data->CacheBmp->SetSize(0, 0);
 }

@@ -156,6 +156,7 @@ private:
     void UpdateCaption();
     void DropDown();
     void GiveHintsBack();
+    void PressTakenAway(TMessage& Message);
     void PaintFace(const TRect& Body);
     void PaintThemedFace(const TRect& Body);
     void PaintDividerCache(const TskCacheInfo& CI);

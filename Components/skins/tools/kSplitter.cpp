@@ -158,9 +158,11 @@ void TkSplitter::Dispatch(TMessage& Message)
         if (Handled)
             return;
     }
-    if (Message.Msg == WM_CANCELMODE) {
+    // Cancel mode or another window taking the mouse ends the press as its release would.
+    if (FHoldsHints && PressCancelled(Message)) {
         FSplitterPressed = false;
         GiveHintsBack();
+        Invalidate();
     }
     if (ControlIsReady(this) && SkinData()->Skinned()) {
         SkinnedDispatch(Message);

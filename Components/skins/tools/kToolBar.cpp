@@ -231,6 +231,16 @@ void TkToolBar::Loaded()
     UpdateCustomDrawHooks();
 }
 
+// Every window of a skinned bar, the first one made under a skin already on and one made
+// again, leaves the look to the skin: the platform's visual style would paint its own bar
+// between the skinned buttons.
+void TkToolBar::CreateWnd()
+{
+    inherited::CreateWnd();
+    if (SkinData()->Skinned() && !HasState(this, csDesigning))
+        VisualStyleOff(Handle());
+}
+
 void TkToolBar::Notification(TComponent* AComponent, TOperation Operation)
 {
     inherited::Notification(AComponent, Operation);
@@ -634,8 +644,8 @@ bool TkToolBar::HandleOwnSkinCommand(TMessage& Message)
     case SMC_SETNEWSKIN:
         if (!Own)
             return false;
-        if (TSetWindowThemeProc SetWindowTheme = SetWindowThemeProc(); SetWindowTheme && HandleAllocated())
-            SetWindowTheme(Handle(), L" ", L" ");
+        if (HandleAllocated())
+            VisualStyleOff(Handle());
         BroadcastToChildControls(this, Message);
         CommonWndProc(Message, SkinData());
         // The skin's handlers take their place at once: a new skin is not always followed by

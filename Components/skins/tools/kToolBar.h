@@ -70,6 +70,7 @@ public:
     void PaintTo(HDC DC, int X, int Y) override;
 
 protected:
+    void CreateWnd() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void WndProc(TMessage& Message) override;
 

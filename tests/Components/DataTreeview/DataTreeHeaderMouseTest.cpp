@@ -14,6 +14,7 @@
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/DataTreeview/HeaderFixture.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 
 namespace {
 
@@ -104,6 +105,43 @@ TEST_F(HeaderMouseTest, LosingTheFocusEndsAPendingDrag)
     EXPECT_TRUE(Header->States().Empty());
     EXPECT_FALSE(Send(MouseMessage(WM_MOUSEMOVE, HeaderPoint(150))));
     EXPECT_TRUE(Header->States().Empty()) << "a plain move starts no column drag";
+}
+
+// With the real pointer: a press on a draggable button or an edge that another window's
+// capture, a slide off the tree or a focus change ended clicks no column, leaves no button
+// pressed and no resize or drag under way; the next click clicks at once.
+TEST_F(HeaderMouseTest, APressEndedWithoutItsReleaseByTheRealPointerClicksAndMovesNothing)
+{
+    struct TCase {
+        const char* Name;
+        int X;
+    };
+    const TCase Cases[] = {{"a draggable button", 20}, {"an edge", 41}};
+    Form->Show();
+    TSecondWindow Second;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const TPoint P = HeaderPoint(C.X);
+        for (const TPressEnd How : AllPressEnds) {
+            SCOPED_TRACE(PressEndName(How));
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            Columns->Items(0)->SetWidth(40);
+            Clicks.clear();
+            Second.PressAndEnd(How, Tree->Handle(), {P.X, P.Y}, {P.X + 330, P.Y});
+            EXPECT_TRUE(Clicks.empty());
+            EXPECT_EQ(Columns->DownIndex(), NoColumn);
+            EXPECT_TRUE(Header->States().Empty());
+            EXPECT_EQ(Order(), (std::vector<TColumnIndex>{0, 1, 2}));
+            const int Width = Columns->Items(0)->Width();
+            MoveTo(Tree->Handle(), {P.X + 30, P.Y});
+            EXPECT_EQ(Columns->Items(0)->Width(), Width);
+            // On another button: a click on the one pressed would make the next press a double click.
+            const TPoint OnButton = HeaderPoint(70);
+            ClickAt(Tree->Handle(), {OnButton.X, OnButton.Y});
+            ASSERT_EQ(Clicks.size(), 1u);
+            EXPECT_EQ(Clicks[0].Column, 1);
+        }
+    }
 }
 
 TEST_F(HeaderMouseTest, ReleaseBeforeTheThresholdIsAClick)

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -5,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/stdctrls/Menus.h"
 #include "platform/ui/DragDrop.h"
 #include "tests/Components/DataTreeview/InputFixture.h"
+#include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/SecondWindow.h"
 #include "tests/support/ShownLook.h"
 
 namespace {
@@ -408,6 +413,138 @@ TEST_F(MouseTest, AKitDragPressReleasedInPlaceIsANodeClick)
     EXPECT_EQ(ClickedNodes, std::vector<PDataNode>{nullptr});
 }
 
+// With the real pointer: a press that another window's capture, a slide off the tree or a
+// focus change ended leaves nothing for a later release or move to act on: a check box keeps
+// its state, a band selects nothing, a drag press clicks no node, a second click on the
+// focused node starts no edit. The next click acts at once.
+TEST_F(MouseTest, APressEndedWithoutItsReleaseByTheRealPointerLeavesNothingPending)
+{
+    AddOptions({toCheckSupport, toEditable});
+    Tree->SetCheckType(Top[0], ctCheckBox);
+    std::vector<int> Clicked;
+    Tree->OnNodeClick = [&](TBaseDataTree* Sender, PDataNode Node) { Clicked.push_back(IdOf(Sender, Node)); };
+    struct TCase {
+        const char* Name;
+        std::function<TPoint()> Prepare;
+        std::function<void()> ExpectUntouched;
+        std::function<void()> ExpectClicked;
+    };
+    const TCase Cases[] = {
+        {"a check box",
+         [&] {
+             Tree->SetCheckState(Top[0], csUncheckedNormal);
+             return OnPart(Top[0], htOnItemCheckbox);
+         },
+         [&] { EXPECT_EQ(Tree->CheckState(Top[0]), csUncheckedNormal); },
+         [&] { EXPECT_EQ(Tree->CheckState(Top[0]), csCheckedNormal); }},
+        {"a band",
+         [&] {
+             Tree->ClearSelection();
+             return Empty(20);
+         },
+         [&] {
+             MoveTo(Tree->Handle(), {OnLabel(Top[0]).X, OnLabel(Top[0]).Y});
+             EXPECT_TRUE(SelectedIds().empty());
+         },
+         [&] { EXPECT_TRUE(SelectedIds().empty()); }},
+        {"a drag press",
+         [&] {
+             Tree->SetDragType(dtKit);
+             Tree->SetDragMode(dmAutomatic);
+             Clicked.clear();
+             return OnLabel(Top[2]);
+         },
+         [&] {
+             EXPECT_TRUE(Clicked.empty());
+             EXPECT_EQ(ActiveDragObject(), nullptr);
+         },
+         [&] {
+             EXPECT_EQ(Clicked, std::vector<int>{3});
+             Tree->SetDragMode(dmManual);
+         }},
+        {"a second click",
+         [&] {
+             Click(OnLabel(Top[1]));
+             return OnLabel(Top[1]);
+         },
+         [&] { EXPECT_FALSE(Tree->IsEditing()); },
+         [&] {
+             EXPECT_TRUE(PumpUntil([&] { return Tree->IsEditing(); }, 5000));
+             Tree->CancelEditNode();
+         }},
+    };
+    TSecondWindow Second;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        for (const TPressEnd How : AllPressEnds) {
+            SCOPED_TRACE(PressEndName(How));
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            const TPoint Press = C.Prepare();
+            Second.PressAndEnd(How, Tree->Handle(), {Press.X, Press.Y}, {Tree->Width() + 20, Press.Y});
+            EXPECT_FALSE(Tree->HasState(tsMouseCheckPending));
+            EXPECT_FALSE(Tree->HasState(tsDrawSelPending));
+            EXPECT_FALSE(Tree->HasState(tsDrawSelecting));
+            EXPECT_FALSE(Tree->HasState(tsKitDragPending));
+            EXPECT_FALSE(Tree->HasState(tsEditPending));
+            C.ExpectUntouched();
+            ClickAt(Tree->Handle(), {Press.X, Press.Y});
+            C.ExpectClicked();
+        }
+    }
+    MoveTo(Tree->Handle(), {0, Tree->ClientHeight() + 40});
+}
+
+// The press's, the node click's, the double click's and the column double click's events and
+// the item chosen from the tree's context menu are the caller's code: each may free the tree's form, and with it the
+// tree, which is then touched no more.
+TEST_F(MouseTest, ATreeFreedByAHandlerOfItsMouseIsNotUsedAfterwards)
+{
+    enum TFreedBy : uint8_t { ByPress, ByNodeClick, ByDoubleClick, ByColumnDoubleClick, ByMenuItem };
+    const std::pair<const char*, TFreedBy> Cases[] = {{"the press's event", ByPress},
+                                                      {"the node click", ByNodeClick},
+                                                      {"the double click's event", ByDoubleClick},
+                                                      {"the column double click's event", ByColumnDoubleClick},
+                                                      {"the context menu's item", ByMenuItem}};
+    for (const auto& [Name, FreedBy] : Cases) {
+        SCOPED_TRACE(Name);
+        // A fresh tree on a fresh form for each way.
+        SetUp();
+        auto* Menu = New<TPopupMenu>(Form.get());
+        auto* Item = New<TMenuItem>(Menu);
+        Menu->Items()->Add(Item);
+        if (FreedBy == ByNodeClick) {
+            Tree->SetDragType(dtKit);
+            Tree->SetDragMode(dmAutomatic);
+        }
+        HWND Wnd = Tree->Handle();
+        const LPARAM At = PointToLParam(OnLabel(Top[2]));
+        TForm* Host = Form.release();
+        SetPopupMenuTracker([&](TPopupMenu*, TPoint) { return Item; });
+        {
+            TFreedMemoryWatch Watch;
+            switch (FreedBy) {
+            case ByPress: Tree->OnMouseDown = FreeingHandler(Host); break;
+            case ByNodeClick: Tree->OnNodeClick = FreeingHandler(Host); break;
+            case ByDoubleClick: Tree->OnDblClick = FreeingHandler(Host); break;
+            case ByColumnDoubleClick: Tree->OnColumnDblClick = FreeingHandler(Host); break;
+            case ByMenuItem:
+                Tree->OnGetPopupMenu = [Menu](TBaseDataTree*, PDataNode, TColumnIndex, TPoint, bool&,
+                                              TPopupMenu*& Chosen) { Chosen = Menu; };
+                Item->OnClick = FreeingHandler(Host);
+                break;
+            }
+            const bool Right = FreedBy == ByMenuItem;
+            const bool Double = FreedBy == ByDoubleClick || FreedBy == ByColumnDoubleClick;
+            const UINT Press = Double ? WM_LBUTTONDBLCLK : Right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
+            SendMessageA(Wnd, Press, Right ? MK_RBUTTON : MK_LBUTTON, At);
+            if (IsWindow(Wnd))
+                SendMessageA(Wnd, Right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, At);
+        }
+        SetPopupMenuTracker({});
+        EXPECT_EQ(Host, nullptr);
+    }
+}
+
 // Wheel panning over a tree taller than its window; the scroll timer's ticks are sent.
 class PanningTest : public MouseTest {
 protected:
@@ -429,6 +566,29 @@ protected:
 
     const TPoint Anchor{150, 100};
 };
+
+// With the real pointer: panning begun by a middle press that another window's capture, a
+// slide with the button held or a focus change ended stops: the tree follows the mouse it no
+// longer holds no further. A later click begins panning again and the next one ends it.
+TEST_F(PanningTest, PanningWhoseMouseIsTakenAwayStops)
+{
+    TSecondWindow Second;
+    const POINT At{Anchor.X, Anchor.Y};
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Second.PressAndEnd(How, Tree->Handle(), At, {At.x, At.y + 60}, mbMiddle);
+        EXPECT_FALSE(Panning());
+        EXPECT_NE(GetCapture(), Tree->Handle());
+        PressAt(Tree->Handle(), At, mbMiddle);
+        ReleaseButton(mbMiddle);
+        EXPECT_TRUE(Panning());
+        // Beside the first: at its place the second click would be a double click.
+        PressAt(Tree->Handle(), {At.x + 10, At.y + 10}, mbMiddle);
+        ReleaseButton(mbMiddle);
+        EXPECT_FALSE(Panning());
+    }
+}
 
 TEST_F(PanningTest, AMiddleClickScrollsByThePointersDistanceOnEachTickUntilTheNextClick)
 {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/stdctrls/ExtCtrls.h"
 #include "tests/Components/DataTreeview/PaintFixture.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/WindowRecreation.h"
 
 namespace {
 
@@ -131,6 +133,50 @@ TEST_F(ScrollTest, OffsetsAreClampedToTheContent)
     EXPECT_EQ(Tree->OffsetY(), 0);
     Tree->SetOffsetY(-5000);
     EXPECT_EQ(Tree->OffsetY(), -700);
+}
+
+// A tree scrolled while it has no window shows the same rows and scroll bars when the window
+// comes as one scrolled with its window: the offsets are kept against the client area the
+// window will have, its border and bars taken off.
+TEST_F(ScrollTest, ScrollingWithoutAWindowShowsWhatScrollingWithOneDoes)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TPaintTree*)> Change;
+    };
+    const TCase Cases[] = {
+        {"to the end", [](TPaintTree* T) { T->SetOffsetY(-5000); }},
+        {"a row into view", [](TPaintTree* T) { T->ScrollIntoView(T->GetLast(), false); }},
+        {"a row centred",
+         [](TPaintTree* T) {
+             PDataNode Row = T->GetFirst();
+             for (int I = 0; I < 30; ++I)
+                 Row = T->GetNext(Row);
+             T->ScrollIntoView(Row, true);
+         }},
+        {"the focus to the last row", [](TPaintTree* T) { T->SetFocusedNode(T->GetLast()); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const auto Make = [this]() -> TWinControl* {
+            auto* T = New<TPaintTree>(Form.get());
+            T->SetNodeDataSize(sizeof(void*));
+            T->SetBounds(0, 0, 300, 200);
+            T->SetParent(Form.get());
+            AddChildren(T, nullptr, 50, 1);
+            return T;
+        };
+        const auto Read = [](TWinControl* Control) {
+            auto* T = static_cast<TPaintTree*>(Control);
+            return std::to_string(T->OffsetX()) + ", " + std::to_string(T->OffsetY()) + " bars " +
+                   std::to_string(GetScrollPos(T->Handle(), SB_HORZ)) + ", " +
+                   std::to_string(GetScrollPos(T->Handle(), SB_VERT));
+        };
+        const TWindowlessChange Run = ChangeWithAndWithoutWindow(
+            Make, [&](TWinControl* T) { C.Change(static_cast<TPaintTree*>(T)); }, Read);
+        EXPECT_EQ(Run.WithoutWindow, Run.WithWindow);
+        EXPECT_FALSE(Run.WithWindow.starts_with("0, 0 ")) << "the tree was scrolled";
+    }
 }
 
 TEST_F(ScrollTest, TheWheelScrollsWholeRowsAndWithCtrlWholePages)

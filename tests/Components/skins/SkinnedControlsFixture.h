@@ -13,6 +13,7 @@
 
 #include "platform/Application.h"
 #include "platform/Graphics.h"
+#include "platform/Themes.h"
 #include "platform/ui/Controls.h"
 #include "tests/Components/skins/SkinTestControls.h"
 
@@ -66,6 +67,14 @@ inline void Wheel(HWND Wnd, int Delta)
     const int Y = (R.top + R.bottom) / 2;
     PostMessageA(Wnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<int16_t>(Delta)), MAKELPARAM(X, Y));
     Pump();
+}
+
+// The window has the platform's visual style for the class list (not switched off).
+inline bool VisualStyleOn(HWND Wnd, const std::string& ClassList)
+{
+    HTHEME Theme = ThemeService().OpenThemeData(Wnd, ClassList);
+    ThemeService().CloseThemeData(Theme);
+    return Theme != nullptr;
 }
 
 // The client area of a window as it paints itself (PrintWindow), children included;

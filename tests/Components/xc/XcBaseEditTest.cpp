@@ -25,8 +25,10 @@
 #include "platform/stdctrls/Menus.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 #include "tests/support/ShownLook.h"
 
 namespace {
@@ -495,6 +497,35 @@ TEST_F(XcBaseEdit, TheContextMenuRunsTheChosenCommand)
     EXPECT_EQ(First->SelLength(), 7);
 }
 
+// The context request's handler, and the messages handled while the edit's own menu shows,
+// are the caller's code: either may free the edit with its form, and the menu the edit owns
+// with them, which the rest of the click touches no more.
+TEST_F(XcBaseEdit, AnEditFreedByItsContextRequestOrWhileItsMenuShowsIsNotUsedAfterwards)
+{
+    for (const bool WhileMenuShows : {false, true}) {
+        SCOPED_TRACE(WhileMenuShows ? "while its menu shows" : "by the context request's handler");
+        TForm* Owner = MakeForm(200, 60);
+        auto* Doomed = Place<TPlainEdit>(Owner, 10, 10, 120, 21, "Doomed");
+        Owner->Show();
+        Pump();
+        {
+            TFreedMemoryWatch Watch;
+            if (WhileMenuShows)
+                SetPopupMenuTracker([&](TPopupMenu*, TPoint) -> TMenuItem* {
+                    FreeAndNil(Doomed);
+                    FreeAndNil(Owner);
+                    return nullptr;
+                });
+            else
+                Doomed->OnContextPopup = FreeingHandler(Doomed, Owner);
+            SendMessageA(Doomed->Handle(), WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+        }
+        SetPopupMenuTracker(nullptr);
+        EXPECT_EQ(Doomed, nullptr);
+        EXPECT_EQ(Owner, nullptr);
+    }
+}
+
 TEST_F(XcBaseEdit, ADoubleClickSelectsTheWord)
 {
     First->SetText("abc def");
@@ -780,6 +811,27 @@ TEST_F(XcBaseEdit, APressEndedWithoutItsReleaseMovesNoText)
         EXPECT_EQ(First->CursorPos(), 3);
         ReleaseCapture();
         Click(First, 55);
+        EXPECT_EQ(First->Text(), "abcdef");
+        EXPECT_EQ(First->CursorPos(), 6);
+        EXPECT_EQ(First->SelLength(), 0);
+    }
+}
+
+// With the real pointer: a press on the selection that another window's capture, a slide
+// off the edit or a focus change ended moves no text, and the next click places the caret.
+TEST_F(XcBaseEdit, APressEndedWithoutItsReleaseByTheRealPointerMovesNoText)
+{
+    First->SetUseGlobalTimer(true);
+    TSecondWindow Other;
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        First->SetFocus();
+        First->SetText("abcdef");
+        Send(First, EM_SETSEL, 1, 4);
+        Other.PressAndEnd(How, First->Handle(), {25, 5}, {25, 60});
+        EXPECT_EQ(First->Text(), "abcdef");
+        ::ClickAt(First->Handle(), {55, 5});
         EXPECT_EQ(First->Text(), "abcdef");
         EXPECT_EQ(First->CursorPos(), 6);
         EXPECT_EQ(First->SelLength(), 0);

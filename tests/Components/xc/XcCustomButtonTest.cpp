@@ -1,8 +1,10 @@
 #include "Components/xc/XcCustomButton.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,7 +19,9 @@
 #include "platform/stdctrls/Menus.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 
 namespace {
 
@@ -345,6 +349,40 @@ TEST_F(XcCustomButtonTest, AHeldButtonWhosePressEndsWithoutItsReleaseStopsRepeat
     Form->Hide();
 }
 
+// With the real pointer: a press that another window's capture, a slide off the button or a
+// focus change ended clicks nothing, then or at the repetition's ticks, and the next click
+// clicks as a click on a resting button does.
+TEST_F(XcCustomButtonTest, APressEndedWithoutItsReleaseByTheRealPointerClicksNothing)
+{
+    Button->SetUseGlobalTimer(true);
+    // No repetition comes while the test holds the button.
+    Button->SetRepeatingDelay(60000);
+    int Clicks = 0;
+    Button->OnClick = [&Clicks](TObject*) { ++Clicks; };
+    Form->Show();
+    const POINT Press{5, 5};
+    TSecondWindow Second;
+    for (const bool Repeated : {false, true}) {
+        SCOPED_TRACE(Repeated ? "repeating" : "plain");
+        Button->SetRepeatedClick(Repeated);
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Clicks = 0;
+        ClickAt(Button->Handle(), Press);
+        const int OneClick = Clicks;
+        ASSERT_GE(OneClick, 1);
+        for (const TPressEnd How : AllPressEnds) {
+            SCOPED_TRACE(PressEndName(How));
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            Clicks = 0;
+            Second.PressAndEnd(How, Button->Handle(), Press, {120, 10});
+            EXPECT_EQ(Button->RepeatTimer(), nullptr);
+            EXPECT_EQ(Clicks, 0);
+            ClickAt(Button->Handle(), Press);
+            EXPECT_EQ(Clicks, OneClick);
+        }
+    }
+}
+
 // A menu that records where it would pop up instead of showing.
 class TRecordingMenu : public TPopupMenu {
 public:
@@ -451,6 +489,49 @@ TEST_F(XcCustomButtonTest, AMenuItemThatFailsLeavesTheButtonReadyForTheNextClick
     Button->Click();
     EXPECT_EQ(Menu->Places.size(), 2u);
     EXPECT_EQ(Form->ModalResult(), mrNone);
+}
+
+// The click, the drop-down event, the item chosen from the menu and the pointer's coming and
+// going are the caller's code: any of them may free the button, which is then used no more.
+TEST_F(XcCustomButtonTest, AButtonFreedByItsClickItsDropDownItsMenuOrThePointerIsNotUsedAfterwards)
+{
+    enum TFreedBy : uint8_t { ByClick, ByDropDown, ByChosenItem, ByEnter, ByExit };
+    const std::pair<const char*, TFreedBy> Cases[] = {{"its click", ByClick},
+                                                      {"its drop-down event", ByDropDown},
+                                                      {"the chosen item", ByChosenItem},
+                                                      {"the pointer's coming", ByEnter},
+                                                      {"the pointer's leaving", ByExit}};
+    Form->Show();
+    for (const auto& [Name, FreedBy] : Cases) {
+        SCOPED_TRACE(Name);
+        auto* Menu = New<TPopupMenu>(Form.get());
+        auto* Item = New<TMenuItem>(Menu);
+        Menu->Items()->Add(Item);
+        auto* Doomed = New<TXcButton>(Form.get());
+        Doomed->SetParent(Form.get());
+        Doomed->SetBounds(100, 10, 75, 25);
+        Doomed->SetDropDownMenu(Menu);
+        SetPopupMenuTracker([&](TPopupMenu*, TPoint) { return Item; });
+        {
+            // A freed button's state, left as it was, leads to what the pointer's handling
+            // would write.
+            TFreedMemoryWatch Watch(FreedBy == ByEnter || FreedBy == ByExit ? fmKeepContents : fmPoison);
+            switch (FreedBy) {
+            case ByClick: Doomed->OnClick = FreeingHandler(Doomed); break;
+            case ByDropDown: Doomed->OnDropDown = FreeingHandler(Doomed); break;
+            case ByChosenItem: Item->OnClick = FreeingHandler(Doomed); break;
+            case ByEnter: Doomed->OnMouseEnter = FreeingHandler(Doomed); break;
+            case ByExit: Doomed->OnMouseExit = FreeingHandler(Doomed); break;
+            }
+            if (FreedBy == ByEnter || FreedBy == ByExit)
+                Doomed->Perform(FreedBy == ByEnter ? CM_MOUSEENTER : CM_MOUSELEAVE, 0, 0);
+            else
+                Doomed->Click();
+        }
+        SetPopupMenuTracker({});
+        EXPECT_EQ(Doomed, nullptr);
+        Menu->Free();
+    }
 }
 
 TEST_F(XcCustomButtonTest, EachLinkedActionLendsItsOwnPicture)

@@ -16,6 +16,9 @@
 #include "platform/Graphics.h"
 #include "platform/core/Exceptions.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
+#include "tests/support/WindowRecreation.h"
 
 namespace {
 
@@ -321,6 +324,29 @@ TEST_F(XcCustomEdit, ASideButtonClickReachesTheItemFirstThenTheEdit)
     EXPECT_EQ(Heard, (std::vector<std::string>{"item 1", "edit 1"}));
 }
 
+// A press on a side button that another window's capture, a slide off it or a focus change
+// ended clicks nothing at its release, and leaves the next click to click at once.
+TEST_F(XcCustomEdit, ASideButtonPressEndedWithoutItsReleaseClicksNothing)
+{
+    TXcSpecialButton* Item = Edit->CustomButtons()->Add();
+    Pump();
+    int Clicks = 0;
+    Edit->OnCustomButtonClick = [&](TObject*, TXcSpeedButton*, int) { ++Clicks; };
+    TXcSpeedButton* Button = Item->Button();
+    const POINT OnButton{Button->Left() + 4, Button->Top() + 4};
+    TSecondWindow Second;
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Clicks = 0;
+        Second.PressAndEnd(How, Edit->Handle(), OnButton, {Edit->Width() + 10, 10});
+        EXPECT_EQ(Clicks, 0);
+        EXPECT_NE(Button->State(), gbPressed);
+        ClickAt(Edit->Handle(), OnButton);
+        EXPECT_EQ(Clicks, 1);
+    }
+}
+
 // The item's font reaches the button when it changes; a new glyph, layout or caption
 // effect leaves a button that follows the edit's font following it.
 TEST_F(XcCustomEdit, ASideButtonFollowsTheEditsFontUntilItsOwnFontIsSet)
@@ -521,4 +547,32 @@ TEST_F(XcCustomEdit, TheCaretStaysInSightThroughAFontChangeWhileFocused)
         EXPECT_TRUE(Edit->Caret()->Shown());
         EXPECT_TRUE(CaretInSight());
     }
+}
+
+// A focused edit whose window is made again shows its caret in the new window, where it
+// was, with the text and the selection it had; the focus never left, so nothing is told.
+TEST_F(XcCustomEdit, AWindowMadeAgainWhileFocusedShowsTheCaretAndKeepsTheSelection)
+{
+    Edit->SetText("abcdef");
+    Edit->SetFocus();
+    Pump();
+    Edit->SetSelStart(2);
+    Edit->SetSelLength(3);
+    Pump();
+    POINT Before{};
+    GetCaretPos(&Before);
+    TFocusEventLog Log(Edit);
+    EXPECT_EQ(RecreateWindow(Edit, true, Log), "");
+    GUITHREADINFO Info{};
+    Info.cbSize = sizeof Info;
+    ASSERT_TRUE(GetGUIThreadInfo(GetCurrentThreadId(), &Info));
+    EXPECT_EQ(Info.hwndCaret, Edit->Handle());
+    EXPECT_TRUE(Edit->Caret()->Shown());
+    POINT After{};
+    GetCaretPos(&After);
+    EXPECT_EQ(After.x, Before.x);
+    EXPECT_EQ(After.y, Before.y);
+    EXPECT_EQ(Edit->Text(), "abcdef");
+    EXPECT_EQ(Edit->SelStart(), 2);
+    EXPECT_EQ(Edit->SelLength(), 3);
 }

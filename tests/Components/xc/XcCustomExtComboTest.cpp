@@ -11,6 +11,8 @@
 #include "Components/xc/XcSpeedButton.h"
 #include "XcApplicationFixture.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 
 namespace {
 
@@ -163,6 +165,28 @@ TEST_F(XcCustomExtCombo, KeysClicksAndFocusOpenAndCloseIt)
         EXPECT_EQ(Shown(), S.Open);
         ASSERT_FALSE(Combo->Log.empty());
         EXPECT_EQ(Combo->Log.back(), S.Event);
+    }
+}
+
+// The press on the button that closes the drop-down ends without reopening it however it
+// ends, and the next single click opens it.
+TEST_F(XcCustomExtCombo, APressThatClosesItWithoutItsReleaseLeavesTheNextClickToOpen)
+{
+    TXcSpeedButton* Button = Combo->DropDownButton();
+    const POINT OnButton{Button->Left() + 4, Button->Top() + 4};
+    const POINT BesideTheEdit{Combo->Width() + 10, 10};
+    TSecondWindow Second;
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        ClickAt(Combo->Handle(), OnButton);
+        ASSERT_TRUE(Combo->DroppedDown());
+        Second.PressAndEnd(How, Combo->Handle(), OnButton, BesideTheEdit);
+        EXPECT_FALSE(Combo->DroppedDown());
+        EXPECT_NE(Button->State(), gbPressed);
+        ClickAt(Combo->Handle(), OnButton);
+        EXPECT_TRUE(Combo->DroppedDown());
+        Combo->CloseUp(true);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Components/xc/XcCustomListBox.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,10 @@
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/ui/HintWindow.h"
 #include "tests/Components/xc/XcListTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ShownLook.h"
+#include "tests/support/WindowRecreation.h"
 
 namespace {
 
@@ -208,6 +211,33 @@ TEST_F(XcCustomListBoxTest, EditingKeysRunTheItemEditor)
     Press(List->Editor(), VK_RETURN);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"apple", "avocado", "banana"}));
     EXPECT_EQ(List->ItemIndex(), 1);
+}
+
+// The events of an edit that is done are the caller's code: a handler may free the list,
+// which is then touched no more.
+TEST_F(XcCustomListBoxTest, AListFreedByAnEventOfItsFinishedEditIsNotUsedAfterwards)
+{
+    for (const bool Accepted : {true, false}) {
+        SCOPED_TRACE(Accepted ? "accepted" : "ended");
+        List = New<TTestListBox>(Form.get());
+        List->SetParent(Form.get());
+        List->SetBounds(140, 10, 120, 100);
+        AddItems({"apple", "cherry"});
+        List->SetEditOptions(leoF2Edits);
+        List->SetItemIndex(1);
+        Press(List, VK_F2);
+        TWinControl* Editor = List->Editor();
+        ASSERT_NE(Editor, nullptr);
+        {
+            TFreedMemoryWatch Watch;
+            if (Accepted)
+                List->OnEditAccepted = FreeingHandler(List);
+            else
+                List->OnEditEnded = FreeingHandler(List);
+            Press(Editor, Accepted ? VK_RETURN : VK_ESCAPE);
+        }
+        EXPECT_EQ(List, nullptr);
+    }
 }
 
 TEST_F(XcCustomListBoxTest, EscOnAnInsertedItemRemovesItAndSelectsNothing)
@@ -648,5 +678,52 @@ TEST_F(XcCustomListBoxTest, F2WithoutACurrentItemStartsNoEdit)
         Press(List, VK_F2);
         EXPECT_EQ(List->Editor(), nullptr);
         EXPECT_TRUE(List->Focused());
+    }
+}
+
+// What is set while the list has no window reaches the window when it is made, as the same
+// change made with the window: the virtual count and the chosen row of a virtual list, and
+// the scroll width of a list that scrolls sideways.
+TEST_F(XcCustomListBoxTest, ChangesMadeWithoutAWindowReachTheNextOne)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TTestListBox*)> Change;
+    };
+    const TCase Cases[] = {
+        {"virtual count", [](TTestListBox* L) { L->SetVirtualCount(40); }},
+        {"virtual row chosen", [](TTestListBox* L) { L->SetItemIndex(30); }},
+        {"virtual top row", [](TTestListBox* L) { L->SetTopIndex(25); }},
+        {"wide item", [](TTestListBox* L) { L->Items()->Add("abcdefghijklmnopqrstuvwxyzabcdefghij"); }},
+        {"sideways off", [](TTestListBox* L) { L->SetTextMode(ltmClip); }},
+    };
+    Form->Show();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const bool Virtual = std::string(C.Name).starts_with("virtual");
+        const auto Make = [&]() -> TWinControl* {
+            auto* L = New<TTestListBox>(Form.get());
+            L->SetParent(Form.get());
+            L->SetBounds(140, 10, 120, 100);
+            L->OnData = [](TWinControl*, int Index, std::string& Data) { Data = "row " + std::to_string(Index); };
+            if (Virtual) {
+                L->SetVirtualMode(true);
+                L->SetVirtualCount(50);
+            } else {
+                L->SetTextMode(ltmHorzScroll);
+                L->Items()->Add("ab");
+            }
+            return L;
+        };
+        const auto Read = [](TWinControl* Control) {
+            auto* L = static_cast<TTestListBox*>(Control);
+            const HWND Wnd = L->Handle();
+            return "count " + std::to_string(SendMessageA(Wnd, LB_GETCOUNT, 0, 0)) + " chosen " +
+                   std::to_string(L->ItemIndex()) + " top " + std::to_string(L->TopIndex()) + " extent " +
+                   std::to_string(SendMessageA(Wnd, LB_GETHORIZONTALEXTENT, 0, 0));
+        };
+        const TWindowlessChange Run = ChangeWithAndWithoutWindow(
+            Make, [&](TWinControl* L) { C.Change(static_cast<TTestListBox*>(L)); }, Read);
+        EXPECT_EQ(Run.WithoutWindow, Run.WithWindow);
     }
 }

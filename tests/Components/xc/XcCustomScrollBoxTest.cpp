@@ -1,6 +1,7 @@
 // The scroll box and its bevel.
 #include "Components/xc/XcCustomScrollBox.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/Components/xc/XcImageParent.h"
 #include "tests/support/StubThemes.h"
+#include "tests/support/WindowRecreation.h"
 
 namespace {
 TEST(XcScrollBoxBevel, WindowsFrameDrawnByTheBox)
@@ -280,6 +282,51 @@ TEST_F(XcScrollBoxTest, HiddenChildrenLoseTheirHandlesWithoutRemakingTheBox)
     EXPECT_FALSE(Near->HandleAllocated());
     EXPECT_EQ(Box->Handle(), BoxWindow);
     EXPECT_EQ(Box->VertScrollBar()->Position(), 0);
+}
+
+// A box scrolled while it has no window shows the same place when the window comes as one
+// scrolled with its window, and a window made again keeps the place.
+TEST_F(XcScrollBoxTest, ScrollingWithoutAWindowShowsWhatScrollingWithOneDoes)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TXcScrollBox*)> Change;
+    };
+    const TCase Cases[] = {
+        {"down", [](TXcScrollBox* B) { B->VertScrollBar()->SetPosition(120); }},
+        {"right", [](TXcScrollBox* B) { B->HorzScrollBar()->SetPosition(90); }},
+        {"transparent",
+         [](TXcScrollBox* B) {
+             B->VertScrollBar()->SetPosition(60);
+             B->SetTransparent(true);
+         }},
+    };
+    Form->Show();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const auto Make = [this]() -> TWinControl* {
+            auto* B = New<TXcScrollBox>(Form.get());
+            B->SetParent(Backdrop);
+            B->SetBounds(220, 30, 150, 100);
+            auto* Far = New<TWinControl>(Form.get());
+            Far->SetParent(B);
+            Far->SetBounds(300, 300, 40, 20);
+            return B;
+        };
+        const auto Read = [](TWinControl* Control) {
+            auto* B = static_cast<TXcScrollBox*>(Control);
+            TControl* Far = B->Controls(0);
+            return std::to_string(B->HorzScrollBar()->Position()) + ", " +
+                   std::to_string(B->VertScrollBar()->Position()) + " bars " +
+                   std::to_string(GetScrollPos(B->Handle(), SB_HORZ)) + ", " +
+                   std::to_string(GetScrollPos(B->Handle(), SB_VERT)) + " child at " + std::to_string(Far->Left()) +
+                   ", " + std::to_string(Far->Top());
+        };
+        const TWindowlessChange Run = ChangeWithAndWithoutWindow(
+            Make, [&](TWinControl* B) { C.Change(static_cast<TXcScrollBox*>(B)); }, Read);
+        EXPECT_EQ(Run.WithoutWindow, Run.WithWindow);
+        EXPECT_NE(Run.WithWindow.substr(0, 4), "0, 0") << "the box was scrolled";
+    }
 }
 
 class XcThemedScrollBoxTest : public XcScrollBoxTest {

@@ -15,7 +15,9 @@
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/Components/xc/XcControlTestSupport.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/SecondWindow.h"
 
 namespace {
 
@@ -112,6 +114,30 @@ TEST_F(XcSimpleLabelTest, LinksOpenTheirTargetThroughTheShell)
         EXPECT_EQ(Calls[0].Parent, Application->Handle());
         EXPECT_EQ(Label->JumpMode(), Case.ModeAfter);
         EXPECT_EQ(Label->Enabled(), Case.EnabledAfter);
+    }
+}
+
+// With the real pointer: a press on a link that another window's capture, a slide off the
+// label or a focus change ended opens nothing and gives the link its resting colour back;
+// the next click opens the link.
+TEST_F(XcSimpleLabelTest, ALinkPressEndedWithoutItsReleaseByTheRealPointerOpensNothing)
+{
+    Label->ReadUseAsJump(true);
+    Label->Loaded();
+    Label->SetCaption("www.tarn.example");
+    Form->Show();
+    const POINT Press{Label->Left() + 3, Label->Top() + 3};
+    TSecondWindow Second;
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        ScriptedDialogs().Reset();
+        ScriptedDialogs().AnswerShellExecute(33);
+        Second.PressAndEnd(How, Form->Handle(), Press, {200, 150});
+        EXPECT_TRUE(ScriptedDialogs().Calls().empty());
+        EXPECT_EQ(Label->Font()->Color(), Label->InActiveColor());
+        ClickAt(Form->Handle(), Press);
+        EXPECT_EQ(ScriptedDialogs().Calls().size(), 1u);
     }
 }
 

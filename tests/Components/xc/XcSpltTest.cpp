@@ -1,6 +1,7 @@
 #include "Components/xc/XcSplt.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -16,7 +17,9 @@
 #include "platform/Graphics.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 #include "tests/support/ShownLook.h"
 
 namespace {
@@ -535,6 +538,69 @@ TEST_F(XcSpltDragTest, ADragWhoseCaptureIsLostEndsThere)
             Panel->Free();
         }
     DestroyWindow(Other);
+}
+
+// With the real pointer: a bar pressed whose mouse another window takes, or that the focus
+// leaves, is dragged no more, by the pointer or a later release; one slid off the panel
+// sideways ends with its release. The next drag moves the bar at once.
+TEST_F(XcSpltDragTest, ADragEndedWithoutItsReleaseByTheRealPointerLeavesTheBar)
+{
+    TPaintableSplitter* Panel = MakePanel(300, 300, 2);
+    Panel->SetOrientation(spHorzUp);
+    Form->Show();
+    TXcSplitterBarItem* Bar = Panel->Bars()->Items(0);
+    TSecondWindow Second;
+    for (const bool Instant : {false, true}) {
+        SCOPED_TRACE(Instant ? "live" : "outline");
+        Panel->SetInstantUpdate(Instant);
+        for (const TPressEnd How : AllPressEnds) {
+            SCOPED_TRACE(PressEndName(How));
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            Bar->SetPosPercent(50);
+            const int Place = Bar->Position();
+            const POINT OnBar{100, Place + 1};
+            Second.PressAndEnd(How, Panel->Handle(), OnBar, {Panel->Width() + 20, Place + 1});
+            EXPECT_FALSE(Panel->DragActive());
+            EXPECT_FALSE(Bar->Dragging());
+            MoveTo(Panel->Handle(), {100, Place - 40});
+            EXPECT_EQ(Bar->Position(), Place);
+            DragAt(Panel->Handle(), OnBar, {100, Place + 41}, [] {});
+            EXPECT_EQ(Bar->Position(), Place + 40);
+        }
+    }
+}
+
+// The listeners of a finished drag are the caller's code: one may free the panel, which the
+// rest of the release, or of the cancelled drag, then touches no more.
+TEST_F(XcSpltDragTest, APanelFreedByAListenerOfItsFinishedDragIsNotUsedAfterwards)
+{
+    enum TEnd : uint8_t { Released, ReleasedAcross, Cancelled };
+    const std::pair<const char*, TEnd> Cases[] = {{"a released drag", Released},
+                                                  {"a released drag of two bars", ReleasedAcross},
+                                                  {"a cancelled live drag", Cancelled}};
+    for (const auto& [Name, End] : Cases) {
+        SCOPED_TRACE(Name);
+        TPaintableSplitter* Panel = End == ReleasedAcross ? MakePanel(303, 203, 4) : MakeHorizontalSplit();
+        if (End == ReleasedAcross)
+            Panel->SetOrientation(spCross);
+        Panel->SetInstantUpdate(End == Cancelled);
+        Panel->HandleNeeded();
+        const HWND Window = Panel->Handle();
+        const TPoint From = End == ReleasedAcross ? TPoint{151, 101} : TPoint{100, 327};
+        const TPoint To{From.X + 20, From.Y + 20};
+        SendMessageA(Window, WM_LBUTTONDOWN, MK_LBUTTON, At(From));
+        SendMessageA(Window, WM_MOUSEMOVE, MK_LBUTTON, At(To));
+        {
+            TFreedMemoryWatch Watch;
+            Panel->OnSplitChange = FreeingHandler(Panel);
+            if (End == Cancelled)
+                SendMessageA(Window, WM_CANCELMODE, 0, 0);
+            else
+                SendMessageA(Window, WM_LBUTTONUP, 0, At(To));
+        }
+        EXPECT_EQ(Panel, nullptr);
+        ReleaseCapture();
+    }
 }
 
 TEST_F(XcSpltDragTest, LimitsAtTheEndsOfTheirTypeHoldTheBarWithoutOverflow)

@@ -22,7 +22,9 @@
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/Menus.h"
 #include "platform/ui/DragDrop.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/SecondWindow.h"
 
 namespace {
 
@@ -304,6 +306,80 @@ TEST_F(ChanViewFrameTest, ADragOfTheViewCarriesItsCollectionToTheDropTarget)
     Frame->View->MouseUpAt(mbLeft, TShiftState{}, 16, 10);
     EXPECT_EQ(Received, Log);
     EXPECT_EQ(ActiveDragObject(), nullptr);
+}
+
+// With the real pointer: a press on the view that another window's capture, a slide off it
+// or a focus change ended selects no channel at a later release; a right press fades no
+// level and leaves the pointer shown and the mouse free. The next click selects.
+TEST_F(ChanViewFrameTest, APressEndedWithoutItsReleaseByTheRealPointerSelectsAndFadesNothing)
+{
+    TChannelview* View = Frame->View;
+    const POINT OnCell{10, 10};
+    const uint16_t Channel = View->ChannelAtPoint(OnCell.x, OnCell.y, false);
+    ASSERT_NE(Channel, 0);
+    // The next click goes to another cell: one on the cell pressed would make the next press a
+    // double click.
+    const POINT OnOther{OnCell.x, OnCell.y + View->CellH()};
+    const uint16_t Other = View->ChannelAtPoint(OnOther.x, OnOther.y, false);
+    ASSERT_NE(Other, Channel);
+    // A right release the view hears shows its menu; the test's menus close at once.
+    SetPopupMenuTracker([](TPopupMenu*, TPoint) -> TMenuItem* { return nullptr; });
+    TSecondWindow Second;
+    for (const TMouseButton Button : {mbLeft, mbRight}) {
+        SCOPED_TRACE(Button == mbLeft ? "left" : "right");
+        for (const TPressEnd How : AllPressEnds) {
+            SCOPED_TRACE(PressEndName(How));
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            Log->ClearSelection();
+            Log->Commands.clear();
+            Second.PressAndEnd(How, View->Handle(), OnCell, {OnCell.x, View->Height() + 40}, Button);
+            if (ActiveDragObject())
+                DragDone(false);
+            EXPECT_FALSE(Log->Contains(Channel));
+            EXPECT_FALSE(View->Captured());
+            EXPECT_EQ(Mouse->Capture(), nullptr);
+            if (Button == mbRight && How != TPressEnd::SlidOff) {
+                EXPECT_TRUE(Log->Commands.empty());
+            }
+            MoveTo(View->Handle(), OnOther);
+            EXPECT_FALSE(View->Captured());
+            ClickAt(View->Handle(), OnOther);
+            EXPECT_TRUE(Log->Contains(Other));
+        }
+    }
+    SetPopupMenuTracker(nullptr);
+}
+
+// With the real pointer: a fade of the levels by the right button whose mouse another window
+// took and kept ends; the next right click on the view shows its menu at once.
+TEST_F(ChanViewFrameTest, AFadeWhoseMouseAnotherWindowKeptLeavesTheNextRightClickItsMenu)
+{
+    TChannelview* View = Frame->View;
+    int Menus = 0;
+    SetPopupMenuTracker([&Menus](TPopupMenu*, TPoint) -> TMenuItem* {
+        ++Menus;
+        return nullptr;
+    });
+    // A right click on the view that fades nothing shows the menu of the frame under it.
+    Frame->SetPopupMenu(Frame->LevelMenu);
+    TSecondWindow Second;
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    const POINT At{10, 10};
+    RightClickAt(View->Handle(), {At.x, At.y + 2 * View->CellH()});
+    ASSERT_EQ(Menus, 1);
+    Menus = 0;
+    PressAt(View->Handle(), At, mbRight);
+    for (int Y = At.y + 4; Y <= At.y + 16; Y += 4)
+        MoveTo(View->Handle(), {At.x, Y});
+    ASSERT_TRUE(View->Captured());
+    Second.TakeCapture();
+    ReleaseButton(mbRight);
+    Second.LetCaptureGo();
+    EXPECT_FALSE(View->Captured());
+    EXPECT_EQ(Menus, 0);
+    RightClickAt(View->Handle(), {At.x, At.y + View->CellH()});
+    EXPECT_EQ(Menus, 1);
+    SetPopupMenuTracker(nullptr);
 }
 
 TEST_F(ChanViewFrameTest, MonitorModeRefreshesTheLevelsEvery100Milliseconds)

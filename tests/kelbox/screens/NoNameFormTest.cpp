@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,6 +156,44 @@ TEST_F(NoNameWindows, AWindowBuiltToDockStartsDockable)
     EXPECT_TRUE(Docking->Dockable());
     EXPECT_EQ(Docking->DragKind(), dkDock);
     EXPECT_TRUE(GetMenuState(GetSystemMenu(Docking->Handle(), FALSE), SC_Dockable, MF_BYCOMMAND) & MF_CHECKED);
+}
+
+// A window made again, as docking and floating the window makes it, keeps both switches in
+// its system menu with their marks.
+TEST_F(NoNameWindows, AWindowMadeAgainKeepsItsSystemMenuSwitches)
+{
+    auto* Host = New<TForm>(Application);
+    Host->SetBounds(40, 50, 400, 300);
+    auto* Site = New<TPanel>(Host);
+    Site->SetBounds(20, 30, 300, 200);
+    Site->SetDockSite(true);
+    Site->SetParent(Host);
+    Host->Show();
+    Window->SetStayOnTop(true);
+    Window->SetDockable(true);
+    const struct {
+        const char* Name;
+        std::function<void()> MakeAgain;
+    } Cases[] = {
+        {"made again", [this] { Window->RecreateWnd(); }},
+        {"docked and floated",
+         [&] {
+             Window->ManualDock(Site);
+             Window->ManualFloat(TRect(10, 10, 210, 210));
+         }},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        C.MakeAgain();
+        Window->HandleNeeded();
+        const std::vector<UINT> Ids = MenuCommands();
+        EXPECT_EQ(Count(Ids, SC_StayOnTop), 1);
+        EXPECT_EQ(Count(Ids, SC_Dockable), 1);
+        EXPECT_TRUE(Checked(SC_StayOnTop));
+        EXPECT_TRUE(Checked(SC_Dockable));
+    }
+    Window.reset();
+    Host->Free();
 }
 
 TEST_F(NoNameWindows, AnswerTheirWindowCommands)

@@ -6,6 +6,8 @@
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
 #include "tests/platform/StdCtrlsFixture.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 
 namespace {
 TColor Rgb(TColor Color)
@@ -239,6 +241,38 @@ TEST(ExtCtrls, SplitterResizesTheControlBeforeIt)
     Splitter->OnCanResize = [](TObject*, int& NewSize, bool& Accept) { Accept = NewSize < 200; };
     DragWithMouse(Splitter, {1, 50}, {-20, 50});
     EXPECT_EQ(Left->Width(), 300 - 3 - 30);
+    Form->Free();
+}
+
+// A drag whose mouse another window takes, or that the focus leaves, ends where it stands:
+// no size follows from a later release and OnMoved stays silent. One slid off and let go
+// is a drag that ends with its release.
+TEST(ExtCtrls, ASplitterPressEndedWithoutItsReleaseResizesNothing)
+{
+    TForm* Form = MakeForm(300, 100);
+    auto* Left = Place<TPanel>(Form, 0, 0, 100, 100, "Left");
+    Left->SetAlign(alLeft);
+    auto* Splitter = Place<TSplitter>(Form, 100, 0, 3, 100);
+    Splitter->SetAlign(alLeft);
+    int Moves = 0;
+    Splitter->OnMoved = [&Moves](TObject*) { ++Moves; };
+    Form->Show();
+    TSecondWindow Second;
+    for (const TResizeStyle Style : {rsPattern, rsUpdate}) {
+        SCOPED_TRACE(Style == rsPattern ? "pattern" : "update");
+        Splitter->SetResizeStyle(Style);
+        for (const TPressEnd How : AllPressEnds) {
+            SCOPED_TRACE(PressEndName(How));
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            Left->SetWidth(100);
+            Moves = 0;
+            Second.PressAndEnd(How, Form->Handle(), {101, 50}, {141, 50});
+            const bool Dragged = How == TPressEnd::SlidOff;
+            EXPECT_EQ(Left->Width(), Dragged ? 140 : 100);
+            EXPECT_EQ(Moves, Dragged ? 1 : 0);
+            EXPECT_EQ(Splitter->ResizedControl(), nullptr);
+        }
+    }
     Form->Free();
 }
 

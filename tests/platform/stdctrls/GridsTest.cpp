@@ -7,6 +7,7 @@
 #include "tests/platform/ControlsFixture.h"
 #include "tests/platform/StdCtrlsFixture.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 
 namespace {
 // The predefined-boxes grid: four columns, a header row, whole rows selected.
@@ -140,6 +141,31 @@ TEST(Grids, DragingAHeaderEdgeSizesTheColumn)
     SendMessageA(Grid->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(Edge + 30, 5));
     SendMessageA(Grid->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(Edge + 30, 5));
     EXPECT_EQ(Grid->ColWidths(1), 94);
+    Form->Free();
+}
+
+// A column sizing whose mouse another window takes, or that the focus leaves, ends: the
+// pointer moved afterwards with no button held sizes nothing. Slid off the grid and let go
+// there, it sizes to the place of the release.
+TEST(Grids, AColumnSizingEndedWithoutItsReleaseFollowsThePointerNoMore)
+{
+    TForm* Form = MakeForm(320, 160);
+    TStringGrid* Grid = BoxGrid(Form);
+    Form->Show();
+    const int Width = Grid->ColWidths(1);
+    const int Edge = Grid->CellRect(1, 0).Right;
+    const POINT Off{Grid->Width() + 10, 5};
+    TSecondWindow Second;
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Grid->SetColWidths(1, Width);
+        Second.PressAndEnd(How, Grid->Handle(), {Edge, 5}, Off);
+        const int Sized = How == TPressEnd::SlidOff ? Width + Off.x - Edge : Width;
+        EXPECT_EQ(Grid->ColWidths(1), Sized);
+        MoveTo(Grid->Handle(), {Edge + 40, 60});
+        EXPECT_EQ(Grid->ColWidths(1), Sized);
+    }
     Form->Free();
 }
 

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/Application.h"
+#include "platform/ControlMessages.h"
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/InputEvents.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/SecondWindow.h"
 
 namespace {
 struct TExpectedBounds {
@@ -432,6 +438,35 @@ TEST(Controls, TheMouseOfAWindowGoesToTheWindowlessChildUnderIt)
     Form->Free();
 }
 
+// A press that another window's capture, a slide off the control or a focus change ended
+// clicks nothing at a later release, and the next click clicks at once; a windowless control
+// hears that it lost the mouse its window held for it.
+TEST(Controls, APressEndedWithoutItsReleaseClicksNothing)
+{
+    TForm* Form = MakeForm(200, 120);
+    auto* Box = Place<TTestBox>(Form, 20, 20, 40, 30);
+    auto* Shape = Place<TTestShape>(Form, 100, 20, 40, 30);
+    Form->Show();
+    TSecondWindow Second;
+    for (TControl* Control : {static_cast<TControl*>(Box), static_cast<TControl*>(Shape)}) {
+        SCOPED_TRACE(Control == Box ? "windowed" : "windowless");
+        int Clicks = 0;
+        Control->OnClick = [&](TObject*) { ++Clicks; };
+        const POINT Press{Control->Left() + 5, Control->Top() + 5};
+        for (const TPressEnd How : AllPressEnds) {
+            SCOPED_TRACE(PressEndName(How));
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            Clicks = 0;
+            Second.PressAndEnd(How, Form->Handle(), Press, {180, 100});
+            EXPECT_EQ(Clicks, 0);
+            EXPECT_FALSE(Control->MouseCapture());
+            ClickAt(Form->Handle(), Press);
+            EXPECT_EQ(Clicks, 1);
+        }
+    }
+    Form->Free();
+}
+
 TEST(Controls, AQuickSecondClickIsADoubleClickOnlyForAControlThatTakesThem)
 {
     // What the system sends for two quick clicks: the second press comes as a double click.
@@ -483,6 +518,81 @@ TEST(Controls, AQuickSecondClickIsADoubleClickOnlyForAControlThatTakesThem)
         }
         EXPECT_EQ(Log, Case.Log);
         Form->Free();
+    }
+}
+
+// Every event of the mouse and the keys runs the caller's code, which may free the control:
+// nothing of it is touched afterwards, windowed or windowless.
+TEST(Controls, AControlFreedByAHandlerOfItsMouseOrKeysIsNotUsedAfterwards)
+{
+    enum TEvent : uint8_t { Press, Release, Click, DoubleClick, Wheel, ContextPopup, KeyDown, KeyPress, KeyUp };
+    struct TCase {
+        const char* Name;
+        TEvent Event;
+        std::vector<UINT> Messages;
+    };
+    const TCase Cases[] = {
+        {"the press", Press, {WM_LBUTTONDOWN, WM_LBUTTONUP}},
+        {"the release", Release, {WM_LBUTTONDOWN, WM_LBUTTONUP}},
+        {"the click", Click, {WM_LBUTTONDOWN, WM_LBUTTONUP}},
+        {"the double click", DoubleClick, {WM_LBUTTONDBLCLK, WM_LBUTTONUP}},
+        {"the wheel", Wheel, {WM_MOUSEWHEEL}},
+        {"the context menu request", ContextPopup, {WM_CONTEXTMENU}},
+        {"the key going down", KeyDown, {WM_KEYDOWN}},
+        {"the key's character", KeyPress, {WM_CHAR}},
+        {"the key coming up", KeyUp, {WM_KEYUP}},
+    };
+    for (const bool Windowed : {true, false}) {
+        for (const TCase& Case : Cases) {
+            // Only a window hears keys.
+            if (!Windowed && (Case.Event == KeyDown || Case.Event == KeyPress || Case.Event == KeyUp))
+                continue;
+            SCOPED_TRACE(testing::Message() << Case.Name << (Windowed ? ", windowed" : ", windowless"));
+            TForm* Form = MakeForm(200, 120);
+            TControl* Control = Windowed ? static_cast<TControl*>(Place<TTestBox>(Form, 20, 20, 40, 30))
+                                         : Place<TTestShape>(Form, 20, 20, 40, 30);
+            Control->SetControlStyle(Control->ControlStyle() + TControlStyle{csClickEvents, csDoubleClicks});
+            Form->Show();
+            HWND Wnd = Windowed ? static_cast<TWinControl*>(Control)->Handle() : Form->Handle();
+            const TPoint Client = Windowed ? TPoint{5, 5} : TPoint{25, 25};
+            {
+                TFreedMemoryWatch Watch;
+                auto* Keyed = static_cast<TWinControl*>(Control);
+                switch (Case.Event) {
+                case Press: Control->OnMouseDown = FreeingHandler(Control); break;
+                case Release: Control->OnMouseUp = FreeingHandler(Control); break;
+                case Click: Control->OnClick = FreeingHandler(Control); break;
+                case DoubleClick: Control->OnDblClick = FreeingHandler(Control); break;
+                case Wheel: Control->OnMouseWheel = FreeingHandler(Control); break;
+                case ContextPopup: Control->OnContextPopup = FreeingHandler(Control); break;
+                case KeyDown: Keyed->OnKeyDown = FreeingHandler(Control); break;
+                case KeyPress: Keyed->OnKeyPress = FreeingHandler(Control); break;
+                case KeyUp: Keyed->OnKeyUp = FreeingHandler(Control); break;
+                }
+                for (UINT Msg : Case.Messages) {
+                    switch (Msg) {
+                    case WM_MOUSEWHEEL:
+                    case WM_CONTEXTMENU: {
+                        // Both come with a screen position; the form hands the wheel on as CM_MOUSEWHEEL.
+                        POINT Screen{Client.X, Client.Y};
+                        ClientToScreen(Wnd, &Screen);
+                        if (Msg == WM_MOUSEWHEEL)
+                            Control->Perform(CM_MOUSEWHEEL, MouseWheelWParam({}, -WHEEL_DELTA),
+                                             MAKELPARAM(Screen.x, Screen.y));
+                        else
+                            SendMessageA(Wnd, Msg, WPARAM(Wnd), MAKELPARAM(Screen.x, Screen.y));
+                        break;
+                    }
+                    case WM_KEYDOWN:
+                    case WM_CHAR:
+                    case WM_KEYUP: SendMessageA(Wnd, Msg, Msg == WM_CHAR ? 'a' : 'A', 1); break;
+                    default: SendMessageA(Wnd, Msg, Msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, PointToLParam(Client));
+                    }
+                }
+            }
+            EXPECT_EQ(Control, nullptr);
+            Form->Free();
+        }
     }
 }
 

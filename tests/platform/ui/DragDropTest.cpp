@@ -8,6 +8,8 @@
 #include "platform/ImageList.h"
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 
 namespace {
 TPoint CentreOnScreen(TControl* Control)
@@ -106,6 +108,30 @@ TEST_F(DragDropTest, APendingDragStartsOnlyBeyondTheThreshold)
     DragTo(CentreOnScreen(Target));
     EXPECT_TRUE(DragStarted());
     EXPECT_EQ(Log.front(), "over enter 30,20");
+}
+
+// A drag pressed on its control whose mouse another window takes, or that the focus leaves,
+// ends with no drop; one slid onto the target and let go there drops. The next drag drops.
+TEST_F(DragDropTest, ADragWhoseMouseIsTakenAwayDropsNothing)
+{
+    Source->SetDragMode(dmAutomatic);
+    auto Drops = [this] {
+        return std::count_if(Log.begin(), Log.end(), [](const std::string& S) { return S.starts_with("drop"); });
+    };
+    const POINT OnSource{40, 30};
+    const POINT OnTarget{180, 30};
+    TSecondWindow Second;
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Log.clear();
+        Second.PressAndEnd(How, Form->Handle(), OnSource, OnTarget);
+        EXPECT_EQ(Drops(), How == TPressEnd::SlidOff ? 1 : 0);
+        EXPECT_EQ(ActiveDragObject(), nullptr);
+        Log.clear();
+        DragAt(Form->Handle(), OnSource, OnTarget, [] {});
+        EXPECT_EQ(Drops(), 1);
+    }
 }
 
 TEST_F(DragDropTest, AWindowlessControlIsATargetOfItsOwn)

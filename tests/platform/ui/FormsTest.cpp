@@ -7,6 +7,7 @@
 #include "platform/Application.h"
 #include "platform/CommandLine.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -181,6 +182,52 @@ TEST(Forms, CloseDoesWhatOnCloseDecides)
         if (!Freed)
             Form->Free();
     }
+}
+
+// The close event and the short-cut event are the caller's code: a handler that frees the
+// form instead of asking for it leaves nothing of the form in use.
+TEST(Forms, AFormFreedByItsCloseOrShortCutHandlerIsNotUsedAfterwards)
+{
+    for (const bool ByShortCut : {false, true}) {
+        SCOPED_TRACE(ByShortCut ? "the short-cut event" : "the close event");
+        TForm* Form = MakeForm(100, 60);
+        Form->Show();
+        {
+            TFreedMemoryWatch Watch;
+            if (ByShortCut) {
+                Form->OnShortCut = FreeingHandler(Form);
+                Form->Perform(CN_KEYDOWN, 'A', 0);
+            } else {
+                Form->OnClose = FreeingHandler(Form);
+                Form->Close();
+            }
+        }
+        EXPECT_EQ(Form, nullptr);
+    }
+}
+
+// The modal loop carries out what waits, a posted release of the form's owner too: a form
+// freed in its own loop answers Cancel, is touched no more, and the other windows come back.
+TEST(Forms, AModalFormFreedInItsOwnLoopAnswersCancelAndGivesTheOtherWindowsBack)
+{
+    TForm* Other = MakeForm(100, 60);
+    Other->Show();
+    TForm* Owner = MakeForm(100, 60);
+    auto* Modal = New<TForm>(Owner);
+    int Answer = mrNone;
+    {
+        TFreedMemoryWatch Watch;
+        ScriptedDialogs().AnswerShowModal([&](TObject*) {
+            EXPECT_FALSE(IsWindowEnabled(Other->Handle()));
+            FreeAndNil(Owner);
+            return mrOk;
+        });
+        Answer = Modal->ShowModal();
+    }
+    EXPECT_EQ(Owner, nullptr);
+    EXPECT_EQ(Answer, mrCancel);
+    EXPECT_TRUE(IsWindowEnabled(Other->Handle()));
+    Other->Free();
 }
 
 TEST(Forms, TheBorderStyleMakesTheWindowStyle)

@@ -422,3 +422,21 @@ TEST(kCoolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
         EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Bar, true), "");
     }
 }
+
+// The platform's visual style stays off for a skinned bar, also in a window made again: the
+// skin paints the bar and its bands' headers.
+TEST(kCoolBar, ASkinnedBarKeepsThePlatformsVisualStyleOffInAWindowMadeAgain)
+{
+    ASSERT_TRUE(ThemesInUse()) << "the system's visual styles are needed to see them switched off";
+    TOneSectionSkin Skin("TOOLBAR");
+    Skin.Manager->SkinData()->Active = true;
+    TCoolBarOnForm Fixture;
+    TkCoolBar* Bar = Fixture.Bar;
+    ASSERT_TRUE(Bar->SkinData()->Skinned());
+    Command(Bar, SMC_SETNEWSKIN, Skin.Param());
+    const auto Themed = [Bar] { return VisualStyleOn(Bar->Handle(), "Rebar"); };
+    ASSERT_FALSE(Themed()) << "the window the skin came to";
+    Bar->RecreateWnd();
+    Pump();
+    EXPECT_FALSE(Themed()) << "the window made again";
+}

@@ -21,6 +21,8 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 #include "tests/support/StubThemes.h"
 
 namespace {
@@ -385,6 +387,16 @@ void AddCloseSection(TkSkinManager* Manager)
     Close.Color = CloseNormal;
     Close.HotColor = CloseHot;
     Manager->Sections().push_back(Close);
+}
+
+// The pages skinned with close buttons of the "CLOSEBTN" section, as the screen shows them.
+void ShowSkinnedCloseButtons(TkPageControl* Pages, const TPageSkin& Skin)
+{
+    Command(Pages, SMC_REFRESH, Skin.Param());
+    Pages->SetCloseBtnSkin("CLOSEBTN");
+    Pages->SetShowCloseBtns(true);
+    ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+    ScreenImage(Pages->Handle());
 }
 
 // The leftmost column of the red "X" on a skinned close button, as the screen shows it;
@@ -1033,11 +1045,7 @@ TEST(kPageControl, ASkinnedCloseButtonLooksPressedOnlyWhilePressed)
     AddCloseSection(Skin.Manager);
     TPagesOnForm Fixture;
     TkPageControl* Pages = Fixture.Pages;
-    Command(Pages, SMC_REFRESH, Skin.Param());
-    Pages->SetCloseBtnSkin("CLOSEBTN");
-    Pages->SetShowCloseBtns(true);
-    ASSERT_TRUE(Pages->SkinData()->Skinned(true));
-    ScreenImage(Pages->Handle());
+    ShowSkinnedCloseButtons(Pages, Skin);
     const TRect Active = Pages->CloseBtnRect(0);
     const TPoint Corner{Active.Left + 1, Active.Top + 1};
     const TPoint Elsewhere{Pages->TabRect(2).Left + 3, Pages->TabRect(2).Top + 3};
@@ -1154,11 +1162,7 @@ TEST(kPageControl, OnlyAReleaseOnTheSkinnedCloseButtonPressedClosesItsPage)
         SCOPED_TRACE(C.Name);
         TPagesOnForm Fixture;
         TkPageControl* Pages = Fixture.Pages;
-        Command(Pages, SMC_REFRESH, Skin.Param());
-        Pages->SetCloseBtnSkin("CLOSEBTN");
-        Pages->SetShowCloseBtns(true);
-        ASSERT_TRUE(Pages->SkinData()->Skinned(true));
-        ScreenImage(Pages->Handle());
+        ShowSkinnedCloseButtons(Pages, Skin);
         auto On = [Pages](int Page) {
             const TRect B = Page >= 0 ? Pages->CloseBtnRect(Page) : Pages->TabRect(2);
             return TPoint{B.Left + 1, B.Top + 1};
@@ -1181,6 +1185,38 @@ TEST(kPageControl, OnlyAReleaseOnTheSkinnedCloseButtonPressedClosesItsPage)
         MoveMouse(Pages, On(1));
         SendMessageA(Pages->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(On(1).X, On(1).Y));
         EXPECT_EQ(Closes, C.Closes);
+        Command(Pages, SMC_REMOVESKIN, Skin.Param());
+    }
+}
+
+// A press on a skinned close button that another window's capture, a slide off the control
+// or a focus change ended closes nothing at a later release and shows unpressed; the next
+// click closes at once.
+TEST(kPageControl, ASkinnedCloseButtonPressEndedWithoutItsReleaseClosesNothing)
+{
+    TPageSkin Skin;
+    AddCloseSection(Skin.Manager);
+    TSecondWindow Second;
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        TPagesOnForm Fixture;
+        TkPageControl* Pages = Fixture.Pages;
+        ShowSkinnedCloseButtons(Pages, Skin);
+        const TRect Button = Pages->CloseBtnRect(1);
+        const int Unpressed = LeftOfTheX(Pages, Button);
+        int Closes = 0;
+        Pages->OnCloseBtnClick = [&Closes](TComponent*, int, bool& CanClose, TskCloseAction&) {
+            ++Closes;
+            CanClose = false;
+        };
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        const POINT Press{Button.Left + 1, Button.Top + 1};
+        Second.PressAndEnd(How, Pages->Handle(), Press, {-5, 100});
+        EXPECT_EQ(Closes, 0);
+        EXPECT_FALSE(CloseBtnPressed);
+        EXPECT_EQ(LeftOfTheX(Pages, Button), Unpressed);
+        ClickAt(Pages->Handle(), Press);
+        EXPECT_EQ(Closes, 1);
         Command(Pages, SMC_REMOVESKIN, Skin.Param());
     }
 }

@@ -21,6 +21,7 @@
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 
 namespace {
 // A vertical bar of 20 x 132 with a range of 0 .. 100 and no page.
@@ -441,6 +442,30 @@ TEST(kScrollBar, APressThatLosesTheMouseEndsAsAReleaseAwayFromTheBarWould)
             EXPECT_EQ(F.Scrolls.back().Code, scEndScroll);
             EXPECT_EQ(Bar->Position(), Pressed);
         }
+}
+
+// With the real pointer: an arrow pressed whose mouse another window takes, that the focus
+// leaves or that is slid off the bar steps once, at the press, shows unpressed and gives
+// the hints back; the next click steps once more.
+TEST(kScrollBar, AnArrowPressEndedWithoutItsReleaseByTheRealPointerStepsOnce)
+{
+    TScrollSkin Skin;
+    TScrollBarOnForm Fixture;
+    TkScrollBar* Bar = Fixture.Bar;
+    const POINT OnArrow{10, 132 - GetSystemMetrics(SM_CYVSCROLL) / 2};
+    TSecondWindow Second;
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        Bar->SetPosition(50);
+        Second.PressAndEnd(How, Bar->Handle(), OnArrow, {60, OnArrow.y});
+        EXPECT_EQ(Bar->Position(), 51);
+        EXPECT_NE(Bar->PartState(spBtn2), 2);
+        EXPECT_EQ(Bar->RepeatTimer(), nullptr);
+        EXPECT_TRUE(Application->ShowHint());
+        ClickAt(Bar->Handle(), OnArrow);
+        EXPECT_EQ(Bar->Position(), 52);
+    }
 }
 
 // The skinned bar keeps the platform bar's keys: each scrolls it as it scrolls the plain bar,

@@ -13,6 +13,8 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 
 namespace {
 // A 20 x 40 vertical or 40 x 20 horizontal up-down over 0 .. 100.
@@ -158,6 +160,28 @@ TEST(kUpDown, APressThatNeverGetsItsReleaseEnds)
         Fixture.Hover(Fixture.On(false));
         EXPECT_EQ(U->HotButton(), uhSecond);
     }
+}
+
+// With the real pointer: a press that another window's capture, a slide off the control or
+// a focus change ended leaves no button pressed; a later click presses and lets go again.
+TEST(kUpDown, APressEndedWithoutItsReleaseByTheRealPointerLeavesNoButtonPressed)
+{
+    TUpDownOnForm Fixture(udVertical);
+    TkUpDown* U = Fixture.UpDown;
+    const TPoint First = Fixture.On(true);
+    const POINT Press{First.X, First.Y};
+    TSecondWindow Second;
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        Second.PressAndEnd(How, U->Handle(), Press, {60, Press.y});
+        EXPECT_FALSE(U->UpDownPressed());
+        EXPECT_NE(U->HotButton(), uhFirstPressed);
+        ClickAt(U->Handle(), Press);
+        EXPECT_FALSE(U->UpDownPressed());
+    }
+    // The pointer leaves, so that no later test finds a button hot.
+    MoveTo(Fixture.Form->Handle(), {100, 70});
 }
 
 TEST(kUpDown, AnswersTheSkinCommandsOnItsPlainPath)

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Components/skins/core/kMessages.h"
@@ -14,7 +16,10 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/InputEvents.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 
 namespace {
 // A shown form with the check box "Use DHCP" and an edit that holds the focus.
@@ -127,6 +132,50 @@ TEST(kCheckBox, ClicksAndTheSpaceBarStepThroughTheStates)
     PostMessageA(Box->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(6, 6));
     Pump();
     EXPECT_FALSE(Box->Pressed());
+}
+
+// The click (by the mouse or the space bar) and the focus's coming and going are the
+// caller's code: a handler may free the box, which is then touched no more; plain and
+// skinned.
+TEST(kCheckBox, ABoxFreedByItsClickOrItsFocusIsNotUsedAfterwards)
+{
+    enum TFreedBy : uint8_t { ByClick, BySpace, ByEnter, ByExit };
+    const std::pair<const char*, TFreedBy> Events[] = {{"a click", ByClick},
+                                                       {"a click by the space bar", BySpace},
+                                                       {"the focus coming with a press", ByEnter},
+                                                       {"the focus leaving", ByExit}};
+    for (const bool Skinned : {false, true}) {
+        for (const auto& [Name, FreedBy] : Events) {
+            SCOPED_TRACE(testing::Message() << Name << (Skinned ? ", skinned" : ", plain"));
+            std::optional<skinlook::TSkinnedLook> Skin;
+            if (Skinned)
+                Skin.emplace();
+            TBoxOnForm Fixture;
+            TkCheckBox* Box = Fixture.Box;
+            ASSERT_EQ(Box->SkinData()->Skinned(), Skinned);
+            HWND Wnd = Box->Handle();
+            if (FreedBy == BySpace || FreedBy == ByExit)
+                Box->SetFocus();
+            {
+                TFreedMemoryWatch Watch;
+                switch (FreedBy) {
+                case ByClick:
+                case BySpace: Box->OnClick = FreeingHandler(Box); break;
+                case ByEnter: Box->OnEnter = FreeingHandler(Box); break;
+                case ByExit: Box->OnExit = FreeingHandler(Box); break;
+                }
+                switch (FreedBy) {
+                case BySpace:
+                    SendMessageA(Wnd, WM_KEYDOWN, VK_SPACE, 1);
+                    SendMessageA(Wnd, WM_KEYUP, VK_SPACE, static_cast<LPARAM>(0xC0000001));
+                    break;
+                case ByExit: Fixture.Other->SetFocus(); break;
+                default: Click(Wnd, 6, 6);
+                }
+            }
+            EXPECT_EQ(Box, nullptr);
+        }
+    }
 }
 
 TEST(kCheckBox, AReadOnlyBoxCannotBeToggledByTheUser)
@@ -517,6 +566,33 @@ TEST(kCheckBox, EveryPrintShowsWhatTheScreenShowsInEachState)
     }
 }
 
+// With the real pointer: a press that another window's capture, a slide off the box or a
+// focus change ended toggles nothing, plain or skinned; the next click toggles at once.
+TEST(kCheckBox, APressEndedWithoutItsReleaseByTheRealPointerTogglesNothing)
+{
+    TSecondWindow Second;
+    for (const bool Skinned : {false, true}) {
+        SCOPED_TRACE(Skinned ? "skinned" : "plain");
+        std::optional<skinlook::TSkinnedLook> Skin;
+        if (Skinned)
+            Skin.emplace();
+        TBoxOnForm Fixture;
+        ASSERT_EQ(Fixture.Box->SkinData()->Skinned(), Skinned);
+        const POINT Press{6, Fixture.Box->Height() / 2};
+        for (const TPressEnd How : AllPressEnds) {
+            SCOPED_TRACE(PressEndName(How));
+            ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+            Fixture.Box->SetState(cbUnchecked);
+            Fixture.Clicks.clear();
+            Second.PressAndEnd(How, Fixture.Box->Handle(), Press, {Press.x, 40});
+            EXPECT_EQ(Fixture.Box->State(), cbUnchecked);
+            EXPECT_TRUE(Fixture.Clicks.empty());
+            ClickAt(Fixture.Box->Handle(), Press);
+            EXPECT_EQ(Fixture.Box->State(), cbChecked);
+        }
+    }
+}
+
 // The skinned box's key and mouse events carry the modifier keys and buttons of their
 // messages, as the plain box's do.
 TEST(kCheckBox, ItsKeyAndMouseEventsCarryTheModifiersOfTheirMessagesSkinnedOrNot)
@@ -607,4 +683,23 @@ TEST(kCheckBox, ASkinnedBoxSwitchesItsVisualStyleOffAtAChangeOfItsUIState)
     Pump();
     EXPECT_GT(Box->ThemeChanges, Before);
     Form->Free();
+}
+
+// A skinned box keeps the platform's visual style off in a window made again, and its state.
+TEST(kCheckBox, ASkinnedBoxKeepsThePlatformsVisualStyleOffInAWindowMadeAgain)
+{
+    ASSERT_TRUE(ThemesInUse()) << "the system's visual styles are needed to see them switched off";
+    skinlook::TSkinnedLook Skin;
+    TBoxOnForm Fixture;
+    TkCheckBox* Box = Fixture.Box;
+    ASSERT_TRUE(Box->SkinData()->Skinned());
+    Box->SetChecked(true);
+    SendMessageA(Box->Handle(), WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    Pump();
+    const auto Themed = [Box] { return VisualStyleOn(Box->Handle(), "Button"); };
+    ASSERT_FALSE(Themed()) << "the first window";
+    Box->RecreateWnd();
+    Pump();
+    EXPECT_FALSE(Themed()) << "the window made again";
+    EXPECT_TRUE(Box->Checked());
 }

@@ -21,6 +21,10 @@
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/TestPngFiles.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/PrintedPixels.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 
 namespace {
 using skinframe::FormColor;
@@ -533,6 +537,30 @@ TEST(SkinProviderFrame, APressOnCloseActsOnlyWhenItsReleaseFollows)
     EXPECT_EQ(Provider->CaptionButton(HTCLOSE)->Look, 0);
 }
 
+// With the real pointer: a press on the skinned close button that another window's capture,
+// a slide off the button or a focus change ended sends no command and leaves the button
+// unpressed; the next click closes.
+TEST(SkinProviderFrame, ACloseButtonPressEndedWithoutItsReleaseByTheRealPointerSendsNothing)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    HWND Wnd = Fixture.Form->Handle();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    const TPoint Centre = Fixture.Centre(Provider->CaptionButton(HTCLOSE)->Bounds);
+    const POINT OnClose = FramePointToClient(Wnd, {Centre.X, Centre.Y});
+    TSecondWindow Second;
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        ASSERT_TRUE(BringToFront(Wnd));
+        Fixture.Form->SysCommands.clear();
+        Second.PressAndEnd(How, Wnd, OnClose, {OnClose.x - 80, OnClose.y + 80});
+        EXPECT_TRUE(Fixture.Form->SysCommands.empty());
+        EXPECT_NE(Provider->CaptionButton(HTCLOSE)->Look, 2);
+        ClickAt(Wnd, OnClose);
+        EXPECT_EQ(Fixture.Form->SysCommands, std::vector<uintptr_t>{SC_CLOSE});
+    }
+}
+
 TEST(SkinProviderFrame, PressingMaximiseThatCannotActShowsNoPressedLook)
 {
     TFrameFixture Fixture;
@@ -822,6 +850,37 @@ TEST(SkinProviderFrame, AnOutlineWhoseCaptureIsLostIsCancelledAndMovesNothing)
         EXPECT_EQ(After.left, Before.left);
         EXPECT_EQ(After.top, Before.top);
         ReleaseCapture();
+    }
+}
+
+// With the real pointer: an outline drag that another window's capture or a focus change
+// ended moves nothing, at its release or later; one slid and let go moves the window there.
+TEST(SkinProviderFrame, AnOutlineDragEndedWithoutItsReleaseByTheRealPointerMovesNothing)
+{
+    TFrameFixture Fixture;
+    Fixture.Form->Provider->SetResizeMode(rmBorder);
+    Fixture.Show();
+    HWND Wnd = Fixture.Form->Handle();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    const TPoint Close = Fixture.Centre(Provider->CaptionButton(HTCLOSE)->Bounds);
+    const POINT OnCaption = FramePointToClient(Wnd, {60, Close.Y});
+    const POINT Off{OnCaption.x + 30, OnCaption.y + 20};
+    TSecondWindow Second;
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        ASSERT_TRUE(BringToFront(Wnd));
+        RECT Before{};
+        GetWindowRect(Wnd, &Before);
+        Second.PressAndEnd(How, Wnd, OnCaption, Off);
+        EXPECT_FALSE(Provider->OutlineActive());
+        EXPECT_NE(GetCapture(), Wnd);
+        const bool Moved = How == TPressEnd::SlidOff;
+        RECT After{};
+        GetWindowRect(Wnd, &After);
+        EXPECT_EQ(After.left, Before.left + (Moved ? 30 : 0));
+        EXPECT_EQ(After.top, Before.top + (Moved ? 20 : 0));
+        if (Moved)
+            MoveWindow(Wnd, Before.left, Before.top, Before.right - Before.left, Before.bottom - Before.top, TRUE);
     }
 }
 
@@ -1732,3 +1791,45 @@ TEST(SkinProviderFrame, AFormWhoseSectionTheSkinLacksIsDrawnByTheSystemUntilItNa
     }
 }
 }  // namespace
+
+// A skinned form prints its skinned frame, caption and client as the screen shows them, in
+// each of its states.
+TEST(SkinProviderFrame, EveryPrintShowsWhatTheScreenShowsInEveryState)
+{
+    enum TState { Active, Inactive, Scrolled, Painting, WithChild, RightToLeft };
+    const std::pair<TState, const char*> States[] = {{Active, "active"},
+                                                     {Inactive, "inactive"},
+                                                     {Scrolled, "scrolled, bars shown"},
+                                                     {Painting, "drawn by its paint handler"},
+                                                     {WithChild, "with a child control"},
+                                                     {RightToLeft, "right to left"}};
+    for (const auto& [State, Name] : States) {
+        SCOPED_TRACE(Name);
+        skinframe::TFrameFixture F;
+        if (State == RightToLeft)
+            SetWindowLongPtrA(F.Form->Handle(), GWL_EXSTYLE,
+                              GetWindowLongPtrA(F.Form->Handle(), GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
+        if (State == Scrolled)
+            F.ScrollBothWays();
+        if (State == Painting)
+            F.Form->OnPaint = [Form = F.Form](TObject*) {
+                Form->Canvas()->Brush()->SetColor(RGB(10, 120, 200));
+                Form->Canvas()->FillRect(Rect(20, 20, 90, 60));
+            };
+        if (State == WithChild)
+            Place<TPlainBox>(F.Form, 30, 40, 60, 30)->SetColor(RGB(200, 40, 40));
+        F.Show();
+        BringToFront(F.Form->Handle());
+        if (State == Scrolled)
+            SendMessageA(F.Form->Handle(), WM_VSCROLL, SB_PAGEDOWN, 0);
+        if (State == Inactive)
+            SendMessageA(F.Form->Handle(), WM_NCACTIVATE, FALSE, 0);
+        Pump();
+        // The scrolled form's bars are the system's, which Wine's system print leaves out
+        // with the rest of the system frame: there its client alone is compared.
+        if (State == Scrolled)
+            EXPECT_EQ(PrintsDifferFromScreen(F.Form->Handle(), {TPrintRoute::PrintClient}), "");
+        else
+            EXPECT_EQ(PrintsDifferFromScreen(F.Form->Handle()), "");
+    }
+}

@@ -12,6 +12,8 @@
 #include "Components/skins/engine/kGraphUtils.h"
 #include "platform/stdctrls/BitBtn.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ShownLook.h"
 
@@ -636,5 +638,54 @@ TEST(SpinAndGripSubclasses, APressThatNeverGetsItsReleaseLeavesTheSpinUnpressed)
         SpinSub->Free();
     }
     SetCursorPos(Saved.x, Saved.y);
+    Form->Free();
+}
+
+// Every state a push button, check box and spin shows: each print gives the picture
+// the screen shows.
+TEST(ButtonSubclasses, EveryPrintShowsWhatTheScreenShowsInEveryState)
+{
+    enum TState { Still, Hot, Pressed, Focused, Disabled, RightToLeft };
+    struct TKind {
+        const char* Name;
+        const char* Class;
+        DWORD Style;
+        TskMainWnd* (*Make)(HWND, TkSkinManager*);
+    };
+    const TKind Kinds[] = {
+        {"push button", "BUTTON", BS_PUSHBUTTON,
+         [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskBtnWnd>(W, false, "BUTTON", M, nullptr); }},
+        {"check box", "BUTTON", BS_AUTOCHECKBOX,
+         [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskCheckBoxWnd>(W, false, "CHECKBOX", M, nullptr); }},
+        {"spin", "msctls_updown32", 0,
+         [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskSpinWnd>(W, false, "BUTTON", M, nullptr); }},
+    };
+    const std::pair<TState, const char*> States[] = {{Still, "still"},       {Hot, "hot"},
+                                                     {Pressed, "pressed"},   {Focused, "focused"},
+                                                     {Disabled, "disabled"}, {RightToLeft, "right to left"}};
+    TButtonSkin Skin;
+    TForm* Form = MakeForm(200, 100);
+    Form->Show();
+    BringToFront(Form->Handle());
+    for (const TKind& Kind : Kinds)
+        for (const auto& [State, StateName] : States) {
+            SCOPED_TRACE(std::string(Kind.Name) + ", " + StateName);
+            MoveTo(Form->Handle(), {190, 90});
+            HWND Wnd = CreateWindowExA(State == RightToLeft ? WS_EX_LAYOUTRTL : 0, Kind.Class, "Apply",
+                                       WS_CHILD | WS_VISIBLE | Kind.Style, 10, 10, 80, 30, Form->Handle(), nullptr,
+                                       GetModuleHandleA(nullptr), nullptr);
+            TskMainWnd* Sub = Kind.Make(Wnd, Skin.Manager);
+            switch (State) {
+            case Hot: MoveTo(Wnd, {20, 10}); break;
+            case Pressed: SendMessageA(Wnd, BM_SETSTATE, TRUE, 0); break;
+            case Focused: SetFocus(Wnd); break;
+            case Disabled: EnableWindow(Wnd, FALSE); break;
+            default: break;
+            }
+            Pump();
+            EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
+            Sub->Free();
+            DestroyWindow(Wnd);
+        }
     Form->Free();
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Components/skins/core/kMessages.h"
@@ -14,8 +15,11 @@
 #include "Components/skins/engine/kSystemMenu.h"
 #include "Components/skins/engine/skDials.h"
 #include "tests/Components/skins/engine/SkinnedDialogFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 
 namespace {
 // A template dialog skinned through the hook's entry point.
@@ -543,6 +547,57 @@ TEST(DialogWindow, ADialogDestroyedWhileItsSystemMenuShowsIsReleasedOnlyAfterThe
 }
 
 namespace {
+constexpr UINT DestroyNow = WM_APP + 7;
+
+// A dialog that destroys itself, and then another window of the thread, when it is asked to
+// close, or when it is maximized (by a message it posts to itself): the second destroy lets
+// the hook release its subclass.
+INT_PTR CALLBACK SelfDestroyingDialogProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM)
+{
+    if (Msg == WM_SYSCOMMAND && (WParam & 0xFFF0) == SC_MAXIMIZE)
+        PostMessageA(Wnd, DestroyNow, 0, 0);
+    if (Msg == DestroyNow || (Msg == WM_SYSCOMMAND && (WParam & 0xFFF0) == SC_CLOSE)) {
+        DestroyWindow(Wnd);
+        DestroyAnotherWindow();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+HWND SelfDestroyingDialog(DWORD Style)
+{
+    dialogtest::TDialogTemplate Template(WS_POPUP | WS_CAPTION | WS_SYSMENU | Style, L"Settings", 200, 120);
+    Template.Add(L"BUTTON", BS_PUSHBUTTON, 10, 90, 50, 14, IDOK);
+    return Template.Create(&SelfDestroyingDialogProc);
+}
+}  // namespace
+
+// A caption button's command, and the messages that maximizing lets run, are the dialog's own
+// code: the dialog they destroy loses its subclass, which is then touched no more.
+TEST(DialogWindow, ADialogDestroyedByItsCaptionButtonsCommandLeavesNoFreedSubclassInUse)
+{
+    const std::pair<const char*, int> Cases[] = {{"maximize", HTMAXBUTTON}, {"close", HTCLOSE}};
+    for (const auto& [Name, Code] : Cases) {
+        SCOPED_TRACE(Name);
+        TSkinnedDialog Skinned(&SelfDestroyingDialog, Sizeable);
+        ASSERT_TRUE(Skinned.Dialog);
+        HWND Wnd = Skinned.Window.Handle;
+        ShowWindow(Wnd, SW_SHOWNA);
+        TskDialogButton* Button = Skinned.Dialog->Button(Code);
+        ASSERT_TRUE(Button);
+        const TPoint At = Skinned.Centre(Button->Bounds);
+        const LPARAM Screen = Skinned.ScreenPoint(At.X, At.Y);
+        Skinned.Send(WM_NCLBUTTONDOWN, WPARAM(Code), Screen);
+        {
+            TFreedMemoryWatch Watch;
+            SendMessageA(Wnd, WM_NCLBUTTONUP, WPARAM(Code), Screen);
+        }
+        EXPECT_FALSE(IsWindow(Wnd));
+        EXPECT_EQ(FindHookedProvider(Wnd), nullptr);
+    }
+}
+
+namespace {
 // The runs of columns of the caption strip (Left to Right, Top to Bottom) that hold text,
 // each as the height of its ink; the strip's own colour is no ink.
 std::vector<int> InkRunHeights(HDC DC, int Left, int Right, int Top, int Bottom)
@@ -596,6 +651,31 @@ TEST(DialogWindow, ALongTitleEndsInAWholeEllipsisBeforeTheButtons)
     for (size_t I = Runs.size() - 3; I < Runs.size(); ++I)
         EXPECT_LT(Runs[I] * 2, Tall) << I;
     EXPECT_EQ(Runs[Runs.size() - 4], Tall);
+}
+
+// With the real pointer: a press on a caption button that another window's capture, a slide
+// off the button or a focus change ended sends no command and leaves the button unpressed;
+// the next click sends its command.
+TEST(DialogWindow, ACaptionButtonPressEndedWithoutItsReleaseByTheRealPointerSendsNothing)
+{
+    TSkinnedDialog Skinned(Sizeable);
+    TskDialogWnd* D = Skinned.Dialog;
+    ASSERT_TRUE(D);
+    const HWND Wnd = Skinned.Window.Handle;
+    ShowWindow(Wnd, SW_SHOWNOACTIVATE);
+    const TPoint Centre = Skinned.Centre(D->BtnClose.Bounds);
+    const POINT OnClose = FramePointToClient(Wnd, {Centre.X, Centre.Y});
+    TSecondWindow Second;
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        ASSERT_TRUE(BringToFront(Wnd));
+        dialogtest::SysCommands().clear();
+        Second.PressAndEnd(How, Wnd, OnClose, {OnClose.x - 60, OnClose.y + 60});
+        EXPECT_TRUE(dialogtest::SysCommands().empty());
+        EXPECT_NE(D->BtnClose.State, 2);
+        ClickAt(Wnd, OnClose);
+        EXPECT_EQ(dialogtest::SysCommands(), std::vector<UINT>{SC_CLOSE});
+    }
 }
 
 // A message box that comes up while a caption button is held cancels the press.
@@ -681,4 +761,36 @@ TEST(DialogWindow, AltSpaceOpensTheSystemMenuBelowTheIcon)
     GetWindowRect(Wnd, &W);
     EXPECT_EQ(At.X, W.left + D->BorderWidth());
     EXPECT_EQ(At.Y, W.top + D->BorderHeight() + GetSystemMetrics(SM_CYSMICON));
+}
+
+// The skinned dialog prints its skinned frame and caption, and the client the screen shows
+// inside them, in each of its states.
+TEST(DialogWindow, EveryPrintShowsWhatTheScreenShowsInEveryState)
+{
+    enum TState { Active, HotClose, Inactive, RightToLeft };
+    const std::pair<TState, const char*> States[] = {{Active, "active"},
+                                                     {HotClose, "close button hot"},
+                                                     {Inactive, "inactive"},
+                                                     {RightToLeft, "right to left"}};
+    for (const auto& [State, Name] : States) {
+        SCOPED_TRACE(Name);
+        TSkinnedDialog Skinned(Sizeable);
+        TskDialogWnd* D = Skinned.Dialog;
+        ASSERT_TRUE(D);
+        HWND Wnd = Skinned.Window.Handle;
+        if (State == RightToLeft)
+            SetWindowLongPtrA(Wnd, GWL_EXSTYLE, GetWindowLongPtrA(Wnd, GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
+        ShowInFront(Wnd);
+        if (State == HotClose) {
+            const TPoint Close = Skinned.Centre(D->BtnClose.Bounds);
+            RECT W{};
+            GetWindowRect(Wnd, &W);
+            SetCursorPos(W.left + Close.X, W.top + Close.Y);
+            Skinned.Send(WM_NCMOUSEMOVE, HTCLOSE, Skinned.ScreenPoint(Close.X, Close.Y));
+        }
+        if (State == Inactive)
+            Skinned.Send(WM_NCACTIVATE, FALSE, 0);
+        Pump();
+        EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
+    }
 }

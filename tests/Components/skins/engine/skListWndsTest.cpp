@@ -11,6 +11,7 @@
 #include "Components/skins/engine/kGraphUtils.h"
 #include "platform/ImageList.h"
 #include "platform/stdctrls/ListView.h"
+#include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 
 using subclasstest::TActiveSkin;
@@ -493,4 +494,50 @@ TEST(ComboBoxSubclass, BelowASimpleCombosListThePictureOfItsParentShows)
     EXPECT_EQ(Shown, static_cast<COLORREF>(Behind));
     Sub->Free();
     DestroyWindow(Combo);
+}
+
+// A list view with both bars shown, in every state: each print gives the picture the
+// screen shows, the skinned bars included.
+TEST(ListViewSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
+{
+    using subclasstest::TShownState;
+    subclasstest::TPrintStage<> Stage;
+    const subclasstest::TSubclassedKind ListView{"list view", WC_LISTVIEWA, LVS_LIST | WS_HSCROLL,
+                                                 [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+                                                     return New<TskListViewWnd>(W, true, "EDIT", M, nullptr);
+                                                 },
+                                                 [](HWND W) {
+                                                     for (int Index = 0; Index < 30; ++Index) {
+                                                         std::string Text = "Item " + std::to_string(Index);
+                                                         LVITEMA Item{};
+                                                         Item.mask = LVIF_TEXT;
+                                                         Item.iItem = Index;
+                                                         Item.pszText = Text.data();
+                                                         SendMessageA(W, LVM_INSERTITEMA, 0,
+                                                                      reinterpret_cast<LPARAM>(&Item));
+                                                     }
+                                                 }};
+    EXPECT_EQ(Stage.PrintsDiffer({ListView}, {TShownState::Still, TShownState::Hot, TShownState::Focused,
+                                              TShownState::Disabled, TShownState::Scrolled}),
+              "");
+}
+
+// A drop-down list showing its chosen item, in every state: each print gives the picture
+// the screen shows, the skinned field and its text included.
+TEST(ComboBoxSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
+{
+    using subclasstest::TShownState;
+    subclasstest::TPrintStage<TListSkin> Stage;
+    const subclasstest::TSubclassedKind Combo{"drop-down list", WC_COMBOBOXA, CBS_DROPDOWNLIST,
+                                              [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+                                                  return New<TskComboBoxWnd>(W, false, "EDIT", M, nullptr);
+                                              },
+                                              [](HWND W) {
+                                                  for (const char* Text : {"First", "Second"})
+                                                      SendMessageA(W, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text));
+                                                  SendMessageA(W, CB_SETCURSEL, 0, 0);
+                                              }};
+    EXPECT_EQ(Stage.PrintsDiffer({Combo}, {TShownState::Still, TShownState::Hot, TShownState::Focused,
+                                           TShownState::Disabled, TShownState::RightToLeft}),
+              "");
 }

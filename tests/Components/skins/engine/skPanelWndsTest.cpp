@@ -12,6 +12,7 @@
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 
 using subclasstest::ControlSkinData;
@@ -518,4 +519,52 @@ TEST(PanelSubclass, ABorderedPanelShowsItsSkinnedFrameAtEachFramePaint)
     }
     Sub->Free();
     Form->Free();
+}
+
+// A group box and a dialog's panel in every state they show: each print gives the picture
+// the screen shows.
+TEST(GroupBoxSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
+{
+    using subclasstest::TShownState;
+    subclasstest::TPrintStage<> Stage;
+    const subclasstest::TSubclassedKind GroupBox{"group box", "BUTTON", BS_GROUPBOX,
+                                                 [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+                                                     return New<TskGroupBoxWnd>(W, false, "EDIT", M, nullptr);
+                                                 },
+                                                 nullptr};
+    const subclasstest::TSubclassedKind DialogPanel{"dialog's panel", "STATIC", SS_LEFT,
+                                                    [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+                                                        return New<TskDlgPanelWnd>(W, false, "", M, nullptr);
+                                                    },
+                                                    nullptr};
+    EXPECT_EQ(Stage.PrintsDiffer({GroupBox}, {TShownState::Still, TShownState::Hot, TShownState::Focused,
+                                              TShownState::Disabled, TShownState::RightToLeft}),
+              "");
+    EXPECT_EQ(Stage.PrintsDiffer({DialogPanel}, {TShownState::Still, TShownState::Hot, TShownState::Disabled}), "");
+}
+
+// A tool bar with buttons, its divider above them, in every state: each print gives the
+// picture the screen shows, the divider and the whole client included.
+TEST(ToolBarSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
+{
+    using subclasstest::TShownState;
+    subclasstest::TPrintStage<> Stage;
+    const subclasstest::TSubclassedKind ToolBar{
+        "tool bar", TOOLBARCLASSNAMEA, CCS_NORESIZE | TBSTYLE_LIST,
+        [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskToolBarWnd>(W, false, "EDIT", M, nullptr); },
+        [](HWND W) {
+            SendMessageA(W, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+            TBBUTTON Buttons[2]{};
+            for (int I = 0; I < 2; ++I) {
+                Buttons[I].iBitmap = I_IMAGENONE;
+                Buttons[I].idCommand = 100 + I;
+                Buttons[I].fsState = TBSTATE_ENABLED;
+                Buttons[I].fsStyle = BTNS_AUTOSIZE | BTNS_SHOWTEXT;
+                Buttons[I].iString = reinterpret_cast<INT_PTR>(I ? "Close" : "Open");
+            }
+            SendMessageA(W, TB_ADDBUTTONSA, 2, reinterpret_cast<LPARAM>(Buttons));
+        }};
+    EXPECT_EQ(Stage.PrintsDiffer({ToolBar}, {TShownState::Still, TShownState::Hot, TShownState::Disabled,
+                                             TShownState::RightToLeft}),
+              "");
 }

@@ -10,6 +10,7 @@
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "platform/stdctrls/StatusBar.h"
+#include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 
 using subclasstest::TActiveSkin;
@@ -210,4 +211,19 @@ TEST(StatusBarSubclass, AnAmpersandInATextIsShownAsWritten)
         EXPECT_GT(One, 0);
         EXPECT_EQ(InkOf("&&", Simple), 2 * One);
     }
+}
+
+// A status bar in every state it shows: each print gives the picture the screen shows.
+TEST(StatusBarSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
+{
+    using subclasstest::TShownState;
+    subclasstest::TPrintStage<> Stage;
+    const subclasstest::TSubclassedKind StatusBar{"status bar", STATUSCLASSNAMEA, 0,
+                                                  [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+                                                      return New<TskStatusBarWnd>(W, false, "EDIT", M, nullptr);
+                                                  },
+                                                  nullptr};
+    EXPECT_EQ(Stage.PrintsDiffer({StatusBar}, {TShownState::Still, TShownState::Hot, TShownState::Focused,
+                                               TShownState::Disabled, TShownState::RightToLeft}),
+              "");
 }

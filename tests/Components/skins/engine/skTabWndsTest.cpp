@@ -15,6 +15,7 @@
 #include "Components/skins/engine/skButtonWnds.h"
 #include "platform/ImageList.h"
 #include "platform/stdctrls/ComCtrls.h"
+#include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 
 using subclasstest::TActiveSkin;
@@ -564,4 +565,27 @@ TEST(PageControlSubclass, APageForgetsAManagerThatIsBeingFreed)
     EXPECT_NE(PageSub->SkinData->GetSkinManager(), Going);
     Sub->Free();
     Going->Free();
+}
+
+// A tab control in every state it shows: each print gives the picture the screen shows.
+TEST(TabControlSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
+{
+    using subclasstest::TShownState;
+    subclasstest::TPrintStage<> Stage;
+    const subclasstest::TSubclassedKind Tabs{"tab control", WC_TABCONTROLA, 0,
+                                             [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+                                                 return New<TskTabControlWnd>(W, false, "EDIT", M, nullptr);
+                                             },
+                                             [](HWND W) {
+                                                 for (const char* Text : {"One", "Two", "Three"}) {
+                                                     TCITEMA Item{};
+                                                     Item.mask = TCIF_TEXT;
+                                                     Item.pszText = const_cast<char*>(Text);
+                                                     SendMessageA(W, TCM_INSERTITEMA, 9,
+                                                                  reinterpret_cast<LPARAM>(&Item));
+                                                 }
+                                             }};
+    EXPECT_EQ(Stage.PrintsDiffer({Tabs},
+                                 {TShownState::Still, TShownState::Hot, TShownState::Focused, TShownState::Disabled}),
+              "");
 }

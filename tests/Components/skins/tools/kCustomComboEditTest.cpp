@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Components/skins/core/kMessages.h"
@@ -16,9 +18,12 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 #include "tests/support/ShownLook.h"
+#include "tests/support/WindowRecreation.h"
 
 namespace {
 struct TComboOnForm {
@@ -132,6 +137,44 @@ TEST(kCustomComboEdit, AltDownClicksTheButtonUnlessReadOnly)
         EXPECT_EQ(Fixture.ButtonClicks, 2 * C.Clicks);
         TypeText(Combo->Handle(), "ab");
         EXPECT_EQ(Combo->Text(), C.Typed ? "ab" : "");
+    }
+}
+
+// The button is one of the edit's children, freed with them before the edit itself: nothing
+// of it is touched afterwards.
+TEST(kCustomComboEdit, AFreedComboEditLeavesNothingOfItsButtonInUse)
+{
+    TComboOnForm Fixture;
+    TFreedMemoryWatch Watch;
+    FreeAndNil(Fixture.Combo);
+}
+
+// The button's click (by the mouse or its key) and the key's event are the caller's code: a
+// handler may free the combo edit, which is then touched no more.
+TEST(kCustomComboEdit, AComboEditFreedByItsButtonsClickOrItsKeyIsNotUsedAfterwards)
+{
+    enum TFreedBy : uint8_t { ByClick, ByClickKey, ByKey };
+    const std::pair<const char*, TFreedBy> Cases[] = {{"the button's click", ByClick},
+                                                      {"the button's key", ByClickKey},
+                                                      {"the key's event", ByKey}};
+    for (const auto& [Name, FreedBy] : Cases) {
+        SCOPED_TRACE(Name);
+        TComboOnForm Fixture;
+        TkComboEdit* Combo = Fixture.Combo;
+        HWND Wnd = Combo->Handle();
+        const int ButtonX = Combo->ClientWidth() - 6;
+        {
+            TFreedMemoryWatch Watch;
+            if (FreedBy == ByKey)
+                Combo->OnKeyDown = FreeingHandler(Combo);
+            else
+                Combo->OnButtonClick = FreeingHandler(Combo);
+            if (FreedBy == ByClick)
+                Click(Wnd, ButtonX, 8);
+            else
+                PressAltKey(Wnd, VK_DOWN);
+        }
+        EXPECT_EQ(Combo, nullptr);
     }
 }
 
@@ -264,6 +307,26 @@ TEST(kCustomComboEdit, TheButtonsPressesReachTheEdit)
     EXPECT_EQ(Combo->Presses.size(), 2u) << "a press on the text is not the button's";
     Form->Free();
     FreeDefaultEditGlyphs();
+}
+
+// With the real pointer: a press on the button that another window's capture, a slide off
+// the edit or a focus change ended clicks nothing and shows unpressed; the next click clicks.
+TEST(kCustomComboEdit, AButtonPressEndedWithoutItsReleaseByTheRealPointerClicksNothing)
+{
+    TComboOnForm Fixture;
+    TkComboEdit* Combo = Fixture.Combo;
+    const POINT OnButton{Combo->ClientWidth() - 6, 8};
+    TSecondWindow Second;
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        Fixture.ButtonClicks = 0;
+        Second.PressAndEnd(How, Combo->Handle(), OnButton, {OnButton.x, 40});
+        EXPECT_EQ(Fixture.ButtonClicks, 0);
+        EXPECT_EQ(Combo->Button()->State(), bsUp);
+        ClickAt(Combo->Handle(), OnButton);
+        EXPECT_EQ(Fixture.ButtonClicks, 1);
+    }
 }
 
 TEST(kCustomComboEdit, WithoutASkinItsPaintingCopiesTheInsideOfItsImage)
@@ -561,5 +624,75 @@ TEST(kCustomComboEdit, EveryPrintShowsWhatTheScreenShowsInEachState)
         EXPECT_EQ(skinprint::PrintsDifferFromScreen(Combo), "");
         // A press started above ends.
         Combo->Button()->Perform(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    }
+}
+
+namespace {
+// The side and read-only state the edit's window has, and its text.
+std::string EditWindowState(TkCustomComboEdit* Combo)
+{
+    const auto Style = static_cast<DWORD>(GetWindowLongA(Combo->Handle(), GWL_STYLE));
+    const char* Side = (Style & ES_CENTER) ? "centre" : (Style & ES_RIGHT) ? "right" : "left";
+    return std::string(Side) + ((Style & ES_READONLY) ? " read-only " : " ") + Combo->Text();
+}
+}
+
+// An alignment chosen while the edit has its window moves the text in the window too, as one
+// chosen before the window is made: the image and the focused edit show it on the same side.
+TEST(kCustomComboEdit, AnAlignmentChosenWithTheWindowReachesTheWindow)
+{
+    struct TCase {
+        const char* Name;
+        TAlignment First;
+        TAlignment Then;
+        const char* Shown;
+    };
+    const TCase Cases[] = {
+        {"right", taLeftJustify, taRightJustify, "right 2 seconds"},
+        {"centre", taLeftJustify, taCenter, "centre 2 seconds"},
+        {"back to the left", taRightJustify, taLeftJustify, "left 2 seconds"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TComboOnForm Fixture;
+        TkComboEdit* Combo = Fixture.Combo;
+        Combo->SetAlignment(C.First);
+        Combo->RecreateWnd();
+        Combo->SetText("2 seconds");
+        Pump();
+        Combo->SetAlignment(C.Then);
+        Pump();
+        EXPECT_EQ(EditWindowState(Combo), C.Shown);
+        EXPECT_TRUE(Combo->Focused()) << "the focus stays in the edit";
+    }
+}
+
+// What is set while the combo edit has no window reaches the window when it is made, as
+// the same change made with the window.
+TEST(kCustomComboEdit, ChangesMadeWithoutAWindowReachTheNextOne)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkCustomComboEdit*)> Change;
+    };
+    const TCase Cases[] = {
+        {"read-only", [](TkCustomComboEdit* E) { E->SetReadOnly(true); }},
+        {"no direct input", [](TkCustomComboEdit* E) { E->SetDirectInput(false); }},
+        {"direct input back",
+         [](TkCustomComboEdit* E) {
+             E->SetDirectInput(false);
+             E->SetDirectInput(true);
+         }},
+        {"right", [](TkCustomComboEdit* E) { E->SetAlignment(taRightJustify); }},
+        {"text", [](TkCustomComboEdit* E) { E->SetText("6 seconds"); }},
+    };
+    TComboOnForm Fixture;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const auto Make = [&Fixture]() -> TWinControl* { return Place<TkComboEdit>(Fixture.Form, 10, 90, 150, 21); };
+        const TWindowlessChange Run = ChangeWithAndWithoutWindow(
+            Make, [&](TWinControl* E) { C.Change(static_cast<TkCustomComboEdit*>(E)); },
+            [](TWinControl* E) { return EditWindowState(static_cast<TkCustomComboEdit*>(E)); });
+        EXPECT_EQ(Run.WithoutWindow, Run.WithWindow);
     }
 }

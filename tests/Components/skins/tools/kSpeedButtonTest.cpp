@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Components/skins/core/kMessages.h"
@@ -20,8 +21,10 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 #include "tests/support/ShownLook.h"
 #include "tests/support/StubThemes.h"
 
@@ -945,6 +948,25 @@ public:
     using TkSpeedButton::CurrentState;
     using TkSpeedButton::TkSpeedButton;
 };
+
+// A shown form with one button, plain or skinned, that counts its clicks.
+struct TCountingButton {
+    explicit TCountingButton(bool Skinned)
+    {
+        if (Skinned)
+            Skin.emplace();
+        Form = MakeForm(200, 100);
+        Button = Place<TStateButton>(Form, 20, 20, 60, 24);
+        Button->OnClick = [this](TObject*) { ++Clicks; };
+        Form->Show();
+        Pump();
+    }
+    ~TCountingButton() { Form->Free(); }
+    std::optional<skinlook::TSkinnedLook> Skin;
+    TForm* Form;
+    TStateButton* Button;
+    int Clicks = 0;
+};
 }
 
 // A press that the system cancels (a window or menu takes the mouse) ends: the button shows
@@ -953,31 +975,106 @@ TEST(kSpeedButton, ACancelledPressEndsWithoutAClick)
 {
     for (const bool Skinned : {false, true}) {
         SCOPED_TRACE(Skinned ? "skinned" : "plain");
-        std::optional<skinlook::TSkinnedLook> Skin;
-        if (Skinned)
-            Skin.emplace();
-        TForm* Form = MakeForm(200, 100);
-        auto* Button = Place<TStateButton>(Form, 20, 20, 60, 24);
-        int Clicks = 0;
-        Button->OnClick = [&Clicks](TObject*) { ++Clicks; };
-        Form->Show();
-        Pump();
+        TCountingButton F(Skinned);
+        TStateButton* Button = F.Button;
+        const HWND Wnd = F.Form->Handle();
         ASSERT_EQ(Button->SkinData()->Skinned(), Skinned);
-        PostMessageA(Form->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(25, 25));
+        PostMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(25, 25));
         Pump();
         ASSERT_EQ(Button->CurrentState(), 2);
-        SendMessageA(Form->Handle(), WM_CANCELMODE, 0, 0);
+        SendMessageA(Wnd, WM_CANCELMODE, 0, 0);
         EXPECT_NE(Button->CurrentState(), 2);
         EXPECT_EQ(Button->State(), bsUp);
-        PostMessageA(Form->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(25, 25));
+        PostMessageA(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(25, 25));
         Pump();
-        EXPECT_EQ(Clicks, 0);
+        EXPECT_EQ(F.Clicks, 0);
         // The next press clicks as usual.
-        PostMessageA(Form->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(25, 25));
-        PostMessageA(Form->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(25, 25));
+        PostMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(25, 25));
+        PostMessageA(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(25, 25));
         Pump();
-        EXPECT_EQ(Clicks, 1);
-        Form->Free();
+        EXPECT_EQ(F.Clicks, 1);
+    }
+}
+
+// With the real pointer: a press that another window's capture, a slide off the button or a
+// focus change ended clicks nothing, shows unpressed and gives the hints back; the next
+// click clicks at once.
+TEST(kSpeedButton, APressEndedWithoutItsReleaseByTheRealPointerClicksNothing)
+{
+    TSecondWindow Second;
+    for (const bool Skinned : {false, true}) {
+        SCOPED_TRACE(Skinned ? "skinned" : "plain");
+        TCountingButton F(Skinned);
+        Application->SetShowHint(true);
+        const POINT Press{25, 25};
+        for (const TPressEnd How : AllPressEnds) {
+            SCOPED_TRACE(PressEndName(How));
+            ASSERT_TRUE(BringToFront(F.Form->Handle()));
+            F.Clicks = 0;
+            Second.PressAndEnd(How, F.Form->Handle(), Press, {150, 80});
+            EXPECT_EQ(F.Clicks, 0);
+            EXPECT_NE(F.Button->CurrentState(), 2);
+            EXPECT_EQ(F.Button->State(), bsUp);
+            EXPECT_TRUE(Application->ShowHint());
+            EXPECT_FALSE(HintsHeld());
+            ClickAt(F.Form->Handle(), Press);
+            EXPECT_EQ(F.Clicks, 1);
+        }
+    }
+}
+
+// The click, the item chosen from the drop-down menu and the pointer's coming and going are
+// the caller's code: any of them may free the button, which is then touched no more; plain
+// and skinned.
+TEST(kSpeedButton, AButtonFreedByItsClickItsMenuOrThePointerIsNotUsedAfterwards)
+{
+    enum TFreedBy : uint8_t { ByClick, ByChosenItem, ByEnter, ByLeave };
+    const std::pair<const char*, TFreedBy> Events[] = {{"its click", ByClick},
+                                                       {"the chosen item", ByChosenItem},
+                                                       {"the pointer's coming", ByEnter},
+                                                       {"its leaving", ByLeave}};
+    for (const bool Skinned : {false, true}) {
+        for (const auto& [Name, FreedBy] : Events) {
+            SCOPED_TRACE(testing::Message() << Name << (Skinned ? ", skinned" : ", plain"));
+            std::optional<skinlook::TSkinnedLook> Skin;
+            if (Skinned)
+                Skin.emplace();
+            TButtonOnForm Fixture;
+            TkSpeedButton* Button = Fixture.Button;
+            ASSERT_EQ(Button->SkinData()->Skinned(), Skinned);
+            auto* Menu = New<TPopupMenu>(Fixture.Form);
+            auto* Item = New<TMenuItem>(Menu);
+            Menu->Items()->Add(Item);
+            Button->SetButtonStyle(tbsDropDown);
+            Button->SetDropdownMenu(Menu);
+            Button->OnClick = [](TObject*) {};
+            SetPopupMenuTracker([&](TPopupMenu*, TPoint) { return Item; });
+            const int X = FreedBy == ByChosenItem ? Button->Width() - 5 : 10;
+            const LPARAM At = MAKELPARAM(Button->Left() + X, Button->Top() + 5);
+            if (FreedBy == ByLeave)
+                Button->Perform(CM_MOUSEENTER, 0, 0);
+            {
+                TFreedMemoryWatch Watch;
+                switch (FreedBy) {
+                case ByClick: Button->OnClick = FreeingHandler(Button); break;
+                case ByChosenItem: Item->OnClick = FreeingHandler(Button); break;
+                case ByEnter: Button->OnMouseEnter = FreeingHandler(Button); break;
+                case ByLeave: Button->OnMouseLeave = FreeingHandler(Button); break;
+                }
+                if (FreedBy == ByEnter || FreedBy == ByLeave) {
+                    Button->Perform(FreedBy == ByEnter ? CM_MOUSEENTER : CM_MOUSELEAVE, 0, 0);
+                } else {
+                    PostMessageA(Fixture.Form->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At);
+                    PostMessageA(Fixture.Form->Handle(), WM_LBUTTONUP, 0, At);
+                    Pump();
+                }
+            }
+            SetPopupMenuTracker({});
+            EXPECT_EQ(Button, nullptr);
+            EXPECT_FALSE(DropDownMenuOpen);
+            EXPECT_EQ(DropDownButton, nullptr);
+            EXPECT_TRUE(Application->ShowHint());
+        }
     }
 }
 

@@ -11,6 +11,8 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 
 namespace {
 struct TSplitterOnForm {
@@ -72,6 +74,28 @@ TEST(kSplitter, HintsAreHeldFromAPressUntilItEnds)
         C.End(Fixture);
         EXPECT_TRUE(Application->ShowHint());
         EXPECT_FALSE(HintsHeld());
+    }
+}
+
+// A press whose mouse another window takes, or that the focus leaves, ends: the hints come
+// back and a later release resizes nothing. One slid off is a drag, resized at its release.
+TEST(kSplitter, APressEndedWithoutItsReleaseGivesTheHintsBack)
+{
+    TSecondWindow Second;
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        TSplitterOnForm Fixture;
+        int Moved = 0;
+        Fixture.Splitter->OnMoved = [&Moved](TObject*) { ++Moved; };
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        const POINT Press{Fixture.Splitter->Left() + 2, 40};
+        Second.PressAndEnd(How, Fixture.Form->Handle(), Press, {Press.x + 40, 40});
+        EXPECT_TRUE(Application->ShowHint());
+        EXPECT_FALSE(HintsHeld());
+        EXPECT_FALSE(Fixture.Splitter->SplitterPressed());
+        const bool Dragged = How == TPressEnd::SlidOff;
+        EXPECT_EQ(Fixture.Left->Width(), Dragged ? 120 : 80);
+        EXPECT_EQ(Moved, Dragged ? 1 : 0);
     }
 }
 

@@ -613,6 +613,23 @@ TEST(kToolBar, AButtonTheMouseLeftIsNotHotAtTheNextPaint)
     }
 }
 
+// The platform's visual style stays off for a skinned bar, in the window it was made with and
+// in a window made again (the skin draws the bar; a themed bar would paint its own look
+// between the skinned buttons).
+TEST(kToolBar, ASkinnedBarKeepsThePlatformsVisualStyleOffInAWindowMadeAgain)
+{
+    ASSERT_TRUE(ThemesInUse()) << "the system's visual styles are needed to see them switched off";
+    skinlook::TSkinnedLook Skin;
+    TBarOnForm Fixture;
+    TkToolBar* Bar = Fixture.Bar;
+    ASSERT_TRUE(Bar->SkinData()->Skinned());
+    const auto Themed = [Bar] { return VisualStyleOn(Bar->Handle(), "Toolbar"); };
+    EXPECT_FALSE(Themed()) << "the first window";
+    Bar->RecreateWnd();
+    Pump();
+    EXPECT_FALSE(Themed()) << "the window made again";
+}
+
 // Every print of the skinned bar gives what the screen shows with its buttons in each of
 // their states: still, a hot button, marked, down, disabled, indeterminate, flat and not,
 // and right to left.

@@ -1,0 +1,108 @@
+// A subclassed child window made anew in each state it shows, and each of its prints held
+// to what the screen shows in that state.
+#pragma once
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/skSBUtils.h"
+#include "platform/ui/Forms.h"
+#include "tests/Components/skins/SubclassTestWindows.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/PrintedPixels.h"
+#include "tests/support/RealInput.h"
+
+namespace subclasstest {
+enum class TShownState { Still, Hot, Pressed, Focused, Disabled, Scrolled, RightToLeft };
+
+inline const char* StateName(TShownState State)
+{
+    static constexpr const char* Names[] = {"still",    "hot",      "pressed",      "focused",
+                                            "disabled", "scrolled", "right to left"};
+    return Names[static_cast<int>(State)];
+}
+
+// A window class with the subclass that skins it; Fill gives it its items or text.
+struct TSubclassedKind {
+    const char* Name;
+    const char* Class;
+    DWORD Style;
+    std::function<TskMainWnd*(HWND, TkSkinManager*)> Make;
+    std::function<void(HWND)> Fill;
+};
+
+// Each kind in each state, on Form (shown in front): empty when every print equals the
+// screen, else a line for each kind and state that differs, with what differs.
+inline std::string PrintsDifferInStates(TForm* Form, TkSkinManager* Manager, const std::vector<TSubclassedKind>& Kinds,
+                                        std::initializer_list<TShownState> States)
+{
+    std::string Found;
+    RECT Client{};
+    GetClientRect(Form->Handle(), &Client);
+    for (const TSubclassedKind& Kind : Kinds)
+        for (TShownState State : States) {
+            // The pointer rests in the form's corner, away from the window.
+            MoveTo(Form->Handle(), {Client.right - 3, Client.bottom - 3});
+            HWND Wnd = CreateWindowExA(State == TShownState::RightToLeft ? WS_EX_LAYOUTRTL : 0, Kind.Class, "Apply",
+                                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | Kind.Style, 10, 10, 150, 90,
+                                       Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+            SendMessageA(Wnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+            if (Kind.Fill)
+                Kind.Fill(Wnd);
+            TskMainWnd* Sub = Kind.Make(Wnd, Manager);
+            switch (State) {
+            case TShownState::Hot: MoveTo(Wnd, {20, 10}); break;
+            case TShownState::Pressed: SendMessageA(Wnd, BM_SETSTATE, TRUE, 0); break;
+            case TShownState::Focused:
+                SetFocus(Wnd);
+                HideCaret(Wnd);
+                break;
+            case TShownState::Disabled: EnableWindow(Wnd, FALSE); break;
+            case TShownState::Scrolled:
+                SendMessageA(Wnd, WM_VSCROLL, SB_PAGEDOWN, 0);
+                SendMessageA(Wnd, WM_HSCROLL, SB_PAGERIGHT, 0);
+                break;
+            default: break;
+            }
+            Pump();
+            const std::string Differs = PrintsDifferFromScreen(Wnd);
+            if (!Differs.empty())
+                Found += std::string(Kind.Name) + ", " + StateName(State) + ": " + Differs + "\n";
+            SetFocus(Form->Handle());
+            Sub->Free();
+            DestroyWindow(Wnd);
+        }
+    return Found;
+}
+
+// A form shown in front, with a skin of Skin's kind, on which the kinds are made in turn.
+template <class TSkin = TScrollSkin>
+struct TPrintStage {
+    TPrintStage()
+    {
+        INITCOMMONCONTROLSEX Classes{sizeof(Classes), ICC_WIN95_CLASSES};
+        InitCommonControlsEx(&Classes);
+        Form = MakeForm(220, 160);
+        Form->Show();
+        BringToFront(Form->Handle());
+    }
+    ~TPrintStage() { Form->Free(); }
+    TPrintStage(const TPrintStage&) = delete;
+    TPrintStage& operator=(const TPrintStage&) = delete;
+
+    std::string PrintsDiffer(const std::vector<TSubclassedKind>& Kinds, std::initializer_list<TShownState> States)
+    {
+        return PrintsDifferInStates(Form, Skin.Manager, Kinds, States);
+    }
+
+    TSkin Skin;
+    TForm* Form = nullptr;
+};
+}  // namespace subclasstest
