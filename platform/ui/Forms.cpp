@@ -491,8 +491,12 @@ void TCustomForm::CloseModal()
 
 int TCustomForm::RunModalLoop()
 {
+    // A message the loop carries out may free the form (its owner's posted release).
+    const TLifeFlag::TWatch Alive = LifeWatch();
     while (FModalResult == mrNone) {
         Application->HandleMessage();
+        if (!Alive())
+            return mrCancel;
         if (Application->Terminated())
             FModalResult = mrCancel;
     }

@@ -90,6 +90,19 @@ protected:
         return Message.Kind == 0 && Message.Handler == Window.get();
     }
 
+    // A shown form whose one control, a panel, is a dock site; the caller frees the form.
+    static TForm* ShowDockHost()
+    {
+        auto* Host = New<TForm>(Application);
+        Host->SetBounds(40, 50, 400, 300);
+        auto* Site = New<TPanel>(Host);
+        Site->SetBounds(20, 30, 300, 200);
+        Site->SetDockSite(true);
+        Site->SetParent(Host);
+        Host->Show();
+        return Host;
+    }
+
     TWindowPtr Window;
 };
 
@@ -162,13 +175,8 @@ TEST_F(NoNameWindows, AWindowBuiltToDockStartsDockable)
 // its system menu with their marks.
 TEST_F(NoNameWindows, AWindowMadeAgainKeepsItsSystemMenuSwitches)
 {
-    auto* Host = New<TForm>(Application);
-    Host->SetBounds(40, 50, 400, 300);
-    auto* Site = New<TPanel>(Host);
-    Site->SetBounds(20, 30, 300, 200);
-    Site->SetDockSite(true);
-    Site->SetParent(Host);
-    Host->Show();
+    TForm* Host = ShowDockHost();
+    auto* Site = static_cast<TPanel*>(Host->Controls(0));
     Window->SetStayOnTop(true);
     Window->SetDockable(true);
     const struct {
@@ -230,13 +238,8 @@ TEST_F(NoNameWindows, AnswerTheirWindowCommands)
 
 TEST_F(NoNameWindows, DockedTheyStayOpenAndSaveScreenCoordinates)
 {
-    auto* Host = New<TForm>(Application);
-    Host->SetBounds(40, 50, 400, 300);
-    auto* Site = New<TPanel>(Host);
-    Site->SetBounds(20, 30, 300, 200);
-    Site->SetDockSite(true);
-    Site->SetParent(Host);
-    Host->Show();
+    TForm* Host = ShowDockHost();
+    auto* Site = static_cast<TPanel*>(Host->Controls(0));
 
     Window->ManualDock(Site);
     ASSERT_EQ(Window->HostDockSite(), Site);

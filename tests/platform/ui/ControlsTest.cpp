@@ -740,3 +740,43 @@ TEST(Controls, ARealWheelNotchIsOfferedToTheFocusedControlAndEachOfItsParentsOnc
         Form->Free();
     }
 }
+
+// The pointer's leave is the caller's code: its handler may free the control it left, that
+// control's form with the parents it crossed, or the form the pointer came to; nothing freed
+// is told of the pointer afterwards.
+TEST(Controls, AControlFreedByThePointersLeaveIsToldNothingMore)
+{
+    enum TFreed : uint8_t { TheFormLeft, TheFormCome };
+    for (const auto& [Name, Freed] :
+         {std::pair{"the form it left", TheFormLeft}, std::pair{"the form it came to", TheFormCome}}) {
+        SCOPED_TRACE(Name);
+        RestAway();
+        TForm* Left = MakeForm(200, 120);
+        Left->SetBounds(20, 20, 200, 120);
+        auto* Outer = Place<TTestBox>(Left, 10, 10, 150, 90, "Outer");
+        auto* Inner = Place<TTestBox>(Outer, 5, 5, 60, 40, "Inner");
+        TForm* Come = MakeForm(200, 120);
+        Come->SetBounds(260, 20, 200, 120);
+        auto* Target = Place<TTestBox>(Come, 10, 10, 150, 90, "Target");
+        Left->Show();
+        Come->Show();
+        ASSERT_TRUE(BringToFront(Left->Handle()));
+        bool OnInner = false;
+        Inner->OnMouseEnter = [&OnInner](TObject*) { OnInner = true; };
+        RestOn(Inner, {10, 10});
+        ASSERT_TRUE(OnInner);
+        {
+            TFreedMemoryWatch Watch;
+            if (Freed == TheFormLeft)
+                Inner->OnMouseLeave = FreeingHandler(Inner, Left);
+            else
+                Inner->OnMouseLeave = FreeingHandler(Target, Come);
+            RestOn(Target, {20, 20});
+        }
+        EXPECT_EQ(Freed == TheFormLeft ? Left : Come, nullptr);
+        if (Left)
+            Left->Free();
+        if (Come)
+            Come->Free();
+    }
+}

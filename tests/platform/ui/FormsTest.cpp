@@ -1,6 +1,7 @@
 #include "platform/ui/Forms.h"
 
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +229,38 @@ TEST(Forms, AModalFormFreedInItsOwnLoopAnswersCancelAndGivesTheOtherWindowsBack)
     EXPECT_EQ(Answer, mrCancel);
     EXPECT_TRUE(IsWindowEnabled(Other->Handle()));
     Other->Free();
+}
+
+namespace {
+// Runs a modal form's own loop, as the platform does, and keeps what the loop answered.
+class TOwnLoopDialogs : public TScriptedDialogs {
+public:
+    int LoopAnswer = -1;
+    int ShowModal(TObject*, const std::function<int()>& RunModalLoop) override
+    {
+        LoopAnswer = RunModalLoop();
+        return LoopAnswer;
+    }
+};
+}  // namespace
+
+// The form's own loop ends as Cancel once a message it carried out, the owner's posted
+// release, freed the form: it reads nothing of the form afterwards.
+TEST(Forms, AModalFormsOwnLoopEndsAsCancelOnceAMessageFreedTheForm)
+{
+    TOwnLoopDialogs Dialogs;
+    SetDialogService(&Dialogs);
+    TForm* Owner = MakeForm(100, 60);
+    auto* Modal = New<TForm>(Owner);
+    Owner->Release();
+    int Answer = mrNone;
+    {
+        TFreedMemoryWatch Watch;
+        Answer = Modal->ShowModal();
+    }
+    SetDialogService(&ScriptedDialogs());
+    EXPECT_EQ(Dialogs.LoopAnswer, mrCancel);
+    EXPECT_EQ(Answer, mrCancel);
 }
 
 TEST(Forms, TheBorderStyleMakesTheWindowStyle)
