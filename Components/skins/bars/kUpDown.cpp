@@ -285,5 +285,14 @@ void TkUpDown::WndProc(TMessage& Message)
             SetHotButton(uhNone);
         }
         break;
+    // The platform's control does not repaint for a new position or range, but a skinned
+    // button's look follows whether it can still step.
+    case UDM_SETPOS:
+    case UDM_SETPOS32:
+    case UDM_SETRANGE:
+    case UDM_SETRANGE32:
+        if (FShowInaccessibility && SkinActive())
+            Invalidate();
+        break;
     }
 }

@@ -567,6 +567,7 @@ void TkCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC Co
         }
         case WM_ERASEBKGND:
         case WM_NCPAINT: Message.Result = 1; return;
+        case WM_SETFOCUS: FocusEditUnderImage(Message, ComboWnd, ComboProc); return;
         }
     }
     if (FReadOnly) {
@@ -601,6 +602,22 @@ void TkCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC Co
         }
     }
     inherited::ComboWndProc(Message, ComboWnd, ComboProc);
+}
+
+// The platform's edit draws its own field as it takes the focus, outside any paint; where
+// the image shows the text instead, the image goes back over that field at once. Taking the
+// focus may run a handler that frees the box. The caret the edit has shown by then is hidden
+// while the image goes over it, or hiding it later would leave its mark inverted.
+void TkCustomComboBox::FocusEditUnderImage(TMessage& Message, HWND EditWnd, WNDPROC EditProc)
+{
+    const TLifeFlag::TWatch Alive = FLife.Watch();
+    inherited::ComboWndProc(Message, EditWnd, EditProc);
+    if (!Alive() || EditHandle() != EditWnd)
+        return;
+    const bool CaretHidden = HideCaret(EditWnd);
+    RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    if (CaretHidden)
+        ShowCaret(EditWnd);
 }
 
 void TkCustomComboBox::SelectedColours(bool Fill, const TRect& Rect)

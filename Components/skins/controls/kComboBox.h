@@ -14,6 +14,7 @@
 #pragma once
 
 #include "Components/skins/controls/kSkinnedControlState.h"
+#include "platform/core/LifeFlag.h"
 #include "platform/stdctrls/StdCtrls.h"
 
 class TskComboListWnd;
@@ -95,6 +96,7 @@ private:
     bool DroppedWhileReadOnly(TMessage& Message);
     void ReadOnlyWheel(TMessage& Message);
     void FocusOnly();
+    void FocusEditUnderImage(TMessage& Message, HWND EditWnd, WNDPROC EditProc);
     bool OwnerDrawWithEvent() const;
     void SkinList(HWND List);
     void ReleaseList(bool RestoreFrame);
@@ -105,6 +107,7 @@ private:
     bool FListShowing = false;
     HWND FSkinnedListHandle = nullptr;
     TskComboListWnd* FListSubclass = nullptr;
+    TLifeFlag FLife;
 };
 
 class TkComboBox : public TkCustomComboBox {

@@ -7,6 +7,7 @@
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kConst.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
@@ -472,6 +473,23 @@ void TkToolBar::PaintDividers(HDC DC, bool WithWrapped)
     }
 }
 
+// The dividers over a paint or print of the client area into DC, or into the window's own DC
+// when nil. A DC given with the message starts at the client area (a print's does), and the
+// dividers are placed in window coordinates: its origin goes back to the window's corner,
+// else they land lower and further right by the width of the edges.
+void TkToolBar::PaintDividersOverClient(HDC DC)
+{
+    if (!DC) {
+        const TOwnDC Own(Handle(), true, TOwnDCKind::Window);
+        PaintDividers(Own.DC(), false);
+        return;
+    }
+    const TSavedDC Saved(DC);
+    const TRect Client = GetClientRectInWindow(Handle());
+    OffsetWindowOrgEx(DC, Client.Left, Client.Top, nullptr);
+    PaintDividers(DC, false);
+}
+
 // The four strips of the cached image outside the client area. A stale image is made anew
 // first, at run time too: the frame may be painted before the client has made it.
 void TkToolBar::PaintBorderStrips(HDC DC)
@@ -487,6 +505,17 @@ void TkToolBar::PaintBorderStrips(HDC DC)
     BitBlt(DC, 0, Client.Top, Client.Left, CH, Cache, 0, Client.Top, SRCCOPY);
     BitBlt(DC, 0, Client.Bottom, Width(), Height() - CH - Client.Top, Cache, 0, Client.Bottom, SRCCOPY);
     BitBlt(DC, Client.Right, Client.Top, Width() - Client.Left - CW, CH, Cache, Client.Right, Client.Top, SRCCOPY);
+}
+
+// The platform paints the client area alone: the skinned frame goes first.
+void TkToolBar::PaintTo(HDC DC, int X, int Y)
+{
+    if (HandleAllocated() && SkinData()->Skinned()) {
+        const TSavedDC Saved(DC);
+        OffsetWindowOrgEx(DC, -X, -Y, nullptr);
+        PaintBorderStrips(DC);
+    }
+    inherited::PaintTo(DC, X, Y);
 }
 
 void TkToolBar::PrintSkinned(HDC DC)
@@ -575,13 +604,11 @@ void TkToolBar::SkinnedPostPass(TMessage& Message)
     case WM_PAINT: {
         if (FormAnimationRunning)
             break;
-        HDC DC = TWMPaint{Message}.DC();
-        HDC Own = DC ? nullptr : GetWindowDC(Handle());
-        PaintDividers(DC ? DC : Own, false);
-        if (Own)
-            ReleaseDC(Handle(), Own);
+        PaintDividersOverClient(TWMPaint{Message}.DC());
         break;
     }
+    // The platform's bar prints its client area without a WM_PAINT.
+    case WM_PRINTCLIENT: PaintDividersOverClient(TWMPrint{Message}.DC()); break;
     case WM_MOUSEMOVE:
         if (HotByBar)
             TrackHotButton(ButtonAtPos(TWMMouse{Message}.Pos()));

@@ -66,6 +66,8 @@ public:
     // The widths of the edges left of and above the client area while skinned.
     int LeftBorderWidth() const;
     int TopBorderWidth() const;
+    // The skinned frame too, which the platform's painting leaves out.
+    void PaintTo(HDC DC, int X, int Y) override;
 
 protected:
     void CreateWnd() override;
@@ -83,6 +85,7 @@ private:
                             TskCacheInfo& CI);
     void PaintButtonImage(TToolButton* Button, TBitmap* Work, TPoint P, TCustomDrawState DrawState);
     void PaintDividers(HDC DC, bool WithWrapped);
+    void PaintDividersOverClient(HDC DC);
     void PaintBorderStrips(HDC DC);
     void PrintSkinned(HDC DC);
     bool SkinnedPrePass(TMessage& Message);

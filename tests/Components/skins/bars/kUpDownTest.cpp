@@ -404,7 +404,8 @@ TEST(kUpDown, AGlyphAsTallAsItsButtonIsLeftOutAndADisabledButtonStillLooksDisabl
 }
 
 // Every print of the skinned buttons gives what the screen shows: still (at its minimum, the
-// button that cannot step shown disabled), a button hot and pressed, the whole disabled,
+// button that cannot step shown disabled), moved by code to its other limit or off it, or
+// its range moved off the position, a button hot and pressed, the whole disabled,
 // horizontal, and horizontal right to left.
 TEST(kUpDown, EveryPrintShowsWhatTheScreenShowsInEachState)
 {
@@ -415,6 +416,9 @@ TEST(kUpDown, EveryPrintShowsWhatTheScreenShowsInEachState)
     };
     const TCase Cases[] = {
         {"still", udVertical, [](TUpDownOnForm&) {}},
+        {"moved to its maximum", udVertical, [](TUpDownOnForm& F) { F.UpDown->SetPosition(100); }},
+        {"moved off its minimum", udVertical, [](TUpDownOnForm& F) { F.UpDown->SetPosition(50); }},
+        {"its minimum moved below", udVertical, [](TUpDownOnForm& F) { F.UpDown->SetMin(-10); }},
         {"hot", udVertical, [](TUpDownOnForm& F) { F.Hover(F.On(false)); }},
         {"pressed", udVertical, [](TUpDownOnForm& F) { F.Mouse(WM_LBUTTONDOWN, F.On(false)); }},
         {"disabled", udVertical, [](TUpDownOnForm& F) { F.UpDown->SetEnabled(false); }},

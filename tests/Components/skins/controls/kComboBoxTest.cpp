@@ -906,14 +906,9 @@ TEST(kComboBox, EveryPrintShowsWhatTheScreenShowsInEachState)
         {"drop-down still", csDropDown, [](TComboOnForm&) {}},
         {"drop-down hot", csDropDown, Hot},
         {"drop-down focused", csDropDown, Focus},
-        // The platform's edit draws itself as it takes the focus, outside any paint; the
-        // box's next paint shows its image again, and that is the screen the print keeps to.
-        {"drop-down read-only focused", csDropDown,
-         [&](TComboOnForm& F) {
-             Focus(F);
-             RedrawWindow(F.Combo->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-         },
-         true},
+        // The platform's edit draws its field as it takes the focus: the screen shows the
+        // box's image over it at once, as the print does.
+        {"drop-down read-only focused", csDropDown, Focus, true},
         {"list still", csDropDownList, [](TComboOnForm&) {}},
         {"list hot", csDropDownList, Hot},
         {"list focused", csDropDownList, Focus},

@@ -233,12 +233,7 @@ TEST(kLabel, EveryPrintShowsWhatTheScreenShowsInEachState)
     const TCase Cases[] = {
         {"still", [](TkLabel*) {}},
         {"disabled", [](TkLabel* Label) { Label->SetEnabled(false); }},
-        // The label shows its new reading order at its next paint.
-        {"right to left",
-         [](TkLabel* Label) {
-             Label->SetBiDiMode(bdRightToLeft);
-             Label->Invalidate();
-         }},
+        {"right to left", [](TkLabel* Label) { Label->SetBiDiMode(bdRightToLeft); }},
         {"opaque", [](TkLabel* Label) { Label->SetTransparent(false); }},
         {"over its section", [](TkLabel* Label) { Label->SetSkinSection("LOOKPANEL"); }},
     };

@@ -25,6 +25,7 @@
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
 
 namespace {
 // A 40 x 30 button without caption or window; its glyph lands at (12, 7) for 16 x 16.
@@ -627,4 +628,44 @@ TEST(kToolBar, ASkinnedBarKeepsThePlatformsVisualStyleOffInAWindowMadeAgain)
     Bar->RecreateWnd();
     Pump();
     EXPECT_FALSE(Themed()) << "the window made again";
+}
+
+// Every print of the skinned bar gives what the screen shows with its buttons in each of
+// their states: still, a hot button, marked, down, disabled, indeterminate, flat and not,
+// and right to left.
+TEST(kToolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkToolBar*)> Enter;
+    };
+    const auto HotFirst = [](TkToolBar* Bar) {
+        const TPoint Hot = Middle(Bar->GetButtonRect(0));
+        PostMessageA(Bar->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(Hot.X, Hot.Y));
+        Pump();
+    };
+    const TCase Cases[] = {
+        {"still", [](TkToolBar*) {}},
+        {"not flat", [](TkToolBar* Bar) { Bar->SetFlat(false); }},
+        {"a hot button",
+         [&](TkToolBar* Bar) {
+             Bar->SetFlat(false);
+             Pump();
+             HotFirst(Bar);
+         }},
+        {"marked", [](TkToolBar* Bar) { Bar->Buttons(0)->SetMarked(true); }},
+        {"down", [](TkToolBar* Bar) { Bar->Buttons(0)->SetDown(true); }},
+        {"disabled", [](TkToolBar* Bar) { Bar->Buttons(0)->SetEnabled(false); }},
+        {"indeterminate", [](TkToolBar* Bar) { Bar->Buttons(2)->SetIndeterminate(true); }},
+        {"right to left", [](TkToolBar* Bar) { Bar->SetBiDiMode(bdRightToLeft); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        TBarOnForm Fixture;
+        ASSERT_TRUE(Fixture.Bar->SkinData()->Skinned());
+        C.Enter(Fixture.Bar);
+        Pump();
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Bar), "");
+    }
 }
