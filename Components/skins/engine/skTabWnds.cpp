@@ -9,6 +9,7 @@
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
@@ -622,7 +623,14 @@ void TskTabControlWnd::WndProc(TMessage& Message)
     case WM_NCPAINT: return;
     case WM_PRINT:
         UpdateSpinSubclass();
-        PaintTabControl(Message);
+        // The screen shows the tabs through the window's own DC: the print lays them out alike.
+        UpdateGeometry();
+        DrawLaidOutAsWindow(WndHandle, TWMPrint{Message}.DC(), WindowSize.X, WindowSize.Y, [&](HDC Laid) {
+            TMessage Laidout = Message;
+            Laidout.WParam = reinterpret_cast<WPARAM>(Laid);
+            PaintTabControl(Laidout);
+            Message.Result = Laidout.Result;
+        });
         return;
     default: break;
     }

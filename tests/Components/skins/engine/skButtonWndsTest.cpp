@@ -654,49 +654,22 @@ TEST(SpinAndGripSubclasses, APressThatNeverGetsItsReleaseLeavesTheSpinUnpressed)
 // the screen shows.
 TEST(ButtonSubclasses, EveryPrintShowsWhatTheScreenShowsInEveryState)
 {
-    enum TState { Still, Hot, Pressed, Focused, Disabled, RightToLeft };
-    struct TKind {
-        const char* Name;
-        const char* Class;
-        DWORD Style;
-        TskMainWnd* (*Make)(HWND, TkSkinManager*);
-    };
-    const TKind Kinds[] = {
+    using subclasstest::TShownState;
+    subclasstest::TPrintStage<TButtonSkin> Stage;
+    const std::vector<subclasstest::TSubclassedKind> Kinds{
         {"push button", "BUTTON", BS_PUSHBUTTON,
-         [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskBtnWnd>(W, false, "BUTTON", M, nullptr); }},
+         [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskBtnWnd>(W, false, "BUTTON", M, nullptr); },
+         nullptr},
         {"check box", "BUTTON", BS_AUTOCHECKBOX,
-         [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskCheckBoxWnd>(W, false, "CHECKBOX", M, nullptr); }},
+         [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskCheckBoxWnd>(W, false, "CHECKBOX", M, nullptr); },
+         nullptr},
         {"spin", "msctls_updown32", 0,
-         [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskSpinWnd>(W, false, "BUTTON", M, nullptr); }},
+         [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskSpinWnd>(W, false, "BUTTON", M, nullptr); },
+         nullptr},
     };
-    const std::pair<TState, const char*> States[] = {{Still, "still"},       {Hot, "hot"},
-                                                     {Pressed, "pressed"},   {Focused, "focused"},
-                                                     {Disabled, "disabled"}, {RightToLeft, "right to left"}};
-    TButtonSkin Skin;
-    TForm* Form = MakeForm(200, 100);
-    Form->Show();
-    BringToFront(Form->Handle());
-    for (const TKind& Kind : Kinds)
-        for (const auto& [State, StateName] : States) {
-            SCOPED_TRACE(std::string(Kind.Name) + ", " + StateName);
-            MoveTo(Form->Handle(), {190, 90});
-            HWND Wnd = CreateWindowExA(State == RightToLeft ? WS_EX_LAYOUTRTL : 0, Kind.Class, "Apply",
-                                       WS_CHILD | WS_VISIBLE | Kind.Style, 10, 10, 80, 30, Form->Handle(), nullptr,
-                                       GetModuleHandleA(nullptr), nullptr);
-            TskMainWnd* Sub = Kind.Make(Wnd, Skin.Manager);
-            switch (State) {
-            case Hot: MoveTo(Wnd, {20, 10}); break;
-            case Pressed: SendMessageA(Wnd, BM_SETSTATE, TRUE, 0); break;
-            case Focused: SetFocus(Wnd); break;
-            case Disabled: EnableWindow(Wnd, FALSE); break;
-            default: break;
-            }
-            Pump();
-            EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
-            Sub->Free();
-            DestroyWindow(Wnd);
-        }
-    Form->Free();
+    EXPECT_EQ(Stage.PrintsDiffer(Kinds, {TShownState::Still, TShownState::Hot, TShownState::Pressed,
+                                         TShownState::Focused, TShownState::Disabled, TShownState::RightToLeft}),
+              "");
 }
 
 // A static's text, an icon, a link and a size grip in every state they show: each print
