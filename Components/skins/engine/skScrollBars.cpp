@@ -569,11 +569,15 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
 }
 
 // The window's own print, its client inside the frame where the screen shows it and the
-// skinned bars over the frame, laid out as the window's own DC lays them.
+// skinned bars over the frame, laid out as the window's own DC lays them. A window whose
+// own procedure is skinned (a skinned form) prints its frame and bars itself.
 void TskScrollWnd::PrintWithBars(TMessage& Message)
 {
     const TWMPrint Print{Message};
-    if (!Print.DC() || !Print.Has(PRF_NONCLIENT)) {
+    TMessage Skinned{SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0, 0};
+    if (Print.DC() && Print.Has(PRF_NONCLIENT))
+        PassOn(Skinned);
+    if (!Print.DC() || !Print.Has(PRF_NONCLIENT) || Skinned.Result) {
         PassOn(Message);
         return;
     }
