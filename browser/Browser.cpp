@@ -458,7 +458,11 @@ void TTarnBrowser::RefreshVisibility()
 
 void TTarnBrowser::FilterChanged(TObject*)
 {
+    // The handler may free the browser.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnFilterChanged, this);
+    if (!Alive())
+        return;
     RefreshVisibility();
     STreeView1->Invalidate();
 }

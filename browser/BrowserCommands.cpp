@@ -409,10 +409,12 @@ void TTarnBrowser::InsertOrAdd(const TOnBrowserDelete& Handler, bool Append)
     TTarnObject* O = FocusedObject();
     if (!O)
         return;
-    // A handler does the work itself unless it asks for the default.
+    // A handler does the work itself unless it asks for the default; one that frees the
+    // browser has done it.
     bool DoDefault = !Handler;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(Handler, O, STreeView1->FocusedNode()->Index, STreeView1->FocusedColumn(), DoDefault);
-    if (!DoDefault || !O->Owner())
+    if (!DoDefault || !Alive() || !O->Owner())
         return;
     TTarnObject* Owner = O->Owner();
     // The new object is focused once its OM_NewObject reaches the frame's window.
@@ -464,10 +466,12 @@ void TTarnBrowser::Delete1Click(TObject*)
     TTarnObject* O = FocusedObject();
     if (!O)
         return;
-    // A handler does the work itself unless it asks for the default.
+    // A handler does the work itself unless it asks for the default; one that frees the
+    // browser has done it.
     bool DoDefault = !OnDelete;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnDelete, O, STreeView1->FocusedNode()->Index, STreeView1->FocusedColumn(), DoDefault);
-    if (!DoDefault)
+    if (!DoDefault || !Alive())
         return;
     if (STreeView1->SelectedCount() >= 2) {
         DeleteSelected();
@@ -632,8 +636,12 @@ void TTarnBrowser::ShowDropped(TTarnObject* Result)
     // The placed object may go again while pending messages run.
     FDeleteWatch = {Result};
     FDeleteWatchLost = false;
+    // So may the browser (its form released).
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (Application)
         Application->ProcessMessages();
+    if (!Alive())
+        return;
     FDeleteWatch.clear();
     if (!FDeleteWatchLost)
         ShowObject(Result, false, nullptr, false);

@@ -113,7 +113,11 @@ void TParameterFilter::SetGroups(uint8_t Value)
 {
     if (FGroups != Value) {
         FGroups = Value;
+        // The hook may free the bar (its browser's form closed on the change).
+        const TLifeFlag::TWatch Alive = LifeWatch();
         Fire(FChangeHook, this);
+        if (!Alive())
+            return;
     }
     for (TToolButton* Button : {FocusButton, ColorButton, BeamButton, PatternButton, ExtraButton})
         Button->SetDown((FGroups & (1u << Button->Tag())) != 0);

@@ -290,7 +290,11 @@ void TTrnControl::MouseMove(TShiftState Shift, int X, int Y)
 
 void TTrnControl::DblClick()
 {
+    // The platform's and this control's double click handlers may free the control.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::DblClick();
+    if (!Alive())
+        return;
     if (OnDoubleClick)
         OnDoubleClick(this);
     else
@@ -299,6 +303,8 @@ void TTrnControl::DblClick()
 
 void TTrnControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
+    // The double click's release handler and the release's own may free the control.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (Button == mbLeft && FDoubleClicked) {
         FDoubleClicked = false;
         if (OnDoubleClickUp) {
@@ -311,8 +317,12 @@ void TTrnControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
             } catch (const EAbort&) {
             }
         }
+        if (!Alive())
+            return;
     }
     inherited::MouseUp(Button, Shift, X, Y);
+    if (!Alive())
+        return;
     if (Button == mbLeft) {
         FLeftDown = false;
         if (FDragging)

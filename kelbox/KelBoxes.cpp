@@ -1291,7 +1291,9 @@ void TKelBoxes::ReadDatagrams(TObject* Sender, bool& Reading,
     auto* Socket = dynamic_cast<TNetSocket*>(Sender);
     if (!Socket || Reading)
         return;
-    TFlagGuard Guard(Reading);
+    const TLifeFlag::TWatch Alive = FLife.Watch();
+    const TLifeFlag::TWatch SocketAlive = Socket->LifeWatch();
+    const TRestoreWhileAlive Guard(Reading, true, Alive);
     std::array<uint8_t, KelDatagramBufferSize> Buffer{};
     uint64_t TurnStart = Clock().MonotonicMs();
     for (bool First = true;; First = false) {
@@ -1302,10 +1304,12 @@ void TKelBoxes::ReadDatagrams(TObject* Sender, bool& Reading,
             return;
         if (N > 0)
             Handle(std::span(Buffer.data(), static_cast<size_t>(N)), From.sin_addr.s_addr);
-        if (First && !Socket->MayHoldData())
+        if (!Alive() || !SocketAlive() || (First && !Socket->MayHoldData()))
             return;
         if (Application && Clock().MonotonicMs() - TurnStart >= ReadingTurnMs) {
             Application->ProcessMessages();
+            if (!Alive() || !SocketAlive())
+                return;
             TurnStart = Clock().MonotonicMs();
         }
     }

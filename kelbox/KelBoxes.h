@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "kelbox/core/KelProtocol.h"
+#include "platform/core/LifeFlag.h"
 #include "tarnnet/Connections.h"
 
 class TNetSocket;
@@ -411,6 +412,8 @@ private:
     bool FInitFailed = false;
     bool FReadingReplies = false;
     bool FReadingAnnouncements = false;
+    // The messages a long reading lets through may free the root, or the socket it reads.
+    TLifeFlag FLife;
     std::string FBoxesDefFolder;
     // Every reply looks its box up by MAC, and a reply of a new box looks for a predefined
     // one: the first child of each MAC and the predefined children in order, valid while

@@ -46,9 +46,12 @@ void TCustomTarnMess::SetWatchedObject(TTarnObject* Obj)
 void TCustomTarnMess::Exchanged(TObjMessage& Message)
 {
     TTarnObject* NewObj = TOMExchanged{Message}.NewObj();
+    // A handler may free the component (a window that goes with its object).
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(FOnSObjExchanged, Message.Msg, Message.Obj);
-    Fire(FOnExchangeObject, NewObj, Message.Obj);
-    if (FWatchedObject == Message.Obj) {
+    if (Alive())
+        Fire(FOnExchangeObject, NewObj, Message.Obj);
+    if (Alive() && FWatchedObject == Message.Obj) {
         FWatchedObject = NewObj;
         Fire(FOnSetNewObject, 0u, NewObj);
     }
@@ -63,6 +66,8 @@ void TCustomTarnMess::Dispatch(TMessage& Message)
         return;
     }
     auto& Obj = static_cast<TObjMessage&>(Message);
+    // A handler may free the component (a window that goes with its object).
+    const TLifeFlag::TWatch Alive = LifeWatch();
     switch (Message.Msg) {
     case OM_DataChanged:
         Fire(FOnDataChanged, Obj.Msg, Obj.Obj);
@@ -80,7 +85,7 @@ void TCustomTarnMess::Dispatch(TMessage& Message)
         Fire(FOnSobjToBeDeleted, Obj.Msg, Obj.Obj);
         // A later object may be given the freed one's address: its messages are not the
         // watched object's.
-        if (GoesWith(FWatchedObject, Obj.Obj))
+        if (Alive() && GoesWith(FWatchedObject, Obj.Obj))
             FWatchedObject = nullptr;
         break;
     case OM_SObjNameChanged:
@@ -91,7 +96,7 @@ void TCustomTarnMess::Dispatch(TMessage& Message)
         break;
     case OM_SobjSubsdirty:
         Fire(FOnSobjSubsdirty, Obj.Msg, Obj.Obj);
-        if (FWatchedObject)
+        if (Alive() && FWatchedObject)
             SubObjectsChanged();
         break;
     case OM_SObjExchanged:

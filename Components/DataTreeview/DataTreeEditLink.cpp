@@ -189,17 +189,22 @@ void TDTEdit::WMKeyDown(TMessage& Message)
     }
     switch (EditorKeyDown(Message.WParam, MultilineNode())) {
     case TEditorKey::End: {
-        // Ending lets go of the link, so the tree is taken first.
+        // Ending lets go of the link, so the tree is taken first. The report of the end may
+        // free the tree, and this editor with it.
         TCustomDataStringTree* Tree = FLink->FTree;
+        const TLifeFlag::TWatch TreeAlive = Tree->LifeWatch();
         Tree->InvalidateNode(FLink->FNode);
         Tree->EndEditNode();
-        FocusTree(Tree);
+        if (TreeAlive())
+            FocusTree(Tree);
         return;
     }
     case TEditorKey::Cancel: {
         TCustomDataStringTree* Tree = FLink->FTree;
+        const TLifeFlag::TWatch TreeAlive = Tree->LifeWatch();
         Tree->CancelEditNode();
-        FocusTree(Tree);
+        if (TreeAlive())
+            FocusTree(Tree);
         return;
     }
     case TEditorKey::Pass: break;
@@ -216,7 +221,11 @@ void TDTEdit::WMChar(TMessage& Message)
 
 void TDTEdit::WMKillFocus(TMessage& Message)
 {
+    // The exit handler may free the editor.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::Dispatch(Message);
+    if (!Alive())
+        return;
     // Windows going away with their form take the focus along; that is no decision of
     // the user's, and the tree cancels the edit itself.
     if (!FLink || FLink->FStopping || !FLink->FTree || Closing(this))
@@ -274,14 +283,14 @@ void TDTEdit::AutoAdjustSize()
 
 // --- TStringEditLink ---
 
-TStringEditLink::TStringEditLink() : FEdit(New<TDTEdit>(this))
+TStringEditLink::TStringEditLink() : FEdit(New<TDTEdit>(this)), FEditAlive(FEdit->LifeWatch())
 {
     FEdit->SetBorderStyle(bsSingle);
 }
 
 TStringEditLink::~TStringEditLink()
 {
-    TDTEdit* Edit = FEdit;
+    TDTEdit* Edit = this->Edit();
     if (!Edit)
         return;
     Edit->FLink = nullptr;

@@ -98,13 +98,16 @@ public:
     void SetBounds(TRect R) override;
 
     // Nil once the edit was freed.
-    TDTEdit* Edit() const { return FEdit; }
+    TDTEdit* Edit() const { return FEditAlive() ? FEdit : nullptr; }
     bool Stopping() const { return FStopping; }
 
 private:
     friend class TDTEdit;
 
     TDTEdit* FEdit;
+    // The edit may go with the tree, its parent, once it no longer knows this link: freed
+    // by a handler of the end of the edit that frees the tree's form.
+    TLifeFlag::TWatch FEditAlive;
     TCustomDataStringTree* FTree = nullptr;
     PDataNode FNode = nullptr;
     TColumnIndex FColumn = NoColumn;

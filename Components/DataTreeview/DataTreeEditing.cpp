@@ -166,7 +166,11 @@ bool TBaseDataTree::DoEndEdit()
         DoStateChange({}, {tsEditing});
         FEditLink.Reset();
         Result = true;
+        // The handler may free the tree (its form).
+        const TLifeFlag::TWatch Alive = LifeWatch();
         Fire(OnEdited, this, FFocusedNode, FEditColumn);
+        if (!Alive())
+            return Result;
     }
     LeaveEditPending();
     return Result;
@@ -179,8 +183,10 @@ bool TBaseDataTree::DoCancelEdit()
     if (!HasState(tsEditing) || !Link || !Link->CancelEdit())
         return false;
     DoStateChange({}, {tsEditing});
+    // The handler may free the tree (its form).
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnEditCancelled, this, FEditColumn);
-    if (!IsDestroying())
+    if (Alive() && !IsDestroying())
         FEditLink.Reset();
     return true;
 }

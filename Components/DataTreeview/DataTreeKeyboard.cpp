@@ -68,8 +68,12 @@ wchar_t TypedCharacter(uint16_t CharCode)
 
 void TBaseDataTree::WMKeyDown(TMessage& Message)
 {
-    // The toolkit's handling first: OnKeyDown may consume the key.
+    // The toolkit's handling first: OnKeyDown may consume the key. It and the key action's
+    // handler may free the tree (its form).
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::Dispatch(Message);
+    if (!Alive())
+        return;
     TWMKey Key{Message};
     uint16_t CharCode = Key.CharCode();
     if (CharCode == 0)
@@ -78,7 +82,7 @@ void TBaseDataTree::WMKeyDown(TMessage& Message)
     // A search waits only for the character of the key just pressed: a key that types
     // none (Delete, the F-keys) leaves nothing for the next one.
     DoStateChange({}, {tsIncrementalSearchPending});
-    if (!DoKeyAction(CharCode, Shift))
+    if (!DoKeyAction(CharCode, Shift) || !Alive())
         return;
 
     if (HasState(tsKeyCheckPending) && CharCode != VK_SPACE)

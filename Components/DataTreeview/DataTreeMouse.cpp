@@ -124,25 +124,35 @@ THitInfo TBaseDataTree::HitAt(const TMessage& Message)
     return HitInfo;
 }
 
+// The button's events, the node's click, the end of a running edit and the context menu's
+// items run the caller's code, which may free the tree (its form): nothing of it is touched
+// once they did.
 void TBaseDataTree::WMLButtonDown(TMessage& Message)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     DoStateChange({tsLeftButtonDown});
     inherited::Dispatch(Message);
+    if (!Alive())
+        return;
     THitInfo HitInfo = HitAt(Message);
     HandleMouseDown(Message, HitInfo);
 }
 
 void TBaseDataTree::WMLButtonUp(TMessage& Message)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     DoStateChange({}, {tsLeftButtonDown});
     HandleMouseUp(Message, HitAt(Message));
-    inherited::Dispatch(Message);
+    if (Alive())
+        inherited::Dispatch(Message);
 }
 
 void TBaseDataTree::WMLButtonDblClk(TMessage& Message)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::Dispatch(Message);
-    HandleMouseDblClick(Message, HitAt(Message));
+    if (Alive())
+        HandleMouseDblClick(Message, HitAt(Message));
 }
 
 void TBaseDataTree::WMRButtonDown(TMessage& Message)
@@ -159,6 +169,7 @@ void TBaseDataTree::WMRButtonDown(TMessage& Message)
 
 void TBaseDataTree::WMRButtonUp(TMessage& Message)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     DoStateChange({}, {tsRightButtonDown, tsPopupMenuShown});
     if (!HeaderBusy()) {
         if (Application)
@@ -170,10 +181,11 @@ void TBaseDataTree::WMRButtonUp(TMessage& Message)
         const THitInfo HitInfo = HitAt(Message);
         if (FOptions->SelectionOptions().Contains(toRightClickSelect))
             HandleMouseUp(Message, HitInfo);
-        if (!PopupMenu())
+        if (Alive() && !PopupMenu())
             DoPopupMenu(HitInfo.Node, HitInfo.Column, MessagePos(Message));
     }
-    inherited::Dispatch(Message);
+    if (Alive())
+        inherited::Dispatch(Message);
 }
 
 void TBaseDataTree::WMRButtonDblClk(TMessage& Message)
@@ -258,7 +270,8 @@ void TBaseDataTree::HandleMouseDown(TMessage& Message, THitInfo& HitInfo)
     }
     if (HasState(tsEditPending))
         LeaveEditPending();
-    if (HasState(tsEditing) && !DoEndEdit())
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    if (HasState(tsEditing) && (!DoEndEdit() || !Alive()))
         return;
     if (!Focused() && CanFocus())
         SetFocus();
@@ -391,7 +404,10 @@ void TBaseDataTree::HandleMouseUp(TMessage& Message, const THitInfo& HitInfo)
         DoStateChange({}, {tsKitDragPending});
         // A press that started no drag is a click (over empty space the hook hears it with
         // no node), so what the press left for its release still happens below.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         Fire(OnNodeClick, this, HitInfo.Node);
+        if (!Alive())
+            return;
     }
     if (HasState(tsDrawSelPending) || HasState(tsDrawSelecting)) {
         DoStateChange({}, {tsToggleFocusedSelection, tsDrawSelPending, tsDrawSelecting});
@@ -445,14 +461,15 @@ void TBaseDataTree::HandleMouseDblClick(TMessage& Message, const THitInfo& HitIn
 {
     if (HasState(tsEditPending))
         LeaveEditPending();
-    if (HasState(tsEditing) && !DoEndEdit())
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    if (HasState(tsEditing) && (!DoEndEdit() || !Alive()))
         return;
     if (HitInfo.Column == FHeader->Columns()->ClickIndex())
         // The handler hears the buttons too: a double click of the left button is told
         // from one of the others by them.
         DoColumnDblClick(HitInfo.Column, KeysToShiftState(TWMMouse{Message}.Keys()), HitInfo);
     PDataNode Node = HitInfo.Node;
-    if (!Node)
+    if (!Node || !Alive())
         return;
     if (HitInfo.Positions.Contains(htOnItemCheckbox)) {
         BeginMouseCheck(Node);

@@ -73,6 +73,8 @@ int TXcBaseDialog::ShowDialog(TCustomForm* Form, TControl* RelativeControl, TCon
                               const std::string& DefaultCaption)
 {
     FForm = Form;
+    // The modal loop carries out what waits, a posted release of the dialog's owner too.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     try {
         Form->SetCaption(FCaptionTitle.empty() ? DefaultCaption : FCaptionTitle);
         PrepareCustomButton(CustomButtonControl);
@@ -101,10 +103,12 @@ int TXcBaseDialog::ShowDialog(TCustomForm* Form, TControl* RelativeControl, TCon
         SetFormCtlXP(Form, FCtlXP);
         DoCustomize(Form);
         const int Result = Form->ShowModal();
-        FForm = nullptr;
+        if (Alive())
+            FForm = nullptr;
         return Result;
     } catch (...) {
-        FForm = nullptr;
+        if (Alive())
+            FForm = nullptr;
         throw;
     }
 }

@@ -626,8 +626,10 @@ void TXcBaseEdit::WMRButtonUp(TMessage& Message)
     if (HandleAllocated())
         ::ClientToScreen(Handle(), &Screen);
     bool Handled = false;
+    // The handler may free the edit.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     DoContextPopup(TPoint{Screen.x, Screen.y}, Handled);
-    if (Handled || (FEditOptions & eoNoContextMenu))
+    if (!Alive() || Handled || (FEditOptions & eoNoContextMenu))
         return;
     if (PopupMenu()) {
         TXcCustomBevelPanel::Dispatch(Message);
@@ -665,7 +667,12 @@ void TXcBaseEdit::ShowContextMenu(TPoint ScreenPoint)
     Add("&Delete", Selected && MayEdit, [this] { Perform(WM_CLEAR, 0, 0); });
     Add("-", true, nullptr);
     Add("Select all", !Text().empty(), [this] { SelectAll(); });
+    // The messages handled while the menu shows, and the chosen command's handlers, may free
+    // the edit, and the menu with it, its owner.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Menu->Popup(ScreenPoint.X, ScreenPoint.Y);
+    if (!Alive())
+        (void)Menu.release();
 }
 
 // ---- messages ----

@@ -314,7 +314,9 @@ void TXcBaseGraphicButton::CreateTimer(int Index, uint16_t Interval, std::functi
     FTimers[Index].reset(New<TXcTimer>(
         Interval,
         [this, Handler = std::move(Handler)](TObject*) {
-            TCounterGuard Ticking(FTicking);
+            // The tick may click, and the click's handler free the button: its count of
+            // running ticks is then gone with it.
+            const TRestoreWhileAlive Ticking(FTicking, FTicking + 1, LifeWatch());
             Handler();
         },
         true, FUseGlobalTimer));
@@ -379,8 +381,11 @@ void TXcBaseGraphicButton::EndPress()
 
 void TXcBaseGraphicButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
+    // The press's event, the click of a repeating button and the drop-down menu may free
+    // the button.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TXcBaseControl::MouseDown(Button, Shift, X, Y);
-    if (FUseHitTest && !PointInButton(X, Y))
+    if (!Alive() || (FUseHitTest && !PointInButton(X, Y)))
         return;
     uint8_t N = FState;
     if (!Enabled() || Button != mbLeft)
@@ -392,7 +397,7 @@ void TXcBaseGraphicButton::MouseDown(TMouseButton Button, TShiftState Shift, int
         }
         if (!FComboActive || (Inside(X, Y) && X >= ClientWidth() - FDropDownComboWidth)) {
             DropDown();
-            if (Enabled())
+            if (Alive() && Enabled())
                 SetButtonState(N);
             return;
         }
@@ -404,6 +409,8 @@ void TXcBaseGraphicButton::MouseDown(TMouseButton Button, TShiftState Shift, int
         N = gbPressed;
         if (FRepeatedClick) {
             RepeatClick();
+            if (!Alive())
+                return;
             CreateTimer(RepeatTimerSlot, FRepeatingDelay, [this] {
                 if (FState == gbPressed)
                     RepeatClick();
@@ -443,7 +450,10 @@ void TXcBaseGraphicButton::MouseMove(TShiftState Shift, int X, int Y)
     // A move inside catches up on a missed enter; it is not a new one.
     if (!FMouseEntered) {
         FMouseEntered = true;
+        const TLifeFlag::TWatch Alive = LifeWatch();
         TXcBaseControl::DoMouseEnter();
+        if (!Alive())
+            return;
     }
     if (FState == gbUp && FHotTrack)
         SetButtonState(gbHot);
@@ -453,10 +463,12 @@ void TXcBaseGraphicButton::MouseUp(TMouseButton Button, TShiftState Shift, int X
 {
     if (FState == gbMenuShown)
         return;
+    // The release's event and the click may free the button.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TXcBaseControl::MouseUp(Button, Shift, X, Y);
     // Only the left button ends the press it began: a right click during it neither clicks
     // nor cuts it short.
-    if (!FMouseTracking || Button != mbLeft)
+    if (!Alive() || !FMouseTracking || Button != mbLeft)
         return;
     FMouseTracking = false;
     bool Skip = false;
@@ -492,11 +504,13 @@ void TXcBaseGraphicButton::MouseUp(TMouseButton Button, TShiftState Shift, int X
             Click();
         } catch (...) {
             // A click that fails still settles the look, else the button stayed drawn pressed.
-            AfterClickCheck(N, Skip);
+            if (Alive())
+                AfterClickCheck(N, Skip);
             throw;
         }
     }
-    AfterClickCheck(N, Skip);
+    if (Alive())
+        AfterClickCheck(N, Skip);
 }
 
 void TXcBaseGraphicButton::AfterClickCheck(uint8_t N, bool Skipped)
@@ -520,8 +534,10 @@ void TXcBaseGraphicButton::DoMouseEnter()
     if (FUseHitTest)
         return;
     FMouseEntered = true;
+    // The handler may free the button.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TXcBaseControl::DoMouseEnter();
-    if (HasState(this, csDesigning))
+    if (!Alive() || HasState(this, csDesigning))
         return;
     const bool HotChecked = FState == gbDown && HasHotCheckedLook();
     if ((FState == gbUp || HotChecked) && FHotTrack && Enabled())
@@ -531,7 +547,11 @@ void TXcBaseGraphicButton::DoMouseEnter()
 void TXcBaseGraphicButton::DoMouseExit()
 {
     FMouseEntered = false;
+    // The handler may free the button.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TXcBaseControl::DoMouseExit();
+    if (!Alive())
+        return;
     if (!HasState(this, csDesigning)) {
         const bool HotChecked = FState == gbDown && HasHotCheckedLook();
         if (FState == gbHot || HotChecked)
@@ -554,10 +574,12 @@ void TXcBaseGraphicButton::DropDown()
     if (!FDropDownMenu || FState == gbMenuShown)
         return;
     SetButtonState(gbMenuShown);
+    // The event and the item chosen from the menu may free the button.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     try {
         Fire(OnDropDown, this);
         // The event may have replaced, removed or freed the menu: only the one there now shows.
-        if (FDropDownMenu) {
+        if (Alive() && FDropDownMenu) {
             const TPoint At = FDropDownRight ? ClientToScreen(TPoint{Width(), 0}) : ClientToScreen(TPoint{0, Height()});
             if (FDropDownRight)
                 FDropDownMenu->Popup(At.X, At.Y + FDropDownIndent);
@@ -567,10 +589,12 @@ void TXcBaseGraphicButton::DropDown()
     } catch (...) {
         // A handler or chosen item that fails must not leave the button showing its menu:
         // it would ignore the mouse until clicked once more.
-        EndDropDown();
+        if (Alive())
+            EndDropDown();
         throw;
     }
-    EndDropDown();
+    if (Alive())
+        EndDropDown();
 }
 
 void TXcBaseGraphicButton::EndDropDown()
@@ -726,11 +750,14 @@ void TXcBaseGraphicButton::Dispatch(TMessage& Message)
         else
             Invalidate();
         return;
-    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONDBLCLK: {
+        // The second press may click, or drop the menu down, and so free the button.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         inherited::Dispatch(Message);
-        if (FPressed)
+        if (Alive() && FPressed)
             DblClick();
         return;
+    }
     default: inherited::Dispatch(Message);
     }
 }

@@ -284,17 +284,20 @@ void TXcButtonControl::DoExit()
 
 // Only the left button presses the control: it alone takes the capture, so only its
 // release is sure to come back here.
+// The events' handlers may free the control.
 void TXcButtonControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TXcCustomPanel::MouseDown(Button, Shift, X, Y);
-    if (Button == mbLeft)
+    if (Alive() && Button == mbLeft)
         SetPressed(true);
 }
 
 void TXcButtonControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TXcCustomPanel::MouseUp(Button, Shift, X, Y);
-    if (Button == mbLeft)
+    if (Alive() && Button == mbLeft)
         SetPressed(false);
 }
 
@@ -315,11 +318,15 @@ void TXcButtonControl::LosePress()
 void TXcButtonControl::WndProc(TMessage& Message)
 {
     const bool Designing = HasState(this, csDesigning);
+    // The focus's handlers and the release's click and events may free the control.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) && !Designing && !Focused()) {
         // Taking the focus may run handlers that click; the click that focused comes after.
         FClicksDisabled = true;
         if (HandleAllocated())
             ::SetFocus(Handle());
+        if (!Alive())
+            return;
         FClicksDisabled = false;
         if (!Focused())
             return;

@@ -112,13 +112,19 @@ bool TXcCalendarDlg::Execute()
     if (FActualDateButton)
         FCalendar = Calendar;
     bool Accepted = false;
-    // The calendar goes with the form on every way out, so the reference goes first.
+    // The calendar goes with the form on every way out, so the reference goes first. The
+    // modal loop may free the dialog (a posted release of its owner): then nothing was
+    // accepted, and nothing of it is touched.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     try {
         Accepted = ShowDialog(Form.get(), nullptr, Custom, Styler, Back, "Calendar...") == mrOk;
     } catch (...) {
-        FCalendar = nullptr;
+        if (Alive())
+            FCalendar = nullptr;
         throw;
     }
+    if (!Alive())
+        return false;
     FCalendar = nullptr;
     if (Accepted)
         FDate = Calendar->Date();

@@ -65,17 +65,24 @@ void TXcCalendarEdit::ShowCalendarDialog()
     Dialog->SetDateValue(Readable ? Shown : std::trunc(Now()));
     Dialog->SetActualDateButton(FAddActualDateButton);
     Dialog->SetCloseOnDblClick(FCloseDlgOnDblClick);
+    // The events, the text's change and the dialog's loop, which carries out a posted release
+    // of the edit's form, may free the edit: once it is gone, nothing of it is touched.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnDlgShow, Dialog.get());
+    if (!Alive())
+        return;
     // Read-only holds for this button as for the keys and the wheel: the dialog shows the
     // date, its answer is not written.
-    if (Dialog->Execute() && !ReadOnly()) {
+    if (Dialog->Execute() && Alive() && !ReadOnly()) {
         // A failure while the chosen day is written (the text's change handlers, the
         // change event) is dropped: the dialog still reports its close.
         try {
             SetText(DateSettings()->FormatDate(Dialog->DateValue()));
-            Fire(OnDlgChange, this);
+            if (Alive())
+                Fire(OnDlgChange, this);
         } catch (...) {
         }
     }
-    Fire(OnDlgClose, Dialog.get());
+    if (Alive())
+        Fire(OnDlgClose, Dialog.get());
 }

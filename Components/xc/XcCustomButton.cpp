@@ -431,8 +431,11 @@ void TXcCustomButton::Click()
         TButton::Click();
         return;
     }
+    // The click's handler may free the button.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnClick, this);
-    DropDown();
+    if (Alive())
+        DropDown();
 }
 
 void TXcCustomButton::DropDown()
@@ -444,10 +447,13 @@ void TXcCustomButton::DropDown()
     SendMessageA(Handle(), BM_SETSTATE, 1, 0);
     Refresh();
     FDroppingDown = true;
+    // The event and the item chosen from the menu may free the button: once it is gone,
+    // nothing of it is touched.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     try {
         Fire(OnDropDown, this);
         // The event may have replaced, removed or freed the menu: only the one there now shows.
-        if (FDropDownMenu) {
+        if (Alive() && FDropDownMenu) {
             TPoint At = FDropDownRight ? ClientToScreen(TPoint{Width(), 0}) : ClientToScreen(TPoint{0, Height()});
             if (FDropDownRight)
                 At.Y += FDropDownIndent;
@@ -458,10 +464,12 @@ void TXcCustomButton::DropDown()
     } catch (...) {
         // A handler or chosen item that fails must not leave the button pushed and dropping
         // down: every later click would then be a plain click and never show the menu.
-        EndDropDown();
+        if (Alive())
+            EndDropDown();
         throw;
     }
-    EndDropDown();
+    if (Alive())
+        EndDropDown();
 }
 
 void TXcCustomButton::EndDropDown()
@@ -509,10 +517,12 @@ void TXcCustomButton::MouseEnterMessage(TMessage& Message)
     TButton::Dispatch(Message);
     if (HasState(this, csDesigning))
         return;
-    // A button last drawn pressed (or disabled, or hot) does not announce the mouse.
+    // A button last drawn pressed (or disabled, or hot) does not announce the mouse. The
+    // handler may free the button.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (FFaceState == 0)
         Fire(OnMouseEnter, this);
-    if (!FMouseInside)
+    if (Alive() && !FMouseInside)
         ShowHot(true);
 }
 
@@ -521,7 +531,11 @@ void TXcCustomButton::MouseLeaveMessage(TMessage& Message)
     TButton::Dispatch(Message);
     if (HasState(this, csDesigning))
         return;
+    // The handler may free the button.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnMouseExit, this);
+    if (!Alive())
+        return;
     if (FMouseInside)
         ShowHot(false);
     if (FHideHint && Application)

@@ -500,11 +500,15 @@ void TXcCustomCalendar::Dispatch(TMessage& Message)
     case WM_LBUTTONDBLCLK: {
         if (Showing() && !Focused() && CanFocus())
             SetFocus();
+        // The press's event and the choice of a date may free the calendar.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         TXcCustomPanelFill::Dispatch(Message);
         const int X = TWMMouse{Message}.XPos();
         const int Y = TWMMouse{Message}.YPos();
-        SelectAt(X, Y);
-        Fire(OnMouseClick, this, mbLeft, TShiftState{}, X, Y);
+        if (Alive())
+            SelectAt(X, Y);
+        if (Alive())
+            Fire(OnMouseClick, this, mbLeft, TShiftState{}, X, Y);
         return;
     }
     case WM_GETDLGCODE:
@@ -537,9 +541,11 @@ void TXcCustomCalendar::StepToMonth(int Y, int M)
     FMonth = static_cast<uint16_t>(M);
     FDay = D;
     DrawDays(true);
+    // Either handler may free the calendar.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (YearChanged)
         Fire(OnYearChange, this, int(FYear));
-    if (MonthChanged)
+    if (MonthChanged && Alive())
         Fire(OnMonthChange, this, int(FMonth));
 }
 
@@ -551,7 +557,11 @@ void TXcCustomCalendar::StepMonth(int Delta)
 
 void TXcCustomCalendar::KeyDown(uint16_t& Key, TShiftState Shift)
 {
+    // The key's event may free the calendar.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TXcCustomPanelFill::KeyDown(Key, Shift);
+    if (!Alive())
+        return;
     const TDateTime Before = Date();
     const bool Rowwise = FDayDirection == ddLeftRight;
     const int Length = CalendarMonthLength(FYear, FMonth);
@@ -996,6 +1006,9 @@ void TXcCustomCalendar::ShowMonthList()
 void TXcCustomCalendar::PopupBelow(TXcSpeedButton* Button)
 {
     const TPoint P = ClientToScreen(TPoint{Button->Left(), Button->Top() + Button->Height()});
+    // The chosen item's change handlers may free the calendar, and the button with it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     FHeaderMenu->Popup(P.X, P.Y);
-    Button->SetPressed(false);
+    if (Alive())
+        Button->SetPressed(false);
 }

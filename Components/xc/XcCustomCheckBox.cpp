@@ -280,7 +280,11 @@ void TXcCustomCheckBox::DoEnter()
 
 void TXcCustomCheckBox::KeyDownMessage(TMessage& Message)
 {
+    // The key's handler may free the box.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TXcButtonControl::Dispatch(Message);
+    if (!Alive())
+        return;
     // A held key repeats its WM_KEYDOWN; the box toggles once per press, as a button does.
     const bool Repeated = (HIWORD(TWMKey{Message}.KeyData()) & KF_REPEAT) != 0;
     // Every way to the toggle goes through the click, so OnClick and a linked action hear of it.

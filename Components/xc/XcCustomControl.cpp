@@ -580,12 +580,16 @@ void TXcCustomControl::Dispatch(TMessage& Message)
     case CM_XcTHEMECHANGED: ThemeChanged(); return;
     // The pointer passing through a control within changes the hot look, but the events
     // tell of the control itself.
-    case CM_MOUSEENTER:
+    case CM_MOUSEENTER: {
         TCustomControl::Dispatch(Message);
+        // The handler may free the control.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         if (!TCMMouseEnter{Message}.Control())
             Fire(OnMouseEnter, this);
-        DoMouseEnter();
+        if (Alive())
+            DoMouseEnter();
         return;
+    }
     case CM_MOUSELEAVE:
         TCustomControl::Dispatch(Message);
         DoMouseExit();

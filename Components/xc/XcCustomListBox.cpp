@@ -675,7 +675,11 @@ void TXcCustomListBox::EndEdit()
     FEditor->OnKeyDown = nullptr;
     FEditor->OnKeyPress = nullptr;
     FreeAndNil(FEditor);
+    // The handler may free the list.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnEditEnded, this);
+    if (!Alive())
+        return;
     const int Index = FEditedIndex;
     FEditedIndex = -1;
     if (Index >= 0 && Index < Count()) {
@@ -700,8 +704,11 @@ void TXcCustomListBox::AcceptEdit()
     } else {
         Items()->Put(FEditedIndex, Text);
     }
+    // The handler may free the list.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnEditAccepted, this, FEditedIndex);
-    EndEdit();
+    if (Alive())
+        EndEdit();
 }
 
 void TXcCustomListBox::EditorKeyDown(TObject*, uint16_t& Key, TShiftState)

@@ -378,18 +378,33 @@ void TXcSpinButton::FireButton(TXcSpinButtonKind Kind)
     }
 }
 
+bool TXcSpinButton::FireHeldButtons()
+{
+    // A click's handler may free the spin button: then the others are not clicked.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    for (TXcSpinButtonKind Kind : SpinKinds) {
+        if (FStates[Kind] != SpinPressed || !FButtons.Contains(Kind))
+            continue;
+        FireButton(Kind);
+        if (!Alive())
+            return false;
+    }
+    return true;
+}
+
 void TXcSpinButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
+    // The press's event and the clicks may free the spin button.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TXcGraphicControl::MouseDown(Button, Shift, X, Y);
-    if (Button != mbLeft || !Enabled())
+    if (!Alive() || Button != mbLeft || !Enabled())
         return;
     std::array<bool, 4> Changed{};
     UpdateStates(true, X, Y, Changed);
     // Every press clicks the button under it, also one still marked pressed because the
     // release of an earlier press never came here.
-    for (TXcSpinButtonKind Kind : SpinKinds)
-        if (FStates[Kind] == SpinPressed && FButtons.Contains(Kind))
-            FireButton(Kind);
+    if (!FireHeldButtons())
+        return;
     // The timer's interval is 16 bits: the longer first wait stops at its largest value
     // rather than wrapping round to a short one.
     const auto FirstWait = static_cast<uint16_t>(std::min(FInterval + 200, 0xFFFF));
@@ -411,7 +426,11 @@ void TXcSpinButton::MouseMove(TShiftState Shift, int X, int Y)
 
 void TXcSpinButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
+    // The release's event may free the spin button.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TXcGraphicControl::MouseUp(Button, Shift, X, Y);
+    if (!Alive())
+        return;
     // Releasing ends the repetition at once, not only at the next tick, and the button
     // is no longer pressed, so that the next press on it clicks again.
     if (FTimer)
@@ -458,9 +477,7 @@ void TXcSpinButton::RepeatTick()
 {
     FTimer->SetInterval(FInterval);
     try {
-        for (TXcSpinButtonKind Kind : SpinKinds)
-            if (FStates[Kind] == SpinPressed && FButtons.Contains(Kind))
-                FireButton(Kind);
+        FireHeldButtons();
     } catch (...) {
         // Stopped, not freed: this runs inside the timer's own tick.
         FTimer->SetEnabled(false);

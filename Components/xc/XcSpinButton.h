@@ -92,6 +92,8 @@ private:
     // New states for the mouse at (X, Y); True when any changed. Changed gets each.
     bool UpdateStates(bool LeftHeld, int X, int Y, std::array<bool, 4>& Changed);
     void FireButton(TXcSpinButtonKind Kind);
+    // Clicks every pressed button; false when a click's handler freed the spin button.
+    bool FireHeldButtons();
     // A press that ends without its release (cancelled, or the capture went elsewhere):
     // the repetition stops and no button stays pressed.
     void EndPress();

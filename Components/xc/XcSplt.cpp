@@ -910,12 +910,12 @@ void TXcSplitterPanel::MouseMove(TShiftState Shift, int X, int Y)
 
 void TXcSplitterPanel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
-    if (Button == mbLeft && FDragActive)
-        FinishDrag(TPoint{X, Y});
+    if (Button == mbLeft && FDragActive && !FinishDrag(TPoint{X, Y}))
+        return;
     inherited::MouseUp(Button, Shift, X, Y);
 }
 
-void TXcSplitterPanel::FinishDrag(TPoint P)
+bool TXcSplitterPanel::FinishDrag(TPoint P)
 {
     FDragActive = false;
     DrawDragLines();
@@ -954,17 +954,17 @@ void TXcSplitterPanel::FinishDrag(TPoint P)
         throw;
     }
     Realign();
-    ReportSplits(Splits);
+    return ReportSplits(Splits);
 }
 
-void TXcSplitterPanel::CancelDrag()
+bool TXcSplitterPanel::CancelDrag()
 {
     // A drag whose release never comes (cancel mode, another window taking the mouse)
     // would leave its bars dragging: they would ignore every later position and go along
     // with the next press elsewhere. The outline is dropped; a live drag has moved the
     // panes already, so its listeners hear of that split.
     if (!FDragActive)
-        return;
+        return true;
     FDragActive = false;
     DrawDragLines();
     std::vector<int> Splits;
@@ -977,7 +977,7 @@ void TXcSplitterPanel::CancelDrag()
         StopDragging(Bar);
     }
     Realign();
-    ReportSplits(Splits);
+    return ReportSplits(Splits);
 }
 
 void TXcSplitterPanel::StopDragging(TXcSplitterBarItem* Bar)
@@ -992,12 +992,17 @@ void TXcSplitterPanel::StopDraggingAll()
         StopDragging(FBars->Items(I));
 }
 
-void TXcSplitterPanel::ReportSplits(const std::vector<int>& Splits)
+bool TXcSplitterPanel::ReportSplits(const std::vector<int>& Splits)
 {
     // Listeners hear of the splits once every bar has settled, not bar by bar: one that
-    // fails then leaves no bar dragging.
-    for (int I : Splits)
+    // fails then leaves no bar dragging. One that frees the panel ends the report.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    for (int I : Splits) {
         Fire(OnSplitChange, this, I);
+        if (!Alive())
+            return false;
+    }
+    return true;
 }
 
 TPoint TXcSplitterPanel::ClampDragPoint(TPoint Old, TPoint New)
@@ -1096,9 +1101,10 @@ void TXcSplitterPanel::Dispatch(TMessage& Message)
     case WM_CANCELMODE:
     case WM_CAPTURECHANGED:
         // The release lets go of the mouse before MouseUp finishes the drag: only a press
-        // cancelled or whose mouse another window took ends it here.
-        if (PressCancelled(Message))
-            CancelDrag();
+        // cancelled or whose mouse another window took ends it here. The listeners of a
+        // cancelled drag may free the panel.
+        if (PressCancelled(Message) && !CancelDrag())
+            return;
         inherited::Dispatch(Message);
         return;
     default: inherited::Dispatch(Message);

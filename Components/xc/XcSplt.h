@@ -272,11 +272,12 @@ private:
     void PaintResizeButton(TXcSplitterBarItem* Bar, const TRect& Grip, const TRect& Inner);
     TPoint ClampDragPoint(TPoint Old, TPoint New);
     void DrawDragLines();
-    void FinishDrag(TPoint P);
-    void CancelDrag();
+    // These three answer false when a listener of the splits freed the panel.
+    bool FinishDrag(TPoint P);
+    bool CancelDrag();
     void StopDragging(TXcSplitterBarItem* Bar);
     void StopDraggingAll();
-    void ReportSplits(const std::vector<int>& Splits);
+    bool ReportSplits(const std::vector<int>& Splits);
     void HitTest(TMessage& Message);
     bool SetSplitCursor();
     void DesignHitTest(TMessage& Message);

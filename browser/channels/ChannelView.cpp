@@ -208,8 +208,13 @@ void TChannelview::SetLayout(int32_t Code)
     if (FHScroll)
         FHScroll->SetVisible(Code > 0);
     Relayout(true, true);
-    if (Changed)
+    if (Changed) {
+        // The handler may free the view.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         Fire(OnLayoutChanged, this);
+        if (!Alive())
+            return;
+    }
     ScrollTo(TPoint{0, 0});
 }
 
@@ -668,8 +673,13 @@ void TChannelview::MouseUpAt(TMouseButton Button, TShiftState Shift, int X, int 
             EndCapture();
         return;
     }
-    if (FLeftDown && !FDragStarted)
+    if (FLeftDown && !FDragStarted) {
+        // The click's selection handler may free the view.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         Click(Shift, X, Y);
+        if (!Alive())
+            return;
+    }
     FDragStarted = false;
     FLeftDown = false;
     if (FCaptured) {
@@ -987,8 +997,11 @@ void TChannelview::LayoutClick(TShiftState Shift, int X, int Y)
         FEditSelection->DeselectAll();
         FEditSelection->Include(O, Shift.Contains(ssCtrl));
     }
+    // The handler may free the view.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnSelectObject, FEditSelection->Count() == 1 ? FEditSelection->ObjectAt(0) : nullptr);
-    Invalidate();
+    if (Alive())
+        Invalidate();
 }
 
 void TChannelview::LayoutDrag(TShiftState Shift, int X, int Y)
@@ -997,8 +1010,14 @@ void TChannelview::LayoutDrag(TShiftState Shift, int X, int Y)
         DragStep();
         return;
     }
-    if (HitObject(ObjectUnderMouse(X, Y), X, Y) == HT_None && Shift.Contains(ssCtrl))
-        HitObject(AddFrameAt(1, X, Y), X, Y);
+    if (HitObject(ObjectUnderMouse(X, Y), X, Y) == HT_None && Shift.Contains(ssCtrl)) {
+        // The new frame's selection handler may free the view.
+        const TLifeFlag::TWatch Alive = LifeWatch();
+        TVGraphic* Frame = AddFrameAt(1, X, Y);
+        if (!Alive())
+            return;
+        HitObject(Frame, X, Y);
+    }
     FLeftDown = false;
     StartDrag();
 }

@@ -393,7 +393,14 @@ void TKelPortFrame::EditUnicast()
     std::string IpText;
     Dialog->UnicastCheck->SetChecked(FBox->GetPortUnicast(FPort, IpText));
     Dialog->Edit1->SetText(IpText);
-    if (Dialog->ShowModal() == mrOk)
+    // The dialog's loop may free the frame (its form released), and the dialog with it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    const bool Accepted = Dialog->ShowModal() == mrOk;
+    if (!Alive()) {
+        (void)Dialog.release();
+        return;
+    }
+    if (Accepted)
         FBox->SetPortUnicast(FPort, Dialog->UnicastCheck->Checked() ? 1 : 0, Dialog->Edit1->Text());
     Dialog.reset();
     Refresh();

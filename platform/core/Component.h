@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/LifeFlag.h"
 #include "platform/core/ObjectModel.h"
 #include "platform/core/Sets.h"
 
@@ -78,6 +79,10 @@ public:
     void BeginLoading();
     virtual void Loaded();
 
+    // Whether this component still lives once a call that may free it returns (an event
+    // handler, a menu item's click, a modal loop): taken before the call, asked after it.
+    TLifeFlag::TWatch LifeWatch() const { return FLife.Watch(); }
+
 protected:
     virtual void Notification(TComponent* AComponent, TOperation Operation);
     // Points Reference at Value and moves the free notification along with it, so that
@@ -113,6 +118,7 @@ private:
     TComponentStyle FComponentStyle{csInheritable};
     std::vector<TComponent*> FComponents;
     std::vector<TComponent*> FFreeNotifies;
+    TLifeFlag FLife;
 };
 
 // Whether Component is in the state Item; nil is in none.

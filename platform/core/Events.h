@@ -2,6 +2,12 @@
 // nothing while the event is unassigned, or through FireQuery() when its handler answers
 // whether something may happen. TryFire() serves an event whose handler replaces a default
 // behaviour; FireOr() and FireOrElse() an event whose handler returns the answer.
+//
+// The handler of an event that reports what happened (a click, a key, a choice, a change, a
+// close) may free the object that fires it, or its form: the object watches its life across
+// the call (TComponent::LifeWatch, TLifeFlag) and touches nothing of itself once it is gone.
+// An event that asks (a query, a drawing or measuring event, a request for text or data) is
+// answered in the middle of the object's own work; its handler must not free the object.
 #pragma once
 
 #include <functional>

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 class TLifeFlag {
 public:
@@ -30,4 +31,31 @@ public:
 
 private:
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+};
+
+// Gives a member another value for a scope in which its object may be freed, and puts the
+// old value back at the end only while the object lives:
+//
+//   const TRestoreWhileAlive Releasing(FReleasing, true, LifeWatch());
+//   inherited::Dispatch(Message);   // may free this
+template <class T>
+class TRestoreWhileAlive {
+public:
+    TRestoreWhileAlive(T& Value, T During, TLifeFlag::TWatch Alive)
+        : FValue(Value), FOld(Value), FAlive(std::move(Alive))
+    {
+        FValue = During;
+    }
+    ~TRestoreWhileAlive()
+    {
+        if (FAlive())
+            FValue = FOld;
+    }
+    TRestoreWhileAlive(const TRestoreWhileAlive&) = delete;
+    TRestoreWhileAlive& operator=(const TRestoreWhileAlive&) = delete;
+
+private:
+    T& FValue;
+    T FOld;
+    TLifeFlag::TWatch FAlive;
 };

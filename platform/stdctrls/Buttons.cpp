@@ -193,8 +193,10 @@ void TSpeedButton::Click()
 
 void TSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
+    // The event's handler may free the button.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::MouseDown(Button, Shift, X, Y);
-    if (Button != mbLeft || !Enabled())
+    if (!Alive() || Button != mbLeft || !Enabled())
         return;
     if (!FDown) {
         FState = bsDown;
@@ -219,8 +221,10 @@ void TSpeedButton::MouseMove(TShiftState Shift, int X, int Y)
 
 void TSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
+    // The event's handler may free the button.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::MouseUp(Button, Shift, X, Y);
-    if (!FDragging || Button != mbLeft)
+    if (!Alive() || !FDragging || Button != mbLeft)
         return;
     FDragging = false;
     const bool DoClick = X >= 0 && X < Width() && Y >= 0 && Y <= Height();
@@ -356,17 +360,17 @@ void TSpeedButton::Dispatch(TMessage& Message)
         inherited::Dispatch(Message);
         break;
     case CM_MOUSEENTER:
+    case CM_MOUSELEAVE: {
+        // The pointer's handlers may free the button.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         inherited::Dispatch(Message);
-        FMouseInControl = true;
+        if (!Alive())
+            break;
+        FMouseInControl = Message.Msg == CM_MOUSEENTER;
         if (FFlat && Enabled())
             Invalidate();
         break;
-    case CM_MOUSELEAVE:
-        inherited::Dispatch(Message);
-        FMouseInControl = false;
-        if (FFlat && Enabled())
-            Invalidate();
-        break;
+    }
     case CM_TEXTCHANGED: Invalidate(); break;
     default: inherited::Dispatch(Message);
     }

@@ -459,7 +459,7 @@ void TCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC Com
     case WM_SYSKEYUP: {
         if (KeyHandled(Message))
             return;
-        const TCounterGuard Handing(FKeyDepth);
+        const TRestoreWhileAlive Handing(FKeyDepth, FKeyDepth + 1, LifeWatch());
         Message.Result = CallWindowProcA(ComboProc, ComboWnd, Message.Msg, Message.WParam, Message.LParam);
         return;
     }
@@ -669,8 +669,11 @@ void TCustomComboBox::Change()
 
 void TCustomComboBox::Select()
 {
+    // The handler may free the box.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnSelect, this);
-    Change();
+    if (Alive())
+        Change();
 }
 
 void TCustomComboBox::DropDown()
@@ -687,6 +690,8 @@ void TCustomComboBox::CNCommand(TMessage& Message)
 {
     if (ControlState().Contains(csCreating))
         return;
+    // The handlers may free the box.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     switch (TWMCommand{Message}.NotifyCode()) {
     case CBN_DBLCLK: DblClick(); break;
     case CBN_EDITCHANGE: Change(); break;
@@ -697,7 +702,8 @@ void TCustomComboBox::CNCommand(TMessage& Message)
     case CBN_CLOSEUP:
         FDroppedDown = false;
         CloseUp();
-        Perform(CN_DROPDOWNCLOSED, 0, 0);
+        if (Alive())
+            Perform(CN_DROPDOWNCLOSED, 0, 0);
         break;
     case CBN_SELCHANGE: {
         const int Index = ItemIndex();
@@ -705,7 +711,8 @@ void TCustomComboBox::CNCommand(TMessage& Message)
         if (Index >= 0 && (FStyle == csDropDown || FStyle == csSimple))
             SetWindowTextA(FHandle, FItems->Strings(Index).c_str());
         Click();
-        Select();
+        if (Alive())
+            Select();
         break;
     }
     default: break;
@@ -737,7 +744,7 @@ void TCustomComboBox::Dispatch(TMessage& Message)
             DefaultHandler(Message);
             return;
         }
-        const TCounterGuard Handing(FKeyDepth);
+        const TRestoreWhileAlive Handing(FKeyDepth, FKeyDepth + 1, LifeWatch());
         inherited::Dispatch(Message);
         return;
     }

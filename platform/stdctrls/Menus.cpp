@@ -1,6 +1,7 @@
 #include "platform/stdctrls/Menus.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "platform/ImageList.h"
@@ -868,7 +869,11 @@ bool TMenu::DispatchPopup(HMENU Submenu)
     TMenuItem* Item = FindItem(reinterpret_cast<uintptr_t>(Submenu), fkHandle);
     if (!Item)
         return false;
+    // The item's OnClick may free the item, and its submenu with it.
+    const TLifeFlag::TWatch Alive = Item->LifeWatch();
     Item->Click();
+    if (!Alive())
+        return true;
     // The submenu shows what its item's OnClick left in it.
     for (TMenuItem* Sub : Item->FItems)
         Sub->InitiateAction();
@@ -1122,17 +1127,24 @@ TMenuItem* TrackWithPlatform(TPopupMenu* Menu, TPoint Pos)
     if (Menu->IsRightToLeft())
         Flags |= TPM_LAYOUTRTL;
     SetForegroundWindow(Owner);
+    // An item's OnClick that fills its submenu may free the menu while it is tracked.
+    const TLifeFlag::TWatch Alive = Menu->LifeWatch();
     const UINT Id = static_cast<UINT>(TrackPopupMenu(Menu->Handle(), Flags, Pos.X, Pos.Y, 0, Owner, nullptr));
     PostMessageA(Owner, WM_NULL, 0, 0);
     DeallocateHWnd(Owner);
-    return Id ? Menu->FindItem(Id, fkCommand) : nullptr;
+    return Id && Alive() ? Menu->FindItem(Id, fkCommand) : nullptr;
 }
 }
 
 void TPopupMenu::Popup(int X, int Y)
 {
     FPopupPoint = {X, Y};
+    // The menu's events may free it, and its close event its items: once gone, they are
+    // touched no more.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     DoPopup(this);
+    if (!Alive())
+        return;
     std::function<void(TMenuItem*)> Update = [&](TMenuItem* Parent) {
         for (int I = 0; I < Parent->Count(); ++I) {
             Parent->Items(I)->InitiateAction();
@@ -1142,8 +1154,11 @@ void TPopupMenu::Popup(int X, int Y)
     Update(Items());
     Handle();
     TMenuItem* Chosen = Tracker() ? Tracker()(this, FPopupPoint) : TrackWithPlatform(this, FPopupPoint);
+    if (!Alive())
+        return;
+    const std::optional<TLifeFlag::TWatch> ChosenAlive = Chosen ? std::optional(Chosen->LifeWatch()) : std::nullopt;
     Fire(OnClose, this);
-    if (IsChoosable(this, Chosen))
+    if (Alive() && ChosenAlive && (*ChosenAlive)() && IsChoosable(this, Chosen))
         Chosen->Click();
 }
 

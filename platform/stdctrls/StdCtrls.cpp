@@ -1069,9 +1069,12 @@ void TCustomCheckBox::SetState(TCheckBoxState Value)
     FState = Value;
     if (HandleAllocated())
         SendMessageA(FHandle, BM_SETCHECK, FState, 0);
+    // The click's handler may free the box.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (!FClicksDisabled)
         Click();
-    Changed();
+    if (Alive())
+        Changed();
 }
 
 void TCustomCheckBox::SetChecked(bool Value)

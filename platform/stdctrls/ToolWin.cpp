@@ -712,8 +712,11 @@ void TToolBar::CNNotify(TMessage& Message)
         TPopupMenu* Menu = Button->DropdownMenu();
         const TPoint At = ClientToScreen({Button->Left(), Button->Top() + Button->Height()});
         Menu->SetPopupComponent(Button);
+        // The chosen item may free the bar (its form, say).
+        const TLifeFlag::TWatch Alive = LifeWatch();
         Menu->Popup(At.X, At.Y);
-        Perform(CN_DROPDOWNCLOSED, 0, 0);
+        if (Alive())
+            Perform(CN_DROPDOWNCLOSED, 0, 0);
         break;
     }
     case static_cast<UINT>(NM_CUSTOMDRAW): CustomDraw(Message); break;

@@ -5,6 +5,8 @@
 // form or control asks for them.
 #include "platform/Application.h"
 
+#include <vector>
+
 #include "platform/ui/Controls.h"
 #include "platform/ui/DragDrop.h"
 #include "platform/ui/Forms.h"
@@ -38,17 +40,32 @@ bool IsWithin(const TControl* Control, const TControl* Container)
     return false;
 }
 
-// The parents of Child that do not hold Other, the nearest first, each with the control
+// A control to tell that the pointer came or went, through which of its controls (none when
+// the pointer is on the control itself), and whether it still lives: a handler may free any
+// control, its form included.
+struct TCrossing {
+    TControl* Control;
+    TControl* Through;
+    TLifeFlag::TWatch Alive;
+};
+
+// Child and its parents that do not hold Other, the nearest first, each with the control
 // of its own through which the pointer passed: the pointer moved between Child and Other,
 // so it crossed their edges too.
-std::vector<std::pair<TWinControl*, TControl*>> ParentsCrossed(TControl* Child, const TControl* Other)
+std::vector<TCrossing> EdgesCrossed(TControl* Child, const TControl* Other)
 {
-    std::vector<std::pair<TWinControl*, TControl*>> Crossed;
+    std::vector<TCrossing> Crossed{{Child, nullptr, Child->LifeWatch()}};
     for (TWinControl* Parent = Child->Parent(); Parent && !IsWithin(Other, Parent); Parent = Parent->Parent()) {
-        Crossed.emplace_back(Parent, Child);
+        Crossed.push_back({Parent, Child, Parent->LifeWatch()});
         Child = Parent;
     }
     return Crossed;
+}
+
+void Tell(const TCrossing& Crossing, UINT Msg)
+{
+    if (Crossing.Alive())
+        Crossing.Control->Perform(Msg, 0, reinterpret_cast<intptr_t>(Crossing.Through));
 }
 }
 
@@ -177,22 +194,21 @@ void TApplication::VisualIdle()
         // pointer passed through: the nearest first when it left, the outermost first when
         // it came. While a control holds the mouse only it hears it.
         TControl* Left = FMouseControl;
-        if (Left && (!Captured || Captured == Left)) {
-            const auto Crossed = ParentsCrossed(Left, Under);
-            Left->Perform(CM_MOUSELEAVE, 0, 0);
-            for (const auto& [Parent, Through] : Crossed)
-                Parent->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<intptr_t>(Through));
-        }
-        // A leave that freed the control leaves nothing to compare with.
-        if (FMouseControl != Left)
-            Left = nullptr;
-        FMouseControl = Under;
-        if (Under && (!Captured || Captured == Under)) {
-            const auto Crossed = ParentsCrossed(Under, Left);
-            for (auto It = Crossed.rbegin(); It != Crossed.rend(); ++It)
-                It->first->Perform(CM_MOUSEENTER, 0, reinterpret_cast<intptr_t>(It->second));
-            Under->Perform(CM_MOUSEENTER, 0, 0);
-        }
+        std::vector<TCrossing> Leaves;
+        if (Left && (!Captured || Captured == Left))
+            Leaves = EdgesCrossed(Left, Under);
+        const std::vector<TCrossing> Entered = Under ? EdgesCrossed(Under, Left) : std::vector<TCrossing>{};
+        // A handler may free any of them. A leave names the control the pointer went through
+        // only to say it was not on the parent itself; an enter's control may be looked at,
+        // so the enters stop once the control under the pointer, and with it those it went
+        // through, is gone.
+        const auto UnderLives = [&Entered] { return !Entered.empty() && Entered.front().Alive(); };
+        for (const TCrossing& Crossing : Leaves)
+            Tell(Crossing, CM_MOUSELEAVE);
+        FMouseControl = UnderLives() ? Under : nullptr;
+        if (!Captured || Captured == Under)
+            for (auto It = Entered.rbegin(); It != Entered.rend() && UnderLives(); ++It)
+                Tell(*It, CM_MOUSEENTER);
     }
     if (FShowHint && !FMouseControl)
         CancelHint();

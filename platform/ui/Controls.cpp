@@ -1028,8 +1028,10 @@ void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 bool TControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos)
 {
     bool Handled = false;
+    // A handler that frees the control has taken the wheel.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnMouseWheel, this, Shift, WheelDelta, MousePos, Handled);
-    if (Handled)
+    if (Handled || !Alive())
         return true;
     // Wheels with finer steps send small deltas; a step counts once they add up.
     FWheelAccumulator += WheelDelta;
@@ -1037,6 +1039,8 @@ bool TControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos)
         bool Down = FWheelAccumulator < 0;
         FWheelAccumulator += Down ? WHEEL_DELTA : -WHEEL_DELTA;
         Handled = Down ? DoMouseWheelDown(Shift, MousePos) : DoMouseWheelUp(Shift, MousePos);
+        if (!Alive())
+            return true;
     }
     return Handled;
 }
@@ -1181,7 +1185,12 @@ void TControl::WMMouseButton(TMessage& Message, TMouseButton Button, bool Down, 
     TWMMouse Mouse{Message};
     if (Down)
         SendCancelMode(this);
+    // The default handling (a platform button's click notice), the clicks and the events
+    // run the caller's code, which may free the control.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     DefaultHandler(Message);
+    if (!Alive())
+        return;
     if (Button == mbLeft) {
         if (Down && FControlStyle.Contains(csCaptureMouse))
             SetMouseCapture(true);
@@ -1196,6 +1205,8 @@ void TControl::WMMouseButton(TMessage& Message, TMouseButton Button, bool Down, 
             if (PtInRect(ClientRect(), Mouse.Pos()))
                 Click();
         }
+        if (!Alive())
+            return;
     }
     if (FControlStyle.Contains(csNoStdEvents))
         return;
@@ -1260,9 +1271,11 @@ void TControl::WMContextMenu(TMessage& Message)
         }
     }
     bool Handled = false;
+    // A handler that frees the control has taken the message.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     DoContextPopup(ClientPos, Handled);
-    Menu.SetResult(Handled ? 1 : 0);
-    if (Handled)
+    Menu.SetResult(Handled || !Alive() ? 1 : 0);
+    if (Handled || !Alive())
         return;
     if (FPopupMenu && PopupMenuSupport().Popup) {
         SendCancelMode(nullptr);

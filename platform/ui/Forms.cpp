@@ -443,8 +443,10 @@ void TCustomForm::Close()
     if (!CloseQuery())
         return;
     TCloseAction Action = caHide;
+    // A handler may free the form instead of asking for it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     DoClose(Action);
-    if (Action == caNone)
+    if (!Alive() || Action == caNone)
         return;
     if (Application && Application->MainForm() == this) {
         Application->Terminate();
@@ -489,8 +491,12 @@ void TCustomForm::CloseModal()
 
 int TCustomForm::RunModalLoop()
 {
+    // A message the loop carries out may free the form (its owner's posted release).
+    const TLifeFlag::TWatch Alive = LifeWatch();
     while (FModalResult == mrNone) {
         Application->HandleMessage();
+        if (!Alive())
+            return mrCancel;
         if (Application->Terminated())
             FModalResult = mrCancel;
     }
@@ -512,12 +518,18 @@ int TCustomForm::ShowModal()
     FFormState.Include(fsModal);
     HWND WasActive = GetActiveWindow();
     std::vector<HWND> Disabled = DisableTaskWindows(Handle());
+    // The loop carries out what waits, and the close's handlers run: either may free the
+    // form (its owner freed). The other windows then come back all the same, and the form
+    // answers Cancel without being touched.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     auto Restore = [&] {
-        Hide();
+        if (Alive())
+            Hide();
         EnableTaskWindows(Disabled);
         if (WasActive && IsWindow(WasActive))
             SetActiveWindow(WasActive);
-        FFormState.Exclude(fsModal);
+        if (Alive())
+            FFormState.Exclude(fsModal);
         if (Application)
             Application->ModalFinished();
     };
@@ -527,19 +539,22 @@ int TCustomForm::ShowModal()
         FModalResult = mrNone;
         do {
             int Answer = DialogService().ShowModal(this, [this] { return RunModalLoop(); });
+            if (!Alive())
+                break;
             // A service that answers nothing closes the form as Cancel does.
             FModalResult = Answer != mrNone ? Answer : mrCancel;
             if (Application && Application->Terminated())
                 break;
             CloseModal();
-        } while (FModalResult == mrNone);
-        SendMessageA(Handle(), CM_DEACTIVATE, 0, 0);
+        } while (Alive() && FModalResult == mrNone);
+        if (Alive())
+            SendMessageA(Handle(), CM_DEACTIVATE, 0, 0);
     } catch (...) {
         Restore();
         throw;
     }
     Restore();
-    return FModalResult;
+    return Alive() ? FModalResult : mrCancel;
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle Value)
@@ -958,12 +973,19 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control)
         return false;
     if (FFocusedControl != Control) {
         // The controls that lose the focus, innermost first, then those that gain it,
-        // outermost first. A handler that moves the focus again ends the walk.
+        // outermost first. A handler that moves the focus again ends the walk, and so does
+        // one that frees the form or the control gaining the focus. A control freed while it
+        // lost the focus has already handed it to its parent.
+        const TLifeFlag::TWatch FormAlive = LifeWatch();
+        const TLifeFlag::TWatch TargetAlive = Control->LifeWatch();
+        const auto Ended = [&] { return !FormAlive() || !TargetAlive() || FFocusCount != Count; };
         while (FFocusedControl && !FFocusedControl->ContainsControl(Control)) {
+            const TLifeFlag::TWatch LeavingAlive = FFocusedControl->LifeWatch();
             FFocusedControl->Perform(CM_EXIT, 0, 0);
-            if (FFocusCount != Count)
+            if (Ended())
                 return false;
-            FFocusedControl = FFocusedControl->Parent();
+            if (LeavingAlive())
+                FFocusedControl = FFocusedControl->Parent();
         }
         while (FFocusedControl != Control) {
             TWinControl* Next = Control;
@@ -971,7 +993,7 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control)
                 Next = Next->Parent();
             FFocusedControl = Next;
             Next->Perform(CM_ENTER, 0, 0);
-            if (FFocusCount != Count)
+            if (Ended())
                 return false;
         }
     }
@@ -1001,8 +1023,10 @@ void TCustomForm::SendCancelMode(TControl* Sender)
 bool TCustomForm::IsShortCut(TWMKey Message)
 {
     bool Handled = false;
+    // A handler that frees the form has taken the key.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnShortCut, Message, Handled);
-    if (Handled)
+    if (Handled || !Alive())
         return true;
     const TMainMenuSupport& Support = MainMenuSupport();
     return FMenu && Support.IsShortCut && Support.IsShortCut(FMenu, Message);

@@ -614,22 +614,27 @@ bool HandleKey(TWinControl* Control, TWMKey Message, void (TWinControl::*Handler
 }
 }
 
+// The form's and the control's handlers may free the control: its key then counts as taken.
 bool TWinControl::DoKeyDown(TWMKey Message)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (TCustomForm* Form = KeyPreviewForm(this); Form && Form->DoKeyDown(Message))
         return true;
-    return HandleKey(this, Message, &TWinControl::KeyDown);
+    return !Alive() || HandleKey(this, Message, &TWinControl::KeyDown) || !Alive();
 }
 
 bool TWinControl::DoKeyPress(TWMKey Message)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (TCustomForm* Form = KeyPreviewForm(this); Form && Form->DoKeyPress(Message))
+        return true;
+    if (!Alive())
         return true;
     if (!ControlStyle().Contains(csNoStdEvents)) {
         char Key = static_cast<char>(Message.CharCode());
         KeyPress(Key);
         Message.SetCharCode(static_cast<uint8_t>(Key));
-        if (Key == 0)
+        if (Key == 0 || !Alive())
             return true;
     }
     return false;
@@ -637,9 +642,10 @@ bool TWinControl::DoKeyPress(TWMKey Message)
 
 bool TWinControl::DoKeyUp(TWMKey Message)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (TCustomForm* Form = KeyPreviewForm(this); Form && Form->DoKeyUp(Message))
         return true;
-    return HandleKey(this, Message, &TWinControl::KeyUp);
+    return !Alive() || HandleKey(this, Message, &TWinControl::KeyUp) || !Alive();
 }
 
 void TWinControl::WMKeyDown(TMessage& Message)

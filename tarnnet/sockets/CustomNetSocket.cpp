@@ -597,9 +597,13 @@ void TCustomNetSocket::HandleSelectEvent(TMessage& Message)
         return;
     const uint16_t Events = Select.Events();
     const uint16_t Error = Select.Error();
+    // Every event's handler may free the socket: nothing of it is touched once one did.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if ((Events & FD_CONNECT) && FState != wsConnected) {
         SetState(wsConnected);
         FireSessionConnected(Error);
+        if (!Alive())
+            return;
         if (Error != 0 && FState != wsClosed)
             Close();
     }
@@ -607,19 +611,32 @@ void TCustomNetSocket::HandleSelectEvent(TMessage& Message)
         if (FState != wsConnected) {
             SetState(wsConnected);
             FireSessionConnected(Error);
+            if (!Alive())
+                return;
         }
-        DrainReceived(Error, FComponentOptions);
+        if (!DrainReceived(Error, FComponentOptions))
+            return;
     }
     // A connection lost while sending is closed and reported; its data were not sent.
-    if ((Events & FD_WRITE) && TryToSend() && FAllSent)
-        FireDataSent(Error);
-    if (Events & FD_ACCEPT)
+    if (Events & FD_WRITE) {
+        if (TryToSend() && FAllSent)
+            FireDataSent(Error);
+        if (!Alive())
+            return;
+    }
+    if (Events & FD_ACCEPT) {
         FireSessionAvailable(Error);
+        if (!Alive())
+            return;
+    }
     if ((Events & FD_CLOSE) && FState != wsConnecting) {
-        DrainReceived(0, FComponentOptions - TNetSocketOptions{wsoNoReceiveLoop});
+        if (!DrainReceived(0, FComponentOptions - TNetSocketOptions{wsoNoReceiveLoop}))
+            return;
         if (!FCloseReported) {
             FCloseReported = true;
             FireSessionClosed(Error);
+            if (!Alive())
+                return;
         }
         if (FState != wsClosed)
             Close();
@@ -627,35 +644,41 @@ void TCustomNetSocket::HandleSelectEvent(TMessage& Message)
 }
 
 // Hands queued data to OnDataAvailable for as long as some is queued. The handler must
-// take data on each call; without a handler the data are read and thrown away.
-void TCustomNetSocket::DrainReceived(uint16_t Error, TNetSocketOptions Options)
+// take data on each call; without a handler the data are read and thrown away. False when
+// the handler freed the socket.
+bool TCustomNetSocket::DrainReceived(uint16_t Error, TNetSocketOptions Options)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     try {
         for (;;) {
             FLastError = 0;
-            if (!FireDataAvailable(Error)) {
+            const bool Taken = FireDataAvailable(Error);
+            if (!Alive())
+                return false;
+            if (!Taken) {
                 char Discard[DiscardChunk];
                 if (RecvRaw(Discard, sizeof Discard, 0) < 0) {
                     FLastError = PlatformError();
                     if (FLastError == WSAEWOULDBLOCK) {
                         FLastError = 0;
-                        return;
+                        return true;
                     }
                 }
             }
             if (Options.Contains(wsoNoReceiveLoop) || FLastError != 0)
-                return;
+                return true;
             u_long Queued = 0;
             if (SOCKET_CALL(ioctlsocket)(FHSocket, FIONREAD, &Queued) == SOCKET_ERROR) {
                 FLastError = PlatformError();
-                return;
+                return true;
             }
             if (Queued == 0)
-                return;
+                return true;
         }
     } catch (...) {
         // A failing handler ends this round; the next readiness message starts another.
     }
+    return Alive();
 }
 
 void TCustomNetSocket::ResolveProtoAndPort()
@@ -842,7 +865,11 @@ void TCustomNetSocket::InternalClose(bool ShutdownFirst, uint16_t Error)
     SetState(wsClosed);
     if (!ComponentState().Contains(csDestroying) && !FCloseReported) {
         FCloseReported = true;
+        // The handler may free the socket.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         FireSessionClosed(Error);
+        if (!Alive())
+            return;
     }
     try {
         ResetDefaults();
@@ -1332,6 +1359,8 @@ bool TCustomNetSocket::TryToSend()
         FAllSent = true;
         return true;
     }
+    // The handlers of the data sent, of the close and of an error may free the socket.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     for (;;) {
         TBuffer* Chunk = FBufferList.front().get();
         int Len = 0;
@@ -1345,6 +1374,8 @@ bool TCustomNetSocket::TryToSend()
             continue;
         }
         const int Sent = TransmitChunk(Data, Len);
+        if (!Alive())
+            return false;
         if (Sent == 0)
             return true;
         if (Sent < 0) {
@@ -1360,7 +1391,7 @@ bool TCustomNetSocket::TryToSend()
                 FireSessionClosed(static_cast<uint16_t>(Code));
                 return false;
             case WSAEWOULDBLOCK: return true;
-            default: ReportSocketError("TryToSend failed"); return FHSocket != INVALID_SOCKET;
+            default: ReportSocketError("TryToSend failed"); return Alive() && FHSocket != INVALID_SOCKET;
             }
         }
         // After a partial send the loop tries again: only a send refused with "would
@@ -1384,10 +1415,12 @@ int TCustomNetSocket::TransmitChunk(const void* Data, int Len)
 
 void TCustomNetSocket::Flush()
 {
+    // The messages handled meanwhile may free the socket.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     while (FHSocket != INVALID_SOCKET && !FAllSent) {
         TryToSend();
         PumpMessages();
-        if (FHSocket == INVALID_SOCKET || FAllSent)
+        if (!Alive() || FHSocket == INVALID_SOCKET || FAllSent)
             return;
         // The next write readiness arrives as a message.
         WaitForMessage(INFINITE);
@@ -1445,15 +1478,19 @@ bool TCustomNetSocket::MayHoldData()
 
 void TCustomNetSocket::WaitForClose()
 {
+    // The messages handled meanwhile may free the socket.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     while (FHSocket != INVALID_SOCKET && FState != wsClosed) {
         PumpMessages();
-        if (FHSocket == INVALID_SOCKET || FState == wsClosed)
+        if (!Alive() || FHSocket == INVALID_SOCKET || FState == wsClosed)
             return;
         u_long Queued = 0;
         if (SOCKET_CALL(ioctlsocket)(FHSocket, FIONREAD, &Queued) == SOCKET_ERROR)
             return;
         if (Queued > 0)
             FireDataAvailable(0);
+        if (!Alive())
+            return;
         // The close and any further data arrive as messages.
         WaitForMessage(INFINITE);
     }

@@ -296,7 +296,7 @@ protected:
 
     void QueueSendData(const void* Data, int Len);
     // Sends what the chunks hold until the platform takes no more. False when there is no
-    // connection to send on, also when a loss closed it here.
+    // connection to send on, also when a loss closed it here, and when a handler freed the socket.
     bool TryToSend();
     void DiscardSendBuffers();
     void ApplyLinger();
@@ -326,7 +326,7 @@ private:
     // window's extra bytes hold, guarded; without one, to the default procedure.
     static LRESULT CALLBACK SocketWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
     void HandleSelectEvent(TMessage& Message);
-    void DrainReceived(uint16_t Error, TNetSocketOptions Options);
+    bool DrainReceived(uint16_t Error, TNetSocketOptions Options);
     bool CloseHandleRetrying();
     // A new handle of the resolved type and protocol; a refusal is reported as
     // FunctionName's.

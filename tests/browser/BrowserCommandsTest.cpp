@@ -3,9 +3,11 @@
 #include "tests/browser/BrowserTestAccess.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browser/DialogHelpers.h"
@@ -23,6 +25,7 @@
 #include "tarnobject/TarnMenus.h"
 #include "tests/browser/WatchedList.h"
 #include "tests/kelbox/KelBoxesFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -161,6 +164,21 @@ struct TShownMenu {
 
 class BrowserCommandsTest : public BrowserFixture {
 protected:
+    // A browser over Root on a shown form of its own, of the class given.
+    template <class TFrameClass = TTarnBrowser>
+    TFrameClass* BrowserOnItsOwnForm(TForm*& Host)
+    {
+        Host = New<TForm>(Application);
+        Host->SetBounds(60, 60, 400, 300);
+        auto* Frame = New<TFrameClass>(Host);
+        Frame->SetParent(Host);
+        Frame->SetAlign(alClient);
+        Frame->SetAsListView(true);
+        Frame->SetRootObject(Root);
+        Host->Show();
+        Host->Update();
+        return Frame;
+    }
     void SetUp() override
     {
         BrowserFixture::SetUp();
@@ -430,15 +448,8 @@ TEST_F(BrowserCommandsTest, AnItemWhoseClickFreesTheBrowserEndsTheMenuWithoutIt)
 {
     for (bool FreesBrowser : {true, false}) {
         SCOPED_TRACE(FreesBrowser ? "the click frees the browser" : "the browser lives on");
-        auto* Host = New<TForm>(Application);
-        Host->SetBounds(60, 60, 400, 300);
-        auto* Frame = New<TSpoiledBrowser>(Host);
-        Frame->SetParent(Host);
-        Frame->SetAlign(alClient);
-        Frame->SetAsListView(true);
-        Frame->SetRootObject(Root);
-        Host->Show();
-        Host->Update();
+        TForm* Host = nullptr;
+        auto* Frame = BrowserOnItsOwnForm<TSpoiledBrowser>(Host);
         TPopupMenu* Menu = Frame->PopupMenu2;
         const int FixedItems = Menu->Items()->Count();
         bool Clicked = false;
@@ -894,6 +905,68 @@ TEST_F(BrowserCommandsTest, ClicksOnARowWithoutColumnsReachTheSelectHooks)
     }
 }
 
+// The select hooks and the delete command's handler are the caller's code: one may free the
+// browser's form, and with it the browser, which is then touched no more.
+TEST_F(BrowserCommandsTest, ABrowserFreedByItsSelectHooksOrItsCommandsIsNotUsedAfterwards)
+{
+    enum TFreedBy : uint8_t { ByClick, ByDoubleClick, ByEnter, ByDelete };
+    const std::pair<const char*, TFreedBy> Cases[] = {{"a click's hook", ByClick},
+                                                      {"a double click's hook", ByDoubleClick},
+                                                      {"Enter's hook", ByEnter},
+                                                      {"the delete command", ByDelete}};
+    for (const auto& [Name, FreedBy] : Cases) {
+        SCOPED_TRACE(Name);
+        auto* Host = New<TForm>(Application);
+        Host->SetBounds(60, 60, 400, 300);
+        auto* Frame = New<TTarnBrowser>(Host);
+        Frame->SetParent(Host);
+        Frame->SetAlign(alClient);
+        Frame->SetAsListView(true);
+        Frame->SetRootObject(Root);
+        Frame->SetTreeEditAllowed(true);
+        Host->Show();
+        Host->Update();
+        auto* Rows = Frame->STreeView1;
+        Frame->SelectNode(Frame->FindNode(B));
+        Rows->SetFocus();
+        HWND Wnd = Rows->Handle();
+        const TRect Label = Rows->GetDisplayRect(Frame->FindNode(B), Rows->FocusedColumn(), true);
+        const LPARAM At = MAKELPARAM((Label.Left + Label.Right) / 2, (Label.Top + Label.Bottom) / 2);
+        {
+            TFreedMemoryWatch Watch;
+            const auto Frees = FreeingHandler(Host);
+            switch (FreedBy) {
+            case ByClick: Frame->OnSelectClick = Frees; break;
+            case ByDoubleClick:
+            case ByEnter: Frame->OnSelectDblClick = Frees; break;
+            case ByDelete:
+                Frame->OnDelete = [Frees](TTarnObject*, uint32_t, int32_t, bool& DoDefault) {
+                    DoDefault = true;
+                    Frees();
+                };
+                break;
+            }
+            switch (FreedBy) {
+            case ByClick:
+                SendMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, At);
+                SendMessageA(Wnd, WM_LBUTTONUP, 0, At);
+                break;
+            case ByDoubleClick:
+                SendMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, At);
+                SendMessageA(Wnd, WM_LBUTTONUP, 0, At);
+                SendMessageA(Wnd, WM_LBUTTONDBLCLK, MK_LBUTTON, At);
+                if (IsWindow(Wnd))
+                    SendMessageA(Wnd, WM_LBUTTONUP, 0, At);
+                break;
+            default: SendMessageA(Wnd, WM_KEYDOWN, FreedBy == ByEnter ? VK_RETURN : VK_DELETE, 1);
+            }
+        }
+        EXPECT_EQ(Host, nullptr);
+        if (Host)
+            Host->Free();
+    }
+}
+
 TEST_F(BrowserCommandsTest, EnterWithColumnsActivatesTheFocusedCell)
 {
     ShowList(true);
@@ -1171,15 +1244,8 @@ TEST_F(BrowserCommandsTest, ADropWhoseActionFreesTheBrowserEndsWithoutIt)
     } Cases[] = {{"a direct drop", DA_DropDirect, ""}, {"an item of the drop menu", DA_Copy, "Copy"}};
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        auto* Host = New<TForm>(Application);
-        Host->SetBounds(60, 60, 400, 300);
-        auto* Frame = New<TSpoiledBrowser>(Host);
-        Frame->SetParent(Host);
-        Frame->SetAlign(alClient);
-        Frame->SetAsListView(true);
-        Frame->SetRootObject(Root);
-        Host->Show();
-        Host->Update();
+        TForm* Host = nullptr;
+        auto* Frame = BrowserOnItsOwnForm<TSpoiledBrowser>(Host);
         B->DropMask = Case.Mask;
         B->WhileDropping = [Host] { Host->Free(); };
         Choose(Case.Choice);
@@ -1233,6 +1299,27 @@ TEST_F(BrowserCommandsTest, CopiedAndMovedObjectsAreShown)
         Drop(Drag.get(), B);
         EXPECT_EQ(Browser->FocusedObject(), C);
     }
+}
+
+// The messages let through before a copied or moved object is shown are the program's: a
+// release of the browser's form posted by the drop frees the browser, which shows nothing.
+TEST_F(BrowserCommandsTest, ABrowserReleasedWhileItsDroppedObjectWaitsToBeShownIsNotUsedAfterwards)
+{
+    TForm* Host = nullptr;
+    auto* Frame = BrowserOnItsOwnForm(Host);
+    B->DropMask = DA_Copy;
+    B->DropResult = C;
+    B->WhileDropping = [Host] { Host->Release(); };
+    Choose("Copy");
+    std::unique_ptr<TSDrag, TObjectDeleter> Drag(New<TSDrag>(A, 0, FK_Text));
+    const TRect Row = Frame->STreeView1->GetDisplayRect(Frame->FindNode(B), NoColumn, false);
+    {
+        TFreedMemoryWatch Watch(fmKeepContents);
+        TBrowserTestAccess::DropOnRow(Frame, Drag.get(), Frame->FindNode(B), {}, {Row.Left + 20, Row.Top + 2},
+                                      dmOnNode);
+    }
+    EXPECT_EQ(Drops.size(), 1u);
+    B->WhileDropping = nullptr;
 }
 
 TEST_F(BrowserCommandsTest, DraggedListIsFreedWhenTheDropMenuClosesWithoutAction)

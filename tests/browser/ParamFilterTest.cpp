@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "Components/skins/bars/kCoolBar.h"
 #include "Components/skins/tools/kToolBar.h"
 #include "browser/Browser.h"
 #include "platform/stdctrls/ToolWin.h"
 #include "tests/browser/BrowserFixture.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 
@@ -172,4 +175,31 @@ TEST_F(FilterBarInBrowser, AShownFilterBarGivesItsDisplayModeToTheReadOuts)
     Browser->InitReadOut(Shown);
     EXPECT_EQ(Shown.Group, pdPalette);
     EXPECT_GE(Tree->Top(), Filter->Top() + Filter->Height());
+}
+
+// The browser's filter event is the caller's code: a handler may free the browser with its
+// form, and the filter bar with them, which the rest of the click touches no more.
+TEST_F(FilterBarInBrowser, ABrowserFreedByTheHandlerOfItsFilterChangeIsNotUsedAfterwards)
+{
+    const std::pair<const char*, TToolButton * TParameterFilter::*> Cases[] = {
+        {"a group", &TParameterFilter::BeamButton}, {"a display mode", &TParameterFilter::PaletteButton}};
+    for (const auto& [Name, Button] : Cases) {
+        SCOPED_TRACE(Name);
+        if (!Form) {
+            TearDown();
+            SetUp();
+        }
+        BuildTree();
+        ShowList(true);
+        Browser->ParameterFilter->SetVisible(true);
+        Pump();
+        TToolButton* Clicked = Browser->ParameterFilter->*Button;
+        {
+            TFreedMemoryWatch Watch;
+            Browser->OnFilterChanged = FreeingHandler(Browser, Form);
+            ClickButton(Clicked, false);
+        }
+        EXPECT_EQ(Browser, nullptr);
+        EXPECT_EQ(Form, nullptr);
+    }
 }

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browser/Drag.h"
@@ -18,6 +20,7 @@
 #include "tarnobject/core/SConstants.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/browser/FieldTestObject.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/SecondWindow.h"
@@ -486,6 +489,32 @@ TEST_F(MultiControls, ADoubleClickTakesTheKeypadEntryAsAWordOrAPercentage)
         EXPECT_EQ(Box->IsConsumed(), C.Writes != 0);
         EXPECT_FALSE(Control->PushDown()) << "the button-up ran to its end";
         EXPECT_EQ(Refusal, C.Writes ? "" : "Number is out of range!");
+    }
+}
+
+// The double click's events are the caller's code: a handler may free the control, which is
+// then touched no more.
+TEST_F(MultiControls, AControlFreedByAHandlerOfItsDoubleClickIsNotUsedAfterwards)
+{
+    enum TFreedBy : uint8_t { ByDblClick, ByDoubleClick, ByDoubleClickUp };
+    const std::pair<const char*, TFreedBy> Cases[] = {{"the platform's double click", ByDblClick},
+                                                      {"the double click", ByDoubleClick},
+                                                      {"the double click's release", ByDoubleClickUp}};
+    for (const auto& [Name, FreedBy] : Cases) {
+        SCOPED_TRACE(Name);
+        TTarnControl* Doomed = Place<TTarnControl>(Form, 140, 40, 60, 24);
+        const LPARAM On = MAKELPARAM(Doomed->Left() + 10, Doomed->Top() + 10);
+        {
+            TFreedMemoryWatch Watch;
+            switch (FreedBy) {
+            case ByDblClick: Doomed->OnDblClick = FreeingHandler(Doomed); break;
+            case ByDoubleClick: Doomed->OnDoubleClick = FreeingHandler(Doomed); break;
+            case ByDoubleClickUp: Doomed->OnDoubleClickUp = FreeingHandler(Doomed); break;
+            }
+            for (const UINT Msg : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
+                SendMessageA(Form->Handle(), Msg, Msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, On);
+        }
+        EXPECT_EQ(Doomed, nullptr);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "tarnobject/TarnImages.h"
 #include "tarnobject/TarnMenus.h"
 #include "tests/kelbox/KelBoxesFixture.h"
+#include "tests/support/FreedMemory.h"
 
 namespace {
 
@@ -482,6 +483,53 @@ TEST_F(KelBoxesTest, LongReadingGivesTheMessageLoopItsTurnAndKeepsTheOrder)
         EXPECT_TRUE(Socket->Incoming.empty());
         Root->OnNewBox = nullptr;
         Application->ProcessMessages();
+        DeallocateHWnd(Probe);
+    }
+}
+
+// The messages a long reading lets through are the program's: they may free the root, or
+// open new sockets in place of the one being read. The reading then stops, touches neither,
+// and the new socket is read when it reports its data.
+TEST_F(KelBoxesTest, AReadingWhoseRootOrSocketIsFreedByTheMessagesItLetsThroughStops)
+{
+    for (const bool FreeRoot : {false, true}) {
+        SCOPED_TRACE(FreeRoot ? "root freed" : "sockets replaced");
+        TCaptureSocket* Replacement = nullptr;
+        HWND Probe = AllocateHWnd([&](TMessage& M) {
+            if (M.Msg != WM_APP) {
+                DefaultUtilWindowProc(Probe, M);
+            } else if (FreeRoot) {
+                FreeAndNil(Root);
+            } else {
+                Replacement = New<TCaptureSocket>();
+                Root->OpenSockets(std::unique_ptr<TNetSocket, TObjectDeleter>(Replacement));
+                Root->PollTimerObject()->SetEnabled(false);
+            }
+        });
+        TReplyFields F = SampleReplyFields(2);
+        F.SaveChangesPending = 0;
+        for (uint8_t I = 1; I <= 3; ++I) {
+            F.Mac[5] = I;
+            Socket->Incoming.push_back({StatusReply(KO_Status, F), BoxAddress});
+        }
+        // Each reply takes the reading well past its turn.
+        Root->OnNewBox = [&](TCustomKelBox*) { FakeClock.Advance(1000); };
+        PostMessageA(Probe, WM_APP, 0, 0);
+        {
+            TFreedMemoryWatch Watch;
+            Root->ReplyReceived(Socket);
+        }
+        if (FreeRoot) {
+            EXPECT_EQ(Root, nullptr);
+        } else {
+            ASSERT_NE(Replacement, nullptr);
+            Socket = Replacement;
+            F.Mac[5] = 9;
+            Socket->Incoming.push_back({StatusReply(KO_Status, F), BoxAddress});
+            Root->ReplyReceived(Socket);
+            EXPECT_TRUE(Socket->Incoming.empty());
+            EXPECT_EQ(Root->GetSubCount(), 2);
+        }
         DeallocateHWnd(Probe);
     }
 }

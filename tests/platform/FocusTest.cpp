@@ -2,13 +2,16 @@
 // first with KeyPreview, and Tab and the arrows move the focus unless the control wants them.
 #include <imm.h>
 
+#include <cstdint>
 #include <ostream>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/FreedMemory.h"
 
 namespace {
 // A box that keeps the keys it hears, and wants Tab when asked to.
@@ -328,5 +331,55 @@ TEST_F(FocusTest, TheFormMovesTheFocusAsWmNextDlgCtlAsks)
         SendMessageA(Form->Handle(), WM_NEXTDLGCTL, Case.W, Case.L);
         EXPECT_TRUE(Case.Focused->Focused());
         EXPECT_EQ(Form->ActiveControl(), Case.Focused);
+    }
+}
+
+// The exit and enter handlers are the caller's code: one may free the control that loses the
+// focus, the one that gains it, or their form. The walk of the focus touches none of them
+// once freed, and the focus stays with what is left. The freed form keeps its old state, as
+// it does in the program, so that the walk takes the path it would take there.
+TEST(Focus, AControlOrFormFreedByAnExitOrEnterHandlerIsNotUsedAfterwards)
+{
+    enum TFreedBy : uint8_t { LeftFreesItself, EnteredFreesItself, LeftFreesTheForm, EnteredFreesTheForm };
+    const std::pair<const char*, TFreedBy> Cases[] = {{"the control left frees itself", LeftFreesItself},
+                                                      {"the control entered frees itself", EnteredFreesItself},
+                                                      {"the control left frees the form", LeftFreesTheForm},
+                                                      {"the control entered frees the form", EnteredFreesTheForm}};
+    for (const auto& [Name, FreedBy] : Cases) {
+        SCOPED_TRACE(Name);
+        TForm* Form = MakeForm(300, 100);
+        TTestBox* Left = Place<TTestBox>(Form, 10, 10, 40, 30, "Left");
+        TTestBox* Entered = Place<TTestBox>(Form, 60, 10, 40, 30, "Entered");
+        TTestBox* Other = Place<TTestBox>(Form, 110, 10, 40, 30, "Other");
+        Form->Show();
+        Pump();
+        Left->SetFocus();
+        ASSERT_TRUE(Left->Focused());
+        int FormEntered = 0;
+        Form->OnEnter = [&FormEntered](TObject*) { ++FormEntered; };
+        {
+            TFreedMemoryWatch Watch(fmKeepContents);
+            switch (FreedBy) {
+            case LeftFreesItself: Left->OnExit = FreeingHandler(Left); break;
+            case EnteredFreesItself: Entered->OnEnter = FreeingHandler(Entered); break;
+            case LeftFreesTheForm: Left->OnExit = FreeingHandler(Form); break;
+            case EnteredFreesTheForm: Entered->OnEnter = FreeingHandler(Form); break;
+            }
+            Entered->SetFocus();
+        }
+        switch (FreedBy) {
+        case LeftFreesItself:
+            EXPECT_EQ(Left, nullptr);
+            EXPECT_TRUE(Entered->Focused());
+            EXPECT_EQ(FormEntered, 0);
+            break;
+        case EnteredFreesItself:
+            EXPECT_EQ(Entered, nullptr);
+            EXPECT_FALSE(Left->Focused());
+            EXPECT_FALSE(Other->Focused());
+            break;
+        default: EXPECT_EQ(Form, nullptr);
+        }
+        FreeObject(Form);
     }
 }

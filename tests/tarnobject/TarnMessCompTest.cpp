@@ -1,7 +1,9 @@
 #include "tarnobject/TarnMessComp.h"
 
 #include <string>
+#include <vector>
 
+#include "tests/support/FreedMemory.h"
 #include "tests/tarnobject/NotifyTestSupport.h"
 
 namespace {
@@ -209,6 +211,47 @@ TEST_F(TarnMess, AWatchedObjectFreedWithItsOwnerIsDropped)
         if (!Case.RootFreed)
             Tree.Root->Free();
     }
+}
+
+// The component's events are the caller's code: a window that shows an object may go when
+// the object goes, and its handler free the component with it. The component is then touched
+// no more, and the other listeners still hear the message.
+TEST_F(TarnMess, AComponentFreedByItsOwnEventIsNotUsedAfterwards)
+{
+    auto* A = New<TTarnObject>();
+    auto* B = New<TTarnObject>();
+    struct TCase {
+        const char* Name;
+        uint32_t Msg;
+        intptr_t WParam;
+    };
+    const TCase Cases[] = {{"the watched object to be deleted", OM_SobjToBeDeleted, reinterpret_cast<intptr_t>(A)},
+                           {"its sub-objects changed", OM_SobjSubsdirty, 0},
+                           {"the watched object exchanged", OM_SObjExchanged, reinterpret_cast<intptr_t>(B)}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        auto* Doomed = New<TTarnMess>(nullptr);
+        Doomed->SetWatchedObject(A);
+        TTarnMess Other(nullptr);
+        int OtherHeard = 0;
+        Other.SetOnGeneralMessage([&OtherHeard](uint32_t, TObject*) { ++OtherHeard; });
+        Other.SetOnSobjToBeDeleted([&OtherHeard](uint32_t, TObject*) { ++OtherHeard; });
+        Other.SetOnSobjSubsdirty([&OtherHeard](uint32_t, TObject*) { ++OtherHeard; });
+        Other.SetOnSObjExchanged([&OtherHeard](uint32_t, TObject*) { ++OtherHeard; });
+        {
+            TFreedMemoryWatch Watch;
+            switch (Case.Msg) {
+            case OM_SobjToBeDeleted: Doomed->SetOnSobjToBeDeleted(FreeingHandler(Doomed)); break;
+            case OM_SobjSubsdirty: Doomed->SetOnSobjSubsdirty(FreeingHandler(Doomed)); break;
+            default: Doomed->SetOnSObjExchanged(FreeingHandler(Doomed)); break;
+            }
+            BroadcastObjMessage(Case.Msg, A, Case.WParam);
+        }
+        EXPECT_EQ(Doomed, nullptr);
+        EXPECT_EQ(OtherHeard, 1);
+    }
+    A->Free();
+    B->Free();
 }
 
 TEST_F(TarnMess, WithNothingWatchedAMessageWithoutObjectIsAboutTheWatchedObject)

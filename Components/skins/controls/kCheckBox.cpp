@@ -418,9 +418,14 @@ bool TkCheckBox::FollowFocusAndPointer(TMessage& Message)
     }
 }
 
+// The focus's handlers, the click and the events below may free the box: nothing of it is
+// touched once they did.
 void TkCheckBox::FocusEntered(TMessage& Message)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
+    if (!Alive())
+        return;
     SkinData()->BGChanged = true;
     if (FFadeTimer)
         FFadeTimer->StepFade();
@@ -434,7 +439,10 @@ void TkCheckBox::FocusLeft(TMessage& Message)
     FPressed = false;
     StopFade();
     SendMessageA(Handle(), WM_SETREDRAW, 0, 0);
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
+    if (!Alive())
+        return;
     SendMessageA(Handle(), WM_SETREDRAW, 1, 0);
     TkCommonData* Data = SkinData();
     Data->Focused = false;
@@ -477,8 +485,11 @@ bool TkCheckBox::SpacePressed(TMessage& Message)
     if (FReadOnly)
         return true;
     FPressed = true;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (CanFocus())
         SetFocus();
+    if (!Alive())
+        return true;
     Repaint();
     uint16_t Code = Key.CharCode();
     Fire(OnKeyDown, this, Code, KeyDataToShiftState(Key.KeyData()));
@@ -489,10 +500,12 @@ bool TkCheckBox::KeyReleased(TMessage& Message)
 {
     if (FReadOnly)
         return true;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     ToggleIfPressed();
     const TWMKey Key{Message};
     uint16_t Code = Key.CharCode();
-    Fire(OnKeyUp, this, Code, KeyDataToShiftState(Key.KeyData()));
+    if (Alive())
+        Fire(OnKeyUp, this, Code, KeyDataToShiftState(Key.KeyData()));
     return true;
 }
 
@@ -505,8 +518,11 @@ bool TkCheckBox::ButtonPressed(TMessage& Message)
     // takes hears of it.
     SetMouseCapture(true);
     RepaintFading(aeMouseDown);
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (CanFocus())
         SetFocus();
+    if (!Alive())
+        return true;
     const TWMMouse Mouse{Message};
     if (Message.Msg == WM_LBUTTONDBLCLK)
         Fire(OnDblClick, this);
@@ -523,7 +539,10 @@ bool TkCheckBox::ButtonReleased(TMessage& Message)
     // Released off the box, the press comes to nothing.
     if (!PtInRect(ClientRect(), Mouse.Pos()))
         FPressed = false;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     ToggleIfPressed();
+    if (!Alive())
+        return true;
     SetMouseCapture(false);
     Fire(OnMouseUp, this, mbLeft, KeysToShiftState(Mouse.Keys()), Mouse.XPos(), Mouse.YPos());
     return true;

@@ -529,9 +529,12 @@ void TkCustomComboBox::WndProc(TMessage& Message)
     }
     if (FReadOnly && DroppedWhileReadOnly(Message))
         return;
+    // A handler of the message (a key's, a choice's) may free the box.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (!(ControlIsReady(this) && SkinData()->Skinned() && SkinnedWndProc(Message)))
         inherited::WndProc(Message);
-    FSkin.MessageHandled(Message);
+    if (Alive())
+        FSkin.MessageHandled(Message);
 }
 
 void TkCustomComboBox::FocusOnly()

@@ -137,7 +137,14 @@ void TkCustomLabel::WndProc(TMessage& Message)
             AdjustBounds();
         Invalidate();
         return;
-    case CM_MOUSEENTER: Fire(OnMouseEnter, this); break;
+    case CM_MOUSEENTER: {
+        // The handler may free the label.
+        const TLifeFlag::TWatch Alive = LifeWatch();
+        Fire(OnMouseEnter, this);
+        if (!Alive())
+            return;
+        break;
+    }
     default: break;
     }
     inherited::WndProc(Message);

@@ -73,11 +73,14 @@ void TkMaskEdit::WndProc(TMessage& Message)
 {
     if (Message.Msg == SM_SKINCMD && HandleOwnSkinCommand(Message))
         return;
+    // A handler of the message (a key's, a click's) may free the edit.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (SkinData()->Skinned() && ControlIsReady(this))
         SkinnedWndProc(Message);
     else
         inherited::WndProc(Message);
-    FSkin.MessageHandled(Message);
+    if (Alive())
+        FSkin.MessageHandled(Message);
 }
 
 void TkMaskEdit::SkinnedWndProc(TMessage& Message)

@@ -1177,9 +1177,12 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
     const int Index = Code - TitleButtonHitBase;
     if (Index >= 0 && Index < FTitleButtons.Count()) {
         TkTitleButton* Button = FTitleButtons.Items(Index);
+        // The handler may free the form, and this provider with it.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         if (Pressed && Button->OnMouseUp)
             Button->OnMouseUp(Button, mbLeft, TShiftState{}, Click.Pos().X, Click.Pos().Y);
-        SetHotButton(0, true);
+        if (Alive())
+            SetHotButton(0, true);
         return;
     }
     // A minimised MDI child offers its system menu where it was clicked.

@@ -772,6 +772,10 @@ void TskDialogWnd::ButtonUp(TMessage& Message)
     // Let go before the command, which may take the window away; a release is no press lost.
     DialogButtonPressed = false;
     LetPressGo();
+    // Each command runs the dialog's own code, and maximizing lets the waiting messages
+    // run: either may destroy the dialog, whose subclass is then released at the next
+    // destroy of a window and touched no more.
+    const TLifeFlag::TWatch Alive = FLife.Watch();
     switch (Code) {
     case HTMINBUTTON: {
         RECT W{};
@@ -797,7 +801,8 @@ void TskDialogWnd::ButtonUp(TMessage& Message)
             SetHotButton(0, true);
             SysCommand(IsMaximized() ? SC_RESTORE : SC_MAXIMIZE);
             Application->ProcessMessages();
-            SystemMenu->UpdateItems();
+            if (Alive())
+                SystemMenu->UpdateItems();
         } else {
             SetHotButton(0, true);
         }
@@ -815,12 +820,16 @@ void TskDialogWnd::ButtonUp(TMessage& Message)
         SetHotButton(0, true);
         if (Pressed) {
             SysCommand(SC_CONTEXTHELP);
-            SystemMenu->UpdateItems();
-            SendMessageA(WndHandle, WM_NCPAINT, 1, 0);
+            if (Alive()) {
+                SystemMenu->UpdateItems();
+                SendMessageA(WndHandle, WM_NCPAINT, 1, 0);
+            }
         }
         break;
     default: PassOn(Message); break;
     }
+    if (!Alive())
+        return;
     DialogButtonPressed = false;
     Message.WParam = 0;
 }
@@ -830,8 +839,11 @@ void TskDialogWnd::NcLButtonDblClk(TMessage& Message)
     switch (TWMNCHitMessage{Message}.HitTest()) {
     case HTCAPTION:
         if (CanMaximize() || (HasMaxBox() && (IsMaximized() || IsMinimized()))) {
+            // The dialog's own code may destroy the dialog, and the subclass go with it.
+            const TLifeFlag::TWatch Alive = FLife.Watch();
             SysCommand(IsMaximized() || IsMinimized() ? SC_RESTORE : SC_MAXIMIZE);
-            SystemMenu->UpdateItems();
+            if (Alive())
+                SystemMenu->UpdateItems();
         }
         break;
     case HTSYSMENU: SysCommand(SC_CLOSE); break;

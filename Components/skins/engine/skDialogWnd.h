@@ -18,6 +18,7 @@
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/skScrollBars.h"
 #include "platform/Graphics.h"
+#include "platform/core/LifeFlag.h"
 #include "platform/stdctrls/Menus.h"
 
 class TskDialogWnd;
@@ -126,6 +127,8 @@ public:
     HBRUSH DialogBrush = nullptr;
 
 private:
+    TLifeFlag FLife;
+
     void HandleSkinCommand(TMessage& Message);
     bool HandleSkinned(TMessage& Message);
     void DefaultHandling(TMessage& Message);

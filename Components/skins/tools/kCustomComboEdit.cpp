@@ -270,9 +270,14 @@ TkCustomComboEdit::~TkCustomComboEdit()
 {
     OnKeyDown = nullptr;
     FGlyphMode.reset();
+}
+
+void TkCustomComboEdit::BeforeDestruction()
+{
     FButton->OnClick = nullptr;
     FButton->OnMouseDown = nullptr;
     FButton->OnMouseUp = nullptr;
+    inherited::BeforeDestruction();
 }
 
 void TkCustomComboEdit::ButtonMouseDown(TMouseButton, TShiftState, int, int) {}
@@ -399,7 +404,11 @@ void TkCustomComboEdit::Change()
 
 void TkCustomComboEdit::KeyDown(uint16_t& Key, TShiftState Shift)
 {
+    // The key's event and the button's click may free the edit.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::KeyDown(Key, Shift);
+    if (!Alive())
+        return;
     // The platform's edit pastes Shift+Insert itself, past WM_PASTE, which keeps the
     // pasted text to one line and honours DirectInput and ReadOnly.
     if (Key == VK_INSERT && Shift == TShiftState{ssShift}) {
@@ -409,6 +418,8 @@ void TkCustomComboEdit::KeyDown(uint16_t& Key, TShiftState Shift)
     if (Key != 0 && ShortCut(Key, Shift) == FClickKey && FGlyphMode->GlyphWidth() > 0) {
         ButtonClick();
         Key = 0;
+        if (!Alive())
+            return;
     }
     UpdateEditRect();
 }
@@ -443,7 +454,11 @@ void TkCustomComboEdit::ButtonClick()
 
 void TkCustomComboEdit::DoButtonClick()
 {
+    // The handler may free the edit.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnButtonClick, this);
+    if (!Alive())
+        return;
     if (IsDroppedDown())
         CloseUp();
     else

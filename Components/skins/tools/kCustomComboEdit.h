@@ -98,6 +98,8 @@ class TkCustomComboEdit : public TkMaskEdit {
 public:
     explicit TkCustomComboEdit(TComponent* AOwner);
     ~TkCustomComboEdit() override;
+    // The button goes with the edit's children, before the edit's own destruction.
+    void BeforeDestruction() override;
 
     void Loaded() override;
     void Invalidate() override;

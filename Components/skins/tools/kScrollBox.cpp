@@ -358,7 +358,11 @@ void TkScrollBox::WndProc(TMessage& Message)
 {
     if (Message.Msg == SM_SKINCMD && HandleOwnSkinCommand(Message))
         return;
+    // The pointer's handlers may free the box.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     FireOwnMouseCrossing(this, Message, OnMouseEnter, OnMouseLeave);
+    if (!Alive())
+        return;
     if (ControlIsReady(this) && SkinData()->Skinned() && SkinnedWndProc(Message))
         return;
     inherited::WndProc(Message);

@@ -830,11 +830,16 @@ void TkSpeedButton::DropDown()
                             GiveHintsBack();
                         }};
     const TPoint Below = ClientToScreen(TPoint{0, Height() + 1});
+    // The chosen item may free the button; its destructor lets go of the menu link, the
+    // drop-down button and the hints it held.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     FDropdownMenu->Popup(Below.X, Below.Y);
+    DropDownMenuOpen = false;
+    if (!Alive())
+        return;
     if (MenuDropDownLink.Button == this)
         MenuDropDownLink = {};
     FMenuShowing = false;
-    DropDownMenuOpen = false;
     DropDownButton = nullptr;
     // The menu took the release of the press.
     GiveHintsBack();
@@ -921,7 +926,10 @@ bool TkSpeedButton::HandleSkinCommandMessage(TMessage& Message)
 
 void TkSpeedButton::DoMouseEnter()
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnMouseEnter, this);
+    if (!Alive())
+        return;
     TkCommonData* Data = SkinData();
     if (Data->MouseAbove)
         return;
@@ -934,7 +942,10 @@ void TkSpeedButton::DoMouseLeave()
     TkCommonData* Data = SkinData();
     if (!Data->MouseAbove)
         return;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnMouseLeave, this);
+    if (!Alive())
+        return;
     Data->MouseAbove = false;
     if (FState == bsDown)
         FState = bsUp;
@@ -944,6 +955,9 @@ void TkSpeedButton::DoMouseLeave()
 
 void TkSpeedButton::HandleSkinnedMessage(TMessage& Message)
 {
+    // The pointer's handlers, and the click or the menu that a press, a release or a key
+    // runs, may free the button.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TkCommonData* Data = SkinData();
     const bool Designing = HasState(this, csDesigning);
     switch (Message.Msg) {
@@ -978,9 +992,11 @@ void TkSpeedButton::HandleSkinnedMessage(TMessage& Message)
     case WM_CANCELMODE:
     case WM_CAPTURECHANGED: PressTakenAway(Message); break;
     }
-    if (CommonWndProc(Message, Data))
+    if (!Alive() || CommonWndProc(Message, Data))
         return;
     inherited::Dispatch(Message);
+    if (!Alive())
+        return;
     TkSkinManager* Manager = Data->GetSkinManager();
     // A move or a size needs no repaint of its own at design time: the platform's SetBounds
     // invalidates the old place and the new one, and at design time a repaint from the
@@ -1022,6 +1038,8 @@ void TkSpeedButton::Dispatch(TMessage& Message)
         HandleSkinnedMessage(Message);
         return;
     }
+    // The pointer's handlers may free the button.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     switch (Message.Msg) {
     case CM_MOUSEENTER:
         if (Enabled() && !HasState(this, csDesigning)) {
@@ -1033,17 +1051,19 @@ void TkSpeedButton::Dispatch(TMessage& Message)
         if (Enabled() && !HasState(this, csDesigning)) {
             SkinData()->MouseAbove = false;
             Fire(OnMouseLeave, this);
-            if (FState == bsDown)
+            if (Alive() && FState == bsDown)
                 FState = bsUp;
         }
         break;
     case WM_CANCELMODE:
     case WM_CAPTURECHANGED: PressTakenAway(Message); break;
     }
+    if (!Alive())
+        return;
     inherited::Dispatch(Message);
     // The glyph's cell, blend and grey follow MouseAbove, but the platform's button repaints
     // for the mouse only a flat face.
     const bool Crossed = Message.Msg == CM_MOUSEENTER || Message.Msg == CM_MOUSELEAVE;
-    if (Crossed && !Flat() && Enabled() && !HasState(this, csDesigning))
+    if (Crossed && Alive() && !Flat() && Enabled() && !HasState(this, csDesigning))
         Invalidate();
 }

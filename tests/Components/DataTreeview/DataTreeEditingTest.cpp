@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include "Components/DataTreeview/DataTreeEditLink.h"
 #include "tests/Components/DataTreeview/InputFixture.h"
 #include "tests/Components/DataTreeview/StringTreeFixture.h"
+#include "tests/support/FreedMemory.h"
 
 namespace {
 
@@ -404,6 +407,48 @@ TEST_F(EditingTest, LosingTheFocusEndsTheEditOrCancelsIt)
         EXPECT_FALSE(Tree->IsEditing()) << C.AutoAccept;
         EXPECT_EQ(NewTexts, C.Stored) << C.AutoAccept;
         EXPECT_EQ(Events, C.Events) << C.AutoAccept;
+    }
+}
+
+// The end and the cancel of an edit are reported to the caller's code: a handler may free the
+// tree's form, and with it the tree and its editor, which are then touched no more.
+TEST_F(EditingTest, ATreeFreedByTheReportOfItsEndedOrCancelledEditIsNotUsedAfterwards)
+{
+    enum TEnd : uint8_t { ByEnter, ByEscape, ByFocusLost, ByClick, ByDoubleClick };
+    const std::pair<const char*, TEnd> Cases[] = {{"Enter", ByEnter},
+                                                  {"Escape", ByEscape},
+                                                  {"the focus lost", ByFocusLost},
+                                                  {"a click into the tree", ByClick},
+                                                  {"a double click into the tree", ByDoubleClick}};
+    for (const auto& [Name, End] : Cases) {
+        SCOPED_TRACE(Name);
+        // A fresh tree on a fresh form for each way.
+        SetUp();
+        TDTStringOptions Options = Tree->TreeOptions()->StringOptions();
+        Options.Include(toAutoAcceptEditChange);
+        Tree->TreeOptions()->SetStringOptions(Options);
+        ASSERT_TRUE(Tree->EditNode(Nodes[0], 0));
+        TDTEdit* Target = Edit();
+        ASSERT_NE(Target, nullptr);
+        HWND Wnd = Target->Handle();
+        HWND TreeWnd = Tree->Handle();
+        const TRect Row = Tree->GetDisplayRect(Nodes[2], NoColumn, false);
+        const LPARAM OnRow = MAKELPARAM(Row.Left + 5, (Row.Top + Row.Bottom) / 2);
+        TForm* Host = Form.release();
+        {
+            TFreedMemoryWatch Watch;
+            if (End == ByEscape)
+                Tree->OnEditCancelled = FreeingHandler(Host);
+            else
+                Tree->OnEdited = FreeingHandler(Host);
+            switch (End) {
+            case ByFocusLost: SendMessageA(Wnd, WM_KILLFOCUS, 0, 0); break;
+            case ByClick: SendMessageA(TreeWnd, WM_LBUTTONDOWN, MK_LBUTTON, OnRow); break;
+            case ByDoubleClick: SendMessageA(TreeWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, OnRow); break;
+            default: PressKey(Wnd, End == ByEnter ? VK_RETURN : VK_ESCAPE);
+            }
+        }
+        EXPECT_EQ(Host, nullptr);
     }
 }
 

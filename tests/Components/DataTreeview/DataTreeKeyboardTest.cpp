@@ -10,6 +10,7 @@
 #include "platform/Application.h"
 #include "platform/core/Clock.h"
 #include "tests/Components/DataTreeview/InputFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -124,6 +125,29 @@ TEST_F(KeyboardTest, AKeyTakenByOnKeyDownIsNotHandledAgain)
     EXPECT_EQ(FocusedId(), 1);
     Press(VK_END);
     EXPECT_EQ(FocusedId(), 4);
+}
+
+// The key's event and the key action are the caller's code: either handler may free the
+// tree's form, and with it the tree, which is then touched no more.
+TEST_F(KeyboardTest, ATreeFreedByAHandlerOfItsKeyIsNotUsedAfterwards)
+{
+    for (const bool ByAction : {false, true}) {
+        SCOPED_TRACE(ByAction ? "the key action" : "the key's event");
+        // A fresh tree on a fresh form for each handler.
+        SetUp();
+        FocusAndSelect(1);
+        HWND Wnd = Tree->Handle();
+        TForm* Host = Form.release();
+        {
+            TFreedMemoryWatch Watch;
+            if (ByAction)
+                Tree->OnKeyAction = FreeingHandler(Host);
+            else
+                Tree->OnKeyDown = FreeingHandler(Host);
+            SendMessageA(Wnd, WM_KEYDOWN, VK_DOWN, 1);
+        }
+        EXPECT_EQ(Host, nullptr);
+    }
 }
 
 TEST_F(KeyboardTest, CtrlHomeScrollsToTheTopLeftWithoutMovingTheFocus)

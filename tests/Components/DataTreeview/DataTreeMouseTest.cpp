@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -5,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/stdctrls/Menus.h"
 #include "platform/ui/DragDrop.h"
 #include "tests/Components/DataTreeview/InputFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -489,6 +492,57 @@ TEST_F(MouseTest, APressEndedWithoutItsReleaseByTheRealPointerLeavesNothingPendi
         }
     }
     MoveTo(Tree->Handle(), {0, Tree->ClientHeight() + 40});
+}
+
+// The press's, the node click's, the double click's and the column double click's events and
+// the item chosen from the tree's context menu are the caller's code: each may free the tree's form, and with it the
+// tree, which is then touched no more.
+TEST_F(MouseTest, ATreeFreedByAHandlerOfItsMouseIsNotUsedAfterwards)
+{
+    enum TFreedBy : uint8_t { ByPress, ByNodeClick, ByDoubleClick, ByColumnDoubleClick, ByMenuItem };
+    const std::pair<const char*, TFreedBy> Cases[] = {{"the press's event", ByPress},
+                                                      {"the node click", ByNodeClick},
+                                                      {"the double click's event", ByDoubleClick},
+                                                      {"the column double click's event", ByColumnDoubleClick},
+                                                      {"the context menu's item", ByMenuItem}};
+    for (const auto& [Name, FreedBy] : Cases) {
+        SCOPED_TRACE(Name);
+        // A fresh tree on a fresh form for each way.
+        SetUp();
+        auto* Menu = New<TPopupMenu>(Form.get());
+        auto* Item = New<TMenuItem>(Menu);
+        Menu->Items()->Add(Item);
+        if (FreedBy == ByNodeClick) {
+            Tree->SetDragType(dtKit);
+            Tree->SetDragMode(dmAutomatic);
+        }
+        HWND Wnd = Tree->Handle();
+        const LPARAM At = PointToLParam(OnLabel(Top[2]));
+        TForm* Host = Form.release();
+        SetPopupMenuTracker([&](TPopupMenu*, TPoint) { return Item; });
+        {
+            TFreedMemoryWatch Watch;
+            switch (FreedBy) {
+            case ByPress: Tree->OnMouseDown = FreeingHandler(Host); break;
+            case ByNodeClick: Tree->OnNodeClick = FreeingHandler(Host); break;
+            case ByDoubleClick: Tree->OnDblClick = FreeingHandler(Host); break;
+            case ByColumnDoubleClick: Tree->OnColumnDblClick = FreeingHandler(Host); break;
+            case ByMenuItem:
+                Tree->OnGetPopupMenu = [Menu](TBaseDataTree*, PDataNode, TColumnIndex, TPoint, bool&,
+                                              TPopupMenu*& Chosen) { Chosen = Menu; };
+                Item->OnClick = FreeingHandler(Host);
+                break;
+            }
+            const bool Right = FreedBy == ByMenuItem;
+            const bool Double = FreedBy == ByDoubleClick || FreedBy == ByColumnDoubleClick;
+            const UINT Press = Double ? WM_LBUTTONDBLCLK : Right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
+            SendMessageA(Wnd, Press, Right ? MK_RBUTTON : MK_LBUTTON, At);
+            if (IsWindow(Wnd))
+                SendMessageA(Wnd, Right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, At);
+        }
+        SetPopupMenuTracker({});
+        EXPECT_EQ(Host, nullptr);
+    }
 }
 
 // Wheel panning over a tree taller than its window; the scroll timer's ticks are sent.

@@ -13,6 +13,7 @@
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -176,6 +177,20 @@ TEST_F(XcBaseDialogTest, TheStylerFollowsCaptionFillAndTheCustomizeEventSeesTheF
         // Without an image list the fill stays off.
         EXPECT_FALSE(Form->Fill->Enabled());
     }
+}
+
+// The modal loop carries out what waits, a posted release of the dialog's owner too: the
+// dialog freed meanwhile is touched no more once the loop returns.
+TEST_F(XcBaseDialogTest, ADialogFreedWhileItsFormIsShownIsNotUsedAfterwards)
+{
+    TXcBaseDialog* Doomed = Dialog.release();
+    TFreedMemoryWatch Watch;
+    ScriptedDialogs().AnswerShowModal([&](TObject*) {
+        FreeAndNil(Doomed);
+        return mrOk;
+    });
+    Doomed->ShowDialog(Form.get(), nullptr, Form->Custom, Form->Styler, Form->Fill, "Default");
+    EXPECT_EQ(Doomed, nullptr);
 }
 
 TEST_F(XcBaseDialogTest, ThePictureGoesToTheFormsFill)

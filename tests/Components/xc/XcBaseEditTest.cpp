@@ -25,6 +25,7 @@
 #include "platform/stdctrls/Menus.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
@@ -494,6 +495,35 @@ TEST_F(XcBaseEdit, TheContextMenuRunsTheChosenCommand)
     SetPopupMenuTracker([](TPopupMenu* Menu, TPoint) -> TMenuItem* { return Menu->Items()->Items(7); });
     Send(First, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
     EXPECT_EQ(First->SelLength(), 7);
+}
+
+// The context request's handler, and the messages handled while the edit's own menu shows,
+// are the caller's code: either may free the edit with its form, and the menu the edit owns
+// with them, which the rest of the click touches no more.
+TEST_F(XcBaseEdit, AnEditFreedByItsContextRequestOrWhileItsMenuShowsIsNotUsedAfterwards)
+{
+    for (const bool WhileMenuShows : {false, true}) {
+        SCOPED_TRACE(WhileMenuShows ? "while its menu shows" : "by the context request's handler");
+        TForm* Owner = MakeForm(200, 60);
+        auto* Doomed = Place<TPlainEdit>(Owner, 10, 10, 120, 21, "Doomed");
+        Owner->Show();
+        Pump();
+        {
+            TFreedMemoryWatch Watch;
+            if (WhileMenuShows)
+                SetPopupMenuTracker([&](TPopupMenu*, TPoint) -> TMenuItem* {
+                    FreeAndNil(Doomed);
+                    FreeAndNil(Owner);
+                    return nullptr;
+                });
+            else
+                Doomed->OnContextPopup = FreeingHandler(Doomed, Owner);
+            SendMessageA(Doomed->Handle(), WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+        }
+        SetPopupMenuTracker(nullptr);
+        EXPECT_EQ(Doomed, nullptr);
+        EXPECT_EQ(Owner, nullptr);
+    }
 }
 
 TEST_F(XcBaseEdit, ADoubleClickSelectsTheWord)

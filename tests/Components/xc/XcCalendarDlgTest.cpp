@@ -16,6 +16,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -175,6 +176,21 @@ TEST_F(XcCalendarDlgTest, HintLinesGoToOkCancelAndTheFourthButtonInTurn)
         });
         Dialog->Execute();
     }
+}
+
+// A dialog placed on a form goes with it; the modal loop carries out a posted release of the
+// form. The dialog freed meanwhile answers that nothing was accepted and is touched no more.
+TEST_F(XcCalendarDlgTest, ADialogFreedWithItsFormWhileShownAcceptsNothing)
+{
+    TForm* Host = New<TForm>(nullptr);
+    auto* Placed = New<TXcCalendarDlg>(Host);
+    TFreedMemoryWatch Watch;
+    ScriptedDialogs().AnswerShowModal([&](TObject*) {
+        FreeAndNil(Host);
+        return mrOk;
+    });
+    EXPECT_FALSE(Placed->Execute());
+    EXPECT_EQ(Host, nullptr);
 }
 
 TEST_F(XcCalendarDlgTest, DoubleClickOnTheCalendarAccepts)

@@ -1,8 +1,10 @@
 #include "Components/xc/XcCalendarEdit.h"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -233,6 +236,54 @@ TEST_F(XcCalendarEditTest, TheTodayButtonIsPassedOn)
     ScriptedDialogs().AnswerShowModal(mrCancel);
     Edit->ShowCalendarDialog();
     EXPECT_EQ(ScriptedDialogs().PendingAnswers(), 0u);
+}
+
+// The dialog's events, the text's change and the dialog's own loop (where a posted release
+// of the edit's form is carried out) run the caller's code: the edit, clicked through its
+// side button, is touched no more once its form is gone.
+TEST_F(XcCalendarEditTest, AnEditWhoseFormGoesWhileItsDialogRunsIsNotUsedAfterwards)
+{
+    enum TFreedBy : uint8_t { ByShow, ByAcceptedLoop, ByCancelledLoop, ByTextChange, ByDialogChange };
+    const std::pair<const char*, TFreedBy> Cases[] = {{"the show event", ByShow},
+                                                      {"the loop of a dialog then accepted", ByAcceptedLoop},
+                                                      {"the loop of a dialog then cancelled", ByCancelledLoop},
+                                                      {"the text's change", ByTextChange},
+                                                      {"the dialog's change event", ByDialogChange}};
+    for (const auto& [Name, FreedBy] : Cases) {
+        SCOPED_TRACE(Name);
+        TForm* Doomed = New<TForm>(nullptr);
+        Doomed->SetBounds(0, 0, 300, 200);
+        auto* Dated = New<TXcCalendarEdit>(Doomed);
+        Dated->SetParent(Doomed);
+        Dated->SetBounds(10, 10, 150, 22);
+        Dated->SetDate(EncodeDate(2015, 2, 10));
+        Doomed->Show();
+        TXcSpeedButton* Button = Dated->CustomButtons()->Items(0)->Button();
+        const LPARAM At = MAKELPARAM(Button->Left() + Button->Width() / 2, Button->Top() + Button->Height() / 2);
+        HWND EditWindow = Dated->Handle();
+        {
+            TFreedMemoryWatch Watch;
+            switch (FreedBy) {
+            case ByShow: Dated->OnDlgShow = FreeingHandler(Doomed); break;
+            case ByAcceptedLoop:
+            case ByCancelledLoop:
+                ScriptedDialogs().AnswerShowModal([&, FreedBy](TObject*) {
+                    FreeAndNil(Doomed);
+                    return FreedBy == ByAcceptedLoop ? mrOk : mrCancel;
+                });
+                break;
+            case ByTextChange: Dated->OnChange = FreeingHandler(Doomed); break;
+            case ByDialogChange: Dated->OnDlgChange = FreeingHandler(Doomed); break;
+            }
+            if (FreedBy == ByTextChange || FreedBy == ByDialogChange)
+                Answer(EncodeDate(2015, 2, 10), 17, mrOk);
+            SendMessageA(EditWindow, WM_LBUTTONDOWN, MK_LBUTTON, At);
+            if (IsWindow(EditWindow))
+                SendMessageA(EditWindow, WM_LBUTTONUP, 0, At);
+        }
+        EXPECT_EQ(Doomed, nullptr);
+        EXPECT_EQ(ScriptedDialogs().PendingAnswers(), 0u);
+    }
 }
 
 }  // namespace

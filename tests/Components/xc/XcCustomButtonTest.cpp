@@ -1,8 +1,10 @@
 #include "Components/xc/XcCustomButton.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include "platform/stdctrls/Menus.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 
@@ -486,6 +489,49 @@ TEST_F(XcCustomButtonTest, AMenuItemThatFailsLeavesTheButtonReadyForTheNextClick
     Button->Click();
     EXPECT_EQ(Menu->Places.size(), 2u);
     EXPECT_EQ(Form->ModalResult(), mrNone);
+}
+
+// The click, the drop-down event, the item chosen from the menu and the pointer's coming and
+// going are the caller's code: any of them may free the button, which is then used no more.
+TEST_F(XcCustomButtonTest, AButtonFreedByItsClickItsDropDownItsMenuOrThePointerIsNotUsedAfterwards)
+{
+    enum TFreedBy : uint8_t { ByClick, ByDropDown, ByChosenItem, ByEnter, ByExit };
+    const std::pair<const char*, TFreedBy> Cases[] = {{"its click", ByClick},
+                                                      {"its drop-down event", ByDropDown},
+                                                      {"the chosen item", ByChosenItem},
+                                                      {"the pointer's coming", ByEnter},
+                                                      {"the pointer's leaving", ByExit}};
+    Form->Show();
+    for (const auto& [Name, FreedBy] : Cases) {
+        SCOPED_TRACE(Name);
+        auto* Menu = New<TPopupMenu>(Form.get());
+        auto* Item = New<TMenuItem>(Menu);
+        Menu->Items()->Add(Item);
+        auto* Doomed = New<TXcButton>(Form.get());
+        Doomed->SetParent(Form.get());
+        Doomed->SetBounds(100, 10, 75, 25);
+        Doomed->SetDropDownMenu(Menu);
+        SetPopupMenuTracker([&](TPopupMenu*, TPoint) { return Item; });
+        {
+            // A freed button's state, left as it was, leads to what the pointer's handling
+            // would write.
+            TFreedMemoryWatch Watch(FreedBy == ByEnter || FreedBy == ByExit ? fmKeepContents : fmPoison);
+            switch (FreedBy) {
+            case ByClick: Doomed->OnClick = FreeingHandler(Doomed); break;
+            case ByDropDown: Doomed->OnDropDown = FreeingHandler(Doomed); break;
+            case ByChosenItem: Item->OnClick = FreeingHandler(Doomed); break;
+            case ByEnter: Doomed->OnMouseEnter = FreeingHandler(Doomed); break;
+            case ByExit: Doomed->OnMouseExit = FreeingHandler(Doomed); break;
+            }
+            if (FreedBy == ByEnter || FreedBy == ByExit)
+                Doomed->Perform(FreedBy == ByEnter ? CM_MOUSEENTER : CM_MOUSELEAVE, 0, 0);
+            else
+                Doomed->Click();
+        }
+        SetPopupMenuTracker({});
+        EXPECT_EQ(Doomed, nullptr);
+        Menu->Free();
+    }
 }
 
 TEST_F(XcCustomButtonTest, EachLinkedActionLendsItsOwnPicture)

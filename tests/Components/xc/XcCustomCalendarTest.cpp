@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,6 +26,7 @@
 #include "platform/ui/HintWindow.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/Components/xc/XcControlTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
 
 namespace {
@@ -386,6 +389,43 @@ TEST_F(XcCustomCalendarTest, TheSecondPressOfADoubleClickSelectsAndReportsAgain)
         SendMessageA(Calendar->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(P.X, P.Y));
         SendMessageA(Calendar->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(P.X, P.Y));
         EXPECT_EQ(Calendar->Log, C.Events);
+    }
+}
+
+// The press's and the key's events and the choice of a date are the caller's code: a handler
+// may free the calendar (a drop-down calendar closes on a choice), which is then touched no
+// more.
+TEST_F(XcCustomCalendarTest, ACalendarFreedByAHandlerOfAPressAKeyOrAChoiceIsNotUsedAfterwards)
+{
+    enum TFreedBy : uint8_t { ByPress, ByClickedChoice, ByKey, ByKeyedChoice };
+    const std::pair<const char*, TFreedBy> Cases[] = {{"the press's event", ByPress},
+                                                      {"a date chosen by a click", ByClickedChoice},
+                                                      {"the key's event", ByKey},
+                                                      {"a date chosen by a key", ByKeyedChoice}};
+    for (const auto& [Name, FreedBy] : Cases) {
+        SCOPED_TRACE(Name);
+        auto* Doomed = New<TTestCalendar>(Form.get());
+        Doomed->SetParent(Form.get());
+        Doomed->SetBounds(10, 10, 220, 160);
+        Doomed->Header()->SetElements({});
+        Doomed->SetDate(EncodeDate(2015, 2, 10));
+        Doomed->CalcLayout();
+        const TPoint O = Doomed->GridOrigin();
+        const LPARAM At = MAKELPARAM(O.X + 2 * Doomed->CellWidth() + 2, O.Y + 3 * Doomed->CellHeight() + 2);
+        HWND Wnd = Doomed->Handle();
+        {
+            TFreedMemoryWatch Watch;
+            switch (FreedBy) {
+            case ByPress: Doomed->OnMouseDown = FreeingHandler(Doomed); break;
+            case ByKey: Doomed->OnKeyDown = FreeingHandler(Doomed); break;
+            default: Doomed->OnDateSel = FreeingHandler(Doomed); break;
+            }
+            if (FreedBy == ByKey || FreedBy == ByKeyedChoice)
+                SendMessageA(Wnd, WM_KEYDOWN, VK_LEFT, 1);
+            else
+                SendMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, At);
+        }
+        EXPECT_EQ(Doomed, nullptr);
     }
 }
 
@@ -1028,6 +1068,47 @@ TEST_F(XcCalendarHeaderTest, ListsPopUpBelowTheirButtonAndChooseThroughTheSteps)
         EXPECT_EQ(Calendar->Log, C.Events);
     }
     EXPECT_EQ(Calendar->HeaderMenu()->Items()->Items(11)->Tag(), 12);
+}
+
+// The changes of year and month chosen through the header are the caller's code: a handler
+// may free the calendar, and its header buttons and list with it, which are then touched no
+// more; a step over the year's end reports the month after the year only while it lives.
+TEST_F(XcCalendarHeaderTest, ACalendarFreedByAChangeChosenInItsHeaderIsNotUsedAfterwards)
+{
+    struct TCase {
+        const char* Name;
+        TXcHeaderPlace Place;
+        bool ByYear;
+    };
+    const TCase Cases[] = {{"a year from the list", hpYearCombo, true},
+                           {"a month from the list", hpMonthCombo, false},
+                           {"the next month over the year's end", hpMonthUp, true}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto* Doomed = New<TTestCalendar>(Form.get());
+        Doomed->SetParent(Form.get());
+        Doomed->SetBounds(10, 180, 220, 160);
+        Doomed->SetCtlXP(false);
+        Doomed->Header()->SetElements(
+            {heMonthName, heMonthBtns, heYear, heYearBtns, heMonthCombo, heYearCombo, heTodayBtn});
+        Doomed->SetDate(EncodeDate(2010, 12, 15));
+        Doomed->HandleNeeded();
+        Doomed->CalcLayout();
+        SetPopupMenuTracker([](TPopupMenu* Menu, TPoint) { return Menu->Items()->Items(0); });
+        TControl* Button = Doomed->HeaderControl(C.Place);
+        {
+            TFreedMemoryWatch Watch;
+            if (C.ByYear)
+                Doomed->OnYearChange = FreeingHandler(Doomed);
+            else
+                Doomed->OnMonthChange = FreeingHandler(Doomed);
+            // A list opens at the press, a step at the release.
+            Button->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+            if (Doomed)
+                Button->Perform(WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+        }
+        EXPECT_EQ(Doomed, nullptr);
+    }
 }
 
 TEST_F(XcCalendarHeaderTest, EmptyElementsHideTheWholeHeader)

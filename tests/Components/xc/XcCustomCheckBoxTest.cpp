@@ -2,6 +2,7 @@
 
 #include <imm.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "platform/stdctrls/ActnList.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
@@ -144,6 +146,45 @@ TEST_F(XcCustomCheckBoxTest, ClickSpaceAndAcceleratorToggleUnlessReadOnly)
         EXPECT_EQ(Clicks, Case.Clicks);
         // A click focuses the box before it counts; the accelerator focuses what it toggles.
         EXPECT_EQ(Box->Focused(), Case.Input != TInput::Accelerator || !Case.ReadOnly);
+    }
+}
+
+// The click (by the mouse, Space or the accelerator) and the events of the release and the
+// key are the caller's code: any of them may free the box, which is then touched no more.
+TEST_F(XcCustomCheckBoxTest, ABoxFreedByItsClickOrItsEventsIsNotUsedAfterwards)
+{
+    enum TFreedBy : uint8_t { ByClick, BySpace, ByAccelerator, ByRelease, ByKey };
+    const std::pair<const char*, TFreedBy> Cases[] = {{"a click", ByClick},
+                                                      {"a click by Space", BySpace},
+                                                      {"a click by the accelerator", ByAccelerator},
+                                                      {"the release's event", ByRelease},
+                                                      {"the key's event", ByKey}};
+    Form->Show();
+    for (const auto& [Name, FreedBy] : Cases) {
+        SCOPED_TRACE(Name);
+        auto* Doomed = New<TTestCheckBox>(Form.get());
+        Doomed->SetParent(Form.get());
+        Doomed->SetBounds(120, 8, 97, 17);
+        Doomed->SetCaption("&Merge");
+        Doomed->SetFocus();
+        HWND Wnd = Doomed->Handle();
+        {
+            TFreedMemoryWatch Watch;
+            switch (FreedBy) {
+            case ByRelease: Doomed->OnMouseUp = FreeingHandler(Doomed); break;
+            case ByKey: Doomed->OnKeyDown = FreeingHandler(Doomed); break;
+            default: Doomed->OnClick = FreeingHandler(Doomed); break;
+            }
+            switch (FreedBy) {
+            case BySpace:
+            case ByKey: SendMessageA(Wnd, WM_KEYDOWN, VK_SPACE, 0); break;
+            case ByAccelerator: Doomed->Perform(CM_DIALOGCHAR, 'm', 0); break;
+            default:
+                SendMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+                SendMessageA(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+            }
+        }
+        EXPECT_EQ(Doomed, nullptr);
     }
 }
 

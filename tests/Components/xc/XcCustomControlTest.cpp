@@ -20,6 +20,7 @@
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ShownLook.h"
@@ -347,6 +348,28 @@ TEST_F(XcCustomControlTest, ItsMouseEventsFollowARealPointerOnItselfAndNotOnACon
     RestOn(Child, {10, 10});
     RestAway();
     EXPECT_EQ(Heard, "+ - ");
+}
+
+// The pointer's coming and leaving are the caller's code: either handler may free the
+// control, which is then touched no more.
+TEST_F(XcCustomControlTest, AControlFreedByAHandlerOfThePointerIsNotUsedAfterwards)
+{
+    for (const bool Leaving : {false, true}) {
+        SCOPED_TRACE(Leaving ? "leaving" : "coming");
+        TTestControl* Doomed = New<TTestControl>(Form.get());
+        Doomed->SetParent(Form.get());
+        if (Leaving)
+            Doomed->Perform(CM_MOUSEENTER, 0, 0);
+        {
+            TFreedMemoryWatch Watch;
+            if (Leaving)
+                Doomed->OnMouseExit = FreeingHandler(Doomed);
+            else
+                Doomed->OnMouseEnter = FreeingHandler(Doomed);
+            Doomed->Perform(Leaving ? CM_MOUSELEAVE : CM_MOUSEENTER, 0, 0);
+        }
+        EXPECT_EQ(Doomed, nullptr);
+    }
 }
 
 TEST_F(XcCustomControlTest, AtDesignTimeThePaintingShowsTheDashedOutline)

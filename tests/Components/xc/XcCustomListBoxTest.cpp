@@ -11,6 +11,7 @@
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/ui/HintWindow.h"
 #include "tests/Components/xc/XcListTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ShownLook.h"
 #include "tests/support/WindowRecreation.h"
@@ -210,6 +211,33 @@ TEST_F(XcCustomListBoxTest, EditingKeysRunTheItemEditor)
     Press(List->Editor(), VK_RETURN);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"apple", "avocado", "banana"}));
     EXPECT_EQ(List->ItemIndex(), 1);
+}
+
+// The events of an edit that is done are the caller's code: a handler may free the list,
+// which is then touched no more.
+TEST_F(XcCustomListBoxTest, AListFreedByAnEventOfItsFinishedEditIsNotUsedAfterwards)
+{
+    for (const bool Accepted : {true, false}) {
+        SCOPED_TRACE(Accepted ? "accepted" : "ended");
+        List = New<TTestListBox>(Form.get());
+        List->SetParent(Form.get());
+        List->SetBounds(140, 10, 120, 100);
+        AddItems({"apple", "cherry"});
+        List->SetEditOptions(leoF2Edits);
+        List->SetItemIndex(1);
+        Press(List, VK_F2);
+        TWinControl* Editor = List->Editor();
+        ASSERT_NE(Editor, nullptr);
+        {
+            TFreedMemoryWatch Watch;
+            if (Accepted)
+                List->OnEditAccepted = FreeingHandler(List);
+            else
+                List->OnEditEnded = FreeingHandler(List);
+            Press(Editor, Accepted ? VK_RETURN : VK_ESCAPE);
+        }
+        EXPECT_EQ(List, nullptr);
+    }
 }
 
 TEST_F(XcCustomListBoxTest, EscOnAnInsertedItemRemovesItAndSelectsNothing)

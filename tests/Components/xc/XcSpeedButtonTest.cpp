@@ -1,11 +1,13 @@
 #include "Components/xc/XcSpeedButton.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/Components/xc/XcControlTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 #include "tests/support/ShownLook.h"
@@ -906,6 +909,85 @@ TEST_F(XcSpeedButtonTest, TheEnterColourShowsOnlyInTheHotToPressedStates)
     Button->SetEnterColorChange(false);
     Button->SetButtonState(gbHot);
     EXPECT_LE(InkOf(Button, clRed).Width(), 0);
+}
+
+// The press's, the release's, the double click's and the pointer's events, the click (also the
+// first and the repeated ones of a held button), the drop-down event and the item chosen from
+// the menu are the caller's code: each may free the button, which is then touched no more.
+TEST_F(XcSpeedButtonTest, AButtonFreedByItsEventsOrItsMenuIsNotUsedAfterwards)
+{
+    enum TFreedBy : uint8_t {
+        ByPress,
+        ByRelease,
+        ByDoubleClick,
+        ByClick,
+        ByHeldClick,
+        ByRepeat,
+        ByDropDown,
+        ByItem,
+        ByEnter,
+        ByExit,
+        ByMoveIn
+    };
+    const std::pair<const char*, TFreedBy> Cases[] = {{"the press's event", ByPress},
+                                                      {"the release's event", ByRelease},
+                                                      {"the click", ByClick},
+                                                      {"the first click of a held button", ByHeldClick},
+                                                      {"a repeated click", ByRepeat},
+                                                      {"the double click's event", ByDoubleClick},
+                                                      {"the drop-down event", ByDropDown},
+                                                      {"the chosen item", ByItem},
+                                                      {"the pointer's coming", ByEnter},
+                                                      {"the pointer's leaving", ByExit},
+                                                      {"a move in that makes up for a missed coming", ByMoveIn}};
+    for (const auto& [Name, FreedBy] : Cases) {
+        SCOPED_TRACE(Name);
+        MakeForm();
+        // Only a latched button of a group hears its double click.
+        TXcSpeedButton* Doomed = Buttons[FreedBy == ByDoubleClick ? 'A' : 'C'];
+        auto* Menu = New<TPopupMenu>(Form.get());
+        auto* Item = New<TMenuItem>(Menu);
+        Menu->Items()->Add(Item);
+        if (FreedBy == ByDropDown || FreedBy == ByItem)
+            Doomed->SetDropDownMenu(Menu);
+        Doomed->SetRepeatedClick(FreedBy == ByHeldClick || FreedBy == ByRepeat);
+        if (FreedBy == ByRepeat)
+            Press(Doomed, 5, 5);
+        if (FreedBy == ByDoubleClick)
+            ClickAt(Doomed, 5);
+        SetPopupMenuTracker([&](TPopupMenu*, TPoint) { return Item; });
+        {
+            // A freed button's state, left as it was, leads to what the pointer's handling
+            // would write.
+            const bool Pointer = FreedBy == ByEnter || FreedBy == ByExit || FreedBy == ByMoveIn;
+            TFreedMemoryWatch Watch(Pointer ? fmKeepContents : fmPoison);
+            switch (FreedBy) {
+            case ByPress: Doomed->OnMouseDown = FreeingHandler(Doomed); break;
+            case ByRelease: Doomed->OnMouseUp = FreeingHandler(Doomed); break;
+            case ByDoubleClick: Doomed->OnDblClick = FreeingHandler(Doomed); break;
+            case ByDropDown: Doomed->OnDropDown = FreeingHandler(Doomed); break;
+            case ByItem: Item->OnClick = FreeingHandler(Doomed); break;
+            case ByEnter:
+            case ByMoveIn: Doomed->OnMouseEnter = FreeingHandler(Doomed); break;
+            case ByExit: Doomed->OnMouseExit = FreeingHandler(Doomed); break;
+            default: Doomed->OnClick = FreeingHandler(Doomed); break;
+            }
+            switch (FreedBy) {
+            case ByRepeat: TickTimer(Doomed->RepeatTimer()); break;
+            case ByDoubleClick: Doomed->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5)); break;
+            case ByEnter: Doomed->Perform(CM_MOUSEENTER, 0, 0); break;
+            case ByExit: Doomed->Perform(CM_MOUSELEAVE, 0, 0); break;
+            case ByMoveIn: Move(Doomed, 5, 5); break;
+            case ByHeldClick:
+            case ByPress:
+            case ByDropDown:
+            case ByItem: Press(Doomed, 5, 5); break;
+            default: ClickAt(Doomed, 5); break;
+            }
+        }
+        SetPopupMenuTracker({});
+        EXPECT_EQ(Doomed, nullptr);
+    }
 }
 
 class XcThemedSpeedButtonTest : public XcSpeedButtonTest {

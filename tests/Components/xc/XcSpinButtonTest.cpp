@@ -1,9 +1,11 @@
 #include "Components/xc/XcSpinButton.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/Components/xc/XcControlTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 #include "tests/support/StubThemes.h"
@@ -161,6 +164,41 @@ TEST_F(XcSpinButtonTest, HoldingRepeatsAfterTheDelayThenAtTheIntervalAndStopsOnR
     EXPECT_EQ(Clicks, "UUUUD");
     EXPECT_TRUE(Spin->RepeatTimer()->Enabled());
     EXPECT_EQ(Spin->RepeatTimer()->Interval(), 300);
+}
+
+// The press's and the release's events and the clicks, the first and the repeated ones,
+// are the caller's code: any of them may free the spin button, which is then touched no more.
+TEST_F(XcSpinButtonTest, ASpinButtonFreedByItsEventsIsNotUsedAfterwards)
+{
+    enum TFreedBy : uint8_t { ByPress, ByClick, ByRepeat, ByRelease };
+    const std::pair<const char*, TFreedBy> Cases[] = {{"the press's event", ByPress},
+                                                      {"the click", ByClick},
+                                                      {"a repeated click", ByRepeat},
+                                                      {"the release's event", ByRelease}};
+    for (const auto& [Name, FreedBy] : Cases) {
+        SCOPED_TRACE(Name);
+        TXcSpinButton* Doomed = New<TXcSpinButton>(Form.get());
+        Doomed->SetParent(Form.get());
+        Doomed->SetCtlXP(false);
+        if (FreedBy == ByRepeat)
+            Doomed->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        {
+            TFreedMemoryWatch Watch;
+            switch (FreedBy) {
+            case ByPress: Doomed->OnMouseDown = FreeingHandler(Doomed); break;
+            case ByRelease: Doomed->OnMouseUp = FreeingHandler(Doomed); break;
+            default: Doomed->OnUpClick = FreeingHandler(Doomed); break;
+            }
+            if (FreedBy == ByRepeat) {
+                TickTimer(Doomed->RepeatTimer());
+            } else {
+                Doomed->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+                if (Doomed)
+                    Doomed->Perform(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+            }
+        }
+        EXPECT_EQ(Doomed, nullptr);
+    }
 }
 
 TEST_F(XcSpinButtonTest, StatesFollowTheMouseAndTheEnabledFlag)

@@ -1,6 +1,7 @@
 #include "Components/xc/XcSplt.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -16,6 +17,7 @@
 #include "platform/Graphics.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 #include "tests/support/ShownLook.h"
@@ -565,6 +567,39 @@ TEST_F(XcSpltDragTest, ADragEndedWithoutItsReleaseByTheRealPointerLeavesTheBar)
             DragAt(Panel->Handle(), OnBar, {100, Place + 41}, [] {});
             EXPECT_EQ(Bar->Position(), Place + 40);
         }
+    }
+}
+
+// The listeners of a finished drag are the caller's code: one may free the panel, which the
+// rest of the release, or of the cancelled drag, then touches no more.
+TEST_F(XcSpltDragTest, APanelFreedByAListenerOfItsFinishedDragIsNotUsedAfterwards)
+{
+    enum TEnd : uint8_t { Released, ReleasedAcross, Cancelled };
+    const std::pair<const char*, TEnd> Cases[] = {{"a released drag", Released},
+                                                  {"a released drag of two bars", ReleasedAcross},
+                                                  {"a cancelled live drag", Cancelled}};
+    for (const auto& [Name, End] : Cases) {
+        SCOPED_TRACE(Name);
+        TPaintableSplitter* Panel = End == ReleasedAcross ? MakePanel(303, 203, 4) : MakeHorizontalSplit();
+        if (End == ReleasedAcross)
+            Panel->SetOrientation(spCross);
+        Panel->SetInstantUpdate(End == Cancelled);
+        Panel->HandleNeeded();
+        const HWND Window = Panel->Handle();
+        const TPoint From = End == ReleasedAcross ? TPoint{151, 101} : TPoint{100, 327};
+        const TPoint To{From.X + 20, From.Y + 20};
+        SendMessageA(Window, WM_LBUTTONDOWN, MK_LBUTTON, At(From));
+        SendMessageA(Window, WM_MOUSEMOVE, MK_LBUTTON, At(To));
+        {
+            TFreedMemoryWatch Watch;
+            Panel->OnSplitChange = FreeingHandler(Panel);
+            if (End == Cancelled)
+                SendMessageA(Window, WM_CANCELMODE, 0, 0);
+            else
+                SendMessageA(Window, WM_LBUTTONUP, 0, At(To));
+        }
+        EXPECT_EQ(Panel, nullptr);
+        ReleaseCapture();
     }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/ControlMessages.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/ui/Forms.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
 
 namespace {
@@ -411,6 +412,50 @@ TEST_F(ChannelViewTest, EditSelectionHandlesAndFrameContents)
     EXPECT_EQ(A->Left, 15);
     EXPECT_EQ(B->Left, 100);
     EXPECT_EQ(View->ObjectAtPoint(20, 20), A);
+}
+
+// The selection's and the layout's handlers are the caller's code: a click that selects a cell,
+// a Ctrl+drag that adds a frame or a change of layout may free the view, which the rest of the
+// step touches no more.
+TEST_F(ChannelViewTest, AViewFreedByTheHandlerOfItsSelectionOrLayoutIsNotUsedAfterwards)
+{
+    struct TCase {
+        const char* Name;
+        bool SelectionHandler;
+        std::function<void(TChannelview*&)> Act;
+    };
+    const TCase Cases[] = {
+        {"click selecting a cell", true,
+         [](TChannelview*& V) {
+             V->MouseDownAt(mbLeft, TShiftState{}, 20, 20);
+             V->MouseUpAt(mbLeft, TShiftState{}, 20, 20);
+         }},
+        {"Ctrl+drag adding a frame", true,
+         [](TChannelview*& V) {
+             V->MouseDownAt(mbLeft, TShiftState{}, 200, 200);
+             V->MouseMoveAt(TShiftState{ssLeft, ssCtrl}, 210, 210);
+         }},
+        {"change of layout", false, [](TChannelview*& V) { V->SetLayout(2); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Make(64, 300, 300);
+        View->SetUserCells(New<TVChannelcoll>(16, true, false, 16));
+        View->SetLayout(1);
+        View->SetLayoutEdit(true);
+        View->AddCellAt(1, 10, 10);
+        {
+            TFreedMemoryWatch Watch;
+            if (C.SelectionHandler)
+                View->OnSelectObject = FreeingHandler(View);
+            else
+                View->OnLayoutChanged = FreeingHandler(View);
+            C.Act(View);
+        }
+        EXPECT_EQ(View, nullptr);
+        FreeAndNil(Form);
+        FreeAndNil(Coll);
+    }
 }
 
 TEST_F(ChannelViewTest, KeypadNumberPlacesAndRenumbersCellsOnDoubleClicks)

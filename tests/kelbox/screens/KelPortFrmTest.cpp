@@ -17,6 +17,7 @@
 #include "platform/core/SysUtils.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -129,7 +130,7 @@ protected:
     }
     void TearDown() override
     {
-        Form->Free();
+        FreeObject(Form);
         FreeObject(Box);
     }
 
@@ -455,6 +456,23 @@ TEST_F(KelPortFrameUnicast, ClickingUnicastIsUndoneAndOpensTheDialog)
     // The refresh after the dialog shows what the box took.
     EXPECT_TRUE(Frame->UnicastCheck->Checked());
     EXPECT_EQ(Frame->UnicastIp->Caption(), "10.0.0.5");
+}
+
+// The dialog's loop carries out what waits, a posted release of the frame's form too: the
+// frame and its dialog, freed with the form, are touched no more and nothing is written.
+TEST_F(KelPortFrameUnicast, AFrameFreedWhileItsDialogRunsWritesNothing)
+{
+    HWND Check = Frame->UnicastCheck->Handle();
+    {
+        TFreedMemoryWatch Watch;
+        ScriptedDialogs().AnswerShowModal([&](TObject*) {
+            FreeAndNil(Form);
+            return mrOk;
+        });
+        Click(Check, 5, 5);
+    }
+    EXPECT_EQ(Form, nullptr);
+    EXPECT_TRUE(Box->Calls.empty());
 }
 
 TEST_F(KelPortFrameUnicast, CancelOrAnUnreadableAddressChangesNothing)

@@ -143,6 +143,26 @@ TEST(Component, AFreedComponentIsStillWholeWhileItsWatchersHearOfIt)
     EXPECT_EQ(FirstSaw, (std::vector<size_t>{2, 1}));
 }
 
+// A watch taken before a call that may free the component tells afterwards whether it lives,
+// also when its owner freed it; a watch outlives the component it watches.
+TEST(Component, ALifeWatchTellsWhetherTheComponentWasFreed)
+{
+    auto* Owner = New<TProbe>(nullptr, "owner");
+    auto* Owned = New<TProbe>(Owner, "owned");
+    auto* Other = New<TProbe>(nullptr, "other");
+    const TLifeFlag::TWatch OwnerAlive = Owner->LifeWatch();
+    const TLifeFlag::TWatch OwnedAlive = Owned->LifeWatch();
+    const TLifeFlag::TWatch OtherAlive = Other->LifeWatch();
+    EXPECT_TRUE(OwnerAlive());
+    EXPECT_TRUE(OwnedAlive());
+    Owner->Free();
+    EXPECT_FALSE(OwnerAlive());
+    EXPECT_FALSE(OwnedAlive());
+    EXPECT_TRUE(OtherAlive());
+    Other->Free();
+    EXPECT_FALSE(OtherAlive());
+}
+
 TEST(Component, NamesAreUniquePerOwnerIgnoringCase)
 {
     TComponent Owner(nullptr);

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
+
 #include "platform/Application.h"
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
 #include "tests/platform/StdCtrlsFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
@@ -121,4 +125,39 @@ TEST(Buttons, AFlatSpeedButtonShowsItsEdgeOnlyWhileThePointerRestsOnIt)
     EXPECT_FALSE(Button->MouseInControl());
     EXPECT_EQ(ShownImage(Button), Plain);
     Form->Free();
+}
+
+// The pointer's, the press's and the release's events and the click are the caller's code:
+// any of them may free the speed button, which is then touched no more.
+TEST(Buttons, ASpeedButtonFreedByItsEventsIsNotUsedAfterwards)
+{
+    enum TFreedBy : uint8_t { ByPress, ByRelease, ByClick, ByEnter, ByLeave };
+    const std::pair<const char*, TFreedBy> Cases[] = {{"the press", ByPress},
+                                                      {"the release", ByRelease},
+                                                      {"the click", ByClick},
+                                                      {"the pointer's coming", ByEnter},
+                                                      {"the pointer's leaving", ByLeave}};
+    for (const auto& [Name, FreedBy] : Cases) {
+        SCOPED_TRACE(Name);
+        TForm* Form = MakeForm(200, 60);
+        TSpeedButton* Button = Place<TSpeedButton>(Form, 8, 8, 23, 22);
+        Button->SetFlat(true);
+        Form->Show();
+        {
+            TFreedMemoryWatch Watch;
+            switch (FreedBy) {
+            case ByPress: Button->OnMouseDown = FreeingHandler(Button); break;
+            case ByRelease: Button->OnMouseUp = FreeingHandler(Button); break;
+            case ByClick: Button->OnClick = FreeingHandler(Button); break;
+            case ByEnter: Button->OnMouseEnter = FreeingHandler(Button); break;
+            case ByLeave: Button->OnMouseLeave = FreeingHandler(Button); break;
+            }
+            if (FreedBy == ByEnter || FreedBy == ByLeave)
+                Button->Perform(FreedBy == ByEnter ? CM_MOUSEENTER : CM_MOUSELEAVE, 0, 0);
+            else
+                Click(Button);
+        }
+        EXPECT_EQ(Button, nullptr);
+        Form->Free();
+    }
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/Forms.h"
 #include "tarnobject/TarnMenus.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/FreedMemory.h"
 
 namespace {
 // The text and state of each item of a platform menu.
@@ -216,6 +217,61 @@ TEST(Menus, AContextClickPopsUpTheMenuAndTheChosenItemRuns)
     EXPECT_EQ(Asked, (TPoint{10, 20}));
     EXPECT_EQ(Log, (std::vector<std::string>{"popup", "copy"}));
     Form->Free();
+}
+
+// The menu's own events and the items' clicks are the caller's code: one may free the menu,
+// the chosen item, or the item whose submenu opens. Nothing freed is used afterwards.
+TEST(Menus, AMenuOrItemFreedByTheMenusEventsIsNotUsedAfterwards)
+{
+    enum TFreedBy : uint8_t {
+        PopupFreesTheMenu,
+        CloseFreesTheMenu,
+        CloseFreesTheChoice,
+        ChoiceFreesTheMenu,
+        SubmenuFreesItsItem
+    };
+    const std::pair<const char*, TFreedBy> Cases[] = {{"the popup event frees the menu", PopupFreesTheMenu},
+                                                      {"the close event frees the menu", CloseFreesTheMenu},
+                                                      {"the close event frees the chosen item", CloseFreesTheChoice},
+                                                      {"the chosen item frees the menu", ChoiceFreesTheMenu},
+                                                      {"an opening submenu's item frees itself", SubmenuFreesItsItem}};
+    for (const auto& [Name, FreedBy] : Cases) {
+        SCOPED_TRACE(Name);
+        TForm* Form = MakeForm(300, 100);
+        auto* Popup = New<TPopupMenu>(Form);
+        auto* Bar = New<TMainMenu>(Form);
+        TMenuItem* Choice = AddItem(Popup, Popup->Items(), "Copy");
+        TMenuItem* File = AddItem(Bar, Bar->Items(), "File");
+        AddItem(Bar, File, "Open");
+        Form->SetMenu(Bar);
+        Form->Show();
+        int Clicks = 0;
+        Choice->OnClick = [&Clicks](TObject*) { ++Clicks; };
+        TTracker Tracker([&](TPopupMenu*, TPoint) { return Choice; });
+        TPopupMenu* Freed = Popup;
+        {
+            TFreedMemoryWatch Watch;
+            switch (FreedBy) {
+            case PopupFreesTheMenu: Popup->OnPopup = FreeingHandler(Freed); break;
+            case CloseFreesTheMenu: Popup->OnClose = FreeingHandler(Freed); break;
+            case CloseFreesTheChoice: Popup->OnClose = FreeingHandler(Choice); break;
+            case ChoiceFreesTheMenu: Choice->OnClick = FreeingHandler(Freed); break;
+            case SubmenuFreesItsItem: File->OnClick = FreeingHandler(File); break;
+            }
+            if (FreedBy == SubmenuFreesItsItem)
+                SendMessageA(Form->Handle(), WM_INITMENUPOPUP,
+                             reinterpret_cast<WPARAM>(GetSubMenu(GetMenu(Form->Handle()), 0)), 0);
+            else
+                Popup->Popup(10, 20);
+        }
+        EXPECT_EQ(Clicks, 0);
+        switch (FreedBy) {
+        case SubmenuFreesItsItem: EXPECT_EQ(File, nullptr); break;
+        case CloseFreesTheChoice: EXPECT_EQ(Choice, nullptr); break;
+        default: EXPECT_EQ(Freed, nullptr);
+        }
+        Form->Free();
+    }
 }
 
 TEST(Menus, APopupMenuShortCutRunsItsItem)

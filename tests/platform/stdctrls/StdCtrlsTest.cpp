@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
+
 #include "platform/Application.h"
 #include "platform/stdctrls/ActnList.h"
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
 #include "tests/platform/StdCtrlsFixture.h"
 #include "tests/platform/stdctrls/StdCtrlsShowcase.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/InputEvents.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/WindowRecreation.h"
@@ -316,6 +320,71 @@ TEST(StdCtrls, ComboBoxTellsTheUsersChoiceButNotChangesInCode)
     EXPECT_FALSE(Combo->DroppedDown());
     EXPECT_EQ(Log, (std::vector<std::string>{"drop down", "close up"}));
     Form->Free();
+}
+
+// A push button's click and a combo box's notices run the caller's code: a handler may free
+// its control or its form, and nothing freed is used afterwards.
+TEST(StdCtrls, AControlOrFormFreedByAHandlerOfTheUsersChoiceIsNotUsedAfterwards)
+{
+    enum TFreedBy : uint8_t {
+        ClickFreesTheButton,
+        ClickFreesTheForm,
+        CheckBoxClick,
+        ComboClick,
+        ComboSelect,
+        ComboCloseUp
+    };
+    const std::pair<const char*, TFreedBy> Cases[] = {{"a push button's click frees it", ClickFreesTheButton},
+                                                      {"a push button's click frees its form", ClickFreesTheForm},
+                                                      {"a check box's click frees it", CheckBoxClick},
+                                                      {"a combo box's click frees it", ComboClick},
+                                                      {"a combo box's choice frees it", ComboSelect},
+                                                      {"a combo box's closing list frees it", ComboCloseUp}};
+    for (const auto& [Name, FreedBy] : Cases) {
+        SCOPED_TRACE(Name);
+        TForm* Form = MakeForm(240, 80);
+        auto* Button = Place<TButton>(Form, 8, 8, 75, 25);
+        auto* Combo = Place<TComboBox>(Form, 90, 8, 120, 21);
+        auto* Box = Place<TCheckBox>(Form, 8, 40, 97, 17);
+        Combo->SetStyle(csDropDownList);
+        Combo->Items()->SetCommaText("One,Two");
+        Form->Show();
+        TControl* Freed = FreedBy == ClickFreesTheButton ? static_cast<TControl*>(Button)
+                          : FreedBy == CheckBoxClick     ? static_cast<TControl*>(Box)
+                                                         : Combo;
+        {
+            TFreedMemoryWatch Watch;
+            switch (FreedBy) {
+            case ClickFreesTheButton: Button->OnClick = FreeingHandler(Freed); break;
+            case ClickFreesTheForm: Button->OnClick = FreeingHandler(Form); break;
+            case CheckBoxClick: Box->OnClick = FreeingHandler(Freed); break;
+            case ComboClick: Combo->OnClick = FreeingHandler(Freed); break;
+            case ComboSelect: Combo->OnSelect = FreeingHandler(Freed); break;
+            case ComboCloseUp: Combo->OnCloseUp = FreeingHandler(Freed); break;
+            }
+            switch (FreedBy) {
+            case ClickFreesTheButton:
+            case ClickFreesTheForm:
+            case CheckBoxClick: {
+                HWND Wnd = FreedBy == CheckBoxClick ? Box->Handle() : Button->Handle();
+                SendMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+                SendMessageA(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+                break;
+            }
+            case ComboCloseUp:
+                Combo->SetDroppedDown(true);
+                Combo->SetDroppedDown(false);
+                break;
+            default: ChooseItem(Combo, 1);
+            }
+        }
+        if (FreedBy == ClickFreesTheForm) {
+            EXPECT_EQ(Form, nullptr);
+            continue;
+        }
+        EXPECT_EQ(Freed, nullptr);
+        Form->Free();
+    }
 }
 
 TEST(StdCtrls, ASortedComboBoxKeepsItsItemsInOrder)

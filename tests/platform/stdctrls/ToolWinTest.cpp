@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Application.h"
@@ -10,6 +12,7 @@
 #include "platform/stdctrls/Menus.h"
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 
@@ -179,6 +182,43 @@ TEST(ToolWin, ADropDownButtonShowsItsMenu)
     EXPECT_EQ(Closed, 1);
     EXPECT_EQ(Asked, Bar->ClientToScreen({Back->Left(), Back->Top() + Back->Height()}));
     Form->Free();
+}
+
+// The item chosen from a drop-down button's menu, and a button's click, are the caller's
+// code: either may free the bar or its form, which are then touched no more.
+TEST(ToolWin, ABarFreedByItsButtonsClickOrMenuIsNotUsedAfterwards)
+{
+    enum TFreedBy : uint8_t { ItemFreesTheBar, ItemFreesTheForm, ClickFreesTheBar };
+    const std::pair<const char*, TFreedBy> Cases[] = {{"the chosen item frees the bar", ItemFreesTheBar},
+                                                      {"the chosen item frees the form", ItemFreesTheForm},
+                                                      {"a button's click frees the bar", ClickFreesTheBar}};
+    for (const auto& [Name, FreedBy] : Cases) {
+        SCOPED_TRACE(Name);
+        TForm* Form = MakeForm(300, 100);
+        auto* Bar = Place<TToolBar>(Form, 0, 0, 300, 29);
+        TToolButton* Button = AddButton(Bar, FreedBy == ClickFreesTheBar ? tbsButton : tbsDropDown, -1);
+        auto* Menu = New<TPopupMenu>(Form);
+        auto* Item = New<TMenuItem>(Menu);
+        Menu->Items()->Add(Item);
+        Button->SetDropdownMenu(Menu);
+        Form->Show();
+        TTracker Tracker([&](TPopupMenu*, TPoint) { return Item; });
+        {
+            TFreedMemoryWatch Watch;
+            switch (FreedBy) {
+            case ItemFreesTheBar: Item->OnClick = FreeingHandler(Bar); break;
+            case ItemFreesTheForm: Item->OnClick = FreeingHandler(Form); break;
+            case ClickFreesTheBar: Button->OnClick = FreeingHandler(Bar); break;
+            }
+            ClickButton(Button, FreedBy == ClickFreesTheBar ? -1 : Button->Width() - 3);
+        }
+        if (FreedBy == ItemFreesTheForm) {
+            EXPECT_EQ(Form, nullptr);
+            continue;
+        }
+        EXPECT_EQ(Bar, nullptr);
+        Form->Free();
+    }
 }
 
 TEST(ToolWin, ABarDraggedWholeStillClicksItsButtons)

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/Application.h"
+#include "platform/ControlMessages.h"
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/InputEvents.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -516,6 +521,81 @@ TEST(Controls, AQuickSecondClickIsADoubleClickOnlyForAControlThatTakesThem)
     }
 }
 
+// Every event of the mouse and the keys runs the caller's code, which may free the control:
+// nothing of it is touched afterwards, windowed or windowless.
+TEST(Controls, AControlFreedByAHandlerOfItsMouseOrKeysIsNotUsedAfterwards)
+{
+    enum TEvent : uint8_t { Press, Release, Click, DoubleClick, Wheel, ContextPopup, KeyDown, KeyPress, KeyUp };
+    struct TCase {
+        const char* Name;
+        TEvent Event;
+        std::vector<UINT> Messages;
+    };
+    const TCase Cases[] = {
+        {"the press", Press, {WM_LBUTTONDOWN, WM_LBUTTONUP}},
+        {"the release", Release, {WM_LBUTTONDOWN, WM_LBUTTONUP}},
+        {"the click", Click, {WM_LBUTTONDOWN, WM_LBUTTONUP}},
+        {"the double click", DoubleClick, {WM_LBUTTONDBLCLK, WM_LBUTTONUP}},
+        {"the wheel", Wheel, {WM_MOUSEWHEEL}},
+        {"the context menu request", ContextPopup, {WM_CONTEXTMENU}},
+        {"the key going down", KeyDown, {WM_KEYDOWN}},
+        {"the key's character", KeyPress, {WM_CHAR}},
+        {"the key coming up", KeyUp, {WM_KEYUP}},
+    };
+    for (const bool Windowed : {true, false}) {
+        for (const TCase& Case : Cases) {
+            // Only a window hears keys.
+            if (!Windowed && (Case.Event == KeyDown || Case.Event == KeyPress || Case.Event == KeyUp))
+                continue;
+            SCOPED_TRACE(testing::Message() << Case.Name << (Windowed ? ", windowed" : ", windowless"));
+            TForm* Form = MakeForm(200, 120);
+            TControl* Control = Windowed ? static_cast<TControl*>(Place<TTestBox>(Form, 20, 20, 40, 30))
+                                         : Place<TTestShape>(Form, 20, 20, 40, 30);
+            Control->SetControlStyle(Control->ControlStyle() + TControlStyle{csClickEvents, csDoubleClicks});
+            Form->Show();
+            HWND Wnd = Windowed ? static_cast<TWinControl*>(Control)->Handle() : Form->Handle();
+            const TPoint Client = Windowed ? TPoint{5, 5} : TPoint{25, 25};
+            {
+                TFreedMemoryWatch Watch;
+                auto* Keyed = static_cast<TWinControl*>(Control);
+                switch (Case.Event) {
+                case Press: Control->OnMouseDown = FreeingHandler(Control); break;
+                case Release: Control->OnMouseUp = FreeingHandler(Control); break;
+                case Click: Control->OnClick = FreeingHandler(Control); break;
+                case DoubleClick: Control->OnDblClick = FreeingHandler(Control); break;
+                case Wheel: Control->OnMouseWheel = FreeingHandler(Control); break;
+                case ContextPopup: Control->OnContextPopup = FreeingHandler(Control); break;
+                case KeyDown: Keyed->OnKeyDown = FreeingHandler(Control); break;
+                case KeyPress: Keyed->OnKeyPress = FreeingHandler(Control); break;
+                case KeyUp: Keyed->OnKeyUp = FreeingHandler(Control); break;
+                }
+                for (UINT Msg : Case.Messages) {
+                    switch (Msg) {
+                    case WM_MOUSEWHEEL:
+                    case WM_CONTEXTMENU: {
+                        // Both come with a screen position; the form hands the wheel on as CM_MOUSEWHEEL.
+                        POINT Screen{Client.X, Client.Y};
+                        ClientToScreen(Wnd, &Screen);
+                        if (Msg == WM_MOUSEWHEEL)
+                            Control->Perform(CM_MOUSEWHEEL, MouseWheelWParam({}, -WHEEL_DELTA),
+                                             MAKELPARAM(Screen.x, Screen.y));
+                        else
+                            SendMessageA(Wnd, Msg, WPARAM(Wnd), MAKELPARAM(Screen.x, Screen.y));
+                        break;
+                    }
+                    case WM_KEYDOWN:
+                    case WM_CHAR:
+                    case WM_KEYUP: SendMessageA(Wnd, Msg, Msg == WM_CHAR ? 'a' : 'A', 1); break;
+                    default: SendMessageA(Wnd, Msg, Msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, PointToLParam(Client));
+                    }
+                }
+            }
+            EXPECT_EQ(Control, nullptr);
+            Form->Free();
+        }
+    }
+}
+
 // Every wheel event carries the modifier keys of the wheel's message, also when the message
 // goes on to the parent's window after the focused control left it unhandled.
 TEST(Controls, WheelEventsCarryTheModifierKeysOfTheirMessage)
@@ -658,5 +738,45 @@ TEST(Controls, ARealWheelNotchIsOfferedToTheFocusedControlAndEachOfItsParentsOnc
         WheelAt(Parent->Handle(), {120, 70}, -1);
         EXPECT_EQ(Heard, C.Heard);
         Form->Free();
+    }
+}
+
+// The pointer's leave is the caller's code: its handler may free the control it left, that
+// control's form with the parents it crossed, or the form the pointer came to; nothing freed
+// is told of the pointer afterwards.
+TEST(Controls, AControlFreedByThePointersLeaveIsToldNothingMore)
+{
+    enum TFreed : uint8_t { TheFormLeft, TheFormCome };
+    for (const auto& [Name, Freed] :
+         {std::pair{"the form it left", TheFormLeft}, std::pair{"the form it came to", TheFormCome}}) {
+        SCOPED_TRACE(Name);
+        RestAway();
+        TForm* Left = MakeForm(200, 120);
+        Left->SetBounds(20, 20, 200, 120);
+        auto* Outer = Place<TTestBox>(Left, 10, 10, 150, 90, "Outer");
+        auto* Inner = Place<TTestBox>(Outer, 5, 5, 60, 40, "Inner");
+        TForm* Come = MakeForm(200, 120);
+        Come->SetBounds(260, 20, 200, 120);
+        auto* Target = Place<TTestBox>(Come, 10, 10, 150, 90, "Target");
+        Left->Show();
+        Come->Show();
+        ASSERT_TRUE(BringToFront(Left->Handle()));
+        bool OnInner = false;
+        Inner->OnMouseEnter = [&OnInner](TObject*) { OnInner = true; };
+        RestOn(Inner, {10, 10});
+        ASSERT_TRUE(OnInner);
+        {
+            TFreedMemoryWatch Watch;
+            if (Freed == TheFormLeft)
+                Inner->OnMouseLeave = FreeingHandler(Inner, Left);
+            else
+                Inner->OnMouseLeave = FreeingHandler(Target, Come);
+            RestOn(Target, {20, 20});
+        }
+        EXPECT_EQ(Freed == TheFormLeft ? Left : Come, nullptr);
+        if (Left)
+            Left->Free();
+        if (Come)
+            Come->Free();
     }
 }

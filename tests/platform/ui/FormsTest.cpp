@@ -1,12 +1,14 @@
 #include "platform/ui/Forms.h"
 
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
 #include "platform/Application.h"
 #include "platform/CommandLine.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -181,6 +183,84 @@ TEST(Forms, CloseDoesWhatOnCloseDecides)
         if (!Freed)
             Form->Free();
     }
+}
+
+// The close event and the short-cut event are the caller's code: a handler that frees the
+// form instead of asking for it leaves nothing of the form in use.
+TEST(Forms, AFormFreedByItsCloseOrShortCutHandlerIsNotUsedAfterwards)
+{
+    for (const bool ByShortCut : {false, true}) {
+        SCOPED_TRACE(ByShortCut ? "the short-cut event" : "the close event");
+        TForm* Form = MakeForm(100, 60);
+        Form->Show();
+        {
+            TFreedMemoryWatch Watch;
+            if (ByShortCut) {
+                Form->OnShortCut = FreeingHandler(Form);
+                Form->Perform(CN_KEYDOWN, 'A', 0);
+            } else {
+                Form->OnClose = FreeingHandler(Form);
+                Form->Close();
+            }
+        }
+        EXPECT_EQ(Form, nullptr);
+    }
+}
+
+// The modal loop carries out what waits, a posted release of the form's owner too: a form
+// freed in its own loop answers Cancel, is touched no more, and the other windows come back.
+TEST(Forms, AModalFormFreedInItsOwnLoopAnswersCancelAndGivesTheOtherWindowsBack)
+{
+    TForm* Other = MakeForm(100, 60);
+    Other->Show();
+    TForm* Owner = MakeForm(100, 60);
+    auto* Modal = New<TForm>(Owner);
+    int Answer = mrNone;
+    {
+        TFreedMemoryWatch Watch;
+        ScriptedDialogs().AnswerShowModal([&](TObject*) {
+            EXPECT_FALSE(IsWindowEnabled(Other->Handle()));
+            FreeAndNil(Owner);
+            return mrOk;
+        });
+        Answer = Modal->ShowModal();
+    }
+    EXPECT_EQ(Owner, nullptr);
+    EXPECT_EQ(Answer, mrCancel);
+    EXPECT_TRUE(IsWindowEnabled(Other->Handle()));
+    Other->Free();
+}
+
+namespace {
+// Runs a modal form's own loop, as the platform does, and keeps what the loop answered.
+class TOwnLoopDialogs : public TScriptedDialogs {
+public:
+    int LoopAnswer = -1;
+    int ShowModal(TObject*, const std::function<int()>& RunModalLoop) override
+    {
+        LoopAnswer = RunModalLoop();
+        return LoopAnswer;
+    }
+};
+}  // namespace
+
+// The form's own loop ends as Cancel once a message it carried out, the owner's posted
+// release, freed the form: it reads nothing of the form afterwards.
+TEST(Forms, AModalFormsOwnLoopEndsAsCancelOnceAMessageFreedTheForm)
+{
+    TOwnLoopDialogs Dialogs;
+    SetDialogService(&Dialogs);
+    TForm* Owner = MakeForm(100, 60);
+    auto* Modal = New<TForm>(Owner);
+    Owner->Release();
+    int Answer = mrNone;
+    {
+        TFreedMemoryWatch Watch;
+        Answer = Modal->ShowModal();
+    }
+    SetDialogService(&ScriptedDialogs());
+    EXPECT_EQ(Dialogs.LoopAnswer, mrCancel);
+    EXPECT_EQ(Answer, mrCancel);
 }
 
 TEST(Forms, TheBorderStyleMakesTheWindowStyle)

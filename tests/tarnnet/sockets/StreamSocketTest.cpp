@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Application.h"
 #include "platform/core/StringList.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/tarnnet/sockets/SocketTestSupport.h"
 
 namespace {
@@ -293,6 +296,49 @@ TEST_F(StreamSocketTest, PeerClosingIsReportedOnceAndWaitForCloseReturns)
     EXPECT_EQ(C->State(), wsClosed);
     EXPECT_EQ(C->Received, "last words");
     EXPECT_EQ(C->Events, std::vector<std::string>{"closed 0"});
+}
+
+// The socket's events are the caller's code: the handler of arriving data, of data sent or of
+// a close (the peer's or its own) may free the socket, also while the socket itself waits for
+// its close and handles messages; it is then touched no more.
+TEST_F(StreamSocketTest, ASocketFreedByAHandlerOfItsEventsIsNotUsedAfterwards)
+{
+    enum TFreedBy : uint8_t { ByData, ByClose, ByOwnClose, ByDataWhileWaiting, BySent };
+    const std::pair<const char*, TFreedBy> Cases[] = {{"the arriving data", ByData},
+                                                      {"the peer's close", ByClose},
+                                                      {"its own close", ByOwnClose},
+                                                      {"data arriving while it waits for its close",
+                                                       ByDataWhileWaiting},
+                                                      {"the data it sends", BySent}};
+    for (const auto& [Name, FreedBy] : Cases) {
+        SCOPED_TRACE(Name);
+        TRecordingSocket* Doomed = Connected();
+        (void)Clients.back().release();
+        TRecordingSocket* Peer = Servers.back().get();
+        {
+            TFreedMemoryWatch Watch;
+            if (FreedBy == ByClose || FreedBy == ByOwnClose)
+                Doomed->OnSessionClosed = FreeingHandler(Doomed);
+            else if (FreedBy == BySent)
+                Doomed->OnSendData = FreeingHandler(Doomed);
+            else
+                Doomed->OnDataAvailable = FreeingHandler(Doomed);
+            if (FreedBy == ByOwnClose) {
+                Doomed->Close();
+            } else if (FreedBy == BySent) {
+                Doomed->SendText("first words");
+            } else {
+                Peer->SendText("last words");
+                if (FreedBy != ByData)
+                    Peer->Close();
+                if (FreedBy == ByDataWhileWaiting)
+                    Doomed->WaitForClose();
+                else
+                    EXPECT_TRUE(PumpUntil([&] { return Doomed == nullptr; }));
+            }
+        }
+        EXPECT_EQ(Doomed, nullptr);
+    }
 }
 
 TEST_F(StreamSocketTest, AbortDropsUnsentDataAndResetsTheConnection)

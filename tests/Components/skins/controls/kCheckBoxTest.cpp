@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Components/skins/core/kMessages.h"
@@ -14,6 +16,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/InputEvents.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
@@ -129,6 +132,50 @@ TEST(kCheckBox, ClicksAndTheSpaceBarStepThroughTheStates)
     PostMessageA(Box->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(6, 6));
     Pump();
     EXPECT_FALSE(Box->Pressed());
+}
+
+// The click (by the mouse or the space bar) and the focus's coming and going are the
+// caller's code: a handler may free the box, which is then touched no more; plain and
+// skinned.
+TEST(kCheckBox, ABoxFreedByItsClickOrItsFocusIsNotUsedAfterwards)
+{
+    enum TFreedBy : uint8_t { ByClick, BySpace, ByEnter, ByExit };
+    const std::pair<const char*, TFreedBy> Events[] = {{"a click", ByClick},
+                                                       {"a click by the space bar", BySpace},
+                                                       {"the focus coming with a press", ByEnter},
+                                                       {"the focus leaving", ByExit}};
+    for (const bool Skinned : {false, true}) {
+        for (const auto& [Name, FreedBy] : Events) {
+            SCOPED_TRACE(testing::Message() << Name << (Skinned ? ", skinned" : ", plain"));
+            std::optional<skinlook::TSkinnedLook> Skin;
+            if (Skinned)
+                Skin.emplace();
+            TBoxOnForm Fixture;
+            TkCheckBox* Box = Fixture.Box;
+            ASSERT_EQ(Box->SkinData()->Skinned(), Skinned);
+            HWND Wnd = Box->Handle();
+            if (FreedBy == BySpace || FreedBy == ByExit)
+                Box->SetFocus();
+            {
+                TFreedMemoryWatch Watch;
+                switch (FreedBy) {
+                case ByClick:
+                case BySpace: Box->OnClick = FreeingHandler(Box); break;
+                case ByEnter: Box->OnEnter = FreeingHandler(Box); break;
+                case ByExit: Box->OnExit = FreeingHandler(Box); break;
+                }
+                switch (FreedBy) {
+                case BySpace:
+                    SendMessageA(Wnd, WM_KEYDOWN, VK_SPACE, 1);
+                    SendMessageA(Wnd, WM_KEYUP, VK_SPACE, static_cast<LPARAM>(0xC0000001));
+                    break;
+                case ByExit: Fixture.Other->SetFocus(); break;
+                default: Click(Wnd, 6, 6);
+                }
+            }
+            EXPECT_EQ(Box, nullptr);
+        }
+    }
 }
 
 TEST(kCheckBox, AReadOnlyBoxCannotBeToggledByTheUser)

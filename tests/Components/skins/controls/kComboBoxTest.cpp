@@ -13,6 +13,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -39,7 +40,7 @@ struct TComboOnForm {
     }
     ~TComboOnForm()
     {
-        if (Combo->DroppedDown())
+        if (Combo && Combo->DroppedDown())
             Combo->SetDroppedDown(false);
         Pump();
         Form->Free();
@@ -121,6 +122,38 @@ TEST(kComboBox, EachRealWheelNotchStepsTheSelectionOnceUnlessReadOnly)
                 EXPECT_EQ(Fixture.Combo->ItemIndex(), ReadOnly ? 1 : 2);
                 EXPECT_FALSE(Fixture.Combo->DroppedDown());
             }
+        }
+    }
+}
+
+// The key's event and the user's choice are the caller's code: a handler may free the box,
+// which is then touched no more; plain and skinned.
+TEST(kComboBox, ABoxFreedByItsKeyOrTheUsersChoiceIsNotUsedAfterwards)
+{
+    for (const bool Skinned : {false, true}) {
+        for (const bool ByChoice : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << (ByChoice ? "the choice" : "the key") << (Skinned ? ", skinned" : ", plain"));
+            std::optional<skinlook::TSkinnedLook> Skin;
+            if (Skinned)
+                Skin.emplace();
+            TComboOnForm Fixture(csDropDownList);
+            TkComboBox*& Combo = Fixture.Combo;
+            ASSERT_EQ(Combo->SkinData()->Skinned(), Skinned);
+            HWND Wnd = Combo->Handle();
+            {
+                TFreedMemoryWatch Watch;
+                if (ByChoice) {
+                    Combo->OnSelect = FreeingHandler(Combo);
+                    SendMessageA(Wnd, CB_SETCURSEL, 2, 0);
+                    SendMessageA(GetParent(Wnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(Wnd), CBN_SELCHANGE),
+                                 reinterpret_cast<LPARAM>(Wnd));
+                } else {
+                    Combo->OnKeyDown = FreeingHandler(Combo);
+                    SendMessageA(Wnd, WM_KEYDOWN, VK_DOWN, 1);
+                }
+            }
+            EXPECT_EQ(Combo, nullptr);
         }
     }
 }

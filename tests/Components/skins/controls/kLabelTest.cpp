@@ -10,6 +10,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/FreedMemory.h"
 
 namespace {
 // A white form with a label in a large font.
@@ -86,6 +87,26 @@ TEST(kLabel, FiresItsOwnMouseEnterAndLeaveOncePerPass)
     Label->Perform(CM_MOUSELEAVE, 0, 0);
     EXPECT_EQ(Entered, 1);
     EXPECT_EQ(Left, 1);
+}
+
+// The pointer's coming and leaving are the caller's code: either handler may free the label,
+// which is then touched no more.
+TEST(kLabel, ALabelFreedByAHandlerOfThePointerIsNotUsedAfterwards)
+{
+    for (const bool Leaving : {false, true}) {
+        SCOPED_TRACE(Leaving ? "leaving" : "coming");
+        TLabelOnForm Fixture;
+        TkLabel* Label = Fixture.Label;
+        {
+            TFreedMemoryWatch Watch;
+            if (Leaving)
+                Label->OnMouseLeave = FreeingHandler(Label);
+            else
+                Label->OnMouseEnter = FreeingHandler(Label);
+            Label->Perform(Leaving ? CM_MOUSELEAVE : CM_MOUSEENTER, 0, 0);
+        }
+        EXPECT_EQ(Label, nullptr);
+    }
 }
 
 TEST(kLabel, AnActiveSkinGivesItsFontColour)

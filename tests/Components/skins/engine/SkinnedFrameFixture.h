@@ -120,7 +120,7 @@ struct TFrameFixture {
     }
     ~TFrameFixture()
     {
-        Form->Free();
+        FreeObject(Form);
         Manager->Free();
     }
 

@@ -22,6 +22,7 @@
 #include "platform/ControlMessages.h"
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
+#include "tests/support/FreedMemory.h"
 
 namespace {
 using skinframe::TFrameFixture;
@@ -972,4 +973,33 @@ TEST(SkinProviderMessages, AFormBuiltWhileTheSkinIsActiveTakesItWhenItsBuildEnds
     EXPECT_EQ(Skinned->Info.ImageIdx, Image);
     EXPECT_EQ(OwnLook->Info.ImageIdx, -1);
     Form->Free();
+}
+
+// A title button's handlers are the caller's code: one may free the form, whose skin
+// provider is then touched no more.
+TEST(SkinProviderMessages, AFormFreedByATitleButtonsHandlerIsNotUsedAfterwards)
+{
+    for (const bool OnRelease : {false, true}) {
+        SCOPED_TRACE(OnRelease ? "the release" : "the press");
+        TFrameFixture Fixture;
+        Fixture.Form->Provider->SetDrawNonClientArea(true);
+        TkTitleButton* Button = Fixture.Form->Provider->TitleButtons()->Add();
+        Fixture.Show();
+        HWND Wnd = Fixture.Form->Handle();
+        RECT Window{};
+        GetWindowRect(Wnd, &Window);
+        const LPARAM At = MAKELPARAM(Window.left + 10, Window.top + 5);
+        const WPARAM Code = TitleButtonHitBase;
+        {
+            TFreedMemoryWatch Watch;
+            if (OnRelease)
+                Button->OnMouseUp = FreeingHandler(Fixture.Form);
+            else
+                Button->OnMouseDown = FreeingHandler(Fixture.Form);
+            SendMessageA(Wnd, WM_NCLBUTTONDOWN, Code, At);
+            if (IsWindow(Wnd))
+                SendMessageA(Wnd, WM_NCLBUTTONUP, Code, At);
+        }
+        EXPECT_EQ(Fixture.Form, nullptr);
+    }
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Components/skins/core/kMessages.h"
@@ -14,6 +15,7 @@
 #include "Components/skins/engine/kSystemMenu.h"
 #include "Components/skins/engine/skDials.h"
 #include "tests/Components/skins/engine/SkinnedDialogFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
@@ -542,6 +544,57 @@ TEST(DialogWindow, ADialogDestroyedWhileItsSystemMenuShowsIsReleasedOnlyAfterThe
     EXPECT_TRUE(dialogtest::SysCommands().empty());
     DestroyAnotherWindow();
     EXPECT_EQ(FindHookedProvider(Wnd), nullptr);
+}
+
+namespace {
+constexpr UINT DestroyNow = WM_APP + 7;
+
+// A dialog that destroys itself, and then another window of the thread, when it is asked to
+// close, or when it is maximized (by a message it posts to itself): the second destroy lets
+// the hook release its subclass.
+INT_PTR CALLBACK SelfDestroyingDialogProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM)
+{
+    if (Msg == WM_SYSCOMMAND && (WParam & 0xFFF0) == SC_MAXIMIZE)
+        PostMessageA(Wnd, DestroyNow, 0, 0);
+    if (Msg == DestroyNow || (Msg == WM_SYSCOMMAND && (WParam & 0xFFF0) == SC_CLOSE)) {
+        DestroyWindow(Wnd);
+        DestroyAnotherWindow();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+HWND SelfDestroyingDialog(DWORD Style)
+{
+    dialogtest::TDialogTemplate Template(WS_POPUP | WS_CAPTION | WS_SYSMENU | Style, L"Settings", 200, 120);
+    Template.Add(L"BUTTON", BS_PUSHBUTTON, 10, 90, 50, 14, IDOK);
+    return Template.Create(&SelfDestroyingDialogProc);
+}
+}  // namespace
+
+// A caption button's command, and the messages that maximizing lets run, are the dialog's own
+// code: the dialog they destroy loses its subclass, which is then touched no more.
+TEST(DialogWindow, ADialogDestroyedByItsCaptionButtonsCommandLeavesNoFreedSubclassInUse)
+{
+    const std::pair<const char*, int> Cases[] = {{"maximize", HTMAXBUTTON}, {"close", HTCLOSE}};
+    for (const auto& [Name, Code] : Cases) {
+        SCOPED_TRACE(Name);
+        TSkinnedDialog Skinned(&SelfDestroyingDialog, Sizeable);
+        ASSERT_TRUE(Skinned.Dialog);
+        HWND Wnd = Skinned.Window.Handle;
+        ShowWindow(Wnd, SW_SHOWNA);
+        TskDialogButton* Button = Skinned.Dialog->Button(Code);
+        ASSERT_TRUE(Button);
+        const TPoint At = Skinned.Centre(Button->Bounds);
+        const LPARAM Screen = Skinned.ScreenPoint(At.X, At.Y);
+        Skinned.Send(WM_NCLBUTTONDOWN, WPARAM(Code), Screen);
+        {
+            TFreedMemoryWatch Watch;
+            SendMessageA(Wnd, WM_NCLBUTTONUP, WPARAM(Code), Screen);
+        }
+        EXPECT_FALSE(IsWindow(Wnd));
+        EXPECT_EQ(FindHookedProvider(Wnd), nullptr);
+    }
 }
 
 namespace {

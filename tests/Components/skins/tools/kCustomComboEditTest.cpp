@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Components/skins/core/kMessages.h"
@@ -16,6 +18,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
@@ -134,6 +137,44 @@ TEST(kCustomComboEdit, AltDownClicksTheButtonUnlessReadOnly)
         EXPECT_EQ(Fixture.ButtonClicks, 2 * C.Clicks);
         TypeText(Combo->Handle(), "ab");
         EXPECT_EQ(Combo->Text(), C.Typed ? "ab" : "");
+    }
+}
+
+// The button is one of the edit's children, freed with them before the edit itself: nothing
+// of it is touched afterwards.
+TEST(kCustomComboEdit, AFreedComboEditLeavesNothingOfItsButtonInUse)
+{
+    TComboOnForm Fixture;
+    TFreedMemoryWatch Watch;
+    FreeAndNil(Fixture.Combo);
+}
+
+// The button's click (by the mouse or its key) and the key's event are the caller's code: a
+// handler may free the combo edit, which is then touched no more.
+TEST(kCustomComboEdit, AComboEditFreedByItsButtonsClickOrItsKeyIsNotUsedAfterwards)
+{
+    enum TFreedBy : uint8_t { ByClick, ByClickKey, ByKey };
+    const std::pair<const char*, TFreedBy> Cases[] = {{"the button's click", ByClick},
+                                                      {"the button's key", ByClickKey},
+                                                      {"the key's event", ByKey}};
+    for (const auto& [Name, FreedBy] : Cases) {
+        SCOPED_TRACE(Name);
+        TComboOnForm Fixture;
+        TkComboEdit* Combo = Fixture.Combo;
+        HWND Wnd = Combo->Handle();
+        const int ButtonX = Combo->ClientWidth() - 6;
+        {
+            TFreedMemoryWatch Watch;
+            if (FreedBy == ByKey)
+                Combo->OnKeyDown = FreeingHandler(Combo);
+            else
+                Combo->OnButtonClick = FreeingHandler(Combo);
+            if (FreedBy == ByClick)
+                Click(Wnd, ButtonX, 8);
+            else
+                PressAltKey(Wnd, VK_DOWN);
+        }
+        EXPECT_EQ(Combo, nullptr);
     }
 }
 

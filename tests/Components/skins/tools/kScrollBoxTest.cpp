@@ -14,6 +14,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/FreedMemory.h"
 
 TEST(kScrollBox, ACodeMadeBoxScrollsAutomaticallyInASunkenEdge)
 {
@@ -228,6 +229,35 @@ TEST(kScrollBox, EveryPrintShowsWhatTheScreenShowsInEachState)
         Pump();
         EXPECT_EQ(skinprint::PrintsDifferFromScreen(Box, C.ChildWindow), "");
         Form->Free();
+    }
+}
+
+// The pointer's coming and leaving are the caller's code: either handler may free the box,
+// which is then touched no more; plain and skinned.
+TEST(kScrollBox, ABoxFreedByAHandlerOfThePointerIsNotUsedAfterwards)
+{
+    for (const bool Skinned : {false, true}) {
+        for (const bool Leaving : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (Leaving ? "leaving" : "coming") << (Skinned ? ", skinned" : ", plain"));
+            std::optional<skinlook::TSkinnedLook> Skin;
+            if (Skinned)
+                Skin.emplace();
+            TForm* Form = MakeForm(300, 200);
+            auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 41);
+            Form->Show();
+            Pump();
+            ASSERT_EQ(Box->SkinData()->Skinned(), Skinned);
+            {
+                TFreedMemoryWatch Watch;
+                if (Leaving)
+                    Box->OnMouseLeave = FreeingHandler(Box);
+                else
+                    Box->OnMouseEnter = FreeingHandler(Box);
+                Box->Perform(Leaving ? CM_MOUSELEAVE : CM_MOUSEENTER, 0, 0);
+            }
+            EXPECT_EQ(Box, nullptr);
+            Form->Free();
+        }
     }
 }
 

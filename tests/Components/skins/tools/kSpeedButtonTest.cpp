@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Components/skins/core/kMessages.h"
@@ -20,6 +21,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
@@ -1017,6 +1019,61 @@ TEST(kSpeedButton, APressEndedWithoutItsReleaseByTheRealPointerClicksNothing)
             EXPECT_FALSE(HintsHeld());
             ClickAt(F.Form->Handle(), Press);
             EXPECT_EQ(F.Clicks, 1);
+        }
+    }
+}
+
+// The click, the item chosen from the drop-down menu and the pointer's coming and going are
+// the caller's code: any of them may free the button, which is then touched no more; plain
+// and skinned.
+TEST(kSpeedButton, AButtonFreedByItsClickItsMenuOrThePointerIsNotUsedAfterwards)
+{
+    enum TFreedBy : uint8_t { ByClick, ByChosenItem, ByEnter, ByLeave };
+    const std::pair<const char*, TFreedBy> Events[] = {{"its click", ByClick},
+                                                       {"the chosen item", ByChosenItem},
+                                                       {"the pointer's coming", ByEnter},
+                                                       {"its leaving", ByLeave}};
+    for (const bool Skinned : {false, true}) {
+        for (const auto& [Name, FreedBy] : Events) {
+            SCOPED_TRACE(testing::Message() << Name << (Skinned ? ", skinned" : ", plain"));
+            std::optional<skinlook::TSkinnedLook> Skin;
+            if (Skinned)
+                Skin.emplace();
+            TButtonOnForm Fixture;
+            TkSpeedButton* Button = Fixture.Button;
+            ASSERT_EQ(Button->SkinData()->Skinned(), Skinned);
+            auto* Menu = New<TPopupMenu>(Fixture.Form);
+            auto* Item = New<TMenuItem>(Menu);
+            Menu->Items()->Add(Item);
+            Button->SetButtonStyle(tbsDropDown);
+            Button->SetDropdownMenu(Menu);
+            Button->OnClick = [](TObject*) {};
+            SetPopupMenuTracker([&](TPopupMenu*, TPoint) { return Item; });
+            const int X = FreedBy == ByChosenItem ? Button->Width() - 5 : 10;
+            const LPARAM At = MAKELPARAM(Button->Left() + X, Button->Top() + 5);
+            if (FreedBy == ByLeave)
+                Button->Perform(CM_MOUSEENTER, 0, 0);
+            {
+                TFreedMemoryWatch Watch;
+                switch (FreedBy) {
+                case ByClick: Button->OnClick = FreeingHandler(Button); break;
+                case ByChosenItem: Item->OnClick = FreeingHandler(Button); break;
+                case ByEnter: Button->OnMouseEnter = FreeingHandler(Button); break;
+                case ByLeave: Button->OnMouseLeave = FreeingHandler(Button); break;
+                }
+                if (FreedBy == ByEnter || FreedBy == ByLeave) {
+                    Button->Perform(FreedBy == ByEnter ? CM_MOUSEENTER : CM_MOUSELEAVE, 0, 0);
+                } else {
+                    PostMessageA(Fixture.Form->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At);
+                    PostMessageA(Fixture.Form->Handle(), WM_LBUTTONUP, 0, At);
+                    Pump();
+                }
+            }
+            SetPopupMenuTracker({});
+            EXPECT_EQ(Button, nullptr);
+            EXPECT_FALSE(DropDownMenuOpen);
+            EXPECT_EQ(DropDownButton, nullptr);
+            EXPECT_TRUE(Application->ShowHint());
         }
     }
 }
