@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <optional>
 
 // The DC's state as it was, back when the painting ends.
@@ -121,42 +120,3 @@ private:
     HDC FDC;
     std::optional<TSavedDC> FSaved;
 };
-
-// Draw's picture laid out as the window's own DC lays it: a right-to-left window's own DC
-// mirrors what the system and the engine draw through it (the system's text, items and
-// tabs, the bars), where a print's memory DC, left to right, would show it unmirrored.
-// Draw gets, for such a window and DC, a mirrored picture of Width x Height that holds the
-// DC's pixels from its origin and goes back to them when Draw ends; else the DC itself.
-inline void DrawLaidOutAsWindow(HWND Wnd, HDC DC, int Width, int Height, const std::function<void(HDC)>& Draw)
-{
-    const DWORD Layout = DC ? GetLayout(DC) : GDI_ERROR;
-    if (!(GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) || Layout == GDI_ERROR || (Layout & LAYOUT_RTL) ||
-        Width <= 0 || Height <= 0) {
-        Draw(DC);
-        return;
-    }
-    struct TMirror {
-        TMirror(HDC DC, int Width, int Height)
-            : Picture(CreateCompatibleBitmap(DC, Width, Height)),
-              MirrorDC(CreateCompatibleDC(DC)),
-              Old(SelectObject(MirrorDC, Picture))
-        {
-        }
-        ~TMirror()
-        {
-            SelectObject(MirrorDC, Old);
-            DeleteDC(MirrorDC);
-            DeleteObject(Picture);
-        }
-        TMirror(const TMirror&) = delete;
-        TMirror& operator=(const TMirror&) = delete;
-        HBITMAP Picture;
-        HDC MirrorDC;
-        HGDIOBJ Old;
-    } Mirror(DC, Width, Height);
-    BitBlt(Mirror.MirrorDC, 0, 0, Width, Height, DC, 0, 0, SRCCOPY);
-    SetLayout(Mirror.MirrorDC, LAYOUT_RTL);
-    Draw(Mirror.MirrorDC);
-    SetLayout(Mirror.MirrorDC, 0);
-    BitBlt(DC, 0, 0, Width, Height, Mirror.MirrorDC, 0, 0, SRCCOPY);
-}

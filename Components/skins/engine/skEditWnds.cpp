@@ -7,7 +7,6 @@
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/kCommonData.h"
-#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGlow.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"

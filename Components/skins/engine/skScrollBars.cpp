@@ -8,7 +8,6 @@
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kConst.h"
-#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kFrameAdapter.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"

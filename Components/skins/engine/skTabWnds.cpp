@@ -9,7 +9,6 @@
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kCommonData.h"
-#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
