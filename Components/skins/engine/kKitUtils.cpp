@@ -544,6 +544,22 @@ void PrintSystemScrollBars(HWND Wnd, HDC DC)
                SystemDC, Shown[1].left, Shown[0].top, SRCCOPY);
 }
 
+void DrawLaidOutAsWindow(HWND Wnd, HDC DC, int Width, int Height, const std::function<void(HDC)>& Draw)
+{
+    const DWORD Layout = DC ? GetLayout(DC) : GDI_ERROR;
+    if (!(GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) || Layout == GDI_ERROR || (Layout & LAYOUT_RTL) ||
+        Width <= 0 || Height <= 0) {
+        Draw(DC);
+        return;
+    }
+    TOffscreen Mirror(Width, Height);
+    BitBlt(Mirror.DC(), 0, 0, Width, Height, DC, 0, 0, SRCCOPY);
+    SetLayout(Mirror.DC(), LAYOUT_RTL);
+    Draw(Mirror.DC());
+    SetLayout(Mirror.DC(), 0);
+    BitBlt(DC, 0, 0, Width, Height, Mirror.DC(), 0, 0, SRCCOPY);
+}
+
 void PrintFrameAndClient(HWND Wnd, TMessage& Message, const std::function<void(HDC)>& PaintFrame,
                          const std::function<void(HDC)>& PaintClient)
 {

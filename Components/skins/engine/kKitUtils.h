@@ -125,6 +125,12 @@ void PrintChildWindows(HWND Wnd, HDC DC, LPARAM Flags, HWND Except = nullptr);
 // The system's scroll bars of Wnd at their places in DC (whose origin is the window's), as
 // the system prints them with its frame.
 void PrintSystemScrollBars(HWND Wnd, HDC DC);
+// Draw's picture laid out as the window's own DC lays it: a right-to-left window's own DC
+// mirrors what the system and the engine draw through it (the system's text, items and
+// tabs, the bars), where a print's memory DC, left to right, would show it unmirrored.
+// Draw gets, for such a window and DC, a mirrored picture of Width x Height that holds the
+// DC's pixels from its origin and goes back to them when Draw ends; else the DC itself.
+void DrawLaidOutAsWindow(HWND Wnd, HDC DC, int Width, int Height, const std::function<void(HDC)>& Draw);
 void PrintFrameAndClient(HWND Wnd, TMessage& Message, const std::function<void(HDC)>& PaintFrame,
                          const std::function<void(HDC)>& PaintClient);
 // The heights (alTop, alBottom) or widths (alLeft, alRight) of the visible children with

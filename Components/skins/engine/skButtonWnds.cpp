@@ -831,6 +831,7 @@ void TskSizerWnd::PaintGrip(HDC Given)
         PaintGlyphMask(Bmp.get(), Point(std::max(WindowSize.X - CellWidth, 0), std::max(WindowSize.Y - CellHeight, 0)),
                        0, 1, Mask, MakeCacheInfo(Bmp.get(), 0, 0));
         const TGivenOrOwnDC Target(WndHandle, Given, TOwnDCKind::Window);
+        const TLeftToRightDC Unmirrored(Target.DC());
         BitBlt(Target.DC(), 0, 0, WindowSize.X, WindowSize.Y, Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
     }
 }

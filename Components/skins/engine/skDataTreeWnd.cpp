@@ -282,6 +282,10 @@ void TskDataTreeViewWnd::PaintNonClient()
     ReleaseDC(WndHandle, DC);
 }
 
+// A frame and bars the skin leaves to the system (a skin without those sections) come from
+// the tree's own print, which draws them on the screen through the window's DC; a print into
+// a memory DC under the platform's print has none of them, so such a print shows the header
+// and rows as the screen does but not the system's frame and bars.
 void TskDataTreeViewWnd::PrintTree(TMessage& Message)
 {
     HDC DC = TWMPrint{Message}.DC();

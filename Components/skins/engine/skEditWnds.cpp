@@ -307,11 +307,16 @@ void TskEditWnd::PrintEdit(TMessage& Message)
     PaintEditCache(SkinData, WndHandle, InDialog);
     if (!InDialog)
         FillTransparentCorners(SkinData, 0, this);
-    PaintFrame(DC);
-    PrintClient(DC, [&] {
-        SendMessageA(WndHandle, WM_ERASEBKGND, Message.WParam, 0);
-        SendMessageA(WndHandle, WM_PAINT, Message.WParam, 0);
-        SendMessageA(WndHandle, WM_PRINTCLIENT, Message.WParam, PRF_CLIENT | PRF_OWNED);
+    // The screen shows frame, bars and client through the window's own DC.
+    TBitmap* Cache = SkinData->CacheBmp.get();
+    DrawLaidOutAsWindow(WndHandle, DC, Cache ? Cache->Width() : 0, Cache ? Cache->Height() : 0, [&](HDC Laid) {
+        PaintFrame(Laid);
+        const auto W = reinterpret_cast<WPARAM>(Laid);
+        PrintClient(Laid, [&] {
+            SendMessageA(WndHandle, WM_ERASEBKGND, W, 0);
+            SendMessageA(WndHandle, WM_PAINT, W, 0);
+            SendMessageA(WndHandle, WM_PRINTCLIENT, W, PRF_CLIENT | PRF_OWNED);
+        });
     });
     // The window's own procedure prints only what is left (children, owned windows): its
     // erase and client print know nothing of the frame and would cover the picture.

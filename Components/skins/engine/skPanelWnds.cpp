@@ -730,9 +730,15 @@ void TskDlgPanelWnd::WndProc(TMessage& Message)
         return;
     case WM_UPDATEUISTATE: Message.Result = 1; return;
     case WM_PRINT:
-        // Printed as the screen shows it: the panel's own painting inside the border too.
-        PrintFrameAndClient(
-            WndHandle, Message, [this](HDC DC) { PaintBorder(DC); }, [this](HDC DC) { EraseClient(DC); });
+        // Printed as the screen shows it: the panel's own painting inside the border too,
+        // laid out as the window's own DC lays it.
+        UpdateGeometry();
+        DrawLaidOutAsWindow(WndHandle, TWMPrint{Message}.DC(), WindowSize.X, WindowSize.Y, [&](HDC Laid) {
+            TMessage Laidout = Message;
+            Laidout.WParam = reinterpret_cast<WPARAM>(Laid);
+            PrintFrameAndClient(
+                WndHandle, Laidout, [this](HDC DC) { PaintBorder(DC); }, [this](HDC DC) { EraseClient(DC); });
+        });
         return;
     case WM_PARENTNOTIFY:
         if (!TWMParentNotify{Message}.ChildCreatedOrDestroyed())
@@ -760,12 +766,17 @@ void TskTransPanelWnd::PaintWindow()
     PAINTSTRUCT Paint;
     BeginPaint(WndHandle, &Paint);
     HDC DC = GetWindowDC(WndHandle);
+    PaintPicture(DC);
+    ReleaseDC(WndHandle, DC);
+    EndPaint(WndHandle, &Paint);
+}
+
+void TskTransPanelWnd::PaintPicture(HDC DC)
+{
     SkinData->BGChanged = true;
     SendMessageA(WndHandle, SM_SKINCMD, SkinCommandWParam(SMC_PREPARECACHE), 0);
     const TRect All = Rect(0, 0, WindowSize.X, WindowSize.Y);
     CopyCacheExcludingChildWnds(WndHandle, SkinData, All, 0, 0, false, DC, All);
-    ReleaseDC(WndHandle, DC);
-    EndPaint(WndHandle, &Paint);
 }
 
 void TskTransPanelWnd::WndProc(TMessage& Message)
@@ -780,6 +791,16 @@ void TskTransPanelWnd::WndProc(TMessage& Message)
         Message.Result = 1;
         return;
     case WM_NCPAINT: return;
+    case WM_PRINT: {
+        // The skinned ground, as the window's own DC shows it; the children print over it.
+        const TWMPrint Print{Message};
+        if (!Print.DC() || (Print.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(WndHandle)))
+            return;
+        UpdateGeometry();
+        DrawLaidOutAsWindow(WndHandle, Print.DC(), WindowSize.X, WindowSize.Y,
+                            [this](HDC Laid) { PaintPicture(Laid); });
+        return;
+    }
     default: break;
     }
     inherited::WndProc(Message);

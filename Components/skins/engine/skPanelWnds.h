@@ -85,6 +85,10 @@ public:
     using TskMainWnd::TskMainWnd;
     void WndProc(TMessage& Message) override;
     virtual void PaintWindow();
+
+private:
+    // The skin state's cache around the child windows, into DC at the window's origin.
+    void PaintPicture(HDC DC);
 };
 
 // The tool bars of system dialogs: the bar from the skin state's cache, each button in

@@ -382,7 +382,15 @@ void TskMainWnd::WndProc(TMessage& Message)
         if (DefaultSkinManager && DefaultSkinManager->ActiveControl() == WndHandle && !CursorInWindow(WndHandle))
             DefaultSkinManager->SetActiveControl(nullptr);
         break;
-    case WM_PRINT: Message.Result = SendMessageA(WndHandle, WM_PAINT, Message.WParam, Message.LParam); return;
+    case WM_PRINT: {
+        // The window paints into the print as into its own DC, laid out alike.
+        RECT Client{};
+        GetClientRect(WndHandle, &Client);
+        DrawLaidOutAsWindow(WndHandle, TWMPrint{Message}.DC(), Client.right, Client.bottom, [&](HDC Laid) {
+            Message.Result = SendMessageA(WndHandle, WM_PAINT, reinterpret_cast<WPARAM>(Laid), Message.LParam);
+        });
+        return;
+    }
     default: break;
     }
     if (!TakesSkinCommand(Message)) {

@@ -507,6 +507,7 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
         return;
     case WM_NCHITTEST: WMNCHitTest(Message); return;
     case WM_NCMOUSEMOVE: WMNCMouseMove(Message); return;
+    case WM_PRINT: PrintWithBars(Message); return;
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK:
         if (IsBarHit(TWMNCHitMessage{Message}.HitTest()))
@@ -564,6 +565,41 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
         UpdateScrollInfo(true);
     else if (Message.Msg == CM_FOCUSCHANGED)
         UpdateScrollInfo(true);
+}
+
+// The window's own print, its client inside the frame where the screen shows it and the
+// skinned bars over the frame, laid out as the window's own DC lays them. A window whose
+// own procedure is skinned (a skinned form) prints its frame and bars itself.
+void TskScrollWnd::PrintWithBars(TMessage& Message)
+{
+    const TWMPrint Print{Message};
+    TMessage Skinned{SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0, 0};
+    if (Print.DC() && Print.Has(PRF_NONCLIENT))
+        PassOn(Skinned);
+    if (!Print.DC() || !Print.Has(PRF_NONCLIENT) || Skinned.Result) {
+        PassOn(Message);
+        return;
+    }
+    RECT W{};
+    GetWindowRect(WndHandle, &W);
+    DrawLaidOutAsWindow(WndHandle, Print.DC(), W.right - W.left, W.bottom - W.top, [&](HDC Laid) {
+        TMessage Laidout = Message;
+        Laidout.WParam = reinterpret_cast<WPARAM>(Laid);
+        PrintFrameAndClient(
+            WndHandle, Laidout,
+            [&](HDC DC) {
+                TMessage Frame{WM_PRINT, reinterpret_cast<WPARAM>(DC), PRF_NONCLIENT, 0};
+                PassOn(Frame);
+                PaintScrollBars(WndHandle, DC);
+            },
+            [&](HDC DC) {
+                TMessage Client = Laidout;
+                Client.WParam = reinterpret_cast<WPARAM>(DC);
+                Client.LParam &= ~static_cast<LPARAM>(PRF_NONCLIENT);
+                PassOn(Client);
+                Message.Result = Client.Result;
+            });
+    });
 }
 
 void TskScrollWnd::WMNCCalcSize(TMessage& Message)

@@ -122,6 +122,7 @@ public:
     TskScrollBar* Bar(int Kind) const;
 
     void WMNCCalcSize(TMessage& Message);
+    void PrintWithBars(TMessage& Message);
     void WMNCHitTest(TMessage& Message);
     void WMNCLButtonDown(TMessage& Message);
     void WMLButtonUp(TMessage& Message);

@@ -622,7 +622,14 @@ void TskTabControlWnd::WndProc(TMessage& Message)
     case WM_NCPAINT: return;
     case WM_PRINT:
         UpdateSpinSubclass();
-        PaintTabControl(Message);
+        // The screen shows the tabs through the window's own DC: the print lays them out alike.
+        UpdateGeometry();
+        DrawLaidOutAsWindow(WndHandle, TWMPrint{Message}.DC(), WindowSize.X, WindowSize.Y, [&](HDC Laid) {
+            TMessage Laidout = Message;
+            Laidout.WParam = reinterpret_cast<WPARAM>(Laid);
+            PaintTabControl(Laidout);
+            Message.Result = Laidout.Result;
+        });
         return;
     default: break;
     }

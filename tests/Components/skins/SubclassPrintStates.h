@@ -29,13 +29,16 @@ inline const char* StateName(TShownState State)
     return Names[static_cast<int>(State)];
 }
 
-// A window class with the subclass that skins it; Fill gives it its items or text.
+// A window class with the subclass that skins it; Fill gives it its items or text. A static
+// with a tab stop is left to the system, so a kind may go without one.
 struct TSubclassedKind {
     const char* Name;
     const char* Class;
     DWORD Style;
     std::function<TskMainWnd*(HWND, TkSkinManager*)> Make;
     std::function<void(HWND)> Fill;
+    DWORD ExStyle = 0;
+    bool TabStop = true;
 };
 
 // Each kind in each state, on Form (shown in front): empty when every print equals the
@@ -50,13 +53,16 @@ inline std::string PrintsDifferInStates(TForm* Form, TkSkinManager* Manager, con
         for (TShownState State : States) {
             // The pointer rests in the form's corner, away from the window.
             MoveTo(Form->Handle(), {Client.right - 3, Client.bottom - 3});
-            HWND Wnd = CreateWindowExA(State == TShownState::RightToLeft ? WS_EX_LAYOUTRTL : 0, Kind.Class, "Apply",
-                                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | Kind.Style, 10, 10, 150, 90,
-                                       Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+            HWND Wnd =
+                CreateWindowExA((State == TShownState::RightToLeft ? WS_EX_LAYOUTRTL : 0) | Kind.ExStyle, Kind.Class,
+                                "Apply", WS_CHILD | WS_VISIBLE | (Kind.TabStop ? WS_TABSTOP : 0) | Kind.Style, 10, 10,
+                                150, 90, Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
             SendMessageA(Wnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
             if (Kind.Fill)
                 Kind.Fill(Wnd);
             TskMainWnd* Sub = Kind.Make(Wnd, Manager);
+            // Shown before it was skinned, the window paints anew, as one skinned before it shows.
+            RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
             switch (State) {
             case TShownState::Hot: MoveTo(Wnd, {20, 10}); break;
             case TShownState::Pressed: SendMessageA(Wnd, BM_SETSTATE, TRUE, 0); break;

@@ -98,6 +98,9 @@ private:
         Info.nPos += Moves[Code];
         SetScrollInfo(Handle, Bar, &Info, FALSE);
     }
+
+public:
+    // The class registered once; a window made of it without a probe logs nothing.
     static void Register(const char* ClassName)
     {
         WNDCLASSA Class{};

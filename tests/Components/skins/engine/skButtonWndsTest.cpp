@@ -11,6 +11,7 @@
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "platform/stdctrls/BitBtn.h"
+#include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/PrintedPixels.h"
@@ -387,10 +388,11 @@ TEST(SpinAndGripSubclasses, ASpinWithoutItsSectionTurnsToButtonsAndTheGripSizesT
     Form->Free();
 }
 
-TEST(SpinAndGripSubclasses, AGripIsDrawnWhereItIsPaintedOrPrinted)
+namespace {
+// The skin's size grip: three cells of 6 x 6 in one colour.
+constexpr TColor GripColor = RGB(10, 200, 90);
+void AddGripImage(TkSkinManager* Manager)
 {
-    constexpr TColor GripColor = RGB(10, 200, 90);
-    TButtonSkin Skin;
     TkMaskData Grip;
     Grip.Bmp = CreateBmp24(18, 6);
     FillDC(Grip.Bmp->Canvas()->Handle(), Rect(0, 0, 18, 6), GripColor);
@@ -399,9 +401,16 @@ TEST(SpinAndGripSubclasses, AGripIsDrawnWhereItIsPaintedOrPrinted)
     Grip.R = Rect(0, 0, 18, 6);
     Grip.ImageCount = 3;
     Grip.ImgType = itisaGlyph;
-    Grip.Manager = Skin.Manager;
-    Skin.Manager->Images().push_back(Grip);
-    Skin.Manager->UpdateCommonIndexes();
+    Grip.Manager = Manager;
+    Manager->Images().push_back(Grip);
+    Manager->UpdateCommonIndexes();
+}
+}  // namespace
+
+TEST(SpinAndGripSubclasses, AGripIsDrawnWhereItIsPaintedOrPrinted)
+{
+    TButtonSkin Skin;
+    AddGripImage(Skin.Manager);
     TForm* Form = MakeForm(200, 100);
     Form->Show();
     TProbeWindow Window(Form->Handle(), 0, 16, 16);
@@ -645,47 +654,70 @@ TEST(SpinAndGripSubclasses, APressThatNeverGetsItsReleaseLeavesTheSpinUnpressed)
 // the screen shows.
 TEST(ButtonSubclasses, EveryPrintShowsWhatTheScreenShowsInEveryState)
 {
-    enum TState { Still, Hot, Pressed, Focused, Disabled, RightToLeft };
-    struct TKind {
-        const char* Name;
-        const char* Class;
-        DWORD Style;
-        TskMainWnd* (*Make)(HWND, TkSkinManager*);
-    };
-    const TKind Kinds[] = {
+    using subclasstest::TShownState;
+    subclasstest::TPrintStage<TButtonSkin> Stage;
+    const std::vector<subclasstest::TSubclassedKind> Kinds{
         {"push button", "BUTTON", BS_PUSHBUTTON,
-         [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskBtnWnd>(W, false, "BUTTON", M, nullptr); }},
+         [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskBtnWnd>(W, false, "BUTTON", M, nullptr); },
+         nullptr},
         {"check box", "BUTTON", BS_AUTOCHECKBOX,
-         [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskCheckBoxWnd>(W, false, "CHECKBOX", M, nullptr); }},
+         [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskCheckBoxWnd>(W, false, "CHECKBOX", M, nullptr); },
+         nullptr},
         {"spin", "msctls_updown32", 0,
-         [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskSpinWnd>(W, false, "BUTTON", M, nullptr); }},
+         [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskSpinWnd>(W, false, "BUTTON", M, nullptr); },
+         nullptr},
     };
-    const std::pair<TState, const char*> States[] = {{Still, "still"},       {Hot, "hot"},
-                                                     {Pressed, "pressed"},   {Focused, "focused"},
-                                                     {Disabled, "disabled"}, {RightToLeft, "right to left"}};
-    TButtonSkin Skin;
-    TForm* Form = MakeForm(200, 100);
-    Form->Show();
-    BringToFront(Form->Handle());
-    for (const TKind& Kind : Kinds)
-        for (const auto& [State, StateName] : States) {
-            SCOPED_TRACE(std::string(Kind.Name) + ", " + StateName);
-            MoveTo(Form->Handle(), {190, 90});
-            HWND Wnd = CreateWindowExA(State == RightToLeft ? WS_EX_LAYOUTRTL : 0, Kind.Class, "Apply",
-                                       WS_CHILD | WS_VISIBLE | Kind.Style, 10, 10, 80, 30, Form->Handle(), nullptr,
-                                       GetModuleHandleA(nullptr), nullptr);
-            TskMainWnd* Sub = Kind.Make(Wnd, Skin.Manager);
-            switch (State) {
-            case Hot: MoveTo(Wnd, {20, 10}); break;
-            case Pressed: SendMessageA(Wnd, BM_SETSTATE, TRUE, 0); break;
-            case Focused: SetFocus(Wnd); break;
-            case Disabled: EnableWindow(Wnd, FALSE); break;
-            default: break;
-            }
-            Pump();
-            EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
-            Sub->Free();
-            DestroyWindow(Wnd);
-        }
-    Form->Free();
+    EXPECT_EQ(Stage.PrintsDiffer(Kinds, {TShownState::Still, TShownState::Hot, TShownState::Pressed,
+                                         TShownState::Focused, TShownState::Disabled, TShownState::RightToLeft}),
+              "");
+}
+
+// A static's text, an icon, a link and a size grip in every state they show: each print
+// gives the picture the screen shows.
+TEST(StaticSubclasses, EveryPrintShowsWhatTheScreenShowsInEveryState)
+{
+    using subclasstest::TShownState;
+    subclasstest::TPrintStage<TButtonSkin> Stage;
+    AddGripImage(Stage.Skin.Manager);
+    const subclasstest::TSubclassedKind Text{"static text",
+                                             "STATIC",
+                                             SS_LEFT,
+                                             [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+                                                 return New<TskStaticWnd>(W, false, "CHECKBOX", M, nullptr);
+                                             },
+                                             nullptr,
+                                             0,
+                                             false};
+    const subclasstest::TSubclassedKind Icon{
+        "icon",
+        "STATIC",
+        SS_ICON,
+        [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskIconWnd>(W, false, "CHECKBOX", M, nullptr); },
+        [](HWND W) {
+            SendMessageA(W, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconA(nullptr, IDI_WARNING)), 0);
+            SetWindowPos(W, nullptr, 0, 0, 150, 90, SWP_NOMOVE | SWP_NOZORDER);
+        },
+        0,
+        false};
+    const subclasstest::TSubclassedKind Link{"link",
+                                             "SysLink",
+                                             0,
+                                             [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+                                                 return New<TskLinkWnd>(W, false, "CHECKBOX", M, nullptr);
+                                             },
+                                             [](HWND W) { SetWindowTextA(W, "Read <a>the notes</a> first"); },
+                                             0,
+                                             false};
+    const subclasstest::TSubclassedKind Grip{"size grip",
+                                             "SCROLLBAR",
+                                             SBS_SIZEGRIP,
+                                             [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+                                                 return New<TskSizerWnd>(W, false, "CHECKBOX", M, nullptr);
+                                             },
+                                             nullptr,
+                                             0,
+                                             false};
+    EXPECT_EQ(Stage.PrintsDiffer({Text, Icon, Link, Grip}, {TShownState::Still, TShownState::Hot, TShownState::Disabled,
+                                                            TShownState::RightToLeft}),
+              "");
 }

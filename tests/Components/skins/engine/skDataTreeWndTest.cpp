@@ -10,6 +10,9 @@
 #include "Components/skins/engine/kGraphUtils.h"
 #include "platform/core/NamedProperties.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/PrintedPixels.h"
+#include "tests/support/RealInput.h"
 
 using subclasstest::TActiveSkin;
 
@@ -291,4 +294,35 @@ TEST(DataTreeSubclass, AColumnOfASeeThroughHeaderShowsTheTreesImageUnderIt)
     Fixture.Data->BGChanged = false;
     auto Strip = Fixture.PaintHeader();
     EXPECT_EQ(Strip->Canvas()->Pixels(3, 3), Cached);
+}
+
+// A tree with its header and a hundred rows, in every state: its client print gives the
+// picture the screen shows. (The frame and bars of this skin are the system's: see
+// TskDataTreeViewWnd::PrintTree.)
+TEST(DataTreeSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
+{
+    enum TState { Still, Hot, Focused, Scrolled, Disabled };
+    const std::pair<TState, const char*> States[] = {
+        {Still, "still"}, {Hot, "hot"}, {Focused, "focused"}, {Scrolled, "scrolled"}, {Disabled, "disabled"}};
+    for (const auto& [State, StateName] : States) {
+        SCOPED_TRACE(StateName);
+        TTreeSkin Skin;
+        TSkinnedTree<> Fixture(Skin);
+        Fixture.Tree->SetRootNodeCount(100);
+        Fixture.Form->Show();
+        BringToFront(Fixture.Form->Handle());
+        MoveTo(Fixture.Form->Handle(), {250, 170});
+        Fixture.Attach();
+        HWND Wnd = Fixture.Tree->Handle();
+        switch (State) {
+        case Hot: MoveTo(Wnd, {40, 60}); break;
+        case Focused: SetFocus(Wnd); break;
+        case Scrolled: SendMessageA(Wnd, WM_VSCROLL, SB_PAGEDOWN, 0); break;
+        case Disabled: Fixture.Tree->SetEnabled(false); break;
+        default: break;
+        }
+        RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        Pump();
+        EXPECT_EQ(PrintsDifferFromScreen(Wnd, {TPrintRoute::PrintClient}), "");
+    }
 }

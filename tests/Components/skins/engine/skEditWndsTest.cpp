@@ -11,6 +11,7 @@
 #include "platform/core/NamedProperties.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/stdctrls/TreeView.h"
+#include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/PrintedPixels.h"
@@ -419,71 +420,43 @@ TEST(EditSubclass, AnEditsTextIsNotCopiedIntoItsSubclass)
 // print gives the picture the screen shows, skinned frame and bars included.
 TEST(EditSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
 {
-    enum TState { Still, Hot, Focused, Scrolled, Disabled };
-    const std::pair<TState, const char*> States[] = {
-        {Still, "still"}, {Hot, "hot"}, {Focused, "focused"}, {Scrolled, "scrolled"}, {Disabled, "disabled"}};
-    struct TKind {
-        const char* Name;
-        const char* Class;
-        DWORD Style;
-        bool Tree;
-    };
-    const TKind Kinds[] = {
-        {"memo", "EDIT", ES_MULTILINE | ES_AUTOHSCROLL | ES_AUTOVSCROLL, false},
-        {"list box", "LISTBOX", LBS_NOINTEGRALHEIGHT, false},
-        {"tree view", WC_TREEVIEWA, TVS_HASLINES, true},
-    };
-    INITCOMMONCONTROLSEX Classes{sizeof(Classes), ICC_TREEVIEW_CLASSES};
-    InitCommonControlsEx(&Classes);
-    subclasstest::TScrollSkin Skin;
-    TForm* Form = MakeForm(220, 160);
-    Form->Show();
-    BringToFront(Form->Handle());
-    for (const TKind& Kind : Kinds)
-        for (const auto& [State, StateName] : States) {
-            SCOPED_TRACE(std::string(Kind.Name) + ", " + StateName);
-            MoveTo(Form->Handle(), {215, 155});
-            HWND Wnd = CreateWindowExA(WS_EX_CLIENTEDGE, Kind.Class, "",
-                                       WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | Kind.Style, 10, 10, 150, 110,
-                                       Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
-            SendMessageA(Wnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
-            for (int Line = 0; Line < 30; ++Line) {
-                const std::string Text = "Line " + std::to_string(Line) + " of a text wider than the window";
-                if (Kind.Class == std::string("EDIT")) {
-                    const std::string Typed = (Line ? "\r\n" : "") + Text;
-                    SendMessageA(Wnd, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Typed.c_str()));
-                } else if (Kind.Class == std::string("LISTBOX")) {
-                    SendMessageA(Wnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text.c_str()));
-                    SendMessageA(Wnd, LB_SETHORIZONTALEXTENT, 400, 0);
-                } else {
-                    TVINSERTSTRUCTA Item{};
-                    Item.hInsertAfter = TVI_LAST;
-                    Item.item.mask = TVIF_TEXT;
-                    Item.item.pszText = const_cast<char*>(Text.c_str());
-                    SendMessageA(Wnd, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&Item));
-                }
+    using subclasstest::TShownState;
+    // Thirty lines, each wider than the window, in the window's own kind of item.
+    const auto Fill = [](HWND W) {
+        char ClassName[32] = {};
+        GetClassNameA(W, ClassName, sizeof ClassName);
+        const std::string Class = ClassName;
+        for (int Line = 0; Line < 30; ++Line) {
+            const std::string Text = "Line " + std::to_string(Line) + " of a text wider than the window";
+            if (_stricmp(Class.c_str(), "EDIT") == 0) {
+                const std::string Typed = (Line ? "\r\n" : "") + Text;
+                SendMessageA(W, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Typed.c_str()));
+            } else if (_stricmp(Class.c_str(), "LISTBOX") == 0) {
+                SendMessageA(W, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text.c_str()));
+                SendMessageA(W, LB_SETHORIZONTALEXTENT, 400, 0);
+            } else {
+                TVINSERTSTRUCTA Item{};
+                Item.hInsertAfter = TVI_LAST;
+                Item.item.mask = TVIF_TEXT;
+                Item.item.pszText = const_cast<char*>(Text.c_str());
+                SendMessageA(W, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&Item));
             }
-            SendMessageA(Wnd, WM_VSCROLL, SB_TOP, 0);
-            TskEditWnd* Sub = Kind.Tree ? New<TskTreeViewWnd>(Wnd, true, "EDIT", Skin.Manager, nullptr)
-                                        : New<TskEditWnd>(Wnd, true, "EDIT", Skin.Manager, nullptr);
-            switch (State) {
-            case Hot: MoveTo(Wnd, {40, 40}); break;
-            case Focused:
-                SetFocus(Wnd);
-                HideCaret(Wnd);
-                break;
-            case Scrolled:
-                SendMessageA(Wnd, WM_VSCROLL, SB_PAGEDOWN, 0);
-                SendMessageA(Wnd, WM_HSCROLL, SB_PAGERIGHT, 0);
-                break;
-            case Disabled: EnableWindow(Wnd, FALSE); break;
-            default: break;
-            }
-            Pump();
-            EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
-            SetFocus(Form->Handle());
-            Sub->Free();
-            DestroyWindow(Wnd);
         }
-    Form->Free();
+        SendMessageA(W, WM_VSCROLL, SB_TOP, 0);
+    };
+    const auto Edit = [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+        return New<TskEditWnd>(W, true, "EDIT", M, nullptr);
+    };
+    const DWORD Bars = WS_VSCROLL | WS_HSCROLL;
+    subclasstest::TPrintStage<> Stage;
+    const std::vector<subclasstest::TSubclassedKind> Kinds{
+        {"memo", "EDIT", Bars | ES_MULTILINE | ES_AUTOHSCROLL | ES_AUTOVSCROLL, Edit, Fill, WS_EX_CLIENTEDGE},
+        {"list box", "LISTBOX", Bars | LBS_NOINTEGRALHEIGHT, Edit, Fill, WS_EX_CLIENTEDGE},
+        {"tree view", WC_TREEVIEWA, Bars | TVS_HASLINES,
+         [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskTreeViewWnd>(W, true, "EDIT", M, nullptr); }, Fill,
+         WS_EX_CLIENTEDGE},
+    };
+    EXPECT_EQ(Stage.PrintsDiffer(Kinds, {TShownState::Still, TShownState::Hot, TShownState::Focused,
+                                         TShownState::Scrolled, TShownState::Disabled}),
+              "");
 }

@@ -518,7 +518,7 @@ TEST(ListViewSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
                                                      }
                                                  }};
     EXPECT_EQ(Stage.PrintsDiffer({ListView}, {TShownState::Still, TShownState::Hot, TShownState::Focused,
-                                              TShownState::Disabled, TShownState::Scrolled}),
+                                              TShownState::Disabled, TShownState::Scrolled, TShownState::RightToLeft}),
               "");
 }
 

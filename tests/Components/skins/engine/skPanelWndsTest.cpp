@@ -540,7 +540,9 @@ TEST(GroupBoxSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
     EXPECT_EQ(Stage.PrintsDiffer({GroupBox}, {TShownState::Still, TShownState::Hot, TShownState::Focused,
                                               TShownState::Disabled, TShownState::RightToLeft}),
               "");
-    EXPECT_EQ(Stage.PrintsDiffer({DialogPanel}, {TShownState::Still, TShownState::Hot, TShownState::Disabled}), "");
+    EXPECT_EQ(Stage.PrintsDiffer({DialogPanel}, {TShownState::Still, TShownState::Hot, TShownState::Disabled,
+                                                 TShownState::RightToLeft}),
+              "");
 }
 
 // A tool bar with buttons, its divider above them, in every state: each print gives the
@@ -566,5 +568,21 @@ TEST(ToolBarSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
         }};
     EXPECT_EQ(Stage.PrintsDiffer({ToolBar}, {TShownState::Still, TShownState::Hot, TShownState::Disabled,
                                              TShownState::RightToLeft}),
+              "");
+}
+
+// A child dialog in every state: each print gives the picture the screen shows, the skinned
+// ground included.
+TEST(TransPanelSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
+{
+    using subclasstest::TShownState;
+    subclasstest::TPrintStage<> Stage;
+    const subclasstest::TSubclassedKind ChildDialog{"child dialog", "#32770", DS_CONTROL,
+                                                    [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+                                                        return New<TskTransPanelWnd>(W, false, "EDIT", M, nullptr);
+                                                    },
+                                                    nullptr};
+    EXPECT_EQ(Stage.PrintsDiffer({ChildDialog}, {TShownState::Still, TShownState::Hot, TShownState::Disabled,
+                                                 TShownState::RightToLeft}),
               "");
 }

@@ -8,6 +8,7 @@
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kFrameAdapter.h"
 #include "Components/skins/engine/kGraphUtils.h"
+#include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 
 using subclasstest::Info;
@@ -556,4 +557,25 @@ TEST(ScrollWnd, AnOwnedPopupHasASizeGripOnlyInItsOwnersCorner)
         EXPECT_EQ(Popup.Heard(WM_NCHITTEST), Case.Grip ? 0 : 1);
         FreeAndNil(Scroll);
     }
+}
+
+// A plain window with both bars shown, scrolled half-way, in every state: each print gives
+// the picture the screen shows, the skinned bars included. (Its frame is all bars: the
+// system's print leaves a border of the system's out.)
+TEST(ScrollWnd, EveryPrintShowsWhatTheScreenShowsInEveryState)
+{
+    using subclasstest::TShownState;
+    subclasstest::TPrintStage<> Stage;
+    TProbeWindow::Register("TarnSubclassProbe");
+    const subclasstest::TSubclassedKind Plain{"scrolled window", "TarnSubclassProbe", WS_VSCROLL | WS_HSCROLL,
+                                              [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+                                                  return New<TskScrollWnd>(W, true, "EDIT", M, nullptr);
+                                              },
+                                              [](HWND W) {
+                                                  for (int Bar : {SB_HORZ, SB_VERT}) {
+                                                      SCROLLINFO SI = Info(0, 99, 10, 40);
+                                                      SetScrollInfo(W, Bar, &SI, FALSE);
+                                                  }
+                                              }};
+    EXPECT_EQ(Stage.PrintsDiffer({Plain}, {TShownState::Still, TShownState::Hot, TShownState::Disabled}), "");
 }

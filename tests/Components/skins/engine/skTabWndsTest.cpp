@@ -585,7 +585,7 @@ TEST(TabControlSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
                                                                   reinterpret_cast<LPARAM>(&Item));
                                                  }
                                              }};
-    EXPECT_EQ(Stage.PrintsDiffer({Tabs},
-                                 {TShownState::Still, TShownState::Hot, TShownState::Focused, TShownState::Disabled}),
+    EXPECT_EQ(Stage.PrintsDiffer({Tabs}, {TShownState::Still, TShownState::Hot, TShownState::Focused,
+                                          TShownState::Disabled, TShownState::RightToLeft}),
               "");
 }

@@ -19,6 +19,8 @@
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ShownLook.h"
 
@@ -513,5 +515,35 @@ TEST(ToolBarKitSubclass, TheButtonsBorderImageFillsItsCentre)
             Kit.MoveTo(2);
         EXPECT_EQ(Kit.PrintedInButton(2, 1, 1), Frames[State]);
         EXPECT_EQ(Kit.PrintedInButton(2, R.Width() / 2, R.Height() / 2), Centres[State]);
+    }
+}
+
+// A bar of buttons, a separator and a drop-down in every state: each print gives the picture
+// the screen shows, the skinned bar and buttons included.
+TEST(ToolBarKitSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
+{
+    enum TState { Still, Hot, Pressed, Disabled };
+    const std::pair<TState, const char*> States[] = {{Still, "still"},
+                                                     {Hot, "hot"},
+                                                     {Pressed, "pressed"},
+                                                     {Disabled, "disabled"}};
+    for (const auto& [State, StateName] : States) {
+        SCOPED_TRACE(StateName);
+        TToolBarSkin Skin;
+        TKitBar Kit(Skin);
+        BringToFront(Kit.Form->Handle());
+        ::MoveTo(Kit.Form->Handle(), {290, 110});
+        Kit.Attach();
+        HWND Wnd = Kit.Bar->Handle();
+        const TRect First = Kit.ButtonRect(0);
+        switch (State) {
+        case Hot: ::MoveTo(Wnd, {(First.Left + First.Right) / 2, (First.Top + First.Bottom) / 2}); break;
+        case Pressed: SendMessageA(Wnd, TB_PRESSBUTTON, WPARAM(Kit.Command(0)), TRUE); break;
+        case Disabled: Kit.Bar->SetEnabled(false); break;
+        default: break;
+        }
+        RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        Pump();
+        EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
     }
 }
