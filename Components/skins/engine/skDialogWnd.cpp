@@ -959,8 +959,13 @@ bool TskDialogWnd::HandleSkinned(TMessage& Message)
     case WM_SYSCOMMAND: return KeyMenu(Message);
     case WM_CTLCOLORDLG: AnswerDialogBrush(Message); return true;
     case WM_MOUSEMOVE: MouseMoved(Message); return true;
-    case WM_MOUSELEAVE:
-    case WM_NCMOUSELEAVE: SetHotButton(0, true); return false;
+    case WM_MOUSELEAVE: SetHotButton(0, true); return false;
+    // The capture a press takes ends the tracking of the frame, which tells it as a leave: a
+    // held button stays until its release, or the loss of the mouse, ends the press.
+    case WM_NCMOUSELEAVE:
+        if (!DialogButtonPressed)
+            SetHotButton(0, true);
+        return false;
     // A cancelled press never gets its release: a later one must not count as it.
     case WM_CANCELMODE: SetHotButton(0, true); return false;
     case WM_CAPTURECHANGED:
@@ -1027,7 +1032,9 @@ void TskDialogWnd::NcHitTest(TMessage& Message)
     const int Code = HitTest(Point(P.X - W.left, P.Y - W.top));
     if (Code == 0 || Code == HTCAPTION) {
         PassOn(Message);
-        SetHotButton(0, true);
+        // A held press keeps its button: the release tells whether it ends on it.
+        if (!DialogButtonPressed)
+            SetHotButton(0, true);
         return;
     }
     Message.Result = Code;
