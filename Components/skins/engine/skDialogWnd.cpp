@@ -40,7 +40,6 @@ bool ShowsScrollBar(HWND Wnd, LONG_PTR Bit)
 {
     return (GetWindowLongPtrA(Wnd, GWL_STYLE) & Bit) != 0;
 }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -828,9 +827,6 @@ void TskDialogWnd::ButtonUp(TMessage& Message)
         break;
     default: PassOn(Message); break;
     }
-    if (!Alive())
-        return;
-    DialogButtonPressed = false;
     Message.WParam = 0;
 }
 
