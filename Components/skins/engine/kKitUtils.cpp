@@ -510,13 +510,18 @@ void PrintAtItsPlace(HWND Owner, HWND Part, HDC DC, LPARAM Flags)
     // The part prints into a picture of its own, whose origin is its corner: a system control
     // clips its drawing to its client rectangle taken as device coordinates, so a DC whose
     // origin was moved to the part's place would cut it off. The picture holds the pixels in
-    // the screen's order and is laid out as the part's own DC is on the screen.
+    // the screen's order and is laid out as the part's own DC is on the screen; a skinned
+    // part lays out its own print.
     const DWORD Copy = SRCCOPY | (Mirrored ? NOMIRRORBITMAP : 0);
     TOffscreen Picture(Width, Height);
     BitBlt(Picture.DC(), 0, 0, Width, Height, DC, X, Y, Copy);
-    DrawLaidOutAsWindow(Part, Picture.DC(), Width, Height, [&](HDC Laid) {
-        SendMessageA(Part, WM_PRINT, reinterpret_cast<WPARAM>(Laid), Flags & ~PRF_CHECKVISIBLE);
-    });
+    const auto PrintPart = [&](HDC Target) {
+        SendMessageA(Part, WM_PRINT, reinterpret_cast<WPARAM>(Target), Flags & ~PRF_CHECKVISIBLE);
+    };
+    if (WndAnswersSkinCommand(Part, SMC_ISSKINNED))
+        PrintPart(Picture.DC());
+    else
+        DrawLaidOutAsWindow(Part, Picture.DC(), Width, Height, PrintPart);
     BitBlt(DC, X, Y, Width, Height, Picture.DC(), 0, 0, Copy);
 }
 

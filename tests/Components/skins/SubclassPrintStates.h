@@ -73,8 +73,9 @@ inline std::string PrintsDifferInStates(TForm* Form, TkSkinManager* Manager, con
             case TShownState::Hot: MoveTo(Wnd, {20, 10}); break;
             case TShownState::Pressed: SendMessageA(Wnd, BM_SETSTATE, TRUE, 0); break;
             case TShownState::Focused:
+                // The focus may go on to a child (a simple combo box's edit), with the caret.
                 SetFocus(Wnd);
-                HideCaret(Wnd);
+                HideCaret(GetFocus());
                 break;
             case TShownState::Disabled: EnableWindow(Wnd, FALSE); break;
             case TShownState::Scrolled:
