@@ -562,7 +562,7 @@ namespace {
 void PaintBelowList(HWND Combo, HWND List, HDC DC, bool Plain);
 }
 
-void TskComboBoxWnd::PrintSimple(HDC DC)
+void TskComboBoxWnd::PrintAsPainted(HDC DC)
 {
     SkinData->Updating = false;
     DrawLaidOutAsWindow(WndHandle, DC, WindowSize.X, WindowSize.Y, [&](HDC Laid) {
@@ -671,10 +671,10 @@ void TskComboBoxWnd::WndProc(TMessage& Message)
     case WM_PRINT:
         if (HDC DC = TWMPrint{Message}.DC()) {
             UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
-            if (IsSimple())
-                PrintSimple(DC);
-            else
+            if (IsDropDownList())
                 PaintPicture(DC);
+            else
+                PrintAsPainted(DC);
         }
         return;
     default: break;

@@ -64,9 +64,9 @@ private:
     // The whole skinned combo into DC, at the window's origin: the cache with the shown
     // text, and the button.
     void PaintPicture(HDC DC);
-    // A simple combo box as its paint shows it: the system's picture of the box around its
-    // edit and list, and the frame of the edit from the cache.
-    void PrintSimple(HDC DC);
+    // A combo box with an edit as its paint shows it: the system's picture of the box around
+    // its edit (and a simple box's list), the frame from the cache and the button.
+    void PrintAsPainted(HDC DC);
     bool IsSimple() const;
     bool IsDropDownList() const;
     // 2 while the list shows, 1 for an active control or the manager's hot window, else 0.

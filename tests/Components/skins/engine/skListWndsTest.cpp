@@ -542,7 +542,11 @@ TEST(ComboBoxSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
     Simple.Name = "simple combo box";
     Simple.Style = CBS_SIMPLE;
     Simple.ShowsChildWindows = true;
-    EXPECT_EQ(Stage.PrintsDiffer({Combo, Simple},
+    // A drop-down combo box: its edit is a window of its own beside the button.
+    subclasstest::TSubclassedKind DropDown = Simple;
+    DropDown.Name = "drop-down combo box";
+    DropDown.Style = CBS_DROPDOWN;
+    EXPECT_EQ(Stage.PrintsDiffer({Combo, Simple, DropDown},
                                  {TShownState::Still, TShownState::Hot, TShownState::Focused, TShownState::Disabled}),
               "");
     // A right-to-left simple combo box differs from its print in a one-pixel column at the
