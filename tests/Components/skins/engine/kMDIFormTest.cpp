@@ -17,7 +17,11 @@
 #include "Components/skins/engine/skMDIWnd.h"
 #include "Components/skins/engine/skSBUtils.h"
 #include "platform/stdctrls/Menus.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/PrintedPixels.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 using skinframe::SolidIcon;
@@ -753,4 +757,15 @@ TEST(MDIForm, AChildWhollyInsideTheClientKeepsOnlyItsCaptionRowsWhenItsBackgroun
         EXPECT_EQ(Provider->SkinData()->CacheBmp->Height(), Case.Shortened ? Rows : Child->Height());
         EXPECT_EQ(Provider->SkinData()->BGChanged, Case.Shortened);
     }
+}
+
+// A skinned MDI parent: every print of its client window and of the whole form gives the
+// picture the screen shows, the client at its place in the form.
+TEST(MDIForm, EveryPrintShowsTheClientWhereTheScreenShowsIt)
+{
+    TMDIFixture Fixture(skinprint::ScrollBarSections());
+    BringToFront(Fixture.Parent->Handle());
+    Pump();
+    EXPECT_EQ(PrintsDifferFromScreen(Fixture.Client()), "");
+    EXPECT_EQ(PrintsDifferFromScreen(Fixture.Parent->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
 }
