@@ -9,6 +9,8 @@
 #include "Components/skins/engine/skDials.h"
 #include "platform/Application.h"
 #include "tests/Components/skins/engine/SkinnedMenusFixture.h"
+#include "tests/platform/ControlsFixture.h"
+#include "tests/support/PrintedPixels.h"
 
 using skinmenus::TSkinnedMenus;
 using skinmenus::TTestPopup;
@@ -234,4 +236,20 @@ TEST(MenuWindows, TheDialogHookSubclassesPopupMenuWindowsOnlyWithoutComposition)
         DestroyWindow(Wnd);
     }
     ResetDwmSupport();
+}
+
+// A popup window with the menu subclass and its skinned background: each print gives the
+// picture the screen shows, border strips included.
+TEST(MenuWindows, EveryPrintShowsWhatTheScreenShows)
+{
+    TSkinnedMenus Skin;
+    TTestPopup Items({"Open"});
+    TMenuWindow Popup(Skin.Manager);
+    PopupMenuOpen = true;
+    Skin.Menus()->BuildPopupBackground(Items.Item(0), 54, Popup.Wnd, 40);
+    ShowWindow(Popup.Wnd, SW_SHOWNOACTIVATE);
+    RedrawWindow(Popup.Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+    Pump();
+    EXPECT_EQ(PrintsDifferFromScreen(Popup.Wnd), "");
+    DestroyWindow(Popup.Wnd);
 }
