@@ -759,13 +759,19 @@ TEST(MDIForm, AChildWhollyInsideTheClientKeepsOnlyItsCaptionRowsWhenItsBackgroun
     }
 }
 
-// A skinned MDI parent: every print of its client window and of the whole form gives the
-// picture the screen shows, the client at its place in the form.
+// A skinned MDI parent, active and inactive: every print of its client window and of the
+// whole form gives the picture the screen shows, the client at its place in the form and its
+// edge from the form's image of the moment.
 TEST(MDIForm, EveryPrintShowsTheClientWhereTheScreenShowsIt)
 {
-    TMDIFixture Fixture(skinprint::ScrollBarSections());
-    BringToFront(Fixture.Parent->Handle());
-    Pump();
-    EXPECT_EQ(PrintsDifferFromScreen(Fixture.Client()), "");
-    EXPECT_EQ(PrintsDifferFromScreen(Fixture.Parent->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
+    for (const bool Active : {true, false}) {
+        SCOPED_TRACE(Active ? "active" : "inactive");
+        TMDIFixture Fixture(skinprint::ScrollBarSections());
+        BringToFront(Fixture.Parent->Handle());
+        if (!Active)
+            SendMessageA(Fixture.Parent->Handle(), WM_NCACTIVATE, FALSE, 0);
+        Pump();
+        EXPECT_EQ(PrintsDifferFromScreen(Fixture.Client()), "");
+        EXPECT_EQ(PrintsDifferFromScreen(Fixture.Parent->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
+    }
 }
