@@ -591,28 +591,8 @@ TEST(TabControlSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
               "");
 }
 
-namespace {
-// The letters of a caption shown in Area: for each column from the first that holds the text
-// colour to the last, how many of its pixels hold it. A caption written backwards gives the
-// columns in the reverse order.
-std::vector<int> LetterColumns(const TPixels& Shown, const TRect& Area, TColor Text)
-{
-    const uint32_t Wanted = (GetRValue(Text) << 16) | (GetGValue(Text) << 8) | GetBValue(Text);
-    std::vector<int> Columns;
-    for (int X = std::max(0, Area.Left); X < std::min(Shown.Width, Area.Right); ++X) {
-        int Count = 0;
-        for (int Y = std::max(0, Area.Top); Y < std::min(Shown.Height, Area.Bottom); ++Y)
-            Count += Shown.At(X, Y) == Wanted ? 1 : 0;
-        Columns.push_back(Count);
-    }
-    const auto First = std::find_if(Columns.begin(), Columns.end(), [](int N) { return N > 0; });
-    const auto Last = std::find_if(Columns.rbegin(), Columns.rend(), [](int N) { return N > 0; }).base();
-    return First < Last ? std::vector<int>(First, Last) : std::vector<int>{};
-}
-}
-
 // A right-to-left control runs its tabs from the right and shows each caption as a
-// left-to-right one does: the letters read in their order, not mirrored.
+// left-to-right one does: the letters read in their order, not mirrored; the prints show the same.
 TEST(TabControlSubclass, ARightToLeftControlShowsItsTabsFromTheRightWithTheirCaptionsReadable)
 {
     struct TCase {
@@ -648,9 +628,10 @@ TEST(TabControlSubclass, ARightToLeftControlShowsItsTabsFromTheRightWithTheirCap
                 TRect Tab = Control->TabRect(I, false);
                 if (Rtl)
                     Tab = Rect(Screen.Width - Tab.Right, Tab.Top, Screen.Width - Tab.Left, Tab.Bottom);
-                Shown[Rtl].push_back(LetterColumns(Screen, Tab, TabFontColor));
+                Shown[Rtl].push_back(LetterColumns(Screen, {Tab.Left, Tab.Top, Tab.Right, Tab.Bottom}, TabFontColor));
                 TabLeft[Rtl][I] = Tab.Left;
             }
+            EXPECT_EQ(PrintsDifferFromScreen(Tabs.Handle), "") << (Rtl ? "right to left" : "left to right");
             Sub->Free();
         }
         for (size_t I = 0; I < Shown[0].size(); ++I) {
