@@ -1027,12 +1027,17 @@ void CopyCacheExcludingChildWnds(HWND Wnd, TkCommonData* Data, const TRect& SrcR
     IntersectClipRect(DC, DstRect.Left, DstRect.Top, DstRect.Right, DstRect.Bottom);
     RECT Own;
     GetWindowRect(Wnd, &Own);
+    // A mirrored DC (a right-to-left window's own, or a print laid out as it) counts from the
+    // window's right edge: a child is left out where it stands on the screen.
+    const DWORD Layout = GetLayout(DC);
+    const bool Mirrored = Layout != GDI_ERROR && (Layout & LAYOUT_RTL);
     for (HWND Child = GetWindow(Wnd, GW_CHILD); Child; Child = GetWindow(Child, GW_HWNDNEXT)) {
         if (!IsWindowVisible(Child))
             continue;
         RECT Window;
         GetWindowRect(Child, &Window);
-        TRect R = Rect(Window.left - Own.left, Window.top - Own.top, Window.right - Own.left, Window.bottom - Own.top);
+        const int Left = Mirrored ? Own.right - Window.right : Window.left - Own.left;
+        TRect R = Rect(Left, Window.top - Own.top, Left + Window.right - Window.left, Window.bottom - Own.top);
         OffsetRect(R, -OffsetX, -OffsetY);
         const auto Style = GetWindowLongPtrA(Child, GWL_STYLE);
         const auto ExStyle = GetWindowLongPtrA(Child, GWL_EXSTYLE);
