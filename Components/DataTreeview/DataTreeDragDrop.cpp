@@ -686,7 +686,10 @@ void TBaseDataTree::CMDrag(TMessage& Message)
         InvalidateNode(FDropTargetNode);
         FDropTargetNode = std::exchange(FKitDropTarget, nullptr);
         DWORD Effect = FKitDragEffect;
+        const TLifeFlag::TWatch Alive = LifeWatch();
         DoDragDrop(Source, nullptr, TFormatArray{}, KeyboardStateToShiftState(), P, Effect, FLastDropMode);
+        if (!Alive())
+            return;
         if (PDataNode Target = std::exchange(FDropTargetNode, nullptr))
             InvalidateNode(Target);
         break;

@@ -156,6 +156,29 @@ TEST_F(DragTest, AToolkitDragDropsOnTheNodeUnderThePointerInTheOtherTree)
     EXPECT_FALSE(A->HasState(tsKitDragPending));
 }
 
+// The drop handler of a toolkit drag may free the tree dropped on, which is then touched no
+// more; the tree the drag started from still hears the drag end.
+TEST_F(DragTest, ATreeFreedByItsToolkitDropHandlerIsNotUsedAfterwards)
+{
+    A->SetDragType(dtKit);
+    A->SetDragMode(dmAutomatic);
+    Accept(B);
+    B->OnDragDrop = FreeingHandler(B);
+    const TPoint Press = OnLabel(A, NodesA[1]);
+    A->Perform(WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(Press));
+    A->Perform(WM_MOUSEMOVE, MK_LBUTTON, PointToLParam({Press.X + 20, Press.Y}));
+    ASSERT_NE(ActiveDragObject(), nullptr);
+    const POINTL Over = Screen(B, OnLabel(B, NodesB[1]));
+    DragTo({Over.x, Over.y});
+    {
+        TFreedMemoryWatch Watch;
+        DragDone(true);
+    }
+    EXPECT_EQ(B, nullptr);
+    EXPECT_EQ(ActiveDragObject(), nullptr);
+    EXPECT_FALSE(A->HasState(tsKitDragging));
+}
+
 TEST_F(DragTest, AToolkitDragThatScrollsATreeShowsWhetherTheTreeTakesTheDrop)
 {
     TFakeClock Clock{1000};
