@@ -96,25 +96,38 @@ TEST_F(SyncWaitTest, ASocketFreedWhileItWaitsEndsTheWaitUntouched)
 {
     TFakeClock Fake(5000);
     SetClock(&Fake);
-    for (const bool ByMessage : {true, false}) {
-        SCOPED_TRACE(ByMessage ? "a message handled while it waits" : "the work given to it");
+    enum TFreedBy : uint8_t { ByMessage, ByMessageInItsOwnLoop, ByWork };
+    const std::pair<const char*, TFreedBy> Cases[] = {{"a message handled while it waits", ByMessage},
+                                                      {"a message handled by its own loop, a quit queued behind it",
+                                                       ByMessageInItsOwnLoop},
+                                                      {"the work given to it", ByWork}};
+    for (const auto& [Name, FreedBy] : Cases) {
+        SCOPED_TRACE(Name);
         TRecordingSocket* Doomed = Client();
         (void)Clients.back().release();
         Doomed->SetTimeout(1);
+        Doomed->SetMultiThreaded(FreedBy == ByMessageInItsOwnLoop);
         TActionWindow FreeIt([&] { FreeAndNil(Doomed); });
         uint8_t Never = 0;
         int Result = 0;
         {
             TFreedMemoryWatch Watch(fmKeepContents);
-            if (ByMessage) {
-                FreeIt.Post();
-                Result = Doomed->WaitForFlag(Never);
-            } else {
+            if (FreedBy == ByWork) {
                 Result = Doomed->RunAndWait(Never, [&] { FreeAndNil(Doomed); });
+            } else {
+                FreeIt.Post();
+                if (FreedBy == ByMessageInItsOwnLoop)
+                    PostQuitMessage(0);
+                Result = Doomed->WaitForFlag(Never);
             }
         }
         EXPECT_EQ(Doomed, nullptr);
         EXPECT_EQ(Result, SyncWaitAbandoned);
+        if (FreedBy == ByMessageInItsOwnLoop) {
+            // The quit is left to the thread's loop, which here is the test's own.
+            MSG Quit;
+            EXPECT_TRUE(PeekMessageA(&Quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+        }
     }
     SetClock(nullptr);
 }
