@@ -117,6 +117,8 @@ public:
     void ClearReceiveState();
     // One step of the moving test ramp (enabled blocks with RampOn only).
     void RampStep(TDateTime Time);
+    // Watches the block's life: its change's handlers may free it, or its area.
+    TLifeFlag::TWatch LifeWatch() const { return FLife.Watch(); }
 
     // The root name, "\" and the name: what source references find the block by.
     std::string GetPathName();
