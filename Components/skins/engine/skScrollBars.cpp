@@ -8,6 +8,7 @@
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kConst.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kFrameAdapter.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
@@ -383,8 +384,11 @@ void TskScrollWnd::PaintScrollBars(HWND Handle, HDC DC)
     }
     if (!HorzBar || !VertBar)
         return;
-    HDC WindowDC = DC ? nullptr : GetWindowDC(Handle);
+    // The bars stand where the frame reserved them on the screen; a mirrored window's DC
+    // would put them at the mirror place, over the client area, which paints them away.
+    HDC WindowDC = DC ? nullptr : UnmirroredWindowDC(Handle);
     HDC Target = DC ? DC : WindowDC;
+    const TLeftToRightDC Unmirrored(Target);
     for (int Kind : {SB_HORZ, SB_VERT}) {
         TskScrollBar* Bar = this->Bar(Kind);
         if (!Bar->Visible)
@@ -407,7 +411,7 @@ void TskScrollWnd::RepaintBar(int Kind, int PressedPart)
         return;
     TRect R;
     GetBarRect(Kind, WndHandle, R);
-    HDC DC = GetWindowDC(WndHandle);
+    HDC DC = UnmirroredWindowDC(WndHandle);
     PaintScrollBar(Bar, WndHandle, DC, ScreenToWindow(WndHandle, R), PressedPart);
     ReleaseDC(WndHandle, DC);
 }
@@ -782,7 +786,7 @@ void TskScrollWnd::TrackThumb(TPoint Pointer)
     const int High = (Horizontal ? T.DragBarRect.Right : T.DragBarRect.Bottom) - A;
     const int Start = std::max(Low, std::min((Horizontal ? Pointer.X : Pointer.Y) - T.DragGrabOffset,
                                              High - T.DragThumbSize));
-    HDC DC = GetWindowDC(WndHandle);
+    HDC DC = UnmirroredWindowDC(WndHandle);
     const TRect R = ScreenToWindow(WndHandle, T.DragBarRect);
     const int Origin = Horizontal ? T.DragBarRect.Left - R.Left : T.DragBarRect.Top - R.Top;
     PaintDraggedBar(Dragged, WndHandle, DC, R, Start - Origin, T.DragThumbSize);

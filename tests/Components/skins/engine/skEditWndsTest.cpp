@@ -421,29 +421,7 @@ TEST(EditSubclass, AnEditsTextIsNotCopiedIntoItsSubclass)
 TEST(EditSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
 {
     using subclasstest::TShownState;
-    // Thirty lines, each wider than the window, in the window's own kind of item.
-    const auto Fill = [](HWND W) {
-        char ClassName[32] = {};
-        GetClassNameA(W, ClassName, sizeof ClassName);
-        const std::string Class = ClassName;
-        for (int Line = 0; Line < 30; ++Line) {
-            const std::string Text = "Line " + std::to_string(Line) + " of a text wider than the window";
-            if (_stricmp(Class.c_str(), "EDIT") == 0) {
-                const std::string Typed = (Line ? "\r\n" : "") + Text;
-                SendMessageA(W, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Typed.c_str()));
-            } else if (_stricmp(Class.c_str(), "LISTBOX") == 0) {
-                SendMessageA(W, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text.c_str()));
-                SendMessageA(W, LB_SETHORIZONTALEXTENT, 400, 0);
-            } else {
-                TVINSERTSTRUCTA Item{};
-                Item.hInsertAfter = TVI_LAST;
-                Item.item.mask = TVIF_TEXT;
-                Item.item.pszText = const_cast<char*>(Text.c_str());
-                SendMessageA(W, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&Item));
-            }
-        }
-        SendMessageA(W, WM_VSCROLL, SB_TOP, 0);
-    };
+    const auto Fill = subclasstest::FillWithWideLines;
     const auto Edit = [](HWND W, TkSkinManager* M) -> TskMainWnd* {
         return New<TskEditWnd>(W, true, "EDIT", M, nullptr);
     };
