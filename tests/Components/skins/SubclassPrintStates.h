@@ -20,13 +20,42 @@
 #include "tests/support/RealInput.h"
 
 namespace subclasstest {
-enum class TShownState { Still, Hot, Pressed, Focused, Disabled, Scrolled, RightToLeft };
+// Right to left comes mirrored (the window's layout) or as the toolkit gives it (read right
+// to left, the vertical bar on the left); the scrolled states scroll a page down and right.
+enum class TShownState {
+    Still,
+    Hot,
+    Pressed,
+    Focused,
+    Disabled,
+    Scrolled,
+    RightToLeft,
+    RightToLeftScrolled,
+    LeftBarScrolled
+};
 
 inline const char* StateName(TShownState State)
 {
-    static constexpr const char* Names[] = {"still",    "hot",      "pressed",      "focused",
-                                            "disabled", "scrolled", "right to left"};
+    static constexpr const char* Names[] = {"still",
+                                            "hot",
+                                            "pressed",
+                                            "focused",
+                                            "disabled",
+                                            "scrolled",
+                                            "right to left",
+                                            "right to left, scrolled",
+                                            "read right to left with the bar on the left, scrolled"};
     return Names[static_cast<int>(State)];
+}
+
+inline DWORD ExStyleOf(TShownState State)
+{
+    switch (State) {
+    case TShownState::RightToLeft:
+    case TShownState::RightToLeftScrolled: return WS_EX_LAYOUTRTL;
+    case TShownState::LeftBarScrolled: return WS_EX_RTLREADING | WS_EX_LEFTSCROLLBAR;
+    default: return 0;
+    }
 }
 
 // Thirty lines, each wider than the window, in the window's own kind of item (a memo's
@@ -79,10 +108,9 @@ inline std::string PrintsDifferInStates(TForm* Form, TkSkinManager* Manager, con
         for (TShownState State : States) {
             // The pointer rests in the form's corner, away from the window.
             MoveTo(Form->Handle(), {Client.right - 3, Client.bottom - 3});
-            HWND Wnd =
-                CreateWindowExA((State == TShownState::RightToLeft ? WS_EX_LAYOUTRTL : 0) | Kind.ExStyle, Kind.Class,
-                                "Apply", WS_CHILD | WS_VISIBLE | (Kind.TabStop ? WS_TABSTOP : 0) | Kind.Style, 10, 10,
-                                150, 90, Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+            HWND Wnd = CreateWindowExA(ExStyleOf(State) | Kind.ExStyle, Kind.Class, "Apply",
+                                       WS_CHILD | WS_VISIBLE | (Kind.TabStop ? WS_TABSTOP : 0) | Kind.Style, 10, 10,
+                                       150, 90, Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
             SendMessageA(Wnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
             if (Kind.Fill)
                 Kind.Fill(Wnd);
@@ -98,6 +126,8 @@ inline std::string PrintsDifferInStates(TForm* Form, TkSkinManager* Manager, con
                 break;
             case TShownState::Disabled: EnableWindow(Wnd, FALSE); break;
             case TShownState::Scrolled:
+            case TShownState::RightToLeftScrolled:
+            case TShownState::LeftBarScrolled:
                 SendMessageA(Wnd, WM_VSCROLL, SB_PAGEDOWN, 0);
                 SendMessageA(Wnd, WM_HSCROLL, SB_PAGERIGHT, 0);
                 break;

@@ -416,8 +416,9 @@ TEST(EditSubclass, AnEditsTextIsNotCopiedIntoItsSubclass)
     Form->Free();
 }
 
-// A memo, a list box and a tree view with both scroll bars shown, in every state: each
-// print gives the picture the screen shows, skinned frame and bars included.
+// A memo, a list box and a tree view with both scroll bars shown, in every state (right to
+// left too, mirrored or with the bar on the left, scrolled): each print gives the picture
+// the screen shows, skinned frame and bars included.
 TEST(EditSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
 {
     using subclasstest::TShownState;
@@ -427,14 +428,24 @@ TEST(EditSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
     };
     const DWORD Bars = WS_VSCROLL | WS_HSCROLL;
     subclasstest::TPrintStage<> Stage;
-    const std::vector<subclasstest::TSubclassedKind> Kinds{
-        {"memo", "EDIT", Bars | ES_MULTILINE | ES_AUTOHSCROLL | ES_AUTOVSCROLL, Edit, Fill, WS_EX_CLIENTEDGE},
-        {"list box", "LISTBOX", Bars | LBS_NOINTEGRALHEIGHT, Edit, Fill, WS_EX_CLIENTEDGE},
-        {"tree view", WC_TREEVIEWA, Bars | TVS_HASLINES,
-         [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskTreeViewWnd>(W, true, "EDIT", M, nullptr); }, Fill,
-         WS_EX_CLIENTEDGE},
-    };
-    EXPECT_EQ(Stage.PrintsDiffer(Kinds, {TShownState::Still, TShownState::Hot, TShownState::Focused,
-                                         TShownState::Scrolled, TShownState::Disabled}),
+    const subclasstest::TSubclassedKind Memo{"memo", "EDIT", Bars | ES_MULTILINE | ES_AUTOHSCROLL | ES_AUTOVSCROLL,
+                                             Edit,   Fill,   WS_EX_CLIENTEDGE};
+    const subclasstest::TSubclassedKind ListBox{"list box", "LISTBOX", Bars | LBS_NOINTEGRALHEIGHT,
+                                                Edit,       Fill,      WS_EX_CLIENTEDGE};
+    const subclasstest::TSubclassedKind Tree{"tree view",
+                                             WC_TREEVIEWA,
+                                             Bars | TVS_HASLINES,
+                                             [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+                                                 return New<TskTreeViewWnd>(W, true, "EDIT", M, nullptr);
+                                             },
+                                             Fill,
+                                             WS_EX_CLIENTEDGE};
+    EXPECT_EQ(Stage.PrintsDiffer({Memo, ListBox, Tree},
+                                 {TShownState::Still, TShownState::Hot, TShownState::Focused, TShownState::Scrolled,
+                                  TShownState::Disabled, TShownState::LeftBarScrolled}),
               "");
+    // A mirrored list box, skinned or not, leaves its last column unpainted on the screen and
+    // shows none of its items once scrolled sideways (the platform's list draws them out of
+    // place): the screen gives no picture of it to hold a print to.
+    EXPECT_EQ(Stage.PrintsDiffer({Memo, Tree}, {TShownState::RightToLeftScrolled}), "");
 }

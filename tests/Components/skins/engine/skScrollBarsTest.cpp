@@ -580,7 +580,9 @@ TEST(ScrollWnd, EveryPrintShowsWhatTheScreenShowsInEveryState)
                                                       SetScrollInfo(W, Bar, &SI, FALSE);
                                                   }
                                               }};
-    EXPECT_EQ(Stage.PrintsDiffer({Plain}, {TShownState::Still, TShownState::Hot, TShownState::Disabled}), "");
+    EXPECT_EQ(Stage.PrintsDiffer({Plain}, {TShownState::Still, TShownState::Hot, TShownState::Disabled,
+                                           TShownState::RightToLeftScrolled, TShownState::LeftBarScrolled}),
+              "");
 }
 
 // A right-to-left window, mirrored or with its bar on the left, scrolled: the screen shows
