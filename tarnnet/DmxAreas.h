@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/LifeFlag.h"
 #include "tarnnet/NetObjects.h"
 
 class TAcnDevs;
@@ -178,6 +179,9 @@ private:
     uint8_t FStreamByte = 0;   // kept for the object stream only
     uint8_t FId = 0;
     uint8_t FSourceKind = 0;
+    // OnChange and OnEnable's telling report a change: their handlers may free the block,
+    // or its area.
+    TLifeFlag FLife;
 };
 
 class TDmxArea : public TTarnObject {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <utility>
@@ -173,6 +174,21 @@ TPixels DrawnPixels(HWND Wnd, TPrintArea Area, const std::function<void(HDC)>& D
 {
     const RECT R = AreaOnScreen(Wnd, Area);
     return DrawnPixelsOfSize(R.right - R.left, R.bottom - R.top, Draw);
+}
+
+std::vector<int> LetterColumns(const TPixels& Shown, const RECT& Area, COLORREF Colour)
+{
+    const uint32_t Wanted = (GetRValue(Colour) << 16) | (GetGValue(Colour) << 8) | GetBValue(Colour);
+    std::vector<int> Columns;
+    for (int X = std::max<int>(0, Area.left); X < std::min<int>(Shown.Width, Area.right); ++X) {
+        int Count = 0;
+        for (int Y = std::max<int>(0, Area.top); Y < std::min<int>(Shown.Height, Area.bottom); ++Y)
+            Count += Shown.At(X, Y) == Wanted ? 1 : 0;
+        Columns.push_back(Count);
+    }
+    const auto First = std::find_if(Columns.begin(), Columns.end(), [](int N) { return N > 0; });
+    const auto Last = std::find_if(Columns.rbegin(), Columns.rend(), [](int N) { return N > 0; }).base();
+    return First < Last ? std::vector<int>(First, Last) : std::vector<int>{};
 }
 
 std::string PixelsDiffer(const TPixels& Screen, const TPixels& Print)

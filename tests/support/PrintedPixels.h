@@ -49,6 +49,11 @@ TPixels PrintedPixels(HWND Wnd, TPrintRoute Route);
 // The area as Draw paints it on a memory device context of the area's size.
 TPixels DrawnPixels(HWND Wnd, TPrintArea Area, const std::function<void(HDC)>& Draw);
 
+// The letters of a text in Area (clipped to the picture) written in Colour:
+// for each column from the first that holds the colour to the last, how many of its pixels
+// hold it; empty when none does. A text written backwards gives the columns reversed.
+std::vector<int> LetterColumns(const TPixels& Shown, const RECT& Area, COLORREF Colour);
+
 // Empty when both have the same size and pixels; otherwise what differs: the sizes, or the
 // number of pixels, the first of them with both colours, and the files written.
 std::string PixelsDiffer(const TPixels& Screen, const TPixels& Print);

@@ -860,13 +860,23 @@ void TkPageControl::PaintTabContents(TTabSheet* Page, int State, const TRect& Ta
         return;
     }
     const TRect R = Rect(Tab.Left + Offset.X, Tab.Top + Offset.Y, Tab.Right + Offset.X, Tab.Bottom + Offset.Y);
-    C->SetFont(Font());
     TCustomImageList* List = Images();
     const bool HasImage = List && Page->ImageIndex() >= 0 && Page->ImageIndex() < List->Count();
-    if (TabPosition() == tpTop || TabPosition() == tpBottom)
-        PaintTopTabContents(Page, State, R, C, SectionIndex, HasImage ? List : nullptr);
-    else
-        PaintSideTabContents(Page, State, R, C, SectionIndex, HasImage ? List : nullptr);
+    const auto Write = [&](TCanvas* On, const TRect& Place) {
+        On->SetFont(Font());
+        if (TabPosition() == tpTop || TabPosition() == tpBottom)
+            PaintTopTabContents(Page, State, Place, On, SectionIndex, HasImage ? List : nullptr);
+        else
+            PaintSideTabContents(Page, State, Place, On, SectionIndex, HasImage ? List : nullptr);
+    };
+    if (!(GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL)) {
+        Write(C, R);
+        return;
+    }
+    // A right-to-left control's own DC mirrors the picture as it copies it to the screen,
+    // where the tabs run from the right: the label goes in as its mirror image, so that it
+    // reads right there.
+    DrawMirroredAt(Target, R, [&](TBitmap* Mirrored, const TRect& Place) { Write(Mirrored->Canvas(), Place); });
 }
 
 void TkPageControl::PaintTopTabContents(TTabSheet* Page, int State, const TRect& R, TCanvas* C, int SectionIndex,
@@ -1507,7 +1517,9 @@ void TkPageControl::AfterSkinnedMessage(TMessage& Message)
         UpdateTabScroller();
         UpdateCloseButtons();
         Data->SetUpdating(false);
-        PaintSkinned(TWMPrint{Message}.DC(), true);
+        // The screen shows the control through its own DC, mirrored when it is right to left.
+        DrawLaidOutAsWindow(Handle(), TWMPrint{Message}.DC(), Width(), Height(),
+                            [this](HDC Laid) { PaintSkinned(Laid, true); });
         // The pages and the tab scroller print themselves over it.
         PrintChildWindows(Handle(), TWMPrint{Message}.DC(), TWMPrint{Message}.Flags());
         Message.Result = 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
@@ -976,15 +977,26 @@ void ExcludeShifted(HDC DC, TRect R, int DX, int DY)
     ExcludeClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
 }
 
+// A mirrored DC (a right-to-left window's own, or a print laid out as it) counts from the
+// right edge.
+bool IsMirroredDC(HDC DC)
+{
+    const DWORD Layout = GetLayout(DC);
+    return Layout != GDI_ERROR && (Layout & LAYOUT_RTL);
+}
+
 // A group box is left out along its frame only: the caption strip and the margins of the
-// skin's group box border.
+// skin's group box border. The box shows its frame as built, its left margin at its left,
+// which a mirrored DC counts as its right.
 void ExcludeGroupBoxFrame(HDC DC, HWND Child, const TRect& R)
 {
     TkSkinManager* Manager = DefaultSkinManager;
     const int Border = Manager->GetMaskIndex(Manager->GetSkinIndex("GROUPBOX"), "GROUPBOX", "BORDERSMASK");
     const auto Caption = static_cast<int>(SendMessageA(Child, SM_SKINCMD, SkinCommandWParam(SMC_GETSKINMANAGER), 0));
-    const int Left = Manager->MaskMarginLeft(Border);
-    const int Right = Manager->MaskMarginRight(Border);
+    int Left = Manager->MaskMarginLeft(Border);
+    int Right = Manager->MaskMarginRight(Border);
+    if (IsMirroredDC(DC))
+        std::swap(Left, Right);
     const int Bottom = Manager->MaskMarginBottom(Border);
     ExcludeClipRect(DC, R.Left, R.Top, R.Right, R.Top + Caption);
     ExcludeClipRect(DC, R.Left, R.Top, R.Left + Left, R.Bottom);
@@ -1027,12 +1039,15 @@ void CopyCacheExcludingChildWnds(HWND Wnd, TkCommonData* Data, const TRect& SrcR
     IntersectClipRect(DC, DstRect.Left, DstRect.Top, DstRect.Right, DstRect.Bottom);
     RECT Own;
     GetWindowRect(Wnd, &Own);
+    // A child is left out where it stands on the screen.
+    const bool Mirrored = IsMirroredDC(DC);
     for (HWND Child = GetWindow(Wnd, GW_CHILD); Child; Child = GetWindow(Child, GW_HWNDNEXT)) {
         if (!IsWindowVisible(Child))
             continue;
         RECT Window;
         GetWindowRect(Child, &Window);
-        TRect R = Rect(Window.left - Own.left, Window.top - Own.top, Window.right - Own.left, Window.bottom - Own.top);
+        const int Left = Mirrored ? Own.right - Window.right : Window.left - Own.left;
+        TRect R = Rect(Left, Window.top - Own.top, Left + Window.right - Window.left, Window.bottom - Own.top);
         OffsetRect(R, -OffsetX, -OffsetY);
         const auto Style = GetWindowLongPtrA(Child, GWL_STYLE);
         const auto ExStyle = GetWindowLongPtrA(Child, GWL_EXSTYLE);

@@ -48,6 +48,11 @@ void FillDC(HDC DC, const TRect& R, TColor Color);
 
 // Four strips of R in one colour: top, left, bottom and right, each of its own width.
 void FillDCBorder(HDC DC, const TRect& R, int LeftWidth, int TopWidth, int RightWidth, int BottomWidth, TColor Color);
+// What Draw paints into Place of Bmp, written there as its mirror image. A right-to-left
+// window's own DC mirrors a picture copied to it: text drawn this way reads right there.
+// Draw gets a picture that holds the mirror image of Place's pixels and the rectangle in it
+// where it is to paint, the mirror of Place in what Bmp holds of it.
+void DrawMirroredAt(TBitmap* Bmp, const TRect& Place, const std::function<void(TBitmap*, const TRect&)>& Draw);
 // Copies the four strips, BorderWidth wide, of the rectangle (X, Y, Width, Height) from
 // SrcDC at the same offsets from (SrcX, SrcY).
 void BitBltBorderStrips(HDC DstDC, int X, int Y, int Width, int Height, HDC SrcDC, int SrcX, int SrcY, int BorderWidth);

@@ -453,6 +453,8 @@ void TskGridWnd::WndProc(TMessage& Message)
         break;
     }
     case WM_PRINT:
+        // Frame, bars and client as the screen shows them. The toolkit's PaintTo paints the
+        // grid's client alone, as for a plain grid: its frame and bars come with WM_PRINT.
         inherited::WndProc(Message);
         PrintClient(TWMPrint{Message}.DC(), [&](HDC Client) {
             SendMessageA(WndHandle, WM_PAINT, reinterpret_cast<WPARAM>(Client), Message.LParam);

@@ -451,6 +451,19 @@ void TskTabControlWnd::PaintTab(int Index, int State, TPoint Offset, TBitmap* Bm
 
 void TskTabControlWnd::PaintTabText(int Index, int State, TRect R2, TBitmap* Bmp, int Section)
 {
+    if (!(GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL)) {
+        WriteTabLabel(Index, State, R2, Bmp, Section);
+        return;
+    }
+    // The control's own DC mirrors the picture as it copies it to the screen, where the tabs
+    // run from the right: the label goes in as its mirror image, so that it reads right there.
+    DrawMirroredAt(Bmp, R2, [&](TBitmap* Mirrored, const TRect& Place) {
+        WriteTabLabel(Index, State, Place, Mirrored, Section);
+    });
+}
+
+void TskTabControlWnd::WriteTabLabel(int Index, int State, const TRect& R2, TBitmap* Bmp, int Section)
+{
     TkSkinManager* Manager = SkinData->GetSkinManager();
     const TTabLabel Label = ReadTabLabel(WndHandle, Index, SkinData->OwnerControl);
     TCanvas* Canvas = Bmp->Canvas();

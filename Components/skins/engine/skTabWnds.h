@@ -53,6 +53,7 @@ private:
     void PaintTabsArea(const TskCacheInfo& Background);
     void PaintTab(int Index, int State, TPoint Offset, TBitmap* Bmp);
     void PaintTabText(int Index, int State, TRect R, TBitmap* Bmp, int Section);
+    void WriteTabLabel(int Index, int State, const TRect& R, TBitmap* Bmp, int Section);
     void PaintTabToDC(int Index, int State, HDC DC);
     int TabCount() const;
     int Selected() const;

@@ -5,6 +5,7 @@
 #include "platform/Application.h"
 #include "platform/UtilWindow.h"
 #include "platform/core/Clock.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/tarnnet/sockets/SocketTestSupport.h"
 
 namespace {
@@ -85,6 +86,37 @@ TEST_F(SyncWaitTest, OwnMessageLoopEndsTheWaitAtTheQuitMessage)
     uint8_t Never = 0;
     EXPECT_EQ(S->WaitForFlag(Never), SyncWaitAbandoned);
     // The quit was the wait's to see; the loop of the tests goes on.
+}
+
+// A message handled while the socket waits, or the work it was given to wait for, may free
+// the socket: the wait then ends as abandoned and touches the socket no more. The freed
+// socket keeps its contents, as a freed block does until it is handed out again, so that the
+// wait's own loop would go on as it does in the program.
+TEST_F(SyncWaitTest, ASocketFreedWhileItWaitsEndsTheWaitUntouched)
+{
+    TFakeClock Fake(5000);
+    SetClock(&Fake);
+    for (const bool ByMessage : {true, false}) {
+        SCOPED_TRACE(ByMessage ? "a message handled while it waits" : "the work given to it");
+        TRecordingSocket* Doomed = Client();
+        (void)Clients.back().release();
+        Doomed->SetTimeout(1);
+        TActionWindow FreeIt([&] { FreeAndNil(Doomed); });
+        uint8_t Never = 0;
+        int Result = 0;
+        {
+            TFreedMemoryWatch Watch(fmKeepContents);
+            if (ByMessage) {
+                FreeIt.Post();
+                Result = Doomed->WaitForFlag(Never);
+            } else {
+                Result = Doomed->RunAndWait(Never, [&] { FreeAndNil(Doomed); });
+            }
+        }
+        EXPECT_EQ(Doomed, nullptr);
+        EXPECT_EQ(Result, SyncWaitAbandoned);
+    }
+    SetClock(nullptr);
 }
 
 } // namespace

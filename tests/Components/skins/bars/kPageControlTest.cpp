@@ -1462,3 +1462,50 @@ TEST(kPageControl, EveryPrintShowsWhatTheScreenShowsInEachState)
         EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Pages, true), "");
     }
 }
+
+// On a right-to-left form the skinned tabs run from the right and each caption reads as on a
+// left-to-right one: the letters in their order, not mirrored; the prints show the same.
+TEST(kPageControl, OnARightToLeftFormTheTabsRunFromTheRightWithTheirCaptionsReadable)
+{
+    constexpr TColor Letters = RGB(150, 0, 150);
+    std::vector<std::vector<int>> Shown[2];
+    int TabLeft[2][3] = {};
+    for (int Rtl = 0; Rtl < 2; ++Rtl) {
+        TPageSkin Skin;
+        Skin.Manager->Sections()[1].FontColor[0] = Letters;
+        Skin.Manager->Sections()[1].HotFontColor[0] = Letters;
+        TForm* Form = MakeForm(340, 240);
+        Form->HandleNeeded();
+        if (Rtl)
+            SetWindowLongPtrA(Form->Handle(), GWL_EXSTYLE,
+                              GetWindowLongPtrA(Form->Handle(), GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
+        auto* Pages = Place<TkPageControl>(Form, 10, 10, 300, 200);
+        for (const char* Name : {"One", "Two", "Three"}) {
+            auto* Sheet = New<TkTabSheet>(Form);
+            Sheet->SetCaption(Name);
+            Sheet->SetPageControl(Pages);
+        }
+        Form->Show();
+        BringToFront(Form->Handle());
+        Command(Pages, SMC_REFRESH, Skin.Param());
+        ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+        ASSERT_EQ((GetWindowLongPtrA(Pages->Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, Rtl != 0);
+        const TPixels Screen = ScreenPixels(Pages->Handle(), TPrintArea::Window);
+        for (int I = 0; I < 3; ++I) {
+            TRect Tab = Pages->TabRect(I);
+            if (Rtl)
+                Tab = Rect(Screen.Width - Tab.Right, Tab.Top, Screen.Width - Tab.Left, Tab.Bottom);
+            Shown[Rtl].push_back(LetterColumns(Screen, {Tab.Left, Tab.Top, Tab.Right, Tab.Bottom}, Letters));
+            TabLeft[Rtl][I] = Tab.Left;
+        }
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Pages, true), "") << (Rtl ? "right to left" : "left to right");
+        Command(Pages, SMC_REMOVESKIN, Skin.Param());
+        Form->Free();
+    }
+    for (size_t I = 0; I < Shown[0].size(); ++I) {
+        ASSERT_FALSE(Shown[0][I].empty()) << "tab " << I << " shows its caption";
+        EXPECT_EQ(Shown[1][I], Shown[0][I]) << "tab " << I << "'s caption reads as left to right";
+    }
+    EXPECT_LT(TabLeft[0][0], TabLeft[0][1]);
+    EXPECT_GT(TabLeft[1][0], TabLeft[1][1]) << "right to left, the later tab stands farther left";
+}

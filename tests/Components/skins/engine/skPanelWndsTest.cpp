@@ -3,8 +3,10 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <string>
 
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kGraphUtils.h"
@@ -12,6 +14,7 @@
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 
@@ -585,4 +588,86 @@ TEST(TransPanelSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
     EXPECT_EQ(Stage.PrintsDiffer({ChildDialog}, {TShownState::Still, TShownState::Hot, TShownState::Disabled,
                                                  TShownState::RightToLeft}),
               "");
+}
+
+// A toolkit panel under the panel subclass, with a caption, in every
+// state it shows: each print gives the picture the screen shows.
+TEST(PanelSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TPanel*)> Enter;
+    };
+    const TCase Cases[] = {
+        {"raised", [](TPanel*) {}},
+        {"lowered", [](TPanel* P) { P->SetBevelOuter(bvLowered); }},
+        {"without bevels", [](TPanel* P) { P->SetBevelOuter(bvNone); }},
+        {"disabled", [](TPanel* P) { P->SetEnabled(false); }},
+        {"right to left", [](TPanel* P) { P->SetBiDiMode(bdRightToLeft); }},
+    };
+    TPanelSkin Skin;
+    std::string Found;
+    for (const TCase& Case : Cases) {
+        TForm* Form = MakeForm(200, 120);
+        Form->Show();
+        BringToFront(Form->Handle());
+        auto* Panel = Place<TPanel>(Form, 5, 5, 120, 70);
+        Panel->SetCaption("Panel");
+        Case.Enter(Panel);
+        Panel->HandleNeeded();
+        auto* Data = ControlSkinData(Panel, Skin.Manager);
+        auto* Sub = New<TskPanelWnd>(Panel->Handle(), true, "", Skin.Manager, Data);
+        RedrawWindow(Panel->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        Pump();
+        const std::string Differs = skinprint::PrintsDifferFromScreen(Panel);
+        if (!Differs.empty())
+            Found += std::string(Case.Name) + ": " + Differs + "\n";
+        Sub->Free();
+        Form->Free();
+        Data->Free();
+    }
+    EXPECT_EQ(Found, "");
+}
+
+// A child dialog paints its skinned ground around its children where they stand, right to
+// left as left to right: a child shows at its place, the ground lies at the mirror of it where
+// no child stands, also once the ground alone is painted again; the prints show the same.
+TEST(TransPanelSubclass, TheGroundLeavesOutTheChildrenWhereTheyStandInEitherDirection)
+{
+    // A child window that shows nothing but its class's brush.
+    constexpr uint32_t Child = 0x00C800;
+    static const HBRUSH Brush = CreateSolidBrush(RGB(0, 200, 0));
+    WNDCLASSA Class{};
+    Class.lpfnWndProc = DefWindowProcA;
+    Class.hInstance = GetModuleHandleA(nullptr);
+    Class.hbrBackground = Brush;
+    Class.lpszClassName = "TarnFilledChild";
+    RegisterClassA(&Class);
+    for (bool Rtl : {false, true}) {
+        SCOPED_TRACE(Rtl ? "right to left" : "left to right");
+        subclasstest::TPrintStage<> Stage;
+        HWND Dialog = CreateWindowExA(Rtl ? WS_EX_LAYOUTRTL : 0, "#32770", "", WS_CHILD | WS_VISIBLE | DS_CONTROL, 10,
+                                      10, 150, 90, Stage.Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+        CreateWindowExA(0, "TarnFilledChild", "", WS_CHILD | WS_VISIBLE, 10, 20, 40, 30, Dialog, nullptr,
+                        GetModuleHandleA(nullptr), nullptr);
+        TskMainWnd* Sub = New<TskTransPanelWnd>(Dialog, false, "EDIT", Stage.Skin.Manager, nullptr);
+        RedrawWindow(Dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        Pump();
+        for (const char* Paint : {"painted whole", "the ground painted again"}) {
+            SCOPED_TRACE(Paint);
+            const TPixels Screen = ScreenPixels(Dialog, TPrintArea::Window);
+            // The child stands 10 pixels in from the left edge, or from the right one.
+            const int X = Rtl ? Screen.Width - 30 : 30;
+            const int Mirror = Screen.Width - 1 - X;
+            const uint32_t Ground = Screen.At(Screen.Width / 2, 80);
+            ASSERT_NE(Ground, Child);
+            EXPECT_EQ(Screen.At(X, 35), Child) << "the child";
+            EXPECT_EQ(Screen.At(Mirror, 35), Ground) << "the ground where no child stands";
+            EXPECT_EQ(PrintsDifferFromScreen(Dialog, {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
+            RedrawWindow(Dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_NOCHILDREN);
+            Pump();
+        }
+        Sub->Free();
+        DestroyWindow(Dialog);
+    }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,14 +68,14 @@ struct TTabSkin : TActiveSkin {
 
 // A system tab control with three tabs, the first selected, on a form.
 struct TTabs {
-    explicit TTabs(DWORD Style = 0)
+    explicit TTabs(DWORD Style = 0, DWORD ExStyle = 0)
     {
         INITCOMMONCONTROLSEX Classes{sizeof(Classes), ICC_TAB_CLASSES | ICC_UPDOWN_CLASS};
         InitCommonControlsEx(&Classes);
         Form = MakeForm(300, 200);
         Form->HandleNeeded();
-        Handle = CreateWindowExA(0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | Style, 0, 0, 240,
-                                 140, Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+        Handle = CreateWindowExA(ExStyle, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | Style, 0, 0,
+                                 240, 140, Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
         const char* const Names[] = {"One", "Two", "Three"};
         for (int I = 0; I < 3; ++I) {
             TCITEMA Item{};
@@ -588,4 +589,56 @@ TEST(TabControlSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
     EXPECT_EQ(Stage.PrintsDiffer({Tabs}, {TShownState::Still, TShownState::Hot, TShownState::Focused,
                                           TShownState::Disabled, TShownState::RightToLeft}),
               "");
+}
+
+// A right-to-left control runs its tabs from the right and shows each caption as a
+// left-to-right one does: the letters read in their order, not mirrored; the prints show the same.
+TEST(TabControlSubclass, ARightToLeftControlShowsItsTabsFromTheRightWithTheirCaptionsReadable)
+{
+    struct TCase {
+        const char* Name;
+        std::function<TskMainWnd*(HWND, TkSkinManager*)> Make;
+    };
+    const TCase Cases[] = {
+        {"tab control",
+         [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+             return New<TskTabControlWnd>(W, false, "PAGECONTROL", M, nullptr);
+         }},
+        {"page control",
+         [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+             return New<TskPageControlWnd>(W, false, "PAGECONTROL", M, nullptr);
+         }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        std::vector<std::vector<int>> Shown[2];
+        int TabLeft[2][3] = {};
+        for (int Rtl = 0; Rtl < 2; ++Rtl) {
+            TTabSkin Skin(true);
+            TTabs Tabs(0, Rtl ? WS_EX_LAYOUTRTL : 0);
+            TskMainWnd* Sub = Case.Make(Tabs.Handle, Skin.Manager);
+            Tabs.Form->Show();
+            BringToFront(Tabs.Form->Handle());
+            RedrawWindow(Tabs.Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+            Pump();
+            const TPixels Screen = ScreenPixels(Tabs.Handle, TPrintArea::Window);
+            auto* Control = static_cast<TskTabControlWnd*>(Sub);
+            // The other tabs than the selected first one write in the section's font colour.
+            for (int I = 1; I < 3; ++I) {
+                TRect Tab = Control->TabRect(I, false);
+                if (Rtl)
+                    Tab = Rect(Screen.Width - Tab.Right, Tab.Top, Screen.Width - Tab.Left, Tab.Bottom);
+                Shown[Rtl].push_back(LetterColumns(Screen, {Tab.Left, Tab.Top, Tab.Right, Tab.Bottom}, TabFontColor));
+                TabLeft[Rtl][I] = Tab.Left;
+            }
+            EXPECT_EQ(PrintsDifferFromScreen(Tabs.Handle), "") << (Rtl ? "right to left" : "left to right");
+            Sub->Free();
+        }
+        for (size_t I = 0; I < Shown[0].size(); ++I) {
+            ASSERT_FALSE(Shown[0][I].empty()) << "tab " << I + 1 << " shows its caption";
+            EXPECT_EQ(Shown[1][I], Shown[0][I]) << "tab " << I + 1 << "'s caption reads as left to right";
+        }
+        EXPECT_LT(TabLeft[0][1], TabLeft[0][2]);
+        EXPECT_GT(TabLeft[1][1], TabLeft[1][2]) << "right to left, the later tab stands farther left";
+    }
 }
