@@ -509,6 +509,10 @@ void PrintChildWindows(HWND Wnd, HDC DC, LPARAM Flags, HWND Except)
 {
     if (!(Flags & PRF_CHILDREN) || !Wnd)
         return;
+    // The screen shows the children inside the window's client area only.
+    const TSavedDC Saved(DC);
+    const TRect Client = GetClientRectInWindow(Wnd);
+    IntersectClipRect(DC, Client.Left, Client.Top, Client.Right, Client.Bottom);
     HWND Child = GetWindow(Wnd, GW_CHILD);
     for (Child = Child ? GetWindow(Child, GW_HWNDLAST) : nullptr; Child; Child = GetWindow(Child, GW_HWNDPREV))
         if (Child != Except)

@@ -189,8 +189,6 @@ bool TskMDIWnd::HandleBefore(TMessage& Message)
         if (!DC)
             return false;
         Message.Result = 0;
-        if (ActiveChildMaximized())
-            return true;
         // A print is of the whole window: the client area lies inside the edge.
         PaintFrame(DC);
         const int Edge = MDIClientEdge(WndHandle);

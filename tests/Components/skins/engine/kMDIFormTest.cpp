@@ -759,16 +759,31 @@ TEST(MDIForm, AChildWhollyInsideTheClientKeepsOnlyItsCaptionRowsWhenItsBackgroun
     }
 }
 
-// A skinned MDI parent, active and inactive: every print of its client window and of the
-// whole form gives the picture the screen shows, the client at its place in the form and its
-// edge from the form's image of the moment.
+// A skinned MDI parent, active, inactive and with a maximised child: every print of its
+// client window and of the whole form gives the picture the screen shows, the client at its
+// place in the form, its edge from the form's image of the moment, a maximised child over
+// the whole client.
 TEST(MDIForm, EveryPrintShowsTheClientWhereTheScreenShowsIt)
 {
-    for (const bool Active : {true, false}) {
-        SCOPED_TRACE(Active ? "active" : "inactive");
+    const struct {
+        const char* Name;
+        bool Active;
+        std::function<void(TMDIFixture&)> Arrange;
+    } Cases[] = {
+        {"active", true, [](TMDIFixture&) {}},
+        {"inactive", false, [](TMDIFixture&) {}},
+        {"a maximised child", true,
+         [](TMDIFixture& F) {
+             TFrameForm* Child = F.AddChild("First");
+             SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+         }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
         TMDIFixture Fixture(skinprint::ScrollBarSections());
         BringToFront(Fixture.Parent->Handle());
-        if (!Active)
+        Case.Arrange(Fixture);
+        if (!Case.Active)
             SendMessageA(Fixture.Parent->Handle(), WM_NCACTIVATE, FALSE, 0);
         Pump();
         EXPECT_EQ(PrintsDifferFromScreen(Fixture.Client()), "");
