@@ -790,3 +790,41 @@ TEST(MDIForm, EveryPrintShowsTheClientWhereTheScreenShowsIt)
         EXPECT_EQ(PrintsDifferFromScreen(Fixture.Parent->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
     }
 }
+// A child moved or grown beyond the client gives the skinned client the scroll bars and
+// ranges the system's MDI client gives a plain MDI form in the same place: the bars are the
+// system's, the skin only draws them.
+TEST(MDIForm, AChildBeyondTheClientScrollsTheClientAsAPlainMDIFormDoes)
+{
+    struct TBars {
+        LONG_PTR Style;
+        int HorzMax, VertMax;
+        bool operator==(const TBars&) const = default;
+    };
+    const auto BarsWithChildBeyond = [](TForm* Parent) {
+        auto* Child = New<TForm>(Application);
+        Child->SetFormStyle(fsMDIChild);
+        Child->SetBounds(10, 10, 150, 100);
+        Child->Show();
+        Pump();
+        Child->SetBounds(330, 200, 160, 110);
+        Pump();
+        HWND Client = Parent->ClientHandle();
+        SCROLLINFO Horz{};
+        Horz.cbSize = sizeof(Horz);
+        Horz.fMask = SIF_RANGE;
+        SCROLLINFO Vert = Horz;
+        GetScrollInfo(Client, SB_HORZ, &Horz);
+        GetScrollInfo(Client, SB_VERT, &Vert);
+        const TBars Bars{GetWindowLongPtrA(Client, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), Horz.nMax, Vert.nMax};
+        Child->Free();
+        return Bars;
+    };
+    auto* Plain = MakeForm<TForm>(400, 300, 60, 60);
+    Plain->SetFormStyle(fsMDIForm);
+    Plain->Show();
+    const TBars PlainBars = BarsWithChildBeyond(Plain);
+    Plain->Free();
+    TMDIFixture Fixture(skinprint::ScrollBarSections());
+    const TBars SkinnedBars = BarsWithChildBeyond(Fixture.Parent);
+    EXPECT_TRUE(SkinnedBars == PlainBars) << "skinned style " << SkinnedBars.Style << ", plain " << PlainBars.Style;
+}
