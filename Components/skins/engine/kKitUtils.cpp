@@ -502,6 +502,15 @@ void PrintAtItsPlace(HWND Owner, HWND Part, HDC DC, LPARAM Flags)
     const TSavedDC Saved(DC);
     OffsetWindowOrgEx(DC, Own.left - R.left, Own.top - R.top, nullptr);
     IntersectClipRect(DC, 0, 0, R.right - R.left, R.bottom - R.top);
+    // The screen shows the part inside its window region only.
+    HRGN Region = CreateRectRgn(0, 0, 0, 0);
+    if (GetWindowRgn(Part, Region) != ERROR) {
+        POINT Origin{0, 0};
+        LPtoDP(DC, &Origin, 1);
+        OffsetRgn(Region, Origin.x, Origin.y);
+        ExtSelectClipRgn(DC, Region, RGN_AND);
+    }
+    DeleteObject(Region);
     SendMessageA(Part, WM_PRINT, reinterpret_cast<WPARAM>(DC), Flags & ~PRF_CHECKVISIBLE);
 }
 

@@ -772,6 +772,17 @@ TEST(MDIForm, EveryPrintShowsTheClientWhereTheScreenShowsIt)
     } Cases[] = {
         {"active", true, [](TMDIFixture&) {}},
         {"inactive", false, [](TMDIFixture&) {}},
+        {"a child", true, [](TMDIFixture& F) { F.AddChild("First"); }},
+        {"a child moved", true,
+         [](TMDIFixture& F) {
+             TFrameForm* Child = F.AddChild("First");
+             Child->SetBounds(60, 40, 150, 100);
+         }},
+        {"a child beyond the client", true,
+         [](TMDIFixture& F) {
+             TFrameForm* Child = F.AddChild("First");
+             Child->SetBounds(330, 200, 150, 100);
+         }},
         {"a maximised child", true,
          [](TMDIFixture& F) {
              TFrameForm* Child = F.AddChild("First");
