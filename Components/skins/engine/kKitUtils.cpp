@@ -499,10 +499,30 @@ void PrintAtItsPlace(HWND Owner, HWND Part, HDC DC, LPARAM Flags)
     GetWindowRect(Owner, &Own);
     RECT R;
     GetWindowRect(Part, &R);
-    const TSavedDC Saved(DC);
-    OffsetWindowOrgEx(DC, Own.left - R.left, Own.top - R.top, nullptr);
-    IntersectClipRect(DC, 0, 0, R.right - R.left, R.bottom - R.top);
-    SendMessageA(Part, WM_PRINT, reinterpret_cast<WPARAM>(DC), Flags & ~PRF_CHECKVISIBLE);
+    // A mirrored DC counts its places from the owner's right edge, and puts a copied block
+    // one pixel left of the pixels its coordinates name.
+    const DWORD Layout = GetLayout(DC);
+    const bool Mirrored = Layout != GDI_ERROR && (Layout & LAYOUT_RTL);
+    const int X = Mirrored ? Own.right - R.right - 1 : R.left - Own.left;
+    const int Y = R.top - Own.top;
+    const int Width = R.right - R.left;
+    const int Height = R.bottom - R.top;
+    // The part prints into a picture of its own, whose origin is its corner: a system control
+    // clips its drawing to its client rectangle taken as device coordinates, so a DC whose
+    // origin was moved to the part's place would cut it off. The picture holds the pixels in
+    // the screen's order and is laid out as the part's own DC is on the screen; a skinned
+    // part lays out its own print.
+    const DWORD Copy = SRCCOPY | (Mirrored ? NOMIRRORBITMAP : 0);
+    TOffscreen Picture(Width, Height);
+    BitBlt(Picture.DC(), 0, 0, Width, Height, DC, X, Y, Copy);
+    const auto PrintPart = [&](HDC Target) {
+        SendMessageA(Part, WM_PRINT, reinterpret_cast<WPARAM>(Target), Flags & ~PRF_CHECKVISIBLE);
+    };
+    if (WndAnswersSkinCommand(Part, SMC_ISSKINNED))
+        PrintPart(Picture.DC());
+    else
+        DrawLaidOutAsWindow(Part, Picture.DC(), Width, Height, PrintPart);
+    BitBlt(DC, X, Y, Width, Height, Picture.DC(), 0, 0, Copy);
 }
 
 void PrintChildWindows(HWND Wnd, HDC DC, LPARAM Flags, HWND Except)

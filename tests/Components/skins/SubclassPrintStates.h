@@ -94,6 +94,12 @@ struct TSubclassedKind {
     std::function<void(HWND)> Fill;
     DWORD ExStyle = 0;
     bool TabStop = true;
+    // The window whose prints are held to the screen: the kind's own when unset, else one
+    // it holds (a page of a page control).
+    std::function<HWND(HWND)> Printed{};
+    // WM_PRINTCLIENT gives the client area alone: it is left out for a printed window that
+    // shows child windows.
+    bool ShowsChildWindows = false;
 };
 
 // Each kind in each state, on Form (shown in front): empty when every print equals the
@@ -121,8 +127,9 @@ inline std::string PrintsDifferInStates(TForm* Form, TkSkinManager* Manager, con
             case TShownState::Hot: MoveTo(Wnd, {20, 10}); break;
             case TShownState::Pressed: SendMessageA(Wnd, BM_SETSTATE, TRUE, 0); break;
             case TShownState::Focused:
+                // The focus may go on to a child (a simple combo box's edit), with the caret.
                 SetFocus(Wnd);
-                HideCaret(Wnd);
+                HideCaret(GetFocus());
                 break;
             case TShownState::Disabled: EnableWindow(Wnd, FALSE); break;
             case TShownState::Scrolled:
@@ -134,7 +141,10 @@ inline std::string PrintsDifferInStates(TForm* Form, TkSkinManager* Manager, con
             default: break;
             }
             Pump();
-            const std::string Differs = PrintsDifferFromScreen(Wnd);
+            HWND Shown = Kind.Printed ? Kind.Printed(Wnd) : Wnd;
+            const std::string Differs =
+                Kind.ShowsChildWindows ? PrintsDifferFromScreen(Shown, {TPrintRoute::Print, TPrintRoute::PrintWindow})
+                                       : PrintsDifferFromScreen(Shown);
             if (!Differs.empty())
                 Found += std::string(Kind.Name) + ", " + StateName(State) + ": " + Differs + "\n";
             SetFocus(Form->Handle());
