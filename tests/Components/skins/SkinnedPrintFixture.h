@@ -55,6 +55,21 @@ inline std::string PrintsDifferFromScreen(TWinControl* Control, bool ShowsChildW
     return Result;
 }
 
+// Lays the form holding Control out right to left, as one made so from the start: the form
+// and every window in it mirrored (a window made in a mirrored one inherits it), then
+// painted again.
+inline void LayOutRightToLeft(TWinControl* Control)
+{
+    const HWND Top = GetAncestor(Control->Handle(), GA_ROOT);
+    const WNDENUMPROC Mirror = [](HWND Wnd, LPARAM) -> BOOL {
+        SetWindowLongPtrA(Wnd, GWL_EXSTYLE, GetWindowLongPtrA(Wnd, GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
+        return TRUE;
+    };
+    Mirror(Top, 0);
+    EnumChildWindows(Top, Mirror, 0);
+    RedrawWindow(Top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
 // The borderless holder through which a control without a window of its own is printed:
 // a plain panel of the control's size at its place, with the control moved into it at (0, 0).
 inline TWinControl* PutInHolder(TControl* Control)
