@@ -505,6 +505,9 @@ void TkSkinProvider::ActivateFrame(TMessage& Message)
         FMenuLineCount = -1;
     }
     SendMessageA(Wnd, WM_NCPAINT, 0, 0);
+    // The MDI client's edge shows the window image just made.
+    if (IsMDIParent() && FForm->ClientHandle())
+        SendMessageA(FForm->ClientHandle(), WM_NCPAINT, 1, 0);
     if (!HasState(FSkinData->GetSkinManager(), csDesigning))
         SetupMenus(FSkinData->Skinned());
     if (!FMenusReady && RefreshMenuBar())

@@ -1178,8 +1178,9 @@ void TkSkinProvider::PrintForm(TMessage& Message)
     OffsetViewportOrgEx(DC, ClientOffsetX(), ClientOffsetY(), nullptr);
     PrintClientArea(DC);
     RestoreDC(DC, Saved);
+    // The MDI client shows the form's image under its children, at its place in the window.
     if (IsMDIParent() && FForm->ClientHandle())
-        SendMessageA(FForm->ClientHandle(), WM_PRINT, Message.WParam, Message.LParam);
+        PrintAtItsPlace(FForm->Handle(), FForm->ClientHandle(), DC, Message.LParam);
     FirePaintOnWindowDC(DC);
     if (TWMPrint{Message}.Has(PRF_CHILDREN))
         PrintChildren(DC, Message.LParam);

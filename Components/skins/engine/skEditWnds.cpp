@@ -456,6 +456,8 @@ void TskGridWnd::WndProc(TMessage& Message)
         break;
     }
     case WM_PRINT:
+        // Frame, bars and client as the screen shows them. The toolkit's PaintTo paints the
+        // grid's client alone, as for a plain grid: its frame and bars come with WM_PRINT.
         inherited::WndProc(Message);
         PrintClient(TWMPrint{Message}.DC(), [&] { SendMessageA(WndHandle, WM_PAINT, Message.WParam, Message.LParam); });
         return;

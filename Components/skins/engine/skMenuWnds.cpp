@@ -48,10 +48,19 @@ void TskMnuWnd::WndProc(TMessage& Message)
         PaintBackground(TWMEraseBkgnd{Message}.DC());
         Message.Result = 1;
         return;
-    case WM_NCPAINT:
+    case WM_NCPAINT: {
         if (!PopupMenuOpen)
             break;
-        PaintBorderStrips();
+        HDC DC = GetWindowDC(WndHandle);
+        PaintBorderStrips(DC);
+        ReleaseDC(WndHandle, DC);
+        return;
+    }
+    case WM_PRINT:
+    case WM_PRINTCLIENT:
+        if (!PopupMenuOpen)
+            break;
+        PrintWithBorder(Message);
         return;
     default: break;
     }
@@ -86,7 +95,7 @@ void TskMnuWnd::PaintBackground(HDC DC)
     BorderPainted = false;
 }
 
-void TskMnuWnd::PaintBorderStrips()
+void TskMnuWnd::PaintBorderStrips(HDC DC)
 {
     UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
     TkMenuBgInfo Info;
@@ -99,12 +108,29 @@ void TskMnuWnd::PaintBorderStrips()
         PrepareCache();
         Source = SkinData->CacheBmp->Canvas()->Handle();
     }
-    HDC DC = GetWindowDC(WndHandle);
-    {
-        const TUnmirroredDC Unmirrored(DC, WndHandle, true);
-        BitBltBorderStrips(DC, 0, 0, WindowSize.X, WindowSize.Y, Source, 0, 0, MenuWndFrame);
-    }
-    ReleaseDC(WndHandle, DC);
+    const TUnmirroredDC Unmirrored(DC, WndHandle, true);
+    BitBltBorderStrips(DC, 0, 0, WindowSize.X, WindowSize.Y, Source, 0, 0, MenuWndFrame);
+}
+
+// The screen shows the strips over whatever the window paints where they lie, client area
+// included: a print gets them over the window's own print.
+void TskMnuWnd::PrintWithBorder(TMessage& Message)
+{
+    TskScrollWnd::WndProc(Message);
+    HDC DC = TWMPrint{Message}.DC();
+    if (!DC)
+        return;
+    RECT Window{};
+    GetWindowRect(WndHandle, &Window);
+    POINT Client{0, 0};
+    ClientToScreen(WndHandle, &Client);
+    // A client print's origin is the client area's corner.
+    const bool ClientOnly = Message.Msg == WM_PRINTCLIENT;
+    const int Saved = SaveDC(DC);
+    if (ClientOnly)
+        OffsetViewportOrgEx(DC, Window.left - Client.x, Window.top - Client.y, nullptr);
+    PaintBorderStrips(DC);
+    RestoreDC(DC, Saved);
 }
 
 void TskMnuWnd::FinishOnDestroy(TMessage& Message)

@@ -23,7 +23,10 @@ public:
 
 private:
     void PaintBackground(HDC DC);
-    void PaintBorderStrips();
+    // The border strips into DC, a context of the whole window.
+    void PaintBorderStrips(HDC DC);
+    // The window's print, with the border strips the screen shows over it.
+    void PrintWithBorder(TMessage& Message);
     // Leaves the window and the menu-window array, redraws the other open popups and
     // frees the subclass.
     void FinishOnDestroy(TMessage& Message);

@@ -70,6 +70,24 @@ inline void LayOutRightToLeft(TWinControl* Control)
     RedrawWindow(Top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
+// The PaintTo of a windowed control with a frame, held to the client area the screen shows:
+// the toolkit's PaintTo paints a window's client alone (TWinControl::PaintWindowTo), the
+// frame and bars of a skinned control as of a plain one coming only with WM_PRINT and
+// PrintWindow. Empty when equal.
+inline std::string ClientPaintToDiffersFromScreen(TWinControl* Control)
+{
+    HWND Wnd = Control->Handle();
+    RECT Window{};
+    GetWindowRect(Wnd, &Window);
+    POINT Client{0, 0};
+    ClientToScreen(Wnd, &Client);
+    const int X = Window.left - Client.x;
+    const int Y = Window.top - Client.y;
+    const std::string Painted =
+        DrawingDiffersFromScreen(Wnd, TPrintArea::Client, [Control, X, Y](HDC DC) { Control->PaintTo(DC, X, Y); });
+    return Painted.empty() ? Painted : "PaintTo: " + Painted + "\n";
+}
+
 // The borderless holder through which a control without a window of its own is printed:
 // a plain panel of the control's size at its place, with the control moved into it at (0, 0).
 inline TWinControl* PutInHolder(TControl* Control)

@@ -10,7 +10,9 @@
 #include "Components/skins/tools/kSpeedButton.h"
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/SkinTestControls.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -344,7 +346,7 @@ struct TSkinnedFrame {
     TAdaptedFrame* Frame;
 };
 
-using TPixels = std::vector<std::pair<TPoint, TColor>>;
+using TSpots = std::vector<std::pair<TPoint, TColor>>;
 }  // namespace
 
 TEST(FrameAdapter, ASkinnedFrameShowsItsSectionInItsPictureAndOnScreenUntilTheSkinGoes)
@@ -354,7 +356,7 @@ TEST(FrameAdapter, ASkinnedFrameShowsItsSectionInItsPictureAndOnScreenUntilTheSk
     struct TCase {
         const char* Name;
         std::string GroupKeys;
-        TPixels Expected;
+        TSpots Expected;
     } Cases[] = {
         {"plain colour", "", {{{2, 2}, GroupColor}, {{60, 40}, GroupColor}, {{117, 77}, GroupColor}}},
         // The section's border lies along the edge, its colour inside.
@@ -489,4 +491,27 @@ TEST(FrameAdapter, ThePointerComingBackToTheSkinnedFrameTakesTheHotLookOffItsSpe
     Fixture.Frame->Perform(CM_MOUSEENTER, 0, 0);
     EXPECT_EQ(Fixture.Frame->Heard(CM_MOUSEENTER), 1);
     EXPECT_FALSE(Button->SkinData()->MouseAbove);
+}
+
+// A skinned frame in each look its section gives it: each print gives the picture the screen
+// shows.
+TEST(FrameAdapter, EveryPrintShowsWhatTheScreenShowsInEachLook)
+{
+    const std::pair<const char*, std::string> Looks[] = {
+        {"plain colour", ""},
+        {"border", "BORDERSMASK=^0000,0024,0036,0036,0004,0004,0004,0004,3,0,1,0\n"},
+        {"gradient", Gradient(GradientTop, GradientBottom)},
+    };
+    std::string Found;
+    for (const auto& [Name, Keys] : Looks) {
+        TSkinnedFrame Fixture(Keys);
+        BringToFront(Fixture.Form->Handle());
+        RedrawWindow(Fixture.Frame->Handle(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        Application->ProcessMessages();
+        const std::string Differs = skinprint::PrintsDifferFromScreen(Fixture.Frame);
+        if (!Differs.empty())
+            Found += std::string(Name) + ": " + Differs + "\n";
+    }
+    EXPECT_EQ(Found, "");
 }

@@ -17,7 +17,11 @@
 #include "Components/skins/engine/skMDIWnd.h"
 #include "Components/skins/engine/skSBUtils.h"
 #include "platform/stdctrls/Menus.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/PrintedPixels.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 using skinframe::SolidIcon;
@@ -752,5 +756,22 @@ TEST(MDIForm, AChildWhollyInsideTheClientKeepsOnlyItsCaptionRowsWhenItsBackgroun
         const int Rows = Provider->TitleBarHeight() + Provider->FrameThicknessY() + 1;
         EXPECT_EQ(Provider->SkinData()->CacheBmp->Height(), Case.Shortened ? Rows : Child->Height());
         EXPECT_EQ(Provider->SkinData()->BGChanged, Case.Shortened);
+    }
+}
+
+// A skinned MDI parent, active and inactive: every print of its client window and of the
+// whole form gives the picture the screen shows, the client at its place in the form and its
+// edge from the form's image of the moment.
+TEST(MDIForm, EveryPrintShowsTheClientWhereTheScreenShowsIt)
+{
+    for (const bool Active : {true, false}) {
+        SCOPED_TRACE(Active ? "active" : "inactive");
+        TMDIFixture Fixture(skinprint::ScrollBarSections());
+        BringToFront(Fixture.Parent->Handle());
+        if (!Active)
+            SendMessageA(Fixture.Parent->Handle(), WM_NCACTIVATE, FALSE, 0);
+        Pump();
+        EXPECT_EQ(PrintsDifferFromScreen(Fixture.Client()), "");
+        EXPECT_EQ(PrintsDifferFromScreen(Fixture.Parent->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
     }
 }

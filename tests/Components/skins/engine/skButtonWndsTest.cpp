@@ -666,6 +666,24 @@ TEST(ButtonSubclasses, EveryPrintShowsWhatTheScreenShowsInEveryState)
         {"spin", "msctls_updown32", 0,
          [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskSpinWnd>(W, false, "BUTTON", M, nullptr); },
          nullptr},
+        {"bitmap button", "BUTTON", BS_PUSHBUTTON | BS_BITMAP,
+         [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskBitBtnWnd>(W, false, "BUTTON", M, nullptr); },
+         [](HWND W) {
+             // A glyph of two colours, made once for every window of the kind.
+             static const HBITMAP Glyph = [] {
+                 HDC Screen = GetDC(nullptr);
+                 HBITMAP Made = CreateCompatibleBitmap(Screen, 16, 16);
+                 HDC DC = CreateCompatibleDC(Screen);
+                 const HGDIOBJ Old = SelectObject(DC, Made);
+                 FillDC(DC, Rect(0, 0, 16, 16), RGB(200, 40, 40));
+                 FillDC(DC, Rect(4, 4, 12, 12), RGB(40, 40, 200));
+                 SelectObject(DC, Old);
+                 DeleteDC(DC);
+                 ReleaseDC(nullptr, Screen);
+                 return Made;
+             }();
+             SendMessageA(W, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(Glyph));
+         }},
     };
     EXPECT_EQ(Stage.PrintsDiffer(Kinds, {TShownState::Still, TShownState::Hot, TShownState::Pressed,
                                          TShownState::Focused, TShownState::Disabled, TShownState::RightToLeft}),

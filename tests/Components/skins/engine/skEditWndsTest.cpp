@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
+#include <string>
 #include <type_traits>
 
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "platform/core/NamedProperties.h"
+#include "platform/stdctrls/Grids.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/stdctrls/TreeView.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 #include "tests/support/MessagePump.h"
@@ -459,4 +463,65 @@ TEST(EditSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
     EXPECT_EQ(Stage.PrintsDiffer(Kinds, {TShownState::Still, TShownState::Hot, TShownState::Focused,
                                          TShownState::Scrolled, TShownState::Disabled}),
               "");
+}
+
+// A string grid of both kinds of grid subclass, with both scroll bars shown, in every
+// state: each print gives the picture the screen shows, skinned frame and bars included
+// (PaintTo: the client, see skinprint::ClientPaintToDiffersFromScreen). The subclass
+// takes the grid's frame anew, as the grid's window was made before it.
+TEST(GridSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
+{
+    using subclasstest::TShownState;
+    const auto Grid = [](HWND W, TkCommonData* Data) -> TskMainWnd* {
+        return New<TskGridWnd>(W, true, "EDIT", nullptr, Data);
+    };
+    const auto GridEh = [](HWND W, TkCommonData* Data) -> TskMainWnd* {
+        return New<TskGridEhWnd>(W, true, "EDIT", nullptr, Data);
+    };
+    struct TKind {
+        const char* Name;
+        std::function<TskMainWnd*(HWND, TkCommonData*)> Make;
+    };
+    const TKind Kinds[] = {{"grid", Grid}, {"extended grid", GridEh}};
+    subclasstest::TPrintStage<> Stage;
+    RECT Client{};
+    GetClientRect(Stage.Form->Handle(), &Client);
+    std::string Found;
+    for (const TKind& Kind : Kinds)
+        for (TShownState State : {TShownState::Still, TShownState::Focused, TShownState::Scrolled,
+                                  TShownState::Disabled, TShownState::RightToLeft}) {
+            MoveTo(Stage.Form->Handle(), {Client.right - 3, Client.bottom - 3});
+            auto* Cells = Place<TStringGrid>(Stage.Form, 10, 10, 150, 100);
+            Cells->SetColCount(12);
+            Cells->SetRowCount(30);
+            Cells->SetScrollBars(ssBoth);
+            if (State == TShownState::RightToLeft)
+                Cells->SetBiDiMode(bdRightToLeft);
+            for (int Row = 0; Row < 30; ++Row)
+                for (int Col = 0; Col < 12; ++Col)
+                    Cells->SetCells(Col, Row, std::to_string(Col) + ":" + std::to_string(Row));
+            Cells->HandleNeeded();
+            TkCommonData* Data = subclasstest::ControlSkinData(Cells, Stage.Skin.Manager, "EDIT");
+            TskMainWnd* Sub = Kind.Make(Cells->Handle(), Data);
+            RedrawWindow(Cells->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+            switch (State) {
+            case TShownState::Focused: Cells->SetFocus(); break;
+            case TShownState::Scrolled:
+                SendMessageA(Cells->Handle(), WM_VSCROLL, SB_PAGEDOWN, 0);
+                SendMessageA(Cells->Handle(), WM_HSCROLL, SB_PAGERIGHT, 0);
+                break;
+            case TShownState::Disabled: Cells->SetEnabled(false); break;
+            default: break;
+            }
+            Pump();
+            const std::string Differs =
+                PrintsDifferFromScreen(Cells->Handle()) + skinprint::ClientPaintToDiffersFromScreen(Cells);
+            if (!Differs.empty())
+                Found += std::string(Kind.Name) + ", " + subclasstest::StateName(State) + ": " + Differs + "\n";
+            Stage.Form->SetFocus();
+            Sub->Free();
+            Cells->Free();
+            Data->Free();
+        }
+    EXPECT_EQ(Found, "");
 }

@@ -2,13 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinProvider.h"
 #include "Components/skins/engine/skDials.h"
 #include "platform/Application.h"
+#include "platform/stdctrls/Menus.h"
+#include "platform/ui/Forms.h"
 #include "tests/Components/skins/engine/SkinnedMenusFixture.h"
+#include "tests/platform/ControlsFixture.h"
+#include "tests/support/PrintedPixels.h"
 
 using skinmenus::TSkinnedMenus;
 using skinmenus::TTestPopup;
@@ -232,6 +242,90 @@ TEST(MenuWindows, TheDialogHookSubclassesPopupMenuWindowsOnlyWithoutComposition)
         ClearMenuWindowArray();
         DestroyWindow(Other);
         DestroyWindow(Wnd);
+    }
+    ResetDwmSupport();
+}
+
+namespace {
+// Shows Menu in the platform's menu loop; each time the loop waits for input, Look is handed
+// the popup window and the number of its earlier calls, and answers whether the menu may
+// close now.
+std::function<bool(HWND, int)> OpenMenuLook;
+int OpenMenuLooks = 0;
+HHOOK OpenMenuHook = nullptr;
+
+LRESULT CALLBACK LookAtOpenMenu(int Code, WPARAM WParam, LPARAM LParam)
+{
+    const auto* Sent = reinterpret_cast<const CWPSTRUCT*>(LParam);
+    if (Code >= 0 && Sent->message == WM_ENTERIDLE && Sent->wParam == MSGF_MENU && OpenMenuLook &&
+        OpenMenuLook(reinterpret_cast<HWND>(Sent->lParam), OpenMenuLooks++)) {
+        OpenMenuLook = nullptr;
+        EndMenu();
+    }
+    return CallNextHookEx(OpenMenuHook, Code, WParam, LParam);
+}
+}  // namespace
+
+namespace {
+// The pixels of the top and bottom Thickness rows of Wnd's picture, row after row, that lie
+// inside its window region (outside it the screen shows what is behind the window).
+std::vector<uint32_t> TopAndBottomRows(HWND Wnd, const TPixels& Pixels, int Thickness)
+{
+    HRGN Region = CreateRectRgn(0, 0, 0, 0);
+    const bool Cut = GetWindowRgn(Wnd, Region) != ERROR;
+    std::vector<uint32_t> Rows;
+    for (int Y = 0; Y < Pixels.Height; ++Y)
+        if (Y < Thickness || Y >= Pixels.Height - Thickness)
+            for (int X = 0; X < Pixels.Width; ++X)
+                if (!Cut || PtInRegion(Region, X, Y))
+                    Rows.push_back(Pixels.At(X, Y));
+    DeleteObject(Region);
+    return Rows;
+}
+}  // namespace
+
+// An open skinned popup menu, left to right and right to left, with a checked, a disabled
+// and a sub-menu item, without and then with a hot item: each print of its window shows the
+// skinned border the screen shows at its top and bottom, where the menu paints nothing over
+// it, and not the system's frame.
+TEST(MenuWindows, APrintOfAnOpenMenuShowsTheSkinnedBorderTheScreenShows)
+{
+    SetDwmSupport({6, &CompositionDisabled});
+    TSkinnedMenus Skin;
+    std::unique_ptr<TForm, TObjectDeleter> Form(MakeForm<TForm>(300, 200));
+    Form->Show();
+    auto* Menu = New<TPopupMenu>(Form.get());
+    for (const char* Caption : {"Open", "Checked", "Disabled", "More"}) {
+        auto* Item = New<TMenuItem>(Menu);
+        Item->SetCaption(Caption);
+        Menu->Items()->Add(Item);
+    }
+    Menu->Items()->Items(1)->SetChecked(true);
+    Menu->Items()->Items(2)->SetEnabled(false);
+    auto* Inner = New<TMenuItem>(Menu);
+    Inner->SetCaption("Inner");
+    Menu->Items()->Items(3)->Add(Inner);
+    Skin.Menus()->InitMenu(Menu, true);
+    for (const auto& [Mode, Name] :
+         {std::pair{bdLeftToRight, "left to right"}, std::pair{bdRightToLeft, "right to left"}}) {
+        Menu->SetBiDiMode(Mode);
+        int Looked = 0;
+        OpenMenuLooks = 0;
+        OpenMenuLook = [&, Name = Name](HWND Popup, int Call) {
+            Looked = Call + 1;
+            const std::vector<uint32_t> Screen = TopAndBottomRows(Popup, ScreenPixels(Popup, TPrintArea::Window), 3);
+            for (TPrintRoute Route : {TPrintRoute::Print, TPrintRoute::PrintWindow})
+                EXPECT_EQ(TopAndBottomRows(Popup, PrintedPixels(Popup, Route), 3), Screen)
+                    << Name << (Call ? ", hot item, route " : ", route ") << static_cast<int>(Route);
+            if (Call == 0)
+                PostMessageA(Popup, WM_KEYDOWN, VK_DOWN, 0);
+            return Call > 0;
+        };
+        OpenMenuHook = SetWindowsHookExA(WH_CALLWNDPROC, LookAtOpenMenu, nullptr, GetCurrentThreadId());
+        Menu->Popup(120, 120);
+        UnhookWindowsHookEx(OpenMenuHook);
+        OpenMenuLook = nullptr;
+        EXPECT_EQ(Looked, 2) << Name << ": the menu was not shown, or took no key";
     }
     ResetDwmSupport();
 }

@@ -3,8 +3,10 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <string>
 
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kGraphUtils.h"
@@ -12,6 +14,7 @@
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 
@@ -585,6 +588,45 @@ TEST(TransPanelSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
     EXPECT_EQ(Stage.PrintsDiffer({ChildDialog}, {TShownState::Still, TShownState::Hot, TShownState::Disabled,
                                                  TShownState::RightToLeft}),
               "");
+}
+
+// A toolkit panel under the panel subclass, with a caption, in every
+// state it shows: each print gives the picture the screen shows.
+TEST(PanelSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TPanel*)> Enter;
+    };
+    const TCase Cases[] = {
+        {"raised", [](TPanel*) {}},
+        {"lowered", [](TPanel* P) { P->SetBevelOuter(bvLowered); }},
+        {"without bevels", [](TPanel* P) { P->SetBevelOuter(bvNone); }},
+        {"disabled", [](TPanel* P) { P->SetEnabled(false); }},
+        {"right to left", [](TPanel* P) { P->SetBiDiMode(bdRightToLeft); }},
+    };
+    TPanelSkin Skin;
+    std::string Found;
+    for (const TCase& Case : Cases) {
+        TForm* Form = MakeForm(200, 120);
+        Form->Show();
+        BringToFront(Form->Handle());
+        auto* Panel = Place<TPanel>(Form, 5, 5, 120, 70);
+        Panel->SetCaption("Panel");
+        Case.Enter(Panel);
+        Panel->HandleNeeded();
+        auto* Data = ControlSkinData(Panel, Skin.Manager);
+        auto* Sub = New<TskPanelWnd>(Panel->Handle(), true, "", Skin.Manager, Data);
+        RedrawWindow(Panel->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        Pump();
+        const std::string Differs = skinprint::PrintsDifferFromScreen(Panel);
+        if (!Differs.empty())
+            Found += std::string(Case.Name) + ": " + Differs + "\n";
+        Sub->Free();
+        Form->Free();
+        Data->Free();
+    }
+    EXPECT_EQ(Found, "");
 }
 
 // A child dialog paints its skinned ground around its children where they stand, right to
