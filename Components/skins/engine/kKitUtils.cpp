@@ -3,6 +3,7 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kConst.h"
@@ -491,6 +492,32 @@ TRect GetClientRectInWindow(HWND Wnd)
             Client.bottom - Window.top};
 }
 
+namespace {
+
+// Clips DC, a picture of Part in the screen's order of pixels, to Part's window region; a
+// mirrored window counts its region from its right edge.
+void ClipToWindowRegion(HWND Part, HDC DC, int Width)
+{
+    HRGN Region = CreateRectRgn(0, 0, 0, 0);
+    if (GetWindowRgn(Part, Region) != ERROR) {
+        if (GetWindowLongPtrA(Part, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) {
+            const DWORD Size = GetRegionData(Region, 0, nullptr);
+            std::vector<char> Data(Size);
+            if (Size && GetRegionData(Region, Size, reinterpret_cast<RGNDATA*>(Data.data()))) {
+                const XFORM Flip{-1, 0, 0, 1, static_cast<FLOAT>(Width), 0};
+                if (HRGN Flipped = ExtCreateRegion(&Flip, Size, reinterpret_cast<RGNDATA*>(Data.data()))) {
+                    DeleteObject(Region);
+                    Region = Flipped;
+                }
+            }
+        }
+        ExtSelectClipRgn(DC, Region, RGN_AND);
+    }
+    DeleteObject(Region);
+}
+
+} // namespace
+
 void PrintAtItsPlace(HWND Owner, HWND Part, HDC DC, LPARAM Flags)
 {
     if (!IsWindowVisible(Part))
@@ -499,19 +526,33 @@ void PrintAtItsPlace(HWND Owner, HWND Part, HDC DC, LPARAM Flags)
     GetWindowRect(Owner, &Own);
     RECT R;
     GetWindowRect(Part, &R);
-    const TSavedDC Saved(DC);
-    OffsetWindowOrgEx(DC, Own.left - R.left, Own.top - R.top, nullptr);
-    IntersectClipRect(DC, 0, 0, R.right - R.left, R.bottom - R.top);
+    // A mirrored DC counts its places from the owner's right edge, and puts a copied block
+    // one pixel left of the pixels its coordinates name.
+    const DWORD Layout = GetLayout(DC);
+    const bool Mirrored = Layout != GDI_ERROR && (Layout & LAYOUT_RTL);
+    const int X = Mirrored ? Own.right - R.right - 1 : R.left - Own.left;
+    const int Y = R.top - Own.top;
+    const int Width = R.right - R.left;
+    const int Height = R.bottom - R.top;
+    // The part prints into a picture of its own, whose origin is its corner: a system control
+    // clips its drawing to its client rectangle taken as device coordinates, so a DC whose
+    // origin was moved to the part's place would cut it off. The picture holds the pixels in
+    // the screen's order and is laid out as the part's own DC is on the screen; a skinned
+    // part lays out its own print.
+    const DWORD Copy = SRCCOPY | (Mirrored ? NOMIRRORBITMAP : 0);
+    TOffscreen Picture(Width, Height);
+    BitBlt(Picture.DC(), 0, 0, Width, Height, DC, X, Y, Copy);
+    const auto PrintPart = [&](HDC Target) {
+        SendMessageA(Part, WM_PRINT, reinterpret_cast<WPARAM>(Target), Flags & ~PRF_CHECKVISIBLE);
+    };
     // The screen shows the part inside its window region only.
-    HRGN Region = CreateRectRgn(0, 0, 0, 0);
-    if (GetWindowRgn(Part, Region) != ERROR) {
-        POINT Origin{0, 0};
-        LPtoDP(DC, &Origin, 1);
-        OffsetRgn(Region, Origin.x, Origin.y);
-        ExtSelectClipRgn(DC, Region, RGN_AND);
-    }
-    DeleteObject(Region);
-    SendMessageA(Part, WM_PRINT, reinterpret_cast<WPARAM>(DC), Flags & ~PRF_CHECKVISIBLE);
+    const TSavedDC SavedPicture(Picture.DC());
+    ClipToWindowRegion(Part, Picture.DC(), Width);
+    if (WndAnswersSkinCommand(Part, SMC_ISSKINNED))
+        PrintPart(Picture.DC());
+    else
+        DrawLaidOutAsWindow(Part, Picture.DC(), Width, Height, PrintPart);
+    BitBlt(DC, X, Y, Width, Height, Picture.DC(), 0, 0, Copy);
 }
 
 void PrintChildWindows(HWND Wnd, HDC DC, LPARAM Flags, HWND Except)

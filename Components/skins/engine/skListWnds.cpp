@@ -232,7 +232,7 @@ void TskListViewWnd::WndProc(TMessage& Message)
     }
     case WM_PRINT:
         if (IsReportView() && HeaderWnd)
-            PrintClient(TWMPrint{Sent}.DC(), [&] { PaintHeader(TWMPrint{Sent}.DC()); });
+            PrintClient(TWMPrint{Sent}.DC(), [&](HDC Client) { PaintHeader(Client); });
         break;
     default: break;
     }
@@ -558,6 +558,22 @@ void TskComboBoxWnd::PaintPicture(HDC DC)
     PaintButton(DC);
 }
 
+namespace {
+void PaintBelowList(HWND Combo, HWND List, HDC DC, bool Plain);
+}
+
+void TskComboBoxWnd::PrintAsPainted(HDC DC)
+{
+    SkinData->Updating = false;
+    DrawLaidOutAsWindow(WndHandle, DC, WindowSize.X, WindowSize.Y, [&](HDC Laid) {
+        TMessage Client{WM_PRINTCLIENT, reinterpret_cast<WPARAM>(Laid), PRF_CLIENT | PRF_ERASEBKGND, 0};
+        PassOn(Client);
+        PaintToDC(Laid);
+        if (ListWnd)
+            PaintBelowList(WndHandle, ListWnd, Laid, true);
+    });
+}
+
 TskComboListWnd::TskComboListWnd(HWND Handle, bool RepaintFrame, const std::string& Section, TkSkinManager* Manager,
                                  TkCommonData* Data)
     : TskEditWnd(Handle, RepaintFrame, Section, Manager, Data)
@@ -576,8 +592,14 @@ void TskComboBoxWnd::TakeList(TMessage& Message)
                                         SkinData->GetSkinManager(), nullptr);
     SubclassingDialogChild = WasDialogChild;
     ListSubclass->SimpleStyle = IsSimple();
+    ColourList(Message);
+}
+
+void TskComboBoxWnd::ColourList(TMessage& Message)
+{
     if (InDialog)
         return;
+    const TWMCtlColor Ask{Message};
     TkSkinManager* Manager = SkinData->GetSkinManager();
     const int Section = static_cast<int>(SendSkinCommandToWnd(ListWnd, SMC_GETSKININDEX)) - 1;
     if (!Manager || !Manager->IsValidSkinIndex(Section))
@@ -639,13 +661,20 @@ void TskComboBoxWnd::WndProc(TMessage& Message)
     }
     case WM_CTLCOLORLISTBOX:
         inherited::WndProc(Message);
+        // Every paint and print of the skinned list takes the section's colours: a list that
+        // kept them for its first paint alone would show the system's at its next.
         if (!ListWnd)
             TakeList(Message);
+        else if (TWMCtlColor{Message}.ChildWnd() == ListWnd)
+            ColourList(Message);
         return;
     case WM_PRINT:
         if (HDC DC = TWMPrint{Message}.DC()) {
             UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
-            PaintPicture(DC);
+            if (IsDropDownList())
+                PaintPicture(DC);
+            else
+                PrintAsPainted(DC);
         }
         return;
     default: break;
@@ -682,12 +711,47 @@ void TskComboListWnd::PrepareListCache()
     SkinData->BGChanged = false;
 }
 
-void TskComboListWnd::RefillStripBelow()
+void TskComboListWnd::PrepareFrame()
 {
-    HWND Combo = GetParent(WndHandle);
+    UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
+    PrepareListCache();
+    if (!InDialog)
+        FillTransparentCorners(SkinData, 0, this);
+}
+
+void TskComboListWnd::PaintListFrame(HDC DC)
+{
+    if (TBitmap* Cache = SkinData->CacheBmp.get())
+        BitBltBorderStrips(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, 2);
+    PaintScrollBars(WndHandle, DC);
+}
+
+// A print shows the list as the screen does, open or not, whatever its items or a press on
+// its bars: the frame and the bars as the non-client paint draws them, and the list's own
+// client inside them, laid out as the window's own DC lays it.
+void TskComboListWnd::PrintList(TMessage& Message)
+{
+    PrepareFrame();
+    const TRect Client = GetClientRectInWindow(WndHandle);
+    PrintFrameAndClient(
+        WndHandle, Message, [&](HDC DC) { PaintListFrame(DC); },
+        [&](HDC DC) {
+            DrawLaidOutAsWindow(WndHandle, DC, Client.Width(), Client.Height(), [&](HDC Laid) {
+                TMessage Own{WM_PRINTCLIENT, reinterpret_cast<WPARAM>(Laid), PRF_CLIENT | PRF_ERASEBKGND, 0};
+                PassOn(Own);
+            });
+        });
+}
+
+namespace {
+// Into DC, the combo box's picture from its origin, the strip of the box below its list: the
+// parent's picture there, or with Plain its colour when it has no picture.
+void PaintBelowList(HWND Combo, HWND List, HDC DC, bool Plain)
+{
     TskCacheInfo CI;
     GetParentCacheInfoOfWnd(Combo, CI);
-    if (!Combo || !CI.Ready || !CI.Bmp)
+    const bool Picture = CI.Ready && CI.Bmp;
+    if (!Combo || (!Picture && (!Plain || CI.FillColor == TransparentColor)))
         return;
     HWND ComboParent = nullptr;
     TRect ComboRect;
@@ -695,14 +759,24 @@ void TskComboListWnd::RefillStripBelow()
     TPoint ComboPos;
     TPoint ComboSize;
     UpdateWndGeometry(Combo, ComboParent, ComboRect, ComboPos, ComboSize, ParentRect);
-    RECT List{};
-    GetWindowRect(WndHandle, &List);
-    const int Top = List.bottom - ComboRect.Top;
+    RECT Shown{};
+    GetWindowRect(List, &Shown);
+    const int Top = Shown.bottom - ComboRect.Top;
     if (Top >= ComboSize.Y)
         return;
+    if (Picture)
+        BitBlt(DC, 0, Top, ComboSize.X, ComboSize.Y - Top, CI.Bmp->Canvas()->Handle(), CI.X + ComboPos.X,
+               CI.Y + ComboPos.Y + Top, SRCCOPY);
+    else
+        FillDC(DC, Rect(0, Top, ComboSize.X, ComboSize.Y), CI.FillColor);
+}
+}
+
+void TskComboListWnd::RefillStripBelow()
+{
+    HWND Combo = GetParent(WndHandle);
     HDC DC = GetWindowDC(Combo);
-    BitBlt(DC, 0, Top, ComboSize.X, ComboSize.Y - Top, CI.Bmp->Canvas()->Handle(), CI.X + ComboPos.X,
-           CI.Y + ComboPos.Y + Top, SRCCOPY);
+    PaintBelowList(Combo, WndHandle, DC, false);
     ReleaseDC(Combo, DC);
 }
 
@@ -720,14 +794,9 @@ void TskComboListWnd::WndProc(TMessage& Message)
     case WM_NCPAINT: {
         if (PaintLocked)
             return;
-        UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
-        PrepareListCache();
-        if (!InDialog)
-            FillTransparentCorners(SkinData, 0, this);
+        PrepareFrame();
         HDC DC = GetWindowDC(WndHandle);
-        if (TBitmap* Cache = SkinData->CacheBmp.get())
-            BitBltBorderStrips(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, 2);
-        PaintScrollBars(WndHandle, DC);
+        PaintListFrame(DC);
         ReleaseDC(WndHandle, DC);
         // A simple combo box's list may end above the box's bottom edge; what lies below
         // it shows the parent's picture.
@@ -766,20 +835,11 @@ void TskComboListWnd::WndProc(TMessage& Message)
         SkinData->BGChanged = true;
         break;
     case WM_PRINT:
-    case WM_PRINTCLIENT: {
+    case WM_PRINTCLIENT:
         if (!Message.WParam || !IsWindowVisible(WndHandle))
             break;
-        PrepareListCache();
-        PassOn(Message);
-        const bool HasItems = SendMessageA(WndHandle, LB_GETCOUNT, 0, 0) > 0;
-        if (Message.Msg == WM_PRINT && HasItems && ScrollTracking.PressedPart == sbpNone && !Shown) {
-            HDC DC = TWMPrint{Message}.DC();
-            if (TBitmap* Cache = SkinData->CacheBmp.get())
-                BitBltBorderStrips(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, 3);
-            PaintScrollBars(WndHandle, DC);
-        }
+        PrintList(Message);
         return;
-    }
     default: break;
     }
     const uint32_t Msg = Message.Msg;

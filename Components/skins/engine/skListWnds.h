@@ -58,10 +58,15 @@ public:
 
 private:
     void TakeList(TMessage& Message);
+    // The list's text and background in its section's colours, asked by WM_CTLCOLORLISTBOX.
+    void ColourList(TMessage& Message);
     void PaintToDC(HDC DC);
     // The whole skinned combo into DC, at the window's origin: the cache with the shown
     // text, and the button.
     void PaintPicture(HDC DC);
+    // A combo box with an edit as its paint shows it: the system's picture of the box around
+    // its edit (and a simple box's list), the frame from the cache and the button.
+    void PrintAsPainted(HDC DC);
     bool IsSimple() const;
     bool IsDropDownList() const;
     // 2 while the list shows, 1 for an active control or the manager's hot window, else 0.
@@ -91,6 +96,11 @@ protected:
 
 private:
     void PrepareListCache();
+    // The geometry and the cache the frame is painted from.
+    void PrepareFrame();
+    // The frame and the bars into DC, whose origin is the window's.
+    void PaintListFrame(HDC DC);
+    void PrintList(TMessage& Message);
     // The strip of the combo box below the list, from the combo box's parent picture.
     void RefillStripBelow();
 };

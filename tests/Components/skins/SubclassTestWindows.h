@@ -34,11 +34,11 @@ inline TkCommonData* ControlSkinData(TControl* Control, TkSkinManager* Manager, 
 class TProbeWindow {
 public:
     explicit TProbeWindow(HWND Parent = nullptr, DWORD Style = WS_OVERLAPPEDWINDOW, int Width = 120, int Height = 90,
-                          const char* ClassName = "TarnSubclassProbe")
+                          const char* ClassName = "TarnSubclassProbe", DWORD ExStyle = 0)
     {
         Register(ClassName);
         const DWORD Kind = Parent ? WS_CHILD | WS_VISIBLE : WS_POPUP;
-        Handle = CreateWindowExA(0, ClassName, "Probe", Kind | Style, 10, 10, Width, Height, Parent, nullptr,
+        Handle = CreateWindowExA(ExStyle, ClassName, "Probe", Kind | Style, 10, 10, Width, Height, Parent, nullptr,
                                  GetModuleHandleA(nullptr), this);
         Log.clear();
     }
@@ -172,6 +172,19 @@ inline TScrollSectionColor ScrollSection(const std::string& Name)
     return {"", 0, 0};
 }
 
+// The scroll-bar sections in their plain colours, added to Manager's skin.
+inline void AddScrollSections(TkSkinManager* Manager)
+{
+    for (const TScrollSectionColor& Colors : ScrollSections) {
+        TkGeneralData Data;
+        Data.ClassName = Colors.Name;
+        Data.Color = Colors.Normal;
+        Data.HotColor = Colors.Hot;
+        Manager->Sections().push_back(Data);
+    }
+    Manager->UpdateCommonIndexes();
+}
+
 // An active skin whose scroll-bar sections are plain colours, with the section EDIT for
 // the scrolled windows.
 struct TScrollSkin : TActiveSkin {
@@ -179,14 +192,7 @@ struct TScrollSkin : TActiveSkin {
     TScrollSkin() : TActiveSkin("EDIT")
     {
         Section().Color = EditColor;
-        for (const TScrollSectionColor& Colors : ScrollSections) {
-            TkGeneralData Data;
-            Data.ClassName = Colors.Name;
-            Data.Color = Colors.Normal;
-            Data.HotColor = Colors.Hot;
-            Manager->Sections().push_back(Data);
-        }
-        Manager->UpdateCommonIndexes();
+        AddScrollSections(Manager);
     }
 };
 inline SCROLLINFO Info(int Min, int Max, int Page, int Pos)

@@ -923,6 +923,11 @@ TEST(kComboBox, EveryPrintShowsWhatTheScreenShowsInEachState)
              F.Combo->SetBiDiMode(bdRightToLeft);
              Pump();
          }},
+        {"list on a mirrored form", csDropDownList,
+         [](TComboOnForm& F) {
+             skinprint::LayOutRightToLeft(F.Combo);
+             Pump();
+         }},
         {"owner-drawn", csOwnerDrawFixed, OwnerDraw},
         {"owner-drawn focused", csOwnerDrawFixed,
          [&](TComboOnForm& F) {
@@ -937,5 +942,28 @@ TEST(kComboBox, EveryPrintShowsWhatTheScreenShowsInEachState)
         ASSERT_TRUE(Fixture.Combo->SkinData()->Skinned());
         C.Enter(Fixture);
         EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Combo), "");
+    }
+}
+
+// The open list of a box whose items have to scroll, skinned with its bars, still and
+// scrolled: each print of the list gives the picture the screen shows.
+TEST(kComboBox, EveryPrintOfItsOpenListShowsWhatTheScreenShows)
+{
+    for (bool Scrolled : {false, true}) {
+        SCOPED_TRACE(Scrolled ? "scrolled" : "still");
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections(skinprint::ScrollBarSections());
+        TComboOnForm Fixture(csDropDownList);
+        Fixture.Combo->SetDropDownCount(3);
+        Fixture.Combo->SetDroppedDown(true);
+        Pump();
+        ASSERT_NE(Fixture.Combo->ListSubclass(), nullptr);
+        COMBOBOXINFO Info{};
+        Info.cbSize = sizeof(Info);
+        ASSERT_TRUE(GetComboBoxInfo(Fixture.Combo->Handle(), &Info));
+        if (Scrolled)
+            SendMessageA(Info.hwndList, WM_VSCROLL, SB_PAGEDOWN, 0);
+        Pump();
+        EXPECT_EQ(PrintsDifferFromScreen(Info.hwndList), "");
     }
 }

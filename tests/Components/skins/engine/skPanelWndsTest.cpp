@@ -590,6 +590,41 @@ TEST(TransPanelSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
               "");
 }
 
+// A toolkit combo box under the foreign combo subclass, in each of its styles: each print
+// of its window gives the picture the screen shows. (Its toolkit PaintTo still paints the
+// platform's look, not the subclass's: not held here.)
+TEST(ForeignComboSubclass, EveryPrintShowsWhatTheScreenShowsInEveryStyle)
+{
+    struct TCase {
+        const char* Name;
+        TComboBoxStyle Style;
+        bool Disabled;
+    };
+    const TCase Cases[] = {{"drop-down list", csDropDownList, false},
+                           {"drop-down list disabled", csDropDownList, true},
+                           {"drop-down", csDropDown, false},
+                           {"simple", csSimple, false}};
+    subclasstest::TPrintStage<> Stage;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto* Combo = Place<TComboBox>(Stage.Form, 10, 10, 150, 24);
+        Combo->SetStyle(C.Style);
+        if (C.Style == csSimple)
+            Combo->SetBounds(10, 10, 150, 90);
+        for (const char* Text : {"First", "Second"})
+            Combo->Items()->Add(Text);
+        Combo->SetItemIndex(0);
+        Combo->HandleNeeded();
+        auto* Sub = New<TskWWComboBoxWnd>(Combo, false, "EDIT", Stage.Skin.Manager, nullptr);
+        Combo->SetEnabled(!C.Disabled);
+        RedrawWindow(Combo->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        Pump();
+        EXPECT_EQ(PrintsDifferFromScreen(Combo->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
+        Sub->Free();
+        Combo->Free();
+    }
+}
+
 // A toolkit panel under the panel subclass, with a caption, in every
 // state it shows: each print gives the picture the screen shows.
 TEST(PanelSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)

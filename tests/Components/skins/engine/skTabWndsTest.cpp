@@ -591,6 +591,79 @@ TEST(TabControlSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
               "");
 }
 
+namespace {
+// The tab skin with its tab section, the pages' section among them.
+struct TPageSkin : TTabSkin {
+    TPageSkin() : TTabSkin(true) {}
+};
+
+// Two tabs with a page each, of a plain window class, where the control shows its pages;
+// the page of the Chosen tab shows. With Button, a push button stands on the shown page.
+std::function<void(HWND)> FillPages(int Chosen, bool Button)
+{
+    return [Chosen, Button](HWND Tabs) {
+        for (const char* Text : {"One", "Two"}) {
+            TCITEMA Item{};
+            Item.mask = TCIF_TEXT;
+            Item.pszText = const_cast<char*>(Text);
+            SendMessageA(Tabs, TCM_INSERTITEMA, 9, reinterpret_cast<LPARAM>(&Item));
+        }
+        SendMessageA(Tabs, TCM_SETCURSEL, static_cast<WPARAM>(Chosen), 0);
+        RECT Area{};
+        GetClientRect(Tabs, &Area);
+        SendMessageA(Tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&Area));
+        TProbeWindow::Register("TarnPrintedPage");
+        for (int Index = 0; Index < 2; ++Index) {
+            HWND Page = CreateWindowExA(0, "TarnPrintedPage", "", WS_CHILD | (Index == Chosen ? WS_VISIBLE : 0),
+                                        Area.left, Area.top, Area.right - Area.left, Area.bottom - Area.top, Tabs,
+                                        nullptr, GetModuleHandleA(nullptr), nullptr);
+            if (Button && Index == Chosen)
+                CreateWindowExA(0, "BUTTON", "Go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 8, 8, 60, 24, Page, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+        }
+    };
+}
+
+// The page that shows.
+HWND ShownPage(HWND Tabs)
+{
+    for (HWND Page = GetWindow(Tabs, GW_CHILD); Page; Page = GetWindow(Page, GW_HWNDNEXT))
+        if (IsWindowVisible(Page))
+            return Page;
+    return Tabs;
+}
+}
+
+// A page control with its pages in every state it shows: each print of the shown page, and
+// of the control with it, gives the picture the screen shows.
+TEST(PageControlSubclass, EveryPrintOfAPageShowsWhatTheScreenShowsInEveryState)
+{
+    using subclasstest::TShownState;
+    subclasstest::TPrintStage<TPageSkin> Stage;
+    const auto Make = [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+        return New<TskPageControlWnd>(W, false, "PAGECONTROL", M, nullptr);
+    };
+    std::vector<subclasstest::TSubclassedKind> Kinds;
+    const struct {
+        const char* Name;
+        int Chosen;
+        bool Button;
+    } Pages[] = {{"first page", 0, false}, {"other page chosen", 1, false}, {"page with a button", 0, true}};
+    for (const auto& Page : Pages) {
+        subclasstest::TSubclassedKind Kind{Page.Name, WC_TABCONTROLA, WS_CLIPCHILDREN, Make,
+                                           FillPages(Page.Chosen, Page.Button)};
+        Kind.Printed = ShownPage;
+        Kind.ShowsChildWindows = Page.Button;
+        Kinds.push_back(Kind);
+        Kind.Name = Page.Chosen == 0 && !Page.Button ? "control with its page" : "control with its page and button";
+        Kind.Printed = nullptr;
+        Kind.ShowsChildWindows = true;
+        if (Page.Chosen == 0)
+            Kinds.push_back(Kind);
+    }
+    EXPECT_EQ(Stage.PrintsDiffer(Kinds, {TShownState::Still, TShownState::Disabled, TShownState::RightToLeft}), "");
+}
+
 // A right-to-left control runs its tabs from the right and shows each caption as a
 // left-to-right one does: the letters read in their order, not mirrored; the prints show the same.
 TEST(TabControlSubclass, ARightToLeftControlShowsItsTabsFromTheRightWithTheirCaptionsReadable)
