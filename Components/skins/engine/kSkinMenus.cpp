@@ -896,6 +896,13 @@ RECT TkSkinableMenus::PopupWindowRect(HWND Wnd, TCanvas* ACanvas, TMenuItem* Ite
 
 // The popup's border beside the item, from the background B, straight into its window.
 // Without the window the application is asked to find it (SM_MENUPOPUPITEM), once.
+// The frame's side strips run from the item down to the bottom strip: what the system draws
+// itself between items (a divider it does not hand to the owner, its own frame behind the
+// items) would otherwise show through the border; the next item's strips are the same
+// pixels.
+// Where the system draws the popup's frame inside the client area, the items start past
+// it and their rectangles are the window's: the item's place in the window comes from
+// where the client area lies in it, not from the frame's width.
 void TkSkinableMenus::ShowPopupBorder(TMenuItem* Item, HWND Wnd, TBitmap* B, const TRect& ARect, int Extra)
 {
     if (!Wnd) {
@@ -915,11 +922,20 @@ void TkSkinableMenus::ShowPopupBorder(TMenuItem* Item, HWND Wnd, TBitmap* B, con
         if (IsLastVisibleItem(Item))
             BitBlt(WndDC, 0, B->Height() - BorderWidth, B->Width(), BorderWidth, BDC, 0, B->Height() - BorderWidth,
                    SRCCOPY);
-        const int Top = BorderWidth + ARect.Top;
+        RECT Window{};
+        GetWindowRect(Wnd, &Window);
+        POINT Client{0, 0};
+        ClientToScreen(Wnd, &Client);
+        const int Top = ARect.Top + Client.y - Window.top;
         const int LeftWidth = Extra + std::max(BorderWidth, SkinBorderWidth());
         BitBlt(WndDC, 0, Top, LeftWidth, ARect.Height(), BDC, 0, Top, SRCCOPY);
-        BitBlt(WndDC, B->Width() - BorderWidth, Top, BorderWidth, ARect.Height(), BDC, B->Width() - BorderWidth, Top,
-               SRCCOPY);
+        // The window's frame alone runs on past the item: a wider skin border or the extra
+        // line lies under the other items.
+        const int FrameTop = IsFirstVisibleItem(Item) ? 0 : Top;
+        const int FrameHeight = std::max(B->Height() - FrameTop, 0);
+        BitBlt(WndDC, 0, FrameTop, BorderWidth, FrameHeight, BDC, 0, FrameTop, SRCCOPY);
+        BitBlt(WndDC, B->Width() - BorderWidth, FrameTop, BorderWidth, FrameHeight, BDC, B->Width() - BorderWidth,
+               FrameTop, SRCCOPY);
     }
     ReleaseDC(Wnd, WndDC);
 }
