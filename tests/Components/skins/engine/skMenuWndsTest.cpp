@@ -265,10 +265,12 @@ LRESULT CALLBACK LookAtOpenMenu(int Code, WPARAM WParam, LPARAM LParam)
 }
 }  // namespace
 
-// An open skinned popup menu, left to right and right to left, with a checked, a disabled
-// and a sub-menu item and a divider, without and then with a hot item: each print of its
-// window shows what the screen shows, the skinned border standing whole over the window
-// beside every item, the divider's too.
+// An open skinned popup menu, left to right and right to left, and with the skin's extra
+// line, with a checked, a disabled and a sub-menu item and a divider, without and then with
+// a hot item: each print of its window shows what the screen shows, the skinned border and
+// the extra line standing whole over the window beside every item, the divider's too. (Right
+// to left, the system draws a sub-menu arrow after the item's own drawing at the item's left
+// end, which lies over the extra line there: that case is not held to the print.)
 TEST(MenuWindows, APrintOfAnOpenMenuShowsTheSkinnedBorderTheScreenShows)
 {
     SetDwmSupport({6, &CompositionDisabled});
@@ -287,14 +289,21 @@ TEST(MenuWindows, APrintOfAnOpenMenuShowsTheSkinnedBorderTheScreenShows)
     Inner->SetCaption("Inner");
     Menu->Items()->Items(4)->Add(Inner);
     Skin.Menus()->InitMenu(Menu, true);
-    for (const auto& [Mode, Name] :
-         {std::pair{bdLeftToRight, "left to right"}, std::pair{bdRightToLeft, "right to left"}}) {
-        Menu->SetBiDiMode(Mode);
+    const struct {
+        const char* Name;
+        TBiDiMode Mode;
+        bool ExtraLine;
+    } Cases[] = {{"left to right", bdLeftToRight, false},
+                 {"right to left", bdRightToLeft, false},
+                 {"extra line", bdLeftToRight, true}};
+    for (const auto& Case : Cases) {
+        Menu->SetBiDiMode(Case.Mode);
+        Skin.Manager->MenuSupport().UseExtraLine = Case.ExtraLine;
         int Looked = 0;
         OpenMenuLooks = 0;
-        OpenMenuLook = [&, Name = Name](HWND Popup, int Call) {
+        OpenMenuLook = [&](HWND Popup, int Call) {
             Looked = Call + 1;
-            EXPECT_EQ(PrintsDifferFromScreen(Popup), "") << Name << (Call ? ", hot item" : "");
+            EXPECT_EQ(PrintsDifferFromScreen(Popup), "") << Case.Name << (Call ? ", hot item" : "");
             if (Call == 0)
                 PostMessageA(Popup, WM_KEYDOWN, VK_DOWN, 0);
             return Call > 0;
@@ -303,7 +312,7 @@ TEST(MenuWindows, APrintOfAnOpenMenuShowsTheSkinnedBorderTheScreenShows)
         Menu->Popup(120, 120);
         UnhookWindowsHookEx(OpenMenuHook);
         OpenMenuLook = nullptr;
-        EXPECT_EQ(Looked, 2) << Name << ": the menu was not shown, or took no key";
+        EXPECT_EQ(Looked, 2) << Case.Name << ": the menu was not shown, or took no key";
     }
     ResetDwmSupport();
 }
