@@ -730,11 +730,18 @@ void TDmxAdapter::TickTestPattern()
     TDmxArea* Input = GetInputArea();
     if (!FRealDevice && Input) {
         for (int32_t I = 0; I < Input->GetBlockCount(); ++I) {
-            if (TDmxBlock* Block = Input->GetBlock(I))
-                Block->RampStep(Now());
+            TDmxBlock* Block = Input->GetBlock(I);
+            if (!Block)
+                continue;
+            // A handler of the step's change may free the block, with its area or this
+            // adapter: the tick ends there.
+            const TLifeFlag::TWatch Alive = Block->LifeWatch();
+            Block->RampStep(Now());
+            if (!Alive())
+                return;
         }
     }
-    const int Icon = AreaStateImageIndex(AreaState(GetOutputArea()), AreaState(Input), 0);
+    const int Icon = AreaStateImageIndex(AreaState(GetOutputArea()), AreaState(GetInputArea()), 0);
     SetStatusIcon(static_cast<uint8_t>(Icon));
 }
 

@@ -193,6 +193,7 @@ void TDmxBlock::SetEnabled(bool On)
         }
     }
     FEnabled = On ? 1 : 0;
+    const TLifeFlag::TWatch Alive = FLife.Watch();
     if (On) {
         SetReceiveState(1);
     } else {
@@ -200,17 +201,25 @@ void TDmxBlock::SetEnabled(bool On)
         FRampStarted = false;
         FReceiveTime = 0;
         MarkChanged(0);
+        if (!Alive())
+            return;
         SetReceiveState(0);
     }
+    if (!Alive())
+        return;
     Fire(OnEnable, this, false);
-    NotifyFieldChanged(FK_Undefined, 0, true);
+    if (Alive())
+        NotifyFieldChanged(FK_Undefined, 0, true);
 }
 
 void TDmxBlock::SetReceiveState(uint8_t State)
 {
     if ((StatusFlags & BS_Receiving) && State < 2) {
+        const TLifeFlag::TWatch Alive = FLife.Watch();
         FReceiveTime = 0;
         MarkChanged(0);
+        if (!Alive())
+            return;
     }
     if (State == 0 || (State == 1 && !Enabled())) {
         SetStatus(BS_Receiving | BS_ReceivingHigh, false);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/LifeFlag.h"
 #include "tarnnet/NetObjects.h"
 
 class TAcnDevs;
@@ -116,6 +117,8 @@ public:
     void ClearReceiveState();
     // One step of the moving test ramp (enabled blocks with RampOn only).
     void RampStep(TDateTime Time);
+    // Watches the block's life: its change's handlers may free it, or its area.
+    TLifeFlag::TWatch LifeWatch() const { return FLife.Watch(); }
 
     // The root name, "\" and the name: what source references find the block by.
     std::string GetPathName();
@@ -178,6 +181,9 @@ private:
     uint8_t FStreamByte = 0;   // kept for the object stream only
     uint8_t FId = 0;
     uint8_t FSourceKind = 0;
+    // OnChange and OnEnable's telling report a change: their handlers may free the block,
+    // or its area.
+    TLifeFlag FLife;
 };
 
 class TDmxArea : public TTarnObject {

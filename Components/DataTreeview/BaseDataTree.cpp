@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <utility>
 
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
@@ -765,6 +766,8 @@ void TBaseDataTree::CreateWnd()
         FHeader->Columns()->AdjustAutoSize(InvalidColumn, true);
     UpdateOLEDropTarget();
     UpdateScrollBars(true);
+    if (const std::optional<TPoint> Given = std::exchange(FOffsetGivenWithoutWindow, std::nullopt))
+        DoSetOffsetXY(*Given, DefaultScrollUpdateFlags);
     ComputeHeaderRect();
     // A delayed notification whose timer went with the old window is still owed.
     if (FUpdateCount == 0) {

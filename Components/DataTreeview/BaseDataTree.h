@@ -36,6 +36,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -958,6 +959,11 @@ private:
     void SortChildren(PDataNode Node, TColumnIndex Column, TSortDirection Direction);
     void SortSubtree(PDataNode Node, TColumnIndex Column, TSortDirection Direction, bool DoInit);
     void CheckImageKindChanged();
+    // The width of the content now: the header's columns, or the widest row on screen.
+    int MeasureRangeX();
+    // Keeps the offsets given while the tree has no window, so that the window's bars bound
+    // them again when it comes.
+    void KeepOffsetGivenWithoutWindow(TPoint Value);
     void MoveImageLink(TCustomImageList*& Field, TCustomImageList* Value, TChangeLink* Link);
     // The halves of ToggleNode: they change Node's state, counts and heights (animated
     // when asked) and answer false when the application refuses the change.
@@ -1023,6 +1029,9 @@ private:
     int FOffsetX = 0;
     int FOffsetY = 0;
     int FRangeX = 0;
+    // The offsets last given while the tree had no window: the client area without a window
+    // lacks the scroll bars the window will show, so the window's own bars bound them again.
+    std::optional<TPoint> FOffsetGivenWithoutWindow;
     TRect FHeaderRect;
 
     // Settings.

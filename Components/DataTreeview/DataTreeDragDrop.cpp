@@ -147,6 +147,8 @@ bool TBaseDataTree::CanShowDragImage()
 void TBaseDataTree::ExecuteOLEDrag(TPoint HotSpot)
 {
     TOleRef<IDataObject> DataObject = BeginOLEDrag(HotSpot);
+    // A drop handler, or any message handled in the drag loop, may free the tree.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     DWORD Effect = DROPEFFECT_NONE;
     try {
         IDropSource* Source = nullptr;
@@ -164,10 +166,12 @@ void TBaseDataTree::ExecuteOLEDrag(TPoint HotSpot)
             }));
         }
     } catch (...) {
-        EndOLEDrag(DROPEFFECT_NONE);
+        if (Alive())
+            EndOLEDrag(DROPEFFECT_NONE);
         throw;
     }
-    EndOLEDrag(Effect);
+    if (Alive())
+        EndOLEDrag(Effect);
 }
 
 TOleRef<IDataObject> TBaseDataTree::BeginOLEDrag(TPoint HotSpot)
@@ -222,7 +226,10 @@ void TBaseDataTree::EndOLEDrag(DWORD Effect)
         if (FDragManager)
             FDragManager->ForceHelperLeave();
         const TPoint P = HandleAllocated() && Mouse ? ScreenToClient(Mouse->CursorPos()) : TPoint{};
+        const TLifeFlag::TWatch Alive = LifeWatch();
         DoEndDrag(this, P.X, P.Y);
+        if (!Alive())
+            return;
         FDragImage->EndDrag();
         if (Effect == DROPEFFECT_MOVE && FOptions->AutoOptions().Contains(toAutoDeleteMovedNodes))
             DeleteMovedNodes();
@@ -531,7 +538,11 @@ HRESULT TBaseDataTree::DragDrop(IDataObject* DataObject, DWORD KeyState, TPoint 
             TFormatArray Formats;
             if (ReadFormats(DataObject, Formats)) {
                 const TPoint P = ScreenToClient(Pt);
+                const TLifeFlag::TWatch Alive = LifeWatch();
                 DoDragDrop(Source, DataObject, Formats, KeyStateToShift(KeyState), P, Effect, FLastDropMode);
+                // Freed by its drop handler, the tree has no drop target left to repaint.
+                if (!Alive())
+                    return Result;
             } else {
                 Result = E_UNEXPECTED;
             }
@@ -675,7 +686,10 @@ void TBaseDataTree::CMDrag(TMessage& Message)
         InvalidateNode(FDropTargetNode);
         FDropTargetNode = std::exchange(FKitDropTarget, nullptr);
         DWORD Effect = FKitDragEffect;
+        const TLifeFlag::TWatch Alive = LifeWatch();
         DoDragDrop(Source, nullptr, TFormatArray{}, KeyboardStateToShiftState(), P, Effect, FLastDropMode);
+        if (!Alive())
+            return;
         if (PDataNode Target = std::exchange(FDropTargetNode, nullptr))
             InvalidateNode(Target);
         break;
@@ -703,8 +717,10 @@ void TBaseDataTree::DoStartDrag(TDragObject*& DragObject)
 
 void TBaseDataTree::DoEndDrag(TObject* Target, int X, int Y)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::DoEndDrag(Target, X, Y);
-    SendMissingButtonUp();
+    if (Alive())
+        SendMissingButtonUp();
 }
 
 void TBaseDataTree::DragCanceled()

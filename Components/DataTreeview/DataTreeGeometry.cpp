@@ -85,6 +85,11 @@ void TBaseDataTree::SetOffsetY(int Value)
 
 bool TBaseDataTree::DoSetOffsetXY(TPoint Value, TDTScrollUpdateOptions Options, const TRect* ClipRect)
 {
+    if (!HandleAllocated()) {
+        // No bar measures the range until the window comes; it may never have been measured.
+        FRangeX = MeasureRangeX();
+        KeepOffsetGivenWithoutWindow(Value);
+    }
     const int X = std::min(std::max(Value.X, ClientWidth() - FRangeX), 0);
     const int Y = std::min(std::max(Value.Y, ClientHeight() - RangeY()), 0);
     if (X == FOffsetX && Y == FOffsetY)
@@ -145,6 +150,20 @@ bool TBaseDataTree::DoSetOffsetXY(TPoint Value, TDTScrollUpdateOptions Options, 
     return true;
 }
 
+void TBaseDataTree::KeepOffsetGivenWithoutWindow(TPoint Value)
+{
+    // An offset passed unchanged is the other one of a single offset's change: what was
+    // given for it before stays.
+    const TPoint Before = FOffsetGivenWithoutWindow.value_or(TPoint{FOffsetX, FOffsetY});
+    FOffsetGivenWithoutWindow =
+        TPoint{Value.X == FOffsetX ? Before.X : Value.X, Value.Y == FOffsetY ? Before.Y : Value.Y};
+}
+
+int TBaseDataTree::MeasureRangeX()
+{
+    return FHeader->UseColumns() ? FHeader->Columns()->TotalWidth() : WidestVisibleExtent();
+}
+
 void TBaseDataTree::DoScroll(int DeltaX, int DeltaY)
 {
     Fire(OnScroll, this, DeltaX, DeltaY);
@@ -166,7 +185,7 @@ void TBaseDataTree::UpdateHorizontalScrollBar(bool DoRepaint)
 {
     if (!HandleAllocated())
         return;
-    FRangeX = FHeader->UseColumns() ? FHeader->Columns()->TotalWidth() : WidestVisibleExtent();
+    FRangeX = MeasureRangeX();
     if (!HasHorizontalBar(FScrollBarOptions->ScrollBars())) {
         ShowScrollBar(Handle(), SB_HORZ, FALSE);
         SetOffsetX(FOffsetX);

@@ -662,6 +662,7 @@ void TBaseDataTree::Clear()
         FVisibleCount.store(0);
         FOffsetX = 0;
         FOffsetY = 0;
+        FOffsetGivenWithoutWindow.reset();
     });
 }
 

@@ -135,14 +135,17 @@ void TSerLed::SetGlyph(TBitmap* Glyph, TBitmap* Value)
     Repaint();
 }
 
-// Every call fires OnChange, changed or not. The repaint is synchronous and of this
-// control alone: processing the application's messages here could re-enter the port.
+// Every call fires OnChange, changed or not; its handler may free the LED. The repaint is
+// synchronous and of this control alone: processing the application's messages here could
+// re-enter the port.
 void TSerLed::ApplyState(TLedState Value)
 {
     FState = Value;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (!HasState(this, csLoading))
         EmitChange(Value);
-    Repaint();
+    if (Alive())
+        Repaint();
 }
 
 void TSerLed::EmitChange(TLedState AState)

@@ -294,7 +294,10 @@ void TCustomSerPort::OpenPort()
 {
     if (FConnected || HasState(this, csDesigning))
         return;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     EmitBeforeOpen();
+    if (!Alive())
+        return;
     OpenHandle();
     FConnected = true;
     try {
@@ -310,28 +313,33 @@ void TCustomSerPort::OpenPort()
             FNotifyWindow = AllocateHWnd([this](TMessage& M) { NotifyWindowProc(M); });
         FEventThread = New<TSerThread>(this);
     }
-    SignalLinks(lcConn, true);
-    EmitAfterOpen();
-    HandleSignal(ssCTS);
-    HandleSignal(ssDSR);
-    HandleSignal(ssRLSD);
+    ReportWhileOpen({[this] { SignalLinks(lcConn, true); }, [this] { EmitAfterOpen(); },
+                     [this] { HandleSignal(ssCTS); }, [this] { HandleSignal(ssDSR); },
+                     [this] { HandleSignal(ssRLSD); }});
 }
 
 void TCustomSerPort::ClosePort()
 {
     if (!FConnected || HasState(this, csDesigning))
         return;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     std::exception_ptr Failure;
-    try {
-        SignalLinks(lcCTS, false);
-        SignalLinks(lcDSR, false);
-        SignalLinks(lcRLSD, false);
-        EmitCTSChange(false);
-        EmitDSRChange(false);
-        EmitRLSDChange(false);
-        EmitBeforeClose();
-    } catch (...) {
-        Failure = std::current_exception();
+    if (!FClosing) {
+        const TRestoreWhileAlive Closing(FClosing, true, Alive);
+        try {
+            ReportWhileOpen({[this] { SignalLinks(lcCTS, false); }, [this] { SignalLinks(lcDSR, false); },
+                             [this] { SignalLinks(lcRLSD, false); }, [this] { EmitCTSChange(false); },
+                             [this] { EmitDSRChange(false); }, [this] { EmitRLSDChange(false); },
+                             [this] { EmitBeforeClose(); }});
+        } catch (...) {
+            Failure = std::current_exception();
+        }
+        // Freed, the port closed on its way out; a close begun by a handler closed it all.
+        if (!Alive() || !FConnected) {
+            if (Failure)
+                std::rethrow_exception(Failure);
+            return;
+        }
     }
     try {
         PurgeAll();
@@ -356,7 +364,8 @@ void TCustomSerPort::ClosePort()
     // The port is closed whatever a handler raised: the links and OnAfterClose hear it
     // before the failure goes on to the caller.
     SignalLinks(lcConn, false);
-    EmitAfterClose();
+    if (Alive())
+        EmitAfterClose();
     if (Failure)
         std::rethrow_exception(Failure);
 }
@@ -505,8 +514,9 @@ int TCustomSerPort::WaitAsync(TAsyncRequest* Request)
     if (Request->Kind == akRead && BytesWaiting() == 0)
         SignalLinks(lcRx, false);
     else if (!Request->Data.empty())
-        for (TSerLink* Link : std::vector<TSerLink*>(FLinks))
-            Fire(Link->TxBufHandler, this, Request->Data.data(), static_cast<int>(Request->Data.size()));
+        TellLinks([&](TSerLink& Link) {
+            Fire(Link.TxBufHandler, this, Request->Data.data(), static_cast<int>(Request->Data.size()));
+        });
     return static_cast<int>(Transferred);
 }
 
@@ -546,32 +556,57 @@ void TCustomSerPort::UpdateRxBufLinks()
     FHasRxBufLinks = std::any_of(FLinks.begin(), FLinks.end(), [](TSerLink* L) { return bool(L->RxBufHandler); });
 }
 
-// Links hear the port through a copy of the list: a handler may detach its link.
+// Runs the reports in turn while the port lives and stays open: a handler may free the port
+// or close it, and what it did then is not followed by reports of a port that is gone.
+// Answers whether the port still lives and is open.
+bool TCustomSerPort::ReportWhileOpen(std::initializer_list<std::function<void()>> Reports)
+{
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    for (const std::function<void()>& Report : Reports) {
+        Report();
+        if (!Alive() || !FConnected)
+            return false;
+    }
+    return true;
+}
+
+// Links hear the port through a copy of the list: a handler may detach its link, or free
+// the port, after which no link hears it any more.
+void TCustomSerPort::TellLinks(const std::function<void(TSerLink&)>& Tell)
+{
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    for (TSerLink* Link : std::vector<TSerLink*>(FLinks)) {
+        if (!Alive())
+            return;
+        Tell(*Link);
+    }
+}
+
 void TCustomSerPort::SignalLinks(TSerLinkCode Code, bool OnOff)
 {
-    for (TSerLink* Link : std::vector<TSerLink*>(FLinks)) {
+    TellLinks([this, Code, OnOff](TSerLink& Link) {
         switch (Code) {
-        case lcConn: Fire(Link->ConnSignal, this, OnOff); break;
-        case lcCTS: Fire(Link->CtsSignal, this, OnOff); break;
-        case lcDSR: Fire(Link->DsrSignal, this, OnOff); break;
-        case lcRLSD: Fire(Link->RlsdSignal, this, OnOff); break;
-        case lcRx: Fire(Link->RxSignal, this, OnOff); break;
-        case lcTx: Fire(Link->TxSignal, this, OnOff); break;
+        case lcConn: Fire(Link.ConnSignal, this, OnOff); break;
+        case lcCTS: Fire(Link.CtsSignal, this, OnOff); break;
+        case lcDSR: Fire(Link.DsrSignal, this, OnOff); break;
+        case lcRLSD: Fire(Link.RlsdSignal, this, OnOff); break;
+        case lcRx: Fire(Link.RxSignal, this, OnOff); break;
+        case lcTx: Fire(Link.TxSignal, this, OnOff); break;
         default: break;
         }
-    }
+    });
 }
 
 void TCustomSerPort::EventLinks(TSerLinkCode Code)
 {
-    for (TSerLink* Link : std::vector<TSerLink*>(FLinks)) {
+    TellLinks([this, Code](TSerLink& Link) {
         switch (Code) {
-        case lcRing: Fire(Link->RingHandler, this); break;
-        case lcTxEmpty: Fire(Link->TxEmptyHandler, this); break;
-        case lcRxFlag: Fire(Link->RxFlagHandler, this); break;
+        case lcRing: Fire(Link.RingHandler, this); break;
+        case lcTxEmpty: Fire(Link.TxEmptyHandler, this); break;
+        case lcRxFlag: Fire(Link.RxFlagHandler, this); break;
         default: break;
         }
-    }
+    });
 }
 
 void TCustomSerPort::HandleEvent(uint32_t Flag)
@@ -585,21 +620,14 @@ void TCustomSerPort::HandleEvent(uint32_t Flag)
     }
     case commbits::EvRxChar: HandleRxChar(); break;
     case commbits::EvTxEmpty:
-        SignalLinks(lcTx, false);
-        EventLinks(lcTxEmpty);
-        EmitTxEmpty();
+        ReportWhileOpen(
+            {[this] { SignalLinks(lcTx, false); }, [this] { EventLinks(lcTxEmpty); }, [this] { EmitTxEmpty(); }});
         break;
     case commbits::EvBreak: EmitBreak(); break;
-    case commbits::EvRing:
-        EventLinks(lcRing);
-        EmitRing();
-        break;
+    case commbits::EvRing: ReportWhileOpen({[this] { EventLinks(lcRing); }, [this] { EmitRing(); }}); break;
     case commbits::EvCts: HandleSignal(ssCTS); break;
     case commbits::EvDsr: HandleSignal(ssDSR); break;
-    case commbits::EvRxFlag:
-        EventLinks(lcRxFlag);
-        EmitRxFlag();
-        break;
+    case commbits::EvRxFlag: ReportWhileOpen({[this] { EventLinks(lcRxFlag); }, [this] { EmitRxFlag(); }}); break;
     case commbits::EvRlsd: HandleSignal(ssRLSD); break;
     case commbits::EvRx80Full: EmitRx80Full(); break;
     default: break;
@@ -608,13 +636,15 @@ void TCustomSerPort::HandleEvent(uint32_t Flag)
 
 void TCustomSerPort::HandleRxChar()
 {
-    int Count = BytesWaiting();
+    const int Count = BytesWaiting();
     if (Count <= 0)
         return;
-    SignalLinks(lcRx, true);
-    Count = DistributeRxData(Count);
-    if (Count > 0)
-        EmitRxChar(Count);
+    int Waiting = 0;
+    ReportWhileOpen({[this] { SignalLinks(lcRx, true); }, [&] { Waiting = DistributeRxData(Count); },
+                     [&] {
+                         if (Waiting > 0)
+                             EmitRxChar(Waiting);
+                     }});
 }
 
 // Answers the bytes still waiting: 0 once they were read and handed on.
@@ -623,15 +653,13 @@ int TCustomSerPort::DistributeRxData(int Count)
     if (FRxCharMode && !FHasRxBufLinks)
         return Count;
     // A read may bring fewer bytes than were waiting: only those it brought are handed on.
+    // The read tells the links too.
     std::vector<uint8_t> Data(static_cast<size_t>(Count));
-    Data.resize(static_cast<size_t>(ReadBytes(Data.data(), Count)));
-    if (Data.empty())
+    if (!ReportWhileOpen({[&] { Data.resize(static_cast<size_t>(ReadBytes(Data.data(), Count))); }}) || Data.empty())
         return 0;
     const int Read = static_cast<int>(Data.size());
-    EmitRxBuf(Data.data(), Read);
-    for (TSerLink* Link : std::vector<TSerLink*>(FLinks))
-        if (Link->RxBufHandler)
-            Link->RxBufHandler(this, Data.data(), Read);
+    if (ReportWhileOpen({[&] { EmitRxBuf(Data.data(), Read); }}))
+        TellLinks([&](TSerLink& Link) { Fire(Link.RxBufHandler, this, Data.data(), Read); });
     return 0;
 }
 
@@ -639,18 +667,9 @@ void TCustomSerPort::HandleSignal(TSerSignal Signal)
 {
     const bool On = ReadSignals().Contains(Signal);
     switch (Signal) {
-    case ssCTS:
-        SignalLinks(lcCTS, On);
-        EmitCTSChange(On);
-        break;
-    case ssDSR:
-        SignalLinks(lcDSR, On);
-        EmitDSRChange(On);
-        break;
-    case ssRLSD:
-        SignalLinks(lcRLSD, On);
-        EmitRLSDChange(On);
-        break;
+    case ssCTS: ReportWhileOpen({[&] { SignalLinks(lcCTS, On); }, [&] { EmitCTSChange(On); }}); break;
+    case ssDSR: ReportWhileOpen({[&] { SignalLinks(lcDSR, On); }, [&] { EmitDSRChange(On); }}); break;
+    case ssRLSD: ReportWhileOpen({[&] { SignalLinks(lcRLSD, On); }, [&] { EmitRLSDChange(On); }}); break;
     case ssRing: break;
     }
 }
@@ -736,8 +755,10 @@ void TCustomSerPort::SetPort(const std::string& Value)
         return;
     FPort = Name;
     if (FConnected && !HasState(this, csDesigning) && !HasState(this, csLoading)) {
+        const TLifeFlag::TWatch Alive = LifeWatch();
         ClosePort();
-        OpenPort();
+        if (Alive())
+            OpenPort();
     }
 }
 
@@ -891,7 +912,11 @@ void TCustomSerPort::LoadFrom(const std::function<std::string(const std::string&
                               const std::function<int32_t(const std::string&, int32_t)>& Integer)
 {
     if (FStoredGroups.Contains(sgBasic)) {
+        // A new name reopens an open port, whose handlers may free it.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         SetPort(Text("Port", FPort));
+        if (!Alive())
+            return;
         SetBaudRate(TextToBaudRate(Text("BaudRate", BaudRateText(FBaudRate))));
         if (FBaudRate == brCustom)
             SetCustomBaudRate(Integer("CustomBaudRate", 9600));

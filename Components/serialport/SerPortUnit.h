@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -255,7 +256,9 @@ public:
     virtual void LoadFromIniFile(TIniFile* IniFile);
     void Loaded() override;
 
-    // Opening and closing tell the links and the events as described at the functions.
+    // Opening and closing tell the links and the events as described at the functions. Any
+    // of their handlers may free the port, or close it: the opening or closing then ends
+    // there, touching nothing of the port.
     void OpenPort();
     // Purge failures are ignored. When a handler of the closing raises, the port still
     // closes all the way (thread, handle, "connection off" to the links, OnAfterClose);
@@ -362,6 +365,8 @@ private:
     void HandleRxChar();
     void HandleSignal(TSerSignal Signal);
     int DistributeRxData(int Count);
+    bool ReportWhileOpen(std::initializer_list<std::function<void()>> Reports);
+    void TellLinks(const std::function<void(TSerLink&)>& Tell);
     void SignalLinks(TSerLinkCode Code, bool OnOff);
     void EventLinks(TSerLinkCode Code);
     bool MaySettle() const;
@@ -377,6 +382,9 @@ private:
     std::unique_ptr<TCommDevice> FDevice;
     TSerThread* FEventThread = nullptr;
     bool FThreadCreated = false;
+    // A close is under way: one that its reports start (freeing the port closes it) does not
+    // report again.
+    bool FClosing = false;
     HWND FNotifyWindow = nullptr;
     int32_t FUpdateCount = 0;
     std::vector<TSerLink*> FLinks;

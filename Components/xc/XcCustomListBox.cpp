@@ -387,8 +387,13 @@ void TXcCustomListBox::CreateWnd()
         FHideSelection = false;
     TCustomListBox::CreateWnd();
     OpenTheme();
-    if (FTextMode == ltmHorzScroll && !FMultiLine)
+    if (FTextMode == ltmHorzScroll && !FMultiLine) {
         MeasureWidestItem();
+        // The platform list keeps its top row through a new window; the sideways place, which
+        // only this list gives a range, is kept the same way.
+        if (FSidewaysPlace > 0)
+            SendMessageA(Handle(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, std::min(FSidewaysPlace, 0xFFFF)), 0);
+    }
 }
 
 void TXcCustomListBox::CreateWindowHandle(const TCreateParams& Params)
@@ -400,6 +405,7 @@ void TXcCustomListBox::CreateWindowHandle(const TCreateParams& Params)
 
 void TXcCustomListBox::DestroyWnd()
 {
+    FSidewaysPlace = GetScrollPos(Handle(), SB_HORZ);
     TCustomListBox::DestroyWnd();
     CloseTheme();
 }

@@ -259,6 +259,8 @@ private:
     bool FMouseInside = false;
     bool FVariableHeight = false;
     int FWidestItem = 0;
+    // The sideways scroll place the last window had, for the next one.
+    int FSidewaysPlace = 0;
     int FCachedTopIndex = -1;
     HTHEME FThemeHandle = nullptr;
     THintWindow* FHintWindow = nullptr;

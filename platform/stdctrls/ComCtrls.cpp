@@ -1,6 +1,7 @@
 #include "platform/stdctrls/ComCtrls.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/ImageList.h"
 #include "platform/core/CounterGuard.h"
@@ -367,13 +368,49 @@ void TCustomTabControl::CreateWnd()
     UpdateTabs();
     // Also no chosen tab: the platform chooses the first tab put into its empty row.
     SendMessageA(FHandle, TCM_SETCURSEL, static_cast<WPARAM>(FTabIndex), 0);
+    // The row keeps its place through a new window; tabs changed meanwhile start it anew.
+    if (FTabs->Count() == FTabCountShown)
+        ShowTabsFrom(std::exchange(FFirstShownTab, 0));
     Realign();
 }
 
 void TCustomTabControl::DestroyWnd()
 {
     FTabIndex = TabIndex();
+    FFirstShownTab = FirstShownTab();
+    FTabCountShown = FTabs->Count();
     inherited::DestroyWnd();
+}
+
+HWND TCustomTabControl::ScrollArrows()
+{
+    // A row of tabs wider than the control scrolls by arrows the platform then adds.
+    return FindWindowExA(FHandle, nullptr, UPDOWN_CLASSA, nullptr);
+}
+
+int TCustomTabControl::FirstShownTab()
+{
+    const HWND Arrows = ScrollArrows();
+    return Arrows ? LOWORD(SendMessageA(Arrows, UDM_GETPOS, 0, 0)) : 0;
+}
+
+void TCustomTabControl::ShowTabsFrom(int First)
+{
+    // A row that fits now has no arrows; one that ends sooner stops where it ends.
+    const HWND Arrows = ScrollArrows();
+    if (!Arrows)
+        return;
+    int Last = 0;
+    SendMessageA(Arrows, UDM_GETRANGE32, 0, reinterpret_cast<LPARAM>(&Last));
+    First = std::min(First, Last);
+    // The platform may move the row by a single tab for each scroll message.
+    for (int Shown = FirstShownTab(); Shown < First;) {
+        SendMessageA(FHandle, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, First), 0);
+        const int Next = FirstShownTab();
+        if (Next == Shown)
+            break;
+        Shown = Next;
+    }
 }
 
 void TCustomTabControl::UpdateTabs()

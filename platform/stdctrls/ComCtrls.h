@@ -171,9 +171,16 @@ private:
 
     void CNNotify(TMessage& Message);
     void CNDrawItem(TMessage& Message);
+    HWND ScrollArrows();
+    int FirstShownTab();
+    void ShowTabsFrom(int First);
 
     TTabStrings* FTabs;
     int FTabIndex = -1;
+    // The first tab the row showed when its window went, and how many tabs it had, for the
+    // next window.
+    int FFirstShownTab = 0;
+    int FTabCountShown = 0;
     TTabStyle FStyle = tsTabs;
     TTabPosition FTabPosition = tpTop;
     bool FMultiLine = false;

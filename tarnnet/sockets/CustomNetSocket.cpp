@@ -1027,6 +1027,9 @@ void TCustomNetSocket::PumpMessages()
         Application->ProcessMessages();
         return;
     }
+    // A message handled here may free the socket: the pump stops there, and a quit still
+    // queued stays for the thread's own loop.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     MSG Msg;
     while (PeekMessageA(&Msg, nullptr, 0, 0, PM_REMOVE)) {
         if (Msg.message == WM_QUIT) {
@@ -1035,6 +1038,8 @@ void TCustomNetSocket::PumpMessages()
         }
         TranslateMessage(&Msg);
         DispatchMessageA(&Msg);
+        if (!Alive())
+            return;
     }
 }
 

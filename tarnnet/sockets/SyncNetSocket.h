@@ -9,8 +9,9 @@
 
 #include "tarnnet/sockets/LineNetSocket.h"
 
-// The answer of a wait that ended without its flag: the time-out passed, or the
-// application or the socket's own message loop saw the end of the program.
+// The answer of a wait that ended without its flag: the time-out passed, the application
+// or the socket's own message loop saw the end of the program, or the socket was freed
+// meanwhile (its flag, which may be the socket's own, is not read then).
 constexpr int SyncWaitAbandoned = 12001;
 
 class TCustomSyncNetSocket : public TCustomLineNetSocket {
@@ -23,7 +24,7 @@ public:
     uint32_t Timeout() const { return FTimeout; }
     void SetTimeout(uint32_t Ms) { FTimeout = Ms; }
 
-    // Sets Flag to 0, runs Proc when given, then waits for Flag.
+    // Sets Flag to 0, runs Proc when given, then waits for Flag; Proc may free the socket.
     virtual int RunAndWait(uint8_t& Flag, const std::function<void()>& Proc);
     // 0 once Flag is not 0; SyncWaitAbandoned otherwise.
     virtual int WaitForFlag(uint8_t& Flag);

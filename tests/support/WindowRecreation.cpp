@@ -11,6 +11,17 @@ void HandlePending()
 {
     Application->ProcessMessages();
 }
+
+// Changes a control that has its window, then makes the window again; answers what Read then
+// answers.
+std::string ReadAfterChangeWithWindow(TWinControl* Control, const std::function<void(TWinControl*)>& Change,
+                                      const std::function<std::string(TWinControl*)>& Read)
+{
+    Change(Control);
+    DropWindow(Control);
+    ShowAgain(Control);
+    return Read(Control);
+}
 }  // namespace
 
 TFocusEventLog::TFocusEventLog(TWinControl* Control)
@@ -77,13 +88,24 @@ TWindowlessChange ChangeWithAndWithoutWindow(const std::function<TWinControl*()>
                                              const std::function<std::string(TWinControl*)>& Read)
 {
     TWindowlessChange Result;
-    TWinControl* Shown = Make();
-    Change(Shown);
-    DropWindow(Shown);
-    ShowAgain(Shown);
-    Result.WithWindow = Read(Shown);
+    Result.WithWindow = ReadAfterChangeWithWindow(Make(), Change, Read);
     TWinControl* Hidden = Make();
     DropWindow(Hidden);
+    Change(Hidden);
+    ShowAgain(Hidden);
+    Result.WithoutWindow = Read(Hidden);
+    return Result;
+}
+
+TWindowlessChange ChangeBeforeTheFirstWindow(const std::function<TWinControl*()>& Make,
+                                             const std::function<void(TWinControl*)>& Change,
+                                             const std::function<std::string(TWinControl*)>& Read)
+{
+    TWindowlessChange Result;
+    TWinControl* Shown = Make();
+    ShowAgain(Shown);
+    Result.WithWindow = ReadAfterChangeWithWindow(Shown, Change, Read);
+    TWinControl* Hidden = Make();
     Change(Hidden);
     ShowAgain(Hidden);
     Result.WithoutWindow = Read(Hidden);

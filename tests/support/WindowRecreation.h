@@ -58,3 +58,10 @@ struct TWindowlessChange {
 TWindowlessChange ChangeWithAndWithoutWindow(const std::function<TWinControl*()>& Make,
                                              const std::function<void(TWinControl*)>& Change,
                                              const std::function<std::string(TWinControl*)>& Read);
+
+// The same for a control that never had a window before the change: Make answers a hidden
+// control without one. The first control is shown before the change and passes through a
+// re-creation of its window after it; the second is changed first and then shown.
+TWindowlessChange ChangeBeforeTheFirstWindow(const std::function<TWinControl*()>& Make,
+                                             const std::function<void(TWinControl*)>& Change,
+                                             const std::function<std::string(TWinControl*)>& Read);

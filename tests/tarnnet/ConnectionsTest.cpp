@@ -10,6 +10,7 @@
 #include "tarnobject/TarnHooks.h"
 #include "tarnobject/TarnMenus.h"
 #include "tarnobject/core/TarnIcons.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/RegistryKeyFixture.h"
 #include "tests/tarnnet/TarnnetTestSupport.h"
 #include "tests/tarnobject/MapStorage.h"
@@ -754,6 +755,39 @@ TEST_F(ConnectionsTest, AdapterTickRunsTheTestRampUnlessRealAndSetsTheStateIcon)
     Send(Real.get(), OM_Tick);
     EXPECT_FALSE(Real->GetInputArea()->GetBlock(0)->RampStarted());
     EXPECT_EQ(Real->StatusIcon(), AreaStateImageIndex(0, 2, -1));
+}
+
+// A step of the test ramp reports each block's change: its handler may take the input area
+// away or free the adapter, and the tick then touches neither.
+TEST_F(ConnectionsTest, AnAdapterOrAreaFreedByAHandlerOfTheRampsChangeIsNotUsedAfterwards)
+{
+    for (const bool FreesTheAdapter : {false, true}) {
+        SCOPED_TRACE(FreesTheAdapter ? "the handler frees the adapter" : "the handler takes the input area away");
+        TTestAdapter* Adapter = New<TTestAdapter>();
+        Adapter->SetInputBlockCount(2, 0);
+        for (int32_t I = 0; I < 2; ++I) {
+            TDmxBlock* Block = Adapter->GetInputArea()->GetBlock(I);
+            Block->SetEnabled(true);
+            Block->SetRampOn(true);
+        }
+        int Steps = 0;
+        Adapter->GetInputArea()->GetBlock(0)->OnChange = [&](TDmxBlock*) {
+            ++Steps;
+            if (FreesTheAdapter)
+                FreeAndNil(Adapter);
+            else
+                Adapter->SetInputArea(nullptr);
+        };
+        {
+            TFreedMemoryWatch Watch;
+            Send(Adapter, OM_Tick);
+        }
+        EXPECT_EQ(Steps, 1);
+        if (Adapter) {
+            EXPECT_EQ(Adapter->GetInputArea(), nullptr);
+            Adapter->Free();
+        }
+    }
 }
 
 } // namespace

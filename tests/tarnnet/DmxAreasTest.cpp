@@ -11,6 +11,7 @@
 #include "tarnnet/DmxSources.h"
 #include "tarnobject/TarnHooks.h"
 #include "tarnobject/TarnMenus.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/tarnnet/TarnnetTestSupport.h"
 
 namespace {
@@ -222,6 +223,59 @@ TEST_F(DmxAreasTest, OnEnableMayRefuseEnabling)
     Block->SetFieldValue(FK_Bool, 1, &On, false);
     EXPECT_TRUE(Block->Enabled());
     EXPECT_EQ(Block->GetReceiveState(), 1);
+}
+
+// OnChange and OnEnable's telling report a change: a handler may free the block, or its area,
+// which is then touched no more.
+TEST_F(DmxAreasTest, ABlockFreedByAHandlerOfItsChangeIsNotUsedAfterwards)
+{
+    enum TFreeingEvent : uint8_t { ByChange, ByEnableTold };
+    struct Case {
+        const char* Name;
+        bool InArea;
+        TFreeingEvent Event;
+        bool Enabled;
+        uint8_t State;
+        bool Enable;
+        uint8_t NewState;
+    };
+    constexpr uint8_t NoState = 0xFF;
+    const Case Cases[] = {
+        {"OnEnable told of the disabling", false, ByEnableTold, true, 1, false, NoState},
+        {"OnEnable told of the enabling", false, ByEnableTold, false, 1, true, NoState},
+        {"OnEnable told of the disabling, freeing the area", true, ByEnableTold, true, 1, false, NoState},
+        {"OnChange of the disabling", false, ByChange, true, 1, false, NoState},
+        {"OnChange of the disabling, freeing the area", true, ByChange, true, 1, false, NoState},
+        {"OnChange of enabling a receiving block", false, ByChange, false, 2, true, NoState},
+        {"OnChange of the receiving's end", false, ByChange, true, 2, true, 1},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TDmxArea* Area = C.InArea ? TDmxArea::Create(AK_Input, 1) : nullptr;
+        TDmxBlock* Block = Area ? Area->GetBlock(0) : TDmxBlock::Create(false);
+        Block->SetEnabled(C.Enabled);
+        Block->SetLevel(0, 7);
+        Block->SetReceiveState(C.State);
+        TObject* Doomed = Area ? static_cast<TObject*>(Area) : Block;
+        if (C.Event == ByChange)
+            Block->OnChange = FreeingHandler(Doomed);
+        else
+            Block->OnEnable = [&Doomed](TDmxBlock*, bool Query) {
+                if (!Query)
+                    FreeAndNil(Doomed);
+                return true;
+            };
+        {
+            TFreedMemoryWatch Watch;
+            if (C.NewState != NoState)
+                Block->SetReceiveState(C.NewState);
+            else
+                Block->SetEnabled(C.Enable);
+        }
+        EXPECT_EQ(Doomed, nullptr);
+        if (Doomed)
+            Doomed->Free();
+    }
 }
 
 struct TStateCase {

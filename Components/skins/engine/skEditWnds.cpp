@@ -162,20 +162,10 @@ void TskEditWnd::PaintFrame(HDC DC)
     PaintScrollBars(WndHandle, DC);
 }
 
-void TskEditWnd::PrintClient(HDC DC, const std::function<void()>& Print)
+void TskEditWnd::PrintClient(HDC DC, const std::function<void(HDC)>& Print)
 {
-    TBitmap* Cache = SkinData->CacheBmp.get();
-    if (!Cache)
-        return;
-    const int Vert = VertBar && VertBar->Visible ? GetScrollBarMetric(VertBar.get(), 1, false) : 0;
-    const int Horz = HorzBar && HorzBar->Visible ? GetScrollBarMetric(HorzBar.get(), 1, false) : 0;
-    const int Saved = SaveDC(DC);
-    POINT Old{};
-    // A left scroll bar lies between the frame and the client.
-    OffsetViewportOrgEx(DC, LeftEdge + (LeftScrollBar ? Vert : 0), LeftEdge, &Old);
-    IntersectClipRect(DC, 0, 0, Cache->Width() - 2 * LeftEdge - Vert, Cache->Height() - 2 * LeftEdge - Horz);
-    Print();
-    RestoreDC(DC, Saved);
+    if (SkinData->CacheBmp)
+        DrawClientInPlace(WndHandle, DC, Print);
 }
 
 void TskEditWnd::WndProc(TMessage& Message)
@@ -309,14 +299,13 @@ void TskEditWnd::PrintEdit(TMessage& Message)
         FillTransparentCorners(SkinData, 0, this);
     // The screen shows frame, bars and client through the window's own DC.
     TBitmap* Cache = SkinData->CacheBmp.get();
-    DrawLaidOutAsWindow(WndHandle, DC, Cache ? Cache->Width() : 0, Cache ? Cache->Height() : 0, [&](HDC Laid) {
-        PaintFrame(Laid);
-        const auto W = reinterpret_cast<WPARAM>(Laid);
-        PrintClient(Laid, [&] {
-            SendMessageA(WndHandle, WM_ERASEBKGND, W, 0);
-            SendMessageA(WndHandle, WM_PAINT, W, 0);
-            SendMessageA(WndHandle, WM_PRINTCLIENT, W, PRF_CLIENT | PRF_OWNED);
-        });
+    DrawLaidOutAsWindow(WndHandle, DC, Cache ? Cache->Width() : 0, Cache ? Cache->Height() : 0,
+                        [&](HDC Laid) { PaintFrame(Laid); });
+    PrintClient(DC, [&](HDC Client) {
+        const auto W = reinterpret_cast<WPARAM>(Client);
+        SendMessageA(WndHandle, WM_ERASEBKGND, W, 0);
+        SendMessageA(WndHandle, WM_PAINT, W, 0);
+        SendMessageA(WndHandle, WM_PRINTCLIENT, W, PRF_CLIENT | PRF_OWNED);
     });
     // The window's own procedure prints only what is left (children, owned windows): its
     // erase and client print know nothing of the frame and would cover the picture.
@@ -330,6 +319,14 @@ void TskEditWnd::HandleAfter(const TMessage& Message)
 {
     switch (Message.Msg) {
     case WM_SIZE: RepaintFrameIfVisible(); return;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        // The system draws its own bars when a scroll sets their positions, a pixel wider
+        // than the skinned ones: beside bars on the left, or in a mirrored window, that
+        // pixel falls on the frame.
+        if (!PaintLocked)
+            RepaintFrameIfVisible();
+        return;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
         auto* Owner = dynamic_cast<TWinControl*>(SkinData->OwnerControl);
@@ -459,7 +456,9 @@ void TskGridWnd::WndProc(TMessage& Message)
         // Frame, bars and client as the screen shows them. The toolkit's PaintTo paints the
         // grid's client alone, as for a plain grid: its frame and bars come with WM_PRINT.
         inherited::WndProc(Message);
-        PrintClient(TWMPrint{Message}.DC(), [&] { SendMessageA(WndHandle, WM_PAINT, Message.WParam, Message.LParam); });
+        PrintClient(TWMPrint{Message}.DC(), [&](HDC Client) {
+            SendMessageA(WndHandle, WM_PAINT, reinterpret_cast<WPARAM>(Client), Message.LParam);
+        });
         return;
     default: break;
     }
@@ -544,7 +543,10 @@ void TskTreeViewWnd::WndProc(TMessage& Message)
         ReleaseCapture();
     // The tree sets its bars' ranges while it paints or prints its client, and the system
     // then draws its own bars over the skinned ones on the screen: they are painted again,
-    // as a grid's are.
-    else if (Msg == WM_PAINT || Msg == WM_PRINTCLIENT)
-        UpdateScrollInfo(true);
+    // as a grid's are, with the frame, where the system's bars reach a pixel beyond the
+    // skinned ones when these stand on the left or the window is mirrored.
+    else if (Msg == WM_PAINT || Msg == WM_PRINTCLIENT) {
+        UpdateScrollInfo(false);
+        RepaintFrameIfVisible();
+    }
 }

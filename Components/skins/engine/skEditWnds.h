@@ -51,8 +51,8 @@ protected:
     void PrepareCache();
     // The frame strips from the cache and the bars, into DC.
     void PaintFrame(HDC DC);
-    // The client part of a print: the origin moved past the frame and clipped to the client.
-    void PrintClient(HDC DC, const std::function<void()>& Print);
+    // The client part of a print, drawn where the screen shows the client.
+    void PrintClient(HDC DC, const std::function<void(HDC)>& Print);
     // The control paints its own text, which may be a password or a memo's long text: the
     // subclass keeps no copy of it.
     bool ReadsTextAtStart() const override { return false; }

@@ -232,7 +232,7 @@ void TskListViewWnd::WndProc(TMessage& Message)
     }
     case WM_PRINT:
         if (IsReportView() && HeaderWnd)
-            PrintClient(TWMPrint{Sent}.DC(), [&] { PaintHeader(TWMPrint{Sent}.DC()); });
+            PrintClient(TWMPrint{Sent}.DC(), [&](HDC Client) { PaintHeader(Client); });
         break;
     default: break;
     }

@@ -343,7 +343,7 @@ void TskMainWnd::PrintClientOfWindow(TMessage& Message)
         return;
     RECT W{};
     GetWindowRect(WndHandle, &W);
-    const TRect Client = GetClientRectInWindow(WndHandle);
+    const TRect Client = ClientPlaceInWindow(WndHandle);
     if (Client.Width() <= 0 || Client.Height() <= 0)
         return;
     std::unique_ptr<TBitmap, TObjectDeleter> Picture(CreateBmp24(W.right - W.left, W.bottom - W.top));
@@ -612,6 +612,17 @@ void BroadcastToChildren(TControl* OwnerControl, HWND Handle, TMessage& Message)
         BroadcastToChildControls(Container, Message);
     else
         BroadcastToChildWnds(Handle, Message);
+}
+
+TRect ClientPlaceInWindow(HWND Wnd)
+{
+    WINDOWINFO Info{};
+    Info.cbSize = sizeof(Info);
+    if (!GetWindowInfo(Wnd, &Info))
+        return {};
+    TRect Place = Rect(Info.rcClient.left, Info.rcClient.top, Info.rcClient.right, Info.rcClient.bottom);
+    OffsetRect(Place, -Info.rcWindow.left, -Info.rcWindow.top);
+    return Place;
 }
 
 bool CursorInWindow(HWND Wnd)

@@ -170,6 +170,9 @@ void AdaptTopLevelWindow(HWND Handle);
 bool BorderHasStates(TkCommonData* Data);
 // The pointer lies within the window's rectangle (over it or over one of its children).
 bool CursorInWindow(HWND Wnd);
+// The client area's place in a picture of the whole window laid left to right, as the
+// screen shows it: a mirrored window's too.
+TRect ClientPlaceInWindow(HWND Wnd);
 // A named ordinal property of a foreign control (platform/core/NamedProperties.h), written when
 // the instance offers it. Reads go to TOrdinalProperties::Get itself: its empty answer tells
 // a missing property from a black one, which a plain 0 would not.

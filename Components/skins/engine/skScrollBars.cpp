@@ -8,7 +8,9 @@
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kConst.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kFrameAdapter.h"
+#include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/skScrollPaint.h"
@@ -213,6 +215,36 @@ void SendScrollMessage(HWND Handle, UINT Msg, int Code, int Pos)
     SendSkinCommandToWnd(Handle, SMC_AFTERSCROLL, Info);
 }
 
+// A mirrored window's client stands where its frame left room, on the screen's own side of
+// the bars, so its place is not the mirror of a left-to-right window's: it is drawn mirrored
+// in a picture of its own and put there. (A mirrored DC does not keep an origin moved or a
+// clip set inside it, so the client is not drawn into the window's picture in place.)
+void DrawClientInPlace(HWND Wnd, HDC DC, const std::function<void(HDC)>& Print)
+{
+    const TRect Place = ClientPlaceInWindow(Wnd);
+    const int X = Place.Left;
+    const int Y = Place.Top;
+    const int Width = Place.Width();
+    const int Height = Place.Height();
+    if (!DC || Width <= 0 || Height <= 0)
+        return;
+    const TLeftToRightDC Unmirrored(DC);
+    const std::unique_ptr<TBitmap, TObjectDeleter> Client(CreateBmp24(Width, Height));
+    HDC ClientDC = Client->Canvas()->Handle();
+    BitBlt(ClientDC, 0, 0, Width, Height, DC, X, Y, SRCCOPY);
+    const bool Mirrored = (GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+    if (Mirrored)
+        SetLayout(ClientDC, LAYOUT_RTL);
+    {
+        // A window's paint may leave its origin moved or its clip set.
+        const TSavedDC Saved(ClientDC);
+        Print(ClientDC);
+    }
+    if (Mirrored)
+        SetLayout(ClientDC, 0);
+    BitBlt(DC, X, Y, Width, Height, ClientDC, 0, 0, SRCCOPY);
+}
+
 // ---------------------------------------------------------------------------------------
 // TskScrollWnd
 
@@ -383,8 +415,11 @@ void TskScrollWnd::PaintScrollBars(HWND Handle, HDC DC)
     }
     if (!HorzBar || !VertBar)
         return;
-    HDC WindowDC = DC ? nullptr : GetWindowDC(Handle);
+    // The bars stand where the frame reserved them on the screen; a mirrored window's DC
+    // would put them at the mirror place, over the client area, which paints them away.
+    HDC WindowDC = DC ? nullptr : UnmirroredWindowDC(Handle);
     HDC Target = DC ? DC : WindowDC;
+    const TLeftToRightDC Unmirrored(Target);
     for (int Kind : {SB_HORZ, SB_VERT}) {
         TskScrollBar* Bar = this->Bar(Kind);
         if (!Bar->Visible)
@@ -407,7 +442,7 @@ void TskScrollWnd::RepaintBar(int Kind, int PressedPart)
         return;
     TRect R;
     GetBarRect(Kind, WndHandle, R);
-    HDC DC = GetWindowDC(WndHandle);
+    HDC DC = UnmirroredWindowDC(WndHandle);
     PaintScrollBar(Bar, WndHandle, DC, ScreenToWindow(WndHandle, R), PressedPart);
     ReleaseDC(WndHandle, DC);
 }
@@ -567,9 +602,9 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
         UpdateScrollInfo(true);
 }
 
-// The window's own print, its client inside the frame where the screen shows it and the
-// skinned bars over the frame, laid out as the window's own DC lays them. A window whose
-// own procedure is skinned (a skinned form) prints its frame and bars itself.
+// The window's own print: its frame laid out as the window's own DC lays it, the skinned
+// bars over it and its client where the screen shows them. A window whose own procedure is
+// skinned (a skinned form) prints its frame and bars itself.
 void TskScrollWnd::PrintWithBars(TMessage& Message)
 {
     const TWMPrint Print{Message};
@@ -580,25 +615,23 @@ void TskScrollWnd::PrintWithBars(TMessage& Message)
         PassOn(Message);
         return;
     }
+    if (Print.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(WndHandle))
+        return;
     RECT W{};
     GetWindowRect(WndHandle, &W);
     DrawLaidOutAsWindow(WndHandle, Print.DC(), W.right - W.left, W.bottom - W.top, [&](HDC Laid) {
-        TMessage Laidout = Message;
-        Laidout.WParam = reinterpret_cast<WPARAM>(Laid);
-        PrintFrameAndClient(
-            WndHandle, Laidout,
-            [&](HDC DC) {
-                TMessage Frame{WM_PRINT, reinterpret_cast<WPARAM>(DC), PRF_NONCLIENT, 0};
-                PassOn(Frame);
-                PaintScrollBars(WndHandle, DC);
-            },
-            [&](HDC DC) {
-                TMessage Client = Laidout;
-                Client.WParam = reinterpret_cast<WPARAM>(DC);
-                Client.LParam &= ~static_cast<LPARAM>(PRF_NONCLIENT);
-                PassOn(Client);
-                Message.Result = Client.Result;
-            });
+        TMessage Frame{WM_PRINT, reinterpret_cast<WPARAM>(Laid), PRF_NONCLIENT, 0};
+        PassOn(Frame);
+    });
+    PaintScrollBars(WndHandle, Print.DC());
+    // The client is printed whatever the flags say: callers ask with PRF_CLIENT, and a
+    // print without it has always shown the client.
+    DrawClientInPlace(WndHandle, Print.DC(), [&](HDC DC) {
+        TMessage Client = Message;
+        Client.WParam = reinterpret_cast<WPARAM>(DC);
+        Client.LParam &= ~static_cast<LPARAM>(PRF_NONCLIENT);
+        PassOn(Client);
+        Message.Result = Client.Result;
     });
 }
 
@@ -782,7 +815,7 @@ void TskScrollWnd::TrackThumb(TPoint Pointer)
     const int High = (Horizontal ? T.DragBarRect.Right : T.DragBarRect.Bottom) - A;
     const int Start = std::max(Low, std::min((Horizontal ? Pointer.X : Pointer.Y) - T.DragGrabOffset,
                                              High - T.DragThumbSize));
-    HDC DC = GetWindowDC(WndHandle);
+    HDC DC = UnmirroredWindowDC(WndHandle);
     const TRect R = ScreenToWindow(WndHandle, T.DragBarRect);
     const int Origin = Horizontal ? T.DragBarRect.Left - R.Left : T.DragBarRect.Top - R.Top;
     PaintDraggedBar(Dragged, WndHandle, DC, R, Start - Origin, T.DragThumbSize);

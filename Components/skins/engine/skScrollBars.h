@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "Components/skins/engine/skSBUtils.h"
@@ -96,6 +97,10 @@ bool IsScrollBarActive(const TskScrollBar* Bar);
 // with 1 gets the full position in LParam; any other has its position set for a
 // SB_THUMBTRACK first and gets LParam 0.
 void SendScrollMessage(HWND Handle, UINT Msg, int Code, int Pos);
+// The client area printed into DC, a picture of the whole window from its top left corner,
+// where the screen shows it: Print paints into a DC of the client's size laid out as the
+// client's own.
+void DrawClientInPlace(HWND Wnd, HDC DC, const std::function<void(HDC)>& Print);
 
 class TskScrollWnd : public TskMainWnd {
     TARN_CLASS(TskScrollWnd, TskMainWnd)

@@ -9,6 +9,7 @@
 #include "platform/ui/DragDrop.h"
 #include "tests/Components/DataTreeview/StringTreeFixture.h"
 #include "tests/Components/DataTreeview/TreeStreamFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -153,6 +154,29 @@ TEST_F(DragTest, AToolkitDragDropsOnTheNodeUnderThePointerInTheOtherTree)
     EXPECT_FALSE(A->HasState(tsLeftButtonDown));
     EXPECT_FALSE(A->HasState(tsKitDragging));
     EXPECT_FALSE(A->HasState(tsKitDragPending));
+}
+
+// The drop handler of a toolkit drag may free the tree dropped on, which is then touched no
+// more; the tree the drag started from still hears the drag end.
+TEST_F(DragTest, ATreeFreedByItsToolkitDropHandlerIsNotUsedAfterwards)
+{
+    A->SetDragType(dtKit);
+    A->SetDragMode(dmAutomatic);
+    Accept(B);
+    B->OnDragDrop = FreeingHandler(B);
+    const TPoint Press = OnLabel(A, NodesA[1]);
+    A->Perform(WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(Press));
+    A->Perform(WM_MOUSEMOVE, MK_LBUTTON, PointToLParam({Press.X + 20, Press.Y}));
+    ASSERT_NE(ActiveDragObject(), nullptr);
+    const POINTL Over = Screen(B, OnLabel(B, NodesB[1]));
+    DragTo({Over.x, Over.y});
+    {
+        TFreedMemoryWatch Watch;
+        DragDone(true);
+    }
+    EXPECT_EQ(B, nullptr);
+    EXPECT_EQ(ActiveDragObject(), nullptr);
+    EXPECT_FALSE(A->HasState(tsKitDragging));
 }
 
 TEST_F(DragTest, AToolkitDragThatScrollsATreeShowsWhetherTheTreeTakesTheDrop)
@@ -563,6 +587,62 @@ INSTANTIATE_TEST_SUITE_P(Effects, OLEMoveTest,
                                          TMoveCase{"move without auto delete", DROPEFFECT_MOVE, false, {3, 4}},
                                          TMoveCase{"copy", DROPEFFECT_COPY, true, {3, 4}}),
                          MoveCaseName);
+
+// The platform's drag loop handles messages, and the drop runs the target's handler: a
+// handler there, a drop handler of the dragged tree itself or of another, or the drag's end,
+// may free the dragged tree, which is then touched no more.
+TEST_F(DragTest, ATreeFreedWhileItsNodesAreDraggedIsNotUsedAfterwards)
+{
+    enum TFreedBy : uint8_t { ByLoopMessage, ByOtherTreesDrop, ByOwnDrop, ByEndDrag };
+    const std::pair<const char*, TFreedBy> Cases[] = {{"a message handled in the drag loop", ByLoopMessage},
+                                                      {"the drop handler of another tree", ByOtherTreesDrop},
+                                                      {"its own drop handler", ByOwnDrop},
+                                                      {"the drag's end", ByEndDrag}};
+    FreeAndNil(A);
+    Accept(B);
+    for (const auto& [Name, FreedBy] : Cases) {
+        SCOPED_TRACE(Name);
+        TDragTree* Doomed = Place(0);
+        const std::vector<PDataNode> Nodes = AddChildren(Doomed, nullptr, 4, 1);
+        Doomed->SetDragMode(dmAutomatic);
+        Accept(Doomed);
+        B->OnDragDrop = nullptr;
+        switch (FreedBy) {
+        case ByLoopMessage: break;
+        case ByOtherTreesDrop: B->OnDragDrop = FreeingHandler(Doomed); break;
+        case ByOwnDrop: Doomed->OnDragDrop = FreeingHandler(Doomed); break;
+        case ByEndDrag: Doomed->OnEndDrag = FreeingHandler(Doomed); break;
+        }
+        ScriptedDialogs().AnswerShowModal([&, FreedBy = FreedBy](TObject*) {
+            if (FreedBy == ByLoopMessage) {
+                FreeAndNil(Doomed);
+                return static_cast<int>(DROPEFFECT_MOVE);
+            }
+            TBaseDataTree* Onto = FreedBy == ByOwnDrop ? static_cast<TBaseDataTree*>(Doomed) : B;
+            const POINTL Over = Screen(Onto, OnLabel(Onto, FreedBy == ByOwnDrop ? Nodes[3] : NodesB[1]));
+            TOleRef<IDataObject> Data = DataOf(Doomed);
+            TOleRef<IDropTarget> Target = TargetOf(Onto);
+            DWORD Effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+            Target->DragEnter(Data.Get(), MK_LBUTTON, Over, &Effect);
+            Effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+            Target->DragOver(MK_LBUTTON, Over, &Effect);
+            Effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+            Target->Drop(Data.Get(), 0, Over, &Effect);
+            return static_cast<int>(DROPEFFECT_MOVE);
+        });
+        HWND Wnd = Doomed->Handle();
+        const TPoint Press = OnLabel(Doomed, Nodes[0]);
+        {
+            TFreedMemoryWatch Watch;
+            SendMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(Press));
+            SendMessageA(Wnd, WM_MOUSEMOVE, MK_LBUTTON, PointToLParam({Press.X, Press.Y + 30}));
+        }
+        EXPECT_EQ(ScriptedDialogs().PendingAnswers(), 0u);
+        EXPECT_EQ(Doomed, nullptr);
+        if (Doomed)
+            FreeAndNil(Doomed);
+    }
+}
 
 // An OLE drag of the nodes 1 and 2 of A, dropped on node 12 of B, which copies them after
 // it; the drag loop answers Effect.

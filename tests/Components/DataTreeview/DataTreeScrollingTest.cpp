@@ -10,7 +10,9 @@
 #include "platform/core/Clock.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "tests/Components/DataTreeview/PaintFixture.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/ShownLook.h"
 #include "tests/support/WindowRecreation.h"
 
 namespace {
@@ -176,6 +178,87 @@ TEST_F(ScrollTest, ScrollingWithoutAWindowShowsWhatScrollingWithOneDoes)
             Make, [&](TWinControl* T) { C.Change(static_cast<TPaintTree*>(T)); }, Read);
         EXPECT_EQ(Run.WithoutWindow, Run.WithWindow);
         EXPECT_FALSE(Run.WithWindow.starts_with("0, 0 ")) << "the tree was scrolled";
+    }
+}
+
+// A tree given a sideways place while it has no window, before its first one or between two,
+// shows that place once the window comes, as one scrolled with its window does: the offset,
+// the bar's thumb, the picture on the screen and the hit test agree. The content is wider
+// than the client by its columns, or, without columns, by its rows.
+TEST_F(ScrollTest, ASidewaysPlaceGivenWithoutAWindowShowsAsGiven)
+{
+    struct TCase {
+        const char* Name;
+        bool Columns;
+        bool HadWindow;
+        TPoint Offset;
+    };
+    const TCase Cases[] = {
+        {"columns, before the first window", true, false, {-120, 0}},
+        {"columns, between two windows", true, true, {-120, 0}},
+        {"columns, to the end before the first window", true, false, {-5000, 0}},
+        {"columns, to the end between two windows", true, true, {-5000, 0}},
+        {"columns, to both ends between two windows", true, true, {-5000, -5000}},
+        {"rows, before the first window", false, false, {-10, 0}},
+        {"rows, between two windows", false, true, {-10, 0}},
+        {"rows, to the end before the first window", false, false, {-5000, 0}},
+        {"rows, to the end between two windows", false, true, {-5000, 0}},
+    };
+    Form->Show();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const auto Make = [&]() -> TWinControl* {
+            auto* T = New<TPaintTree>(Form.get());
+            T->SetNodeDataSize(sizeof(void*));
+            T->SetBorderStyle(bsNone);
+            T->SetBounds(0, 0, 300, 200);
+            AddChildren(T, nullptr, 50, 1);
+            if (C.Columns) {
+                T->Header()->Columns()->Add()->SetWidth(350);
+                T->Header()->Columns()->Add()->SetWidth(250);
+            } else {
+                T->ContentWidth = 600;
+            }
+            T->SetVisible(C.HadWindow);
+            T->SetParent(Form.get());
+            return T;
+        };
+        // Where the first row's second column (or, without columns, its text) starts, as the
+        // screen shows it and as a hit there finds it.
+        const auto Read = [&](TWinControl* Control) {
+            auto* T = static_cast<TPaintTree*>(Control);
+            T->BringToFront();
+            T->Update();
+            PumpWhatWaits();
+            const TColumnIndex Column = C.Columns ? 1 : NoColumn;
+            const TRect Text = T->GetDisplayRect(T->GetFirst(), Column, true);
+            const TPoint Marker{Text.Left + 1, (Text.Top + Text.Bottom) / 2};
+            THitInfo Hit;
+            T->GetHitTestInfoAt(Marker.X, Marker.Y, true, Hit);
+            const bool Shown = ShownPixel(T, Marker) == ColorToRGB(MarkerColor(Column));
+            SCROLLINFO Bar{};
+            Bar.cbSize = sizeof(Bar);
+            Bar.fMask = SIF_ALL;
+            GetScrollInfo(T->Handle(), SB_HORZ, &Bar);
+            const bool AtTheEnd = Bar.nPos == Bar.nMax - static_cast<int>(Bar.nPage) + 1;
+            return "offset " + std::to_string(T->OffsetX()) + " bar " + std::to_string(Bar.nPos) +
+                   (AtTheEnd ? " at the end" : "") + " down " + std::to_string(T->OffsetY()) + " bar " +
+                   std::to_string(GetScrollPos(T->Handle(), SB_VERT)) + " marker at " + std::to_string(Marker.X) +
+                   (Shown ? " shown" : " unseen") + " hit column " + std::to_string(Hit.Column) +
+                   (Hit.Positions.Contains(htOnItemLabel) ? " on the text" : "");
+        };
+        const auto Change = [&](TWinControl* Control) {
+            auto* T = static_cast<TPaintTree*>(Control);
+            T->SetOffsetX(C.Offset.X);
+            T->SetOffsetY(C.Offset.Y);
+        };
+        const TWindowlessChange Run = C.HadWindow ? ChangeWithAndWithoutWindow(Make, Change, Read)
+                                                  : ChangeBeforeTheFirstWindow(Make, Change, Read);
+        EXPECT_EQ(Run.WithoutWindow, Run.WithWindow);
+        if (C.Offset.X > -1000)
+            EXPECT_TRUE(Run.WithWindow.starts_with("offset " + std::to_string(C.Offset.X) + " ")) << Run.WithWindow;
+        else
+            EXPECT_NE(Run.WithWindow.find(" at the end "), std::string::npos) << Run.WithWindow;
     }
 }
 

@@ -10,12 +10,20 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "Components/serialport/SerPortDevice.h"
 #include "platform/Thread.h"
+
+// What a device had seen when its port freed it, and whether it was left open.
+struct TFakeCommEnd {
+    bool Freed = false;
+    bool LeftOpen = false;
+    std::vector<std::string> Calls;
+};
 
 class TFakeCommDevice : public TCommDevice {
 public:
@@ -26,9 +34,14 @@ public:
     }
     ~TFakeCommDevice() override
     {
+        if (End)
+            *End = {true, FOpen, FCalls};
         CloseHandle(FEventTaken);
         CloseHandle(FChanged);
     }
+
+    // Kept when the device goes, for a test whose port is freed with its device.
+    std::shared_ptr<TFakeCommEnd> End;
 
     // Calls named here fail with the system error given.
     std::map<std::string, DWORD> Failures;
@@ -279,6 +292,7 @@ public:
     TFakeCommInstall()
     {
         auto Device = std::make_unique<TFakeCommDevice>();
+        Device->End = End;
         Fake = Device.get();
         CommDeviceFactory = [D = std::shared_ptr<std::unique_ptr<TFakeCommDevice>>(new std::unique_ptr<TFakeCommDevice>(
                                  std::move(Device)))]() -> std::unique_ptr<TCommDevice> { return std::move(*D); };
@@ -287,5 +301,6 @@ public:
     TFakeCommInstall(const TFakeCommInstall&) = delete;
     TFakeCommInstall& operator=(const TFakeCommInstall&) = delete;
 
+    std::shared_ptr<TFakeCommEnd> End = std::make_shared<TFakeCommEnd>();
     TFakeCommDevice* Fake;
 };

@@ -9,6 +9,7 @@
 #include "platform/Application.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/serialport/SerPortTestSupport.h"
+#include "tests/support/FreedMemory.h"
 
 namespace {
 
@@ -191,4 +192,43 @@ TEST_F(SerLedTest, ALineSignalFollowsThePort)
     ASSERT_TRUE(Fake->WaitUntil([&] { return Led->State() == lsOff; }));
 }
 
+// OnChange reports the new state, however it came: its handler may free the LED, which is
+// then touched no more.
+TEST_F(SerLedTest, ALedFreedByItsOnChangeIsNotUsedAfterwards)
+{
+    struct Case {
+        const char* Name;
+        std::function<void(TSerLed*)> Prepare;
+        std::function<void(TSerLed*)> Change;
+    };
+    TSerPort* P = Port;
+    const Case Cases[] = {
+        {"its state set", [](TSerLed*) {}, [](TSerLed* L) { L->SetState(lsOn); }},
+        {"an open port attached", [P](TSerLed*) { P->OpenPort(); }, [P](TSerLed* L) { L->SetSerPort(P); }},
+        {"its port opening",
+         [P](TSerLed* L) {
+             P->ClosePort();
+             L->SetSerPort(P);
+         },
+         [P](TSerLed*) { P->OpenPort(); }},
+        {"the end of a ring",
+         [P](TSerLed* L) {
+             L->SetLedSignal(lsRing);
+             L->SetSerPort(P);
+         },
+         [](TSerLed* L) { L->RingTimer()->OnTimer(L->RingTimer()); }},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TSerLed* Doomed = New<TSerLed>(Form);
+        Doomed->SetParent(Form);
+        C.Prepare(Doomed);
+        Doomed->OnChange = FreeingHandler(Doomed);
+        {
+            TFreedMemoryWatch Watch;
+            C.Change(Doomed);
+        }
+        EXPECT_EQ(Doomed, nullptr);
+    }
+}
 }

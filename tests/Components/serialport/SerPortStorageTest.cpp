@@ -11,6 +11,7 @@
 #include "platform/Registry.h"
 #include "platform/core/StringList.h"
 #include "tests/Components/serialport/SerPortTestSupport.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/RegistryKeyFixture.h"
 
 namespace {
@@ -159,6 +160,25 @@ TEST_F(SerPortIniTest, MissingValuesKeepTheSettingsAndSoftwareFlowClearsHandshak
     EXPECT_EQ(Port->FlowControl()->ControlRTS(), rtsDisable);
     EXPECT_EQ(Port->BaudRate(), br9600);
     EXPECT_EQ(Port->Port(), "COM1");
+}
+
+// Loading a new name reopens an open port; a handler of the reopening may free the port, and
+// the rest of the settings are then not loaded into it.
+TEST_F(SerPortIniTest, APortFreedWhileLoadingReopensItIsNotUsedAfterwards)
+{
+    TFakeCommInstall Device;
+    TSerPort* Doomed = Port.release();
+    Doomed->SetStoredGroups(EveryGroup);
+    Doomed->OpenPort();
+    Ini->WriteString("Line", "Port", "COM2");
+    Ini->WriteString("Line", "BaudRate", "300");
+    Doomed->OnAfterOpen = FreeingHandler(Doomed);
+    {
+        TFreedMemoryWatch Watch;
+        Doomed->LoadFromIniFile(Ini.get());
+    }
+    EXPECT_EQ(Doomed, nullptr);
+    EXPECT_FALSE(Device.End->LeftOpen);
 }
 
 TEST_F(SerPortIniTest, EveryGroupIsWrittenInTheOrderOfItsTable)

@@ -11,6 +11,8 @@
 
 #include "platform/Application.h"
 #include "tests/Components/serialport/SerPortTestSupport.h"
+#include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
 
 namespace {
 
@@ -450,4 +452,139 @@ TEST_F(SerPortFixture, APortNeverOpenedRaisesAsAClosedHandleWould)
         }
     }
 }
+
+// A handler that frees the port while it closes starts the port's destruction, which closes
+// it too: that close does not report the closing again, so the handler is not run twice.
+TEST_F(SerPortFixture, AHandlerFreeingThePortAsItClosesHearsTheClosingOnce)
+{
+    Port->OpenPort();
+    ASSERT_TRUE(Fake->WaitUntil([&] { return Fake->WaitCount() > 0; }));
+    TSerPort* Doomed = std::exchange(Port, nullptr);
+    Calls Heard;
+    auto Hear = [&Heard](const char* What) { return [&Heard, What](auto&&...) { Heard.push_back(What); }; };
+    Doomed->OnCTSChange = Hear("CTS");
+    Doomed->OnDSRChange = Hear("DSR");
+    Doomed->OnRLSDChange = Hear("RLSD");
+    Doomed->OnAfterClose = Hear("AfterClose");
+    Doomed->OnBeforeClose = [&Heard, Doomed](TObject*) {
+        Heard.push_back("BeforeClose");
+        Doomed->Free();
+    };
+    {
+        TFreedMemoryWatch Watch;
+        Doomed->ClosePort();
+    }
+    EXPECT_EQ(Heard, (Calls{"CTS", "DSR", "RLSD", "BeforeClose", "AfterClose"}));
+}
+
+enum TFreeingStep : uint8_t { fsOpen, fsClose, fsReopen, fsDeviceEvent };
+
+class SerPortFreedByItsEventsTest : public SerPortFixture, public testing::WithParamInterface<TSyncMethod> {};
+
+// Every event of the port, and every link, is the caller's code: its handler may free the
+// port, while it opens or closes (also on a change of its name) or while its thread delivers
+// what the device saw. The port is then touched no more, and it went closed: its thread
+// ended or let go, its device closed.
+TEST_P(SerPortFreedByItsEventsTest, APortFreedByAHandlerIsNotUsedAfterwards)
+{
+    using TArm = std::function<void(TSerPort * &Doomed, TSerLink & Link)>;
+    struct Case {
+        const char* Name;
+        TFreeingStep Step;
+        TArm Arm;
+        DWORD Events = 0;
+    };
+    auto RxData = [](TSerLink& Link) { Link.RxBufHandler = [](TObject*, const uint8_t*, int) {}; };
+    const Case Cases[] = {
+        {"OnBeforeOpen", fsOpen, [](TSerPort*& P, TSerLink&) { P->OnBeforeOpen = FreeingHandler(P); }},
+        {"OnAfterOpen", fsOpen, [](TSerPort*& P, TSerLink&) { P->OnAfterOpen = FreeingHandler(P); }},
+        {"OnCTSChange of the opening", fsOpen, [](TSerPort*& P, TSerLink&) { P->OnCTSChange = FreeingHandler(P); }},
+        {"a link hearing the connection", fsOpen, [](TSerPort*& P, TSerLink& L) { L.ConnSignal = FreeingHandler(P); }},
+        {"a link hearing DSR of the opening", fsOpen,
+         [](TSerPort*& P, TSerLink& L) { L.DsrSignal = FreeingHandler(P); }},
+        {"OnDSRChange of the closing", fsClose, [](TSerPort*& P, TSerLink&) { P->OnDSRChange = FreeingHandler(P); }},
+        {"a link hearing CTS of the closing", fsClose,
+         [](TSerPort*& P, TSerLink& L) { L.CtsSignal = FreeingHandler(P); }},
+        {"OnBeforeClose", fsClose, [](TSerPort*& P, TSerLink&) { P->OnBeforeClose = FreeingHandler(P); }},
+        {"OnAfterClose", fsClose, [](TSerPort*& P, TSerLink&) { P->OnAfterClose = FreeingHandler(P); }},
+        {"OnAfterClose of a new name", fsReopen, [](TSerPort*& P, TSerLink&) { P->OnAfterClose = FreeingHandler(P); }},
+        {"OnBeforeOpen of a new name", fsReopen, [](TSerPort*& P, TSerLink&) { P->OnBeforeOpen = FreeingHandler(P); }},
+        {"OnError", fsDeviceEvent, [](TSerPort*& P, TSerLink&) { P->OnError = FreeingHandler(P); }, EvErr},
+        {"OnRxChar", fsDeviceEvent, [](TSerPort*& P, TSerLink&) { P->OnRxChar = FreeingHandler(P); }, EvRxChar},
+        {"OnRxBuf", fsDeviceEvent,
+         [&](TSerPort*& P, TSerLink& L) {
+             RxData(L);
+             P->OnRxBuf = FreeingHandler(P);
+         },
+         EvRxChar},
+        {"a link hearing the reception", fsDeviceEvent,
+         [&](TSerPort*& P, TSerLink& L) {
+             RxData(L);
+             L.RxSignal = FreeingHandler(P);
+         },
+         EvRxChar},
+        {"a link taking the data", fsDeviceEvent, [](TSerPort*& P, TSerLink& L) { L.RxBufHandler = FreeingHandler(P); },
+         EvRxChar},
+        {"OnTxEmpty", fsDeviceEvent, [](TSerPort*& P, TSerLink&) { P->OnTxEmpty = FreeingHandler(P); }, EvTxEmpty},
+        {"a link hearing the transmission end", fsDeviceEvent,
+         [](TSerPort*& P, TSerLink& L) { L.TxSignal = FreeingHandler(P); }, EvTxEmpty},
+        {"OnBreak", fsDeviceEvent, [](TSerPort*& P, TSerLink&) { P->OnBreak = FreeingHandler(P); }, EvBreak},
+        {"OnRing", fsDeviceEvent, [](TSerPort*& P, TSerLink&) { P->OnRing = FreeingHandler(P); }, EvRing},
+        {"a link hearing the ring", fsDeviceEvent, [](TSerPort*& P, TSerLink& L) { L.RingHandler = FreeingHandler(P); },
+         EvRing},
+        {"OnCTSChange", fsDeviceEvent, [](TSerPort*& P, TSerLink&) { P->OnCTSChange = FreeingHandler(P); }, EvCts},
+        {"a link hearing RLSD", fsDeviceEvent, [](TSerPort*& P, TSerLink& L) { L.RlsdSignal = FreeingHandler(P); },
+         EvRlsd},
+        {"OnRxFlag", fsDeviceEvent, [](TSerPort*& P, TSerLink&) { P->OnRxFlag = FreeingHandler(P); }, EvRxFlag},
+        {"a link hearing the event character", fsDeviceEvent,
+         [](TSerPort*& P, TSerLink& L) { L.RxFlagHandler = FreeingHandler(P); }, EvRxFlag},
+        {"OnRx80Full", fsDeviceEvent, [](TSerPort*& P, TSerLink&) { P->OnRx80Full = FreeingHandler(P); }, EvRx80Full},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TFakeCommInstall Device;
+        TSerPort* Doomed = New<TSerPort>(nullptr);
+        Doomed->SetSyncMethod(GetParam());
+        TSerLink Link;
+        if (C.Step != fsOpen) {
+            Doomed->OpenPort();
+            // The thread waits for the device's events.
+            ASSERT_TRUE(Device.Fake->WaitUntil([&] { return Device.Fake->WaitCount() > 0; }));
+            Device.Fake->SetCommErrors(CeFrame);
+            Device.Fake->Receive("abc");
+        }
+        C.Arm(Doomed, Link);
+        Doomed->AttachLink(&Link);
+        {
+            TFreedMemoryWatch Watch;
+            switch (C.Step) {
+            case fsOpen: Doomed->OpenPort(); break;
+            case fsClose: Doomed->ClosePort(); break;
+            case fsReopen: Doomed->SetPort("COM2"); break;
+            case fsDeviceEvent:
+                Device.Fake->RaiseEvents(C.Events);
+                EXPECT_TRUE(PumpUntil([&] { return Doomed == nullptr; }));
+                break;
+            }
+        }
+        EXPECT_EQ(Doomed, nullptr);
+        if (Doomed) {
+            Doomed->Free();
+            continue;
+        }
+        if (!Device.End->Freed) {
+            EXPECT_EQ(Device.Fake->Calls(), Calls{}) << "only a port that never opened leaves its device unmade";
+            continue;
+        }
+        EXPECT_FALSE(Device.End->LeftOpen);
+        const Calls& Seen = Device.End->Calls;
+        // A thread freed as it starts may end before it ever waited.
+        if (C.Step == fsClose || C.Step == fsReopen) {
+            EXPECT_NE(std::find(Seen.begin(), Seen.end(), "SetCommMask 0"), Seen.end()) << "the thread ran its way out";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MainThreadSyncMethods, SerPortFreedByItsEventsTest,
+                         testing::Values(smThreadSync, smWindowSync));
 }

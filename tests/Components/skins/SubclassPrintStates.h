@@ -20,13 +20,68 @@
 #include "tests/support/RealInput.h"
 
 namespace subclasstest {
-enum class TShownState { Still, Hot, Pressed, Focused, Disabled, Scrolled, RightToLeft };
+// Right to left comes mirrored (the window's layout) or as the toolkit gives it (read right
+// to left, the vertical bar on the left); the scrolled states scroll a page down and right.
+enum class TShownState {
+    Still,
+    Hot,
+    Pressed,
+    Focused,
+    Disabled,
+    Scrolled,
+    RightToLeft,
+    RightToLeftScrolled,
+    LeftBarScrolled
+};
 
 inline const char* StateName(TShownState State)
 {
-    static constexpr const char* Names[] = {"still",    "hot",      "pressed",      "focused",
-                                            "disabled", "scrolled", "right to left"};
+    static constexpr const char* Names[] = {"still",
+                                            "hot",
+                                            "pressed",
+                                            "focused",
+                                            "disabled",
+                                            "scrolled",
+                                            "right to left",
+                                            "right to left, scrolled",
+                                            "read right to left with the bar on the left, scrolled"};
     return Names[static_cast<int>(State)];
+}
+
+inline DWORD ExStyleOf(TShownState State)
+{
+    switch (State) {
+    case TShownState::RightToLeft:
+    case TShownState::RightToLeftScrolled: return WS_EX_LAYOUTRTL;
+    case TShownState::LeftBarScrolled: return WS_EX_RTLREADING | WS_EX_LEFTSCROLLBAR;
+    default: return 0;
+    }
+}
+
+// Thirty lines, each wider than the window, in the window's own kind of item (a memo's
+// lines, a list box's items, a tree view's nodes), shown from the top.
+inline void FillWithWideLines(HWND W)
+{
+    char ClassName[32] = {};
+    GetClassNameA(W, ClassName, sizeof ClassName);
+    const std::string Class = ClassName;
+    for (int Line = 0; Line < 30; ++Line) {
+        const std::string Text = "Line " + std::to_string(Line) + " of a text wider than the window";
+        if (_stricmp(Class.c_str(), "EDIT") == 0) {
+            const std::string Typed = (Line ? "\r\n" : "") + Text;
+            SendMessageA(W, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Typed.c_str()));
+        } else if (_stricmp(Class.c_str(), "LISTBOX") == 0) {
+            SendMessageA(W, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text.c_str()));
+            SendMessageA(W, LB_SETHORIZONTALEXTENT, 400, 0);
+        } else {
+            TVINSERTSTRUCTA Item{};
+            Item.hInsertAfter = TVI_LAST;
+            Item.item.mask = TVIF_TEXT;
+            Item.item.pszText = const_cast<char*>(Text.c_str());
+            SendMessageA(W, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&Item));
+        }
+    }
+    SendMessageA(W, WM_VSCROLL, SB_TOP, 0);
 }
 
 // A window class with the subclass that skins it; Fill gives it its items or text. A static
@@ -53,10 +108,9 @@ inline std::string PrintsDifferInStates(TForm* Form, TkSkinManager* Manager, con
         for (TShownState State : States) {
             // The pointer rests in the form's corner, away from the window.
             MoveTo(Form->Handle(), {Client.right - 3, Client.bottom - 3});
-            HWND Wnd =
-                CreateWindowExA((State == TShownState::RightToLeft ? WS_EX_LAYOUTRTL : 0) | Kind.ExStyle, Kind.Class,
-                                "Apply", WS_CHILD | WS_VISIBLE | (Kind.TabStop ? WS_TABSTOP : 0) | Kind.Style, 10, 10,
-                                150, 90, Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+            HWND Wnd = CreateWindowExA(ExStyleOf(State) | Kind.ExStyle, Kind.Class, "Apply",
+                                       WS_CHILD | WS_VISIBLE | (Kind.TabStop ? WS_TABSTOP : 0) | Kind.Style, 10, 10,
+                                       150, 90, Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
             SendMessageA(Wnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
             if (Kind.Fill)
                 Kind.Fill(Wnd);
@@ -72,6 +126,8 @@ inline std::string PrintsDifferInStates(TForm* Form, TkSkinManager* Manager, con
                 break;
             case TShownState::Disabled: EnableWindow(Wnd, FALSE); break;
             case TShownState::Scrolled:
+            case TShownState::RightToLeftScrolled:
+            case TShownState::LeftBarScrolled:
                 SendMessageA(Wnd, WM_VSCROLL, SB_PAGEDOWN, 0);
                 SendMessageA(Wnd, WM_HSCROLL, SB_PAGERIGHT, 0);
                 break;

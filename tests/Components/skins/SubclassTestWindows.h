@@ -34,11 +34,11 @@ inline TkCommonData* ControlSkinData(TControl* Control, TkSkinManager* Manager, 
 class TProbeWindow {
 public:
     explicit TProbeWindow(HWND Parent = nullptr, DWORD Style = WS_OVERLAPPEDWINDOW, int Width = 120, int Height = 90,
-                          const char* ClassName = "TarnSubclassProbe")
+                          const char* ClassName = "TarnSubclassProbe", DWORD ExStyle = 0)
     {
         Register(ClassName);
         const DWORD Kind = Parent ? WS_CHILD | WS_VISIBLE : WS_POPUP;
-        Handle = CreateWindowExA(0, ClassName, "Probe", Kind | Style, 10, 10, Width, Height, Parent, nullptr,
+        Handle = CreateWindowExA(ExStyle, ClassName, "Probe", Kind | Style, 10, 10, Width, Height, Parent, nullptr,
                                  GetModuleHandleA(nullptr), this);
         Log.clear();
     }

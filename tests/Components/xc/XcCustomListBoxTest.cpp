@@ -296,6 +296,53 @@ TEST_F(XcCustomListBoxTest, HorizontalScrollingFollowsTheWidestItem)
     EXPECT_EQ(SendMessageA(List->Handle(), LB_GETHORIZONTALEXTENT, 0, 0), 0);
 }
 
+// A list scrolled sideways keeps its place through a new window, made with the focus in the
+// list or not, or after a time without one: the thumb stands where it stood and the items are
+// painted from that place.
+TEST_F(XcCustomListBoxTest, ASidewaysPlaceSurvivesANewWindow)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TFocusEventLog&)> Renew;
+    };
+    const TCase Cases[] = {
+        {"made again", [this](TFocusEventLog& Log) { RecreateWindow(List, false, Log); }},
+        {"made again while focused", [this](TFocusEventLog& Log) { RecreateWindow(List, true, Log); }},
+        {"hidden and shown",
+         [this](TFocusEventLog&) {
+             DropWindow(List);
+             ShowAgain(List);
+         }},
+    };
+    Form->Show();
+    List->SetTextMode(ltmHorzScroll);
+    AddItems({"ab", "abcdefghijklmnopqrstuvwxyzabcdefghij", "abc"});
+    int PaintedLeft = 0;
+    // The item's left edge in the client area: the platform may scroll by the origin instead.
+    List->OnDrawItem = [&](TWinControl*, int, TRect Rect, TOwnerDrawState) {
+        POINT Origin{};
+        GetWindowOrgEx(List->Canvas()->Handle(), &Origin);
+        PaintedLeft = Rect.Left - Origin.x;
+    };
+    // Where the items are painted from, once the whole list paints.
+    const auto PaintedFrom = [&] {
+        PaintedLeft = 1000;
+        List->Invalidate();
+        List->Update();
+        return PaintedLeft;
+    };
+    SendMessageA(List->Handle(), WM_HSCROLL, SB_LEFT, 0);
+    const int FromTheStart = PaintedFrom();
+    TFocusEventLog Log(List);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        SendMessageA(List->Handle(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 50), 0);
+        C.Renew(Log);
+        EXPECT_EQ(GetScrollPos(List->Handle(), SB_HORZ), 50);
+        EXPECT_EQ(PaintedFrom(), FromTheStart - 50);
+    }
+}
+
 TEST_F(XcCustomListBoxTest, ATransparentListRepaintsOnceNotOverAndOver)
 {
     for (int I = 0; I < 30; ++I)

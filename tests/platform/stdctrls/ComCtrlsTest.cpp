@@ -212,3 +212,40 @@ TEST(ComCtrls, TheChosenTabFollowsTabsChangedWithoutAWindow)
     }
     Form->Free();
 }
+
+// A row of tabs scrolled sideways keeps its place through a new window, made with the focus in
+// it or not, or after a time without one: the same tab stands first, the chosen one stays.
+TEST(ComCtrls, AScrolledRowOfTabsKeepsItsPlaceThroughANewWindow)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TTabControl*, TFocusEventLog&)> Renew;
+    };
+    const TCase Cases[] = {
+        {"made again", [](TTabControl* T, TFocusEventLog& Log) { RecreateWindow(T, false, Log); }},
+        {"made again while focused", [](TTabControl* T, TFocusEventLog& Log) { RecreateWindow(T, true, Log); }},
+        {"hidden and shown",
+         [](TTabControl* T, TFocusEventLog&) {
+             DropWindow(T);
+             ShowAgain(T);
+         }},
+    };
+    TForm* Form = MakeForm(300, 200);
+    Form->Show();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto* Tabs = Place<TTabControl>(Form, 8, 8, 150, 100);
+        Tabs->Tabs()->SetCommaText("alpha,beta,gamma,delta,epsilon,zeta,eta,theta");
+        Tabs->SetTabIndex(1);
+        const HWND Arrows = FindWindowExA(Tabs->Handle(), nullptr, "msctls_updown32", nullptr);
+        ASSERT_NE(Arrows, nullptr);
+        for (int I = 0; I < 3; ++I)
+            SendMessageA(Tabs->Handle(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 3), reinterpret_cast<LPARAM>(Arrows));
+        ASSERT_EQ(Tabs->IndexOfTabAt(5, 5), 3);
+        TFocusEventLog Log(Tabs);
+        C.Renew(Tabs, Log);
+        EXPECT_EQ(Tabs->IndexOfTabAt(5, 5), 3);
+        EXPECT_EQ(Tabs->TabIndex(), 1);
+    }
+    Form->Free();
+}

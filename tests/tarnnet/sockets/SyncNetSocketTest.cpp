@@ -5,6 +5,7 @@
 #include "platform/Application.h"
 #include "platform/UtilWindow.h"
 #include "platform/core/Clock.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/tarnnet/sockets/SocketTestSupport.h"
 
 namespace {
@@ -85,6 +86,50 @@ TEST_F(SyncWaitTest, OwnMessageLoopEndsTheWaitAtTheQuitMessage)
     uint8_t Never = 0;
     EXPECT_EQ(S->WaitForFlag(Never), SyncWaitAbandoned);
     // The quit was the wait's to see; the loop of the tests goes on.
+}
+
+// A message handled while the socket waits, or the work it was given to wait for, may free
+// the socket: the wait then ends as abandoned and touches the socket no more. The freed
+// socket keeps its contents, as a freed block does until it is handed out again, so that the
+// wait's own loop would go on as it does in the program.
+TEST_F(SyncWaitTest, ASocketFreedWhileItWaitsEndsTheWaitUntouched)
+{
+    TFakeClock Fake(5000);
+    SetClock(&Fake);
+    enum TFreedBy : uint8_t { ByMessage, ByMessageInItsOwnLoop, ByWork };
+    const std::pair<const char*, TFreedBy> Cases[] = {{"a message handled while it waits", ByMessage},
+                                                      {"a message handled by its own loop, a quit queued behind it",
+                                                       ByMessageInItsOwnLoop},
+                                                      {"the work given to it", ByWork}};
+    for (const auto& [Name, FreedBy] : Cases) {
+        SCOPED_TRACE(Name);
+        TRecordingSocket* Doomed = Client();
+        (void)Clients.back().release();
+        Doomed->SetTimeout(1);
+        Doomed->SetMultiThreaded(FreedBy == ByMessageInItsOwnLoop);
+        TActionWindow FreeIt([&] { FreeAndNil(Doomed); });
+        uint8_t Never = 0;
+        int Result = 0;
+        {
+            TFreedMemoryWatch Watch(fmKeepContents);
+            if (FreedBy == ByWork) {
+                Result = Doomed->RunAndWait(Never, [&] { FreeAndNil(Doomed); });
+            } else {
+                FreeIt.Post();
+                if (FreedBy == ByMessageInItsOwnLoop)
+                    PostQuitMessage(0);
+                Result = Doomed->WaitForFlag(Never);
+            }
+        }
+        EXPECT_EQ(Doomed, nullptr);
+        EXPECT_EQ(Result, SyncWaitAbandoned);
+        if (FreedBy == ByMessageInItsOwnLoop) {
+            // The quit is left to the thread's loop, which here is the test's own.
+            MSG Quit;
+            EXPECT_TRUE(PeekMessageA(&Quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+        }
+    }
+    SetClock(nullptr);
 }
 
 } // namespace

@@ -420,49 +420,38 @@ TEST(EditSubclass, AnEditsTextIsNotCopiedIntoItsSubclass)
     Form->Free();
 }
 
-// A memo, a list box and a tree view with both scroll bars shown, in every state: each
-// print gives the picture the screen shows, skinned frame and bars included.
+// A memo, a list box and a tree view with both scroll bars shown, in every state (right to
+// left too, mirrored or with the bar on the left, scrolled): each print gives the picture
+// the screen shows, skinned frame and bars included.
 TEST(EditSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
 {
     using subclasstest::TShownState;
-    // Thirty lines, each wider than the window, in the window's own kind of item.
-    const auto Fill = [](HWND W) {
-        char ClassName[32] = {};
-        GetClassNameA(W, ClassName, sizeof ClassName);
-        const std::string Class = ClassName;
-        for (int Line = 0; Line < 30; ++Line) {
-            const std::string Text = "Line " + std::to_string(Line) + " of a text wider than the window";
-            if (_stricmp(Class.c_str(), "EDIT") == 0) {
-                const std::string Typed = (Line ? "\r\n" : "") + Text;
-                SendMessageA(W, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Typed.c_str()));
-            } else if (_stricmp(Class.c_str(), "LISTBOX") == 0) {
-                SendMessageA(W, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text.c_str()));
-                SendMessageA(W, LB_SETHORIZONTALEXTENT, 400, 0);
-            } else {
-                TVINSERTSTRUCTA Item{};
-                Item.hInsertAfter = TVI_LAST;
-                Item.item.mask = TVIF_TEXT;
-                Item.item.pszText = const_cast<char*>(Text.c_str());
-                SendMessageA(W, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&Item));
-            }
-        }
-        SendMessageA(W, WM_VSCROLL, SB_TOP, 0);
-    };
+    const auto Fill = subclasstest::FillWithWideLines;
     const auto Edit = [](HWND W, TkSkinManager* M) -> TskMainWnd* {
         return New<TskEditWnd>(W, true, "EDIT", M, nullptr);
     };
     const DWORD Bars = WS_VSCROLL | WS_HSCROLL;
     subclasstest::TPrintStage<> Stage;
-    const std::vector<subclasstest::TSubclassedKind> Kinds{
-        {"memo", "EDIT", Bars | ES_MULTILINE | ES_AUTOHSCROLL | ES_AUTOVSCROLL, Edit, Fill, WS_EX_CLIENTEDGE},
-        {"list box", "LISTBOX", Bars | LBS_NOINTEGRALHEIGHT, Edit, Fill, WS_EX_CLIENTEDGE},
-        {"tree view", WC_TREEVIEWA, Bars | TVS_HASLINES,
-         [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskTreeViewWnd>(W, true, "EDIT", M, nullptr); }, Fill,
-         WS_EX_CLIENTEDGE},
-    };
-    EXPECT_EQ(Stage.PrintsDiffer(Kinds, {TShownState::Still, TShownState::Hot, TShownState::Focused,
-                                         TShownState::Scrolled, TShownState::Disabled}),
+    const subclasstest::TSubclassedKind Memo{"memo", "EDIT", Bars | ES_MULTILINE | ES_AUTOHSCROLL | ES_AUTOVSCROLL,
+                                             Edit,   Fill,   WS_EX_CLIENTEDGE};
+    const subclasstest::TSubclassedKind ListBox{"list box", "LISTBOX", Bars | LBS_NOINTEGRALHEIGHT,
+                                                Edit,       Fill,      WS_EX_CLIENTEDGE};
+    const subclasstest::TSubclassedKind Tree{"tree view",
+                                             WC_TREEVIEWA,
+                                             Bars | TVS_HASLINES,
+                                             [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+                                                 return New<TskTreeViewWnd>(W, true, "EDIT", M, nullptr);
+                                             },
+                                             Fill,
+                                             WS_EX_CLIENTEDGE};
+    EXPECT_EQ(Stage.PrintsDiffer({Memo, ListBox, Tree},
+                                 {TShownState::Still, TShownState::Hot, TShownState::Focused, TShownState::Scrolled,
+                                  TShownState::Disabled, TShownState::LeftBarScrolled}),
               "");
+    // A mirrored list box, skinned or not, leaves its last column unpainted on the screen and
+    // shows none of its items once scrolled sideways (the platform's list draws them out of
+    // place): the screen gives no picture of it to hold a print to.
+    EXPECT_EQ(Stage.PrintsDiffer({Memo, Tree}, {TShownState::RightToLeftScrolled}), "");
 }
 
 // A string grid of both kinds of grid subclass, with both scroll bars shown, in every

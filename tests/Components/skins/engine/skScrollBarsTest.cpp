@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kFrameAdapter.h"
 #include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/skEditWnds.h"
 #include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 
@@ -577,5 +580,144 @@ TEST(ScrollWnd, EveryPrintShowsWhatTheScreenShowsInEveryState)
                                                       SetScrollInfo(W, Bar, &SI, FALSE);
                                                   }
                                               }};
-    EXPECT_EQ(Stage.PrintsDiffer({Plain}, {TShownState::Still, TShownState::Hot, TShownState::Disabled}), "");
+    EXPECT_EQ(Stage.PrintsDiffer({Plain}, {TShownState::Still, TShownState::Hot, TShownState::Disabled,
+                                           TShownState::RightToLeftScrolled, TShownState::LeftBarScrolled}),
+              "");
+}
+
+// A right-to-left window, mirrored or with its bar on the left, scrolled: the screen shows
+// both skinned bars where the frame reserves them, off the client area, each arrow at its
+// own end; the real pointer's click on a shown arrow and drag of a shown thumb scroll the
+// window the way the bar shows.
+TEST(ScrollWnd, ARightToLeftWindowShowsItsBarsWhereThePointerActsOnThem)
+{
+    subclasstest::TPrintStage<> Stage;
+    HWND Form = Stage.Form->Handle();
+    enum TMade { Plain, Edit, Tree };
+    struct TKind {
+        const char* Name;
+        const char* Class;
+        DWORD Style;
+        TMade Made;
+    };
+    const DWORD Bars = WS_VSCROLL | WS_HSCROLL;
+    const TKind Kinds[] = {
+        {"scrolled window", "TarnSubclassProbe", Bars, Plain},
+        {"memo", "EDIT", Bars | ES_MULTILINE | ES_AUTOHSCROLL | ES_AUTOVSCROLL, Edit},
+        {"list box", "LISTBOX", Bars | LBS_NOINTEGRALHEIGHT, Edit},
+        {"tree view", WC_TREEVIEWA, Bars | TVS_HASLINES, Tree},
+    };
+    const struct {
+        const char* Name;
+        DWORD ExStyle;
+    } Layouts[] = {{"mirrored", WS_EX_LAYOUTRTL},
+                   {"bar on the left, read right to left", WS_EX_LEFTSCROLLBAR | WS_EX_RTLREADING},
+                   {"mirrored, bar on the left", WS_EX_LAYOUTRTL | WS_EX_LEFTSCROLLBAR}};
+    // A section's plain colour as the screen's pixels give it.
+    const auto Shown = [](const char* Section) {
+        const TColor C = subclasstest::ScrollSection(Section).Normal;
+        return static_cast<uint32_t>(GetRValue(C) << 16 | GetGValue(C) << 8 | GetBValue(C));
+    };
+    // A screen point as a point of the form's client area, where the pointer is put.
+    const auto OnForm = [Form](int X, int Y) {
+        POINT P{X, Y};
+        ScreenToClient(Form, &P);
+        return P;
+    };
+    RECT FormClient{};
+    GetClientRect(Form, &FormClient);
+    for (const auto& Layout : Layouts)
+        for (const TKind& Kind : Kinds) {
+            SCOPED_TRACE(std::string(Kind.Name) + ", " + Layout.Name);
+            MoveTo(Form, {FormClient.right - 3, FormClient.bottom - 3});
+            std::unique_ptr<TProbeWindow> Probe;
+            HWND Wnd = nullptr;
+            if (Kind.Made == Plain) {
+                Probe = std::make_unique<TProbeWindow>(Form, Kind.Style, 150, 90, Kind.Class, Layout.ExStyle);
+                Probe->ScrollsItself = true;
+                Wnd = Probe->Handle;
+                for (int Bar : {SB_HORZ, SB_VERT}) {
+                    SCROLLINFO SI = Info(0, 99, 10, 0);
+                    SetScrollInfo(Wnd, Bar, &SI, FALSE);
+                }
+            } else {
+                Wnd = CreateWindowExA(Layout.ExStyle | WS_EX_CLIENTEDGE, Kind.Class, "",
+                                      WS_CHILD | WS_VISIBLE | Kind.Style, 10, 10, 150, 90, Form, nullptr,
+                                      GetModuleHandleA(nullptr), nullptr);
+                SendMessageA(Wnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+                subclasstest::FillWithWideLines(Wnd);
+            }
+            TkSkinManager* Manager = Stage.Skin.Manager;
+            TskScrollWnd* Scroll = Kind.Made == Plain  ? New<TskScrollWnd>(Wnd, true, "EDIT", Manager, nullptr)
+                                   : Kind.Made == Edit ? New<TskEditWnd>(Wnd, true, "EDIT", Manager, nullptr)
+                                                       : New<TskTreeViewWnd>(Wnd, true, "EDIT", Manager, nullptr);
+            SendMessageA(Wnd, WM_VSCROLL, SB_PAGEDOWN, 0);
+            SendMessageA(Wnd, WM_HSCROLL, SB_PAGERIGHT, 0);
+            RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+            Pump();
+            ASSERT_TRUE(Scroll->VertBar->Visible && Scroll->HorzBar->Visible);
+            EXPECT_EQ(Scroll->LeftScrollBar, (Layout.ExStyle & WS_EX_LEFTSCROLLBAR) != 0);
+
+            RECT W{};
+            GetWindowRect(Wnd, &W);
+            RECT Client{};
+            GetClientRect(Wnd, &Client);
+            MapWindowPoints(Wnd, nullptr, reinterpret_cast<POINT*>(&Client), 2);
+            TRect V;
+            TRect H;
+            Scroll->GetBarRect(SB_VERT, Wnd, V);
+            Scroll->GetBarRect(SB_HORZ, Wnd, H);
+            EXPECT_TRUE(Scroll->LeftScrollBar ? V.Left == W.left + Scroll->LeftEdge && V.Right <= Client.left
+                                              : V.Right == W.right - Scroll->RightEdge && V.Left >= Client.right)
+                << "the vertical bar stands beside the client area, on its side";
+
+            const int A = GetScrollBarMetric(Scroll->VertBar.get(), 0, true);
+            int ThumbV = 0;
+            int StartV = 0;
+            CalcThumb(Scroll->VertBar.get(), V, ThumbV, StartV);
+            int ThumbH = 0;
+            int StartH = 0;
+            CalcThumb(Scroll->HorzBar.get(), H, ThumbH, StartH);
+            const TPixels Screen = ScreenPixels(Wnd, TPrintArea::Window);
+            const auto At = [&](int X, int Y) { return Screen.At(X - W.left, Y - W.top); };
+            const int VX = (V.Left + V.Right) / 2;
+            const int HY = (H.Top + H.Bottom) / 2;
+            EXPECT_EQ(At(VX, V.Top + A / 2), Shown("SCROLLBTNTOP")) << "the up arrow at the top";
+            EXPECT_EQ(At(VX, V.Bottom - A / 2), Shown("SCROLLBTNBOTTOM")) << "the down arrow at the bottom";
+            EXPECT_EQ(At(VX, StartV + ThumbV / 2), Shown("SCROLLSLIDERV")) << "the thumb where it stands";
+            EXPECT_EQ(At(H.Left + A / 2, HY), Shown("SCROLLBTNLEFT")) << "the left arrow at the left";
+            EXPECT_EQ(At(H.Right - A / 2, HY), Shown("SCROLLBTNRIGHT")) << "the right arrow at the right";
+            EXPECT_EQ(At(StartH + ThumbH / 2, HY), Shown("SCROLLSLIDERH")) << "the thumb where it stands";
+
+            const auto Position = [Wnd](int Bar) {
+                SCROLLINFO SI{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, 0, 0};
+                GetScrollInfo(Wnd, Bar, &SI);
+                return SI.nPos;
+            };
+            const int Down = Position(SB_VERT);
+            ClickAt(Form, OnForm(VX, V.Bottom - A / 2));
+            PumpUntil([&] { return Position(SB_VERT) != Down; }, 2000);
+            EXPECT_GT(Position(SB_VERT), Down) << "the shown down arrow scrolls down";
+            const int Left = Position(SB_HORZ);
+            ClickAt(Form, OnForm(H.Left + A / 2, HY));
+            PumpUntil([&] { return Position(SB_HORZ) != Left; }, 2000);
+            EXPECT_LT(Position(SB_HORZ), Left) << "the shown left arrow scrolls left";
+
+            CalcThumb(Scroll->VertBar.get(), V, ThumbV, StartV);
+            const int Dragged = Position(SB_VERT);
+            const POINT Grab = OnForm(VX, StartV + ThumbV / 2);
+            DragAt(Form, Grab, {Grab.x, Grab.y + 12}, [] {});
+            EXPECT_GT(Position(SB_VERT), Dragged) << "the shown thumb dragged down scrolls down";
+            CalcThumb(Scroll->HorzBar.get(), H, ThumbH, StartH);
+            const int Slid = Position(SB_HORZ);
+            const POINT Held = OnForm(StartH + ThumbH / 2, HY);
+            DragAt(Form, Held, {Held.x - 12, Held.y}, [] {});
+            EXPECT_LT(Position(SB_HORZ), Slid) << "the shown thumb dragged left scrolls left";
+
+            Scroll->Free();
+            if (Probe)
+                Probe.reset();
+            else
+                DestroyWindow(Wnd);
+        }
 }
