@@ -129,8 +129,8 @@ void TControlScrollBar::Assign(TPersistent* Source)
 
 int TControlScrollBar::ClientSize()
 {
-    TRect R = FControl->ClientRect();
-    return FKind == sbHorizontal ? R.Width() : R.Height();
+    const TPoint Size = FControl->ScrolledClientSize();
+    return FKind == sbHorizontal ? Size.X : Size.Y;
 }
 
 bool TControlScrollBar::IsScrollBarVisible()
@@ -268,6 +268,33 @@ void TScrollingWinControl::CalcAutoRange()
     FHorzScrollBar->FRange = Right + FHorzScrollBar->FMargin;
     FVertScrollBar->FRange = Bottom + FVertScrollBar->FMargin;
     UpdateScrollBars();
+}
+
+TPoint TScrollingWinControl::ScrolledClientSize()
+{
+    // Measured from the area without bars: the window's bars may not yet be those the ranges
+    // call for, and a control without a window has none.
+    const TRect Client = ClientRect();
+    const int BarWidth = GetSystemMetrics(SM_CXVSCROLL);
+    const int BarHeight = GetSystemMetrics(SM_CYHSCROLL);
+    int Width = Client.Width();
+    int Height = Client.Height();
+    if (HandleAllocated()) {
+        const LONG_PTR Style = GetWindowLongPtrW(Handle(), GWL_STYLE);
+        if (Style & WS_VSCROLL)
+            Width += BarWidth;
+        if (Style & WS_HSCROLL)
+            Height += BarHeight;
+    }
+    // One bar shown narrows the area across the other, which may then need its bar too; the
+    // second pass settles it.
+    bool Horz = false;
+    bool Vert = false;
+    for (int Pass = 0; Pass < 2; ++Pass) {
+        Horz = FHorzScrollBar->FVisible && FHorzScrollBar->FRange > Width - (Vert ? BarWidth : 0);
+        Vert = FVertScrollBar->FVisible && FVertScrollBar->FRange > Height - (Horz ? BarHeight : 0);
+    }
+    return {std::max(Width - (Vert ? BarWidth : 0), 0), std::max(Height - (Horz ? BarHeight : 0), 0)};
 }
 
 void TScrollingWinControl::UpdateScrollBars()

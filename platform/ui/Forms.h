@@ -129,6 +129,8 @@ private:
     friend class TControlScrollBar;
 
     void UpdateScrollBars();
+    // The client area's width and height once the bars the ranges call for are counted.
+    TPoint ScrolledClientSize();
 
     bool FAutoScroll = true;
     bool FUpdatingScrollBars = false;

@@ -572,10 +572,17 @@ void TkCheckBox::CreateWnd()
 }
 
 // The print ends with the skinned picture: the button's own print would draw its plain box over it.
+void TkCheckBox::PaintTo(HDC DC, int X, int Y)
+{
+    if (!FSkin.PaintTo(DC, X, Y))
+        inherited::PaintTo(DC, X, Y);
+}
+
 void TkCheckBox::PrintBox(TMessage& Message)
 {
     SkinData()->Updating = false;
-    PaintHandler(TWMPrint{Message}.DC());
+    // The screen shows the box through its own DC, mirrored when it is laid out right to left.
+    DrawLaidOutAsWindow(Handle(), TWMPrint{Message}.DC(), Width(), Height(), [this](HDC Laid) { PaintHandler(Laid); });
 }
 
 // The box keeps fitting its caption.

@@ -31,6 +31,8 @@ public:
     void Loaded() override;
     void SetChecked(bool Value) override;
 
+    // A skinned box paints as it prints, laid out as its window is.
+    void PaintTo(HDC DC, int X, int Y) override;
     TkCommonData* SkinData() const { return FSkin.SkinData(); }
     TkDisabledKind DisabledKind() const { return FSkin.DisabledKind(); }
     void SetDisabledKind(TkDisabledKind Value) { FSkin.SetDisabledKind(Value); }

@@ -82,24 +82,28 @@ TskMainWnd* MakeListSubclass(int List, TWinControl* Control, TkSkinManager* Mana
     if (const char* Own = OwnSectionOfList(List))
         Skin->SetSkinSection(Own);
     HWND Wnd = Control->Handle();
+    // The control's window stands already, with the system's frame and bars: the subclass
+    // takes its frame anew at once, or they would show until something else recalculated
+    // it.
+    constexpr bool NewFrame = true;
     switch (List) {
-    case 0: return New<TskEditWnd>(Wnd, false, "EDIT", Manager, Skin);
-    case 1: return New<TskBtnWnd>(Wnd, false, "BUTTON", Manager, Skin);
-    case 2: return New<TskBitBtnWnd>(Wnd, false, "BUTTON", Manager, Skin);
-    case 3: return New<TskCheckBoxWnd>(Wnd, false, "", Manager, Skin);
-    case 4: return New<TskComboBoxWnd>(Wnd, false, "EDIT", Manager, Skin);
-    case 5: return New<TskGridWnd>(Wnd, false, "EDIT", Manager, Skin);
-    case 6: return New<TskGroupBoxWnd>(Wnd, false, "", Manager, Skin);
-    case 7: return New<TskListViewWnd>(Wnd, false, "EDIT", Manager, Skin);
-    case 8: return New<TskPanelWnd>(Wnd, false, "PANEL", Manager, Skin);
-    case 9: return New<TskTreeViewWnd>(Wnd, false, "EDIT", Manager, Skin);
-    case 10: return New<TskWWComboBoxWnd>(Control, false, "EDIT", Manager, Skin);
-    case 11: return New<TskGridEhWnd>(Wnd, false, "EDIT", Manager, Skin);
-    case 12: return New<TskDataTreeViewWnd>(Wnd, false, "EDIT", Manager, Skin);
-    case 13: return New<TskPageControlWnd>(Wnd, false, "PAGECONTROL", Manager, Skin);
-    case 14: return New<TskTabControlWnd>(Wnd, false, "PAGECONTROL", Manager, Skin);
-    case 15: return New<TskToolBarKitWnd>(Wnd, false, "TOOLBAR", Manager, Skin);
-    case 16: return New<TskStatusBarWnd>(Wnd, false, "STATUSBAR", Manager, Skin);
+    case 0: return New<TskEditWnd>(Wnd, NewFrame, "EDIT", Manager, Skin);
+    case 1: return New<TskBtnWnd>(Wnd, NewFrame, "BUTTON", Manager, Skin);
+    case 2: return New<TskBitBtnWnd>(Wnd, NewFrame, "BUTTON", Manager, Skin);
+    case 3: return New<TskCheckBoxWnd>(Wnd, NewFrame, "", Manager, Skin);
+    case 4: return New<TskComboBoxWnd>(Wnd, NewFrame, "EDIT", Manager, Skin);
+    case 5: return New<TskGridWnd>(Wnd, NewFrame, "EDIT", Manager, Skin);
+    case 6: return New<TskGroupBoxWnd>(Wnd, NewFrame, "", Manager, Skin);
+    case 7: return New<TskListViewWnd>(Wnd, NewFrame, "EDIT", Manager, Skin);
+    case 8: return New<TskPanelWnd>(Wnd, NewFrame, "PANEL", Manager, Skin);
+    case 9: return New<TskTreeViewWnd>(Wnd, NewFrame, "EDIT", Manager, Skin);
+    case 10: return New<TskWWComboBoxWnd>(Control, NewFrame, "EDIT", Manager, Skin);
+    case 11: return New<TskGridEhWnd>(Wnd, NewFrame, "EDIT", Manager, Skin);
+    case 12: return New<TskDataTreeViewWnd>(Wnd, NewFrame, "EDIT", Manager, Skin);
+    case 13: return New<TskPageControlWnd>(Wnd, NewFrame, "PAGECONTROL", Manager, Skin);
+    case 14: return New<TskTabControlWnd>(Wnd, NewFrame, "PAGECONTROL", Manager, Skin);
+    case 15: return New<TskToolBarKitWnd>(Wnd, NewFrame, "TOOLBAR", Manager, Skin);
+    case 16: return New<TskStatusBarWnd>(Wnd, NewFrame, "STATUSBAR", Manager, Skin);
     default: return nullptr;
     }
 }

@@ -3,6 +3,7 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kConst.h"
@@ -491,6 +492,32 @@ TRect GetClientRectInWindow(HWND Wnd)
             Client.bottom - Window.top};
 }
 
+namespace {
+
+// Clips DC, a picture of Part in the screen's order of pixels, to Part's window region; a
+// mirrored window counts its region from its right edge.
+void ClipToWindowRegion(HWND Part, HDC DC, int Width)
+{
+    HRGN Region = CreateRectRgn(0, 0, 0, 0);
+    if (GetWindowRgn(Part, Region) != ERROR) {
+        if (GetWindowLongPtrA(Part, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) {
+            const DWORD Size = GetRegionData(Region, 0, nullptr);
+            std::vector<char> Data(Size);
+            if (Size && GetRegionData(Region, Size, reinterpret_cast<RGNDATA*>(Data.data()))) {
+                const XFORM Flip{-1, 0, 0, 1, static_cast<FLOAT>(Width), 0};
+                if (HRGN Flipped = ExtCreateRegion(&Flip, Size, reinterpret_cast<RGNDATA*>(Data.data()))) {
+                    DeleteObject(Region);
+                    Region = Flipped;
+                }
+            }
+        }
+        ExtSelectClipRgn(DC, Region, RGN_AND);
+    }
+    DeleteObject(Region);
+}
+
+} // namespace
+
 void PrintAtItsPlace(HWND Owner, HWND Part, HDC DC, LPARAM Flags)
 {
     if (!IsWindowVisible(Part))
@@ -518,6 +545,9 @@ void PrintAtItsPlace(HWND Owner, HWND Part, HDC DC, LPARAM Flags)
     const auto PrintPart = [&](HDC Target) {
         SendMessageA(Part, WM_PRINT, reinterpret_cast<WPARAM>(Target), Flags & ~PRF_CHECKVISIBLE);
     };
+    // The screen shows the part inside its window region only.
+    const TSavedDC SavedPicture(Picture.DC());
+    ClipToWindowRegion(Part, Picture.DC(), Width);
     if (WndAnswersSkinCommand(Part, SMC_ISSKINNED))
         PrintPart(Picture.DC());
     else
@@ -529,6 +559,10 @@ void PrintChildWindows(HWND Wnd, HDC DC, LPARAM Flags, HWND Except)
 {
     if (!(Flags & PRF_CHILDREN) || !Wnd)
         return;
+    // The screen shows the children inside the window's client area only.
+    const TSavedDC Saved(DC);
+    const TRect Client = GetClientRectInWindow(Wnd);
+    IntersectClipRect(DC, Client.Left, Client.Top, Client.Right, Client.Bottom);
     HWND Child = GetWindow(Wnd, GW_CHILD);
     for (Child = Child ? GetWindow(Child, GW_HWNDLAST) : nullptr; Child; Child = GetWindow(Child, GW_HWNDPREV))
         if (Child != Except)

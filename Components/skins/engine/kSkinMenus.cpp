@@ -121,6 +121,20 @@ TkSkinProvider* TopLineProvider(TMenuItem* Item)
 // The window border of a popup: client point (x, y) is point (x + 3, y + 3) of its background.
 constexpr int PopupFrame = 3;
 
+// How far down the popup window its client area starts: the border, unless the system draws
+// the popup's frame inside the client area (its items then start past it, and their
+// rectangles are the window's).
+int ClientTopInPopup(HWND Wnd)
+{
+    if (!Wnd)
+        return PopupFrame;
+    RECT Window{};
+    GetWindowRect(Wnd, &Window);
+    POINT Client{0, 0};
+    ClientToScreen(Wnd, &Client);
+    return Client.y - Window.top;
+}
+
 std::vector<TkMenuBgInfo> MenuBgCache;
 
 std::unique_ptr<TFont, TObjectDeleter> AssignedMenuFont;
@@ -878,8 +892,10 @@ void TkSkinableMenus::PaintPopupItem(TMenuItem* Item, TCanvas* ACanvas, const TR
     }
     BitBlt(ACanvas->Handle(), Extra + ARect.Left, ARect.Top, I->Width(), I->Height(), I->Canvas()->Handle(), 0, 0,
            SRCCOPY);
-    if (Extra > 0 && FirstItemOf(Item) == Item)
-        BitBlt(ACanvas->Handle(), 0, 0, Extra + PopupFrame, B->Height(), BDC, PopupFrame, PopupFrame, SRCCOPY);
+    if (Extra > 0 && FirstItemOf(Item) == Item) {
+        const int ClientTop = ClientTopInPopup(Wnd);
+        BitBlt(ACanvas->Handle(), 0, 0, Extra + PopupFrame, B->Height(), BDC, ClientTop, ClientTop, SRCCOPY);
+    }
 }
 
 // The popup's window in screen coordinates; a popup whose window the DC does not tell is
@@ -896,6 +912,9 @@ RECT TkSkinableMenus::PopupWindowRect(HWND Wnd, TCanvas* ACanvas, TMenuItem* Ite
 
 // The popup's border beside the item, from the background B, straight into its window.
 // Without the window the application is asked to find it (SM_MENUPOPUPITEM), once.
+// Each item also puts the frame's side strips and the extra line whole over the window's
+// height: what the system draws itself between items (a divider it does not hand to the
+// owner, its own frame behind the items) would otherwise show through them.
 void TkSkinableMenus::ShowPopupBorder(TMenuItem* Item, HWND Wnd, TBitmap* B, const TRect& ARect, int Extra)
 {
     if (!Wnd) {
@@ -915,11 +934,13 @@ void TkSkinableMenus::ShowPopupBorder(TMenuItem* Item, HWND Wnd, TBitmap* B, con
         if (IsLastVisibleItem(Item))
             BitBlt(WndDC, 0, B->Height() - BorderWidth, B->Width(), BorderWidth, BDC, 0, B->Height() - BorderWidth,
                    SRCCOPY);
-        const int Top = BorderWidth + ARect.Top;
+        const int Top = ARect.Top + ClientTopInPopup(Wnd);
         const int LeftWidth = Extra + std::max(BorderWidth, SkinBorderWidth());
         BitBlt(WndDC, 0, Top, LeftWidth, ARect.Height(), BDC, 0, Top, SRCCOPY);
-        BitBlt(WndDC, B->Width() - BorderWidth, Top, BorderWidth, ARect.Height(), BDC, B->Width() - BorderWidth, Top,
-               SRCCOPY);
+        // The window's frame and the extra line stand whole, the whole height; a wider skin
+        // border lies under the other items.
+        BitBlt(WndDC, 0, 0, Extra + BorderWidth, B->Height(), BDC, 0, 0, SRCCOPY);
+        BitBlt(WndDC, B->Width() - BorderWidth, 0, BorderWidth, B->Height(), BDC, B->Width() - BorderWidth, 0, SRCCOPY);
     }
     ReleaseDC(Wnd, WndDC);
 }

@@ -1812,7 +1812,8 @@ void TkSkinProvider::MDIChildMaximize(TMessage& Message, const TkSkinProvider* P
     LockFormUpdate(true);
     FSavedWndProc(Message);
     UnlockFormUpdate(true);
-    RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INTERNALPAINT);
+    // Drawing was off while the child grew: nothing of it at its new place is on the screen yet.
+    RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     if (Parent && Parent->FMDIForm)
         RepaintMDIParent();
     RefreshSystemMenuItems();

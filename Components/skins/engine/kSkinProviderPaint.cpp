@@ -25,6 +25,27 @@
 #include <cstdlib>
 
 namespace {
+
+// The parent of a child window (an MDI child in its client) paints what lies under the
+// parts the child's region cuts off: a region set without a redraw tells it nothing.
+void RepaintParentUnderCutParts(HWND Wnd)
+{
+    HWND Parent = GetParent(Wnd);
+    if (!Parent || !(GetWindowLongPtrA(Wnd, GWL_STYLE) & WS_CHILD))
+        return;
+    RECT W{};
+    GetWindowRect(Wnd, &W);
+    HRGN Cut = CreateRectRgn(0, 0, 0, 0);
+    HRGN Whole = CreateRectRgn(0, 0, W.right - W.left, W.bottom - W.top);
+    if (GetWindowRgn(Wnd, Cut) != ERROR && CombineRgn(Cut, Whole, Cut, RGN_DIFF) > NULLREGION) {
+        POINT At{W.left, W.top};
+        ScreenToClient(Parent, &At);
+        OffsetRgn(Cut, At.x, At.y);
+        RedrawWindow(Parent, nullptr, Cut, RDW_INVALIDATE | RDW_ERASE);
+    }
+    DeleteObject(Whole);
+    DeleteObject(Cut);
+}
 // A copy of the form painted for the toolkit erases with the device context in LParam too.
 bool ErasesForPaintCopy(const TMessage& Message)
 {
@@ -208,6 +229,7 @@ void TkSkinProvider::UpdateWindowRegion()
     FRegionBusy = false;
     FRegionStale = false;
     FRegionShape = RegionShape();
+    RepaintParentUnderCutParts(FForm->Handle());
 }
 
 // The provider's own region step: a frameless form keeps its rectangle (whatever sizing

@@ -189,8 +189,6 @@ bool TskMDIWnd::HandleBefore(TMessage& Message)
         if (!DC)
             return false;
         Message.Result = 0;
-        if (ActiveChildMaximized())
-            return true;
         // A print is of the whole window: the client area lies inside the edge.
         PaintFrame(DC);
         const int Edge = MDIClientEdge(WndHandle);
@@ -219,6 +217,10 @@ void TskMDIWnd::HandleAfter(const TMessage& Message)
         return;
     case WM_STYLECHANGED:
     case WM_MDIREFRESHMENU: Provider->InvalidateNonClient(); return;
+    // The bars are the system client's: shown where it gives itself WS_HSCROLL/WS_VSCROLL
+    // for children beyond it. Wine's MDI client computes no such range (a plain MDI form's
+    // client shows no bars for a child moved or grown beyond it either), so under Wine the
+    // skinned client shows none.
     case WM_PARENTNOTIFY:
     case MDIBarsChanged: {
         const LONG_PTR Style = GetWindowLongPtrA(WndHandle, GWL_STYLE);

@@ -130,7 +130,23 @@ void TskMnuWnd::PrintWithBorder(TMessage& Message)
     if (ClientOnly)
         OffsetViewportOrgEx(DC, Window.left - Client.x, Window.top - Client.y, nullptr);
     PaintBorderStrips(DC);
+    PaintExtraLine(DC);
     RestoreDC(DC, Saved);
+}
+
+void TskMnuWnd::PaintExtraLine(HDC DC)
+{
+    if (!SkinManager)
+        return;
+    TkSkinableMenus* Menus = SkinManager->SkinableMenus();
+    TkMenuBgInfo Info;
+    Menus->GetPopupBackground(nullptr, 0, Info, WndHandle, 0);
+    const int Extra = Info.Bmp ? Menus->ExtraWidth(Info) : 0;
+    if (Extra <= 0 || Info.Bmp->Height() <= 2 * MenuWndFrame)
+        return;
+    const TUnmirroredDC Unmirrored(DC, WndHandle, true);
+    BitBlt(DC, MenuWndFrame, MenuWndFrame, Extra, Info.Bmp->Height() - 2 * MenuWndFrame, Info.Bmp->Canvas()->Handle(),
+           MenuWndFrame, MenuWndFrame, SRCCOPY);
 }
 
 void TskMnuWnd::FinishOnDestroy(TMessage& Message)

@@ -25,6 +25,9 @@ private:
     void PaintBackground(HDC DC);
     // The border strips into DC, a context of the whole window.
     void PaintBorderStrips(HDC DC);
+    // The extra line from the popup's background into DC, a context of the whole window:
+    // the items leave it whole beside them on the screen, over what the system draws there.
+    void PaintExtraLine(HDC DC);
     // The window's print, with the border strips the screen shows over it.
     void PrintWithBorder(TMessage& Message);
     // Leaves the window and the menu-window array, redraws the other open popups and

@@ -307,10 +307,18 @@ void TkPanel::PrintPanel(TMessage& Message)
     PrepareCache();
     FillAllCorners(Data, 0);
     const TWMPrint Print{Message};
-    PaintSkinnedContainer(Print.DC(), false);
+    // The screen shows the panel through its own DC, mirrored when it is laid out right to left.
+    DrawLaidOutAsWindow(Handle(), Print.DC(), Width(), Height(),
+                        [this](HDC Laid) { PaintSkinnedContainer(Laid, false); });
     PrintChildWindows(Handle(), Print.DC(), Print.Flags());
     if (!Data->ParentDependent())
         Data->CacheBmp->SetSize(0, 0);
+}
+
+void TkPanel::PaintTo(HDC DC, int X, int Y)
+{
+    if (!FSkin.PaintTo(DC, X, Y))
+        inherited::PaintTo(DC, X, Y);
 }
 
 void TkPanel::WndProc(TMessage& Message)

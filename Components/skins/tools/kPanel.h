@@ -25,6 +25,8 @@ public:
     void AfterConstruction() override;
     void Loaded() override;
 
+    // A skinned panel paints as it prints, laid out as its window is.
+    void PaintTo(HDC DC, int X, int Y) override;
     TkCommonData* SkinData() const { return FSkin.SkinData(); }
 
     TkPaintEvent OnPaint;

@@ -9,7 +9,9 @@
 #include "platform/CommandLine.h"
 #include "tests/platform/ControlsFixture.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/WindowRecreation.h"
 
 namespace {
 // A frame with a header and a body; the derived frame adds a footer to that layout.
@@ -442,6 +444,77 @@ TEST(Forms, AScrollingContainerScrollsToItsChildren)
     Bar->SetPosition(0);
     EXPECT_EQ(Far->Top(), 150);
     EXPECT_EQ(Near->Top(), 5);
+    Form->Free();
+}
+
+TEST(Forms, AScrollPositionGivenByCodeEndsWhereTheShownBarsPutTheEnd)
+{
+    struct TCase {
+        const char* Name;
+        TScrollBarKind Kind;
+        int Given;
+        bool HadWindow;
+        bool OtherBarLater;  // the other extent fits until this bar narrows the area
+    };
+    const TCase Cases[] = {
+        {"down, to the end before the first window", sbVertical, 5000, false, false},
+        {"down, to the end between two windows", sbVertical, 5000, true, false},
+        {"down, to the end before the other bar", sbVertical, 5000, true, true},
+        {"down, to the middle before the first window", sbVertical, 100, false, false},
+        {"down, to the middle before the other bar", sbVertical, 100, true, true},
+        {"sideways, to the end before the first window", sbHorizontal, 5000, false, false},
+        {"sideways, to the end between two windows", sbHorizontal, 5000, true, false},
+        {"sideways, to the end before the other bar", sbHorizontal, 5000, true, true},
+        {"sideways, to the middle between two windows", sbHorizontal, 100, true, false},
+    };
+    TForm* Form = MakeForm(400, 300);
+    Form->Show();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const bool Down = C.Kind == sbVertical;
+        const auto Make = [&]() -> TWinControl* {
+            auto* Frame = New<TFrame>(Form);
+            Frame->SetVisible(C.HadWindow);
+            Frame->SetBounds(10, 10, 150, 100);
+            const int Left = C.OtherBarLater && Down ? 100 : 300;
+            const int Top = C.OtherBarLater && !Down ? 50 : 300;
+            Place<TTestBox>(Frame, Left, Top, 40, 41);
+            Frame->SetParent(Form);
+            if (C.HadWindow)
+                Frame->HandleNeeded();
+            return Frame;
+        };
+        const auto Bar = [&](TWinControl* Control) {
+            auto* Frame = static_cast<TFrame*>(Control);
+            return Down ? Frame->VertScrollBar() : Frame->HorzScrollBar();
+        };
+        const auto Change = [&](TWinControl* Control) { Bar(Control)->SetPosition(C.Given); };
+        // The position, the window's bar and the child's place, and whether that is the end a
+        // user reaches with the thumb.
+        const auto Read = [&](TWinControl* Control) {
+            PumpWhatWaits();
+            TControl* Child = Control->Controls(0);
+            SCROLLINFO Info{};
+            Info.cbSize = sizeof(Info);
+            Info.fMask = SIF_ALL;
+            GetScrollInfo(Control->Handle(), Down ? SB_VERT : SB_HORZ, &Info);
+            const LONG Style = GetWindowLongA(Control->Handle(), GWL_STYLE);
+            const int Position = Bar(Control)->Position();
+            const int End = Bar(Control)->Range() - (Down ? Control->ClientHeight() : Control->ClientWidth());
+            return "position " + std::to_string(Position) + " bar " + std::to_string(Info.nPos) +
+                   (Info.nPos == Info.nMax - static_cast<int>(Info.nPage) + 1 ? " at the end" : "") +
+                   (Position == End ? " (the end)" : "") + " child at " + std::to_string(Child->Left()) + "," +
+                   std::to_string(Child->Top()) + ((Style & WS_HSCROLL) && (Style & WS_VSCROLL) ? " both bars" : "");
+        };
+        const TWindowlessChange Run = C.HadWindow ? ChangeWithAndWithoutWindow(Make, Change, Read)
+                                                  : ChangeBeforeTheFirstWindow(Make, Change, Read);
+        EXPECT_EQ(Run.WithoutWindow, Run.WithWindow);
+        EXPECT_TRUE(Run.WithWindow.ends_with(" both bars")) << Run.WithWindow;
+        if (C.Given == 5000)
+            EXPECT_NE(Run.WithWindow.find(" at the end (the end) "), std::string::npos) << Run.WithWindow;
+        else
+            EXPECT_TRUE(Run.WithWindow.starts_with("position 100 bar 100 ")) << Run.WithWindow;
+    }
     Form->Free();
 }
 

@@ -549,6 +549,11 @@ TEST(kCheckBox, EveryPrintShowsWhatTheScreenShowsInEachState)
              F.Box->SetBiDiMode(bdRightToLeft);
              Pump();
          }},
+        {"on a mirrored form", true,
+         [](TBoxOnForm& F) {
+             skinprint::LayOutRightToLeft(F.Box);
+             Pump();
+         }},
         {"during a fade", true, Fade},
     };
     for (const TCase& C : Cases) {

@@ -923,6 +923,11 @@ TEST(kComboBox, EveryPrintShowsWhatTheScreenShowsInEachState)
              F.Combo->SetBiDiMode(bdRightToLeft);
              Pump();
          }},
+        {"list on a mirrored form", csDropDownList,
+         [](TComboOnForm& F) {
+             skinprint::LayOutRightToLeft(F.Combo);
+             Pump();
+         }},
         {"owner-drawn", csOwnerDrawFixed, OwnerDraw},
         {"owner-drawn focused", csOwnerDrawFixed,
          [&](TComboOnForm& F) {

@@ -333,6 +333,11 @@ TEST(kMaskEdit, EveryPrintShowsWhatTheScreenShowsInEachState)
              Edit->SetBiDiMode(bdRightToLeft);
              Pump();
          }},
+        {"on a mirrored form",
+         [](TkMaskEdit* Edit) {
+             skinprint::LayOutRightToLeft(Edit);
+             Pump();
+         }},
         {"password", [](TkMaskEdit* Edit) { Edit->SetPasswordChar('*'); }},
     };
     for (const TCase& C : Cases) {

@@ -21,6 +21,8 @@
 #include "platform/stdctrls/ToolWin.h"
 #include "tests/Components/skins/SkinTestControls.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/support/PrintedPixels.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 // A control of a foreign library: known to the adapter only by its class name.
@@ -38,6 +40,21 @@ protected:
         if (OnHear)
             OnHear(Message);
         inherited::WndProc(Message);
+    }
+};
+
+// A foreign control with the system's frame and both scroll bars, as an edit or a grid has.
+class TFramedStandIn : public TForeignStandIn {
+    TARN_CLASS(TFramedStandIn, TForeignStandIn)
+public:
+    using TForeignStandIn::TForeignStandIn;
+
+protected:
+    void CreateParams(TCreateParams& Params) override
+    {
+        inherited::CreateParams(Params);
+        Params.Style |= WS_HSCROLL | WS_VSCROLL;
+        Params.ExStyle |= WS_EX_CLIENTEDGE;
     }
 };
 
@@ -91,11 +108,11 @@ struct TAdapterFixture : ::testing::Test {
     }
 
     // The stand-in's class name goes into list List only.
-    void NameInList(int List)
+    void NameInList(int List, const char* ClassName = "TForeignStandIn")
     {
         for (int I = 0; I < 17; ++I)
             Look.Manager->ThirdPartyNames(I)->Clear();
-        Look.Manager->ThirdPartyNames(List)->Add("TForeignStandIn");
+        Look.Manager->ThirdPartyNames(List)->Add(ClassName);
     }
     TForeignStandIn* PlaceStandIn(TWinControl* Parent, int Tag = 0)
     {
@@ -151,6 +168,32 @@ TEST_F(TAdapterFixture, EachListGivesItsSubclassAndSection)
         EXPECT_EQ(Item->ItemSkin->ControlKind, 227);
         EXPECT_EQ(Item->WinCtrl, Control);
         EXPECT_EQ(Told, Item->ItemSkin.get());
+        Adapter->Clear();
+        Control->Free();
+    }
+}
+
+// A control whose window stands before it is adapted, for each list whose subclass paints a
+// frame and scroll bars (a combo box's subclass paints its box in the client area): right
+// after adapting, the screen shows the skinned frame and bars it shows once the frame is
+// taken anew, not the system's.
+TEST_F(TAdapterFixture, AControlAdaptedOverItsWindowShowsItsSkinnedFrameAtOnce)
+{
+    Form->Show();
+    BringToFront(Form->Handle());
+    for (int List : {0, 5, 7, 9, 11, 12}) {
+        SCOPED_TRACE(List);
+        NameInList(List, "TFramedStandIn");
+        auto* Control = Place<TFramedStandIn>(Form, 10, 10, 120, 90);
+        HWND Wnd = Control->Handle();
+        const TPixels System = ScreenPixels(Wnd, TPrintArea::Window);
+        Adapter->AddControlAs(Control, "EDIT");
+        ASSERT_EQ(Adapter->Count(), 1);
+        const TPixels Adapted = ScreenPixels(Wnd, TPrintArea::Window);
+        SetWindowPos(Wnd, nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        EXPECT_EQ(PixelsDiffer(ScreenPixels(Wnd, TPrintArea::Window), Adapted), "");
+        EXPECT_TRUE(Adapted.Bits != System.Bits) << "the skin shows";
         Adapter->Clear();
         Control->Free();
     }

@@ -759,19 +759,83 @@ TEST(MDIForm, AChildWhollyInsideTheClientKeepsOnlyItsCaptionRowsWhenItsBackgroun
     }
 }
 
-// A skinned MDI parent, active and inactive: every print of its client window and of the
-// whole form gives the picture the screen shows, the client at its place in the form and its
-// edge from the form's image of the moment.
+// A skinned MDI parent, active, inactive and with a maximised child: every print of its
+// client window and of the whole form gives the picture the screen shows, the client at its
+// place in the form, its edge from the form's image of the moment, a maximised child over
+// the whole client.
 TEST(MDIForm, EveryPrintShowsTheClientWhereTheScreenShowsIt)
 {
-    for (const bool Active : {true, false}) {
-        SCOPED_TRACE(Active ? "active" : "inactive");
+    const struct {
+        const char* Name;
+        bool Active;
+        std::function<void(TMDIFixture&)> Arrange;
+    } Cases[] = {
+        {"active", true, [](TMDIFixture&) {}},
+        {"inactive", false, [](TMDIFixture&) {}},
+        {"a child", true, [](TMDIFixture& F) { F.AddChild("First"); }},
+        {"a child moved", true,
+         [](TMDIFixture& F) {
+             TFrameForm* Child = F.AddChild("First");
+             Child->SetBounds(60, 40, 150, 100);
+         }},
+        {"a child beyond the client", true,
+         [](TMDIFixture& F) {
+             TFrameForm* Child = F.AddChild("First");
+             Child->SetBounds(330, 200, 150, 100);
+         }},
+        {"a maximised child", true,
+         [](TMDIFixture& F) {
+             TFrameForm* Child = F.AddChild("First");
+             SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+         }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
         TMDIFixture Fixture(skinprint::ScrollBarSections());
         BringToFront(Fixture.Parent->Handle());
-        if (!Active)
+        Case.Arrange(Fixture);
+        if (!Case.Active)
             SendMessageA(Fixture.Parent->Handle(), WM_NCACTIVATE, FALSE, 0);
         Pump();
         EXPECT_EQ(PrintsDifferFromScreen(Fixture.Client()), "");
         EXPECT_EQ(PrintsDifferFromScreen(Fixture.Parent->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
     }
+}
+// A child moved or grown beyond the client gives the skinned client the scroll bars and
+// ranges the system's MDI client gives a plain MDI form in the same place: the bars are the
+// system's, the skin only draws them.
+TEST(MDIForm, AChildBeyondTheClientScrollsTheClientAsAPlainMDIFormDoes)
+{
+    struct TBars {
+        LONG_PTR Style;
+        int HorzMax, VertMax;
+        bool operator==(const TBars&) const = default;
+    };
+    const auto BarsWithChildBeyond = [](TForm* Parent) {
+        auto* Child = New<TForm>(Application);
+        Child->SetFormStyle(fsMDIChild);
+        Child->SetBounds(10, 10, 150, 100);
+        Child->Show();
+        Pump();
+        Child->SetBounds(330, 200, 160, 110);
+        Pump();
+        HWND Client = Parent->ClientHandle();
+        SCROLLINFO Horz{};
+        Horz.cbSize = sizeof(Horz);
+        Horz.fMask = SIF_RANGE;
+        SCROLLINFO Vert = Horz;
+        GetScrollInfo(Client, SB_HORZ, &Horz);
+        GetScrollInfo(Client, SB_VERT, &Vert);
+        const TBars Bars{GetWindowLongPtrA(Client, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), Horz.nMax, Vert.nMax};
+        Child->Free();
+        return Bars;
+    };
+    auto* Plain = MakeForm<TForm>(400, 300, 60, 60);
+    Plain->SetFormStyle(fsMDIForm);
+    Plain->Show();
+    const TBars PlainBars = BarsWithChildBeyond(Plain);
+    Plain->Free();
+    TMDIFixture Fixture(skinprint::ScrollBarSections());
+    const TBars SkinnedBars = BarsWithChildBeyond(Fixture.Parent);
+    EXPECT_TRUE(SkinnedBars == PlainBars) << "skinned style " << SkinnedBars.Style << ", plain " << PlainBars.Style;
 }

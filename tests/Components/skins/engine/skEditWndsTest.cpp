@@ -456,8 +456,8 @@ TEST(EditSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
 
 // A string grid of both kinds of grid subclass, with both scroll bars shown, in every
 // state: each print gives the picture the screen shows, skinned frame and bars included
-// (PaintTo: the client, see skinprint::ClientPaintToDiffersFromScreen). The subclass
-// takes the grid's frame anew, as the grid's window was made before it.
+// (PaintTo: the client, see skinprint::ClientPaintToDiffersFromScreen). The subclass is
+// made over the grid's standing window as a form's adapter makes it.
 TEST(GridSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
 {
     using subclasstest::TShownState;
@@ -492,7 +492,6 @@ TEST(GridSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
             Cells->HandleNeeded();
             TkCommonData* Data = subclasstest::ControlSkinData(Cells, Stage.Skin.Manager, "EDIT");
             TskMainWnd* Sub = Kind.Make(Cells->Handle(), Data);
-            RedrawWindow(Cells->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
             switch (State) {
             case TShownState::Focused: Cells->SetFocus(); break;
             case TShownState::Scrolled:

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kCommonData.h"
@@ -266,28 +265,12 @@ LRESULT CALLBACK LookAtOpenMenu(int Code, WPARAM WParam, LPARAM LParam)
 }
 }  // namespace
 
-namespace {
-// The pixels of the top and bottom Thickness rows of Wnd's picture, row after row, that lie
-// inside its window region (outside it the screen shows what is behind the window).
-std::vector<uint32_t> TopAndBottomRows(HWND Wnd, const TPixels& Pixels, int Thickness)
-{
-    HRGN Region = CreateRectRgn(0, 0, 0, 0);
-    const bool Cut = GetWindowRgn(Wnd, Region) != ERROR;
-    std::vector<uint32_t> Rows;
-    for (int Y = 0; Y < Pixels.Height; ++Y)
-        if (Y < Thickness || Y >= Pixels.Height - Thickness)
-            for (int X = 0; X < Pixels.Width; ++X)
-                if (!Cut || PtInRegion(Region, X, Y))
-                    Rows.push_back(Pixels.At(X, Y));
-    DeleteObject(Region);
-    return Rows;
-}
-}  // namespace
-
-// An open skinned popup menu, left to right and right to left, with a checked, a disabled
-// and a sub-menu item, without and then with a hot item: each print of its window shows the
-// skinned border the screen shows at its top and bottom, where the menu paints nothing over
-// it, and not the system's frame.
+// An open skinned popup menu, left to right and right to left, and with the skin's extra
+// line, with a checked, a disabled and a sub-menu item and a divider, without and then with
+// a hot item: each print of its window shows what the screen shows, the skinned border and
+// the extra line standing whole over the window beside every item, the divider's too. (Right
+// to left, the system draws a sub-menu arrow after the item's own drawing at the item's left
+// end, which lies over the extra line there: that case is not held to the print.)
 TEST(MenuWindows, APrintOfAnOpenMenuShowsTheSkinnedBorderTheScreenShows)
 {
     SetDwmSupport({6, &CompositionDisabled});
@@ -295,28 +278,32 @@ TEST(MenuWindows, APrintOfAnOpenMenuShowsTheSkinnedBorderTheScreenShows)
     std::unique_ptr<TForm, TObjectDeleter> Form(MakeForm<TForm>(300, 200));
     Form->Show();
     auto* Menu = New<TPopupMenu>(Form.get());
-    for (const char* Caption : {"Open", "Checked", "Disabled", "More"}) {
+    for (const char* Caption : {"Open", "Checked", "-", "Disabled", "More"}) {
         auto* Item = New<TMenuItem>(Menu);
         Item->SetCaption(Caption);
         Menu->Items()->Add(Item);
     }
     Menu->Items()->Items(1)->SetChecked(true);
-    Menu->Items()->Items(2)->SetEnabled(false);
+    Menu->Items()->Items(3)->SetEnabled(false);
     auto* Inner = New<TMenuItem>(Menu);
     Inner->SetCaption("Inner");
-    Menu->Items()->Items(3)->Add(Inner);
+    Menu->Items()->Items(4)->Add(Inner);
     Skin.Menus()->InitMenu(Menu, true);
-    for (const auto& [Mode, Name] :
-         {std::pair{bdLeftToRight, "left to right"}, std::pair{bdRightToLeft, "right to left"}}) {
-        Menu->SetBiDiMode(Mode);
+    const struct {
+        const char* Name;
+        TBiDiMode Mode;
+        bool ExtraLine;
+    } Cases[] = {{"left to right", bdLeftToRight, false},
+                 {"right to left", bdRightToLeft, false},
+                 {"extra line", bdLeftToRight, true}};
+    for (const auto& Case : Cases) {
+        Menu->SetBiDiMode(Case.Mode);
+        Skin.Manager->MenuSupport().UseExtraLine = Case.ExtraLine;
         int Looked = 0;
         OpenMenuLooks = 0;
-        OpenMenuLook = [&, Name = Name](HWND Popup, int Call) {
+        OpenMenuLook = [&](HWND Popup, int Call) {
             Looked = Call + 1;
-            const std::vector<uint32_t> Screen = TopAndBottomRows(Popup, ScreenPixels(Popup, TPrintArea::Window), 3);
-            for (TPrintRoute Route : {TPrintRoute::Print, TPrintRoute::PrintWindow})
-                EXPECT_EQ(TopAndBottomRows(Popup, PrintedPixels(Popup, Route), 3), Screen)
-                    << Name << (Call ? ", hot item, route " : ", route ") << static_cast<int>(Route);
+            EXPECT_EQ(PrintsDifferFromScreen(Popup), "") << Case.Name << (Call ? ", hot item" : "");
             if (Call == 0)
                 PostMessageA(Popup, WM_KEYDOWN, VK_DOWN, 0);
             return Call > 0;
@@ -325,7 +312,7 @@ TEST(MenuWindows, APrintOfAnOpenMenuShowsTheSkinnedBorderTheScreenShows)
         Menu->Popup(120, 120);
         UnhookWindowsHookEx(OpenMenuHook);
         OpenMenuLook = nullptr;
-        EXPECT_EQ(Looked, 2) << Name << ": the menu was not shown, or took no key";
+        EXPECT_EQ(Looked, 2) << Case.Name << ": the menu was not shown, or took no key";
     }
     ResetDwmSupport();
 }

@@ -609,6 +609,11 @@ TEST(kCustomComboEdit, EveryPrintShowsWhatTheScreenShowsInEachState)
              Combo->SetBiDiMode(bdRightToLeft);
              Pump();
          }},
+        {"on a mirrored form",
+         [](TkComboEdit* Combo) {
+             skinprint::LayOutRightToLeft(Combo);
+             Pump();
+         }},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);

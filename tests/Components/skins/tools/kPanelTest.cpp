@@ -218,6 +218,7 @@ TEST(kPanel, EveryPrintShowsWhatTheScreenShowsInEachState)
          }},
         {"disabled", [](TkPanel* Panel) { Panel->SetEnabled(false); }},
         {"right to left", [](TkPanel* Panel) { Panel->SetBiDiMode(bdRightToLeft); }},
+        {"on a mirrored form", [](TkPanel* Panel) { skinprint::LayOutRightToLeft(Panel); }},
         {"bevelled", [](TkPanel* Panel) { Panel->SetBevelOuter(bvRaised); }},
         {"parent dependent", [](TkPanel* Panel) { Panel->SkinData()->SetSkinSection("SHADEDPANEL"); }},
         {"painted by a handler",
