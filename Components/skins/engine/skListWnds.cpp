@@ -726,21 +726,38 @@ void TskComboListWnd::PaintListFrame(HDC DC)
     PaintScrollBars(WndHandle, DC);
 }
 
+// A mirrored list paints its items a column short of its client's far edge: the client's
+// colour goes first, on the screen and in a print alike.
+void TskComboListWnd::FillMirroredClient(HDC DC)
+{
+    if (!DC || (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) == 0)
+        return;
+    RECT Client{};
+    GetClientRect(WndHandle, &Client);
+    const TLeftToRightDC Unmirrored(DC);
+    FillDC(DC, Rect(0, 0, Client.right, Client.bottom), EditColor);
+}
+
 // A print shows the list as the screen does, open or not, whatever its items or a press on
 // its bars: the frame and the bars as the non-client paint draws them, and the list's own
-// client inside them, laid out as the window's own DC lays it.
+// client inside them where the screen shows it (a mirrored list's beside its bar, not at the
+// mirror place), laid out as the window's own DC lays it.
 void TskComboListWnd::PrintList(TMessage& Message)
 {
     PrepareFrame();
+    const auto PrintOwnClient = [&](HDC DC) {
+        FillMirroredClient(DC);
+        TMessage Own{WM_PRINTCLIENT, reinterpret_cast<WPARAM>(DC), PRF_CLIENT | PRF_ERASEBKGND, 0};
+        PassOn(Own);
+    };
+    const TWMPrint Print{Message};
+    if (Message.Msg == WM_PRINT && Print.Has(PRF_NONCLIENT)) {
+        PaintListFrame(Print.DC());
+        DrawClientInPlace(WndHandle, Print.DC(), PrintOwnClient);
+        return;
+    }
     const TRect Client = GetClientRectInWindow(WndHandle);
-    PrintFrameAndClient(
-        WndHandle, Message, [&](HDC DC) { PaintListFrame(DC); },
-        [&](HDC DC) {
-            DrawLaidOutAsWindow(WndHandle, DC, Client.Width(), Client.Height(), [&](HDC Laid) {
-                TMessage Own{WM_PRINTCLIENT, reinterpret_cast<WPARAM>(Laid), PRF_CLIENT | PRF_ERASEBKGND, 0};
-                PassOn(Own);
-            });
-        });
+    DrawLaidOutAsWindow(WndHandle, Print.DC(), Client.Width(), Client.Height(), PrintOwnClient);
 }
 
 namespace {
@@ -788,8 +805,17 @@ void TskComboListWnd::WndProc(TMessage& Message)
     }
     switch (Message.Msg) {
     case WM_ERASEBKGND:
+        FillMirroredClient(TWMEraseBkgnd{Message}.DC());
+        PassOn(Message);
+        return;
     case WM_HSCROLL:
-    case WM_VSCROLL: PassOn(Message); return;
+    case WM_VSCROLL:
+        PassOn(Message);
+        // A mirrored list scrolls its items a column short, leaving that column as it was,
+        // and the system draws its own bar a pixel wider over the frame: both are painted anew.
+        if (!PaintLocked && (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0)
+            RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+        return;
     case WM_NCCALCSIZE: WMNCCalcSize(Message); return;
     case WM_NCPAINT: {
         if (PaintLocked)

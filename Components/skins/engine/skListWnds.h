@@ -101,6 +101,8 @@ private:
     // The frame and the bars into DC, whose origin is the window's.
     void PaintListFrame(HDC DC);
     void PrintList(TMessage& Message);
+    // A mirrored list's client in its colour, into DC laid out as the client's own.
+    void FillMirroredClient(HDC DC);
     // The strip of the combo box below the list, from the combo box's parent picture.
     void RefillStripBelow();
 };

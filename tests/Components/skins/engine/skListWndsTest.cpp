@@ -549,8 +549,9 @@ TEST(ComboBoxSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
     EXPECT_EQ(Stage.PrintsDiffer({Combo, Simple, DropDown},
                                  {TShownState::Still, TShownState::Hot, TShownState::Focused, TShownState::Disabled}),
               "");
-    // A right-to-left simple combo box differs from its print in a one-pixel column at the
-    // edge of its list's frame, not yet settled: it is held to the screen left to right only.
+    // A right-to-left simple combo box differs from its print in the far client column of its
+    // list (the screen shows the list's colour there, the print white), not yet settled: it is
+    // held to the screen left to right only.
     EXPECT_EQ(Stage.PrintsDiffer({Combo}, {TShownState::RightToLeft}), "");
 }
 
@@ -618,9 +619,5 @@ TEST(ComboBoxSubclass, EveryPrintOfTheOpenListShowsWhatTheScreenShowsInEveryStat
         Kind.Printed = Opened(List.Hot, List.Scrolled);
         Kinds.push_back(Kind);
     }
-    EXPECT_EQ(Stage.PrintsDiffer(Kinds, {TShownState::Still}), "");
-    // A right-to-left list's skinned vertical bar is not yet where its print puts it on the
-    // screen: the scrolled list is held to the screen left to right only.
-    Kinds.pop_back();
-    EXPECT_EQ(Stage.PrintsDiffer(Kinds, {TShownState::RightToLeft}), "");
+    EXPECT_EQ(Stage.PrintsDiffer(Kinds, {TShownState::Still, TShownState::RightToLeft}), "");
 }
