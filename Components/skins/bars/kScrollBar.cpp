@@ -686,7 +686,10 @@ void TkScrollBar::PaintSkinned(HDC DC)
             PaintSlider(Out);
         if (!S.Enabled)
             PaintDisabled(Out);
-        BitBlt(Target, 0, 0, Out->Width(), Out->Height(), Out->Canvas()->Handle(), 0, 0, SRCCOPY);
+        // The screen shows the bar through its own DC, mirrored when it is laid out right to left.
+        DrawLaidOutAsWindow(Handle(), Target, Out->Width(), Out->Height(), [Out](HDC Laid) {
+            BitBlt(Laid, 0, 0, Out->Width(), Out->Height(), Out->Canvas()->Handle(), 0, 0, SRCCOPY);
+        });
     } catch (...) {
         Finish();
         throw;

@@ -164,13 +164,17 @@ void TkUpDown::PaintSkinned(HDC DC)
     const int Saved = SaveDC(Target);
     const bool Vertical = Orientation() == udVertical;
     try {
-        TBitmapPtr Bmp(New<TBitmap>());
-        PaintUpDownButton(Bmp.get(), Vertical ? ubTop : ubLeft);
-        BitBlt(Target, 0, 0, Bmp->Width(), Bmp->Height(), Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
-        const TRect First = FirstButtonRect();
-        PaintUpDownButton(Bmp.get(), Vertical ? ubBottom : ubRight);
-        BitBlt(Target, Vertical ? 0 : First.Width(), Vertical ? First.Height() : 0, Bmp->Width(), Bmp->Height(),
-               Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+        // The screen shows the buttons through the window's own DC, mirrored when it is laid
+        // out right to left.
+        DrawLaidOutAsWindow(Handle(), Target, Width(), Height(), [this, Vertical](HDC Laid) {
+            TBitmapPtr Bmp(New<TBitmap>());
+            PaintUpDownButton(Bmp.get(), Vertical ? ubTop : ubLeft);
+            BitBlt(Laid, 0, 0, Bmp->Width(), Bmp->Height(), Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+            const TRect First = FirstButtonRect();
+            PaintUpDownButton(Bmp.get(), Vertical ? ubBottom : ubRight);
+            BitBlt(Laid, Vertical ? 0 : First.Width(), Vertical ? First.Height() : 0, Bmp->Width(), Bmp->Height(),
+                   Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+        });
     } catch (...) {
         RestoreDC(Target, Saved);
         if (!DC)
@@ -180,6 +184,21 @@ void TkUpDown::PaintSkinned(HDC DC)
     RestoreDC(Target, Saved);
     if (!DC)
         EndPaint(Handle(), &PS);
+}
+
+// The platform's PaintTo places the client by its screen origin, which a window laid out
+// right to left has at its right edge; the control has no frame, so its picture is its paint.
+void TkUpDown::PaintTo(HDC DC, int X, int Y)
+{
+    if (!HandleAllocated() || !SkinActive() || !HasButtonSections()) {
+        inherited::PaintTo(DC, X, Y);
+        return;
+    }
+    const int Saved = SaveDC(DC);
+    OffsetWindowOrgEx(DC, -X, -Y, nullptr);
+    IntersectClipRect(DC, 0, 0, Width(), Height());
+    PaintSkinned(DC);
+    RestoreDC(DC, Saved);
 }
 
 void TkUpDown::HitTest(TPoint ScreenPoint)

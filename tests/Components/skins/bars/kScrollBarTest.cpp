@@ -648,6 +648,12 @@ TEST(kScrollBar, EveryPrintShowsWhatTheScreenShowsInEachState)
              F.Bar->SetPosition(30);
              F.Bar->SetBiDiMode(bdRightToLeft);
          }},
+        {"horizontal on a mirrored form",
+         [&](TScrollBarOnForm& F) {
+             Horizontal(F);
+             F.Bar->SetPosition(30);
+             skinprint::LayOutRightToLeft(F.Bar);
+         }},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);

@@ -424,6 +424,8 @@ TEST(kUpDown, EveryPrintShowsWhatTheScreenShowsInEachState)
         {"disabled", udVertical, [](TUpDownOnForm& F) { F.UpDown->SetEnabled(false); }},
         {"horizontal", udHorizontal, [](TUpDownOnForm& F) { F.Hover(F.On(true)); }},
         {"horizontal right to left", udHorizontal, [](TUpDownOnForm& F) { F.UpDown->SetBiDiMode(bdRightToLeft); }},
+        {"horizontal on a mirrored form", udHorizontal,
+         [](TUpDownOnForm& F) { skinprint::LayOutRightToLeft(F.UpDown); }},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
