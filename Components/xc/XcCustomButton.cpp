@@ -514,12 +514,12 @@ void TXcCustomButton::ShowHot(bool Hot)
 
 void TXcCustomButton::MouseEnterMessage(TMessage& Message)
 {
-    TButton::Dispatch(Message);
-    if (HasState(this, csDesigning))
-        return;
-    // A button last drawn pressed (or disabled, or hot) does not announce the mouse. The
-    // handler may free the button.
+    // The handlers, every control's and its own, may free the button.
     const TLifeFlag::TWatch Alive = LifeWatch();
+    TButton::Dispatch(Message);
+    if (!Alive() || HasState(this, csDesigning))
+        return;
+    // A button last drawn pressed (or disabled, or hot) does not announce the mouse.
     if (FFaceState == 0)
         Fire(OnMouseEnter, this);
     if (Alive() && !FMouseInside)
@@ -528,11 +528,11 @@ void TXcCustomButton::MouseEnterMessage(TMessage& Message)
 
 void TXcCustomButton::MouseLeaveMessage(TMessage& Message)
 {
-    TButton::Dispatch(Message);
-    if (HasState(this, csDesigning))
-        return;
-    // The handler may free the button.
+    // The handlers, every control's and its own, may free the button.
     const TLifeFlag::TWatch Alive = LifeWatch();
+    TButton::Dispatch(Message);
+    if (!Alive() || HasState(this, csDesigning))
+        return;
     Fire(OnMouseExit, this);
     if (!Alive())
         return;

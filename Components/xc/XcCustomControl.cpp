@@ -581,21 +581,27 @@ void TXcCustomControl::Dispatch(TMessage& Message)
     // The pointer passing through a control within changes the hot look, but the events
     // tell of the control itself.
     case CM_MOUSEENTER: {
-        TCustomControl::Dispatch(Message);
-        // The handler may free the control.
+        // The handlers, every control's and its own, may free the control.
         const TLifeFlag::TWatch Alive = LifeWatch();
+        TCustomControl::Dispatch(Message);
+        if (!Alive())
+            return;
         if (!TCMMouseEnter{Message}.Control())
             Fire(OnMouseEnter, this);
         if (Alive())
             DoMouseEnter();
         return;
     }
-    case CM_MOUSELEAVE:
+    case CM_MOUSELEAVE: {
+        const TLifeFlag::TWatch Alive = LifeWatch();
         TCustomControl::Dispatch(Message);
+        if (!Alive())
+            return;
         DoMouseExit();
         if (!TCMMouseLeave{Message}.Control())
             Fire(OnMouseExit, this);
         return;
+    }
     case CM_SYSCOLORCHANGE:
         TCustomControl::Dispatch(Message);
         if (!FTransparent)

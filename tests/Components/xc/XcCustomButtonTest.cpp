@@ -495,12 +495,16 @@ TEST_F(XcCustomButtonTest, AMenuItemThatFailsLeavesTheButtonReadyForTheNextClick
 // going are the caller's code: any of them may free the button, which is then used no more.
 TEST_F(XcCustomButtonTest, AButtonFreedByItsClickItsDropDownItsMenuOrThePointerIsNotUsedAfterwards)
 {
-    enum TFreedBy : uint8_t { ByClick, ByDropDown, ByChosenItem, ByEnter, ByExit };
+    enum TFreedBy : uint8_t { ByClick, ByDropDown, ByChosenItem, ByEnter, ByExit, ByPlatformEnter, ByPlatformLeave };
     const std::pair<const char*, TFreedBy> Cases[] = {{"its click", ByClick},
                                                       {"its drop-down event", ByDropDown},
                                                       {"the chosen item", ByChosenItem},
                                                       {"the pointer's coming", ByEnter},
-                                                      {"the pointer's leaving", ByExit}};
+                                                      {"the pointer's leaving", ByExit},
+                                                      {"the pointer's coming, told as to every control",
+                                                       ByPlatformEnter},
+                                                      {"the pointer's leaving, told as to every control",
+                                                       ByPlatformLeave}};
     Form->Show();
     for (const auto& [Name, FreedBy] : Cases) {
         SCOPED_TRACE(Name);
@@ -515,16 +519,21 @@ TEST_F(XcCustomButtonTest, AButtonFreedByItsClickItsDropDownItsMenuOrThePointerI
         {
             // A freed button's state, left as it was, leads to what the pointer's handling
             // would write.
-            TFreedMemoryWatch Watch(FreedBy == ByEnter || FreedBy == ByExit ? fmKeepContents : fmPoison);
+            const bool ByPointer = FreedBy >= ByEnter;
+            const bool Entering = FreedBy == ByEnter || FreedBy == ByPlatformEnter;
+            TFreedMemoryWatch Watch(ByPointer ? fmKeepContents : fmPoison);
+            TControl* AsControl = Doomed;
             switch (FreedBy) {
             case ByClick: Doomed->OnClick = FreeingHandler(Doomed); break;
             case ByDropDown: Doomed->OnDropDown = FreeingHandler(Doomed); break;
             case ByChosenItem: Item->OnClick = FreeingHandler(Doomed); break;
             case ByEnter: Doomed->OnMouseEnter = FreeingHandler(Doomed); break;
             case ByExit: Doomed->OnMouseExit = FreeingHandler(Doomed); break;
+            case ByPlatformEnter: AsControl->OnMouseEnter = FreeingHandler(Doomed); break;
+            case ByPlatformLeave: AsControl->OnMouseLeave = FreeingHandler(Doomed); break;
             }
-            if (FreedBy == ByEnter || FreedBy == ByExit)
-                Doomed->Perform(FreedBy == ByEnter ? CM_MOUSEENTER : CM_MOUSELEAVE, 0, 0);
+            if (ByPointer)
+                Doomed->Perform(Entering ? CM_MOUSEENTER : CM_MOUSELEAVE, 0, 0);
             else
                 Doomed->Click();
         }

@@ -352,23 +352,27 @@ TEST_F(XcCustomControlTest, ItsMouseEventsFollowARealPointerOnItselfAndNotOnACon
 
 // The pointer's coming and leaving are the caller's code: either handler may free the
 // control, which is then touched no more.
+// Its own events and those every control has (the platform's) alike.
 TEST_F(XcCustomControlTest, AControlFreedByAHandlerOfThePointerIsNotUsedAfterwards)
 {
     for (const bool Leaving : {false, true}) {
-        SCOPED_TRACE(Leaving ? "leaving" : "coming");
-        TTestControl* Doomed = New<TTestControl>(Form.get());
-        Doomed->SetParent(Form.get());
-        if (Leaving)
-            Doomed->Perform(CM_MOUSEENTER, 0, 0);
-        {
-            TFreedMemoryWatch Watch;
+        for (const bool PlatformEvent : {false, true}) {
+            SCOPED_TRACE(std::string(Leaving ? "leaving" : "coming") + (PlatformEvent ? ", the platform's event" : ""));
+            TTestControl* Doomed = New<TTestControl>(Form.get());
+            Doomed->SetParent(Form.get());
             if (Leaving)
-                Doomed->OnMouseExit = FreeingHandler(Doomed);
-            else
-                Doomed->OnMouseEnter = FreeingHandler(Doomed);
-            Doomed->Perform(Leaving ? CM_MOUSELEAVE : CM_MOUSEENTER, 0, 0);
+                Doomed->Perform(CM_MOUSEENTER, 0, 0);
+            {
+                TFreedMemoryWatch Watch;
+                TControl* AsControl = Doomed;
+                if (PlatformEvent)
+                    (Leaving ? AsControl->OnMouseLeave : AsControl->OnMouseEnter) = FreeingHandler(Doomed);
+                else
+                    (Leaving ? Doomed->OnMouseExit : Doomed->OnMouseEnter) = FreeingHandler(Doomed);
+                Doomed->Perform(Leaving ? CM_MOUSELEAVE : CM_MOUSEENTER, 0, 0);
+            }
+            EXPECT_EQ(Doomed, nullptr);
         }
-        EXPECT_EQ(Doomed, nullptr);
     }
 }
 
