@@ -1517,11 +1517,14 @@ void TkPageControl::AfterSkinnedMessage(TMessage& Message)
         UpdateTabScroller();
         UpdateCloseButtons();
         Data->SetUpdating(false);
-        // The screen shows the control through its own DC, mirrored when it is right to left.
-        DrawLaidOutAsWindow(Handle(), TWMPrint{Message}.DC(), Width(), Height(),
-                            [this](HDC Laid) { PaintSkinned(Laid, true); });
-        // The pages and the tab scroller print themselves over it.
-        PrintChildWindows(Handle(), TWMPrint{Message}.DC(), TWMPrint{Message}.Flags());
+        {
+            const TWMPrint Print{Message};
+            // The screen shows the control through its own DC, mirrored when it is right to left.
+            DrawLaidOutAsWindow(Handle(), Print.DC(), Width(), Height(),
+                                [this](HDC Laid) { PaintSkinned(Laid, true); });
+            // The pages and the tab scroller print themselves over it.
+            PrintChildWindows(Handle(), Print.DC(), Print.Flags());
+        }
         Message.Result = 1;
         return;
     case TCM_SETCURSEL:

@@ -571,13 +571,13 @@ void TkCheckBox::CreateWnd()
         HideSystemLook();
 }
 
-// The print ends with the skinned picture: the button's own print would draw its plain box over it.
 void TkCheckBox::PaintTo(HDC DC, int X, int Y)
 {
     if (!FSkin.PaintTo(DC, X, Y))
         inherited::PaintTo(DC, X, Y);
 }
 
+// The print ends with the skinned picture: the button's own print would draw its plain box over it.
 void TkCheckBox::PrintBox(TMessage& Message)
 {
     SkinData()->Updating = false;

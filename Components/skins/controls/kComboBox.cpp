@@ -610,7 +610,7 @@ void TkCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC Co
 // while the image goes over it, or hiding it later would leave its mark inverted.
 void TkCustomComboBox::FocusEditUnderImage(TMessage& Message, HWND EditWnd, WNDPROC EditProc)
 {
-    const TLifeFlag::TWatch Alive = FLife.Watch();
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::ComboWndProc(Message, EditWnd, EditProc);
     if (!Alive() || EditHandle() != EditWnd)
         return;

@@ -14,7 +14,6 @@
 #pragma once
 
 #include "Components/skins/controls/kSkinnedControlState.h"
-#include "platform/core/LifeFlag.h"
 #include "platform/stdctrls/StdCtrls.h"
 
 class TskComboListWnd;
@@ -107,7 +106,6 @@ private:
     bool FListShowing = false;
     HWND FSkinnedListHandle = nullptr;
     TskComboListWnd* FListSubclass = nullptr;
-    TLifeFlag FLife;
 };
 
 class TkComboBox : public TkCustomComboBox {

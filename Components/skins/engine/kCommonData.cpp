@@ -977,14 +977,6 @@ void ExcludeShifted(HDC DC, TRect R, int DX, int DY)
     ExcludeClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
 }
 
-// A mirrored DC (a right-to-left window's own, or a print laid out as it) counts from the
-// right edge.
-bool IsMirroredDC(HDC DC)
-{
-    const DWORD Layout = GetLayout(DC);
-    return Layout != GDI_ERROR && (Layout & LAYOUT_RTL);
-}
-
 // A group box is left out along its frame only: the caption strip and the margins of the
 // skin's group box border. The box shows its frame as built, its left margin at its left,
 // which a mirrored DC counts as its right.

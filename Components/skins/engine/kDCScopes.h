@@ -55,14 +55,20 @@ inline HDC UnmirroredClientDC(HWND Wnd)
     return UnmirroredDC(Wnd, TOwnDCKind::Client);
 }
 
+// A mirrored DC (a right-to-left window's own, or a print laid out as it) counts from the
+// right edge.
+inline bool IsMirroredDC(HDC DC)
+{
+    const DWORD Layout = DC ? GetLayout(DC) : GDI_ERROR;
+    return Layout != GDI_ERROR && (Layout & LAYOUT_RTL);
+}
+
 // A DC handed in (an erase's, a paint's or a print's) turned left to right while a picture
 // is copied to it, and turned back when the copy ends: see UnmirroredDC.
 class TLeftToRightDC {
 public:
-    explicit TLeftToRightDC(HDC DC) : FDC(DC), FLayout(DC ? GetLayout(DC) : 0)
+    explicit TLeftToRightDC(HDC DC) : FDC(DC), FLayout(IsMirroredDC(DC) ? GetLayout(DC) : 0)
     {
-        if (FLayout == GDI_ERROR || !(FLayout & LAYOUT_RTL))
-            FLayout = 0;
         if (FLayout)
             SetLayout(FDC, 0);
     }

@@ -528,8 +528,7 @@ void PrintAtItsPlace(HWND Owner, HWND Part, HDC DC, LPARAM Flags)
     GetWindowRect(Part, &R);
     // A mirrored DC counts its places from the owner's right edge, and puts a copied block
     // one pixel left of the pixels its coordinates name.
-    const DWORD Layout = GetLayout(DC);
-    const bool Mirrored = Layout != GDI_ERROR && (Layout & LAYOUT_RTL);
+    const bool Mirrored = IsMirroredDC(DC);
     const int X = Mirrored ? Own.right - R.right - 1 : R.left - Own.left;
     const int Y = R.top - Own.top;
     const int Width = R.right - R.left;
@@ -600,9 +599,8 @@ void PrintSystemScrollBars(HWND Wnd, HDC DC)
 
 void DrawLaidOutAsWindow(HWND Wnd, HDC DC, int Width, int Height, const std::function<void(HDC)>& Draw)
 {
-    const DWORD Layout = DC ? GetLayout(DC) : GDI_ERROR;
-    if (!(GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) || Layout == GDI_ERROR || (Layout & LAYOUT_RTL) ||
-        Width <= 0 || Height <= 0) {
+    if (!DC || GetLayout(DC) == GDI_ERROR || IsMirroredDC(DC) ||
+        !(GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) || Width <= 0 || Height <= 0) {
         Draw(DC);
         return;
     }

@@ -38,9 +38,9 @@ void RepaintParentUnderCutParts(HWND Wnd)
     HRGN Cut = CreateRectRgn(0, 0, 0, 0);
     HRGN Whole = CreateRectRgn(0, 0, W.right - W.left, W.bottom - W.top);
     if (GetWindowRgn(Wnd, Cut) != ERROR && CombineRgn(Cut, Whole, Cut, RGN_DIFF) > NULLREGION) {
-        POINT At{W.left, W.top};
-        ScreenToClient(Parent, &At);
-        OffsetRgn(Cut, At.x, At.y);
+        // Mapped as a rectangle: in a mirrored parent the child's left edge is its own left.
+        MapWindowPoints(nullptr, Parent, reinterpret_cast<POINT*>(&W), 2);
+        OffsetRgn(Cut, W.left, W.top);
         RedrawWindow(Parent, nullptr, Cut, RDW_INVALIDATE | RDW_ERASE);
     }
     DeleteObject(Whole);

@@ -358,11 +358,13 @@ void TkScrollBox::WndProc(TMessage& Message)
 {
     if (Message.Msg == SM_SKINCMD && HandleOwnSkinCommand(Message))
         return;
-    // The pointer's handlers may free the box.
-    const TLifeFlag::TWatch Alive = LifeWatch();
-    FireOwnMouseCrossing(this, Message, OnMouseEnter, OnMouseLeave);
-    if (!Alive())
-        return;
+    if (Message.Msg == CM_MOUSEENTER || Message.Msg == CM_MOUSELEAVE) {
+        // The pointer's handlers may free the box.
+        const TLifeFlag::TWatch Alive = LifeWatch();
+        FireOwnMouseCrossing(this, Message, OnMouseEnter, OnMouseLeave);
+        if (!Alive())
+            return;
+    }
     if (ControlIsReady(this) && SkinData()->Skinned() && SkinnedWndProc(Message))
         return;
     inherited::WndProc(Message);
