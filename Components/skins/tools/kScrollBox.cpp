@@ -254,18 +254,28 @@ void TkScrollBox::PrintSkinned(TMessage& Message)
 {
     TkCommonData* Data = SkinData();
     Data->Updating = false;
-    PrintFrameAndClient(
-        Handle(), Message,
-        [this, Data](HDC DC) {
-            PrepareCache();
-            FillAllCorners(Data, 0);
-            BitBltBorderStrips(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, FrameWidth());
-            PaintBars(DC);
-        },
-        [this, Data](HDC DC) {
-            Data->PartlyPainted = false;
-            PaintSkinnedContainer(DC);
-        });
+    const auto PaintClient = [this, Data](HDC DC) {
+        Data->PartlyPainted = false;
+        PaintSkinnedContainer(DC);
+    };
+    const TWMPrint Print{Message};
+    HDC DC = Print.DC();
+    if (!DC || (Print.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(Handle())))
+        return;
+    // The screen shows the box through its own DC, mirrored when it is laid out right to left.
+    // The client is printed whatever the flags say: callers ask with PRF_CLIENT, and a print
+    // without it has always shown the client.
+    if (Message.Msg != WM_PRINT || !Print.Has(PRF_NONCLIENT)) {
+        DrawLaidOutAsWindow(Handle(), DC, ClientWidth(), ClientHeight(), PaintClient);
+        return;
+    }
+    DrawLaidOutAsWindow(Handle(), DC, Width(), Height(), [this, Data](HDC Laid) {
+        PrepareCache();
+        FillAllCorners(Data, 0);
+        BitBltBorderStrips(Laid, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, FrameWidth());
+    });
+    PaintBars(DC);
+    DrawClientInPlace(Handle(), DC, PaintClient);
 }
 
 void TkScrollBox::AnswerSkinCommand(TMessage& Message)
