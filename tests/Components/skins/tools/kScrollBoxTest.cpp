@@ -350,7 +350,8 @@ TEST(kScrollBox, APartlyPaintedBoxMakesItsImageAnewAtItsNextPaint)
 
 // Left to right and on a mirrored form, scrolled, with a child window and a graphic control
 // larger than the box: the screen shows the skinned vertical bar once, where the frame
-// reserves it, and the real pointer's click on its shown arrow scrolls the box down.
+// reserves it, and the real pointer's click on its shown arrow scrolls the box down, its
+// child windows with it.
 TEST(kScrollBox, ItsBarsShowOnceWhereThePointerActsOnThem)
 {
     // A test skin section's plain colour as the screen's pixels give it.
@@ -366,7 +367,7 @@ TEST(kScrollBox, ItsBarsShowOnceWhereThePointerActsOnThem)
         Skin.SetSections(skinprint::ScrollBarSections());
         TForm* Form = MakeForm(300, 200);
         auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 100);
-        Place<TBevel>(Box, 0, 0, 400, 300);
+        auto* Content = Place<TBevel>(Box, 0, 0, 400, 300);
         auto* Child = Place<TPlainBox>(Box, 20, 20, 60, 40);
         Child->SetColor(clYellow);
         Form->Show();
@@ -400,12 +401,60 @@ TEST(kScrollBox, ItsBarsShowOnceWhereThePointerActsOnThem)
             }
         EXPECT_EQ(Outside, 0) << "pixels of the vertical bar shown outside its place";
 
+        RECT Before{};
+        GetWindowRect(Child->Handle(), &Before);
         const int Down = Box->VertScrollBar()->Position();
         POINT Arrow{VX, V.Bottom - A / 2};
         ScreenToClient(Form->Handle(), &Arrow);
         ClickAt(Form->Handle(), Arrow);
         PumpUntil([&] { return Box->VertScrollBar()->Position() != Down; }, 2000);
-        EXPECT_GT(Box->VertScrollBar()->Position(), Down) << "the shown down arrow scrolls down";
+        const int Moved = Box->VertScrollBar()->Position() - Down;
+        EXPECT_GT(Moved, 0) << "the shown down arrow scrolls down";
+        RECT After{};
+        GetWindowRect(Child->Handle(), &After);
+        EXPECT_EQ(Before.top - After.top, Moved) << "the child window moves with the scroll";
+        EXPECT_EQ(Child->Top(), 20 - Moved);
+
+        // Across the bar, the child window keeps its place beside the graphic content, and
+        // stands where the box says it is.
+        const int Across = Box->HorzScrollBar()->Position();
+        const int Beside = Child->Left() - Content->Left();
+        POINT End{H.Right - A / 2, (H.Top + H.Bottom) / 2};
+        ScreenToClient(Form->Handle(), &End);
+        ClickAt(Form->Handle(), End);
+        PumpUntil([&] { return Box->HorzScrollBar()->Position() != Across; }, 2000);
+        EXPECT_NE(Box->HorzScrollBar()->Position(), Across);
+        EXPECT_EQ(Child->Left() - Content->Left(), Beside);
+        RECT Now{};
+        GetWindowRect(Child->Handle(), &Now);
+        MapWindowPoints(nullptr, Box->Handle(), reinterpret_cast<POINT*>(&Now), 2);
+        EXPECT_EQ(Now.left, Child->Left());
+        Form->Free();
+    }
+}
+
+// Under Wine the system scrolls nothing of a window whose redrawing is off, not even its
+// child windows (a plain window and child, no skin).
+TEST(kScrollBox, UnderWineAWindowWhoseRedrawingIsOffScrollsNotEvenItsChildWindows)
+{
+    for (const bool RedrawOff : {false, true}) {
+        SCOPED_TRACE(RedrawOff ? "redrawing off" : "redrawing on");
+        TForm* Form = MakeForm(300, 200);
+        Form->Show();
+        Pump();
+        HINSTANCE Instance = GetModuleHandleA(nullptr);
+        HWND Wnd = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 10, 10, 150, 100, Form->Handle(), nullptr,
+                                   Instance, nullptr);
+        HWND Child =
+            CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 20, 20, 50, 30, Wnd, nullptr, Instance, nullptr);
+        if (RedrawOff)
+            SendMessageA(Wnd, WM_SETREDRAW, 0, 0);
+        ScrollWindowEx(Wnd, 0, -10, nullptr, nullptr, nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE);
+        SendMessageA(Wnd, WM_SETREDRAW, 1, 0);
+        RECT Place{};
+        GetWindowRect(Child, &Place);
+        MapWindowPoints(nullptr, Wnd, reinterpret_cast<POINT*>(&Place), 2);
+        EXPECT_EQ(Place.top, RedrawOff ? 20 : 10);
         Form->Free();
     }
 }
