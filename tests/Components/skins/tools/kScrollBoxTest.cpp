@@ -8,6 +8,7 @@
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/engine/skSBUtils.h"
 #include "Components/skins/engine/skScrollBars.h"
 #include "Components/skins/tools/kPanel.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
@@ -400,6 +401,14 @@ TEST(kScrollBox, ItsBarsShowOnceWhereThePointerActsOnThem)
                     ++Outside;
             }
         EXPECT_EQ(Outside, 0) << "pixels of the vertical bar shown outside its place";
+        // The graphic content laid out as the box: the bevel's shaded left edge at the client's
+        // right edge when mirrored.
+        const COLORREF ShadeRef = GetSysColor(COLOR_BTNSHADOW);
+        const uint32_t Shade = GetRValue(ShadeRef) << 16 | GetGValue(ShadeRef) << 8 | GetBValue(ShadeRef);
+        const TRect ClientPlace = ClientPlaceInWindow(Box->Handle());
+        const int Row = ClientPlace.Top + 40;
+        EXPECT_EQ(Screen.At(Mirrored ? ClientPlace.Right - 1 : ClientPlace.Left, Row), Shade);
+        EXPECT_NE(Screen.At(Mirrored ? ClientPlace.Left : ClientPlace.Right - 1, Row), Shade);
 
         RECT Before{};
         GetWindowRect(Child->Handle(), &Before);
