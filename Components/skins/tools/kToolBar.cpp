@@ -480,8 +480,16 @@ void TkToolBar::PaintDividers(HDC DC, bool WithWrapped)
 void TkToolBar::PaintDividersOverClient(HDC DC)
 {
     if (!DC) {
-        const TOwnDC Own(Handle(), true, TOwnDCKind::Window);
-        PaintDividers(Own.DC(), false);
+        // The window's own DC keeps its layout: the common control paints the buttons of a
+        // mirrored bar through it mirrored, and the dividers stand where its separators do.
+        HDC Own = GetWindowDC(Handle());
+        try {
+            PaintDividers(Own, false);
+        } catch (...) {
+            ReleaseDC(Handle(), Own);
+            throw;
+        }
+        ReleaseDC(Handle(), Own);
         return;
     }
     const TSavedDC Saved(DC);

@@ -669,3 +669,24 @@ TEST(kToolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
         EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Bar), "");
     }
 }
+
+// On a mirrored form the skinned bar shows the mirror image of its left-to-right look: its
+// buttons from the right, and each separator's divider where the separator stands.
+TEST(kToolBar, OnAMirroredFormTheBarShowsItsLeftToRightLookMirrored)
+{
+    for (const bool Flat : {true, false}) {
+        SCOPED_TRACE(Flat ? "flat" : "not flat");
+        TPixels Shown[2];
+        for (int Rtl = 0; Rtl < 2; ++Rtl) {
+            skinlook::TSkinnedLook Skin;
+            TBarOnForm Fixture;
+            ASSERT_TRUE(Fixture.Bar->SkinData()->Skinned());
+            Fixture.Bar->SetFlat(Flat);
+            if (Rtl)
+                skinprint::LayOutRightToLeft(Fixture.Bar);
+            Pump();
+            Shown[Rtl] = ScreenPixels(Fixture.Bar->Handle(), TPrintArea::Window);
+        }
+        EXPECT_EQ(PixelsDiffer(MirrorImage(Shown[0]), Shown[1]), "");
+    }
+}
