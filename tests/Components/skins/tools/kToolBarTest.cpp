@@ -632,7 +632,7 @@ TEST(kToolBar, ASkinnedBarKeepsThePlatformsVisualStyleOffInAWindowMadeAgain)
 
 // Every print of the skinned bar gives what the screen shows with its buttons in each of
 // their states: still, a hot button, marked, down, disabled, indeterminate, flat and not,
-// and right to left.
+// right to left, and on a mirrored form.
 TEST(kToolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
 {
     struct TCase {
@@ -658,6 +658,12 @@ TEST(kToolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
         {"disabled", [](TkToolBar* Bar) { Bar->Buttons(0)->SetEnabled(false); }},
         {"indeterminate", [](TkToolBar* Bar) { Bar->Buttons(2)->SetIndeterminate(true); }},
         {"right to left", [](TkToolBar* Bar) { Bar->SetBiDiMode(bdRightToLeft); }},
+        {"on a mirrored form", [](TkToolBar* Bar) { skinprint::LayOutRightToLeft(Bar); }},
+        {"not flat on a mirrored form",
+         [](TkToolBar* Bar) {
+             Bar->SetFlat(false);
+             skinprint::LayOutRightToLeft(Bar);
+         }},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
