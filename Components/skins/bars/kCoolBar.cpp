@@ -8,6 +8,7 @@
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kConst.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
@@ -257,8 +258,17 @@ void TkCoolBar::PaintBandHeaders(HDC DC)
                 T.Left += Images()->Width() + 2;
         }
         if (ShowText() && !Band->Text().empty()) {
-            Work->Canvas()->SetFont(Font());
-            WriteControlText(Work->Canvas(), Band->Text(), true, T, BandTextFormat, Data, 0);
+            const auto Write = [&](TBitmap* On, const TRect& Place, uint32_t Align) {
+                On->Canvas()->SetFont(Font());
+                WriteControlText(On->Canvas(), Band->Text(), true, Place, BandTextFormat | Align, Data, 0);
+            };
+            // A mirrored DC mirrors the header as it copies it: the text goes in as its mirror
+            // image, so that it reads right there, and against the far end of its place, so
+            // that it shows beside the image as on a left-to-right bar.
+            if (IsMirroredDC(DC))
+                DrawMirroredAt(Work.get(), T, [&](TBitmap* On, const TRect& Place) { Write(On, Place, DT_RIGHT); });
+            else
+                Write(Work.get(), T, DT_LEFT);
         }
         BitBlt(DC, R.Left, R.Top, W, H, Work->Canvas()->Handle(), 0, 0, SRCCOPY);
     }

@@ -20,11 +20,15 @@
 
 namespace {
 // A cool bar without edges (its client is its window) with two bands holding skinned
-// boxes; the second band shows an image of a 16-pixel list and a text.
+// boxes; the second band shows an image of a 16-pixel list and a text. A mirrored form is
+// laid out right to left before the bar is made in it.
 struct TCoolBarOnForm {
-    TCoolBarOnForm()
+    explicit TCoolBarOnForm(bool Mirrored = false)
     {
         Form = MakeForm(300, 120);
+        if (Mirrored)
+            SetWindowLongPtrA(Form->Handle(), GWL_EXSTYLE,
+                              GetWindowLongPtrA(Form->Handle(), GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
         Images = New<TImageList>(Form);
         Images->SetSize(16, 16);
         Bar = Place<TkCoolBar>(Form, 0, 0, 300, 40);
@@ -439,4 +443,48 @@ TEST(kCoolBar, ASkinnedBarKeepsThePlatformsVisualStyleOffInAWindowMadeAgain)
     Bar->RecreateWnd();
     Pump();
     EXPECT_FALSE(Themed()) << "the window made again";
+}
+
+// On a mirrored form the skinned bar shows its left-to-right look mirrored: the bands from the
+// right, each band's control inside its band with the header beside it, and the header's text
+// reading as on a left-to-right form, its letters in their order.
+TEST(kCoolBar, OnAMirroredFormTheBarShowsItsLeftToRightLookMirroredWithItsTextReadable)
+{
+    constexpr TColor Letters = RGB(150, 0, 150);
+    TPixels Shown[2];
+    RECT Text[2] = {};
+    for (int Rtl = 0; Rtl < 2; ++Rtl) {
+        skinlook::TSkinnedLook Skin;
+        const int Section = Skin.Manager->GetSkinIndex("TOOLBAR");
+        ASSERT_GE(Section, 0);
+        Skin.Manager->Sections()[size_t(Section)].FontColor[0] = Letters;
+        TCoolBarOnForm Fixture(Rtl != 0);
+        TkCoolBar* Bar = Fixture.Bar;
+        ASSERT_TRUE(Bar->SkinData()->Skinned());
+        ASSERT_EQ((GetWindowLongPtrA(Bar->Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, Rtl != 0);
+        Shown[Rtl] = ScreenPixels(Bar->Handle(), TPrintArea::Window);
+        // The bar has no edges: its client is its window, counted from the right when mirrored.
+        const TRect R = Bar->BandHeaderRect(Bar->Bands(1));
+        const int Left = R.Left + Bar->GripWidth(Bar->Bands(1)) + 16 + 2;
+        const int W = Shown[Rtl].Width;
+        Text[Rtl] = Rtl ? RECT{W - R.Right, R.Top, W - Left, R.Bottom} : RECT{Left, R.Top, R.Right, R.Bottom};
+    }
+    const std::vector<int> Written = LetterColumns(Shown[0], Text[0], Letters);
+    ASSERT_FALSE(Written.empty()) << "the band shows its text";
+    EXPECT_EQ(LetterColumns(Shown[1], Text[1], Letters), Written) << "the text reads as left to right";
+    // The text stands at the mirror place of the left-to-right one, beside the band's image.
+    const auto FirstLetterColumn = [Letters](const TPixels& Picture, const RECT& Area) {
+        for (int X = Area.left; X < Area.right; ++X)
+            if (!LetterColumns(Picture, RECT{X, Area.top, X + 1, Area.bottom}, Letters).empty())
+                return X;
+        return -1;
+    };
+    EXPECT_EQ(Shown[1].Width - 1 - FirstLetterColumn(Shown[0], Text[0]),
+              FirstLetterColumn(Shown[1], Text[1]) + int(Written.size()) - 1);
+    // Elsewhere the mirror image: the text's place left out of both.
+    for (int Rtl = 0; Rtl < 2; ++Rtl)
+        for (int Y = Text[Rtl].top; Y < Text[Rtl].bottom; ++Y)
+            for (int X = Text[Rtl].left; X < Text[Rtl].right; ++X)
+                Shown[Rtl].Bits[size_t(Y) * Shown[Rtl].Width + X] = 0;
+    EXPECT_EQ(PixelsDiffer(MirrorImage(Shown[0]), Shown[1]), "");
 }
