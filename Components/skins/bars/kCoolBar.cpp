@@ -381,23 +381,25 @@ void TkCoolBar::Print(HDC DC, LPARAM Flags)
     Data->SetUpdating(false);
     if (Data->BGChanged)
         PrepareCache();
-    const TRect Client = GetClientRectInWindow(Handle());
-    const int Saved = SaveDC(DC);
-    CopyBorderStrips(DC);
-    OffsetViewportOrgEx(DC, Client.Left, Client.Top, nullptr);
-    IntersectClipRect(DC, 0, 0, Client.Width(), Client.Height());
-    PaintSkinned(DC, true);
-    for (int I = 0; I < BandCount(); ++I) {
-        TWinControl* Control = Bands(I)->Control();
-        if (!Control)
-            continue;
-        const int Band = SaveDC(DC);
-        OffsetViewportOrgEx(DC, Control->Left(), Control->Top(), nullptr);
-        IntersectClipRect(DC, 0, 0, Control->Width(), Control->Height());
-        Control->Perform(WM_PAINT, reinterpret_cast<uintptr_t>(DC), Flags);
-        RestoreDC(DC, Band);
-    }
-    RestoreDC(DC, Saved);
+    // The screen shows the bar through its own DC, mirrored when it is laid out right to left.
+    DrawLaidOutAsWindow(Handle(), DC, Width(), Height(), [this](HDC Laid) {
+        const TRect Client = GetClientRectInWindow(Handle());
+        const TSavedDC Saved(Laid);
+        CopyBorderStrips(Laid);
+        OffsetViewportOrgEx(Laid, Client.Left, Client.Top, nullptr);
+        IntersectClipRect(Laid, 0, 0, Client.Width(), Client.Height());
+        PaintSkinned(Laid, true);
+    });
+    // The bands' controls where the screen shows them, whatever the flags ask of other children.
+    for (int I = 0; I < BandCount(); ++I)
+        if (TWinControl* Control = Bands(I)->Control(); Control && Control->HandleAllocated())
+            PrintAtItsPlace(Handle(), Control->Handle(), DC, Flags);
+}
+
+void TkCoolBar::PaintTo(HDC DC, int X, int Y)
+{
+    if (!FSkin.PaintTo(DC, X, Y))
+        inherited::PaintTo(DC, X, Y);
 }
 
 void TkCoolBar::PaintSkinnedWindow(TMessage& Message)
@@ -468,10 +470,12 @@ void TkCoolBar::WndProc(TMessage& Message)
         inherited::WndProc(Message);
         return;
     case WM_PRINTCLIENT:
-        // Its client alone is printed as a skinned paint shows it, not in the platform's look.
+        // Its client alone is printed as a skinned paint shows it, laid out as its window, not in
+        // the platform's look.
         if (Data->Skinned() && ControlIsReady(this)) {
             Data->SetUpdating(false);
-            PaintSkinned(TWMPrint{Message}.DC(), false);
+            DrawLaidOutAsWindow(Handle(), TWMPrint{Message}.DC(), ClientWidth(), ClientHeight(),
+                                [this](HDC Laid) { PaintSkinned(Laid, false); });
             return;
         }
         break;

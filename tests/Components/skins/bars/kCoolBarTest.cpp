@@ -362,43 +362,50 @@ TEST(kCoolBar, EveryBandsHeaderFillsItsRowAndShowsItsText)
 // section, and the grips and texts of the band headers.
 TEST(kCoolBar, ASkinnedBarPrintsItsClientAsItPaintsIt)
 {
-    TOneSectionSkin Skin("TOOLBAR");
-    Skin.Section().Color = RGB(20, 140, 60);
-    TkGeneralData Grip;
-    Grip.ClassName = "GRIPH";
-    Grip.Color = RGB(200, 40, 40);
-    Skin.Manager->Sections().push_back(Grip);
-    Skin.Manager->SkinData()->Active = true;
-    TCoolBarOnForm Fixture;
-    TkCoolBar* Bar = Fixture.Bar;
-    Bar->SetEdgeBorders({ebLeft, ebTop, ebRight, ebBottom});
-    Pump();
-    const TRect Client = GetClientRectInWindow(Bar->Handle());
-    TBitmapPtr Shown = ScreenImage(Bar->Handle());
-    TBitmapPtr Printed(CreateBmp24(Client.Width(), Client.Height()));
-    Printed->Canvas()->Brush()->SetColor(clFuchsia);
-    Printed->Canvas()->FillRect({0, 0, Client.Width(), Client.Height()});
-    SendMessageA(Bar->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(Printed->Canvas()->Handle()), PRF_CLIENT);
-    // The bands' controls are not the bar's client: only the headers and the free area.
-    std::vector<TRect> Areas;
-    for (int I = 0; I < Bar->BandCount(); ++I)
-        Areas.push_back(Bar->BandHeaderRect(Bar->Bands(I)));
-    const TWinControl* Last = Fixture.Second;
-    Areas.push_back(Rect(Last->Left() + Last->Width(), 0, Client.Width(), Client.Height()));
-    for (const TRect& R : Areas) {
-        SCOPED_TRACE(testing::Message() << R.Left << "," << R.Top << " " << R.Width() << "x" << R.Height());
-        ASSERT_GT(R.Width(), 0);
-        int Differ = 0;
-        for (int Y = R.Top; Y < R.Bottom; ++Y)
-            for (int X = R.Left; X < R.Right; ++X)
-                Differ += Printed->Canvas()->Pixels(X, Y) != Shown->Canvas()->Pixels(Client.Left + X, Client.Top + Y);
-        EXPECT_EQ(Differ, 0);
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "on a mirrored form" : "on a left-to-right form");
+        TOneSectionSkin Skin("TOOLBAR");
+        Skin.Section().Color = RGB(20, 140, 60);
+        TkGeneralData Grip;
+        Grip.ClassName = "GRIPH";
+        Grip.Color = RGB(200, 40, 40);
+        Skin.Manager->Sections().push_back(Grip);
+        Skin.Manager->SkinData()->Active = true;
+        TCoolBarOnForm Fixture(Mirrored);
+        TkCoolBar* Bar = Fixture.Bar;
+        Bar->SetEdgeBorders({ebLeft, ebTop, ebRight, ebBottom});
+        Pump();
+        const TRect Client = GetClientRectInWindow(Bar->Handle());
+        TBitmapPtr Shown = ScreenImage(Bar->Handle());
+        TBitmapPtr Printed(CreateBmp24(Client.Width(), Client.Height()));
+        Printed->Canvas()->Brush()->SetColor(clFuchsia);
+        Printed->Canvas()->FillRect({0, 0, Client.Width(), Client.Height()});
+        SendMessageA(Bar->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(Printed->Canvas()->Handle()), PRF_CLIENT);
+        // The bands' controls are not the bar's client: only the headers and the free area, as
+        // the screen shows them (a mirrored bar's counted from the right; its edges are even).
+        std::vector<TRect> Areas;
+        for (int I = 0; I < Bar->BandCount(); ++I)
+            Areas.push_back(Bar->BandHeaderRect(Bar->Bands(I)));
+        const TWinControl* Last = Fixture.Second;
+        Areas.push_back(Rect(Last->Left() + Last->Width(), 0, Client.Width(), Client.Height()));
+        for (TRect R : Areas) {
+            if (Mirrored)
+                R = Rect(Client.Width() - R.Right, R.Top, Client.Width() - R.Left, R.Bottom);
+            SCOPED_TRACE(testing::Message() << R.Left << "," << R.Top << " " << R.Width() << "x" << R.Height());
+            ASSERT_GT(R.Width(), 0);
+            int Differ = 0;
+            for (int Y = R.Top; Y < R.Bottom; ++Y)
+                for (int X = R.Left; X < R.Right; ++X)
+                    Differ +=
+                        Printed->Canvas()->Pixels(X, Y) != Shown->Canvas()->Pixels(Client.Left + X, Client.Top + Y);
+            EXPECT_EQ(Differ, 0);
+        }
     }
 }
 
 // Every print of the skinned bar gives what the screen shows, its band headers and their
-// controls included: still, vertical, right to left, disabled, and with a band on a row of
-// its own.
+// controls included: still, vertical, right to left, on a mirrored form, disabled, and with
+// a band on a row of its own.
 TEST(kCoolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
 {
     struct TCase {
@@ -413,6 +420,7 @@ TEST(kCoolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
              Bar->SetBounds(0, 0, 40, 120);
          }},
         {"right to left", [](TkCoolBar* Bar) { Bar->SetBiDiMode(bdRightToLeft); }},
+        {"on a mirrored form", [](TkCoolBar* Bar) { skinprint::LayOutRightToLeft(Bar); }},
         {"disabled", [](TkCoolBar* Bar) { Bar->SetEnabled(false); }},
         {"a band on its own row", [](TkCoolBar* Bar) { Bar->Bands(1)->SetBreak(true); }},
     };
@@ -447,7 +455,7 @@ TEST(kCoolBar, ASkinnedBarKeepsThePlatformsVisualStyleOffInAWindowMadeAgain)
 
 // On a mirrored form the skinned bar shows its left-to-right look mirrored: the bands from the
 // right, each band's control inside its band with the header beside it, and the header's text
-// reading as on a left-to-right form, its letters in their order.
+// reading as on a left-to-right form, its letters in their order; its prints show the same.
 TEST(kCoolBar, OnAMirroredFormTheBarShowsItsLeftToRightLookMirroredWithItsTextReadable)
 {
     constexpr TColor Letters = RGB(150, 0, 150);
@@ -463,6 +471,7 @@ TEST(kCoolBar, OnAMirroredFormTheBarShowsItsLeftToRightLookMirroredWithItsTextRe
         ASSERT_TRUE(Bar->SkinData()->Skinned());
         ASSERT_EQ((GetWindowLongPtrA(Bar->Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, Rtl != 0);
         Shown[Rtl] = ScreenPixels(Bar->Handle(), TPrintArea::Window);
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Bar, true), "") << (Rtl ? "mirrored" : "left to right");
         // The bar has no edges: its client is its window, counted from the right when mirrored.
         const TRect R = Bar->BandHeaderRect(Bar->Bands(1));
         const int Left = R.Left + Bar->GripWidth(Bar->Bands(1)) + 16 + 2;
