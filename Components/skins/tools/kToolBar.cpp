@@ -407,6 +407,7 @@ void TkToolBar::PaintButtonContent(TToolButton* Button, TBitmap* Work, int S, TC
     Face.Dropped = Button == FDroppedButton;
     Face.TextHeight = CanvasTextHeight(SkinData()->CacheBmp->Canvas(), "A");
     Face.Manager = SkinData()->GetSkinManager();
+    Face.MirroredCaption = IsMirroredDC(Canvas()->Handle());
     Face.PaintImage = [&](TBitmap* Target, TPoint P) { PaintButtonImage(Button, Target, P, DrawState); };
     PaintToolButtonFace(Face, Work, CI);
 }
