@@ -191,6 +191,15 @@ std::vector<int> LetterColumns(const TPixels& Shown, const RECT& Area, COLORREF 
     return First < Last ? std::vector<int>(First, Last) : std::vector<int>{};
 }
 
+TPixels MirrorImage(const TPixels& Shown)
+{
+    TPixels Mirror = Shown;
+    for (int Y = 0; Y < Shown.Height; ++Y)
+        for (int X = 0; X < Shown.Width; ++X)
+            Mirror.Bits[static_cast<size_t>(Y) * Shown.Width + X] = Shown.At(Shown.Width - 1 - X, Y);
+    return Mirror;
+}
+
 std::string PixelsDiffer(const TPixels& Screen, const TPixels& Print)
 {
     std::ostringstream Out;

@@ -53,6 +53,9 @@ TPixels DrawnPixels(HWND Wnd, TPrintArea Area, const std::function<void(HDC)>& D
 // for each column from the first that holds the colour to the last, how many of its pixels
 // hold it; empty when none does. A text written backwards gives the columns reversed.
 std::vector<int> LetterColumns(const TPixels& Shown, const RECT& Area, COLORREF Colour);
+// The picture flipped left for right: what a left-to-right window shows, as the same window
+// mirrored (laid out right to left) shows it.
+TPixels MirrorImage(const TPixels& Shown);
 
 // Empty when both have the same size and pixels; otherwise what differs: the sizes, or the
 // number of pixels, the first of them with both colours, and the files written.

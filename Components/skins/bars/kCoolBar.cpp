@@ -8,6 +8,7 @@
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kConst.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
@@ -257,8 +258,17 @@ void TkCoolBar::PaintBandHeaders(HDC DC)
                 T.Left += Images()->Width() + 2;
         }
         if (ShowText() && !Band->Text().empty()) {
-            Work->Canvas()->SetFont(Font());
-            WriteControlText(Work->Canvas(), Band->Text(), true, T, BandTextFormat, Data, 0);
+            const auto Write = [&](TBitmap* On, const TRect& Place, uint32_t Align) {
+                On->Canvas()->SetFont(Font());
+                WriteControlText(On->Canvas(), Band->Text(), true, Place, BandTextFormat | Align, Data, 0);
+            };
+            // A mirrored DC mirrors the header as it copies it: the text goes in as its mirror
+            // image, so that it reads right there, and against the far end of its place, so
+            // that it shows beside the image as on a left-to-right bar.
+            if (IsMirroredDC(DC))
+                DrawMirroredAt(Work.get(), T, [&](TBitmap* On, const TRect& Place) { Write(On, Place, DT_RIGHT); });
+            else
+                Write(Work.get(), T, DT_LEFT);
         }
         BitBlt(DC, R.Left, R.Top, W, H, Work->Canvas()->Handle(), 0, 0, SRCCOPY);
     }
@@ -371,23 +381,25 @@ void TkCoolBar::Print(HDC DC, LPARAM Flags)
     Data->SetUpdating(false);
     if (Data->BGChanged)
         PrepareCache();
-    const TRect Client = GetClientRectInWindow(Handle());
-    const int Saved = SaveDC(DC);
-    CopyBorderStrips(DC);
-    OffsetViewportOrgEx(DC, Client.Left, Client.Top, nullptr);
-    IntersectClipRect(DC, 0, 0, Client.Width(), Client.Height());
-    PaintSkinned(DC, true);
-    for (int I = 0; I < BandCount(); ++I) {
-        TWinControl* Control = Bands(I)->Control();
-        if (!Control)
-            continue;
-        const int Band = SaveDC(DC);
-        OffsetViewportOrgEx(DC, Control->Left(), Control->Top(), nullptr);
-        IntersectClipRect(DC, 0, 0, Control->Width(), Control->Height());
-        Control->Perform(WM_PAINT, reinterpret_cast<uintptr_t>(DC), Flags);
-        RestoreDC(DC, Band);
-    }
-    RestoreDC(DC, Saved);
+    // The screen shows the bar through its own DC, mirrored when it is laid out right to left.
+    DrawLaidOutAsWindow(Handle(), DC, Width(), Height(), [this](HDC Laid) {
+        const TRect Client = GetClientRectInWindow(Handle());
+        const TSavedDC Saved(Laid);
+        CopyBorderStrips(Laid);
+        OffsetViewportOrgEx(Laid, Client.Left, Client.Top, nullptr);
+        IntersectClipRect(Laid, 0, 0, Client.Width(), Client.Height());
+        PaintSkinned(Laid, true);
+    });
+    // The bands' controls where the screen shows them, whatever the flags ask of other children.
+    for (int I = 0; I < BandCount(); ++I)
+        if (TWinControl* Control = Bands(I)->Control(); Control && Control->HandleAllocated())
+            PrintAtItsPlace(Handle(), Control->Handle(), DC, Flags);
+}
+
+void TkCoolBar::PaintTo(HDC DC, int X, int Y)
+{
+    if (!FSkin.PaintTo(DC, X, Y))
+        inherited::PaintTo(DC, X, Y);
 }
 
 void TkCoolBar::PaintSkinnedWindow(TMessage& Message)
@@ -458,10 +470,12 @@ void TkCoolBar::WndProc(TMessage& Message)
         inherited::WndProc(Message);
         return;
     case WM_PRINTCLIENT:
-        // Its client alone is printed as a skinned paint shows it, not in the platform's look.
+        // Its client alone is printed as a skinned paint shows it, laid out as its window, not in
+        // the platform's look.
         if (Data->Skinned() && ControlIsReady(this)) {
             Data->SetUpdating(false);
-            PaintSkinned(TWMPrint{Message}.DC(), false);
+            DrawLaidOutAsWindow(Handle(), TWMPrint{Message}.DC(), ClientWidth(), ClientHeight(),
+                                [this](HDC Laid) { PaintSkinned(Laid, false); });
             return;
         }
         break;

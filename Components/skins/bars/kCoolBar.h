@@ -59,6 +59,9 @@ public:
     void PrepareCache();
     // Paints the skinned bar into DC; a DC of 0 only brings the cache up to date.
     virtual void PaintSkinned(HDC DC, bool RepaintChildren);
+    // While skinned, what its print gives: the platform places the client of a mirrored bar
+    // off the picture.
+    void PaintTo(HDC DC, int X, int Y) override;
 
 protected:
     // A bar made while a skin is active (or made anew, as a change of Vertical does) finds

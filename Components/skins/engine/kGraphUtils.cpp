@@ -258,12 +258,13 @@ void DrawMirroredAt(TBitmap* Bmp, const TRect& Place, const std::function<void(T
     std::unique_ptr<TBitmap, TObjectDeleter> Flipped(CreateBmp24(Held.Width(), Held.Height()));
     HDC Target = Bmp->Canvas()->Handle();
     HDC Work = Flipped->Canvas()->Handle();
-    StretchBlt(Work, Held.Width(), 0, -Held.Width(), Held.Height(), Target, Held.Left, Held.Top, Held.Width(),
+    // A copy of negative width runs leftwards from the column its origin names, included.
+    StretchBlt(Work, Held.Width() - 1, 0, -Held.Width(), Held.Height(), Target, Held.Left, Held.Top, Held.Width(),
                Held.Height(), SRCCOPY);
     // Place mirrored about the middle of the part Bmp holds, so that it mirrors back onto itself.
     Draw(Flipped.get(),
          Rect(Held.Right - Place.Right, Place.Top - Held.Top, Held.Right - Place.Left, Place.Bottom - Held.Top));
-    StretchBlt(Target, Held.Right, Held.Top, -Held.Width(), Held.Height(), Work, 0, 0, Held.Width(), Held.Height(),
+    StretchBlt(Target, Held.Right - 1, Held.Top, -Held.Width(), Held.Height(), Work, 0, 0, Held.Width(), Held.Height(),
                SRCCOPY);
 }
 

@@ -50,8 +50,15 @@ void PaintToolButtonCaption(const TToolButtonFace& F, TBitmap* Work, int CW, int
     }
     if (F.State == 2)
         OffsetRect(T, 1, 1);
-    WriteSectionText(Work->Canvas(), F.Caption, true, T, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
-                     GetFontIndexFromParent(F.Button, Section, F.Manager), F.State > 0 ? 1 : 0, F.Manager);
+    const auto Write = [&](TBitmap* On, const TRect& Place) {
+        On->Canvas()->SetFont(Work->Canvas()->Font());
+        WriteSectionText(On->Canvas(), F.Caption, true, Place, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                         GetFontIndexFromParent(F.Button, Section, F.Manager), F.State > 0 ? 1 : 0, F.Manager);
+    };
+    if (F.MirroredCaption)
+        DrawMirroredAt(Work, T, Write);
+    else
+        Write(Work, T);
 }
 
 void PaintDropDownArrow(const TToolButtonFace& F, TBitmap* Work, const TskCacheInfo& CI, int A, int Border)

@@ -37,6 +37,9 @@ struct TToolButtonFace {
     bool Dropped = false;       // the button's drop-down menu is open
     int TextHeight = 0;         // of "A" in the bar's font
     TkSkinManager* Manager = nullptr;
+    // Work goes to a mirrored DC (a right-to-left window's own), which mirrors it: the
+    // caption is written as its mirror image, so that it reads right there.
+    bool MirroredCaption = false;
     // Draws the button's image at P; nil: PaintToolButtonImage.
     std::function<void(TBitmap* Work, TPoint P)> PaintImage;
 };

@@ -407,6 +407,7 @@ void TkToolBar::PaintButtonContent(TToolButton* Button, TBitmap* Work, int S, TC
     Face.Dropped = Button == FDroppedButton;
     Face.TextHeight = CanvasTextHeight(SkinData()->CacheBmp->Canvas(), "A");
     Face.Manager = SkinData()->GetSkinManager();
+    Face.MirroredCaption = IsMirroredDC(Canvas()->Handle());
     Face.PaintImage = [&](TBitmap* Target, TPoint P) { PaintButtonImage(Button, Target, P, DrawState); };
     PaintToolButtonFace(Face, Work, CI);
 }
@@ -480,8 +481,16 @@ void TkToolBar::PaintDividers(HDC DC, bool WithWrapped)
 void TkToolBar::PaintDividersOverClient(HDC DC)
 {
     if (!DC) {
-        const TOwnDC Own(Handle(), true, TOwnDCKind::Window);
-        PaintDividers(Own.DC(), false);
+        // The window's own DC keeps its layout: the common control paints the buttons of a
+        // mirrored bar through it mirrored, and the dividers stand where its separators do.
+        HDC Own = GetWindowDC(Handle());
+        try {
+            PaintDividers(Own, false);
+        } catch (...) {
+            ReleaseDC(Handle(), Own);
+            throw;
+        }
+        ReleaseDC(Handle(), Own);
         return;
     }
     const TSavedDC Saved(DC);
@@ -507,28 +516,30 @@ void TkToolBar::PaintBorderStrips(HDC DC)
     BitBlt(DC, Client.Right, Client.Top, Width() - Client.Left - CW, CH, Cache, Client.Right, Client.Top, SRCCOPY);
 }
 
-// The platform paints the client area alone: the skinned frame goes first.
+// The platform paints the client area alone, and places a mirrored bar's off the picture:
+// the skinned bar paints what its print gives, frame and child windows included.
 void TkToolBar::PaintTo(HDC DC, int X, int Y)
 {
-    if (HandleAllocated() && SkinData()->Skinned()) {
-        const TSavedDC Saved(DC);
-        OffsetWindowOrgEx(DC, -X, -Y, nullptr);
-        PaintBorderStrips(DC);
-    }
-    inherited::PaintTo(DC, X, Y);
+    if (!FSkin.PaintTo(DC, X, Y))
+        inherited::PaintTo(DC, X, Y);
 }
 
-void TkToolBar::PrintSkinned(HDC DC)
+void TkToolBar::PrintSkinned(TMessage& Message)
 {
     SkinData()->SetUpdating(false);
-    PaintBorderStrips(DC);
-    const TRect Client = GetClientRectInWindow(Handle());
-    const int Saved = SaveDC(DC);
-    OffsetWindowOrgEx(DC, -Client.Left, -Client.Top, nullptr);
-    IntersectClipRect(DC, 0, 0, Client.Right - Client.Left, Client.Bottom - Client.Top);
-    SendMessageA(Handle(), WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
-    RestoreDC(DC, Saved);
-    PaintDividers(DC, true);
+    const TWMPrint Print{Message};
+    // The screen shows the bar through its own DC, mirrored when it is laid out right to left.
+    DrawLaidOutAsWindow(Handle(), Print.DC(), Width(), Height(), [this](HDC DC) {
+        PaintBorderStrips(DC);
+        const TRect Client = GetClientRectInWindow(Handle());
+        const int Saved = SaveDC(DC);
+        OffsetWindowOrgEx(DC, -Client.Left, -Client.Top, nullptr);
+        IntersectClipRect(DC, 0, 0, Client.Right - Client.Left, Client.Bottom - Client.Top);
+        SendMessageA(Handle(), WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
+        RestoreDC(DC, Saved);
+        PaintDividers(DC, true);
+    });
+    PrintChildWindows(Handle(), Print.DC(), Print.Flags());
 }
 
 // The skinned bar's messages before the platform's; true when handled.
@@ -567,7 +578,7 @@ bool TkToolBar::SkinnedPrePass(TMessage& Message)
             ReleaseDC(Handle(), DC);
         }
         return true;
-    case WM_PRINT: PrintSkinned(TWMPrint{Message}.DC()); return true;
+    case WM_PRINT: PrintSkinned(Message); return true;
     case CM_COLORCHANGED: return true;
     case CM_TEXTCHANGED: Repaint(); return true;
     case CN_NOTIFY: {
@@ -696,6 +707,23 @@ void TkToolBar::WndProc(TMessage& Message)
         inherited::WndProc(Message);
         return;
     }
+    if (Message.Msg != WM_PRINTCLIENT) {
+        SkinnedWndProc(Message);
+        return;
+    }
+    // The common control prints its client through the DC given: a mirrored bar's into a
+    // picture laid out as its window, as the screen shows it.
+    const TWMPrint Print{Message};
+    HDC Given = Print.DC();
+    DrawLaidOutAsWindow(Handle(), Given, ClientWidth(), ClientHeight(), [&](HDC Laid) {
+        Message.WParam = reinterpret_cast<WPARAM>(Laid);
+        SkinnedWndProc(Message);
+    });
+    Message.WParam = reinterpret_cast<WPARAM>(Given);
+}
+
+void TkToolBar::SkinnedWndProc(TMessage& Message)
+{
     if (SkinnedPrePass(Message) || CommonWndProc(Message, SkinData()))
         return;
     inherited::WndProc(Message);

@@ -66,7 +66,8 @@ public:
     // The widths of the edges left of and above the client area while skinned.
     int LeftBorderWidth() const;
     int TopBorderWidth() const;
-    // The skinned frame too, which the platform's painting leaves out.
+    // While skinned, what its print gives: the skinned frame too, which the platform's
+    // painting leaves out.
     void PaintTo(HDC DC, int X, int Y) override;
 
 protected:
@@ -87,8 +88,10 @@ private:
     void PaintDividers(HDC DC, bool WithWrapped);
     void PaintDividersOverClient(HDC DC);
     void PaintBorderStrips(HDC DC);
-    void PrintSkinned(HDC DC);
+    void PrintSkinned(TMessage& Message);
     bool SkinnedPrePass(TMessage& Message);
+    // The skinned bar's handling of a message: its own before and after the platform's.
+    void SkinnedWndProc(TMessage& Message);
     void SkinnedPostPass(TMessage& Message);
     void TrackHotButton(int Index);
 

@@ -20,11 +20,15 @@
 
 namespace {
 // A cool bar without edges (its client is its window) with two bands holding skinned
-// boxes; the second band shows an image of a 16-pixel list and a text.
+// boxes; the second band shows an image of a 16-pixel list and a text. A mirrored form is
+// laid out right to left before the bar is made in it.
 struct TCoolBarOnForm {
-    TCoolBarOnForm()
+    explicit TCoolBarOnForm(bool Mirrored = false)
     {
         Form = MakeForm(300, 120);
+        if (Mirrored)
+            SetWindowLongPtrA(Form->Handle(), GWL_EXSTYLE,
+                              GetWindowLongPtrA(Form->Handle(), GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
         Images = New<TImageList>(Form);
         Images->SetSize(16, 16);
         Bar = Place<TkCoolBar>(Form, 0, 0, 300, 40);
@@ -358,43 +362,50 @@ TEST(kCoolBar, EveryBandsHeaderFillsItsRowAndShowsItsText)
 // section, and the grips and texts of the band headers.
 TEST(kCoolBar, ASkinnedBarPrintsItsClientAsItPaintsIt)
 {
-    TOneSectionSkin Skin("TOOLBAR");
-    Skin.Section().Color = RGB(20, 140, 60);
-    TkGeneralData Grip;
-    Grip.ClassName = "GRIPH";
-    Grip.Color = RGB(200, 40, 40);
-    Skin.Manager->Sections().push_back(Grip);
-    Skin.Manager->SkinData()->Active = true;
-    TCoolBarOnForm Fixture;
-    TkCoolBar* Bar = Fixture.Bar;
-    Bar->SetEdgeBorders({ebLeft, ebTop, ebRight, ebBottom});
-    Pump();
-    const TRect Client = GetClientRectInWindow(Bar->Handle());
-    TBitmapPtr Shown = ScreenImage(Bar->Handle());
-    TBitmapPtr Printed(CreateBmp24(Client.Width(), Client.Height()));
-    Printed->Canvas()->Brush()->SetColor(clFuchsia);
-    Printed->Canvas()->FillRect({0, 0, Client.Width(), Client.Height()});
-    SendMessageA(Bar->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(Printed->Canvas()->Handle()), PRF_CLIENT);
-    // The bands' controls are not the bar's client: only the headers and the free area.
-    std::vector<TRect> Areas;
-    for (int I = 0; I < Bar->BandCount(); ++I)
-        Areas.push_back(Bar->BandHeaderRect(Bar->Bands(I)));
-    const TWinControl* Last = Fixture.Second;
-    Areas.push_back(Rect(Last->Left() + Last->Width(), 0, Client.Width(), Client.Height()));
-    for (const TRect& R : Areas) {
-        SCOPED_TRACE(testing::Message() << R.Left << "," << R.Top << " " << R.Width() << "x" << R.Height());
-        ASSERT_GT(R.Width(), 0);
-        int Differ = 0;
-        for (int Y = R.Top; Y < R.Bottom; ++Y)
-            for (int X = R.Left; X < R.Right; ++X)
-                Differ += Printed->Canvas()->Pixels(X, Y) != Shown->Canvas()->Pixels(Client.Left + X, Client.Top + Y);
-        EXPECT_EQ(Differ, 0);
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "on a mirrored form" : "on a left-to-right form");
+        TOneSectionSkin Skin("TOOLBAR");
+        Skin.Section().Color = RGB(20, 140, 60);
+        TkGeneralData Grip;
+        Grip.ClassName = "GRIPH";
+        Grip.Color = RGB(200, 40, 40);
+        Skin.Manager->Sections().push_back(Grip);
+        Skin.Manager->SkinData()->Active = true;
+        TCoolBarOnForm Fixture(Mirrored);
+        TkCoolBar* Bar = Fixture.Bar;
+        Bar->SetEdgeBorders({ebLeft, ebTop, ebRight, ebBottom});
+        Pump();
+        const TRect Client = GetClientRectInWindow(Bar->Handle());
+        TBitmapPtr Shown = ScreenImage(Bar->Handle());
+        TBitmapPtr Printed(CreateBmp24(Client.Width(), Client.Height()));
+        Printed->Canvas()->Brush()->SetColor(clFuchsia);
+        Printed->Canvas()->FillRect({0, 0, Client.Width(), Client.Height()});
+        SendMessageA(Bar->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(Printed->Canvas()->Handle()), PRF_CLIENT);
+        // The bands' controls are not the bar's client: only the headers and the free area, as
+        // the screen shows them (a mirrored bar's counted from the right; its edges are even).
+        std::vector<TRect> Areas;
+        for (int I = 0; I < Bar->BandCount(); ++I)
+            Areas.push_back(Bar->BandHeaderRect(Bar->Bands(I)));
+        const TWinControl* Last = Fixture.Second;
+        Areas.push_back(Rect(Last->Left() + Last->Width(), 0, Client.Width(), Client.Height()));
+        for (TRect R : Areas) {
+            if (Mirrored)
+                R = Rect(Client.Width() - R.Right, R.Top, Client.Width() - R.Left, R.Bottom);
+            SCOPED_TRACE(testing::Message() << R.Left << "," << R.Top << " " << R.Width() << "x" << R.Height());
+            ASSERT_GT(R.Width(), 0);
+            int Differ = 0;
+            for (int Y = R.Top; Y < R.Bottom; ++Y)
+                for (int X = R.Left; X < R.Right; ++X)
+                    Differ +=
+                        Printed->Canvas()->Pixels(X, Y) != Shown->Canvas()->Pixels(Client.Left + X, Client.Top + Y);
+            EXPECT_EQ(Differ, 0);
+        }
     }
 }
 
 // Every print of the skinned bar gives what the screen shows, its band headers and their
-// controls included: still, vertical, right to left, disabled, and with a band on a row of
-// its own.
+// controls included: still, vertical, right to left, on a mirrored form, disabled, and with
+// a band on a row of its own.
 TEST(kCoolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
 {
     struct TCase {
@@ -409,6 +420,7 @@ TEST(kCoolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
              Bar->SetBounds(0, 0, 40, 120);
          }},
         {"right to left", [](TkCoolBar* Bar) { Bar->SetBiDiMode(bdRightToLeft); }},
+        {"on a mirrored form", [](TkCoolBar* Bar) { skinprint::LayOutRightToLeft(Bar); }},
         {"disabled", [](TkCoolBar* Bar) { Bar->SetEnabled(false); }},
         {"a band on its own row", [](TkCoolBar* Bar) { Bar->Bands(1)->SetBreak(true); }},
     };
@@ -439,4 +451,50 @@ TEST(kCoolBar, ASkinnedBarKeepsThePlatformsVisualStyleOffInAWindowMadeAgain)
     Bar->RecreateWnd();
     Pump();
     EXPECT_FALSE(Themed()) << "the window made again";
+}
+
+// On a mirrored form the skinned bar shows its left-to-right look mirrored: the bands from the
+// right, each band's control inside its band with the header beside it, and the header's text
+// reading as on a left-to-right form, its letters in their order; its prints show the same.
+TEST(kCoolBar, OnAMirroredFormTheBarShowsItsLeftToRightLookMirroredWithItsTextReadable)
+{
+    constexpr TColor Letters = RGB(150, 0, 150);
+    TPixels Shown[2];
+    RECT Text[2] = {};
+    for (int Rtl = 0; Rtl < 2; ++Rtl) {
+        skinlook::TSkinnedLook Skin;
+        const int Section = Skin.Manager->GetSkinIndex("TOOLBAR");
+        ASSERT_GE(Section, 0);
+        Skin.Manager->Sections()[size_t(Section)].FontColor[0] = Letters;
+        TCoolBarOnForm Fixture(Rtl != 0);
+        TkCoolBar* Bar = Fixture.Bar;
+        ASSERT_TRUE(Bar->SkinData()->Skinned());
+        ASSERT_EQ((GetWindowLongPtrA(Bar->Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, Rtl != 0);
+        Shown[Rtl] = ScreenPixels(Bar->Handle(), TPrintArea::Window);
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Bar, true), "") << (Rtl ? "mirrored" : "left to right");
+        // The bar has no edges: its client is its window, counted from the right when mirrored.
+        const TRect R = Bar->BandHeaderRect(Bar->Bands(1));
+        const int Left = R.Left + Bar->GripWidth(Bar->Bands(1)) + 16 + 2;
+        const int W = Shown[Rtl].Width;
+        Text[Rtl] = Rtl ? RECT{W - R.Right, R.Top, W - Left, R.Bottom} : RECT{Left, R.Top, R.Right, R.Bottom};
+    }
+    const std::vector<int> Written = LetterColumns(Shown[0], Text[0], Letters);
+    ASSERT_FALSE(Written.empty()) << "the band shows its text";
+    EXPECT_EQ(LetterColumns(Shown[1], Text[1], Letters), Written) << "the text reads as left to right";
+    // The text stands at the mirror place of the left-to-right one, beside the band's image:
+    // its cell there; the letters keep their side bearings in it, which need not be even.
+    const auto FirstLetterColumn = [Letters](const TPixels& Picture, const RECT& Area) {
+        for (int X = Area.left; X < Area.right; ++X)
+            if (!LetterColumns(Picture, RECT{X, Area.top, X + 1, Area.bottom}, Letters).empty())
+                return X;
+        return -1;
+    };
+    EXPECT_NEAR(Shown[1].Width - 1 - FirstLetterColumn(Shown[0], Text[0]),
+                FirstLetterColumn(Shown[1], Text[1]) + int(Written.size()) - 1, 1);
+    // Elsewhere the mirror image: the text's place left out of both.
+    for (int Rtl = 0; Rtl < 2; ++Rtl)
+        for (int Y = Text[Rtl].top; Y < Text[Rtl].bottom; ++Y)
+            for (int X = Text[Rtl].left; X < Text[Rtl].right; ++X)
+                Shown[Rtl].Bits[size_t(Y) * Shown[Rtl].Width + X] = 0;
+    EXPECT_EQ(PixelsDiffer(MirrorImage(Shown[0]), Shown[1]), "");
 }

@@ -320,3 +320,35 @@ TEST_F(TSkinCopierTest, RandomRectanglesNeverTouchPixelsOutsideTheTarget)
             }
     }
 }
+
+// What is drawn into a place as its mirror image lands in that place alone, mirrored column
+// for column: a mark on the first column of the picture handed to the drawing shows on the
+// place's last column, and every other pixel, inside the place or beside it, stays as it was;
+// also for a place at an edge of the bitmap or partly beyond it.
+TEST(kGraphUtils, DrawMirroredAtMirrorsThePlaceColumnForColumnAndLeavesTheRest)
+{
+    constexpr TColor Mark = RGB(250, 0, 250);
+    const auto Column = [](int X) { return TColor(RGB(X * 20, 100, 50)); };
+    struct TCase {
+        TRect Place;
+        int MarkAt;  // the column the mark shows on
+    };
+    const TCase Cases[] = {
+        {Rect(2, 0, 8, 4), 7},
+        {Rect(6, 0, 10, 4), 9},
+        {Rect(6, 0, 12, 4), 9},
+        {Rect(-2, 0, 4, 4), 3},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Place.Left << ".." << C.Place.Right);
+        TBmpHolder Bmp(CreateBmp24(10, 4));
+        for (int X = 0; X < 10; ++X)
+            FillDC(Bmp->Canvas()->Handle(), Rect(X, 0, X + 1, 4), Column(X));
+        DrawMirroredAt(Bmp.get(), C.Place, [&](TBitmap* Mirrored, const TRect& Place) {
+            EXPECT_EQ(Place.Width(), C.Place.Width());
+            FillDC(Mirrored->Canvas()->Handle(), Rect(0, 0, 1, Mirrored->Height()), Mark);
+        });
+        for (int X = 0; X < 10; ++X)
+            EXPECT_EQ(Pixel(Bmp.get(), X, 1), X == C.MarkAt ? Mark : Column(X)) << "column " << X;
+    }
+}

@@ -632,7 +632,7 @@ TEST(kToolBar, ASkinnedBarKeepsThePlatformsVisualStyleOffInAWindowMadeAgain)
 
 // Every print of the skinned bar gives what the screen shows with its buttons in each of
 // their states: still, a hot button, marked, down, disabled, indeterminate, flat and not,
-// and right to left.
+// right to left, and on a mirrored form, with captions too.
 TEST(kToolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
 {
     struct TCase {
@@ -658,6 +658,19 @@ TEST(kToolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
         {"disabled", [](TkToolBar* Bar) { Bar->Buttons(0)->SetEnabled(false); }},
         {"indeterminate", [](TkToolBar* Bar) { Bar->Buttons(2)->SetIndeterminate(true); }},
         {"right to left", [](TkToolBar* Bar) { Bar->SetBiDiMode(bdRightToLeft); }},
+        {"on a mirrored form", [](TkToolBar* Bar) { skinprint::LayOutRightToLeft(Bar); }},
+        {"not flat on a mirrored form",
+         [](TkToolBar* Bar) {
+             Bar->SetFlat(false);
+             skinprint::LayOutRightToLeft(Bar);
+         }},
+        {"captions on a mirrored form",
+         [](TkToolBar* Bar) {
+             Bar->SetShowCaptions(true);
+             Bar->Buttons(0)->SetCaption("Scan");
+             Bar->SetHeight(40);
+             skinprint::LayOutRightToLeft(Bar);
+         }},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -667,5 +680,94 @@ TEST(kToolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
         C.Enter(Fixture.Bar);
         Pump();
         EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Bar), "");
+    }
+}
+
+// On a mirrored form the skinned bar shows the mirror image of its left-to-right look: its
+// buttons from the right, each separator's divider where the separator stands, and each
+// caption at the mirror place of its left-to-right one, reading as it does there.
+TEST(kToolBar, OnAMirroredFormTheBarShowsItsLeftToRightLookMirrored)
+{
+    constexpr TColor Letters = RGB(150, 0, 150);
+    struct TCase {
+        const char* Name;
+        bool Flat;
+        bool Captions;
+    };
+    const TCase Cases[] = {{"flat", true, false}, {"not flat", false, true}, {"captions", true, true}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPixels Shown[2];
+        std::vector<RECT> Captioned[2];
+        for (int Rtl = 0; Rtl < 2; ++Rtl) {
+            skinlook::TSkinnedLook Skin;
+            for (const char* Name : {"TOOLBAR", "TOOLBUTTON"})
+                if (const int Section = Skin.Manager->GetSkinIndex(Name); Section >= 0)
+                    Skin.Manager->Sections()[size_t(Section)].FontColor[0] = Letters;
+            TBarOnForm Fixture;
+            TkToolBar* Bar = Fixture.Bar;
+            ASSERT_TRUE(Bar->SkinData()->Skinned());
+            Bar->SetFlat(C.Flat);
+            if (C.Captions) {
+                Bar->SetShowCaptions(true);
+                Bar->Buttons(0)->SetCaption("Scan");
+                Bar->Buttons(2)->SetCaption("Send");
+                Bar->SetHeight(40);
+            }
+            if (Rtl)
+                skinprint::LayOutRightToLeft(Bar);
+            Pump();
+            Shown[Rtl] = ScreenPixels(Bar->Handle(), TPrintArea::Window);
+            // The buttons' places on the screen, counted from the right in a mirrored window.
+            const TRect Client = GetClientRectInWindow(Bar->Handle());
+            const int W = Shown[Rtl].Width;
+            for (const int I : {0, 2}) {
+                const TRect B = Bar->GetButtonRect(I);
+                const int Left = Client.Left + B.Left;
+                const int Right = Client.Left + B.Right;
+                const int Top = Client.Top + B.Top;
+                const int Bottom = Client.Top + B.Bottom;
+                Captioned[Rtl].push_back(Rtl ? RECT{W - Right, Top, W - Left, Bottom} : RECT{Left, Top, Right, Bottom});
+            }
+        }
+        const auto FirstLetterColumn = [Letters](const TPixels& Picture, const RECT& Area) {
+            for (int X = Area.left; X < Area.right; ++X)
+                if (!LetterColumns(Picture, RECT{X, Area.top, X + 1, Area.bottom}, Letters).empty())
+                    return X;
+            return -1;
+        };
+        std::vector<RECT> Texts[2];
+        for (size_t I = 0; I < Captioned[0].size(); ++I) {
+            const std::vector<int> Written = LetterColumns(Shown[0], Captioned[0][I], Letters);
+            EXPECT_EQ(Written.empty(), !C.Captions) << "button " << I;
+            EXPECT_EQ(LetterColumns(Shown[1], Captioned[1][I], Letters), Written)
+                << "button " << I << " reads as left to right";
+            if (!Written.empty()) {
+                // The caption's cell stands at the mirror place; its letters keep their side
+                // bearings in it, which need not be even: a column either way.
+                EXPECT_NEAR(Shown[1].Width - 1 - FirstLetterColumn(Shown[0], Captioned[0][I]),
+                            FirstLetterColumn(Shown[1], Captioned[1][I]) + int(Written.size()) - 1, 1)
+                    << "button " << I << "'s caption at the mirror place";
+                for (int Rtl = 0; Rtl < 2; ++Rtl) {
+                    const RECT& B = Captioned[Rtl][I];
+                    const int First = FirstLetterColumn(Shown[Rtl], B);
+                    Texts[Rtl].push_back(RECT{First, B.top, First + int(Written.size()), B.bottom});
+                }
+            }
+        }
+        // Elsewhere the mirror image: the captions' places, in either picture, left out of both.
+        const int W = Shown[1].Width;
+        for (size_t I = 0; I < Texts[1].size(); ++I) {
+            const RECT& Ltr = Texts[0][I];
+            const RECT& Rtl = Texts[1][I];
+            const int Left = std::min<int>(W - Ltr.right, Rtl.left);
+            const int Right = std::max<int>(W - Ltr.left, Rtl.right);
+            for (int Y = Rtl.top; Y < Rtl.bottom; ++Y)
+                for (int X = Left; X < Right; ++X) {
+                    Shown[1].Bits[size_t(Y) * W + X] = 0;
+                    Shown[0].Bits[size_t(Y) * W + W - 1 - X] = 0;
+                }
+        }
+        EXPECT_EQ(PixelsDiffer(MirrorImage(Shown[0]), Shown[1]), "");
     }
 }
