@@ -9,6 +9,7 @@
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kConst.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
@@ -324,6 +325,7 @@ void TskToolBarKitWnd::AdvancedCustomDrawButton(TToolBar* Sender, TToolButton* B
     Face.Dropped = Button == DroppedButton;
     Face.TextHeight = CanvasTextHeight(Work->Canvas(), "A");
     Face.Manager = SkinData->GetSkinManager();
+    Face.MirroredCaption = IsMirroredDC(Sender->Canvas()->Handle());
     PaintToolButtonFace(Face, Work.get(), CI);
     // The face painter left CI at the button's own place in the bar.
     if (!Button->Enabled() || Button->Indeterminate())
