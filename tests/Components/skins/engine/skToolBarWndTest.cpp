@@ -523,25 +523,41 @@ TEST(ToolBarKitSubclass, TheButtonsBorderImageFillsItsCentre)
     }
 }
 
-// A bar of buttons, a separator and a drop-down in every state: each print gives the picture
-// the screen shows, the skinned bar and buttons included.
+// A bar of buttons, a separator and a drop-down in every state, on a mirrored form too: each
+// print gives the picture the screen shows, the skinned bar and buttons included.
 TEST(ToolBarKitSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
 {
     enum TState { Still, Hot, Pressed, Disabled };
-    const std::pair<TState, const char*> States[] = {{Still, "still"},
-                                                     {Hot, "hot"},
-                                                     {Pressed, "pressed"},
-                                                     {Disabled, "disabled"}};
-    for (const auto& [State, StateName] : States) {
-        SCOPED_TRACE(StateName);
+    struct TCase {
+        const char* Name;
+        TState State;
+        bool Mirrored;
+        bool Captions;
+    };
+    const TCase Cases[] = {
+        {"still", Still, false, false},
+        {"hot", Hot, false, false},
+        {"pressed", Pressed, false, false},
+        {"disabled", Disabled, false, false},
+        {"on a mirrored form", Still, true, false},
+        {"hot on a mirrored form", Hot, true, false},
+        {"captions on a mirrored form", Pressed, true, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
         TToolBarSkin Skin;
-        TKitBar Kit(Skin);
+        TKitBar Kit(Skin, C.Mirrored);
         BringToFront(Kit.Form->Handle());
         ::MoveTo(Kit.Form->Handle(), {290, 110});
+        if (C.Captions) {
+            Kit.Bar->SetShowCaptions(true);
+            Kit.Bar->Buttons(0)->SetCaption("Scan");
+            Kit.Bar->SetHeight(40);
+        }
         Kit.Attach();
         HWND Wnd = Kit.Bar->Handle();
         const TRect First = Kit.ButtonRect(0);
-        switch (State) {
+        switch (C.State) {
         case Hot: ::MoveTo(Wnd, {(First.Left + First.Right) / 2, (First.Top + First.Bottom) / 2}); break;
         case Pressed: SendMessageA(Wnd, TB_PRESSBUTTON, WPARAM(Kit.Command(0)), TRUE); break;
         case Disabled: Kit.Bar->SetEnabled(false); break;
