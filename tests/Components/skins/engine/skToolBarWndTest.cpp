@@ -570,7 +570,7 @@ TEST(ToolBarKitSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
 }
 
 // On a mirrored form the skinned bar shows the mirror image of its left-to-right look, flat
-// or not, with each button's caption at the mirror place of its left-to-right one, reading
+// or not, a hot button too, with each button's caption at the mirror place of its left-to-right one, reading
 // as it does there.
 TEST(ToolBarKitSubclass, OnAMirroredFormTheBarShowsItsLeftToRightLookMirrored)
 {
@@ -579,8 +579,12 @@ TEST(ToolBarKitSubclass, OnAMirroredFormTheBarShowsItsLeftToRightLookMirrored)
         const char* Name;
         bool Flat;
         bool Captions;
+        bool Hot = false;  // the real pointer over the first button
     };
-    const TCase Cases[] = {{"flat", true, false}, {"not flat", false, false}, {"captions", true, true}};
+    const TCase Cases[] = {{"flat", true, false},
+                           {"not flat", false, false},
+                           {"captions", true, true},
+                           {"hot, not flat", false, false, true}};
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         TPixels Shown[2];
@@ -603,6 +607,11 @@ TEST(ToolBarKitSubclass, OnAMirroredFormTheBarShowsItsLeftToRightLookMirrored)
             Kit.Attach();
             RedrawWindow(Kit.Bar->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
             Pump();
+            if (C.Hot) {
+                const TRect First = Kit.ButtonRect(0);
+                ::MoveTo(Kit.Bar->Handle(), {(First.Left + First.Right) / 2, (First.Top + First.Bottom) / 2});
+                ASSERT_TRUE(PumpUntil([&] { return Kit.Subclass->HotButtonIndex == 0; }));
+            }
             Shown[Rtl] = ScreenPixels(Kit.Bar->Handle(), TPrintArea::Window);
             // The buttons' places in the picture, counted from the right in a mirrored window.
             const TRect Client = GetClientRectInWindow(Kit.Bar->Handle());
