@@ -122,6 +122,12 @@ struct TkMenuBgInfo {
     bool ExtraLineVisible = false;
 };
 
+// Where a popup's client area starts in its window, and so in its background: past the
+// window's border, or at the window's corner where the system draws the popup's frame
+// inside the client area (the items then start past that frame). Without a window, the
+// border's width.
+TPoint PopupClientOrigin(HWND Wnd);
+
 // The backgrounds of the open popups in the order they were built.
 const std::vector<TkMenuBgInfo>& MenuBgCacheEntries();
 // Frees every background: a popup window or its subclass went.
@@ -234,15 +240,16 @@ private:
     void PaintExtraLine(TBitmap* Bmp, int Height, int Border);
     void SetTopLineHandlers(TMenuItem* Item, bool Value);
     // The popup background below the last item of a column and in the gap left of a column.
-    void PaintColumnBackground(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg);
+    // Origin is where the client area starts in the background (PopupClientOrigin).
+    void PaintColumnBackground(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg, TPoint Origin);
     // Extra is the width of the extra line beside the item: 0 in later columns and when
     // the popup does not show the line.
-    void PaintDivider(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg, int Extra);
-    void PaintCaptionItem(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg, int Extra);
+    void PaintDivider(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg, TPoint Origin, int Extra);
+    void PaintCaptionItem(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg, TPoint Origin, int Extra);
     void PaintItemGlyph(TMenuItem* Item, TOwnerDrawState State, TBitmap* ItemBmp, bool Hot);
     int PaintTopLineGlyph(TMenuItem* Item, TBitmap* ItemBmp);
     RECT PopupWindowRect(HWND Wnd, TCanvas* ACanvas, TMenuItem* Item);
-    void ShowPopupBorder(TMenuItem* Item, HWND Wnd, TBitmap* B, const TRect& ARect, int Extra);
+    void ShowPopupBorder(TMenuItem* Item, HWND Wnd, TBitmap* B, const TRect& ARect, TPoint Origin, int Extra);
     void PaintItemCheck(TMenuItem* Item, TOwnerDrawState State, TBitmap* ItemBmp, bool Hot);
     void PaintItemTexts(TMenuItem* Item, TOwnerDrawState State, TBitmap* ItemBmp, int ItemSection, bool Hot);
     void PaintPopupItem(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TOwnerDrawState State);

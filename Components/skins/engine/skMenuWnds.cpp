@@ -120,15 +120,12 @@ void TskMnuWnd::PrintWithBorder(TMessage& Message)
     HDC DC = TWMPrint{Message}.DC();
     if (!DC)
         return;
-    RECT Window{};
-    GetWindowRect(WndHandle, &Window);
-    POINT Client{0, 0};
-    ClientToScreen(WndHandle, &Client);
     // A client print's origin is the client area's corner.
-    const bool ClientOnly = Message.Msg == WM_PRINTCLIENT;
     const int Saved = SaveDC(DC);
-    if (ClientOnly)
-        OffsetViewportOrgEx(DC, Window.left - Client.x, Window.top - Client.y, nullptr);
+    if (Message.Msg == WM_PRINTCLIENT) {
+        const TPoint Client = PopupClientOrigin(WndHandle);
+        OffsetViewportOrgEx(DC, -Client.X, -Client.Y, nullptr);
+    }
     PaintBorderStrips(DC);
     PaintExtraLine(DC);
     RestoreDC(DC, Saved);

@@ -20,6 +20,7 @@
 #include "platform/stdctrls/Menus.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/skins/engine/SkinnedMenusFixture.h"
+#include "tests/platform/ControlsFixture.h"
 
 using skinmenus::TSkinnedMenus;
 using skinmenus::TTestPopup;
@@ -1177,4 +1178,74 @@ TEST(SkinMenus, ACaptionItemLeavesRoomForTheExtraLineOnlyWhileThePopupShowsIt)
         EXPECT_EQ(Target->Canvas()->Pixels(10, 12), Shown ? ExtraLineColor : CaptionColor);
     }
     Support.OnGetMenuExtraLineData = nullptr;
+}
+
+// The line between two items of an open popup is the skin's, two pixels high: without a
+// divider image a frame grey at the top and white at the bottom, with one the image right
+// of the glyph column and the popup's background at its place beside it.
+TEST(SkinMenus, AnOpenPopupShowsTheSkinsTwoPixelDivider)
+{
+    const struct {
+        const char* Name;
+        const char* Sections;
+    } Cases[] = {
+        {"plain frame", ""},
+        {"divider image", "[DIVIDERV]\nCOLOR=255\nTRANSPARENCY=0\nBORDERSMASK=Border#(0,24,36,36)(3,0,4,0)\n"},
+    };
+    std::unique_ptr<TForm, TObjectDeleter> Form(MakeForm<TForm>(300, 200));
+    Form->Show();
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TSkinnedMenus Skin(Case.Sections);
+        auto* Menu = New<TPopupMenu>(Form.get());
+        for (const char* Caption : {"Open", "-", "Close"}) {
+            auto* Item = New<TMenuItem>(Menu);
+            Item->SetCaption(Caption);
+            Menu->Items()->Add(Item);
+        }
+        Skin.Menus()->InitMenu(Menu, true);
+        const bool Image = *Case.Sections != 0;
+        const int Looked = skinmenus::LookAtOpenMenu(Menu, {120, 120}, [&](HWND Popup, int) {
+            RECT Row{};
+            EXPECT_TRUE(GetMenuItemRect(nullptr, Menu->Handle(), 1, &Row));
+            EXPECT_EQ(Row.bottom - Row.top, 2);
+            TkMenuBgInfo Info;
+            Skin.Menus()->GetPopupBackground(nullptr, 0, Info, Popup, 0);
+            EXPECT_NE(Info.Bmp, nullptr);
+            if (!Info.Bmp)
+                return true;
+            RECT Window{};
+            GetWindowRect(Popup, &Window);
+            const int Width = Row.right - Row.left;
+            // The glyph column, then the image, then the margin at the far end.
+            const int Start = IconLineWidth + 2;
+            const int End = Width - (2 * Skin.Menus()->Margin + Skin.Menus()->Spacing);
+            HDC Screen = GetDC(nullptr);
+            for (int Y = 0; Y < 2; ++Y) {
+                int Frame = 0;
+                int Background = 0;
+                int Shown = 0;
+                for (int X = 0; X < Width; ++X) {
+                    const COLORREF Pixel = GetPixel(Screen, Row.left + X, Row.top + Y);
+                    const COLORREF Under =
+                        ColorToRGB(Info.Bmp->Canvas()->Pixels(Row.left + X - Window.left, Row.top + Y - Window.top));
+                    Frame += Pixel == (Y == 0 || X == 0 ? RGB(0x80, 0x80, 0x80) : RGB(0xFF, 0xFF, 0xFF)) ? 1 : 0;
+                    if (X < Start || X >= End)
+                        Background += Pixel == Under ? 1 : 0;
+                    else
+                        Shown += Pixel != Under ? 1 : 0;
+                }
+                if (Image) {
+                    EXPECT_EQ(Background, Start + Width - End) << "row " << Y;
+                    EXPECT_GT(Shown, 0) << "row " << Y << ": the image shows";
+                } else {
+                    EXPECT_EQ(Frame, Width) << "row " << Y;
+                }
+            }
+            ReleaseDC(nullptr, Screen);
+            return true;
+        });
+        EXPECT_EQ(Looked, 1) << "the menu was not shown";
+        Menu->Free();
+    }
 }
