@@ -317,6 +317,25 @@ std::string CaptionItemTitle(const std::string& Caption)
     return Caption.substr(Start, Caption.find('-', Start) - Start);
 }
 
+int FromItemsStart(bool RightToLeft, int Whole, int Inset, int Width)
+{
+    return RightToLeft ? Whole - Inset - Width : Inset;
+}
+
+bool IsRightToLeftPopup(const TkMenuBgInfo& Info)
+{
+    return Info.FirstItem && IsRightToLeftMenu(Info.FirstItem);
+}
+
+namespace {
+// The part of Item's rectangle R beside the extra line Extra wide.
+TRect BesideExtraLine(const TMenuItem* Item, const TRect& R, int Extra)
+{
+    const int Left = R.Left + FromItemsStart(IsRightToLeftMenu(Item), R.Width(), Extra, R.Width() - Extra);
+    return Rect(Left, R.Top, Left + R.Width() - Extra, R.Bottom);
+}
+}  // namespace
+
 TPoint PopupClientOrigin(HWND Wnd)
 {
     return Wnd ? ClientPlaceInWindow(Wnd).TopLeft() : TPoint{PopupFrame, PopupFrame};
@@ -681,8 +700,8 @@ void TkSkinableMenus::BuildPopupBackground(TMenuItem* FirstItem, int Width, HWND
             MenuBmpPtr Line(CreateBmp24(IconLineWidth, Height - 2 * Border));
             PaintSkinItem(IcoIndex, IcoLine, EmptyCacheInfo, true, 0, Rect(0, 0, Line->Width(), Line->Height()),
                           TPoint{0, 0}, Line.get(), FManager, -1, -1);
-            // Behind the glyph column: the right end of right-to-left popups.
-            const int Left = IsRightToLeftMenu(FirstItem) ? Width - Border - IconLineWidth : ExtraWidth(Info) + Border;
+            // Behind the glyph column, at the start of the items.
+            const int Left = FromItemsStart(IsRightToLeftPopup(Info), Width, Border + ExtraWidth(Info), IconLineWidth);
             BitBlt(Bmp->Canvas()->Handle(), Left, Border, Line->Width(), Line->Height(), Line->Canvas()->Handle(), 0, 0,
                    SRCCOPY);
         }
@@ -691,7 +710,8 @@ void TkSkinableMenus::BuildPopupBackground(TMenuItem* FirstItem, int Width, HWND
             PaintSkinMask(Bmp, Rect(0, 0, Width, Height), false, EmptyCacheInfo,
                           FManager->Images()[static_cast<size_t>(MaskIndex)], 0, false);
         if (ExtraWidth(Info) > 0)
-            PaintExtraLine(Bmp, Height, Border);
+            PaintExtraLine(Bmp, FromItemsStart(IsRightToLeftPopup(Info), Width, Border, ExtraWidth(Info)), Height,
+                           Border);
         BorderRects.clear();
         if (MaskIndex >= 0) {
             const TkMaskData& Mask = FManager->Images()[static_cast<size_t>(MaskIndex)];
@@ -724,8 +744,8 @@ bool TkSkinableMenus::FetchExtraLineData(TMenuItem* FirstItem)
 }
 
 // The extra line's section, its glyph near the bottom and its caption running upwards
-// above the glyph, at the left edge inside the border. The glyph goes with the popup.
-void TkSkinableMenus::PaintExtraLine(TBitmap* Bmp, int Height, int Border)
+// above the glyph, at Left inside the border. The glyph goes with the popup.
+void TkSkinableMenus::PaintExtraLine(TBitmap* Bmp, int Left, int Height, int Border)
 {
     const int Index = FManager->GetSkinIndex(FLineSection);
     if (Index < 0 || Height <= 2 * Border)
@@ -741,7 +761,7 @@ void TkSkinableMenus::PaintExtraLine(TBitmap* Bmp, int Height, int Border)
         TextOffset = FLineGlyph->Height() + 20;
     }
     WriteExtraLineCaption(Extra.get(), FManager->Sections()[static_cast<size_t>(Index)].FontColor[0], TextOffset);
-    BitBlt(Bmp->Canvas()->Handle(), Border, Border, Extra->Width(), Extra->Height(), Extra->Canvas()->Handle(), 0, 0,
+    BitBlt(Bmp->Canvas()->Handle(), Left, Border, Extra->Width(), Extra->Height(), Extra->Canvas()->Handle(), 0, 0,
            SRCCOPY);
     FLineGlyph.reset();
 }
@@ -867,14 +887,15 @@ void TkSkinableMenus::PaintPopupItem(TMenuItem* Item, TCanvas* ACanvas, const TR
     PaintColumnBackground(Item, ACanvas, ARect, B, Origin);
 
     HDC BDC = B->Canvas()->Handle();
+    // The item's own picture, beside the extra line.
+    const int ItemLeft = BesideExtraLine(Item, ARect, Extra).Left;
     MenuBmpPtr I(CreateBmp24(std::max(ARect.Width() - Extra, 1), std::max(ARect.Height(), 1)));
-    BitBlt(I->Canvas()->Handle(), 0, 0, I->Width(), I->Height(), BDC, Extra + ARect.Left + Origin.X,
-           ARect.Top + Origin.Y, SRCCOPY);
+    BitBlt(I->Canvas()->Handle(), 0, 0, I->Width(), I->Height(), BDC, ItemLeft + Origin.X, ARect.Top + Origin.Y,
+           SRCCOPY);
     const int ItemSection = FManager->GetSkinIndex("MENUITEM");
     if (ItemSection >= 0)
         PaintSkinItem(ItemSection, "MENUITEM", MakeCacheInfo(B, Origin.X, Origin.Y), true, Hot ? 1 : 0,
-                      Rect(0, 0, I->Width(), I->Height()), TPoint{Extra + ARect.Left, ARect.Top}, I.get(), FManager, -1,
-                      -1);
+                      Rect(0, 0, I->Width(), I->Height()), TPoint{ItemLeft, ARect.Top}, I.get(), FManager, -1, -1);
     PaintItemCheck(Item, State, I.get(), Hot);
     PaintItemGlyph(Item, State, I.get(), HotText);
     PaintItemTexts(Item, State, I.get(), ItemSection, HotText);
@@ -882,14 +903,16 @@ void TkSkinableMenus::PaintPopupItem(TMenuItem* Item, TCanvas* ACanvas, const TR
         OnDrawItem(Item, I->Canvas(), Rect(0, 0, I->Width(), I->Height()), State, CurrentItemType);
     if (!Item->Enabled()) {
         // The background at the item's place.
-        const int X = ARect.Left + Extra + Origin.X;
+        const int X = ItemLeft + Origin.X;
         const int Y = ARect.Top + Origin.Y;
         BlendTransRect(I.get(), 0, 0, B, Rect(X, Y, X + I->Width() - 1, Y + I->Height() - 1), 0.4, TransparentColor);
     }
-    BitBlt(ACanvas->Handle(), Extra + ARect.Left, ARect.Top, I->Width(), I->Height(), I->Canvas()->Handle(), 0, 0,
-           SRCCOPY);
-    if (Extra > 0 && FirstItemOf(Item) == Item)
-        BitBlt(ACanvas->Handle(), 0, 0, Extra + PopupFrame, B->Height(), BDC, Origin.X, Origin.Y, SRCCOPY);
+    BitBlt(ACanvas->Handle(), ItemLeft, ARect.Top, I->Width(), I->Height(), I->Canvas()->Handle(), 0, 0, SRCCOPY);
+    if (Extra > 0 && FirstItemOf(Item) == Item) {
+        const int LineLeft = FromItemsStart(IsRightToLeftMenu(Item), B->Width(), Origin.X, Extra + PopupFrame);
+        BitBlt(ACanvas->Handle(), LineLeft - Origin.X, 0, Extra + PopupFrame, B->Height(), BDC, LineLeft, Origin.Y,
+               SRCCOPY);
+    }
 }
 
 // The popup's window in screen coordinates; a popup whose window the DC does not tell is
@@ -924,10 +947,13 @@ void TkSkinableMenus::ShowPopupBorder(TMenuItem* Item, HWND Wnd, TBitmap* B, con
     {
         // The background is laid out as the screen shows it.
         const TUnmirroredDC Frame(WndDC, Wnd, true);
-        const auto Strips = [&](int Top, int Height, int LeftWidth) {
-            BitBlt(WndDC, 0, Top, LeftWidth, Height, BDC, 0, Top, SRCCOPY);
-            BitBlt(WndDC, B->Width() - BorderWidth, Top, BorderWidth, Height, BDC, B->Width() - BorderWidth, Top,
-                   SRCCOPY);
+        // The strip at the items' start holds the extra line too.
+        const bool RightToLeft = IsRightToLeftMenu(Item);
+        const auto Strips = [&](int Top, int Height, int StartWidth) {
+            const int Start = FromItemsStart(RightToLeft, B->Width(), 0, StartWidth);
+            const int End = FromItemsStart(RightToLeft, B->Width(), B->Width() - BorderWidth, BorderWidth);
+            BitBlt(WndDC, Start, Top, StartWidth, Height, BDC, Start, Top, SRCCOPY);
+            BitBlt(WndDC, End, Top, BorderWidth, Height, BDC, End, Top, SRCCOPY);
         };
         if (IsFirstVisibleItem(Item)) {
             BitBlt(WndDC, 0, 0, B->Width(), BorderWidth, BDC, 0, 0, SRCCOPY);
@@ -1148,7 +1174,7 @@ void TkSkinableMenus::PaintDivider(TMenuItem* Item, TCanvas* ACanvas, const TRec
     const int Mask = Section >= 0 ? FManager->GetMaskIndex(Section, "DIVIDERV", "BORDERSMASK") : -1;
     if (Mask < 0) {
         // Beside the extra line, which stands whole as it does beside the divider image.
-        PaintMenuDividerFrame(ACanvas->Handle(), Rect(ARect.Left + Extra, ARect.Top, ARect.Right, ARect.Bottom));
+        PaintMenuDividerFrame(ACanvas->Handle(), BesideExtraLine(Item, ARect, Extra));
         return;
     }
     MenuBmpPtr D(CreateBmp24(std::max(ARect.Width(), 1), std::max(ARect.Height(), 1)));
@@ -1158,7 +1184,7 @@ void TkSkinableMenus::PaintDivider(TMenuItem* Item, TCanvas* ACanvas, const TRec
     const int GlyphSide = std::max(Margin + Spacing, IconLineWidth + 2);
     const bool RightToLeft = IsRightToLeftMenu(Item);
     const int Left = Extra + (RightToLeft ? 2 * Margin + Spacing : GlyphSide);
-    const int Right = ARect.Width() - (RightToLeft ? GlyphSide : Extra + 2 * Margin + Spacing);
+    const int Right = ARect.Width() - Extra - (RightToLeft ? GlyphSide : 2 * Margin + Spacing);
     if (Right > Left)
         PaintSkinMask(D.get(), Rect(Left, 0, Right, D->Height()), true,
                       MakeCacheInfo(Bg, ARect.Left + Origin.X, ARect.Top + Origin.Y),
@@ -1172,13 +1198,15 @@ void TkSkinableMenus::PaintCaptionItem(TMenuItem* Item, TCanvas* ACanvas, const 
     MenuBmpPtr C(CreateBmp24(std::max(ARect.Width(), 1), std::max(ARect.Height(), 1)));
     BitBlt(C->Canvas()->Handle(), 0, 0, C->Width(), C->Height(), Bg->Canvas()->Handle(), ARect.Left + Origin.X,
            ARect.Top + Origin.Y, SRCCOPY);
+    // The title bar beside the extra line.
+    const TRect Bar = BesideExtraLine(Item, Rect(0, 0, C->Width(), C->Height()), Extra);
     const int Section = FManager->GetSkinIndex("TOOLBAR");
     if (Section >= 0 && C->Width() > Extra + 2 && C->Height() > 2)
         PaintSkinItem(Section, "TOOLBAR", MakeCacheInfo(Bg, ARect.Left + Origin.X, ARect.Top + Origin.Y), true, 0,
-                      Rect(Extra + 1, 1, C->Width() - 1, C->Height() - 1), TPoint{Extra + 1, 1}, C.get(), FManager, -1,
-                      -1);
+                      Rect(Bar.Left + 1, 1, Bar.Right - 1, Bar.Bottom - 1), TPoint{Bar.Left + 1, 1}, C.get(), FManager,
+                      -1, -1);
     C->Canvas()->SetFont(FCaptionFont.get());
-    WriteSectionText(C->Canvas(), CaptionItemTitle(Item->Caption()), true, Rect(Extra, 0, C->Width(), C->Height()),
-                     DT_CENTER | DT_VCENTER | DT_SINGLELINE, Section, 0, FManager);
+    WriteSectionText(C->Canvas(), CaptionItemTitle(Item->Caption()), true, Bar, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                     Section, 0, FManager);
     BitBlt(ACanvas->Handle(), ARect.Left, ARect.Top, C->Width(), C->Height(), C->Canvas()->Handle(), 0, 0, SRCCOPY);
 }

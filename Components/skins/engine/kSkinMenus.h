@@ -128,6 +128,15 @@ struct TkMenuBgInfo {
 // border's width.
 TPoint PopupClientOrigin(HWND Wnd);
 
+// The extra line runs along the start of the items: the left edge of a popup, the right
+// edge of a right-to-left one, as the glyph column does. (The system draws a sub-menu's
+// arrow at the far end of its item, the left end right to left, where it would cross the
+// line.) The left edge of a strip Width wide that lies Inset in from that edge of a popup
+// or an item Whole wide.
+int FromItemsStart(bool RightToLeft, int Whole, int Inset, int Width);
+// The items of the popup whose background Info is are placed from the right.
+bool IsRightToLeftPopup(const TkMenuBgInfo& Info);
+
 // The backgrounds of the open popups in the order they were built.
 const std::vector<TkMenuBgInfo>& MenuBgCacheEntries();
 // Frees every background: a popup window or its subclass went.
@@ -237,7 +246,7 @@ public:
 
 private:
     void WriteExtraLineCaption(TBitmap* Line, TColor Color, int TextOffset);
-    void PaintExtraLine(TBitmap* Bmp, int Height, int Border);
+    void PaintExtraLine(TBitmap* Bmp, int Left, int Height, int Border);
     void SetTopLineHandlers(TMenuItem* Item, bool Value);
     // The popup background below the last item of a column and in the gap left of a column.
     // Origin is where the client area starts in the background (PopupClientOrigin).

@@ -142,8 +142,9 @@ void TskMnuWnd::PaintExtraLine(HDC DC)
     if (Extra <= 0 || Info.Bmp->Height() <= 2 * MenuWndFrame)
         return;
     const TUnmirroredDC Unmirrored(DC, WndHandle, true);
-    BitBlt(DC, MenuWndFrame, MenuWndFrame, Extra, Info.Bmp->Height() - 2 * MenuWndFrame, Info.Bmp->Canvas()->Handle(),
-           MenuWndFrame, MenuWndFrame, SRCCOPY);
+    const int Left = FromItemsStart(IsRightToLeftPopup(Info), Info.Bmp->Width(), MenuWndFrame, Extra);
+    BitBlt(DC, Left, MenuWndFrame, Extra, Info.Bmp->Height() - 2 * MenuWndFrame, Info.Bmp->Canvas()->Handle(), Left,
+           MenuWndFrame, SRCCOPY);
 }
 
 void TskMnuWnd::FinishOnDestroy(TMessage& Message)

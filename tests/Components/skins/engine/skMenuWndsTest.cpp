@@ -246,11 +246,10 @@ TEST(MenuWindows, TheDialogHookSubclassesPopupMenuWindowsOnlyWithoutComposition)
 }
 
 // An open skinned popup menu, left to right and right to left, and with the skin's extra
-// line, with a checked, a disabled and a sub-menu item and a divider, without and then with
-// a hot item: each print of its window shows what the screen shows, the skinned border and
-// the extra line standing whole over the window beside every item, the divider's too. (Right
-// to left, the system draws a sub-menu arrow after the item's own drawing at the item's left
-// end, which lies over the extra line there: that case is not held to the print.)
+// line in both directions, with a checked, a disabled and a sub-menu item and a divider,
+// without and then with a hot item: each print of its window shows what the screen shows,
+// the skinned border and the extra line standing whole over the window beside every item,
+// the divider's too.
 TEST(MenuWindows, APrintOfAnOpenMenuShowsTheSkinnedBorderTheScreenShows)
 {
     SetDwmSupport({6, &CompositionDisabled});
@@ -275,7 +274,8 @@ TEST(MenuWindows, APrintOfAnOpenMenuShowsTheSkinnedBorderTheScreenShows)
         bool ExtraLine;
     } Cases[] = {{"left to right", bdLeftToRight, false},
                  {"right to left", bdRightToLeft, false},
-                 {"extra line", bdLeftToRight, true}};
+                 {"extra line", bdLeftToRight, true},
+                 {"extra line right to left", bdRightToLeft, true}};
     for (const auto& Case : Cases) {
         Menu->SetBiDiMode(Case.Mode);
         Skin.Manager->MenuSupport().UseExtraLine = Case.ExtraLine;
