@@ -126,6 +126,32 @@ void TWinControl::WMPaint(TMessage& Message)
     EndPaint(FHandle, &PS);
 }
 
+namespace {
+
+// Paint draws Place of DC on a picture of its own, whose origin is the place's corner and which
+// holds what lies there first, for a child that lets it show through; the picture then goes
+// back to its place. A system control may clip its drawing to its client rectangle taken as
+// device coordinates (Wine's button does), so a DC whose origin was moved to its place would
+// cut it off.
+void PaintOnOwnPicture(HDC DC, const RECT& Place, const std::function<void(HDC)>& Paint)
+{
+    const int Width = Place.right - Place.left;
+    const int Height = Place.bottom - Place.top;
+    if (Width <= 0 || Height <= 0)
+        return;
+    HDC Picture = CreateCompatibleDC(DC);
+    HBITMAP Bitmap = CreateCompatibleBitmap(DC, Width, Height);
+    HGDIOBJ Old = SelectObject(Picture, Bitmap);
+    BitBlt(Picture, 0, 0, Width, Height, DC, Place.left, Place.top, SRCCOPY);
+    Paint(Picture);
+    BitBlt(DC, Place.left, Place.top, Width, Height, Picture, 0, 0, SRCCOPY);
+    SelectObject(Picture, Old);
+    DeleteObject(Bitmap);
+    DeleteDC(Picture);
+}
+
+}  // namespace
+
 void TWinControl::WMPrint(TMessage& Message)
 {
     DefaultHandler(Message);
@@ -133,7 +159,6 @@ void TWinControl::WMPrint(TMessage& Message)
     if (!Print.Has(PRF_CHILDREN) || !FHandle)
         return;
     // The children print themselves over this window's picture, each at its place.
-    HDC DC = Print.DC();
     RECT Own;
     GetWindowRect(FHandle, &Own);
     for (TWinControl* Child : FWinControls) {
@@ -141,11 +166,10 @@ void TWinControl::WMPrint(TMessage& Message)
             continue;
         RECT R;
         GetWindowRect(Child->FHandle, &R);
-        int Saved = SaveDC(DC);
-        OffsetWindowOrgEx(DC, -(R.left - Own.left), -(R.top - Own.top), nullptr);
-        IntersectClipRect(DC, 0, 0, R.right - R.left, R.bottom - R.top);
-        Child->Perform(WM_PRINT, reinterpret_cast<uintptr_t>(DC), Print.Flags() & ~PRF_CHECKVISIBLE);
-        RestoreDC(DC, Saved);
+        OffsetRect(&R, -Own.left, -Own.top);
+        PaintOnOwnPicture(Print.DC(), R, [&](HDC Picture) {
+            Child->Perform(WM_PRINT, reinterpret_cast<uintptr_t>(Picture), Print.Flags() & ~PRF_CHECKVISIBLE);
+        });
     }
 }
 
@@ -163,9 +187,14 @@ void TWinControl::PaintTo(HDC DC, int X, int Y)
     if (!FHandle)
         return;
     const TRect Frame = PaintWindowTo(DC, X, Y);
-    for (TWinControl* Child : FWinControls)
-        if (Child->Visible())
-            Child->PaintTo(DC, X + Frame.Left + Child->Left(), Y + Frame.Top + Child->Top());
+    for (TWinControl* Child : FWinControls) {
+        if (!Child->Visible() || !Child->FHandle)
+            continue;
+        const int Left = X + Frame.Left + Child->Left();
+        const int Top = Y + Frame.Top + Child->Top();
+        PaintOnOwnPicture(DC, {Left, Top, Left + Child->Width(), Top + Child->Height()},
+                          [Child](HDC Picture) { Child->PaintTo(Picture, 0, 0); });
+    }
 }
 
 TRect TWinControl::PaintWindowTo(HDC DC, int X, int Y)

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/Application.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
 #include "tests/platform/StdCtrlsFixture.h"
+#include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 
@@ -289,4 +293,41 @@ TEST(ExtCtrls, ScrollBoxScrollsToChildrenBeyondIt)
     EXPECT_GT(Box->VertScrollBar()->Position(), 0);
     EXPECT_LE(Far->Top() + Far->Height(), Box->ClientHeight());
     Form->Free();
+}
+
+// A panel's print and its PaintTo show its system children as the screen does, wherever they
+// stand in it: each child whole, at its place.
+TEST(ExtCtrls, APanelPrintsItsSystemChildrenAsTheScreenShowsThem)
+{
+    struct TCase {
+        const char* Name;
+        std::function<TWinControl*(TPanel*)> Make;
+    };
+    const TCase Cases[] = {
+        {"push button", [](TPanel* Panel) { return Place<TButton>(Panel, 30, 10, 75, 25); }},
+        {"default push button",
+         [](TPanel* Panel) {
+             auto* Button = Place<TButton>(Panel, 5, 30, 60, 25);
+             Button->SetDefault(true);
+             return Button;
+         }},
+        {"check box", [](TPanel* Panel) { return Place<TCheckBox>(Panel, 40, 35, 70, 17); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Form = MakeForm(240, 120);
+        auto* Panel = Place<TPanel>(Form, 10, 10, 120, 60);
+        Panel->SetColor(clYellow);
+        TWinControl* Child = C.Make(Panel);
+        Child->SetText("Push");
+        Form->Show();
+        BringToFront(Form->Handle());
+        Pump();
+        EXPECT_EQ(PrintsDifferFromScreen(Panel->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
+        EXPECT_EQ(DrawingDiffersFromScreen(Panel->Handle(), TPrintArea::Window,
+                                           [Panel](HDC DC) { Panel->PaintTo(DC, 0, 0); }),
+                  "")
+            << "PaintTo";
+        Form->Free();
+    }
 }

@@ -13,6 +13,8 @@
 #include "tests/platform/stdctrls/StdCtrlsShowcase.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/InputEvents.h"
+#include "tests/support/PrintedPixels.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/WindowRecreation.h"
 
@@ -231,6 +233,55 @@ TEST(StdCtrls, TheFocusedButtonTakesTheDefaultLook)
     EXPECT_TRUE(First->Active());
     EXPECT_FALSE(Second->Active());
     Form->Free();
+}
+
+// The system's own button, without the toolkit: asked to draw into a picture whose origin is
+// its corner, it shows what its screen shows; asked to draw at its place in its parent's
+// picture through a DC whose origin was moved there, Wine's button clips its drawing to its
+// client rectangle taken as device coordinates and cuts itself off. The toolkit prints and
+// paints each child window into a picture of its own for that (TWinControl::WMPrint, PaintTo).
+TEST(StdCtrls, TheSystemButtonDrawsWholeOnlyIntoAPictureWhoseOriginIsItsCorner)
+{
+    WNDCLASSA Class{};
+    Class.lpfnWndProc = DefWindowProcA;
+    Class.hInstance = GetModuleHandleA(nullptr);
+    Class.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
+    Class.lpszClassName = "TarnBareParent";
+    RegisterClassA(&Class);
+    HWND Parent = CreateWindowExA(0, Class.lpszClassName, "", WS_POPUP | WS_VISIBLE, 40, 40, 200, 100, nullptr, nullptr,
+                                  Class.hInstance, nullptr);
+    const RECT Place{30, 10, 105, 35};
+    HWND Button =
+        CreateWindowExA(0, "BUTTON", "Push", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, Place.left, Place.top,
+                        Place.right - Place.left, Place.bottom - Place.top, Parent, nullptr, Class.hInstance, nullptr);
+    BringToFront(Parent);
+    Pump();
+    struct TCase {
+        const char* Name;
+        UINT Msg;
+        WPARAM Flags;
+    };
+    const TCase Cases[] = {
+        {"WM_PRINT", WM_PRINT, PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND},
+        {"WM_PAINT with a DC", WM_PAINT, 0},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const auto Draw = [&](HDC DC) { SendMessageA(Button, C.Msg, reinterpret_cast<WPARAM>(DC), C.Flags); };
+        EXPECT_EQ(DrawingDiffersFromScreen(Button, TPrintArea::Window, Draw), "");
+        const TPixels Screen = ScreenPixels(Button, TPrintArea::Window);
+        const TPixels Whole = DrawnPixels(Parent, TPrintArea::Window, [&](HDC DC) {
+            SetWindowOrgEx(DC, -Place.left, -Place.top, nullptr);
+            Draw(DC);
+        });
+        TPixels AtItsPlace{Screen.Width, Screen.Height, {}};
+        for (int Y = 0; Y < Screen.Height; ++Y)
+            for (int X = 0; X < Screen.Width; ++X)
+                AtItsPlace.Bits.push_back(Whole.At(Place.left + X, Place.top + Y));
+        EXPECT_NE(PixelsDiffer(Screen, AtItsPlace), "");
+    }
+    DestroyWindow(Parent);
+    UnregisterClassA(Class.lpszClassName, Class.hInstance);
 }
 
 TEST(StdCtrls, ComboBoxItemsCarryObjectsInEveryStyle)
