@@ -102,7 +102,6 @@ void TskGroupBoxWnd::PaintGroupBox(HDC DC)
     if (!SkinData->Updating) {
         const TGivenOrOwnDC Given(WndHandle, DC, TOwnDCKind::Window);
         HDC Target = Given.DC();
-        const TLeftToRightDC Unmirrored(Target);
         PrepareCache();
         const int Saved = SaveDC(Target);
         if (InDialog) {
