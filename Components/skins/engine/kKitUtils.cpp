@@ -159,6 +159,12 @@ void VisualStyleOff(HWND Wnd)
         SetWindowTheme(Wnd, L" ", L" ");
 }
 
+void VisualStyleBack(HWND Wnd)
+{
+    if (TSetWindowThemeProc SetWindowTheme = SetWindowThemeProc())
+        SetWindowTheme(Wnd, nullptr, nullptr);
+}
+
 bool ThemesInUse()
 {
     auto IsAppThemed = ThemeLibrary().IsAppThemed;

@@ -58,6 +58,8 @@ TSetWindowThemeProc SetWindowThemeProc();
 // Switches the platform's visual style off for the window, which the skin paints instead;
 // nothing where the platform lacks visual styles.
 void VisualStyleOff(HWND Wnd);
+// The platform's visual style back for the window, as it was before VisualStyleOff.
+void VisualStyleBack(HWND Wnd);
 // The application draws with visual styles.
 bool ThemesInUse();
 // The major version of the running Windows; 0 when the system does not tell it.
