@@ -618,6 +618,17 @@ void DrawLaidOutAsWindow(HWND Wnd, HDC DC, int Width, int Height, const std::fun
     BitBlt(DC, 0, 0, Width, Height, Mirror.DC(), 0, 0, SRCCOPY);
 }
 
+void PrintLaidOutAsWindow(HWND Wnd, TMessage& Print, int Width, int Height,
+                          const std::function<void(TMessage&)>& Handle)
+{
+    DrawLaidOutAsWindow(Wnd, TWMPrint{Print}.DC(), Width, Height, [&](HDC Laid) {
+        TMessage Laidout = Print;
+        Laidout.WParam = reinterpret_cast<WPARAM>(Laid);
+        Handle(Laidout);
+        Print.Result = Laidout.Result;
+    });
+}
+
 void PrintFrameAndClient(HWND Wnd, TMessage& Message, const std::function<void(HDC)>& PaintFrame,
                          const std::function<void(HDC)>& PaintClient)
 {

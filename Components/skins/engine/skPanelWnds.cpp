@@ -732,9 +732,7 @@ void TskDlgPanelWnd::WndProc(TMessage& Message)
         // Printed as the screen shows it: the panel's own painting inside the border too,
         // laid out as the window's own DC lays it.
         UpdateGeometry();
-        DrawLaidOutAsWindow(WndHandle, TWMPrint{Message}.DC(), WindowSize.X, WindowSize.Y, [&](HDC Laid) {
-            TMessage Laidout = Message;
-            Laidout.WParam = reinterpret_cast<WPARAM>(Laid);
+        PrintLaidOutAsWindow(WndHandle, Message, WindowSize.X, WindowSize.Y, [this](TMessage& Laidout) {
             PrintFrameAndClient(
                 WndHandle, Laidout, [this](HDC DC) { PaintBorder(DC); }, [this](HDC DC) { EraseClient(DC); });
         });
