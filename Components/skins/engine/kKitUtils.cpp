@@ -159,6 +159,12 @@ void VisualStyleOff(HWND Wnd)
         SetWindowTheme(Wnd, L" ", L" ");
 }
 
+void VisualStyleBack(HWND Wnd)
+{
+    if (TSetWindowThemeProc SetWindowTheme = SetWindowThemeProc())
+        SetWindowTheme(Wnd, nullptr, nullptr);
+}
+
 bool ThemesInUse()
 {
     auto IsAppThemed = ThemeLibrary().IsAppThemed;
@@ -610,6 +616,17 @@ void DrawLaidOutAsWindow(HWND Wnd, HDC DC, int Width, int Height, const std::fun
     Draw(Mirror.DC());
     SetLayout(Mirror.DC(), 0);
     BitBlt(DC, 0, 0, Width, Height, Mirror.DC(), 0, 0, SRCCOPY);
+}
+
+void PrintLaidOutAsWindow(HWND Wnd, TMessage& Print, int Width, int Height,
+                          const std::function<void(TMessage&)>& Handle)
+{
+    DrawLaidOutAsWindow(Wnd, TWMPrint{Print}.DC(), Width, Height, [&](HDC Laid) {
+        TMessage Laidout = Print;
+        Laidout.WParam = reinterpret_cast<WPARAM>(Laid);
+        Handle(Laidout);
+        Print.Result = Laidout.Result;
+    });
 }
 
 void PrintFrameAndClient(HWND Wnd, TMessage& Message, const std::function<void(HDC)>& PaintFrame,

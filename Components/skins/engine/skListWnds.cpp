@@ -579,7 +579,7 @@ TskComboListWnd::TskComboListWnd(HWND Handle, bool RepaintFrame, const std::stri
     : TskEditWnd(Handle, RepaintFrame, Section, Manager, Data)
 {
     if (Handle && !RepaintFrame)
-        SwitchVisualStyle(Handle, false);
+        VisualStyleBack(Handle);
 }
 
 void TskComboBoxWnd::TakeList(TMessage& Message)
