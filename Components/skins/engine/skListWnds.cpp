@@ -593,6 +593,10 @@ void TskComboBoxWnd::TakeList(TMessage& Message)
     SubclassingDialogChild = WasDialogChild;
     ListSubclass->SimpleStyle = IsSimple();
     ColourList(Message);
+    // The list asks for its colour while it paints, its background erased unskinned: a
+    // mirrored list, whose items leave a column of that background showing, paints anew.
+    if (GetWindowLongPtrA(ListWnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL)
+        RedrawWindow(ListWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
 }
 
 void TskComboBoxWnd::ColourList(TMessage& Message)
@@ -656,7 +660,9 @@ void TskComboBoxWnd::WndProc(TMessage& Message)
         if (IsDropDownList() && !SkinData->IsUpdating())
             PaintPicture(Target.DC());
         else
-            PaintToDC(Target.DC());
+            // The frame and the button go where the system's paint put the box's own: a
+            // mirrored box has its button on the left.
+            DrawLaidOutAsWindow(WndHandle, Target.DC(), WindowSize.X, WindowSize.Y, [&](HDC Laid) { PaintToDC(Laid); });
         return;
     }
     case WM_CTLCOLORLISTBOX:
@@ -694,6 +700,9 @@ bool TskComboListWnd::KeepsCaptureAtRelease() const
 void TskComboListWnd::PrepareListCache()
 {
     if (SimpleStyle) {
+        // The box makes the cache, which leaves the list's own colour unread.
+        if (!ParamsApplied)
+            ApplySkinParams();
         SendMessageA(WndHandle, SM_SKINCMD, SkinCommandWParam(SMC_PREPARECACHE), 0);
         return;
     }

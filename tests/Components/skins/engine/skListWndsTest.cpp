@@ -537,22 +537,20 @@ TEST(ComboBoxSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
                                                       SendMessageA(W, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text));
                                                   SendMessageA(W, CB_SETCURSEL, 0, 0);
                                               }};
-    // A simple combo box: its edit and its list, always shown, are windows of their own.
+    // A simple combo box: its edit and its list, always shown, are windows of their own; its
+    // list scrolls when it has to, as the platform's makes it.
     subclasstest::TSubclassedKind Simple = Combo;
     Simple.Name = "simple combo box";
-    Simple.Style = CBS_SIMPLE;
+    Simple.Style = CBS_SIMPLE | WS_VSCROLL;
     Simple.ShowsChildWindows = true;
     // A drop-down combo box: its edit is a window of its own beside the button.
     subclasstest::TSubclassedKind DropDown = Simple;
     DropDown.Name = "drop-down combo box";
     DropDown.Style = CBS_DROPDOWN;
     EXPECT_EQ(Stage.PrintsDiffer({Combo, Simple, DropDown},
-                                 {TShownState::Still, TShownState::Hot, TShownState::Focused, TShownState::Disabled}),
+                                 {TShownState::Still, TShownState::Hot, TShownState::Focused, TShownState::Disabled,
+                                  TShownState::RightToLeft, TShownState::LeftBarScrolled}),
               "");
-    // A right-to-left simple combo box differs from its print in the far client column of its
-    // list (the screen shows the list's colour there, the print white), not yet settled: it is
-    // held to the screen left to right only.
-    EXPECT_EQ(Stage.PrintsDiffer({Combo}, {TShownState::RightToLeft}), "");
 }
 
 namespace {
