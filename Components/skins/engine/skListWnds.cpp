@@ -728,11 +728,27 @@ void TskComboListWnd::PrepareFrame()
         FillTransparentCorners(SkinData, 0, this);
 }
 
+bool TskComboListWnd::LeavesBarsToTheSystem() const
+{
+    TkSkinManager* Manager = SkinData->GetSkinManager();
+    return Manager && (!Manager->IsValidSkinIndex(Manager->GetSkinIndex("SCROLLBAR1V")) ||
+                       !Manager->IsValidSkinIndex(Manager->GetSkinIndex("SCROLLBAR1H")));
+}
+
 void TskComboListWnd::PaintListFrame(HDC DC)
+{
+    // The system draws its bars on the screen whenever the list scrolls; the frame's paint
+    // and a print show them too.
+    if (LeavesBarsToTheSystem())
+        DrawSystemScrollBars(WndHandle, DC);
+    PaintFrameStrips(DC);
+    PaintScrollBars(WndHandle, DC);
+}
+
+void TskComboListWnd::PaintFrameStrips(HDC DC)
 {
     if (TBitmap* Cache = SkinData->CacheBmp.get())
         BitBltBorderStrips(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, 2);
-    PaintScrollBars(WndHandle, DC);
 }
 
 // A mirrored list paints its items a column short of its client's far edge: the client's
@@ -824,6 +840,12 @@ void TskComboListWnd::WndProc(TMessage& Message)
         // and the system draws its own bar a pixel wider over the frame: both are painted anew.
         if (!PaintLocked && (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0)
             RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+        // The system's own bar, drawn anew as the list scrolls, reaches over the skinned frame.
+        else if (!PaintLocked && LeavesBarsToTheSystem()) {
+            HDC DC = GetWindowDC(WndHandle);
+            PaintFrameStrips(DC);
+            ReleaseDC(WndHandle, DC);
+        }
         return;
     case WM_NCCALCSIZE: WMNCCalcSize(Message); return;
     case WM_NCPAINT: {

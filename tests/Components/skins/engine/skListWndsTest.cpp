@@ -579,7 +579,8 @@ HWND ListOfCombo(HWND Combo)
 }
 
 // The open drop-down's list, still, with an item under the pointer and scrolled with its
-// bar, left to right and right to left: each print gives the picture the screen shows.
+// bar, left to right and right to left, its bars skinned or the system's: each print gives
+// the picture the screen shows.
 TEST(ComboBoxSubclass, EveryPrintOfTheOpenListShowsWhatTheScreenShowsInEveryState)
 {
     using subclasstest::TShownState;
@@ -618,4 +619,7 @@ TEST(ComboBoxSubclass, EveryPrintOfTheOpenListShowsWhatTheScreenShowsInEveryStat
         Kinds.push_back(Kind);
     }
     EXPECT_EQ(Stage.PrintsDiffer(Kinds, {TShownState::Still, TShownState::RightToLeft}), "");
+    // A skin without the bars' sections leaves the system's bar in the list.
+    subclasstest::TPrintStage<TListSkin> SystemBars;
+    EXPECT_EQ(SystemBars.PrintsDiffer({Kinds.back()}, {TShownState::Still}), "");
 }
