@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Components/skins/core/kMessages.h"
@@ -653,16 +654,23 @@ void TskComboBoxWnd::WndProc(TMessage& Message)
         return;
     case WM_PAINT: {
         UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
-        PassOn(Message);
-        const TGivenOrOwnDC Target(WndHandle, TWMPaint{Message}.DC(), TOwnDCKind::Window);
+        const HDC Given = TWMPaint{Message}.DC();
         // A drop-down list has no edit of its own over its field: the screen shows the
-        // skinned field with the shown text, as a print does, not the system's.
-        if (IsDropDownList() && !SkinData->IsUpdating())
+        // skinned field with the shown text, as a print does, over the whole box, so the
+        // system does not paint it first.
+        if (IsDropDownList() && !SkinData->IsUpdating()) {
+            std::optional<TPaintSession> Session;
+            if (!Given)
+                Session.emplace(WndHandle);
+            const TGivenOrOwnDC Target(WndHandle, Given, TOwnDCKind::Window);
             PaintPicture(Target.DC());
-        else
-            // The frame and the button go where the system's paint put the box's own: a
-            // mirrored box has its button on the left.
-            DrawLaidOutAsWindow(WndHandle, Target.DC(), WindowSize.X, WindowSize.Y, [&](HDC Laid) { PaintToDC(Laid); });
+            return;
+        }
+        PassOn(Message);
+        const TGivenOrOwnDC Target(WndHandle, Given, TOwnDCKind::Window);
+        // The frame and the button go where the system's paint put the box's own: a mirrored
+        // box has its button on the left.
+        DrawLaidOutAsWindow(WndHandle, Target.DC(), WindowSize.X, WindowSize.Y, [&](HDC Laid) { PaintToDC(Laid); });
         return;
     }
     case WM_CTLCOLORLISTBOX:

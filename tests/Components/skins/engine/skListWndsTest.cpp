@@ -368,6 +368,36 @@ TEST(ComboBoxSubclass, TheFirstListColourRequestSubclassesTheListAndLaterOnesCha
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
+namespace {
+LRESULT CALLBACK CountPaints(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR, DWORD_PTR Count)
+{
+    if (Msg == WM_PAINT)
+        ++*reinterpret_cast<int*>(Count);
+    return DefSubclassProc(Wnd, Msg, WParam, LParam);
+}
+}
+
+// The skinned field covers a drop-down list's whole box: its paint is the skin's alone, and
+// it leaves nothing to paint again.
+TEST(ComboBoxSubclass, ADropDownListPaintsItsFieldWithoutTheSystemsPaintUnderIt)
+{
+    TListSkin Skin;
+    TSystemWindow Combo(WC_COMBOBOXA, CBS_DROPDOWNLIST | WS_VSCROLL, 150, 200);
+    SendMessageA(Combo.Handle, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("One"));
+    SendMessageA(Combo.Handle, CB_SETCURSEL, 0, 0);
+    int SystemPaints = 0;
+    ASSERT_TRUE(SetWindowSubclass(Combo.Handle, &CountPaints, 1, reinterpret_cast<DWORD_PTR>(&SystemPaints)));
+    Combo.Subclass = New<TskComboBoxWnd>(Combo.Handle, false, "EDIT", Skin.Manager, nullptr);
+    Combo.Form->Show();
+    Pump();
+    SystemPaints = 0;
+    RedrawWindow(Combo.Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(SystemPaints, 0);
+    EXPECT_FALSE(GetUpdateRect(Combo.Handle, nullptr, FALSE));
+    FreeAndNil(Combo.Subclass);
+    RemoveWindowSubclass(Combo.Handle, &CountPaints, 1);
+}
+
 TEST(ComboBoxSubclass, TheButtonSitsRightOrLeftByReadingOrder)
 {
     TListSkin Skin;
