@@ -171,6 +171,31 @@ bool IsClientMouseMessage(uint32_t Msg)
 {
     throw EInvalidOperation("Control '" + Control->Name() + "' has no parent window");
 }
+
+bool PaintsMirroredInto(HWND Wnd, HDC DC)
+{
+    const DWORD Layout = GetLayout(DC);
+    const bool MirroredDC = Layout != GDI_ERROR && (Layout & LAYOUT_RTL);
+    return Wnd && (GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) && !MirroredDC;
+}
+
+void PaintMirrored(HDC DC, int Left, int Top, int Width, int Height, const std::function<void(HDC)>& Paint)
+{
+    if (Width <= 0 || Height <= 0)
+        return;
+    HDC Mirror = CreateCompatibleDC(DC);
+    HBITMAP Picture = CreateCompatibleBitmap(DC, Width, Height);
+    HGDIOBJ Old = SelectObject(Mirror, Picture);
+    // What lies under the place first, for a control that lets it show through.
+    BitBlt(Mirror, 0, 0, Width, Height, DC, Left, Top, SRCCOPY);
+    SetLayout(Mirror, LAYOUT_RTL);
+    Paint(Mirror);
+    SetLayout(Mirror, 0);
+    BitBlt(DC, Left, Top, Width, Height, Mirror, 0, 0, SRCCOPY);
+    SelectObject(Mirror, Old);
+    DeleteObject(Picture);
+    DeleteDC(Mirror);
+}
 }  // namespace controls_detail
 
 using namespace controls_detail;
@@ -889,6 +914,12 @@ void TControl::SendToBack()
 
 void TControl::PaintTo(HDC DC, int X, int Y)
 {
+    // In a window laid out right to left the screen shows the control mirrored.
+    if (FParent && FParent->HandleAllocated() && PaintsMirroredInto(FParent->Handle(), DC)) {
+        PaintMirrored(DC, X, Y, FWidth, FHeight,
+                      [this](HDC Mirror) { Perform(WM_PAINT, reinterpret_cast<uintptr_t>(Mirror), 0); });
+        return;
+    }
     int Saved = SaveDC(DC);
     OffsetWindowOrgEx(DC, -X, -Y, nullptr);
     IntersectClipRect(DC, 0, 0, FWidth, FHeight);

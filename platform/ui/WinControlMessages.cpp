@@ -162,10 +162,18 @@ void TWinControl::PaintTo(HDC DC, int X, int Y)
 {
     if (!FHandle)
         return;
-    const TRect Frame = PaintWindowTo(DC, X, Y);
-    for (TWinControl* Child : FWinControls)
-        if (Child->Visible())
-            Child->PaintTo(DC, X + Frame.Left + Child->Left(), Y + Frame.Top + Child->Top());
+    PaintWindowTo(DC, X, Y);
+    // Each child where the screen shows it: in a window laid out right to left its Left
+    // counts from the right edge.
+    RECT Own;
+    GetWindowRect(FHandle, &Own);
+    for (TWinControl* Child : FWinControls) {
+        if (!Child->Visible() || !Child->FHandle)
+            continue;
+        RECT R;
+        GetWindowRect(Child->FHandle, &R);
+        Child->PaintTo(DC, X + R.left - Own.left, Y + R.top - Own.top);
+    }
 }
 
 TRect TWinControl::PaintWindowTo(HDC DC, int X, int Y)
@@ -173,18 +181,28 @@ TRect TWinControl::PaintWindowTo(HDC DC, int X, int Y)
     TRect Frame = NonClientFrame();
     if (!FHandle)
         return Frame;
-    int Saved = SaveDC(DC);
     RECT W;
     GetWindowRect(FHandle, &W);
-    POINT Origin{0, 0};
-    ::ClientToScreen(FHandle, &Origin);
-    Frame.Left = Origin.x - W.left;
-    Frame.Top = Origin.y - W.top;
+    const TRect Client = ClientRect();
+    // A window laid out right to left has its client origin at the client's right edge:
+    // the left edge is where the far side lies.
+    POINT Edges[2]{{0, 0}, {Client.Width(), 0}};
+    ::ClientToScreen(FHandle, &Edges[0]);
+    ::ClientToScreen(FHandle, &Edges[1]);
+    Frame.Left = std::min(Edges[0].x, Edges[1].x) - W.left;
+    Frame.Top = Edges[0].y - W.top;
+    const auto Paint = [this](HDC Target) {
+        Perform(WM_ERASEBKGND, reinterpret_cast<uintptr_t>(Target), reinterpret_cast<intptr_t>(Target));
+        Perform(WM_PAINT, reinterpret_cast<uintptr_t>(Target), 0);
+    };
+    if (PaintsMirroredInto(FHandle, DC)) {
+        PaintMirrored(DC, X + Frame.Left, Y + Frame.Top, Client.Width(), Client.Height(), Paint);
+        return Frame;
+    }
+    int Saved = SaveDC(DC);
     OffsetWindowOrgEx(DC, -(X + Frame.Left), -(Y + Frame.Top), nullptr);
-    TRect Client = ClientRect();
     IntersectClipRect(DC, 0, 0, Client.Width(), Client.Height());
-    Perform(WM_ERASEBKGND, reinterpret_cast<uintptr_t>(DC), reinterpret_cast<intptr_t>(DC));
-    Perform(WM_PAINT, reinterpret_cast<uintptr_t>(DC), 0);
+    Paint(DC);
     RestoreDC(DC, Saved);
     return Frame;
 }
@@ -328,8 +346,19 @@ void TWinControl::Dispatch(TMessage& Message)
 
 void TWinControl::WMPrintClient(TMessage& Message)
 {
-    if (!TWMPrint{Message}.Has(PRF_CHECKVISIBLE) || Visible())
-        PaintHandler(Message);
+    const TWMPrint Print{Message};
+    if (Print.Has(PRF_CHECKVISIBLE) && !Visible())
+        return;
+    // A window laid out right to left prints what its screen shows: mirrored.
+    if (FHandle && PaintsMirroredInto(FHandle, Print.DC())) {
+        const TRect Client = ClientRect();
+        PaintMirrored(Print.DC(), 0, 0, Client.Width(), Client.Height(), [&](HDC Mirror) {
+            TMessage Mirrored{Message.Msg, reinterpret_cast<uintptr_t>(Mirror), Message.LParam, 0};
+            PaintHandler(Mirrored);
+        });
+        return;
+    }
+    PaintHandler(Message);
 }
 
 void TWinControl::WMDeleteItem(TMessage& Message)
