@@ -1176,7 +1176,9 @@ void TControl::Dispatch(TMessage& Message)
     case CM_VISIBLECHANGED: CMVisibleChanged(Message); break;
     case CM_ENABLEDCHANGED:
     case CM_COLORCHANGED:
-    case CM_FONTCHANGED: Invalidate(); break;
+    case CM_FONTCHANGED:
+    // The text's side and reading order follow a new mode at once, not at the next paint.
+    case CM_BIDIMODECHANGED: Invalidate(); break;
     case CM_HITTEST: CMHitTest(Message); break;
     case CM_DRAG: CMDrag(TCMDrag{Message}); break;
     // The events tell of the control itself, not of a control within it.

@@ -13,6 +13,8 @@
 #include "tests/platform/stdctrls/StdCtrlsShowcase.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/InputEvents.h"
+#include "tests/support/PrintedPixels.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/WindowRecreation.h"
 
@@ -870,5 +872,26 @@ TEST(StdCtrls, AListsSelectionFollowsItsItemsChangedWithoutAWindow)
             EXPECT_EQ(Run.WithoutWindow, Run.WithWindow);
         }
     }
+    Form->Free();
+}
+
+// A label given a new reading order shows it at once: its text moves to the other side, as
+// it paints now.
+TEST(StdCtrls, ALabelShowsANewReadingOrderAtOnce)
+{
+    TForm* Form = MakeForm(200, 80);
+    auto* Holder = Place<TTestBox>(Form, 10, 10, 120, 30);
+    auto* Label = New<TLabel>(Form);
+    Label->SetAutoSize(false);
+    Label->SetParent(Holder);
+    Label->SetBounds(0, 0, 120, 30);
+    Label->SetCaption("Port 1");
+    Form->Show();
+    BringToFront(Form->Handle());
+    Pump();
+    Label->SetBiDiMode(bdRightToLeft);
+    EXPECT_EQ(DrawingDiffersFromScreen(Holder->Handle(), TPrintArea::Window,
+                                       [&](HDC DC) { Holder->PaintTo(DC, 0, 0); }),
+              "");
     Form->Free();
 }
