@@ -174,6 +174,21 @@ void TWinControl::PaintTo(HDC DC, int X, int Y)
         GetWindowRect(Child->FHandle, &R);
         Child->PaintTo(DC, X + R.left - Own.left, Y + R.top - Own.top);
     }
+    // A child window that is no control of the toolkit (a system control's own part, as a
+    // combo box's edit) prints itself at its place, the lowest first.
+    for (HWND Child = GetWindow(GetWindow(FHandle, GW_CHILD), GW_HWNDLAST); Child;
+         Child = GetWindow(Child, GW_HWNDPREV)) {
+        if (!IsWindowVisible(Child) || GetPropA(Child, ControlPropertyName()))
+            continue;
+        RECT R;
+        GetWindowRect(Child, &R);
+        const int Saved = SaveDC(DC);
+        OffsetWindowOrgEx(DC, -(X + R.left - Own.left), -(Y + R.top - Own.top), nullptr);
+        IntersectClipRect(DC, 0, 0, R.right - R.left, R.bottom - R.top);
+        SendMessageA(Child, WM_PRINT, reinterpret_cast<WPARAM>(DC),
+                     PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+        RestoreDC(DC, Saved);
+    }
 }
 
 TRect TWinControl::PaintWindowTo(HDC DC, int X, int Y)
@@ -191,9 +206,11 @@ TRect TWinControl::PaintWindowTo(HDC DC, int X, int Y)
     ::ClientToScreen(FHandle, &Edges[1]);
     Frame.Left = std::min(Edges[0].x, Edges[1].x) - W.left;
     Frame.Top = Edges[0].y - W.top;
+    // The window's procedure as it stands: a subclass put in front of the toolkit's (a skin's)
+    // paints its own look into the DC, as it does on the screen.
     const auto Paint = [this](HDC Target) {
-        Perform(WM_ERASEBKGND, reinterpret_cast<uintptr_t>(Target), reinterpret_cast<intptr_t>(Target));
-        Perform(WM_PAINT, reinterpret_cast<uintptr_t>(Target), 0);
+        SendMessageA(FHandle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(Target), reinterpret_cast<LPARAM>(Target));
+        SendMessageA(FHandle, WM_PAINT, reinterpret_cast<WPARAM>(Target), 0);
     };
     if (PaintsMirroredInto(FHandle, DC)) {
         PaintMirrored(DC, X + Frame.Left, Y + Frame.Top, Client.Width(), Client.Height(), Paint);

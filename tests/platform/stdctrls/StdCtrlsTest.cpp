@@ -895,3 +895,39 @@ TEST(StdCtrls, ALabelShowsANewReadingOrderAtOnce)
               "");
     Form->Free();
 }
+
+// A combo box paints (PaintTo) its client area as the screen shows it, the system's edit
+// within a drop-down one included.
+TEST(StdCtrls, AComboBoxPaintsItsEditAsTheScreenShowsIt)
+{
+    struct TCase {
+        const char* Name;
+        TComboBoxStyle Style;
+    };
+    const TCase Cases[] = {{"drop-down list", csDropDownList}, {"drop-down", csDropDown}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Form = MakeForm(200, 120);
+        auto* Combo = Place<TComboBox>(Form, 10, 10, 150, 24);
+        Combo->SetStyle(C.Style);
+        for (const char* Text : {"First", "Second"})
+            Combo->Items()->Add(Text);
+        Combo->SetItemIndex(0);
+        // The focus elsewhere: the caret is the system's, drawn over the screen alone.
+        auto* Other = Place<TTestBox>(Form, 170, 10, 20, 20);
+        Form->Show();
+        BringToFront(Form->Handle());
+        Other->SetFocus();
+        Pump();
+        RECT Window;
+        GetWindowRect(Combo->Handle(), &Window);
+        POINT Client{0, 0};
+        ClientToScreen(Combo->Handle(), &Client);
+        const int X = Window.left - Client.x;
+        const int Y = Window.top - Client.y;
+        EXPECT_EQ(DrawingDiffersFromScreen(Combo->Handle(), TPrintArea::Client,
+                                           [&](HDC DC) { Combo->PaintTo(DC, X, Y); }),
+                  "");
+        Form->Free();
+    }
+}
