@@ -698,12 +698,17 @@ void PaintGraphicChildren(HDC DC, TWinControl* Container, TPoint Offset)
         PaintChildInto(Image->DC(), Child, PaintCopy);
         Painted.push_back(Child);
     }
+    const TRect Held = Rect(0, 0, Container->Width(), Container->Height());
     for (TControl* Child : Painted) {
         // A child that left its place in the key colour stays transparent.
         if (GetPixel(Image->DC(), Child->Left(), Child->Top()) == static_cast<COLORREF>(TransparentColor))
             continue;
-        BitBlt(DC, Child->Left() + Offset.X, Child->Top() + Offset.Y, Child->Width(), Child->Height(), Image->DC(),
-               Child->Left(), Child->Top(), SRCCOPY);
+        // Only the part the image holds: under Wine a copy that reaches past its source copies
+        // nothing at all into a mirrored DC (a child larger than a mirrored scroll box).
+        TRect Part;
+        if (IntersectRect(Part, Child->BoundsRect(), Held))
+            BitBlt(DC, Part.Left + Offset.X, Part.Top + Offset.Y, Part.Width(), Part.Height(), Image->DC(), Part.Left,
+                   Part.Top, SRCCOPY);
     }
 }
 

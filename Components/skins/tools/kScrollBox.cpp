@@ -96,16 +96,53 @@ bool TkScrollBox::HandleOwnSkinCommand(TMessage& Message)
     case SMC_BEFORESCROLL:
         Fire(OnBeforeScroll, this);
         if (HandleAllocated() && Visible())
-            SendMessageA(Handle(), WM_SETREDRAW, 0, 0);
+            HoldDrawingForScroll();
         return true;
     case SMC_AFTERSCROLL:
         if (HandleAllocated() && Visible())
-            SendMessageA(Handle(), WM_SETREDRAW, 1, 0);
+            ScrollDone();
         Redraw(RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);
         Fire(OnAfterScroll, this);
         return true;
     }
     return false;
+}
+
+namespace {
+TPoint ScreenCorner(HWND Wnd)
+{
+    RECT R{};
+    GetWindowRect(Wnd, &R);
+    return TPoint{R.left, R.top};
+}
+}  // namespace
+
+void TkScrollBox::HoldDrawingForScroll()
+{
+    FScrollFrom = TPoint{HorzScrollBar()->Position(), VertScrollBar()->Position()};
+    FWindowsBeforeScroll.clear();
+    for (int I = 0; I < ControlCount(); ++I)
+        if (auto* Child = dynamic_cast<TWinControl*>(Controls(I)); Child && Child->HandleAllocated())
+            FWindowsBeforeScroll.emplace_back(Child->Handle(), ScreenCorner(Child->Handle()));
+    SendMessageA(Handle(), WM_SETREDRAW, 0, 0);
+}
+
+// Under Wine the system scrolls nothing of a window whose redrawing is off, not even its
+// child windows: those the scroll left where they were go by what the bars moved.
+void TkScrollBox::ScrollDone()
+{
+    SendMessageA(Handle(), WM_SETREDRAW, 1, 0);
+    const int DX = FScrollFrom.X - HorzScrollBar()->Position();
+    const int DY = FScrollFrom.Y - VertScrollBar()->Position();
+    const auto Before = std::move(FWindowsBeforeScroll);
+    FWindowsBeforeScroll.clear();
+    if (DX == 0 && DY == 0)
+        return;
+    for (const auto& [Wnd, Corner] : Before) {
+        TWinControl* Child = FindControl(Wnd);
+        if (Child && Child->Parent() == this && ScreenCorner(Wnd) == Corner)
+            Child->SetBounds(Child->Left() + DX, Child->Top() + DY, Child->Width(), Child->Height());
+    }
 }
 
 void TkScrollBox::Redraw(uint32_t Flags)
@@ -254,18 +291,28 @@ void TkScrollBox::PrintSkinned(TMessage& Message)
 {
     TkCommonData* Data = SkinData();
     Data->Updating = false;
-    PrintFrameAndClient(
-        Handle(), Message,
-        [this, Data](HDC DC) {
-            PrepareCache();
-            FillAllCorners(Data, 0);
-            BitBltBorderStrips(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, FrameWidth());
-            PaintBars(DC);
-        },
-        [this, Data](HDC DC) {
-            Data->PartlyPainted = false;
-            PaintSkinnedContainer(DC);
-        });
+    const auto PaintClient = [this, Data](HDC DC) {
+        Data->PartlyPainted = false;
+        PaintSkinnedContainer(DC);
+    };
+    const TWMPrint Print{Message};
+    HDC DC = Print.DC();
+    if (!DC || (Print.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(Handle())))
+        return;
+    // The screen shows the box through its own DC, mirrored when it is laid out right to left.
+    // The client is printed whatever the flags say: callers ask with PRF_CLIENT, and a print
+    // without it has always shown the client.
+    if (Message.Msg != WM_PRINT || !Print.Has(PRF_NONCLIENT)) {
+        DrawLaidOutAsWindow(Handle(), DC, ClientWidth(), ClientHeight(), PaintClient);
+        return;
+    }
+    DrawLaidOutAsWindow(Handle(), DC, Width(), Height(), [this, Data](HDC Laid) {
+        PrepareCache();
+        FillAllCorners(Data, 0);
+        BitBltBorderStrips(Laid, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, FrameWidth());
+    });
+    PaintBars(DC);
+    DrawClientInPlace(Handle(), DC, PaintClient);
 }
 
 void TkScrollBox::AnswerSkinCommand(TMessage& Message)

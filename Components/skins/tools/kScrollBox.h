@@ -12,6 +12,8 @@
 #pragma once
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "Components/skins/controls/kSkinnedControlState.h"
 #include "platform/stdctrls/ExtCtrls.h"
@@ -64,8 +66,13 @@ private:
     void PaintBars(HDC DC);
     void RemoveScrollWnd();
     void UpdateBarsAfter(TMessage& Message);
+    void HoldDrawingForScroll();
+    void ScrollDone();
 
     TkSkinnedControlState FSkin;
     TskScrollWnd* FScrollWnd = nullptr;
     std::unique_ptr<TControlCanvas, TObjectDeleter> FCanvas;
+    // Where a scroll with drawing held started: the bars' positions, the child windows' places.
+    TPoint FScrollFrom;
+    std::vector<std::pair<HWND, TPoint>> FWindowsBeforeScroll;
 };

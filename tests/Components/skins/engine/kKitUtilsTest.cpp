@@ -408,6 +408,50 @@ TEST(KitUtils, GraphicChildrenArePaintedOverTheContainersColourAtTheOffset)
     Form->Free();
 }
 
+// Under Wine a copy whose block reaches past its source copies nothing at all into a
+// mirrored DC, where into a left-to-right one it copies the part the source holds.
+TEST(KitUtils, UnderWineACopyReachingPastItsSourceCopiesNothingIntoAMirroredDC)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "mirrored" : "left to right");
+        TBitmap* Source = WhiteBitmap(60, 30);
+        Source->Canvas()->Brush()->SetColor(clRed);
+        Source->Canvas()->FillRect(TRect{0, 0, 60, 30});
+        TBitmap* Target = WhiteBitmap(60, 30);
+        HDC DC = Target->Canvas()->Handle();
+        SetLayout(DC, Mirrored ? LAYOUT_RTL : 0);
+        EXPECT_TRUE(BitBlt(DC, 0, 0, 200, 30, Source->Canvas()->Handle(), 0, 0, SRCCOPY));
+        SetLayout(DC, 0);
+        EXPECT_EQ(Target->Canvas()->Pixels(30, 15), Mirrored ? clWhite : clRed);
+        Target->Free();
+        Source->Free();
+    }
+}
+
+// A graphic child larger than its container (the content of a scroll box) shows in a
+// mirrored DC as in a left-to-right one, mirrored.
+TEST(KitUtils, AGraphicChildLargerThanItsContainerIsPaintedIntoAMirroredDC)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "mirrored" : "left to right");
+        TForm* Form = MakeForm(200, 100);
+        auto* Container = Place<TPlainBox>(Form, 0, 0, 60, 30);
+        auto* Child = Shape(Container, 0, -10, clRed);
+        Child->SetBounds(0, -10, 300, 100);
+        Container->HandleNeeded();
+        TBitmap* Target = WhiteBitmap(60, 30);
+        HDC DC = Target->Canvas()->Handle();
+        SetLayout(DC, Mirrored ? LAYOUT_RTL : 0);
+        PaintGraphicChildren(DC, Container, Point(0, 0));
+        SetLayout(DC, 0);
+        EXPECT_EQ(Child->Painted, 1);
+        EXPECT_EQ(Target->Canvas()->Pixels(5, 5), clRed);
+        EXPECT_EQ(Target->Canvas()->Pixels(55, 25), clRed);
+        Target->Free();
+        Form->Free();
+    }
+}
+
 TEST(KitUtils, AChildOrContainerOutsideTheClipIsMarkedPartlyPainted)
 {
     TForm* Form = MakeForm(200, 100);

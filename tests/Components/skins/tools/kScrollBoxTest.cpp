@@ -8,6 +8,7 @@
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/engine/skSBUtils.h"
 #include "Components/skins/engine/skScrollBars.h"
 #include "Components/skins/tools/kPanel.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
@@ -15,6 +16,8 @@
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/PrintedPixels.h"
+#include "tests/support/RealInput.h"
 
 TEST(kScrollBox, ACodeMadeBoxScrollsAutomaticallyInASunkenEdge)
 {
@@ -179,20 +182,19 @@ TEST(kScrollBox, EveryPrintShowsWhatTheScreenShowsInEachState)
         bool ChildWindow = false;
     };
     const auto None = [](TkScrollBox*) {};
+    // A press on the vertical bar's track below its thumb, then the release.
+    const auto ScrollDown = [](TkScrollBox* Box) {
+        TRect V;
+        ASSERT_TRUE(Box->ScrollWnd()->GetBarRect(SB_VERT, Box->Handle(), V));
+        const LPARAM At = MAKELPARAM((V.Left + V.Right) / 2, V.Bottom - GetSystemMetrics(SM_CYHSCROLL) - 24);
+        SendMessageA(Box->Handle(), WM_NCLBUTTONDOWN, HTVSCROLL, At);
+        SendMessageA(Box->Handle(), WM_LBUTTONUP, 0, 0);
+        EXPECT_GT(Box->VertScrollBar()->Position(), 0);
+    };
     const TCase Cases[] = {
         {"still", false, None},
         {"with bars", true, None},
-        {"scrolled", true,
-         [](TkScrollBox* Box) {
-             // A press on the vertical bar's track below its thumb, then the release.
-             RECT W;
-             GetWindowRect(Box->Handle(), &W);
-             const LPARAM At = MAKELPARAM(W.right - Box->FrameWidth() - GetSystemMetrics(SM_CXVSCROLL) / 2,
-                                          W.bottom - Box->FrameWidth() - GetSystemMetrics(SM_CYHSCROLL) - 24);
-             SendMessageA(Box->Handle(), WM_NCLBUTTONDOWN, HTVSCROLL, At);
-             SendMessageA(Box->Handle(), WM_LBUTTONUP, 0, 0);
-             EXPECT_GT(Box->VertScrollBar()->Position(), 0);
-         }},
+        {"scrolled", true, ScrollDown},
         {"parent dependent", true, [](TkScrollBox* Box) { Box->SkinData()->SetSkinSection("SHADEDBOX"); }},
         {"drawn on its image", true,
          [](TkScrollBox* Box) {
@@ -208,6 +210,16 @@ TEST(kScrollBox, EveryPrintShowsWhatTheScreenShowsInEachState)
          [](TkScrollBox* Box) {
              auto* Child = Place<TPlainBox>(Box, 20, 20, 60, 40);
              Child->SetColor(clYellow);
+         },
+         true},
+        {"on a mirrored form", true, [](TkScrollBox* Box) { skinprint::LayOutRightToLeft(Box); }},
+        {"on a mirrored form, scrolled, with a child window", true,
+         [&](TkScrollBox* Box) {
+             auto* Child = Place<TPlainBox>(Box, 20, 20, 60, 40);
+             Child->SetColor(clYellow);
+             skinprint::LayOutRightToLeft(Box);
+             Pump();
+             ScrollDown(Box);
          },
          true},
     };
@@ -335,4 +347,123 @@ TEST(kScrollBox, APartlyPaintedBoxMakesItsImageAnewAtItsNextPaint)
     EXPECT_GT(Made, Before);
     EXPECT_FALSE(Box->SkinData()->PartlyPainted);
     Form->Free();
+}
+
+// Left to right and on a mirrored form, scrolled, with a child window and a graphic control
+// larger than the box: the screen shows the skinned vertical bar once, where the frame
+// reserves it, and the real pointer's click on its shown arrow scrolls the box down, its
+// child windows with it.
+TEST(kScrollBox, ItsBarsShowOnceWhereThePointerActsOnThem)
+{
+    // A test skin section's plain colour as the screen's pixels give it.
+    const auto Shown = [](const char* Section) {
+        const std::string Sections = skinprint::ScrollBarSections();
+        const size_t At = Sections.find("COLOR=", Sections.find(std::string("[") + Section + "]"));
+        const uint32_t C = static_cast<uint32_t>(std::stoul(Sections.substr(At + 6)));
+        return (C & 0xFF) << 16 | (C & 0xFF00) | (C >> 16 & 0xFF);
+    };
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "on a mirrored form" : "left to right");
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections(skinprint::ScrollBarSections());
+        TForm* Form = MakeForm(300, 200);
+        auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 100);
+        auto* Content = Place<TBevel>(Box, 0, 0, 400, 300);
+        auto* Child = Place<TPlainBox>(Box, 20, 20, 60, 40);
+        Child->SetColor(clYellow);
+        Form->Show();
+        Pump();
+        if (Mirrored)
+            skinprint::LayOutRightToLeft(Box);
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        MoveTo(Form->Handle(), {Form->ClientWidth() - 3, Form->ClientHeight() - 3});
+        Pump();
+        TskScrollWnd* Bars = Box->ScrollWnd();
+        ASSERT_NE(Bars, nullptr);
+        ASSERT_TRUE(Bars->VertBar->Visible && Bars->HorzBar->Visible);
+
+        RECT W{};
+        GetWindowRect(Box->Handle(), &W);
+        TRect V;
+        TRect H;
+        Bars->GetBarRect(SB_VERT, Box->Handle(), V);
+        Bars->GetBarRect(SB_HORZ, Box->Handle(), H);
+        const int A = GetScrollBarMetric(Bars->VertBar.get(), 0, true);
+        const int VX = (V.Left + V.Right) / 2;
+        const TPixels Screen = ScreenPixels(Box->Handle(), TPrintArea::Window);
+        EXPECT_EQ(Screen.At(VX - W.left, V.Top + A / 2 - W.top), Shown("SCROLLBTNTOP")) << "the up arrow at the top";
+        int Outside = 0;
+        for (int Y = 0; Y < Screen.Height; ++Y)
+            for (int X = 0; X < Screen.Width; ++X) {
+                const uint32_t P = Screen.At(X, Y);
+                const bool OfVertBar = P == Shown("SCROLLBTNTOP") || P == Shown("SCROLLSLIDERV");
+                if (OfVertBar && !PtInRect(V, TPoint{X + W.left, Y + W.top}))
+                    ++Outside;
+            }
+        EXPECT_EQ(Outside, 0) << "pixels of the vertical bar shown outside its place";
+        // The graphic content laid out as the box: the bevel's shaded left edge at the client's
+        // right edge when mirrored.
+        const COLORREF ShadeRef = GetSysColor(COLOR_BTNSHADOW);
+        const uint32_t Shade = GetRValue(ShadeRef) << 16 | GetGValue(ShadeRef) << 8 | GetBValue(ShadeRef);
+        const TRect ClientPlace = ClientPlaceInWindow(Box->Handle());
+        const int Row = ClientPlace.Top + 40;
+        EXPECT_EQ(Screen.At(Mirrored ? ClientPlace.Right - 1 : ClientPlace.Left, Row), Shade);
+        EXPECT_NE(Screen.At(Mirrored ? ClientPlace.Left : ClientPlace.Right - 1, Row), Shade);
+
+        RECT Before{};
+        GetWindowRect(Child->Handle(), &Before);
+        const int Down = Box->VertScrollBar()->Position();
+        POINT Arrow{VX, V.Bottom - A / 2};
+        ScreenToClient(Form->Handle(), &Arrow);
+        ClickAt(Form->Handle(), Arrow);
+        PumpUntil([&] { return Box->VertScrollBar()->Position() != Down; }, 2000);
+        const int Moved = Box->VertScrollBar()->Position() - Down;
+        EXPECT_GT(Moved, 0) << "the shown down arrow scrolls down";
+        RECT After{};
+        GetWindowRect(Child->Handle(), &After);
+        EXPECT_EQ(Before.top - After.top, Moved) << "the child window moves with the scroll";
+        EXPECT_EQ(Child->Top(), 20 - Moved);
+
+        // Across the bar, the child window keeps its place beside the graphic content, and
+        // stands where the box says it is.
+        const int Across = Box->HorzScrollBar()->Position();
+        const int Beside = Child->Left() - Content->Left();
+        POINT End{H.Right - A / 2, (H.Top + H.Bottom) / 2};
+        ScreenToClient(Form->Handle(), &End);
+        ClickAt(Form->Handle(), End);
+        PumpUntil([&] { return Box->HorzScrollBar()->Position() != Across; }, 2000);
+        EXPECT_NE(Box->HorzScrollBar()->Position(), Across);
+        EXPECT_EQ(Child->Left() - Content->Left(), Beside);
+        RECT Now{};
+        GetWindowRect(Child->Handle(), &Now);
+        MapWindowPoints(nullptr, Box->Handle(), reinterpret_cast<POINT*>(&Now), 2);
+        EXPECT_EQ(Now.left, Child->Left());
+        Form->Free();
+    }
+}
+
+// Under Wine the system scrolls nothing of a window whose redrawing is off, not even its
+// child windows (a plain window and child, no skin).
+TEST(kScrollBox, UnderWineAWindowWhoseRedrawingIsOffScrollsNotEvenItsChildWindows)
+{
+    for (const bool RedrawOff : {false, true}) {
+        SCOPED_TRACE(RedrawOff ? "redrawing off" : "redrawing on");
+        TForm* Form = MakeForm(300, 200);
+        Form->Show();
+        Pump();
+        HINSTANCE Instance = GetModuleHandleA(nullptr);
+        HWND Wnd = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 10, 10, 150, 100, Form->Handle(), nullptr,
+                                   Instance, nullptr);
+        HWND Child =
+            CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 20, 20, 50, 30, Wnd, nullptr, Instance, nullptr);
+        if (RedrawOff)
+            SendMessageA(Wnd, WM_SETREDRAW, 0, 0);
+        ScrollWindowEx(Wnd, 0, -10, nullptr, nullptr, nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE);
+        SendMessageA(Wnd, WM_SETREDRAW, 1, 0);
+        RECT Place{};
+        GetWindowRect(Child, &Place);
+        MapWindowPoints(nullptr, Wnd, reinterpret_cast<POINT*>(&Place), 2);
+        EXPECT_EQ(Place.top, RedrawOff ? 20 : 10);
+        Form->Free();
+    }
 }
