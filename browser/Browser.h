@@ -33,7 +33,6 @@
 
 #include "Components/DataTreeview/DataStringTree.h"
 #include "platform/core/Events.h"
-#include "platform/core/LifeFlag.h"
 #include "platform/ui/Forms.h"
 #include "tarnobject/TarnHooks.h"
 #include "tarnobject/TarnMenus.h"
@@ -451,8 +450,6 @@ private:
     // A dragged list stays the drop's until an action hands it to the object model.
     TSDdragCollection* FDropCollection = nullptr;
     bool FDropActed = false;
-    // Lets the drop end only while this browser lives (an object's drop may free it).
-    TLifeFlag FLife;
     // The objects a confirmation asks about, and whether one of them went meanwhile.
     TTarnObjPArray FDeleteWatch;
     bool FDeleteWatchLost = false;

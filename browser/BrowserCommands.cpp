@@ -66,7 +66,7 @@ public:
     {
         // The chosen item's click may free this menu, or the browser that owns it: what
         // the clean-up needs is taken before, and it runs only while the menu lives.
-        const TLifeFlag::TWatch Alive = FLife.Watch();
+        const TLifeFlag::TWatch Alive = LifeWatch();
         const std::function<void()> Done = OnDone;
         const auto Finish = [&Alive, &Done] {
             if (Alive() && Done)
@@ -80,9 +80,6 @@ public:
         }
         Finish();
     }
-
-private:
-    TLifeFlag FLife;
 };
 
 }  // namespace
@@ -556,7 +553,7 @@ void TTarnBrowser::DropOnRow(TObject* Source, PDataNode Target, TShiftState Shif
     // The drop, or the item chosen in its menu, may free this browser. Every path that
     // acts marks the drop acted first, so the dragged list is then no longer the drop's
     // and nothing is left for a freed browser to end.
-    const TLifeFlag::TWatch Alive = FLife.Watch();
+    const TLifeFlag::TWatch Alive = LifeWatch();
     try {
         if (FDropTarget && FDropMask == DA_DropDirect) {
             FDropActed = true;

@@ -290,6 +290,16 @@ void TCustomSerPort::Loaded()
     CallGuarded([this] { OpenPort(); }, this);
 }
 
+// Runs the reports in turn while the port lives and stays open: a handler may free the port
+// or close it, and what it did then is not followed by reports of a port that is gone.
+// Answers whether the port still lives and is open.
+template <class... TReport>
+bool TCustomSerPort::ReportWhileOpen(TReport&&... Reports)
+{
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    return ((Reports(), Alive() && FConnected) && ...);
+}
+
 void TCustomSerPort::OpenPort()
 {
     if (FConnected || HasState(this, csDesigning))
@@ -313,9 +323,8 @@ void TCustomSerPort::OpenPort()
             FNotifyWindow = AllocateHWnd([this](TMessage& M) { NotifyWindowProc(M); });
         FEventThread = New<TSerThread>(this);
     }
-    ReportWhileOpen({[this] { SignalLinks(lcConn, true); }, [this] { EmitAfterOpen(); },
-                     [this] { HandleSignal(ssCTS); }, [this] { HandleSignal(ssDSR); },
-                     [this] { HandleSignal(ssRLSD); }});
+    ReportWhileOpen([this] { SignalLinks(lcConn, true); }, [this] { EmitAfterOpen(); }, [this] { HandleSignal(ssCTS); },
+                    [this] { HandleSignal(ssDSR); }, [this] { HandleSignal(ssRLSD); });
 }
 
 void TCustomSerPort::ClosePort()
@@ -327,10 +336,10 @@ void TCustomSerPort::ClosePort()
     if (!FClosing) {
         const TRestoreWhileAlive Closing(FClosing, true, Alive);
         try {
-            ReportWhileOpen({[this] { SignalLinks(lcCTS, false); }, [this] { SignalLinks(lcDSR, false); },
-                             [this] { SignalLinks(lcRLSD, false); }, [this] { EmitCTSChange(false); },
-                             [this] { EmitDSRChange(false); }, [this] { EmitRLSDChange(false); },
-                             [this] { EmitBeforeClose(); }});
+            ReportWhileOpen([this] { SignalLinks(lcCTS, false); }, [this] { SignalLinks(lcDSR, false); },
+                            [this] { SignalLinks(lcRLSD, false); }, [this] { EmitCTSChange(false); },
+                            [this] { EmitDSRChange(false); }, [this] { EmitRLSDChange(false); },
+                            [this] { EmitBeforeClose(); });
         } catch (...) {
             Failure = std::current_exception();
         }
@@ -556,20 +565,6 @@ void TCustomSerPort::UpdateRxBufLinks()
     FHasRxBufLinks = std::any_of(FLinks.begin(), FLinks.end(), [](TSerLink* L) { return bool(L->RxBufHandler); });
 }
 
-// Runs the reports in turn while the port lives and stays open: a handler may free the port
-// or close it, and what it did then is not followed by reports of a port that is gone.
-// Answers whether the port still lives and is open.
-bool TCustomSerPort::ReportWhileOpen(std::initializer_list<std::function<void()>> Reports)
-{
-    const TLifeFlag::TWatch Alive = LifeWatch();
-    for (const std::function<void()>& Report : Reports) {
-        Report();
-        if (!Alive() || !FConnected)
-            return false;
-    }
-    return true;
-}
-
 // Links hear the port through a copy of the list: a handler may detach its link, or free
 // the port, after which no link hears it any more.
 void TCustomSerPort::TellLinks(const std::function<void(TSerLink&)>& Tell)
@@ -620,14 +615,14 @@ void TCustomSerPort::HandleEvent(uint32_t Flag)
     }
     case commbits::EvRxChar: HandleRxChar(); break;
     case commbits::EvTxEmpty:
-        ReportWhileOpen(
-            {[this] { SignalLinks(lcTx, false); }, [this] { EventLinks(lcTxEmpty); }, [this] { EmitTxEmpty(); }});
+        ReportWhileOpen([this] { SignalLinks(lcTx, false); }, [this] { EventLinks(lcTxEmpty); },
+                        [this] { EmitTxEmpty(); });
         break;
     case commbits::EvBreak: EmitBreak(); break;
-    case commbits::EvRing: ReportWhileOpen({[this] { EventLinks(lcRing); }, [this] { EmitRing(); }}); break;
+    case commbits::EvRing: ReportWhileOpen([this] { EventLinks(lcRing); }, [this] { EmitRing(); }); break;
     case commbits::EvCts: HandleSignal(ssCTS); break;
     case commbits::EvDsr: HandleSignal(ssDSR); break;
-    case commbits::EvRxFlag: ReportWhileOpen({[this] { EventLinks(lcRxFlag); }, [this] { EmitRxFlag(); }}); break;
+    case commbits::EvRxFlag: ReportWhileOpen([this] { EventLinks(lcRxFlag); }, [this] { EmitRxFlag(); }); break;
     case commbits::EvRlsd: HandleSignal(ssRLSD); break;
     case commbits::EvRx80Full: EmitRx80Full(); break;
     default: break;
@@ -640,11 +635,11 @@ void TCustomSerPort::HandleRxChar()
     if (Count <= 0)
         return;
     int Waiting = 0;
-    ReportWhileOpen({[this] { SignalLinks(lcRx, true); }, [&] { Waiting = DistributeRxData(Count); },
-                     [&] {
-                         if (Waiting > 0)
-                             EmitRxChar(Waiting);
-                     }});
+    ReportWhileOpen([this] { SignalLinks(lcRx, true); }, [&] { Waiting = DistributeRxData(Count); },
+                    [&] {
+                        if (Waiting > 0)
+                            EmitRxChar(Waiting);
+                    });
 }
 
 // Answers the bytes still waiting: 0 once they were read and handed on.
@@ -655,10 +650,10 @@ int TCustomSerPort::DistributeRxData(int Count)
     // A read may bring fewer bytes than were waiting: only those it brought are handed on.
     // The read tells the links too.
     std::vector<uint8_t> Data(static_cast<size_t>(Count));
-    if (!ReportWhileOpen({[&] { Data.resize(static_cast<size_t>(ReadBytes(Data.data(), Count))); }}) || Data.empty())
+    if (!ReportWhileOpen([&] { Data.resize(static_cast<size_t>(ReadBytes(Data.data(), Count))); }) || Data.empty())
         return 0;
     const int Read = static_cast<int>(Data.size());
-    if (ReportWhileOpen({[&] { EmitRxBuf(Data.data(), Read); }}))
+    if (ReportWhileOpen([&] { EmitRxBuf(Data.data(), Read); }))
         TellLinks([&](TSerLink& Link) { Fire(Link.RxBufHandler, this, Data.data(), Read); });
     return 0;
 }
@@ -667,9 +662,9 @@ void TCustomSerPort::HandleSignal(TSerSignal Signal)
 {
     const bool On = ReadSignals().Contains(Signal);
     switch (Signal) {
-    case ssCTS: ReportWhileOpen({[&] { SignalLinks(lcCTS, On); }, [&] { EmitCTSChange(On); }}); break;
-    case ssDSR: ReportWhileOpen({[&] { SignalLinks(lcDSR, On); }, [&] { EmitDSRChange(On); }}); break;
-    case ssRLSD: ReportWhileOpen({[&] { SignalLinks(lcRLSD, On); }, [&] { EmitRLSDChange(On); }}); break;
+    case ssCTS: ReportWhileOpen([&] { SignalLinks(lcCTS, On); }, [&] { EmitCTSChange(On); }); break;
+    case ssDSR: ReportWhileOpen([&] { SignalLinks(lcDSR, On); }, [&] { EmitDSRChange(On); }); break;
+    case ssRLSD: ReportWhileOpen([&] { SignalLinks(lcRLSD, On); }, [&] { EmitRLSDChange(On); }); break;
     case ssRing: break;
     }
 }

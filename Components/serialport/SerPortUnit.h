@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -365,7 +364,8 @@ private:
     void HandleRxChar();
     void HandleSignal(TSerSignal Signal);
     int DistributeRxData(int Count);
-    bool ReportWhileOpen(std::initializer_list<std::function<void()>> Reports);
+    template <class... TReport>
+    bool ReportWhileOpen(TReport&&... Reports);
     void TellLinks(const std::function<void(TSerLink&)>& Tell);
     void SignalLinks(TSerLinkCode Code, bool OnOff);
     void EventLinks(TSerLinkCode Code);

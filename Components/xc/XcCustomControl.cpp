@@ -448,14 +448,11 @@ void TXcCustomControl::ApplyFaceHot(bool Value)
 
 void TXcCustomControl::DoMouseEnter()
 {
-    const bool TurnsHot = FFaceController && !FFaceHot;
-    if (TurnsHot)
-        ApplyFaceHot(true);
+    // The controller reads the hot state from MouseInside: set first, the hot look is what
+    // ApplyFaceHot paints.
     FMouseInside = true;
-    // The controller reads the hot state from MouseInside, set only now: what ApplyFaceHot
-    // painted was still the plain look.
-    if (TurnsHot)
-        RefreshBackground();
+    if (FFaceController && !FFaceHot)
+        ApplyFaceHot(true);
 }
 
 void TXcCustomControl::DoMouseExit()

@@ -175,7 +175,7 @@ void TXcWndProcComponent::PassToPrevious(TMessage& Message)
 
 void TXcWndProcComponent::FollowFormWindow(TMessage& Message)
 {
-    const TLifeFlag::TWatch Alive = FLife.Watch();
+    const TLifeFlag::TWatch Alive = LifeWatch();
     const auto Previous = FSavedFormProc;
     Previous(Message);
     if (Alive() && Message.Msg == CM_RECREATEWND)
@@ -245,7 +245,7 @@ void TXcWndProcComponent::HookedWindowProc(TMessage& Message)
         Previous(Message);
         return;
     }
-    const TLifeFlag::TWatch Alive = FLife.Watch();
+    const TLifeFlag::TWatch Alive = LifeWatch();
     PassToPrevious(Message);
     if (Alive() && Message.Msg == CM_RECREATEWND)
         InstallIfEnabled();

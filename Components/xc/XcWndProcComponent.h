@@ -11,7 +11,6 @@
 #include <functional>
 
 #include "Components/xc/core/XcCustomComponent.h"
-#include "platform/core/LifeFlag.h"
 #include "platform/ui/Controls.h"
 
 class TCanvas;
@@ -102,5 +101,4 @@ private:
     WNDPROC FSavedClientProc = nullptr;
     HWND FClientWnd = nullptr;
     std::function<void(TMessage&)> FSavedFormProc;
-    TLifeFlag FLife;
 };

@@ -588,8 +588,11 @@ void TMenuItem::AppendTo(HMENU Menu, bool Bar, int Position)
     Info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_DATA;
     Info.wID = FCommand;
     Info.dwItemData = reinterpret_cast<ULONG_PTR>(this);
+    const bool OwnerDrawn = HasOwnerDraw();
     if (IsLine()) {
-        Info.fType = MFT_SEPARATOR;
+        // The line of an owner-drawn menu is drawn and measured by its owner as every other
+        // item is; it stays a separator, which the pointer and the keys pass over.
+        Info.fType = MFT_SEPARATOR | (OwnerDrawn ? MFT_OWNERDRAW : 0);
     } else {
         Info.fMask |= MIIM_STRING;
         Info.fType = MFT_STRING;
@@ -597,7 +600,7 @@ void TMenuItem::AppendTo(HMENU Menu, bool Bar, int Position)
         Info.cch = static_cast<UINT>(Text.size());
         if (FRadioItem)
             Info.fType |= MFT_RADIOCHECK;
-        if (HasOwnerDraw()) {
+        if (OwnerDrawn) {
             Info.fType |= MFT_OWNERDRAW;
         } else if (HasBitmap()) {
             Info.fMask |= MIIM_BITMAP;

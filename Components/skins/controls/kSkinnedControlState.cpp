@@ -1,6 +1,7 @@
 #include "Components/skins/controls/kSkinnedControlState.h"
 
 #include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kDCScopes.h"
 
 TkSkinnedControlState::TkSkinnedControlState(TControl* Control, const TkSkinSetup& Setup)
     : FCommonData(New<TkCommonData>(Control, Setup.CacheBmp))
@@ -61,22 +62,18 @@ bool TkSkinnedControlState::SkinAwareCommand(TMessage& Message, const std::funct
 
 bool TkSkinnedControlState::PaintTo(HDC DC, int X, int Y)
 {
-    auto* Control = dynamic_cast<TWinControl*>(FCommonData->OwnerControl);
-    if (!Control || !Control->HandleAllocated() || !FCommonData->Skinned())
-        return false;
-    PrintTo(DC, X, Y);
-    return true;
+    return FCommonData->Skinned() && PrintTo(DC, X, Y);
 }
 
-void TkSkinnedControlState::PrintTo(HDC DC, int X, int Y)
+bool TkSkinnedControlState::PrintTo(HDC DC, int X, int Y)
 {
     auto* Control = dynamic_cast<TWinControl*>(FCommonData->OwnerControl);
     if (!Control || !Control->HandleAllocated())
-        return;
-    const int Saved = SaveDC(DC);
+        return false;
+    const TSavedDC Saved(DC);
     OffsetWindowOrgEx(DC, -X, -Y, nullptr);
     IntersectClipRect(DC, 0, 0, Control->Width(), Control->Height());
     SendMessageA(Control->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(DC),
                  PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
-    RestoreDC(DC, Saved);
+    return true;
 }

@@ -68,8 +68,8 @@ public:
     // (the platform's PaintTo paints the client area alone), and the answer is true.
     bool PaintTo(HDC DC, int X, int Y);
     // What the windowed control's print gives, painted into DC at (X, Y); nothing before
-    // it has its window.
-    void PrintTo(HDC DC, int X, int Y);
+    // it has its window, and the answer is false then.
+    bool PrintTo(HDC DC, int X, int Y);
 
 private:
     // Declared first, freed last: the bound label goes before the skin state.

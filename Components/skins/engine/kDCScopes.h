@@ -4,13 +4,15 @@
 
 #include <windows.h>
 
-#include <optional>
-
-// The DC's state as it was, back when the painting ends.
+// The DC's state as it was, back when the painting ends; nothing for no DC.
 class TSavedDC {
 public:
-    explicit TSavedDC(HDC DC) : FDC(DC), FSaved(SaveDC(DC)) {}
-    ~TSavedDC() { RestoreDC(FDC, FSaved); }
+    explicit TSavedDC(HDC DC) : FDC(DC), FSaved(DC ? SaveDC(DC) : 0) {}
+    ~TSavedDC()
+    {
+        if (FDC)
+            RestoreDC(FDC, FSaved);
+    }
     TSavedDC(const TSavedDC&) = delete;
     TSavedDC& operator=(const TSavedDC&) = delete;
 
@@ -108,14 +110,13 @@ private:
 };
 
 // The DC a painting is given, else a DC of the window's own whose state is put back and
-// which is released when the painting ends.
+// which is released when the painting ends; left to right either way while the painting
+// runs (see UnmirroredDC), a given one turned back when it ends.
 class TGivenOrOwnDC {
 public:
     TGivenOrOwnDC(HWND Wnd, HDC Given, TOwnDCKind Kind = TOwnDCKind::Client)
-        : FOwn(Wnd, !Given, Kind), FDC(Given ? Given : FOwn.DC())
+        : FOwn(Wnd, !Given, Kind), FDC(Given ? Given : FOwn.DC()), FSaved(FOwn.DC()), FUnmirrored(Given)
     {
-        if (!Given && FDC)
-            FSaved.emplace(FDC);
     }
     TGivenOrOwnDC(const TGivenOrOwnDC&) = delete;
     TGivenOrOwnDC& operator=(const TGivenOrOwnDC&) = delete;
@@ -124,5 +125,6 @@ public:
 private:
     TOwnDC FOwn;
     HDC FDC;
-    std::optional<TSavedDC> FSaved;
+    TSavedDC FSaved;  // the own DC's
+    TLeftToRightDC FUnmirrored;
 };

@@ -159,6 +159,12 @@ void VisualStyleOff(HWND Wnd)
         SetWindowTheme(Wnd, L" ", L" ");
 }
 
+void VisualStyleBack(HWND Wnd)
+{
+    if (TSetWindowThemeProc SetWindowTheme = SetWindowThemeProc())
+        SetWindowTheme(Wnd, nullptr, nullptr);
+}
+
 bool ThemesInUse()
 {
     auto IsAppThemed = ThemeLibrary().IsAppThemed;
@@ -568,6 +574,24 @@ void PrintChildWindows(HWND Wnd, HDC DC, LPARAM Flags, HWND Except)
             PrintAtItsPlace(Wnd, Child, DC, Flags);
 }
 
+namespace {
+// Each system scroll bar of Wnd that shows (SB_HORZ or SB_VERT) with its place in the window.
+void ForEachShownSystemBar(HWND Wnd, const std::function<void(int Kind, const RECT& Place)>& Take)
+{
+    RECT W{};
+    GetWindowRect(Wnd, &W);
+    for (LONG Id : {OBJID_HSCROLL, OBJID_VSCROLL}) {
+        SCROLLBARINFO Info{};
+        Info.cbSize = sizeof(Info);
+        if (!GetScrollBarInfo(Wnd, Id, &Info) || (Info.rgstate[0] & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN)))
+            continue;
+        RECT R = Info.rcScrollBar;
+        OffsetRect(&R, -W.left, -W.top);
+        Take(Id == OBJID_HSCROLL ? SB_HORZ : SB_VERT, R);
+    }
+}
+}  // namespace
+
 void PrintSystemScrollBars(HWND Wnd, HDC DC)
 {
     if (!(GetWindowLongPtrA(Wnd, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)))
@@ -581,20 +605,40 @@ void PrintSystemScrollBars(HWND Wnd, HDC DC)
     DefWindowProcA(Wnd, WM_PRINT, reinterpret_cast<WPARAM>(SystemDC), PRF_NONCLIENT);
     RECT Shown[2]{};
     int Count = 0;
-    for (LONG Id : {OBJID_HSCROLL, OBJID_VSCROLL}) {
-        SCROLLBARINFO Info{};
-        Info.cbSize = sizeof(Info);
-        if (!GetScrollBarInfo(Wnd, Id, &Info) || (Info.rgstate[0] & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN)))
-            continue;
-        RECT& R = Shown[Count++];
-        R = Info.rcScrollBar;
-        OffsetRect(&R, -W.left, -W.top);
+    ForEachShownSystemBar(Wnd, [&](int, const RECT& R) {
+        Shown[Count++] = R;
         BitBlt(DC, R.left, R.top, R.right - R.left, R.bottom - R.top, SystemDC, R.left, R.top, SRCCOPY);
-    }
+    });
     // The box where both bars meet.
     if (Count == 2)
         BitBlt(DC, Shown[1].left, Shown[0].top, Shown[1].right - Shown[1].left, Shown[0].bottom - Shown[0].top,
                SystemDC, Shown[1].left, Shown[0].top, SRCCOPY);
+}
+
+void DrawSystemScrollBars(HWND Wnd, HDC DC)
+{
+    const TLeftToRightDC Unmirrored(DC);
+    ForEachShownSystemBar(Wnd, [&](int Kind, const RECT& R) {
+        const int Width = R.right - R.left;
+        const int Height = R.bottom - R.top;
+        // A scroll-bar control draws only while it shows: it shows off the screen, and never
+        // takes the activation.
+        HWND Bar = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "SCROLLBAR", "",
+                                   WS_POPUP | WS_VISIBLE | (Kind == SB_HORZ ? SBS_HORZ : SBS_VERT), -32000, -32000,
+                                   Width, Height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        if (!Bar)
+            return;
+        SCROLLINFO Info{};
+        Info.cbSize = sizeof(Info);
+        Info.fMask = SIF_ALL;
+        GetScrollInfo(Wnd, Kind, &Info);
+        Info.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
+        SetScrollInfo(Bar, SB_CTL, &Info, FALSE);
+        TOffscreen Picture(Width, Height);
+        SendMessageA(Bar, WM_PAINT, reinterpret_cast<WPARAM>(Picture.DC()), 0);
+        BitBlt(DC, R.left, R.top, Width, Height, Picture.DC(), 0, 0, SRCCOPY);
+        DestroyWindow(Bar);
+    });
 }
 
 void DrawLaidOutAsWindow(HWND Wnd, HDC DC, int Width, int Height, const std::function<void(HDC)>& Draw)
@@ -610,6 +654,17 @@ void DrawLaidOutAsWindow(HWND Wnd, HDC DC, int Width, int Height, const std::fun
     Draw(Mirror.DC());
     SetLayout(Mirror.DC(), 0);
     BitBlt(DC, 0, 0, Width, Height, Mirror.DC(), 0, 0, SRCCOPY);
+}
+
+void PrintLaidOutAsWindow(HWND Wnd, TMessage& Print, int Width, int Height,
+                          const std::function<void(TMessage&)>& Handle)
+{
+    DrawLaidOutAsWindow(Wnd, TWMPrint{Print}.DC(), Width, Height, [&](HDC Laid) {
+        TMessage Laidout = Print;
+        Laidout.WParam = reinterpret_cast<WPARAM>(Laid);
+        Handle(Laidout);
+        Print.Result = Laidout.Result;
+    });
 }
 
 void PrintFrameAndClient(HWND Wnd, TMessage& Message, const std::function<void(HDC)>& PaintFrame,

@@ -58,6 +58,8 @@ TSetWindowThemeProc SetWindowThemeProc();
 // Switches the platform's visual style off for the window, which the skin paints instead;
 // nothing where the platform lacks visual styles.
 void VisualStyleOff(HWND Wnd);
+// The platform's visual style back for the window, as it was before VisualStyleOff.
+void VisualStyleBack(HWND Wnd);
 // The application draws with visual styles.
 bool ThemesInUse();
 // The major version of the running Windows; 0 when the system does not tell it.
@@ -125,12 +127,21 @@ void PrintChildWindows(HWND Wnd, HDC DC, LPARAM Flags, HWND Except = nullptr);
 // The system's scroll bars of Wnd at their places in DC (whose origin is the window's), as
 // the system prints them with its frame.
 void PrintSystemScrollBars(HWND Wnd, HDC DC);
+// The system's scroll bars of Wnd at their places in DC (whose origin is the window's), as
+// the system's scroll-bar control draws them with the window's scroll information: for a
+// bar the system draws on the screen outside the frame's paint, where a print of the frame
+// (Wine's leaves the frame out) would not show it.
+void DrawSystemScrollBars(HWND Wnd, HDC DC);
 // Draw's picture laid out as the window's own DC lays it: a right-to-left window's own DC
 // mirrors what the system and the engine draw through it (the system's text, items and
 // tabs, the bars), where a print's memory DC, left to right, would show it unmirrored.
 // Draw gets, for such a window and DC, a mirrored picture of Width x Height that holds the
 // DC's pixels from its origin and goes back to them when Draw ends; else the DC itself.
 void DrawLaidOutAsWindow(HWND Wnd, HDC DC, int Width, int Height, const std::function<void(HDC)>& Draw);
+// A print message (WM_PRINT, WM_PRINTCLIENT) handled by Handle as DrawLaidOutAsWindow lays
+// out its DC: Handle gets the message with that DC, and its answer is the message's.
+void PrintLaidOutAsWindow(HWND Wnd, TMessage& Print, int Width, int Height,
+                          const std::function<void(TMessage&)>& Handle);
 void PrintFrameAndClient(HWND Wnd, TMessage& Message, const std::function<void(HDC)>& PaintFrame,
                          const std::function<void(HDC)>& PaintClient);
 // The heights (alTop, alBottom) or widths (alLeft, alRight) of the visible children with

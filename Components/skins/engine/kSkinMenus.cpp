@@ -13,6 +13,7 @@
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinMenuLine.h"
 #include "Components/skins/engine/kSkinProvider.h"
+#include "Components/skins/engine/skSBUtils.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/ImageList.h"
@@ -118,22 +119,8 @@ TkSkinProvider* TopLineProvider(TMenuItem* Item)
         SendMessageA(Form->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_GETPROVIDER), 0));
 }
 
-// The window border of a popup: client point (x, y) is point (x + 3, y + 3) of its background.
+// The window border of a popup, as wide as its frame in the background.
 constexpr int PopupFrame = 3;
-
-// How far down the popup window its client area starts: the border, unless the system draws
-// the popup's frame inside the client area (its items then start past it, and their
-// rectangles are the window's).
-int ClientTopInPopup(HWND Wnd)
-{
-    if (!Wnd)
-        return PopupFrame;
-    RECT Window{};
-    GetWindowRect(Wnd, &Window);
-    POINT Client{0, 0};
-    ClientToScreen(Wnd, &Client);
-    return Client.y - Window.top;
-}
 
 std::vector<TkMenuBgInfo> MenuBgCache;
 
@@ -328,6 +315,30 @@ std::string CaptionItemTitle(const std::string& Caption)
     if (Start == std::string::npos)
         return {};
     return Caption.substr(Start, Caption.find('-', Start) - Start);
+}
+
+int FromItemsStart(bool RightToLeft, int Whole, int Inset, int Width)
+{
+    return RightToLeft ? Whole - Inset - Width : Inset;
+}
+
+bool IsRightToLeftPopup(const TkMenuBgInfo& Info)
+{
+    return Info.FirstItem && IsRightToLeftMenu(Info.FirstItem);
+}
+
+namespace {
+// The part of Item's rectangle R beside the extra line Extra wide.
+TRect BesideExtraLine(const TMenuItem* Item, const TRect& R, int Extra)
+{
+    const int Left = R.Left + FromItemsStart(IsRightToLeftMenu(Item), R.Width(), Extra, R.Width() - Extra);
+    return Rect(Left, R.Top, Left + R.Width() - Extra, R.Bottom);
+}
+}  // namespace
+
+TPoint PopupClientOrigin(HWND Wnd)
+{
+    return Wnd ? ClientPlaceInWindow(Wnd).TopLeft() : TPoint{PopupFrame, PopupFrame};
 }
 
 const std::vector<TkMenuBgInfo>& MenuBgCacheEntries()
@@ -689,8 +700,8 @@ void TkSkinableMenus::BuildPopupBackground(TMenuItem* FirstItem, int Width, HWND
             MenuBmpPtr Line(CreateBmp24(IconLineWidth, Height - 2 * Border));
             PaintSkinItem(IcoIndex, IcoLine, EmptyCacheInfo, true, 0, Rect(0, 0, Line->Width(), Line->Height()),
                           TPoint{0, 0}, Line.get(), FManager, -1, -1);
-            // Behind the glyph column: the right end of right-to-left popups.
-            const int Left = IsRightToLeftMenu(FirstItem) ? Width - Border - IconLineWidth : ExtraWidth(Info) + Border;
+            // Behind the glyph column, at the start of the items.
+            const int Left = FromItemsStart(IsRightToLeftPopup(Info), Width, Border + ExtraWidth(Info), IconLineWidth);
             BitBlt(Bmp->Canvas()->Handle(), Left, Border, Line->Width(), Line->Height(), Line->Canvas()->Handle(), 0, 0,
                    SRCCOPY);
         }
@@ -699,7 +710,8 @@ void TkSkinableMenus::BuildPopupBackground(TMenuItem* FirstItem, int Width, HWND
             PaintSkinMask(Bmp, Rect(0, 0, Width, Height), false, EmptyCacheInfo,
                           FManager->Images()[static_cast<size_t>(MaskIndex)], 0, false);
         if (ExtraWidth(Info) > 0)
-            PaintExtraLine(Bmp, Height, Border);
+            PaintExtraLine(Bmp, FromItemsStart(IsRightToLeftPopup(Info), Width, Border, ExtraWidth(Info)), Height,
+                           Border);
         BorderRects.clear();
         if (MaskIndex >= 0) {
             const TkMaskData& Mask = FManager->Images()[static_cast<size_t>(MaskIndex)];
@@ -732,8 +744,8 @@ bool TkSkinableMenus::FetchExtraLineData(TMenuItem* FirstItem)
 }
 
 // The extra line's section, its glyph near the bottom and its caption running upwards
-// above the glyph, at the left edge inside the border. The glyph goes with the popup.
-void TkSkinableMenus::PaintExtraLine(TBitmap* Bmp, int Height, int Border)
+// above the glyph, at Left inside the border. The glyph goes with the popup.
+void TkSkinableMenus::PaintExtraLine(TBitmap* Bmp, int Left, int Height, int Border)
 {
     const int Index = FManager->GetSkinIndex(FLineSection);
     if (Index < 0 || Height <= 2 * Border)
@@ -749,7 +761,7 @@ void TkSkinableMenus::PaintExtraLine(TBitmap* Bmp, int Height, int Border)
         TextOffset = FLineGlyph->Height() + 20;
     }
     WriteExtraLineCaption(Extra.get(), FManager->Sections()[static_cast<size_t>(Index)].FontColor[0], TextOffset);
-    BitBlt(Bmp->Canvas()->Handle(), Border, Border, Extra->Width(), Extra->Height(), Extra->Canvas()->Handle(), 0, 0,
+    BitBlt(Bmp->Canvas()->Handle(), Left, Border, Extra->Width(), Extra->Height(), Extra->Canvas()->Handle(), 0, 0,
            SRCCOPY);
     FLineGlyph.reset();
 }
@@ -859,42 +871,47 @@ void TkSkinableMenus::PaintPopupItem(TMenuItem* Item, TCanvas* ACanvas, const TR
         return;
     // The extra line runs along the first column only.
     const int Extra = ItemInLaterColumn(Item) ? 0 : ExtraWidth(Info);
-    ShowPopupBorder(Item, Wnd, B, ARect, Extra);
+    // A print hands over a context of no window: the popup's own window tells where its
+    // items lie in the background.
+    const TPoint Origin = PopupClientOrigin(Wnd ? Wnd : Info.Wnd);
+    ShowPopupBorder(Item, Wnd, B, ARect, Origin, Extra);
     CurrentItemType = MenuItemTypeOf(Item->Caption());
     if (CurrentItemType == smDivider) {
-        PaintDivider(Item, ACanvas, ARect, B, Extra);
+        PaintDivider(Item, ACanvas, ARect, B, Origin, Extra);
         return;
     }
     if (CurrentItemType == smCaption) {
-        PaintCaptionItem(Item, ACanvas, ARect, B, Extra);
+        PaintCaptionItem(Item, ACanvas, ARect, B, Origin, Extra);
         return;
     }
-    PaintColumnBackground(Item, ACanvas, ARect, B);
+    PaintColumnBackground(Item, ACanvas, ARect, B, Origin);
 
     HDC BDC = B->Canvas()->Handle();
+    // The item's own picture, beside the extra line.
+    const int ItemLeft = BesideExtraLine(Item, ARect, Extra).Left;
     MenuBmpPtr I(CreateBmp24(std::max(ARect.Width() - Extra, 1), std::max(ARect.Height(), 1)));
-    BitBlt(I->Canvas()->Handle(), 0, 0, I->Width(), I->Height(), BDC, Extra + ARect.Left + PopupFrame,
-           ARect.Top + PopupFrame, SRCCOPY);
+    BitBlt(I->Canvas()->Handle(), 0, 0, I->Width(), I->Height(), BDC, ItemLeft + Origin.X, ARect.Top + Origin.Y,
+           SRCCOPY);
     const int ItemSection = FManager->GetSkinIndex("MENUITEM");
     if (ItemSection >= 0)
-        PaintSkinItem(ItemSection, "MENUITEM", MakeCacheInfo(B, PopupFrame, PopupFrame), true, Hot ? 1 : 0,
-                      Rect(0, 0, I->Width(), I->Height()), TPoint{Extra + ARect.Left, ARect.Top}, I.get(), FManager,
-                      -1, -1);
+        PaintSkinItem(ItemSection, "MENUITEM", MakeCacheInfo(B, Origin.X, Origin.Y), true, Hot ? 1 : 0,
+                      Rect(0, 0, I->Width(), I->Height()), TPoint{ItemLeft, ARect.Top}, I.get(), FManager, -1, -1);
     PaintItemCheck(Item, State, I.get(), Hot);
     PaintItemGlyph(Item, State, I.get(), HotText);
     PaintItemTexts(Item, State, I.get(), ItemSection, HotText);
     if (OnDrawItem)
         OnDrawItem(Item, I->Canvas(), Rect(0, 0, I->Width(), I->Height()), State, CurrentItemType);
     if (!Item->Enabled()) {
-        const int X = ARect.Left + Extra + BorderWidth;
-        const int Y = ARect.Top + BorderWidth;
+        // The background at the item's place.
+        const int X = ItemLeft + Origin.X;
+        const int Y = ARect.Top + Origin.Y;
         BlendTransRect(I.get(), 0, 0, B, Rect(X, Y, X + I->Width() - 1, Y + I->Height() - 1), 0.4, TransparentColor);
     }
-    BitBlt(ACanvas->Handle(), Extra + ARect.Left, ARect.Top, I->Width(), I->Height(), I->Canvas()->Handle(), 0, 0,
-           SRCCOPY);
+    BitBlt(ACanvas->Handle(), ItemLeft, ARect.Top, I->Width(), I->Height(), I->Canvas()->Handle(), 0, 0, SRCCOPY);
     if (Extra > 0 && FirstItemOf(Item) == Item) {
-        const int ClientTop = ClientTopInPopup(Wnd);
-        BitBlt(ACanvas->Handle(), 0, 0, Extra + PopupFrame, B->Height(), BDC, ClientTop, ClientTop, SRCCOPY);
+        const int LineLeft = FromItemsStart(IsRightToLeftMenu(Item), B->Width(), Origin.X, Extra + PopupFrame);
+        BitBlt(ACanvas->Handle(), LineLeft - Origin.X, 0, Extra + PopupFrame, B->Height(), BDC, LineLeft, Origin.Y,
+               SRCCOPY);
     }
 }
 
@@ -912,10 +929,11 @@ RECT TkSkinableMenus::PopupWindowRect(HWND Wnd, TCanvas* ACanvas, TMenuItem* Ite
 
 // The popup's border beside the item, from the background B, straight into its window.
 // Without the window the application is asked to find it (SM_MENUPOPUPITEM), once.
-// Each item also puts the frame's side strips and the extra line whole over the window's
-// height: what the system draws itself between items (a divider it does not hand to the
-// owner, its own frame behind the items) would otherwise show through them.
-void TkSkinableMenus::ShowPopupBorder(TMenuItem* Item, HWND Wnd, TBitmap* B, const TRect& ARect, int Extra)
+// The first item, drawn whenever the system paints the popup, also puts the frame's side
+// strips and the extra line whole over the window's height, over the frame the system
+// draws beside the items and below a column shorter than the popup.
+void TkSkinableMenus::ShowPopupBorder(TMenuItem* Item, HWND Wnd, TBitmap* B, const TRect& ARect, TPoint Origin,
+                                      int Extra)
 {
     if (!Wnd) {
         MSG Queued;
@@ -929,18 +947,22 @@ void TkSkinableMenus::ShowPopupBorder(TMenuItem* Item, HWND Wnd, TBitmap* B, con
     {
         // The background is laid out as the screen shows it.
         const TUnmirroredDC Frame(WndDC, Wnd, true);
-        if (IsFirstVisibleItem(Item))
+        // The strip at the items' start holds the extra line too.
+        const bool RightToLeft = IsRightToLeftMenu(Item);
+        const auto Strips = [&](int Top, int Height, int StartWidth) {
+            const int Start = FromItemsStart(RightToLeft, B->Width(), 0, StartWidth);
+            const int End = FromItemsStart(RightToLeft, B->Width(), B->Width() - BorderWidth, BorderWidth);
+            BitBlt(WndDC, Start, Top, StartWidth, Height, BDC, Start, Top, SRCCOPY);
+            BitBlt(WndDC, End, Top, BorderWidth, Height, BDC, End, Top, SRCCOPY);
+        };
+        if (IsFirstVisibleItem(Item)) {
             BitBlt(WndDC, 0, 0, B->Width(), BorderWidth, BDC, 0, 0, SRCCOPY);
+            Strips(0, B->Height(), Extra + BorderWidth);
+        }
         if (IsLastVisibleItem(Item))
             BitBlt(WndDC, 0, B->Height() - BorderWidth, B->Width(), BorderWidth, BDC, 0, B->Height() - BorderWidth,
                    SRCCOPY);
-        const int Top = ARect.Top + ClientTopInPopup(Wnd);
-        const int LeftWidth = Extra + std::max(BorderWidth, SkinBorderWidth());
-        BitBlt(WndDC, 0, Top, LeftWidth, ARect.Height(), BDC, 0, Top, SRCCOPY);
-        // The window's frame and the extra line stand whole, the whole height; a wider skin
-        // border lies under the other items.
-        BitBlt(WndDC, 0, 0, Extra + BorderWidth, B->Height(), BDC, 0, 0, SRCCOPY);
-        BitBlt(WndDC, B->Width() - BorderWidth, 0, BorderWidth, B->Height(), BDC, B->Width() - BorderWidth, 0, SRCCOPY);
+        Strips(ARect.Top + Origin.Y, ARect.Height(), Extra + std::max(BorderWidth, SkinBorderWidth()));
     }
     ReleaseDC(Wnd, WndDC);
 }
@@ -1125,57 +1147,66 @@ int TkSkinableMenus::PaintTopLineGlyph(TMenuItem* Item, TBitmap* ItemBmp)
     return GlyphW;
 }
 
-void TkSkinableMenus::PaintColumnBackground(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg)
+void TkSkinableMenus::PaintColumnBackground(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg,
+                                            TPoint Origin)
 {
     HDC BDC = Bg->Canvas()->Handle();
-    const int Bottom = Bg->Height() - 2 * PopupFrame;
+    // The items lie within the frame; their rectangles are the client area's.
+    const int Top = PopupFrame - Origin.Y;
+    const int Bottom = Bg->Height() - PopupFrame - Origin.Y;
     // Nothing else paints below the last item of a column that is shorter than the popup.
     TMenuItem* Next = NextVisibleMenuItem(Item);
     const bool ColumnEnds = !Next || Next->Break() != mbNone;
     if (ColumnEnds && ARect.Bottom < Bottom)
         BitBlt(ACanvas->Handle(), ARect.Left, ARect.Bottom, ARect.Width(), Bottom - ARect.Bottom, BDC,
-               ARect.Left + PopupFrame, ARect.Bottom + PopupFrame, SRCCOPY);
+               ARect.Left + Origin.X, ARect.Bottom + Origin.Y, SRCCOPY);
     // Nor does anything paint the gap left of a column.
     const int GapLeft = std::max(ARect.Left - 4, 0);
     if (Item->Break() != mbNone && GapLeft < ARect.Left)
-        BitBlt(ACanvas->Handle(), GapLeft, 0, ARect.Left - GapLeft, Bottom, BDC, GapLeft + PopupFrame, PopupFrame,
-               SRCCOPY);
+        BitBlt(ACanvas->Handle(), GapLeft, Top, ARect.Left - GapLeft, Bottom - Top, BDC, GapLeft + Origin.X,
+               Top + Origin.Y, SRCCOPY);
 }
 
-void TkSkinableMenus::PaintDivider(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg, int Extra)
+void TkSkinableMenus::PaintDivider(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg, TPoint Origin,
+                                   int Extra)
 {
     const int Section = FManager->GetSkinIndex("DIVIDERV");
     const int Mask = Section >= 0 ? FManager->GetMaskIndex(Section, "DIVIDERV", "BORDERSMASK") : -1;
     if (Mask < 0) {
-        PaintMenuDividerFrame(ACanvas->Handle(), ARect);
+        // Beside the extra line, which stands whole as it does beside the divider image.
+        PaintMenuDividerFrame(ACanvas->Handle(), BesideExtraLine(Item, ARect, Extra));
         return;
     }
     MenuBmpPtr D(CreateBmp24(std::max(ARect.Width(), 1), std::max(ARect.Height(), 1)));
-    BitBlt(D->Canvas()->Handle(), 0, 0, D->Width(), D->Height(), Bg->Canvas()->Handle(), ARect.Left + PopupFrame,
-           ARect.Top + PopupFrame, SRCCOPY);
+    BitBlt(D->Canvas()->Handle(), 0, 0, D->Width(), D->Height(), Bg->Canvas()->Handle(), ARect.Left + Origin.X,
+           ARect.Top + Origin.Y, SRCCOPY);
     // The line starts right of the icon line, or ends left of it in right-to-left menus.
     const int GlyphSide = std::max(Margin + Spacing, IconLineWidth + 2);
     const bool RightToLeft = IsRightToLeftMenu(Item);
     const int Left = Extra + (RightToLeft ? 2 * Margin + Spacing : GlyphSide);
-    const int Right = ARect.Width() - (RightToLeft ? GlyphSide : Extra + 2 * Margin + Spacing);
+    const int Right = ARect.Width() - Extra - (RightToLeft ? GlyphSide : 2 * Margin + Spacing);
     if (Right > Left)
-        PaintSkinMask(D.get(), Rect(Left, 0, Right, D->Height()), true, MakeCacheInfo(Bg, ARect.Left + PopupFrame,
-                      ARect.Top + PopupFrame), FManager->Images()[static_cast<size_t>(Mask)], 0, false);
+        PaintSkinMask(D.get(), Rect(Left, 0, Right, D->Height()), true,
+                      MakeCacheInfo(Bg, ARect.Left + Origin.X, ARect.Top + Origin.Y),
+                      FManager->Images()[static_cast<size_t>(Mask)], 0, false);
     BitBlt(ACanvas->Handle(), ARect.Left, ARect.Top, D->Width(), D->Height(), D->Canvas()->Handle(), 0, 0, SRCCOPY);
 }
 
-void TkSkinableMenus::PaintCaptionItem(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg, int Extra)
+void TkSkinableMenus::PaintCaptionItem(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg,
+                                       TPoint Origin, int Extra)
 {
     MenuBmpPtr C(CreateBmp24(std::max(ARect.Width(), 1), std::max(ARect.Height(), 1)));
-    BitBlt(C->Canvas()->Handle(), 0, 0, C->Width(), C->Height(), Bg->Canvas()->Handle(), ARect.Left + PopupFrame,
-           ARect.Top + PopupFrame, SRCCOPY);
+    BitBlt(C->Canvas()->Handle(), 0, 0, C->Width(), C->Height(), Bg->Canvas()->Handle(), ARect.Left + Origin.X,
+           ARect.Top + Origin.Y, SRCCOPY);
+    // The title bar beside the extra line.
+    const TRect Bar = BesideExtraLine(Item, Rect(0, 0, C->Width(), C->Height()), Extra);
     const int Section = FManager->GetSkinIndex("TOOLBAR");
     if (Section >= 0 && C->Width() > Extra + 2 && C->Height() > 2)
-        PaintSkinItem(Section, "TOOLBAR", MakeCacheInfo(Bg, ARect.Left + PopupFrame, ARect.Top + PopupFrame), true, 0,
-                      Rect(Extra + 1, 1, C->Width() - 1, C->Height() - 1), TPoint{Extra + 1, 1}, C.get(), FManager,
+        PaintSkinItem(Section, "TOOLBAR", MakeCacheInfo(Bg, ARect.Left + Origin.X, ARect.Top + Origin.Y), true, 0,
+                      Rect(Bar.Left + 1, 1, Bar.Right - 1, Bar.Bottom - 1), TPoint{Bar.Left + 1, 1}, C.get(), FManager,
                       -1, -1);
     C->Canvas()->SetFont(FCaptionFont.get());
-    WriteSectionText(C->Canvas(), CaptionItemTitle(Item->Caption()), true, Rect(Extra, 0, C->Width(), C->Height()),
-                     DT_CENTER | DT_VCENTER | DT_SINGLELINE, Section, 0, FManager);
+    WriteSectionText(C->Canvas(), CaptionItemTitle(Item->Caption()), true, Bar, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                     Section, 0, FManager);
     BitBlt(ACanvas->Handle(), ARect.Left, ARect.Top, C->Width(), C->Height(), C->Canvas()->Handle(), 0, 0, SRCCOPY);
 }

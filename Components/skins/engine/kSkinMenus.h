@@ -122,6 +122,21 @@ struct TkMenuBgInfo {
     bool ExtraLineVisible = false;
 };
 
+// Where a popup's client area starts in its window, and so in its background: past the
+// window's border, or at the window's corner where the system draws the popup's frame
+// inside the client area (the items then start past that frame). Without a window, the
+// border's width.
+TPoint PopupClientOrigin(HWND Wnd);
+
+// The extra line runs along the start of the items: the left edge of a popup, the right
+// edge of a right-to-left one, as the glyph column does. (The system draws a sub-menu's
+// arrow at the far end of its item, the left end right to left, where it would cross the
+// line.) The left edge of a strip Width wide that lies Inset in from that edge of a popup
+// or an item Whole wide.
+int FromItemsStart(bool RightToLeft, int Whole, int Inset, int Width);
+// The items of the popup whose background Info is are placed from the right.
+bool IsRightToLeftPopup(const TkMenuBgInfo& Info);
+
 // The backgrounds of the open popups in the order they were built.
 const std::vector<TkMenuBgInfo>& MenuBgCacheEntries();
 // Frees every background: a popup window or its subclass went.
@@ -231,18 +246,19 @@ public:
 
 private:
     void WriteExtraLineCaption(TBitmap* Line, TColor Color, int TextOffset);
-    void PaintExtraLine(TBitmap* Bmp, int Height, int Border);
+    void PaintExtraLine(TBitmap* Bmp, int Left, int Height, int Border);
     void SetTopLineHandlers(TMenuItem* Item, bool Value);
     // The popup background below the last item of a column and in the gap left of a column.
-    void PaintColumnBackground(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg);
+    // Origin is where the client area starts in the background (PopupClientOrigin).
+    void PaintColumnBackground(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg, TPoint Origin);
     // Extra is the width of the extra line beside the item: 0 in later columns and when
     // the popup does not show the line.
-    void PaintDivider(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg, int Extra);
-    void PaintCaptionItem(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg, int Extra);
+    void PaintDivider(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg, TPoint Origin, int Extra);
+    void PaintCaptionItem(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg, TPoint Origin, int Extra);
     void PaintItemGlyph(TMenuItem* Item, TOwnerDrawState State, TBitmap* ItemBmp, bool Hot);
     int PaintTopLineGlyph(TMenuItem* Item, TBitmap* ItemBmp);
     RECT PopupWindowRect(HWND Wnd, TCanvas* ACanvas, TMenuItem* Item);
-    void ShowPopupBorder(TMenuItem* Item, HWND Wnd, TBitmap* B, const TRect& ARect, int Extra);
+    void ShowPopupBorder(TMenuItem* Item, HWND Wnd, TBitmap* B, const TRect& ARect, TPoint Origin, int Extra);
     void PaintItemCheck(TMenuItem* Item, TOwnerDrawState State, TBitmap* ItemBmp, bool Hot);
     void PaintItemTexts(TMenuItem* Item, TOwnerDrawState State, TBitmap* ItemBmp, int ItemSection, bool Hot);
     void PaintPopupItem(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TOwnerDrawState State);

@@ -42,7 +42,6 @@ void PaintThroughCache(TskMainWnd* Sub, HDC DC, const std::function<void()>& Reb
         const TGivenOrOwnDC Target(Sub->WndHandle, DC);
         Sub->SkinData->BGChanged = true;
         Rebuild();
-        const TLeftToRightDC Unmirrored(Target.DC());
         if (TBitmap* Cache = Sub->SkinData->CacheBmp.get())
             BitBlt(Target.DC(), SkipColumns, 0, Cache->Width() - SkipColumns, Cache->Height(),
                    Cache->Canvas()->Handle(), SkipColumns, 0, SRCCOPY);
@@ -208,7 +207,6 @@ void TskStaticWnd::PaintStatic(HDC DC)
     TBitmap* Cache = SizedCache(this);
     SendMessageA(WndHandle, SM_SKINCMD, SkinCommandWParam(SMC_PREPARECACHE), 0);
     PaintContent();
-    const TLeftToRightDC Unmirrored(Target.DC());
     BitBlt(Target.DC(), 0, 0, WindowSize.X, WindowSize.Y, Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
 }
 
@@ -831,7 +829,6 @@ void TskSizerWnd::PaintGrip(HDC Given)
         PaintGlyphMask(Bmp.get(), Point(std::max(WindowSize.X - CellWidth, 0), std::max(WindowSize.Y - CellHeight, 0)),
                        0, 1, Mask, MakeCacheInfo(Bmp.get(), 0, 0));
         const TGivenOrOwnDC Target(WndHandle, Given, TOwnDCKind::Window);
-        const TLeftToRightDC Unmirrored(Target.DC());
         BitBlt(Target.DC(), 0, 0, WindowSize.X, WindowSize.Y, Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
     }
 }

@@ -42,6 +42,14 @@ bool IsInputThatScrolls(uint32_t Msg)
 {
     return Msg == WM_KEYDOWN || Msg == WM_KEYUP || Msg == WM_LBUTTONDOWN || Msg == CN_KEYDOWN || Msg == CN_KEYUP;
 }
+
+// The system draws its own bars when a scroll or a paint sets their positions, a pixel wider
+// than the skinned ones: beside bars on the left, or in a mirrored window, that pixel falls
+// on the frame, which is then painted again.
+bool SystemBarsReachTheFrame(HWND Wnd)
+{
+    return (GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & (WS_EX_LEFTSCROLLBAR | WS_EX_LAYOUTRTL)) != 0;
+}
 }
 
 // ---------------------------------------------------------------------------------------
@@ -321,10 +329,7 @@ void TskEditWnd::HandleAfter(const TMessage& Message)
     case WM_SIZE: RepaintFrameIfVisible(); return;
     case WM_HSCROLL:
     case WM_VSCROLL:
-        // The system draws its own bars when a scroll sets their positions, a pixel wider
-        // than the skinned ones: beside bars on the left, or in a mirrored window, that
-        // pixel falls on the frame.
-        if (!PaintLocked)
+        if (!PaintLocked && SystemBarsReachTheFrame(WndHandle))
             RepaintFrameIfVisible();
         return;
     case WM_SETFOCUS:
@@ -543,10 +548,11 @@ void TskTreeViewWnd::WndProc(TMessage& Message)
         ReleaseCapture();
     // The tree sets its bars' ranges while it paints or prints its client, and the system
     // then draws its own bars over the skinned ones on the screen: they are painted again,
-    // as a grid's are, with the frame, where the system's bars reach a pixel beyond the
-    // skinned ones when these stand on the left or the window is mirrored.
+    // as a grid's are, or with the frame where the system's reach it.
     else if (Msg == WM_PAINT || Msg == WM_PRINTCLIENT) {
-        UpdateScrollInfo(false);
-        RepaintFrameIfVisible();
+        const bool FrameToo = SystemBarsReachTheFrame(WndHandle);
+        UpdateScrollInfo(!FrameToo);
+        if (FrameToo)
+            RepaintFrameIfVisible();
     }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Components/skins/core/kMessages.h"
@@ -579,7 +580,7 @@ TskComboListWnd::TskComboListWnd(HWND Handle, bool RepaintFrame, const std::stri
     : TskEditWnd(Handle, RepaintFrame, Section, Manager, Data)
 {
     if (Handle && !RepaintFrame)
-        SwitchVisualStyle(Handle, false);
+        VisualStyleBack(Handle);
 }
 
 void TskComboBoxWnd::TakeList(TMessage& Message)
@@ -593,6 +594,10 @@ void TskComboBoxWnd::TakeList(TMessage& Message)
     SubclassingDialogChild = WasDialogChild;
     ListSubclass->SimpleStyle = IsSimple();
     ColourList(Message);
+    // The list asks for its colour while it paints, its background erased unskinned: a
+    // mirrored list, whose items leave a column of that background showing, paints anew.
+    if (GetWindowLongPtrA(ListWnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL)
+        RedrawWindow(ListWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
 }
 
 void TskComboBoxWnd::ColourList(TMessage& Message)
@@ -649,14 +654,23 @@ void TskComboBoxWnd::WndProc(TMessage& Message)
         return;
     case WM_PAINT: {
         UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
-        PassOn(Message);
-        const TGivenOrOwnDC Target(WndHandle, TWMPaint{Message}.DC(), TOwnDCKind::Window);
+        const HDC Given = TWMPaint{Message}.DC();
         // A drop-down list has no edit of its own over its field: the screen shows the
-        // skinned field with the shown text, as a print does, not the system's.
-        if (IsDropDownList() && !SkinData->IsUpdating())
+        // skinned field with the shown text, as a print does, over the whole box, so the
+        // system does not paint it first.
+        if (IsDropDownList() && !SkinData->IsUpdating()) {
+            std::optional<TPaintSession> Session;
+            if (!Given)
+                Session.emplace(WndHandle);
+            const TGivenOrOwnDC Target(WndHandle, Given, TOwnDCKind::Window);
             PaintPicture(Target.DC());
-        else
-            PaintToDC(Target.DC());
+            return;
+        }
+        PassOn(Message);
+        const TGivenOrOwnDC Target(WndHandle, Given, TOwnDCKind::Window);
+        // The frame and the button go where the system's paint put the box's own: a mirrored
+        // box has its button on the left.
+        DrawLaidOutAsWindow(WndHandle, Target.DC(), WindowSize.X, WindowSize.Y, [&](HDC Laid) { PaintToDC(Laid); });
         return;
     }
     case WM_CTLCOLORLISTBOX:
@@ -694,6 +708,9 @@ bool TskComboListWnd::KeepsCaptureAtRelease() const
 void TskComboListWnd::PrepareListCache()
 {
     if (SimpleStyle) {
+        // The box makes the cache, which leaves the list's own colour unread.
+        if (!ParamsApplied)
+            ApplySkinParams();
         SendMessageA(WndHandle, SM_SKINCMD, SkinCommandWParam(SMC_PREPARECACHE), 0);
         return;
     }
@@ -719,11 +736,27 @@ void TskComboListWnd::PrepareFrame()
         FillTransparentCorners(SkinData, 0, this);
 }
 
+bool TskComboListWnd::LeavesBarsToTheSystem() const
+{
+    TkSkinManager* Manager = SkinData->GetSkinManager();
+    return Manager && (!Manager->IsValidSkinIndex(Manager->GetSkinIndex("SCROLLBAR1V")) ||
+                       !Manager->IsValidSkinIndex(Manager->GetSkinIndex("SCROLLBAR1H")));
+}
+
 void TskComboListWnd::PaintListFrame(HDC DC)
+{
+    // The system draws its bars on the screen whenever the list scrolls; the frame's paint
+    // and a print show them too.
+    if (LeavesBarsToTheSystem())
+        DrawSystemScrollBars(WndHandle, DC);
+    PaintFrameStrips(DC);
+    PaintScrollBars(WndHandle, DC);
+}
+
+void TskComboListWnd::PaintFrameStrips(HDC DC)
 {
     if (TBitmap* Cache = SkinData->CacheBmp.get())
         BitBltBorderStrips(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, 2);
-    PaintScrollBars(WndHandle, DC);
 }
 
 // A mirrored list paints its items a column short of its client's far edge: the client's
@@ -815,6 +848,12 @@ void TskComboListWnd::WndProc(TMessage& Message)
         // and the system draws its own bar a pixel wider over the frame: both are painted anew.
         if (!PaintLocked && (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0)
             RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+        // The system's own bar, drawn anew as the list scrolls, reaches over the skinned frame.
+        else if (!PaintLocked && LeavesBarsToTheSystem()) {
+            HDC DC = GetWindowDC(WndHandle);
+            PaintFrameStrips(DC);
+            ReleaseDC(WndHandle, DC);
+        }
         return;
     case WM_NCCALCSIZE: WMNCCalcSize(Message); return;
     case WM_NCPAINT: {

@@ -120,15 +120,12 @@ void TskMnuWnd::PrintWithBorder(TMessage& Message)
     HDC DC = TWMPrint{Message}.DC();
     if (!DC)
         return;
-    RECT Window{};
-    GetWindowRect(WndHandle, &Window);
-    POINT Client{0, 0};
-    ClientToScreen(WndHandle, &Client);
     // A client print's origin is the client area's corner.
-    const bool ClientOnly = Message.Msg == WM_PRINTCLIENT;
     const int Saved = SaveDC(DC);
-    if (ClientOnly)
-        OffsetViewportOrgEx(DC, Window.left - Client.x, Window.top - Client.y, nullptr);
+    if (Message.Msg == WM_PRINTCLIENT) {
+        const TPoint Client = PopupClientOrigin(WndHandle);
+        OffsetViewportOrgEx(DC, -Client.X, -Client.Y, nullptr);
+    }
     PaintBorderStrips(DC);
     PaintExtraLine(DC);
     RestoreDC(DC, Saved);
@@ -145,8 +142,9 @@ void TskMnuWnd::PaintExtraLine(HDC DC)
     if (Extra <= 0 || Info.Bmp->Height() <= 2 * MenuWndFrame)
         return;
     const TUnmirroredDC Unmirrored(DC, WndHandle, true);
-    BitBlt(DC, MenuWndFrame, MenuWndFrame, Extra, Info.Bmp->Height() - 2 * MenuWndFrame, Info.Bmp->Canvas()->Handle(),
-           MenuWndFrame, MenuWndFrame, SRCCOPY);
+    const int Left = FromItemsStart(IsRightToLeftPopup(Info), Info.Bmp->Width(), MenuWndFrame, Extra);
+    BitBlt(DC, Left, MenuWndFrame, Extra, Info.Bmp->Height() - 2 * MenuWndFrame, Info.Bmp->Canvas()->Handle(), Left,
+           MenuWndFrame, SRCCOPY);
 }
 
 void TskMnuWnd::FinishOnDestroy(TMessage& Message)

@@ -102,7 +102,6 @@ void TskGroupBoxWnd::PaintGroupBox(HDC DC)
     if (!SkinData->Updating) {
         const TGivenOrOwnDC Given(WndHandle, DC, TOwnDCKind::Window);
         HDC Target = Given.DC();
-        const TLeftToRightDC Unmirrored(Target);
         PrepareCache();
         const int Saved = SaveDC(Target);
         if (InDialog) {
@@ -733,9 +732,7 @@ void TskDlgPanelWnd::WndProc(TMessage& Message)
         // Printed as the screen shows it: the panel's own painting inside the border too,
         // laid out as the window's own DC lays it.
         UpdateGeometry();
-        DrawLaidOutAsWindow(WndHandle, TWMPrint{Message}.DC(), WindowSize.X, WindowSize.Y, [&](HDC Laid) {
-            TMessage Laidout = Message;
-            Laidout.WParam = reinterpret_cast<WPARAM>(Laid);
+        PrintLaidOutAsWindow(WndHandle, Message, WindowSize.X, WindowSize.Y, [this](TMessage& Laidout) {
             PrintFrameAndClient(
                 WndHandle, Laidout, [this](HDC DC) { PaintBorder(DC); }, [this](HDC DC) { EraseClient(DC); });
         });

@@ -69,12 +69,6 @@ std::function<void(TMessage&)>* ControlProcOf(const TkCommonData* Data)
         return Provider->Form() ? &Provider->Form()->WindowProc : nullptr;
     return Data && Data->OwnerControl ? &Data->OwnerControl->WindowProc : nullptr;
 }
-
-void SwitchVisualStyle(HWND Handle, bool Off)
-{
-    if (TSetWindowThemeProc SetTheme = SetWindowThemeProc())
-        Off ? SetTheme(Handle, L" ", L" ") : SetTheme(Handle, nullptr, nullptr);
-}
 }
 
 LRESULT CALLBACK SkinSubclassEntry(HWND, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR, DWORD_PTR RefData)
@@ -93,7 +87,7 @@ TskMainWnd::TskMainWnd(HWND Handle, bool RepaintFrame, const std::string& Sectio
     : WndHandle(Handle), SkinManager(Manager), FRepaintFrame(RepaintFrame)
 {
     if (Section != "DIALOG")
-        SwitchVisualStyle(Handle, true);
+        VisualStyleOff(Handle);
     if (Data) {
         SkinData = Data;
         if (!Manager)
@@ -132,7 +126,7 @@ void TskMainWnd::BeforeDestruction()
     // its items: a freed subclass left in the window's chain would still be called. The
     // descendants' RestoreDefaults must still run, so this happens before destruction.
     if (!Detached && IsWindow(WndHandle)) {
-        SwitchVisualStyle(WndHandle, false);
+        VisualStyleBack(WndHandle);
         RestoreWindow();
     }
     Detached = true;

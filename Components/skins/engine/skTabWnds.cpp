@@ -637,12 +637,8 @@ void TskTabControlWnd::WndProc(TMessage& Message)
         UpdateSpinSubclass();
         // The screen shows the tabs through the window's own DC: the print lays them out alike.
         UpdateGeometry();
-        DrawLaidOutAsWindow(WndHandle, TWMPrint{Message}.DC(), WindowSize.X, WindowSize.Y, [&](HDC Laid) {
-            TMessage Laidout = Message;
-            Laidout.WParam = reinterpret_cast<WPARAM>(Laid);
-            PaintTabControl(Laidout);
-            Message.Result = Laidout.Result;
-        });
+        PrintLaidOutAsWindow(WndHandle, Message, WindowSize.X, WindowSize.Y,
+                             [this](TMessage& Laidout) { PaintTabControl(Laidout); });
         return;
     default: break;
     }

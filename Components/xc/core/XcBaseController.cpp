@@ -50,7 +50,7 @@ void TXcBaseController::Changed()
 {
     if (UpdateLocked() || HasState(this, csLoading))
         return;
-    const TLifeFlag::TWatch Alive = FLife.Watch();
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::Changed();
     if (!Alive())
         return;

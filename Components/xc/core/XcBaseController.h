@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "Components/xc/core/XcCustomComponent.h"
-#include "platform/core/LifeFlag.h"
 
 class TXcBaseController;
 
@@ -57,5 +56,4 @@ private:
     void RemoveAllEntries(TXcChangeLink* Link);
 
     std::vector<TXcChangeLink*> FClients;
-    TLifeFlag FLife;
 };

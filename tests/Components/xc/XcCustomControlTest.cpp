@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -32,8 +33,12 @@ namespace {
 // The control with its protected painting and hooks opened for the tests.
 class TTestControl : public TXcCustomControl {
 public:
-    using TXcCustomControl::Paint;
     using TXcCustomControl::TXcCustomControl;
+    void Paint() override
+    {
+        PaintedColours.push_back(GetFaceColor());
+        TXcCustomControl::Paint();
+    }
     bool ThemeSupported() override { return Themeable; }
     void SubObjectChanged(TObject* Sender) override
     {
@@ -51,6 +56,7 @@ public:
     bool Themeable = false;
     int Changes = 0;
     int ThemeMessages = 0;
+    std::vector<TColor> PaintedColours;  // the face's colour at each paint
 };
 
 // A theme library that paints its frames in one colour and counts the theme data.
@@ -290,6 +296,22 @@ TEST_F(XcCustomControlTest, AFaceControllerReplacesColourAndTransparencyByState)
     Control->SetFaceController(nullptr);
     EXPECT_TRUE(Controller.Clients().empty());
     EXPECT_EQ(Control->GetFaceColor(), clBlue);
+}
+
+// Turning hot on entering, the control paints the hot look alone: no plain look goes first.
+TEST_F(XcCustomControlTest, EnteringPaintsTheFaceControllersHotLookAlone)
+{
+    TXcFaceController Controller(nullptr);
+    GiveRedHotState(Controller);
+    Control->SetColor(clBlue);
+    Control->SetFaceController(&Controller);
+    Form->Show();
+    Application->ProcessMessages();
+    Control->PaintedColours.clear();
+    Control->Perform(CM_MOUSEENTER, 0, 0);
+    Application->ProcessMessages();
+    EXPECT_TRUE(Control->FaceHot());
+    EXPECT_EQ(Control->PaintedColours, std::vector<TColor>{clRed});
 }
 
 TEST_F(XcCustomControlTest, ARealPointerShowsAFaceControllersHotLookUntilItLeaves)

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "platform/Application.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
 #include "tests/platform/StdCtrlsFixture.h"
+#include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 
@@ -104,6 +109,54 @@ TEST(ExtCtrls, PanelCaptionFollowsItsAlignment)
         EXPECT_EQ(Right > 0, !Cases[I].LeftHalf);
     }
     Form->Free();
+}
+
+// A panel on a form laid out right to left, its caption to one side, with a frame or with
+// a windowed and a windowless child off its centre: its PaintTo gives the client area the
+// screen shows, and each print the picture (the client print without the child windows,
+// the frame's print, the system's own, not held here).
+TEST(ExtCtrls, APanelOnAMirroredFormPrintsWhatTheScreenShows)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TPanel*)> Enter;
+        std::vector<TPrintRoute> Routes;
+    };
+    const TCase Cases[] = {
+        {"with its caption alone",
+         [](TPanel*) {},
+         {TPrintRoute::Print, TPrintRoute::PrintClient, TPrintRoute::PrintWindow}},
+        {"with a border", [](TPanel* Panel) { Panel->SetBorderStyle(bsSingle); }, {TPrintRoute::PrintClient}},
+        {"with children",
+         [](TPanel* Panel) {
+             Place<TPanel>(Panel, 8, 6, 30, 20)->SetColor(clYellow);
+             Place<TTestShape>(Panel, 70, 30, 12, 10)->SetColor(clBlue);
+         },
+         {TPrintRoute::Print, TPrintRoute::PrintWindow}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Form = MakeForm(200, 120);
+        auto* Panel = Place<TPanel>(Form, 10, 10, 150, 80);
+        Panel->SetColor(clWhite);
+        Panel->SetCaption("Port 1");
+        Panel->SetAlignment(taLeftJustify);
+        C.Enter(Panel);
+        Form->Show();
+        BringToFront(Form->Handle());
+        LayOutWindowRightToLeft(Panel->Handle());
+        for (TPrintRoute Route : C.Routes)
+            EXPECT_EQ(PrintDiffersFromScreen(Panel->Handle(), Route), "") << "route " << static_cast<int>(Route);
+        // The frame is as wide on either side.
+        RECT Window;
+        GetWindowRect(Panel->Handle(), &Window);
+        const int X = -(Window.right - Window.left - Panel->ClientWidth()) / 2;
+        const int Y = -(Window.bottom - Window.top - Panel->ClientHeight()) / 2;
+        EXPECT_EQ(DrawingDiffersFromScreen(Panel->Handle(), TPrintArea::Client,
+                                           [&](HDC DC) { Panel->PaintTo(DC, X, Y); }),
+                  "");
+        Form->Free();
+    }
 }
 
 TEST(ExtCtrls, BevelShapesDrawTheirLines)
@@ -289,4 +342,41 @@ TEST(ExtCtrls, ScrollBoxScrollsToChildrenBeyondIt)
     EXPECT_GT(Box->VertScrollBar()->Position(), 0);
     EXPECT_LE(Far->Top() + Far->Height(), Box->ClientHeight());
     Form->Free();
+}
+
+// A panel's print and its PaintTo show its system children as the screen does, wherever they
+// stand in it: each child whole, at its place.
+TEST(ExtCtrls, APanelPrintsItsSystemChildrenAsTheScreenShowsThem)
+{
+    struct TCase {
+        const char* Name;
+        std::function<TWinControl*(TPanel*)> Make;
+    };
+    const TCase Cases[] = {
+        {"push button", [](TPanel* Panel) { return Place<TButton>(Panel, 30, 10, 75, 25); }},
+        {"default push button",
+         [](TPanel* Panel) {
+             auto* Button = Place<TButton>(Panel, 5, 30, 60, 25);
+             Button->SetDefault(true);
+             return Button;
+         }},
+        {"check box", [](TPanel* Panel) { return Place<TCheckBox>(Panel, 40, 35, 70, 17); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Form = MakeForm(240, 120);
+        auto* Panel = Place<TPanel>(Form, 10, 10, 120, 60);
+        Panel->SetColor(clYellow);
+        TWinControl* Child = C.Make(Panel);
+        Child->SetText("Push");
+        Form->Show();
+        BringToFront(Form->Handle());
+        Pump();
+        EXPECT_EQ(PrintsDifferFromScreen(Panel->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
+        EXPECT_EQ(DrawingDiffersFromScreen(Panel->Handle(), TPrintArea::Window,
+                                           [Panel](HDC DC) { Panel->PaintTo(DC, 0, 0); }),
+                  "")
+            << "PaintTo";
+        Form->Free();
+    }
 }

@@ -650,6 +650,66 @@ TEST(Menus, ARightToLeftPopupOpensMirroredAndShowsEveryItem)
     }
 }
 
+// The line between two items of an owner-drawn menu is measured and drawn by its owner as
+// the other items are (a skin paints its own divider so); a plain menu's line is the
+// system's. Each case shows on the screen with the height its measuring gave.
+TEST(Menus, TheLineOfAnOwnerDrawnMenuIsMeasuredAndDrawnByItsOwner)
+{
+    std::unique_ptr<TForm, TObjectDeleter> Form(MakeForm<TForm>(300, 200));
+    Form->Show();
+    const struct {
+        const char* Name;
+        bool OwnerDraw;
+        bool Handlers;
+        bool OwnerDrawn;
+        int Height;  // on the screen; 0: the system's own
+    } Cases[] = {
+        {"plain menu", false, false, false, 0},
+        {"owner-drawn menu, the line's own handlers", true, true, true, 5},
+        {"owner-drawn menu, the menu's plain drawing", true, false, true, 8},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        auto* Menu = New<TPopupMenu>(Form.get());
+        Menu->SetOwnerDraw(Case.OwnerDraw);
+        AddItem(Menu, Menu->Items(), "Open");
+        TMenuItem* Line = AddItem(Menu, Menu->Items(), "-");
+        AddItem(Menu, Menu->Items(), "Close");
+        int Measured = 0;
+        int Drawn = 0;
+        if (Case.Handlers) {
+            Line->OnMeasureItem = [&](TObject* Sender, TCanvas*, int&, int& Height) {
+                EXPECT_EQ(Sender, Line);
+                Height = Case.Height;
+                ++Measured;
+            };
+            Line->OnAdvancedDrawItem = [&](TObject*, TCanvas* Canvas, TRect Rect, TOwnerDrawState) {
+                Canvas->Brush()->SetColor(clRed);
+                Canvas->FillRect(Rect);
+                ++Drawn;
+            };
+        }
+        const UINT State = GetMenuState(Menu->Handle(), 1, MF_BYPOSITION);
+        EXPECT_NE(State & MF_SEPARATOR, 0u) << "the pointer and the keys pass over it";
+        EXPECT_EQ((State & MF_OWNERDRAW) != 0, Case.OwnerDrawn);
+        LookAtShownPopup(Menu, {120, 120}, [&](HWND) {
+            RECT Row{};
+            ASSERT_TRUE(GetMenuItemRect(nullptr, Menu->Handle(), 1, &Row));
+            if (Case.Height > 0) {
+                EXPECT_EQ(Row.bottom - Row.top, Case.Height);
+            }
+            if (!Case.Handlers)
+                return;
+            HDC Screen = GetDC(nullptr);
+            EXPECT_EQ(GetPixel(Screen, (Row.left + Row.right) / 2, (Row.top + Row.bottom) / 2), RGB(255, 0, 0));
+            ReleaseDC(nullptr, Screen);
+        });
+        EXPECT_EQ(Measured > 0, Case.Handlers);
+        EXPECT_EQ(Drawn > 0, Case.Handlers);
+        Menu->Free();
+    }
+}
+
 TEST(Menus, AMergedMenusGroupsReplaceTheOwnersOfTheirIndexAndTheOthersFollowLast)
 {
     std::unique_ptr<TComponent, TObjectDeleter> Owner(New<TComponent>(nullptr));

@@ -13,6 +13,8 @@
 #include "tests/platform/stdctrls/StdCtrlsShowcase.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/InputEvents.h"
+#include "tests/support/PrintedPixels.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/WindowRecreation.h"
 
@@ -231,6 +233,55 @@ TEST(StdCtrls, TheFocusedButtonTakesTheDefaultLook)
     EXPECT_TRUE(First->Active());
     EXPECT_FALSE(Second->Active());
     Form->Free();
+}
+
+// The system's own button, without the toolkit: asked to draw into a picture whose origin is
+// its corner, it shows what its screen shows; asked to draw at its place in its parent's
+// picture through a DC whose origin was moved there, Wine's button clips its drawing to its
+// client rectangle taken as device coordinates and cuts itself off. The toolkit prints and
+// paints each child window into a picture of its own for that (TWinControl::WMPrint, PaintTo).
+TEST(StdCtrls, TheSystemButtonDrawsWholeOnlyIntoAPictureWhoseOriginIsItsCorner)
+{
+    WNDCLASSA Class{};
+    Class.lpfnWndProc = DefWindowProcA;
+    Class.hInstance = GetModuleHandleA(nullptr);
+    Class.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
+    Class.lpszClassName = "TarnBareParent";
+    RegisterClassA(&Class);
+    HWND Parent = CreateWindowExA(0, Class.lpszClassName, "", WS_POPUP | WS_VISIBLE, 40, 40, 200, 100, nullptr, nullptr,
+                                  Class.hInstance, nullptr);
+    const RECT Place{30, 10, 105, 35};
+    HWND Button =
+        CreateWindowExA(0, "BUTTON", "Push", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, Place.left, Place.top,
+                        Place.right - Place.left, Place.bottom - Place.top, Parent, nullptr, Class.hInstance, nullptr);
+    BringToFront(Parent);
+    Pump();
+    struct TCase {
+        const char* Name;
+        UINT Msg;
+        WPARAM Flags;
+    };
+    const TCase Cases[] = {
+        {"WM_PRINT", WM_PRINT, PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND},
+        {"WM_PAINT with a DC", WM_PAINT, 0},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const auto Draw = [&](HDC DC) { SendMessageA(Button, C.Msg, reinterpret_cast<WPARAM>(DC), C.Flags); };
+        EXPECT_EQ(DrawingDiffersFromScreen(Button, TPrintArea::Window, Draw), "");
+        const TPixels Screen = ScreenPixels(Button, TPrintArea::Window);
+        const TPixels Whole = DrawnPixels(Parent, TPrintArea::Window, [&](HDC DC) {
+            SetWindowOrgEx(DC, -Place.left, -Place.top, nullptr);
+            Draw(DC);
+        });
+        TPixels AtItsPlace{Screen.Width, Screen.Height, {}};
+        for (int Y = 0; Y < Screen.Height; ++Y)
+            for (int X = 0; X < Screen.Width; ++X)
+                AtItsPlace.Bits.push_back(Whole.At(Place.left + X, Place.top + Y));
+        EXPECT_NE(PixelsDiffer(Screen, AtItsPlace), "");
+    }
+    DestroyWindow(Parent);
+    UnregisterClassA(Class.lpszClassName, Class.hInstance);
 }
 
 TEST(StdCtrls, ComboBoxItemsCarryObjectsInEveryStyle)
@@ -871,4 +922,61 @@ TEST(StdCtrls, AListsSelectionFollowsItsItemsChangedWithoutAWindow)
         }
     }
     Form->Free();
+}
+
+// A label given a new reading order shows it at once: its text moves to the other side, as
+// it paints now.
+TEST(StdCtrls, ALabelShowsANewReadingOrderAtOnce)
+{
+    TForm* Form = MakeForm(200, 80);
+    auto* Holder = Place<TTestBox>(Form, 10, 10, 120, 30);
+    auto* Label = New<TLabel>(Form);
+    Label->SetAutoSize(false);
+    Label->SetParent(Holder);
+    Label->SetBounds(0, 0, 120, 30);
+    Label->SetCaption("Port 1");
+    Form->Show();
+    BringToFront(Form->Handle());
+    Pump();
+    Label->SetBiDiMode(bdRightToLeft);
+    EXPECT_EQ(DrawingDiffersFromScreen(Holder->Handle(), TPrintArea::Window,
+                                       [&](HDC DC) { Holder->PaintTo(DC, 0, 0); }),
+              "");
+    Form->Free();
+}
+
+// A combo box paints (PaintTo) its client area as the screen shows it, the system's edit
+// within a drop-down one included.
+TEST(StdCtrls, AComboBoxPaintsItsEditAsTheScreenShowsIt)
+{
+    struct TCase {
+        const char* Name;
+        TComboBoxStyle Style;
+    };
+    const TCase Cases[] = {{"drop-down list", csDropDownList}, {"drop-down", csDropDown}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Form = MakeForm(200, 120);
+        auto* Combo = Place<TComboBox>(Form, 10, 10, 150, 24);
+        Combo->SetStyle(C.Style);
+        for (const char* Text : {"First", "Second"})
+            Combo->Items()->Add(Text);
+        Combo->SetItemIndex(0);
+        // The focus elsewhere: the caret is the system's, drawn over the screen alone.
+        auto* Other = Place<TTestBox>(Form, 170, 10, 20, 20);
+        Form->Show();
+        BringToFront(Form->Handle());
+        Other->SetFocus();
+        Pump();
+        RECT Window;
+        GetWindowRect(Combo->Handle(), &Window);
+        POINT Client{0, 0};
+        ClientToScreen(Combo->Handle(), &Client);
+        const int X = Window.left - Client.x;
+        const int Y = Window.top - Client.y;
+        EXPECT_EQ(DrawingDiffersFromScreen(Combo->Handle(), TPrintArea::Client,
+                                           [&](HDC DC) { Combo->PaintTo(DC, X, Y); }),
+                  "");
+        Form->Free();
+    }
 }

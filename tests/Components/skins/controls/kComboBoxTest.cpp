@@ -945,14 +945,24 @@ TEST(kComboBox, EveryPrintShowsWhatTheScreenShowsInEachState)
     }
 }
 
-// The open list of a box whose items have to scroll, skinned with its bars, still and
-// scrolled: each print of the list gives the picture the screen shows.
+// The open list of a box whose items have to scroll, still and scrolled, with a skin that
+// paints its bars and with one that leaves them to the system: each print of the list gives
+// the picture the screen shows.
 TEST(kComboBox, EveryPrintOfItsOpenListShowsWhatTheScreenShows)
 {
-    for (bool Scrolled : {false, true}) {
-        SCOPED_TRACE(Scrolled ? "scrolled" : "still");
+    const struct {
+        const char* Name;
+        bool SkinnedBars;
+        bool Scrolled;
+    } Cases[] = {{"skinned bars, still", true, false},
+                 {"skinned bars, scrolled", true, true},
+                 {"system bars, still", false, false},
+                 {"system bars, scrolled", false, true}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
         skinlook::TSkinnedLook Skin;
-        Skin.SetSections(skinprint::ScrollBarSections());
+        if (C.SkinnedBars)
+            Skin.SetSections(skinprint::ScrollBarSections());
         TComboOnForm Fixture(csDropDownList);
         Fixture.Combo->SetDropDownCount(3);
         Fixture.Combo->SetDroppedDown(true);
@@ -961,7 +971,7 @@ TEST(kComboBox, EveryPrintOfItsOpenListShowsWhatTheScreenShows)
         COMBOBOXINFO Info{};
         Info.cbSize = sizeof(Info);
         ASSERT_TRUE(GetComboBoxInfo(Fixture.Combo->Handle(), &Info));
-        if (Scrolled)
+        if (C.Scrolled)
             SendMessageA(Info.hwndList, WM_VSCROLL, SB_PAGEDOWN, 0);
         Pump();
         EXPECT_EQ(PrintsDifferFromScreen(Info.hwndList), "");

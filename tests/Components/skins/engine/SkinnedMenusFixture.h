@@ -3,9 +3,11 @@
 // small popup menus to paint with it.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinMenus.h"
@@ -58,4 +60,35 @@ struct TTestPopup {
 
     std::unique_ptr<TPopupMenu, TObjectDeleter> Menu;
 };
+
+// Shows Menu at a screen point in the platform's menu loop; each time the loop waits for
+// input, Look is handed the popup window and the number of its earlier calls, and answers
+// whether the menu may close now. The number of calls made (0: the menu was not shown).
+using TOpenMenuLook = std::function<bool(HWND Popup, int Call)>;
+
+inline TOpenMenuLook OpenMenuLook;
+inline int OpenMenuLooks = 0;
+inline HHOOK OpenMenuHook = nullptr;
+
+inline LRESULT CALLBACK LookAtIdleMenu(int Code, WPARAM WParam, LPARAM LParam)
+{
+    const auto* Sent = reinterpret_cast<const CWPSTRUCT*>(LParam);
+    if (Code >= 0 && Sent->message == WM_ENTERIDLE && Sent->wParam == MSGF_MENU && OpenMenuLook &&
+        OpenMenuLook(reinterpret_cast<HWND>(Sent->lParam), OpenMenuLooks++)) {
+        OpenMenuLook = nullptr;
+        EndMenu();
+    }
+    return CallNextHookEx(OpenMenuHook, Code, WParam, LParam);
+}
+
+inline int LookAtOpenMenu(TPopupMenu* Menu, TPoint At, TOpenMenuLook Look)
+{
+    OpenMenuLooks = 0;
+    OpenMenuLook = std::move(Look);
+    OpenMenuHook = SetWindowsHookExA(WH_CALLWNDPROC, LookAtIdleMenu, nullptr, GetCurrentThreadId());
+    Menu->Popup(At.X, At.Y);
+    UnhookWindowsHookEx(OpenMenuHook);
+    OpenMenuLook = nullptr;
+    return OpenMenuLooks;
+}
 }  // namespace skinmenus

@@ -20,6 +20,7 @@
 #include "platform/stdctrls/Menus.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/skins/engine/SkinnedMenusFixture.h"
+#include "tests/platform/ControlsFixture.h"
 
 using skinmenus::TSkinnedMenus;
 using skinmenus::TTestPopup;
@@ -814,6 +815,7 @@ TEST(SkinMenus, RightToLeftMenusPlaceGlyphCaptionAndShortcutFromTheRight)
     }
 }
 
+// The extra line runs along the items' start: the left edge, the right edge right to left.
 TEST(SkinMenus, RightToLeftItemsBesideTheExtraLineKeepCaptionShortcutAndCheckMarkInsideTheItem)
 {
     TSkinnedMenus Skin;
@@ -828,45 +830,43 @@ TEST(SkinMenus, RightToLeftItemsBesideTheExtraLineKeepCaptionShortcutAndCheckMar
         Skin.Menus()->DrawPopupItem(Popup.Item(Index), Target->Canvas(), Rect(0, 0, Width, 24), State);
         return Target;
     };
-    // The columns of the item beside the extra line (which the first item paints) that
-    // hold a marked pixel.
-    auto Columns = [](TBitmap* Bmp, const std::function<bool(int X, int Y)>& Marked) {
-        return MarkedColumns({Extra, 0, Bmp->Width(), Bmp->Height()}, Marked);
-    };
     for (const TBiDiMode Mode : {bdLeftToRight, bdRightToLeft}) {
         const bool RightToLeft = Mode == bdRightToLeft;
         SCOPED_TRACE(RightToLeft ? "right to left" : "left to right");
         Popup.Menu->SetBiDiMode(Mode);
+        // The item beside the extra line (which the first item paints).
+        const TRect Item = RightToLeft ? Rect(0, 0, Width - Extra, 24) : Rect(Extra, 0, Width, 24);
+        // The columns of the item that hold a marked pixel.
+        auto Columns = [&](const std::function<bool(int X, int Y)>& Marked) { return MarkedColumns(Item, Marked); };
 
         // The caption ends before the glyph column: it covers nothing of the glyph.
         MenuTestBmp Caption = Paint(0, {});
-        EXPECT_EQ(CountColor(Caption.get(), Rect(Extra, 0, Width, 24), clLime), 16 * 16);
-        const TRect GlyphColumn = RightToLeft ? Rect(Width - 26, 0, Width, 24) : Rect(Extra, 0, Extra + 26, 24);
+        EXPECT_EQ(CountColor(Caption.get(), Item, clLime), 16 * 16);
+        const TRect GlyphColumn =
+            RightToLeft ? Rect(Item.Right - 26, 0, Item.Right, 24) : Rect(Item.Left, 0, Item.Left + 26, 24);
         EXPECT_EQ(CountColor(Caption.get(), GlyphColumn, clBlack), 0);
 
         // The shortcut is whole, 6 pixels in from the item's start right to left, 8
         // pixels before its end left to right.
         MenuTestBmp Keys = Paint(1, {});
-        const std::vector<int> Text =
-            Columns(Keys.get(), [&](int X, int Y) { return Keys->Canvas()->Pixels(X, Y) == clBlack; });
+        const std::vector<int> Text = Columns([&](int X, int Y) { return Keys->Canvas()->Pixels(X, Y) == clBlack; });
         ASSERT_FALSE(Text.empty());
         if (RightToLeft) {
-            EXPECT_GE(Text.front(), Extra + 6);
-            EXPECT_LE(Text.front(), Extra + 8);
+            EXPECT_GE(Text.front(), Item.Left + 6);
+            EXPECT_LE(Text.front(), Item.Left + 8);
         } else {
-            EXPECT_LE(Text.back(), Width - 8);
-            EXPECT_GE(Text.back(), Width - 14);
+            EXPECT_LE(Text.back(), Item.Right - 8);
+            EXPECT_GE(Text.back(), Item.Right - 14);
         }
 
         // The check mark stands in the glyph column.
         MenuTestBmp Plain = Paint(2, {});
         MenuTestBmp Checked = Paint(2, {odChecked});
-        const std::vector<int> Mark = Columns(Checked.get(), [&](int X, int Y) {
-            return Checked->Canvas()->Pixels(X, Y) != Plain->Canvas()->Pixels(X, Y);
-        });
+        const std::vector<int> Mark =
+            Columns([&](int X, int Y) { return Checked->Canvas()->Pixels(X, Y) != Plain->Canvas()->Pixels(X, Y); });
         ASSERT_FALSE(Mark.empty());
-        EXPECT_GE(Mark.front(), RightToLeft ? Width - 26 : Extra);
-        EXPECT_LE(Mark.back(), RightToLeft ? Width - 1 : Extra + 26);
+        EXPECT_GE(Mark.front(), GlyphColumn.Left);
+        EXPECT_LT(Mark.back(), GlyphColumn.Right);
     }
 }
 
@@ -1158,6 +1158,8 @@ TEST(SkinMenus, APopupShownAgainIsOnlyDrawnAndStillCountsAsOpen)
     PopupMenuOpen = false;
 }
 
+// The extra line beside a caption item runs along the items' start: the left edge, the
+// right edge right to left.
 TEST(SkinMenus, ACaptionItemLeavesRoomForTheExtraLineOnlyWhileThePopupShowsIt)
 {
     TSkinnedMenus Skin;
@@ -1166,15 +1168,167 @@ TEST(SkinMenus, ACaptionItemLeavesRoomForTheExtraLineOnlyWhileThePopupShowsIt)
     TTestPopup Popup({"-Files-", "Open"});
     constexpr TColor ExtraLineColor = 0x101010;
     constexpr TColor CaptionColor = 6702148;
-    for (const bool Shown : {true, false}) {
-        SCOPED_TRACE(Shown);
+    const struct {
+        bool Shown;
+        TBiDiMode Mode;
+        TColor Left;  // at the item's left end
+        TColor Right;
+    } Cases[] = {
+        {true, bdLeftToRight, ExtraLineColor, CaptionColor},
+        {true, bdRightToLeft, CaptionColor, ExtraLineColor},
+        {false, bdLeftToRight, CaptionColor, CaptionColor},
+        {false, bdRightToLeft, CaptionColor, CaptionColor},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Shown ? "shown" : "hidden") +
+                     (Case.Mode == bdRightToLeft ? ", right to left" : ", left to right"));
+        Popup.Menu->SetBiDiMode(Case.Mode);
         ClearMenuBgCache();
-        Support.OnGetMenuExtraLineData = [Shown](TMenuItem*, std::string&, std::string&,
+        Support.OnGetMenuExtraLineData = [&Case](TMenuItem*, std::string&, std::string&,
                                                  std::unique_ptr<TBitmap, TObjectDeleter>&,
-                                                 bool& Visible) { Visible = Shown; };
+                                                 bool& Visible) { Visible = Case.Shown; };
+        // The background of a popup whose client area is as wide as the item.
+        TkMenuBgInfo Info;
+        Skin.Menus()->GetPopupBackground(Popup.Item(0), 126, Info, nullptr, 60);
         MenuTestBmp Target = CanvasBitmap(120, 24);
         Skin.Menus()->DrawPopupItem(Popup.Item(0), Target->Canvas(), Rect(0, 0, 120, 24), {});
-        EXPECT_EQ(Target->Canvas()->Pixels(10, 12), Shown ? ExtraLineColor : CaptionColor);
+        EXPECT_EQ(Target->Canvas()->Pixels(10, 12), Case.Left);
+        EXPECT_EQ(Target->Canvas()->Pixels(110, 12), Case.Right);
     }
     Support.OnGetMenuExtraLineData = nullptr;
+}
+
+// The line between two items of an open popup is the skin's, two pixels high: without a
+// divider image a frame grey at the top and white at the bottom, with one the image right
+// of the glyph column and the popup's background at its place beside it.
+TEST(SkinMenus, AnOpenPopupShowsTheSkinsTwoPixelDivider)
+{
+    const struct {
+        const char* Name;
+        const char* Sections;
+    } Cases[] = {
+        {"plain frame", ""},
+        {"divider image", "[DIVIDERV]\nCOLOR=255\nTRANSPARENCY=0\nBORDERSMASK=Border#(0,24,36,36)(3,0,4,0)\n"},
+    };
+    std::unique_ptr<TForm, TObjectDeleter> Form(MakeForm<TForm>(300, 200));
+    Form->Show();
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TSkinnedMenus Skin(Case.Sections);
+        auto* Menu = New<TPopupMenu>(Form.get());
+        for (const char* Caption : {"Open", "-", "Close"}) {
+            auto* Item = New<TMenuItem>(Menu);
+            Item->SetCaption(Caption);
+            Menu->Items()->Add(Item);
+        }
+        Skin.Menus()->InitMenu(Menu, true);
+        const bool Image = *Case.Sections != 0;
+        const int Looked = skinmenus::LookAtOpenMenu(Menu, {120, 120}, [&](HWND Popup, int) {
+            RECT Row{};
+            EXPECT_TRUE(GetMenuItemRect(nullptr, Menu->Handle(), 1, &Row));
+            EXPECT_EQ(Row.bottom - Row.top, 2);
+            TkMenuBgInfo Info;
+            Skin.Menus()->GetPopupBackground(nullptr, 0, Info, Popup, 0);
+            EXPECT_NE(Info.Bmp, nullptr);
+            if (!Info.Bmp)
+                return true;
+            RECT Window{};
+            GetWindowRect(Popup, &Window);
+            const int Width = Row.right - Row.left;
+            // The glyph column, then the image, then the margin at the far end.
+            const int Start = IconLineWidth + 2;
+            const int End = Width - (2 * Skin.Menus()->Margin + Skin.Menus()->Spacing);
+            HDC Screen = GetDC(nullptr);
+            for (int Y = 0; Y < 2; ++Y) {
+                int Frame = 0;
+                int Background = 0;
+                int Shown = 0;
+                for (int X = 0; X < Width; ++X) {
+                    const COLORREF Pixel = GetPixel(Screen, Row.left + X, Row.top + Y);
+                    const COLORREF Under =
+                        ColorToRGB(Info.Bmp->Canvas()->Pixels(Row.left + X - Window.left, Row.top + Y - Window.top));
+                    Frame += Pixel == (Y == 0 || X == 0 ? RGB(0x80, 0x80, 0x80) : RGB(0xFF, 0xFF, 0xFF)) ? 1 : 0;
+                    if (X < Start || X >= End)
+                        Background += Pixel == Under ? 1 : 0;
+                    else
+                        Shown += Pixel != Under ? 1 : 0;
+                }
+                if (Image) {
+                    EXPECT_EQ(Background, Start + Width - End) << "row " << Y;
+                    EXPECT_GT(Shown, 0) << "row " << Y << ": the image shows";
+                } else {
+                    EXPECT_EQ(Frame, Width) << "row " << Y;
+                }
+            }
+            ReleaseDC(nullptr, Screen);
+            return true;
+        });
+        EXPECT_EQ(Looked, 1) << "the menu was not shown";
+        Menu->Free();
+    }
+}
+
+// The extra line of an open popup stands whole on the screen beside every item, a
+// sub-menu item's too: the system draws a sub-menu's arrow at the far end of its item,
+// which in a right-to-left popup is its left end, so the line runs along the right edge
+// there, the start of the items.
+TEST(SkinMenus, TheExtraLineStandsWholeOnTheScreenBesideEveryItemInBothDirections)
+{
+    constexpr TColor ExtraLineColor = 0x101010;
+    TSkinnedMenus Skin;
+    Skin.Manager->MenuSupport().UseExtraLine = true;
+    std::unique_ptr<TForm, TObjectDeleter> Form(MakeForm<TForm>(300, 200));
+    Form->Show();
+    auto* Menu = New<TPopupMenu>(Form.get());
+    for (const char* Caption : {"Open", "-", "More"}) {
+        auto* Item = New<TMenuItem>(Menu);
+        Item->SetCaption(Caption);
+        Menu->Items()->Add(Item);
+    }
+    auto* Inner = New<TMenuItem>(Menu);
+    Inner->SetCaption("Inner");
+    Menu->Items()->Items(2)->Add(Inner);
+    Skin.Menus()->InitMenu(Menu, true);
+    for (const TBiDiMode Mode : {bdLeftToRight, bdRightToLeft}) {
+        const bool RightToLeft = Mode == bdRightToLeft;
+        SCOPED_TRACE(RightToLeft ? "right to left" : "left to right");
+        Menu->SetBiDiMode(Mode);
+        const int Looked = skinmenus::LookAtOpenMenu(Menu, {120, 120}, [&](HWND Popup, int) {
+            TkMenuBgInfo Info;
+            Skin.Menus()->GetPopupBackground(nullptr, 0, Info, Popup, 0);
+            EXPECT_NE(Info.Bmp, nullptr);
+            if (!Info.Bmp)
+                return true;
+            TCanvas* B = Info.Bmp->Canvas();
+            const int Middle = Info.Bmp->Height() / 2;
+            const std::vector<int> Line =
+                MarkedColumns(Rect(0, Middle, Info.Bmp->Width(), Middle + 1),
+                              [&](int X, int Y) { return B->Pixels(X, Y) == ExtraLineColor; });
+            EXPECT_FALSE(Line.empty());
+            if (Line.empty())
+                return true;
+            EXPECT_EQ(Line.front() > Info.Bmp->Width() / 2, RightToLeft) << "the line runs along the items' start";
+            // The line's columns beside the items' own pictures, which start past its width.
+            RECT Window{};
+            GetWindowRect(Popup, &Window);
+            RECT Row{};
+            EXPECT_TRUE(GetMenuItemRect(nullptr, Menu->Handle(), 0, &Row));
+            const int Extra = Skin.Manager->MenuSupport().ExtraLineWidth;
+            const int From = RightToLeft ? Row.right - Extra - Window.left : Line.front();
+            const int To = RightToLeft ? Line.back() + 1 : Row.left + Extra - Window.left;
+            EXPECT_GE(To - From, Extra - 1);
+            HDC Screen = GetDC(nullptr);
+            int Differ = 0;
+            for (int Y = 3; Y < Info.Bmp->Height() - 3; ++Y)
+                for (int X = From; X < To; ++X)
+                    Differ += GetPixel(Screen, Window.left + X, Window.top + Y) !=
+                                      static_cast<COLORREF>(ColorToRGB(B->Pixels(X, Y)))
+                                  ? 1
+                                  : 0;
+            ReleaseDC(nullptr, Screen);
+            EXPECT_EQ(Differ, 0);
+            return true;
+        });
+        EXPECT_EQ(Looked, 1) << "the menu was not shown";
+    }
 }

@@ -368,6 +368,36 @@ TEST(ComboBoxSubclass, TheFirstListColourRequestSubclassesTheListAndLaterOnesCha
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
+namespace {
+LRESULT CALLBACK CountPaints(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR, DWORD_PTR Count)
+{
+    if (Msg == WM_PAINT)
+        ++*reinterpret_cast<int*>(Count);
+    return DefSubclassProc(Wnd, Msg, WParam, LParam);
+}
+}
+
+// The skinned field covers a drop-down list's whole box: its paint is the skin's alone, and
+// it leaves nothing to paint again.
+TEST(ComboBoxSubclass, ADropDownListPaintsItsFieldWithoutTheSystemsPaintUnderIt)
+{
+    TListSkin Skin;
+    TSystemWindow Combo(WC_COMBOBOXA, CBS_DROPDOWNLIST | WS_VSCROLL, 150, 200);
+    SendMessageA(Combo.Handle, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("One"));
+    SendMessageA(Combo.Handle, CB_SETCURSEL, 0, 0);
+    int SystemPaints = 0;
+    ASSERT_TRUE(SetWindowSubclass(Combo.Handle, &CountPaints, 1, reinterpret_cast<DWORD_PTR>(&SystemPaints)));
+    Combo.Subclass = New<TskComboBoxWnd>(Combo.Handle, false, "EDIT", Skin.Manager, nullptr);
+    Combo.Form->Show();
+    Pump();
+    SystemPaints = 0;
+    RedrawWindow(Combo.Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(SystemPaints, 0);
+    EXPECT_FALSE(GetUpdateRect(Combo.Handle, nullptr, FALSE));
+    FreeAndNil(Combo.Subclass);
+    RemoveWindowSubclass(Combo.Handle, &CountPaints, 1);
+}
+
 TEST(ComboBoxSubclass, TheButtonSitsRightOrLeftByReadingOrder)
 {
     TListSkin Skin;
@@ -537,22 +567,20 @@ TEST(ComboBoxSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
                                                       SendMessageA(W, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text));
                                                   SendMessageA(W, CB_SETCURSEL, 0, 0);
                                               }};
-    // A simple combo box: its edit and its list, always shown, are windows of their own.
+    // A simple combo box: its edit and its list, always shown, are windows of their own; its
+    // list scrolls when it has to, as the platform's makes it.
     subclasstest::TSubclassedKind Simple = Combo;
     Simple.Name = "simple combo box";
-    Simple.Style = CBS_SIMPLE;
+    Simple.Style = CBS_SIMPLE | WS_VSCROLL;
     Simple.ShowsChildWindows = true;
     // A drop-down combo box: its edit is a window of its own beside the button.
     subclasstest::TSubclassedKind DropDown = Simple;
     DropDown.Name = "drop-down combo box";
     DropDown.Style = CBS_DROPDOWN;
     EXPECT_EQ(Stage.PrintsDiffer({Combo, Simple, DropDown},
-                                 {TShownState::Still, TShownState::Hot, TShownState::Focused, TShownState::Disabled}),
+                                 {TShownState::Still, TShownState::Hot, TShownState::Focused, TShownState::Disabled,
+                                  TShownState::RightToLeft, TShownState::LeftBarScrolled}),
               "");
-    // A right-to-left simple combo box differs from its print in the far client column of its
-    // list (the screen shows the list's colour there, the print white), not yet settled: it is
-    // held to the screen left to right only.
-    EXPECT_EQ(Stage.PrintsDiffer({Combo}, {TShownState::RightToLeft}), "");
 }
 
 namespace {
@@ -581,7 +609,8 @@ HWND ListOfCombo(HWND Combo)
 }
 
 // The open drop-down's list, still, with an item under the pointer and scrolled with its
-// bar, left to right and right to left: each print gives the picture the screen shows.
+// bar, left to right and right to left, its bars skinned or the system's: each print gives
+// the picture the screen shows.
 TEST(ComboBoxSubclass, EveryPrintOfTheOpenListShowsWhatTheScreenShowsInEveryState)
 {
     using subclasstest::TShownState;
@@ -620,4 +649,7 @@ TEST(ComboBoxSubclass, EveryPrintOfTheOpenListShowsWhatTheScreenShowsInEveryStat
         Kinds.push_back(Kind);
     }
     EXPECT_EQ(Stage.PrintsDiffer(Kinds, {TShownState::Still, TShownState::RightToLeft}), "");
+    // A skin without the bars' sections leaves the system's bar in the list.
+    subclasstest::TPrintStage<TListSkin> SystemBars;
+    EXPECT_EQ(SystemBars.PrintsDiffer({Kinds.back()}, {TShownState::Still}), "");
 }

@@ -245,32 +245,11 @@ TEST(MenuWindows, TheDialogHookSubclassesPopupMenuWindowsOnlyWithoutComposition)
     ResetDwmSupport();
 }
 
-namespace {
-// Shows Menu in the platform's menu loop; each time the loop waits for input, Look is handed
-// the popup window and the number of its earlier calls, and answers whether the menu may
-// close now.
-std::function<bool(HWND, int)> OpenMenuLook;
-int OpenMenuLooks = 0;
-HHOOK OpenMenuHook = nullptr;
-
-LRESULT CALLBACK LookAtOpenMenu(int Code, WPARAM WParam, LPARAM LParam)
-{
-    const auto* Sent = reinterpret_cast<const CWPSTRUCT*>(LParam);
-    if (Code >= 0 && Sent->message == WM_ENTERIDLE && Sent->wParam == MSGF_MENU && OpenMenuLook &&
-        OpenMenuLook(reinterpret_cast<HWND>(Sent->lParam), OpenMenuLooks++)) {
-        OpenMenuLook = nullptr;
-        EndMenu();
-    }
-    return CallNextHookEx(OpenMenuHook, Code, WParam, LParam);
-}
-}  // namespace
-
 // An open skinned popup menu, left to right and right to left, and with the skin's extra
-// line, with a checked, a disabled and a sub-menu item and a divider, without and then with
-// a hot item: each print of its window shows what the screen shows, the skinned border and
-// the extra line standing whole over the window beside every item, the divider's too. (Right
-// to left, the system draws a sub-menu arrow after the item's own drawing at the item's left
-// end, which lies over the extra line there: that case is not held to the print.)
+// line in both directions, with a checked, a disabled and a sub-menu item and a divider,
+// without and then with a hot item: each print of its window shows what the screen shows,
+// the skinned border and the extra line standing whole over the window beside every item,
+// the divider's too.
 TEST(MenuWindows, APrintOfAnOpenMenuShowsTheSkinnedBorderTheScreenShows)
 {
     SetDwmSupport({6, &CompositionDisabled});
@@ -295,23 +274,17 @@ TEST(MenuWindows, APrintOfAnOpenMenuShowsTheSkinnedBorderTheScreenShows)
         bool ExtraLine;
     } Cases[] = {{"left to right", bdLeftToRight, false},
                  {"right to left", bdRightToLeft, false},
-                 {"extra line", bdLeftToRight, true}};
+                 {"extra line", bdLeftToRight, true},
+                 {"extra line right to left", bdRightToLeft, true}};
     for (const auto& Case : Cases) {
         Menu->SetBiDiMode(Case.Mode);
         Skin.Manager->MenuSupport().UseExtraLine = Case.ExtraLine;
-        int Looked = 0;
-        OpenMenuLooks = 0;
-        OpenMenuLook = [&](HWND Popup, int Call) {
-            Looked = Call + 1;
+        const int Looked = skinmenus::LookAtOpenMenu(Menu, {120, 120}, [&](HWND Popup, int Call) {
             EXPECT_EQ(PrintsDifferFromScreen(Popup), "") << Case.Name << (Call ? ", hot item" : "");
             if (Call == 0)
                 PostMessageA(Popup, WM_KEYDOWN, VK_DOWN, 0);
             return Call > 0;
-        };
-        OpenMenuHook = SetWindowsHookExA(WH_CALLWNDPROC, LookAtOpenMenu, nullptr, GetCurrentThreadId());
-        Menu->Popup(120, 120);
-        UnhookWindowsHookEx(OpenMenuHook);
-        OpenMenuLook = nullptr;
+        });
         EXPECT_EQ(Looked, 2) << Case.Name << ": the menu was not shown, or took no key";
     }
     ResetDwmSupport();

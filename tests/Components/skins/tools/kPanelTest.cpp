@@ -7,6 +7,7 @@
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
 #include "platform/ControlMessages.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
@@ -199,9 +200,10 @@ TEST(kPanel, ADirectlyPaintedPanelKeepsNoImageOfItsBorder)
     EXPECT_TRUE(!Image || Image->Empty());
 }
 
-// Every print of the skinned panel gives what the screen shows, with its child: in its own
-// section and in a bordered one, hot, disabled, right to left, with a bevel, painted by a
-// handler, and standing on a parent whose look it shows.
+// Every print of the skinned panel gives what the screen shows, with its children (a box of the
+// skin and a system push button): in its own section and in a bordered one, hot, disabled,
+// right to left, with a bevel, painted by a handler, and standing on a parent whose look it
+// shows.
 TEST(kPanel, EveryPrintShowsWhatTheScreenShowsInEachState)
 {
     struct TCase {
@@ -236,6 +238,7 @@ TEST(kPanel, EveryPrintShowsWhatTheScreenShowsInEachState)
         Skin.SetSections("[SHADEDPANEL]\nPARENTCLASS=CONTROLLOOK\nCOLOR=3355443\nHOTCOLOR=4473924\n"
                          "GRADIENTPERCENT=100\nGRADIENTDATA=255;65280;100;0;0\n");
         TPanelOnForm Fixture;
+        Place<TButton>(Fixture.Panel, 5, 20, 60, 25)->SetCaption("Push");
         ASSERT_TRUE(Fixture.Panel->SkinData()->Skinned());
         C.Enter(Fixture.Panel);
         Pump();
