@@ -570,8 +570,8 @@ TEST(ToolBarKitSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
 }
 
 // On a mirrored form the skinned bar shows the mirror image of its left-to-right look, flat
-// or not, a hot button too, with each button's caption at the mirror place of its left-to-right one, reading
-// as it does there.
+// or not, a hot button too, with each button's caption at the mirror place of its
+// left-to-right one, reading as it does there.
 TEST(ToolBarKitSubclass, OnAMirroredFormTheBarShowsItsLeftToRightLookMirrored)
 {
     constexpr TColor Letters = RGB(150, 0, 150);
