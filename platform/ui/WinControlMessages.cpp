@@ -212,8 +212,16 @@ TRect TWinControl::PaintWindowTo(HDC DC, int X, int Y)
     };
     const int Left = X + Frame.Left;
     const int Top = Y + Frame.Top;
-    PaintOnOwnPicture(DC, {Left, Top, Left + Client.Width(), Top + Client.Height()}, PaintsMirroredInto(FHandle, DC),
-                      Paint);
+    if (PaintsMirroredInto(FHandle, DC)) {
+        PaintOnOwnPicture(DC, {Left, Top, Left + Client.Width(), Top + Client.Height()}, true, Paint);
+        return Frame;
+    }
+    // Into the DC itself: a skinned control painting a form's animation knows it by that DC.
+    int Saved = SaveDC(DC);
+    OffsetWindowOrgEx(DC, -Left, -Top, nullptr);
+    IntersectClipRect(DC, 0, 0, Client.Width(), Client.Height());
+    Paint(DC);
+    RestoreDC(DC, Saved);
     return Frame;
 }
 
