@@ -358,8 +358,13 @@ void PrintInto(HDC DC, TControl* Control)
         SendMessageA(Windowed->Handle(), WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
     } else {
         // A system control clips its drawing to its client rectangle taken as device
-        // coordinates: its client is painted on a picture of its own.
-        Windowed->PaintWindowTo(DC, 0, 0);
+        // coordinates: its client is painted on a picture of its own, whose origin is the
+        // client's corner.
+        const TRect Client = GetClientRectInWindow(Windowed->Handle());
+        TOffscreen Picture(Client.Width(), Client.Height());
+        BitBlt(Picture.DC(), 0, 0, Client.Width(), Client.Height(), DC, Client.Left, Client.Top, SRCCOPY);
+        Windowed->PaintWindowTo(Picture.DC(), -Client.Left, -Client.Top);
+        BitBlt(DC, Client.Left, Client.Top, Client.Width(), Client.Height(), Picture.DC(), 0, 0, SRCCOPY);
     }
     for (TWinControl* Child : Windowed->WinControls())
         if (Child->Visible())
