@@ -346,9 +346,25 @@ void PrintInto(HDC DC, TControl* Control)
         // placed by their windows, below.
         SendMessageA(Windowed->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(DC),
                      PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+    } else if (dynamic_cast<TCustomControl*>(Windowed)) {
+        // Only its own window (each windowed child is printed once, below), painted into DC
+        // itself: during a form animation a control finds the animation's DC and places
+        // itself by its origin.
+        const TRect Client = GetClientRectInWindow(Windowed->Handle());
+        const TSavedDC InClient(DC);
+        OffsetViewportOrgEx(DC, Client.Left, Client.Top, nullptr);
+        IntersectClipRect(DC, 0, 0, Client.Width(), Client.Height());
+        SendMessageA(Windowed->Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), reinterpret_cast<LPARAM>(DC));
+        SendMessageA(Windowed->Handle(), WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
     } else {
-        // Only its own window: each windowed child is printed once, below.
-        Windowed->PaintWindowTo(DC, 0, 0);
+        // A system control clips its drawing to its client rectangle taken as device
+        // coordinates: its client is painted on a picture of its own, whose origin is the
+        // client's corner.
+        const TRect Client = GetClientRectInWindow(Windowed->Handle());
+        TOffscreen Picture(Client.Width(), Client.Height());
+        BitBlt(Picture.DC(), 0, 0, Client.Width(), Client.Height(), DC, Client.Left, Client.Top, SRCCOPY);
+        Windowed->PaintWindowTo(Picture.DC(), -Client.Left, -Client.Top);
+        BitBlt(DC, Client.Left, Client.Top, Client.Width(), Client.Height(), Picture.DC(), 0, 0, SRCCOPY);
     }
     for (TWinControl* Child : Windowed->WinControls())
         if (Child->Visible())

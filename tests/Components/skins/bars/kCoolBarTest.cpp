@@ -13,6 +13,7 @@
 #include "Components/skins/engine/kKitUtils.h"
 #include "platform/ControlMessages.h"
 #include "platform/ImageList.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
@@ -52,6 +53,19 @@ struct TCoolBarOnForm {
     TSkinBox* First;
     TSkinBox* Second;
 };
+
+// A band on a row of its own holding a system push button (no skin paints it), away from the
+// bar's corner: the button clips its drawing to its client rectangle taken as device
+// coordinates, so only a picture of its own shows it whole.
+void AddBandHoldingAPushButton(TkCoolBar* Bar)
+{
+    auto* Button = Place<TButton>(Bar->Parent(), 0, 0, 90, 24);
+    Button->SetCaption("Go");
+    TCoolBand* Band = Bar->AddBand();
+    Band->SetText("Band");
+    Band->SetControl(Button);
+    Bar->SetBounds(0, 0, 300, 80);
+}
 
 intptr_t Command(TkCoolBar* Bar, uint16_t Command, intptr_t LParam)
 {
@@ -423,6 +437,7 @@ TEST(kCoolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
         {"on a mirrored form", [](TkCoolBar* Bar) { skinprint::LayOutRightToLeft(Bar); }},
         {"disabled", [](TkCoolBar* Bar) { Bar->SetEnabled(false); }},
         {"a band on its own row", [](TkCoolBar* Bar) { Bar->Bands(1)->SetBreak(true); }},
+        {"a push button as a band's control", AddBandHoldingAPushButton},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);

@@ -10,6 +10,7 @@
 #include "Components/skins/engine/kConst.h"
 #include "platform/stdctrls/ComCtrls.h"
 #include "platform/stdctrls/ExtCtrls.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "platform/stdctrls/ToolWin.h"
 #include "tests/Components/skins/SkinTestControls.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
@@ -643,6 +644,9 @@ TEST(KitUtils, EachControlOfANestedLayoutIsPrintedOnceAsTheScreenShowsIt)
     Inner->SetColor(clLime);
     auto* Beside = Place<TPlainBox>(Outer, 95, 5, 20, 20);
     Beside->SetColor(clYellow);
+    // A system control in the tree, away from its parents' corners.
+    auto* Button = Place<TButton>(Middle, 54, 8, 24, 36);
+    Button->SetCaption("B");
     Form->Show();
     TBitmapPtr Shown = ScreenImage(Outer->Handle());
 
