@@ -347,15 +347,10 @@ void PrintInto(HDC DC, TControl* Control)
         SendMessageA(Windowed->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(DC),
                      PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
     } else if (dynamic_cast<TCustomControl*>(Windowed)) {
-        // Only its own window (each windowed child is printed once, below), painted into DC
-        // itself: during a form animation a control finds the animation's DC and places
-        // itself by its origin.
-        const TRect Client = GetClientRectInWindow(Windowed->Handle());
-        const TSavedDC InClient(DC);
-        OffsetViewportOrgEx(DC, Client.Left, Client.Top, nullptr);
-        IntersectClipRect(DC, 0, 0, Client.Width(), Client.Height());
-        SendMessageA(Windowed->Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), reinterpret_cast<LPARAM>(DC));
-        SendMessageA(Windowed->Handle(), WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
+        // Only its own window (each windowed child is printed once, below), painted by the
+        // toolkit into DC itself: during a form animation a control finds the animation's DC
+        // and places itself by its origin.
+        Windowed->PaintWindowTo(DC, 0, 0);
     } else {
         // A system control clips its drawing to its client rectangle taken as device
         // coordinates: its client is painted on a picture of its own, whose origin is the
