@@ -622,12 +622,14 @@ void DrawSystemScrollBars(HWND Wnd, HDC DC)
         const int Width = R.right - R.left;
         const int Height = R.bottom - R.top;
         // A scroll-bar control draws only while it shows: it shows off the screen, and never
-        // takes the activation.
+        // takes the activation (a popup made visible as it is made would take it, and the
+        // focus with it).
         HWND Bar = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "SCROLLBAR", "",
-                                   WS_POPUP | WS_VISIBLE | (Kind == SB_HORZ ? SBS_HORZ : SBS_VERT), -32000, -32000,
-                                   Width, Height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+                                   WS_POPUP | (Kind == SB_HORZ ? SBS_HORZ : SBS_VERT), -32000, -32000, Width, Height,
+                                   nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
         if (!Bar)
             return;
+        ShowWindow(Bar, SW_SHOWNA);
         SCROLLINFO Info{};
         Info.cbSize = sizeof(Info);
         Info.fMask = SIF_ALL;
