@@ -171,6 +171,49 @@ bool IsClientMouseMessage(uint32_t Msg)
 {
     throw EInvalidOperation("Control '" + Control->Name() + "' has no parent window");
 }
+
+namespace {
+bool IsLaidOutRightToLeft(HDC DC)
+{
+    const DWORD Layout = GetLayout(DC);
+    return Layout != GDI_ERROR && (Layout & LAYOUT_RTL);
+}
+}  // namespace
+
+bool PaintsMirroredInto(HWND Wnd, HDC DC)
+{
+    return Wnd && (GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) && !IsLaidOutRightToLeft(DC);
+}
+
+void PaintOnOwnPicture(HDC DC, const RECT& Place, bool Mirrored, const std::function<void(HDC)>& Paint)
+{
+    const int Width = Place.right - Place.left;
+    const int Height = Place.bottom - Place.top;
+    if (Width <= 0 || Height <= 0)
+        return;
+    // A picture copied into a DC laid out right to left would come out reversed: such a DC is
+    // drawn into at the place itself.
+    if (IsLaidOutRightToLeft(DC)) {
+        const int Saved = SaveDC(DC);
+        OffsetWindowOrgEx(DC, -Place.left, -Place.top, nullptr);
+        IntersectClipRect(DC, 0, 0, Width, Height);
+        Paint(DC);
+        RestoreDC(DC, Saved);
+        return;
+    }
+    HDC Picture = CreateCompatibleDC(DC);
+    HBITMAP Bitmap = CreateCompatibleBitmap(DC, Width, Height);
+    HGDIOBJ Old = SelectObject(Picture, Bitmap);
+    BitBlt(Picture, 0, 0, Width, Height, DC, Place.left, Place.top, SRCCOPY);
+    if (Mirrored)
+        SetLayout(Picture, LAYOUT_RTL);
+    Paint(Picture);
+    SetLayout(Picture, 0);
+    BitBlt(DC, Place.left, Place.top, Width, Height, Picture, 0, 0, SRCCOPY);
+    SelectObject(Picture, Old);
+    DeleteObject(Bitmap);
+    DeleteDC(Picture);
+}
 }  // namespace controls_detail
 
 using namespace controls_detail;
@@ -889,6 +932,12 @@ void TControl::SendToBack()
 
 void TControl::PaintTo(HDC DC, int X, int Y)
 {
+    // In a window laid out right to left the screen shows the control mirrored.
+    if (FParent && FParent->HandleAllocated() && PaintsMirroredInto(FParent->Handle(), DC)) {
+        PaintOnOwnPicture(DC, {X, Y, X + FWidth, Y + FHeight}, true,
+                          [this](HDC Mirror) { Perform(WM_PAINT, reinterpret_cast<uintptr_t>(Mirror), 0); });
+        return;
+    }
     int Saved = SaveDC(DC);
     OffsetWindowOrgEx(DC, -X, -Y, nullptr);
     IntersectClipRect(DC, 0, 0, FWidth, FHeight);
@@ -1145,7 +1194,9 @@ void TControl::Dispatch(TMessage& Message)
     case CM_VISIBLECHANGED: CMVisibleChanged(Message); break;
     case CM_ENABLEDCHANGED:
     case CM_COLORCHANGED:
-    case CM_FONTCHANGED: Invalidate(); break;
+    case CM_FONTCHANGED:
+    // The text's side and reading order follow a new mode at once, not at the next paint.
+    case CM_BIDIMODECHANGED: Invalidate(); break;
     case CM_HITTEST: CMHitTest(Message); break;
     case CM_DRAG: CMDrag(TCMDrag{Message}); break;
     // The events tell of the control itself, not of a control within it.

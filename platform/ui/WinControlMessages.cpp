@@ -126,32 +126,6 @@ void TWinControl::WMPaint(TMessage& Message)
     EndPaint(FHandle, &PS);
 }
 
-namespace {
-
-// Paint draws Place of DC on a picture of its own, whose origin is the place's corner and which
-// holds what lies there first, for a child that lets it show through; the picture then goes
-// back to its place. A system control may clip its drawing to its client rectangle taken as
-// device coordinates (Wine's button does), so a DC whose origin was moved to its place would
-// cut it off.
-void PaintOnOwnPicture(HDC DC, const RECT& Place, const std::function<void(HDC)>& Paint)
-{
-    const int Width = Place.right - Place.left;
-    const int Height = Place.bottom - Place.top;
-    if (Width <= 0 || Height <= 0)
-        return;
-    HDC Picture = CreateCompatibleDC(DC);
-    HBITMAP Bitmap = CreateCompatibleBitmap(DC, Width, Height);
-    HGDIOBJ Old = SelectObject(Picture, Bitmap);
-    BitBlt(Picture, 0, 0, Width, Height, DC, Place.left, Place.top, SRCCOPY);
-    Paint(Picture);
-    BitBlt(DC, Place.left, Place.top, Width, Height, Picture, 0, 0, SRCCOPY);
-    SelectObject(Picture, Old);
-    DeleteObject(Bitmap);
-    DeleteDC(Picture);
-}
-
-}  // namespace
-
 void TWinControl::WMPrint(TMessage& Message)
 {
     DefaultHandler(Message);
@@ -167,7 +141,7 @@ void TWinControl::WMPrint(TMessage& Message)
         RECT R;
         GetWindowRect(Child->FHandle, &R);
         OffsetRect(&R, -Own.left, -Own.top);
-        PaintOnOwnPicture(Print.DC(), R, [&](HDC Picture) {
+        PaintOnOwnPicture(Print.DC(), R, false, [&](HDC Picture) {
             Child->Perform(WM_PRINT, reinterpret_cast<uintptr_t>(Picture), Print.Flags() & ~PRF_CHECKVISIBLE);
         });
     }
@@ -186,14 +160,32 @@ void TWinControl::PaintTo(HDC DC, int X, int Y)
 {
     if (!FHandle)
         return;
-    const TRect Frame = PaintWindowTo(DC, X, Y);
+    PaintWindowTo(DC, X, Y);
+    // Each child where the screen shows it (in a window laid out right to left its Left
+    // counts from the right edge), on a picture of its own.
+    RECT Own;
+    GetWindowRect(FHandle, &Own);
+    const auto PlaceOf = [&](HWND Child) {
+        RECT R;
+        GetWindowRect(Child, &R);
+        OffsetRect(&R, X - Own.left, Y - Own.top);
+        return R;
+    };
     for (TWinControl* Child : FWinControls) {
         if (!Child->Visible() || !Child->FHandle)
             continue;
-        const int Left = X + Frame.Left + Child->Left();
-        const int Top = Y + Frame.Top + Child->Top();
-        PaintOnOwnPicture(DC, {Left, Top, Left + Child->Width(), Top + Child->Height()},
-                          [Child](HDC Picture) { Child->PaintTo(Picture, 0, 0); });
+        PaintOnOwnPicture(DC, PlaceOf(Child->FHandle), false, [Child](HDC Picture) { Child->PaintTo(Picture, 0, 0); });
+    }
+    // A child window that is no control of the toolkit (a system control's own part, as a
+    // combo box's edit) prints itself at its place, the lowest first.
+    for (HWND Child = GetWindow(GetWindow(FHandle, GW_CHILD), GW_HWNDLAST); Child;
+         Child = GetWindow(Child, GW_HWNDPREV)) {
+        if (!IsWindowVisible(Child) || GetPropA(Child, ControlPropertyName()))
+            continue;
+        PaintOnOwnPicture(DC, PlaceOf(Child), false, [Child](HDC Picture) {
+            SendMessageA(Child, WM_PRINT, reinterpret_cast<WPARAM>(Picture),
+                         PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+        });
     }
 }
 
@@ -202,18 +194,33 @@ TRect TWinControl::PaintWindowTo(HDC DC, int X, int Y)
     TRect Frame = NonClientFrame();
     if (!FHandle)
         return Frame;
-    int Saved = SaveDC(DC);
     RECT W;
     GetWindowRect(FHandle, &W);
-    POINT Origin{0, 0};
-    ::ClientToScreen(FHandle, &Origin);
-    Frame.Left = Origin.x - W.left;
-    Frame.Top = Origin.y - W.top;
-    OffsetWindowOrgEx(DC, -(X + Frame.Left), -(Y + Frame.Top), nullptr);
-    TRect Client = ClientRect();
+    const TRect Client = ClientRect();
+    // A window laid out right to left has its client origin at the client's right edge:
+    // the left edge is where the far side lies.
+    POINT Edges[2]{{0, 0}, {Client.Width(), 0}};
+    ::ClientToScreen(FHandle, &Edges[0]);
+    ::ClientToScreen(FHandle, &Edges[1]);
+    Frame.Left = std::min(Edges[0].x, Edges[1].x) - W.left;
+    Frame.Top = Edges[0].y - W.top;
+    // The window's procedure as it stands: a subclass put in front of the toolkit's (a skin's)
+    // paints its own look into the DC, as it does on the screen.
+    const auto Paint = [this](HDC Target) {
+        SendMessageA(FHandle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(Target), reinterpret_cast<LPARAM>(Target));
+        SendMessageA(FHandle, WM_PAINT, reinterpret_cast<WPARAM>(Target), 0);
+    };
+    const int Left = X + Frame.Left;
+    const int Top = Y + Frame.Top;
+    if (PaintsMirroredInto(FHandle, DC)) {
+        PaintOnOwnPicture(DC, {Left, Top, Left + Client.Width(), Top + Client.Height()}, true, Paint);
+        return Frame;
+    }
+    // Into the DC itself: a skinned control painting a form's animation knows it by that DC.
+    int Saved = SaveDC(DC);
+    OffsetWindowOrgEx(DC, -Left, -Top, nullptr);
     IntersectClipRect(DC, 0, 0, Client.Width(), Client.Height());
-    Perform(WM_ERASEBKGND, reinterpret_cast<uintptr_t>(DC), reinterpret_cast<intptr_t>(DC));
-    Perform(WM_PAINT, reinterpret_cast<uintptr_t>(DC), 0);
+    Paint(DC);
     RestoreDC(DC, Saved);
     return Frame;
 }
@@ -357,8 +364,19 @@ void TWinControl::Dispatch(TMessage& Message)
 
 void TWinControl::WMPrintClient(TMessage& Message)
 {
-    if (!TWMPrint{Message}.Has(PRF_CHECKVISIBLE) || Visible())
-        PaintHandler(Message);
+    const TWMPrint Print{Message};
+    if (Print.Has(PRF_CHECKVISIBLE) && !Visible())
+        return;
+    // A window laid out right to left prints what its screen shows: mirrored.
+    if (FHandle && PaintsMirroredInto(FHandle, Print.DC())) {
+        const TRect Client = ClientRect();
+        PaintOnOwnPicture(Print.DC(), {0, 0, Client.Width(), Client.Height()}, true, [&](HDC Mirror) {
+            TMessage Mirrored{Message.Msg, reinterpret_cast<uintptr_t>(Mirror), Message.LParam, 0};
+            PaintHandler(Mirrored);
+        });
+        return;
+    }
+    PaintHandler(Message);
 }
 
 void TWinControl::WMDeleteItem(TMessage& Message)

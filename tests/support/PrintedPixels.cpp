@@ -277,3 +277,15 @@ std::string DrawingDiffersFromScreen(HWND Wnd, TPrintArea Area, const std::funct
     const TPixels Screen = ScreenPixels(Wnd, Area);
     return PixelsDiffer(Screen, DrawnPixels(Wnd, Area, Draw));
 }
+
+void LayOutWindowRightToLeft(HWND Wnd)
+{
+    const HWND Top = GetAncestor(Wnd, GA_ROOT);
+    const WNDENUMPROC Mirror = [](HWND Each, LPARAM) -> BOOL {
+        SetWindowLongPtrA(Each, GWL_EXSTYLE, GetWindowLongPtrA(Each, GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
+        return TRUE;
+    };
+    Mirror(Top, 0);
+    EnumChildWindows(Top, Mirror, 0);
+    RedrawWindow(Top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}

@@ -186,21 +186,6 @@ void TkUpDown::PaintSkinned(HDC DC)
         EndPaint(Handle(), &PS);
 }
 
-// The platform's PaintTo places the client by its screen origin, which a window laid out
-// right to left has at its right edge; the control has no frame, so its picture is its paint.
-void TkUpDown::PaintTo(HDC DC, int X, int Y)
-{
-    if (!HandleAllocated() || !SkinActive() || !HasButtonSections()) {
-        inherited::PaintTo(DC, X, Y);
-        return;
-    }
-    const int Saved = SaveDC(DC);
-    OffsetWindowOrgEx(DC, -X, -Y, nullptr);
-    IntersectClipRect(DC, 0, 0, Width(), Height());
-    PaintSkinned(DC);
-    RestoreDC(DC, Saved);
-}
-
 void TkUpDown::HitTest(TPoint ScreenPoint)
 {
     const TPoint P = ScreenToClient(ScreenPoint);

@@ -45,7 +45,6 @@ public:
     bool Inaccessible(bool First);
     // Paints one button into Bmp, which becomes the button's size.
     void PaintUpDownButton(TBitmap* Bmp, TkUpDownButton Button);
-    void PaintTo(HDC DC, int X, int Y) override;
 
 protected:
     void WndProc(TMessage& Message) override;

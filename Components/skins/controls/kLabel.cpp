@@ -154,9 +154,6 @@ void TkCustomLabel::WndProc(TMessage& Message)
         Invalidate();
     else if (Message.Msg == CM_MOUSELEAVE)
         Fire(OnMouseLeave, this);
-    // The text's place and reading order follow the mode at once, not at the next paint.
-    else if (Message.Msg == CM_BIDIMODECHANGED)
-        Invalidate();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kConst.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
@@ -324,6 +325,7 @@ void TskToolBarKitWnd::AdvancedCustomDrawButton(TToolBar* Sender, TToolButton* B
     Face.Dropped = Button == DroppedButton;
     Face.TextHeight = CanvasTextHeight(Work->Canvas(), "A");
     Face.Manager = SkinData->GetSkinManager();
+    Face.MirroredCaption = IsMirroredDC(Sender->Canvas()->Handle());
     PaintToolButtonFace(Face, Work.get(), CI);
     // The face painter left CI at the button's own place in the bar.
     if (!Button->Enabled() || Button->Indeterminate())
@@ -404,12 +406,14 @@ void TskToolBarKitWnd::Print(HDC DC)
     const TRect C = GetClientRectInWindow(WndHandle);
     UpdateGeometry();
     PrepareStaleCache();
-    const int Saved = SaveDC(DC);
-    CopyBorderStrips(DC);
-    OffsetViewportOrgEx(DC, C.Left, C.Top, nullptr);
-    IntersectClipRect(DC, 0, 0, C.Width(), C.Height());
-    SendMessageA(WndHandle, WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
-    RestoreDC(DC, Saved);
+    // The screen shows the bar through its own DC, mirrored when it is laid out right to left.
+    DrawLaidOutAsWindow(WndHandle, DC, WindowSize.X, WindowSize.Y, [&](HDC Laid) {
+        const TSavedDC Saved(Laid);
+        CopyBorderStrips(Laid);
+        OffsetViewportOrgEx(Laid, C.Left, C.Top, nullptr);
+        IntersectClipRect(Laid, 0, 0, C.Width(), C.Height());
+        SendMessageA(WndHandle, WM_PAINT, reinterpret_cast<WPARAM>(Laid), 0);
+    });
 }
 
 // Step one of the window procedure; true when the command is answered.

@@ -55,19 +55,11 @@ inline std::string PrintsDifferFromScreen(TWinControl* Control, bool ShowsChildW
     return Result;
 }
 
-// Lays the form holding Control out right to left, as one made so from the start: the form
-// and every window in it mirrored (a window made in a mirrored one inherits it), then
-// painted again.
+// Lays the form holding Control out right to left, as one made so from the start (see
+// LayOutWindowRightToLeft).
 inline void LayOutRightToLeft(TWinControl* Control)
 {
-    const HWND Top = GetAncestor(Control->Handle(), GA_ROOT);
-    const WNDENUMPROC Mirror = [](HWND Wnd, LPARAM) -> BOOL {
-        SetWindowLongPtrA(Wnd, GWL_EXSTYLE, GetWindowLongPtrA(Wnd, GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
-        return TRUE;
-    };
-    Mirror(Top, 0);
-    EnumChildWindows(Top, Mirror, 0);
-    RedrawWindow(Top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    LayOutWindowRightToLeft(Control->Handle());
 }
 
 // The PaintTo of a windowed control with a frame, held to the client area the screen shows:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "platform/Application.h"
 #include "platform/stdctrls/StdCtrls.h"
@@ -108,6 +109,54 @@ TEST(ExtCtrls, PanelCaptionFollowsItsAlignment)
         EXPECT_EQ(Right > 0, !Cases[I].LeftHalf);
     }
     Form->Free();
+}
+
+// A panel on a form laid out right to left, its caption to one side, with a frame or with
+// a windowed and a windowless child off its centre: its PaintTo gives the client area the
+// screen shows, and each print the picture (the client print without the child windows,
+// the frame's print, the system's own, not held here).
+TEST(ExtCtrls, APanelOnAMirroredFormPrintsWhatTheScreenShows)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TPanel*)> Enter;
+        std::vector<TPrintRoute> Routes;
+    };
+    const TCase Cases[] = {
+        {"with its caption alone",
+         [](TPanel*) {},
+         {TPrintRoute::Print, TPrintRoute::PrintClient, TPrintRoute::PrintWindow}},
+        {"with a border", [](TPanel* Panel) { Panel->SetBorderStyle(bsSingle); }, {TPrintRoute::PrintClient}},
+        {"with children",
+         [](TPanel* Panel) {
+             Place<TPanel>(Panel, 8, 6, 30, 20)->SetColor(clYellow);
+             Place<TTestShape>(Panel, 70, 30, 12, 10)->SetColor(clBlue);
+         },
+         {TPrintRoute::Print, TPrintRoute::PrintWindow}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Form = MakeForm(200, 120);
+        auto* Panel = Place<TPanel>(Form, 10, 10, 150, 80);
+        Panel->SetColor(clWhite);
+        Panel->SetCaption("Port 1");
+        Panel->SetAlignment(taLeftJustify);
+        C.Enter(Panel);
+        Form->Show();
+        BringToFront(Form->Handle());
+        LayOutWindowRightToLeft(Panel->Handle());
+        for (TPrintRoute Route : C.Routes)
+            EXPECT_EQ(PrintDiffersFromScreen(Panel->Handle(), Route), "") << "route " << static_cast<int>(Route);
+        // The frame is as wide on either side.
+        RECT Window;
+        GetWindowRect(Panel->Handle(), &Window);
+        const int X = -(Window.right - Window.left - Panel->ClientWidth()) / 2;
+        const int Y = -(Window.bottom - Window.top - Panel->ClientHeight()) / 2;
+        EXPECT_EQ(DrawingDiffersFromScreen(Panel->Handle(), TPrintArea::Client,
+                                           [&](HDC DC) { Panel->PaintTo(DC, X, Y); }),
+                  "");
+        Form->Free();
+    }
 }
 
 TEST(ExtCtrls, BevelShapesDrawTheirLines)

@@ -923,3 +923,60 @@ TEST(StdCtrls, AListsSelectionFollowsItsItemsChangedWithoutAWindow)
     }
     Form->Free();
 }
+
+// A label given a new reading order shows it at once: its text moves to the other side, as
+// it paints now.
+TEST(StdCtrls, ALabelShowsANewReadingOrderAtOnce)
+{
+    TForm* Form = MakeForm(200, 80);
+    auto* Holder = Place<TTestBox>(Form, 10, 10, 120, 30);
+    auto* Label = New<TLabel>(Form);
+    Label->SetAutoSize(false);
+    Label->SetParent(Holder);
+    Label->SetBounds(0, 0, 120, 30);
+    Label->SetCaption("Port 1");
+    Form->Show();
+    BringToFront(Form->Handle());
+    Pump();
+    Label->SetBiDiMode(bdRightToLeft);
+    EXPECT_EQ(DrawingDiffersFromScreen(Holder->Handle(), TPrintArea::Window,
+                                       [&](HDC DC) { Holder->PaintTo(DC, 0, 0); }),
+              "");
+    Form->Free();
+}
+
+// A combo box paints (PaintTo) its client area as the screen shows it, the system's edit
+// within a drop-down one included.
+TEST(StdCtrls, AComboBoxPaintsItsEditAsTheScreenShowsIt)
+{
+    struct TCase {
+        const char* Name;
+        TComboBoxStyle Style;
+    };
+    const TCase Cases[] = {{"drop-down list", csDropDownList}, {"drop-down", csDropDown}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Form = MakeForm(200, 120);
+        auto* Combo = Place<TComboBox>(Form, 10, 10, 150, 24);
+        Combo->SetStyle(C.Style);
+        for (const char* Text : {"First", "Second"})
+            Combo->Items()->Add(Text);
+        Combo->SetItemIndex(0);
+        // The focus elsewhere: the caret is the system's, drawn over the screen alone.
+        auto* Other = Place<TTestBox>(Form, 170, 10, 20, 20);
+        Form->Show();
+        BringToFront(Form->Handle());
+        Other->SetFocus();
+        Pump();
+        RECT Window;
+        GetWindowRect(Combo->Handle(), &Window);
+        POINT Client{0, 0};
+        ClientToScreen(Combo->Handle(), &Client);
+        const int X = Window.left - Client.x;
+        const int Y = Window.top - Client.y;
+        EXPECT_EQ(DrawingDiffersFromScreen(Combo->Handle(), TPrintArea::Client,
+                                           [&](HDC DC) { Combo->PaintTo(DC, X, Y); }),
+                  "");
+        Form->Free();
+    }
+}

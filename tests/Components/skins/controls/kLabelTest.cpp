@@ -222,8 +222,8 @@ TEST(kLabel, ARefreshOfTheSkinRepaintsALabelOnlyAtDesignTime)
 }
 
 // Every print of the skinned label, through the holder it stands in, and its own PaintTo
-// give what the screen shows: its text in the skin's colour, disabled, right to left,
-// opaque, and over its own section.
+// give what the screen shows: its text in the skin's colour, disabled, right to left, on a
+// mirrored form, opaque, and over its own section.
 TEST(kLabel, EveryPrintShowsWhatTheScreenShowsInEachState)
 {
     struct TCase {
@@ -234,6 +234,7 @@ TEST(kLabel, EveryPrintShowsWhatTheScreenShowsInEachState)
         {"still", [](TkLabel*) {}},
         {"disabled", [](TkLabel* Label) { Label->SetEnabled(false); }},
         {"right to left", [](TkLabel* Label) { Label->SetBiDiMode(bdRightToLeft); }},
+        {"on a mirrored form", [](TkLabel* Label) { skinprint::LayOutRightToLeft(Label->Parent()); }},
         {"opaque", [](TkLabel* Label) { Label->SetTransparent(false); }},
         {"over its section", [](TkLabel* Label) { Label->SetSkinSection("LOOKPANEL"); }},
     };

@@ -591,8 +591,8 @@ TEST(TransPanelSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
 }
 
 // A toolkit combo box under the foreign combo subclass, in each of its styles: each print
-// of its window gives the picture the screen shows. (Its toolkit PaintTo still paints the
-// platform's look, not the subclass's: not held here.)
+// of its window gives the picture the screen shows, and its toolkit PaintTo the client area
+// (the subclass's look, the system's edit and list within it).
 TEST(ForeignComboSubclass, EveryPrintShowsWhatTheScreenShowsInEveryStyle)
 {
     struct TCase {
@@ -620,6 +620,7 @@ TEST(ForeignComboSubclass, EveryPrintShowsWhatTheScreenShowsInEveryStyle)
         RedrawWindow(Combo->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
         Pump();
         EXPECT_EQ(PrintsDifferFromScreen(Combo->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
+        EXPECT_EQ(skinprint::ClientPaintToDiffersFromScreen(Combo), "");
         Sub->Free();
         Combo->Free();
     }

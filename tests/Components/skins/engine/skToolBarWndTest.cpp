@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kGradient.h"
@@ -18,6 +19,7 @@
 #include "platform/ImageList.h"
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/PrintedPixels.h"
@@ -56,11 +58,14 @@ public:
 };
 
 // A plain toolkit tool bar on a form: a button, a separator, a button and a drop-down
-// button; the subclass borrows a skin state whose owner is the bar.
+// button; the subclass borrows a skin state whose owner is the bar. On a mirrored form the
+// bar is made mirrored, so that the system lays its buttons out from the right.
 struct TKitBar {
-    explicit TKitBar(TToolBarSkin& Skin)
+    explicit TKitBar(TToolBarSkin& Skin, bool Mirrored = false)
     {
         Form = MakeForm(300, 120);
+        if (Mirrored)
+            skinprint::LayOutRightToLeft(Form);
         Bar = Place<TToolBar>(Form, 0, 0, 300, 30);
         for (const TToolButtonStyle Style : {tbsButton, tbsSeparator, tbsButton, tbsDropDown}) {
             auto* Button = New<TToolButton>(Form);
@@ -518,25 +523,41 @@ TEST(ToolBarKitSubclass, TheButtonsBorderImageFillsItsCentre)
     }
 }
 
-// A bar of buttons, a separator and a drop-down in every state: each print gives the picture
-// the screen shows, the skinned bar and buttons included.
+// A bar of buttons, a separator and a drop-down in every state, on a mirrored form too: each
+// print gives the picture the screen shows, the skinned bar and buttons included.
 TEST(ToolBarKitSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
 {
     enum TState { Still, Hot, Pressed, Disabled };
-    const std::pair<TState, const char*> States[] = {{Still, "still"},
-                                                     {Hot, "hot"},
-                                                     {Pressed, "pressed"},
-                                                     {Disabled, "disabled"}};
-    for (const auto& [State, StateName] : States) {
-        SCOPED_TRACE(StateName);
+    struct TCase {
+        const char* Name;
+        TState State;
+        bool Mirrored;
+        bool Captions;
+    };
+    const TCase Cases[] = {
+        {"still", Still, false, false},
+        {"hot", Hot, false, false},
+        {"pressed", Pressed, false, false},
+        {"disabled", Disabled, false, false},
+        {"on a mirrored form", Still, true, false},
+        {"hot on a mirrored form", Hot, true, false},
+        {"captions on a mirrored form", Pressed, true, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
         TToolBarSkin Skin;
-        TKitBar Kit(Skin);
+        TKitBar Kit(Skin, C.Mirrored);
         BringToFront(Kit.Form->Handle());
         ::MoveTo(Kit.Form->Handle(), {290, 110});
+        if (C.Captions) {
+            Kit.Bar->SetShowCaptions(true);
+            Kit.Bar->Buttons(0)->SetCaption("Scan");
+            Kit.Bar->SetHeight(40);
+        }
         Kit.Attach();
         HWND Wnd = Kit.Bar->Handle();
         const TRect First = Kit.ButtonRect(0);
-        switch (State) {
+        switch (C.State) {
         case Hot: ::MoveTo(Wnd, {(First.Left + First.Right) / 2, (First.Top + First.Bottom) / 2}); break;
         case Pressed: SendMessageA(Wnd, TB_PRESSBUTTON, WPARAM(Kit.Command(0)), TRUE); break;
         case Disabled: Kit.Bar->SetEnabled(false); break;
@@ -545,5 +566,86 @@ TEST(ToolBarKitSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
         RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
         Pump();
         EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
+    }
+}
+
+// On a mirrored form the skinned bar shows the mirror image of its left-to-right look, flat
+// or not, a hot button too, with each button's caption at the mirror place of its
+// left-to-right one, reading as it does there.
+TEST(ToolBarKitSubclass, OnAMirroredFormTheBarShowsItsLeftToRightLookMirrored)
+{
+    constexpr TColor Letters = RGB(150, 0, 150);
+    struct TCase {
+        const char* Name;
+        bool Flat;
+        bool Captions;
+        bool Hot = false;  // the real pointer over the first button
+    };
+    const TCase Cases[] = {{"flat", true, false},
+                           {"not flat", false, false},
+                           {"captions", true, true},
+                           {"hot, not flat", false, false, true}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPixels Shown[2];
+        RECT Buttons[2][2] = {};
+        for (int Rtl = 0; Rtl < 2; ++Rtl) {
+            TToolBarSkin Skin;
+            for (TkGeneralData& Section : Skin.Manager->Sections())
+                Section.FontColor[0] = Letters;
+            TKitBar Kit(Skin, Rtl != 0);
+            ASSERT_EQ((GetWindowLongPtrA(Kit.Bar->Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, Rtl != 0);
+            BringToFront(Kit.Form->Handle());
+            ::MoveTo(Kit.Form->Handle(), {150, 110});
+            Kit.Bar->SetFlat(C.Flat);
+            if (C.Captions) {
+                Kit.Bar->SetShowCaptions(true);
+                Kit.Bar->Buttons(0)->SetCaption("Scan");
+                Kit.Bar->Buttons(2)->SetCaption("Send");
+                Kit.Bar->SetHeight(40);
+            }
+            Kit.Attach();
+            RedrawWindow(Kit.Bar->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+            Pump();
+            if (C.Hot) {
+                const TRect First = Kit.ButtonRect(0);
+                ::MoveTo(Kit.Bar->Handle(), {(First.Left + First.Right) / 2, (First.Top + First.Bottom) / 2});
+                ASSERT_TRUE(PumpUntil([&] { return Kit.Subclass->HotButtonIndex == 0; }));
+            }
+            Shown[Rtl] = ScreenPixels(Kit.Bar->Handle(), TPrintArea::Window);
+            // The buttons' places in the picture, counted from the right in a mirrored window.
+            const TRect Client = GetClientRectInWindow(Kit.Bar->Handle());
+            const int W = Shown[Rtl].Width;
+            for (const int I : {0, 1}) {
+                const TRect B = Kit.ButtonRect(I * 2);
+                const LONG Left = Client.Left + B.Left;
+                const LONG Right = Client.Left + B.Right;
+                Buttons[Rtl][I] =
+                    RECT{Rtl ? W - Right : Left, Client.Top + B.Top, Rtl ? W - Left : Right, Client.Top + B.Bottom};
+            }
+        }
+        // Each caption reads as left to right; its letters' columns are left out of the
+        // comparison below, where a letter's side bearings may shift it by a column.
+        for (int I = 0; I < 2; ++I) {
+            const std::vector<int> Written = LetterColumns(Shown[0], Buttons[0][I], Letters);
+            EXPECT_EQ(Written.empty(), !C.Captions) << "button " << I * 2;
+            EXPECT_EQ(LetterColumns(Shown[1], Buttons[1][I], Letters), Written)
+                << "button " << I * 2 << " reads as left to right";
+            const RECT& B = Buttons[1][I];
+            const int W = Shown[1].Width;
+            std::vector<int> Blanked;
+            for (int X = B.left; X < B.right; ++X)
+                if (!LetterColumns(Shown[1], RECT{X, B.top, X + 1, B.bottom}, Letters).empty() ||
+                    !LetterColumns(Shown[0], RECT{W - 1 - X, B.top, W - X, B.bottom}, Letters).empty())
+                    for (const int Column : {X - 1, X, X + 1})
+                        if (Column >= 0 && Column < W)
+                            Blanked.push_back(Column);
+            for (const int Column : Blanked)
+                for (int Y = B.top; Y < B.bottom; ++Y) {
+                    Shown[1].Bits[size_t(Y) * W + Column] = 0;
+                    Shown[0].Bits[size_t(Y) * W + W - 1 - Column] = 0;
+                }
+        }
+        EXPECT_EQ(PixelsDiffer(MirrorImage(Shown[0]), Shown[1]), "");
     }
 }

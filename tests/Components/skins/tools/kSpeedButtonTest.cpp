@@ -1160,7 +1160,7 @@ TEST(kSpeedButton, APressedFlatThemedButtonWritesItsCaptionInHighlightText)
 
 // Every print of the skinned button, through the holder it stands in, and its own PaintTo
 // give what the screen shows: still, with a caption, hot, pressed, down, disabled, right to
-// left, and while a fade runs.
+// left, on a mirrored form, and while a fade runs.
 TEST(kSpeedButton, EveryPrintShowsWhatTheScreenShowsInEachState)
 {
     struct TCase {
@@ -1190,6 +1190,11 @@ TEST(kSpeedButton, EveryPrintShowsWhatTheScreenShowsInEachState)
          [](TSkinnedButton& B) {
              B.Button->SetCaption("Scan");
              B.Button->SetBiDiMode(bdRightToLeft);
+         }},
+        {"on a mirrored form",
+         [](TSkinnedButton& B) {
+             B.Button->SetCaption("Scan");
+             skinprint::LayOutRightToLeft(B.Button->Parent());
          }},
         {"during a fade",
          [](TSkinnedButton& B) {

@@ -167,7 +167,8 @@ TEST(kSplitter, TheTestSkinShowsItsSectionInEachState)
 }
 
 // Every print of the skinned splitter, through the holder it stands in, and its own PaintTo
-// give what the screen shows: still, hot, pressed, and drawn over by its handler.
+// give what the screen shows: still, hot, pressed, drawn over by its handler, and on a
+// mirrored form.
 TEST(kSplitter, EveryPrintShowsWhatTheScreenShowsInEachState)
 {
     struct TCase {
@@ -190,6 +191,7 @@ TEST(kSplitter, EveryPrintShowsWhatTheScreenShowsInEachState)
              };
              Splitter->Invalidate();
          }},
+        {"on a mirrored form", [](TkSplitter* Splitter) { skinprint::LayOutRightToLeft(Splitter->Parent()); }},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
