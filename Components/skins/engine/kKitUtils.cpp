@@ -603,42 +603,24 @@ void ForEachShownSystemBar(HWND Wnd, const std::function<void(int Kind, const RE
 }
 }  // namespace
 
-void PrintSystemScrollBars(HWND Wnd, HDC DC)
-{
-    if (!(GetWindowLongPtrA(Wnd, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)))
-        return;
-    RECT W{};
-    GetWindowRect(Wnd, &W);
-    std::unique_ptr<TBitmap, TObjectDeleter> System(CreateBmp24(W.right - W.left, W.bottom - W.top));
-    HDC SystemDC = System->Canvas()->Handle();
-    // Where the system prints nothing, DC keeps what it holds.
-    BitBlt(SystemDC, 0, 0, W.right - W.left, W.bottom - W.top, DC, 0, 0, SRCCOPY);
-    DefWindowProcA(Wnd, WM_PRINT, reinterpret_cast<WPARAM>(SystemDC), PRF_NONCLIENT);
-    RECT Shown[2]{};
-    int Count = 0;
-    ForEachShownSystemBar(Wnd, [&](int, const RECT& R) {
-        Shown[Count++] = R;
-        BitBlt(DC, R.left, R.top, R.right - R.left, R.bottom - R.top, SystemDC, R.left, R.top, SRCCOPY);
-    });
-    // The box where both bars meet.
-    if (Count == 2)
-        BitBlt(DC, Shown[1].left, Shown[0].top, Shown[1].right - Shown[1].left, Shown[0].bottom - Shown[0].top,
-               SystemDC, Shown[1].left, Shown[0].top, SRCCOPY);
-}
-
 void DrawSystemScrollBars(HWND Wnd, HDC DC)
 {
     const TLeftToRightDC Unmirrored(DC);
+    RECT Shown[2]{};
+    int Count = 0;
     ForEachShownSystemBar(Wnd, [&](int Kind, const RECT& R) {
+        Shown[Count++] = R;
         const int Width = R.right - R.left;
         const int Height = R.bottom - R.top;
         // A scroll-bar control draws only while it shows: it shows off the screen, and never
-        // takes the activation.
+        // takes the activation (a popup made visible as it is made would take it, and the
+        // focus with it).
         HWND Bar = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "SCROLLBAR", "",
-                                   WS_POPUP | WS_VISIBLE | (Kind == SB_HORZ ? SBS_HORZ : SBS_VERT), -32000, -32000,
-                                   Width, Height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+                                   WS_POPUP | (Kind == SB_HORZ ? SBS_HORZ : SBS_VERT), -32000, -32000, Width, Height,
+                                   nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
         if (!Bar)
             return;
+        ShowWindow(Bar, SW_SHOWNA);
         SCROLLINFO Info{};
         Info.cbSize = sizeof(Info);
         Info.fMask = SIF_ALL;
@@ -650,6 +632,12 @@ void DrawSystemScrollBars(HWND Wnd, HDC DC)
         BitBlt(DC, R.left, R.top, Width, Height, Picture.DC(), 0, 0, SRCCOPY);
         DestroyWindow(Bar);
     });
+    // The box where both bars meet, as the system's frame fills it.
+    if (Count == 2) {
+        const RECT Box{std::max(Shown[1].left, Shown[0].right), std::max(Shown[0].top, Shown[1].bottom), Shown[1].right,
+                       Shown[0].bottom};
+        FillRect(DC, &Box, GetSysColorBrush(COLOR_BTNFACE));
+    }
 }
 
 void DrawLaidOutAsWindow(HWND Wnd, HDC DC, int Width, int Height, const std::function<void(HDC)>& Draw)

@@ -125,9 +125,6 @@ void PrintAtItsPlace(HWND Owner, HWND Part, HDC DC, LPARAM Flags);
 // ones show as on the screen.
 void PrintChildWindows(HWND Wnd, HDC DC, LPARAM Flags, HWND Except = nullptr);
 // The system's scroll bars of Wnd at their places in DC (whose origin is the window's), as
-// the system prints them with its frame.
-void PrintSystemScrollBars(HWND Wnd, HDC DC);
-// The system's scroll bars of Wnd at their places in DC (whose origin is the window's), as
 // the system's scroll-bar control draws them with the window's scroll information: for a
 // bar the system draws on the screen outside the frame's paint, where a print of the frame
 // (Wine's leaves the frame out) would not show it.

@@ -835,6 +835,8 @@ void TkSkinProvider::HandleNCPaint()
         CopyFrameToDC(DC);
     else
         CopySizingBorderToDC(DC);
+    // The system draws its bars as they change, but not the box where they meet.
+    PrintScrollBars(DC);
     RestoreDC(DC, Saved);
     ReleaseDC(Wnd, DC);
 }
@@ -1253,13 +1255,12 @@ void TkSkinProvider::PrintChildren(HDC DC, LPARAM Flags)
 }
 
 // The form's scroll bars at their places in DC, as the screen shows them: the system's own,
-// as the system prints them with its frame, and the skinned ones over them. (Wine's system
-// print leaves the frame out, bars included: there a skin without scroll-bar sections prints
-// no bars.)
+// drawn by the system's scroll-bar control (a print of the system's frame may leave them
+// out), and the skinned ones over them.
 void TkSkinProvider::PrintScrollBars(HDC DC)
 {
     HWND Wnd = FForm->Handle();
-    PrintSystemScrollBars(Wnd, DC);
+    DrawSystemScrollBars(Wnd, DC);
     if (FScrollWnd && !FScrollWnd->Detached)
         FScrollWnd->PaintScrollBars(Wnd, DC);
 }

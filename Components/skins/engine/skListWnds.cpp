@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kBlendGraph.h"
@@ -830,12 +831,33 @@ void TskComboListWnd::RefillStripBelow()
     ReleaseDC(Combo, DC);
 }
 
+namespace {
+// Where a window's bars stand.
+std::pair<int, int> ScrollPositions(HWND Wnd)
+{
+    return {GetScrollPos(Wnd, SB_HORZ), GetScrollPos(Wnd, SB_VERT)};
+}
+}  // namespace
+
 void TskComboListWnd::WndProc(TMessage& Message)
 {
     if (!IsSkinnedNow()) {
         inherited::WndProc(Message);
         return;
     }
+    // The system draws its own bar anew wherever the list scrolls (by the bar, a key, the
+    // wheel or the box's command), reaching over the skinned frame: the frame is painted again.
+    const std::pair<int, int> Before = ScrollPositions(WndHandle);
+    HandleSkinned(Message);
+    if (!Detached && !PaintLocked && ScrollPositions(WndHandle) != Before && LeavesBarsToTheSystem()) {
+        HDC DC = GetWindowDC(WndHandle);
+        PaintFrameStrips(DC);
+        ReleaseDC(WndHandle, DC);
+    }
+}
+
+void TskComboListWnd::HandleSkinned(TMessage& Message)
+{
     switch (Message.Msg) {
     case WM_ERASEBKGND:
         FillMirroredClient(TWMEraseBkgnd{Message}.DC());
@@ -848,12 +870,6 @@ void TskComboListWnd::WndProc(TMessage& Message)
         // and the system draws its own bar a pixel wider over the frame: both are painted anew.
         if (!PaintLocked && (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0)
             RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
-        // The system's own bar, drawn anew as the list scrolls, reaches over the skinned frame.
-        else if (!PaintLocked && LeavesBarsToTheSystem()) {
-            HDC DC = GetWindowDC(WndHandle);
-            PaintFrameStrips(DC);
-            ReleaseDC(WndHandle, DC);
-        }
         return;
     case WM_NCCALCSIZE: WMNCCalcSize(Message); return;
     case WM_NCPAINT: {

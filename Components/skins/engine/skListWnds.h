@@ -95,6 +95,8 @@ protected:
     bool KeepsCaptureAtRelease() const override;
 
 private:
+    // The message while the list is skinned.
+    void HandleSkinned(TMessage& Message);
     void PrepareListCache();
     // The geometry and the cache the frame is painted from.
     void PrepareFrame();

@@ -977,3 +977,60 @@ TEST(kComboBox, EveryPrintOfItsOpenListShowsWhatTheScreenShows)
         EXPECT_EQ(PrintsDifferFromScreen(Info.hwndList), "");
     }
 }
+
+// A click on the button of a box whose items have to scroll opens its list, which stays
+// open with the focus in the box, whether the skin paints the list's bars or leaves them to
+// the system (whose bar is drawn with the frame).
+TEST(kComboBox, ItsListOpenedByAClickStaysOpenWithTheFocusInTheBox)
+{
+    for (bool SkinnedBars : {true, false}) {
+        SCOPED_TRACE(SkinnedBars ? "skinned bars" : "system bars");
+        skinlook::TSkinnedLook Skin;
+        if (SkinnedBars)
+            Skin.SetSections(skinprint::ScrollBarSections());
+        TComboOnForm Fixture(csDropDownList);
+        Fixture.Combo->SetDropDownCount(3);
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        ClickAt(Fixture.Combo->Handle(), {Fixture.OnButton().X, Fixture.OnButton().Y});
+        Pump();
+        EXPECT_TRUE(Fixture.Combo->DroppedDown());
+        EXPECT_EQ(GetFocus(), Fixture.Combo->Handle());
+        EXPECT_EQ(GetActiveWindow(), Fixture.Form->Handle());
+    }
+}
+
+// The open list of a box whose items have to scroll, with a skin that leaves its bars to the
+// system, scrolled by the user's keys and wheel: the system draws its bar anew as the list
+// scrolls, and the skinned frame still shows all round it.
+TEST(kComboBox, ItsOpenListScrolledByTheKeysOrTheWheelKeepsItsSkinnedFrame)
+{
+    const struct {
+        const char* Name;
+        std::function<void(TComboOnForm&)> Scroll;
+    } Cases[] = {
+        {"End", [](TComboOnForm&) { PressKey(VK_END); }},
+        {"Home", [](TComboOnForm&) { PressKey(VK_HOME); }},
+        {"wheel",
+         [](TComboOnForm& F) {
+             WheelAt(F.Combo->Handle(), {20, 10}, -1);
+         }},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        TComboOnForm Fixture(csDropDownList);
+        Fixture.Combo->SetDropDownCount(3);
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        ClickAt(Fixture.Combo->Handle(), {Fixture.OnButton().X, Fixture.OnButton().Y});
+        ASSERT_TRUE(Fixture.Combo->DroppedDown());
+        COMBOBOXINFO Info{};
+        Info.cbSize = sizeof(Info);
+        ASSERT_TRUE(GetComboBoxInfo(Fixture.Combo->Handle(), &Info));
+        const int Before = GetScrollPos(Info.hwndList, SB_VERT);
+        C.Scroll(Fixture);
+        Pump();
+        ASSERT_TRUE(Fixture.Combo->DroppedDown());
+        ASSERT_NE(GetScrollPos(Info.hwndList, SB_VERT), Before);
+        EXPECT_EQ(PrintsDifferFromScreen(Info.hwndList), "");
+    }
+}

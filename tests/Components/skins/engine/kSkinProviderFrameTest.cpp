@@ -1825,11 +1825,6 @@ TEST(SkinProviderFrame, EveryPrintShowsWhatTheScreenShowsInEveryState)
         if (State == Inactive)
             SendMessageA(F.Form->Handle(), WM_NCACTIVATE, FALSE, 0);
         Pump();
-        // The scrolled form's bars are the system's, which Wine's system print leaves out
-        // with the rest of the system frame: there its client alone is compared.
-        if (State == Scrolled)
-            EXPECT_EQ(PrintsDifferFromScreen(F.Form->Handle(), {TPrintRoute::PrintClient}), "");
-        else
-            EXPECT_EQ(PrintsDifferFromScreen(F.Form->Handle()), "");
+        EXPECT_EQ(PrintsDifferFromScreen(F.Form->Handle()), "");
     }
 }
