@@ -601,6 +601,13 @@ void ForEachShownSystemBar(HWND Wnd, const std::function<void(int Kind, const RE
         Take(Id == OBJID_HSCROLL ? SB_HORZ : SB_VERT, R);
     }
 }
+
+// The box where a horizontal and a vertical bar meet, as the system's frame fills it.
+void FillBarsMeeting(HDC DC, const RECT& Horz, const RECT& Vert)
+{
+    const RECT Box{std::max(Vert.left, Horz.right), std::max(Horz.top, Vert.bottom), Vert.right, Horz.bottom};
+    FillRect(DC, &Box, GetSysColorBrush(COLOR_BTNFACE));
+}
 }  // namespace
 
 void DrawSystemScrollBars(HWND Wnd, HDC DC)
@@ -632,12 +639,18 @@ void DrawSystemScrollBars(HWND Wnd, HDC DC)
         BitBlt(DC, R.left, R.top, Width, Height, Picture.DC(), 0, 0, SRCCOPY);
         DestroyWindow(Bar);
     });
-    // The box where both bars meet, as the system's frame fills it.
-    if (Count == 2) {
-        const RECT Box{std::max(Shown[1].left, Shown[0].right), std::max(Shown[0].top, Shown[1].bottom), Shown[1].right,
-                       Shown[0].bottom};
-        FillRect(DC, &Box, GetSysColorBrush(COLOR_BTNFACE));
-    }
+    if (Count == 2)
+        FillBarsMeeting(DC, Shown[0], Shown[1]);
+}
+
+void FillSystemBarsMeeting(HWND Wnd, HDC DC)
+{
+    const TLeftToRightDC Unmirrored(DC);
+    RECT Shown[2]{};
+    int Count = 0;
+    ForEachShownSystemBar(Wnd, [&](int, const RECT& R) { Shown[Count++] = R; });
+    if (Count == 2)
+        FillBarsMeeting(DC, Shown[0], Shown[1]);
 }
 
 void DrawLaidOutAsWindow(HWND Wnd, HDC DC, int Width, int Height, const std::function<void(HDC)>& Draw)

@@ -129,6 +129,9 @@ void PrintChildWindows(HWND Wnd, HDC DC, LPARAM Flags, HWND Except = nullptr);
 // bar the system draws on the screen outside the frame's paint, where a print of the frame
 // (Wine's leaves the frame out) would not show it.
 void DrawSystemScrollBars(HWND Wnd, HDC DC);
+// The box where Wnd's two system scroll bars meet, when both show: the system leaves it to
+// the frame's painter.
+void FillSystemBarsMeeting(HWND Wnd, HDC DC);
 // Draw's picture laid out as the window's own DC lays it: a right-to-left window's own DC
 // mirrors what the system and the engine draw through it (the system's text, items and
 // tabs, the bars), where a print's memory DC, left to right, would show it unmirrored.

@@ -835,8 +835,10 @@ void TkSkinProvider::HandleNCPaint()
         CopyFrameToDC(DC);
     else
         CopySizingBorderToDC(DC);
-    // The system draws its bars as they change, but not the box where they meet.
-    PrintScrollBars(DC);
+    // The system draws its own bars as they change, but not the box where they meet.
+    FillSystemBarsMeeting(Wnd, DC);
+    if (FScrollWnd && !FScrollWnd->Detached)
+        FScrollWnd->PaintScrollBars(Wnd, DC);
     RestoreDC(DC, Saved);
     ReleaseDC(Wnd, DC);
 }
