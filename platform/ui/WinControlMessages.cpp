@@ -131,12 +131,12 @@ void TWinControl::WMPrint(TMessage& Message)
     const TWMPrint Print{Message};
     const auto Style = static_cast<DWORD>(GetWindowLongA(FHandle, GWL_STYLE));
     const auto ExStyle = static_cast<DWORD>(GetWindowLongA(FHandle, GWL_EXSTYLE));
-    // The system's print of the frame under Wine leaves a control's line border and edges
-    // out and prints the client at the window's corner: such a frame is drawn here as the
+    // The system's print of the frame under Wine leaves a control's line border and sunken
+    // edge out and prints the client at the window's corner: such a frame is drawn here as the
     // screen shows it (flipped in a window laid out right to left), the client at its place.
     const bool OwnFrame = FHandle && Print.Has(PRF_NONCLIENT) && (Style & WS_CAPTION) != WS_CAPTION &&
                           !(Style & (WS_DLGFRAME | WS_THICKFRAME | WS_HSCROLL | WS_VSCROLL)) &&
-                          ((Style & WS_BORDER) || (ExStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)));
+                          ((Style & WS_BORDER) || (ExStyle & WS_EX_CLIENTEDGE));
     if (!OwnFrame)
         DefaultHandler(Message);
     else {
@@ -149,8 +149,6 @@ void TWinControl::WMPrint(TMessage& Message)
                 FrameRect(Picture, &R, GetSysColorBrush(COLOR_WINDOWFRAME));
                 InflateRect(&R, -1, -1);
             }
-            if (ExStyle & WS_EX_STATICEDGE)
-                DrawEdge(Picture, &R, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
             if (ExStyle & WS_EX_CLIENTEDGE)
                 DrawEdge(Picture, &R, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
         });
