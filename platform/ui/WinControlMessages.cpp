@@ -128,42 +128,8 @@ void TWinControl::WMPaint(TMessage& Message)
 
 void TWinControl::WMPrint(TMessage& Message)
 {
+    DefaultHandler(Message);
     const TWMPrint Print{Message};
-    const auto Style = static_cast<DWORD>(GetWindowLongA(FHandle, GWL_STYLE));
-    const auto ExStyle = static_cast<DWORD>(GetWindowLongA(FHandle, GWL_EXSTYLE));
-    // The system's print of the frame under Wine leaves a control's line border and sunken
-    // edge out and prints the client at the window's corner: such a frame is drawn here as the
-    // screen shows it (flipped in a window laid out right to left), the client at its place.
-    const bool OwnFrame = FHandle && Print.Has(PRF_NONCLIENT) && (Style & WS_CAPTION) != WS_CAPTION &&
-                          !(Style & (WS_DLGFRAME | WS_THICKFRAME | WS_HSCROLL | WS_VSCROLL)) &&
-                          ((Style & WS_BORDER) || (ExStyle & WS_EX_CLIENTEDGE));
-    if (!OwnFrame)
-        DefaultHandler(Message);
-    else {
-        RECT Own;
-        GetWindowRect(FHandle, &Own);
-        const RECT Frame{0, 0, Own.right - Own.left, Own.bottom - Own.top};
-        PaintOnOwnPicture(Print.DC(), Frame, (ExStyle & WS_EX_LAYOUTRTL) != 0, [&](HDC Picture) {
-            RECT R = Frame;
-            if (Style & WS_BORDER) {
-                FrameRect(Picture, &R, GetSysColorBrush(COLOR_WINDOWFRAME));
-                InflateRect(&R, -1, -1);
-            }
-            if (ExStyle & WS_EX_CLIENTEDGE)
-                DrawEdge(Picture, &R, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
-        });
-        RECT Client;
-        ::GetClientRect(FHandle, &Client);
-        MapWindowPoints(FHandle, nullptr, reinterpret_cast<POINT*>(&Client), 2);
-        if (Client.left > Client.right)
-            std::swap(Client.left, Client.right);
-        OffsetRect(&Client, -Own.left, -Own.top);
-        PaintOnOwnPicture(Print.DC(), Client, false, [&](HDC Picture) {
-            TMessage ClientPrint{Message.Msg, reinterpret_cast<uintptr_t>(Picture),
-                                 static_cast<intptr_t>(Print.Flags() & ~PRF_NONCLIENT)};
-            DefaultHandler(ClientPrint);
-        });
-    }
     if (!Print.Has(PRF_CHILDREN) || !FHandle)
         return;
     // The children print themselves over this window's picture, each at its place.
