@@ -89,10 +89,18 @@ private:
 };
 
 // A DC of the window's own (unmirrored), released when the painting ends; none when Own is false.
+// AsWindow keeps the layout the window gives its DC: what is drawn through it stands where
+// the system draws the window's own parts.
+enum class TOwnDCLayout { LeftToRight, AsWindow };
+
 class TOwnDC {
 public:
-    TOwnDC(HWND Wnd, bool Own, TOwnDCKind Kind = TOwnDCKind::Client)
-        : FWnd(Wnd), FDC(Own ? UnmirroredDC(Wnd, Kind) : nullptr)
+    TOwnDC(HWND Wnd, bool Own, TOwnDCKind Kind = TOwnDCKind::Client, TOwnDCLayout Layout = TOwnDCLayout::LeftToRight)
+        : FWnd(Wnd),
+          FDC(!Own                                  ? nullptr
+              : Layout == TOwnDCLayout::LeftToRight ? UnmirroredDC(Wnd, Kind)
+              : Kind == TOwnDCKind::Window          ? GetWindowDC(Wnd)
+                                                    : GetDC(Wnd))
     {
     }
     ~TOwnDC()

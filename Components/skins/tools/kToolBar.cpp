@@ -483,14 +483,8 @@ void TkToolBar::PaintDividersOverClient(HDC DC)
     if (!DC) {
         // The window's own DC keeps its layout: the common control paints the buttons of a
         // mirrored bar through it mirrored, and the dividers stand where its separators do.
-        HDC Own = GetWindowDC(Handle());
-        try {
-            PaintDividers(Own, false);
-        } catch (...) {
-            ReleaseDC(Handle(), Own);
-            throw;
-        }
-        ReleaseDC(Handle(), Own);
+        const TOwnDC Own(Handle(), true, TOwnDCKind::Window, TOwnDCLayout::AsWindow);
+        PaintDividers(Own.DC(), false);
         return;
     }
     const TSavedDC Saved(DC);
