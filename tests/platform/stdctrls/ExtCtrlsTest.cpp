@@ -113,8 +113,7 @@ TEST(ExtCtrls, PanelCaptionFollowsItsAlignment)
 
 // A panel on a form laid out right to left, its caption to one side, with a frame or with
 // a windowed and a windowless child off its centre: its PaintTo gives the client area the
-// screen shows, and each print the picture (the client print without the child windows,
-// the frame's print, the system's own, not held here).
+// screen shows, and each print the picture (the client print without the child windows).
 TEST(ExtCtrls, APanelOnAMirroredFormPrintsWhatTheScreenShows)
 {
     struct TCase {
@@ -126,7 +125,9 @@ TEST(ExtCtrls, APanelOnAMirroredFormPrintsWhatTheScreenShows)
         {"with its caption alone",
          [](TPanel*) {},
          {TPrintRoute::Print, TPrintRoute::PrintClient, TPrintRoute::PrintWindow}},
-        {"with a border", [](TPanel* Panel) { Panel->SetBorderStyle(bsSingle); }, {TPrintRoute::PrintClient}},
+        {"with a border",
+         [](TPanel* Panel) { Panel->SetBorderStyle(bsSingle); },
+         {TPrintRoute::Print, TPrintRoute::PrintClient, TPrintRoute::PrintWindow}},
         {"with children",
          [](TPanel* Panel) {
              Place<TPanel>(Panel, 8, 6, 30, 20)->SetColor(clYellow);
@@ -377,6 +378,55 @@ TEST(ExtCtrls, APanelPrintsItsSystemChildrenAsTheScreenShowsThem)
                                            [Panel](HDC DC) { Panel->PaintTo(DC, 0, 0); }),
                   "")
             << "PaintTo";
+        Form->Free();
+    }
+}
+
+// An edit and a panel with a frame, left to right and on a form laid out right to left:
+// the window's print, and the system's print of the window, show the frame and the client
+// where the screen shows them.
+TEST(ExtCtrls, AFramedControlPrintsItsFrameWhereTheScreenShowsIt)
+{
+    struct TCase {
+        const char* Name;
+        std::function<TWinControl*(TForm*)> Make;
+        bool Mirrored;
+    };
+    const auto Edit = [](bool Ctl3D) {
+        return [Ctl3D](TForm* Form) -> TWinControl* {
+            auto* Box = Place<TEdit>(Form, 10, 10, 120, 24);
+            Box->SetCtl3D(Ctl3D);
+            Box->SetText("Port 1");
+            return Box;
+        };
+    };
+    const auto Panel = [](bool Ctl3D) {
+        return [Ctl3D](TForm* Form) -> TWinControl* {
+            auto* Box = Place<TPanel>(Form, 10, 10, 150, 80);
+            Box->SetCtl3D(Ctl3D);
+            Box->SetColor(clWhite);
+            Box->SetCaption("Port 1");
+            Box->SetAlignment(taLeftJustify);
+            Box->SetBorderStyle(bsSingle);
+            return Box;
+        };
+    };
+    const TCase Cases[] = {
+        {"edit, sunken edge", Edit(true), false},    {"edit, sunken edge, mirrored", Edit(true), true},
+        {"edit, line border", Edit(false), false},   {"edit, line border, mirrored", Edit(false), true},
+        {"panel, sunken edge", Panel(true), false},  {"panel, sunken edge, mirrored", Panel(true), true},
+        {"panel, line border", Panel(false), false}, {"panel, line border, mirrored", Panel(false), true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Form = MakeForm(200, 120);
+        TWinControl* Control = C.Make(Form);
+        Form->Show();
+        BringToFront(Form->Handle());
+        if (C.Mirrored)
+            LayOutWindowRightToLeft(Control->Handle());
+        SetFocus(Form->Handle());
+        EXPECT_EQ(PrintsDifferFromScreen(Control->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
         Form->Free();
     }
 }
