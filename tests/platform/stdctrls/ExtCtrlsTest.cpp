@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Application.h"
+#include "platform/Graphics.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
@@ -382,9 +383,9 @@ TEST(ExtCtrls, APanelPrintsItsSystemChildrenAsTheScreenShowsThem)
     }
 }
 
-// An edit and a panel with a frame, left to right and on a form laid out right to left:
-// the window's print, and the system's print of the window, show the frame and the client
-// where the screen shows them.
+// An edit, a panel and a static text with a frame, left to right and on a form laid out right
+// to left: the window's print, and the system's print of the window, show the frame and the
+// client where the screen shows them.
 TEST(ExtCtrls, AFramedControlPrintsItsFrameWhereTheScreenShowsIt)
 {
     struct TCase {
@@ -411,11 +412,27 @@ TEST(ExtCtrls, AFramedControlPrintsItsFrameWhereTheScreenShowsIt)
             return Box;
         };
     };
+    const auto Text = [](TStaticBorderStyle Border) {
+        return [Border](TForm* Form) -> TWinControl* {
+            auto* Box = Place<TStaticText>(Form, 10, 10, 120, 24);
+            Box->SetBorderStyle(Border);
+            Box->SetCaption("Port 1");
+            return Box;
+        };
+    };
     const TCase Cases[] = {
-        {"edit, sunken edge", Edit(true), false},    {"edit, sunken edge, mirrored", Edit(true), true},
-        {"edit, line border", Edit(false), false},   {"edit, line border, mirrored", Edit(false), true},
-        {"panel, sunken edge", Panel(true), false},  {"panel, sunken edge, mirrored", Panel(true), true},
-        {"panel, line border", Panel(false), false}, {"panel, line border, mirrored", Panel(false), true},
+        {"edit, sunken edge", Edit(true), false},
+        {"edit, sunken edge, mirrored", Edit(true), true},
+        {"edit, line border", Edit(false), false},
+        {"edit, line border, mirrored", Edit(false), true},
+        {"panel, sunken edge", Panel(true), false},
+        {"panel, sunken edge, mirrored", Panel(true), true},
+        {"panel, line border", Panel(false), false},
+        {"panel, line border, mirrored", Panel(false), true},
+        {"static text, static edge", Text(sbsSunken), false},
+        {"static text, static edge, mirrored", Text(sbsSunken), true},
+        {"static text, line border", Text(sbsSingle), false},
+        {"static text, line border, mirrored", Text(sbsSingle), true},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -429,4 +446,25 @@ TEST(ExtCtrls, AFramedControlPrintsItsFrameWhereTheScreenShowsIt)
         EXPECT_EQ(PrintsDifferFromScreen(Control->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
         Form->Free();
     }
+}
+
+// A framed control asked to print only when it is shown, while it is hidden, leaves the picture
+// as it was: neither its frame nor its client.
+TEST(ExtCtrls, AHiddenFramedControlPrintsNothingWhenAskedOnlyIfShown)
+{
+    TForm* Form = MakeForm(200, 120);
+    auto* Box = Place<TEdit>(Form, 10, 10, 120, 24);
+    Box->SetText("Port 1");
+    Box->HandleNeeded();
+    ASSERT_FALSE(IsWindowVisible(Box->Handle()));
+    TBitmap Picture;
+    Picture.SetPixelFormat(pf24bit);
+    Picture.SetSize(Box->Width(), Box->Height());
+    Picture.Canvas()->Brush()->SetColor(clFuchsia);
+    Picture.Canvas()->FillRect(TRect{0, 0, Box->Width(), Box->Height()});
+    Box->Perform(WM_PRINT, reinterpret_cast<uintptr_t>(Picture.Canvas()->Handle()),
+                 PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+    for (TPoint P : {TPoint{0, 0}, TPoint{1, 1}, TPoint{Box->Width() - 1, Box->Height() - 1}, TPoint{20, 12}})
+        EXPECT_EQ(Picture.Canvas()->Pixels(P.X, P.Y), clFuchsia) << P.X << "," << P.Y;
+    Form->Free();
 }
