@@ -383,9 +383,9 @@ TEST(ExtCtrls, APanelPrintsItsSystemChildrenAsTheScreenShowsThem)
     }
 }
 
-// An edit, a panel and a static text with a frame, left to right and on a form laid out right
-// to left: the window's print, and the system's print of the window, show the frame and the
-// client where the screen shows them.
+// A memo, a list box, a scroll box with a child, and an edit, a panel and a static text with a
+// frame, left to right and on a form laid out right to left: the window's print, and the
+// system's print of the window, show the frame and the client where the screen shows them.
 TEST(ExtCtrls, AFramedControlPrintsItsFrameWhereTheScreenShowsIt)
 {
     struct TCase {
@@ -420,7 +420,31 @@ TEST(ExtCtrls, AFramedControlPrintsItsFrameWhereTheScreenShowsIt)
             return Box;
         };
     };
+    const auto Memo = [](TForm* Form) -> TWinControl* {
+        auto* Box = Place<TMemo>(Form, 10, 10, 120, 60);
+        Box->Lines()->Add("Port 1");
+        return Box;
+    };
+    const auto List = [](TForm* Form) -> TWinControl* {
+        auto* Box = Place<TListBox>(Form, 10, 10, 120, 60);
+        Box->SetCtl3D(false);
+        Box->Items()->Add("Port 1");
+        return Box;
+    };
+    const auto Scroll = [](bool Ctl3D) {
+        return [Ctl3D](TForm* Form) -> TWinControl* {
+            auto* Box = Place<TScrollBox>(Form, 10, 10, 120, 60);
+            Box->SetCtl3D(Ctl3D);
+            Box->SetBorderStyle(bsSingle);
+            Place<TPanel>(Box, 8, 6, 30, 20)->SetColor(clYellow);
+            return Box;
+        };
+    };
     const TCase Cases[] = {
+        {"memo, sunken edge", Memo, false},
+        {"list box, line border", List, false},
+        {"scroll box, sunken edge", Scroll(true), false},
+        {"scroll box, line border", Scroll(false), false},
         {"edit, sunken edge", Edit(true), false},
         {"edit, sunken edge, mirrored", Edit(true), true},
         {"edit, line border", Edit(false), false},
