@@ -42,9 +42,11 @@ RECT ClientPlaceInWindow(HWND Wnd)
 // sunken edge out and prints the client at the window's corner. Such a frame is drawn here and
 // the client printed at its place. The frame is drawn as the system's non-client paint draws it
 // on the screen: outside the client area alone. A window that lays its client over part of the
-// frame (the themed scroll box keeps one pixel of its sunken edge) shows its client there, and
+// frame (a themed box keeps one pixel of its sunken edge for its ring) shows its client there, and
 // a window that paints over the frame on the screen paints over this print the same way. A frame
-// with a caption, a sizing or dialog frame or scroll bars is left to the system's print.
+// with a caption or a sizing or dialog frame is the system's own, and the system's scroll bars
+// are drawn from the window's scroll state by the system's bar control (as the skins' prints
+// draw them): such windows are left to the system's print.
 void PrintWithFrame(HWND Wnd, TMessage& Message, const std::function<void(TMessage&)>& Default)
 {
     const TWMPrint Print{Message};
