@@ -138,7 +138,7 @@ void TskMnuWnd::PaintExtraLine(HDC DC)
     TkSkinableMenus* Menus = SkinManager->SkinableMenus();
     TkMenuBgInfo Info;
     Menus->GetPopupBackground(nullptr, 0, Info, WndHandle, 0);
-    const int Extra = Info.Bmp ? Menus->ExtraWidth(Info) : 0;
+    const int Extra = Info.Bmp ? Menus->ExtraRoom(Info) : 0;
     if (Extra <= 0 || Info.Bmp->Height() <= 2 * MenuWndFrame)
         return;
     const TUnmirroredDC Unmirrored(DC, WndHandle, true);
