@@ -915,9 +915,11 @@ void TkSkinableMenus::PaintPopupItem(TMenuItem* Item, TCanvas* ACanvas, const TR
     }
     BitBlt(ACanvas->Handle(), ItemLeft, ARect.Top, I->Width(), I->Height(), I->Canvas()->Handle(), 0, 0, SRCCOPY);
     if (Extra > 0 && FirstItemOf(Item) == Item) {
-        const int LineLeft = FromItemsStart(IsRightToLeftMenu(Item), B->Width(), Origin.X, Extra + PopupFrame);
-        BitBlt(ACanvas->Handle(), LineLeft - Origin.X, 0, Extra + PopupFrame, B->Height(), BDC, LineLeft, Origin.Y,
-               SRCCOPY);
+        // What lies before the items in the client area: the line, and the frame where the
+        // client area starts at the window's corner; the items start past both.
+        const int Before = std::max(Extra + PopupFrame - Origin.X, 0);
+        const int LineLeft = FromItemsStart(IsRightToLeftMenu(Item), B->Width(), Origin.X, Before);
+        BitBlt(ACanvas->Handle(), LineLeft - Origin.X, 0, Before, B->Height(), BDC, LineLeft, Origin.Y, SRCCOPY);
     }
 }
 

@@ -1202,6 +1202,59 @@ TEST(SkinMenus, ACaptionItemLeavesRoomForTheExtraLineOnlyWhileThePopupShowsIt)
     Support.OnGetMenuExtraLineData = nullptr;
 }
 
+// The first item puts the extra line whole over the popup's height, and only the line: its
+// own picture beside the line stays whole, lit when it is selected, whether the popup's
+// client area starts inside the 3-pixel frame (a popup painted without its window) or at the
+// window's corner, the frame drawn inside it; in both directions.
+TEST(SkinMenus, TheFirstItemPutsTheExtraLineBesideItselfAndNotOverItsOwnPicture)
+{
+    TSkinnedMenus Skin;
+    Skin.Manager->MenuSupport().UseExtraLine = true;
+    TTestPopup Popup({"Open", "Save"});
+    // The line's width and the column of the skin's 4-pixel border beyond the popup's frame.
+    constexpr int Room = 32 + 4 - 3;
+    constexpr int Width = 126;
+    constexpr int Height = 60;
+    HWND Wnd = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 10, 10, Width, Height, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    ShowWindow(Wnd, SW_SHOWNOACTIVATE);
+    for (const bool InWindow : {false, true}) {
+        for (const TBiDiMode Mode : {bdLeftToRight, bdRightToLeft}) {
+            const bool RightToLeft = Mode == bdRightToLeft;
+            SCOPED_TRACE(std::string(InWindow ? "in its window" : "without a window") +
+                         (RightToLeft ? ", right to left" : ", left to right"));
+            Popup.Menu->SetBiDiMode(Mode);
+            ClearMenuBgCache();
+            // The item as wide as the client area; in the window the items start past the frame.
+            const int Inset = InWindow ? 3 : 0;
+            const TRect Item = Rect(Inset, Inset, Inset + Width - 6, Inset + 24);
+            MenuTestBmp Target = CanvasBitmap(Width, Height);
+            HDC WndDC = InWindow ? GetDC(Wnd) : nullptr;
+            std::unique_ptr<TCanvas, TObjectDeleter> OnWindow(New<TCanvas>());
+            if (InWindow) {
+                OnWindow->SetHandle(WndDC);
+            } else {
+                TkMenuBgInfo Info;
+                Skin.Menus()->GetPopupBackground(Popup.Item(0), Width, Info, nullptr, Height);
+            }
+            TCanvas* Canvas = InWindow ? OnWindow.get() : Target->Canvas();
+            Skin.Menus()->DrawPopupItem(Popup.Item(0), Canvas, Item, {odSelected});
+            if (InWindow) {
+                BitBlt(Target->Canvas()->Handle(), 0, 0, Width, Height, WndDC, 0, 0, SRCCOPY);
+                OnWindow->SetHandle(nullptr);
+                ReleaseDC(Wnd, WndDC);
+            }
+            // The item's first columns beside the line.
+            const int From = RightToLeft ? Item.Right - Room - 3 : Item.Left + Room;
+            const std::vector<int> Lit =
+                MarkedColumns(Rect(From, Item.Top + 12, From + 3, Item.Top + 13),
+                              [&](int X, int Y) { return Target->Canvas()->Pixels(X, Y) == HotItemColor; });
+            EXPECT_EQ(Lit.size(), 3U);
+        }
+    }
+    DestroyWindow(Wnd);
+}
+
 // The line between two items of an open popup is the skin's, two pixels high: without a
 // divider image a frame grey at the top and white at the bottom, with one the image right
 // of the glyph column and the popup's background at its place beside it.
