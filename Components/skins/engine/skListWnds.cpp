@@ -18,6 +18,7 @@
 #include "platform/ImageList.h"
 #include "platform/UtilWindow.h"
 #include "platform/stdctrls/ListView.h"
+#include "platform/ui/WindowParts.h"
 
 namespace {
 using TListBmp = std::unique_ptr<TBitmap, TObjectDeleter>;
