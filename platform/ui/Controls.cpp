@@ -172,13 +172,11 @@ bool IsClientMouseMessage(uint32_t Msg)
     throw EInvalidOperation("Control '" + Control->Name() + "' has no parent window");
 }
 
-namespace {
 bool IsLaidOutRightToLeft(HDC DC)
 {
     const DWORD Layout = GetLayout(DC);
     return Layout != GDI_ERROR && (Layout & LAYOUT_RTL);
 }
-}  // namespace
 
 bool PaintsMirroredInto(HWND Wnd, HDC DC)
 {

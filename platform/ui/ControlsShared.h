@@ -18,6 +18,8 @@ bool InRange(uint32_t Value, uint32_t First, uint32_t Last);
 // A mouse message of the client area; the wheel messages are not.
 bool IsClientMouseMessage(uint32_t Msg);
 [[noreturn]] void RaiseNoParent(const TControl* Control);
+// DC is laid out right to left: its places count from its right edge.
+bool IsLaidOutRightToLeft(HDC DC);
 // What Wnd shows, painted into DC, is mirrored: Wnd is laid out right to left, DC is not.
 bool PaintsMirroredInto(HWND Wnd, HDC DC);
 // Paint draws Place of DC on a picture of its own, whose origin is the place's corner and which
