@@ -183,6 +183,10 @@ bool PaintsMirroredInto(HWND Wnd, HDC DC)
     return Wnd && (GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) && !IsLaidOutRightToLeft(DC);
 }
 
+}  // namespace controls_detail
+
+using namespace controls_detail;
+
 void PaintOnOwnPicture(HDC DC, const RECT& Place, bool Mirrored, const std::function<void(HDC)>& Paint)
 {
     const int Width = Place.right - Place.left;
@@ -212,9 +216,6 @@ void PaintOnOwnPicture(HDC DC, const RECT& Place, bool Mirrored, const std::func
     DeleteObject(Bitmap);
     DeleteDC(Picture);
 }
-}  // namespace controls_detail
-
-using namespace controls_detail;
 
 // ---------------------------------------------------------------------------------------
 // Shift states, hints, cursors, lookups

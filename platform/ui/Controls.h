@@ -874,6 +874,13 @@ bool IsOleClientSite(TControl* Control);
 // The windowless control holding the mouse capture, else the windowed one.
 TControl* GetCaptureControl();
 void SetCaptureControl(TControl* Control);
+// Paint draws Place of DC on a picture of its own, whose origin is the place's corner and which
+// holds what lies there first, for a control that lets it show through; the picture then goes
+// back to its place. A system control may clip its drawing to its client rectangle taken as
+// device coordinates (Wine's button does), so a DC whose origin was moved to the place would
+// cut it off. A Mirrored picture is laid out right to left, as the screen of a window laid out
+// so shows it.
+void PaintOnOwnPicture(HDC DC, const RECT& Place, bool Mirrored, const std::function<void(HDC)>& Paint);
 // The form a control sits on (nil for none).
 TCustomForm* GetParentForm(TControl* Control);
 // As GetParentForm, raising EInvalidOperation "Control '<name>' has no parent window".
