@@ -984,7 +984,8 @@ TEST(StdCtrls, AComboBoxPaintsItsEditAsTheScreenShowsIt)
 
 // A combo box of each style, printed through its parent (the parent's print with its
 // children, the system's print of the parent, the parent's PaintTo), shows what the screen
-// shows: the system's edit and list within it at their places, on a form laid out either way.
+// shows: the system's edit and list within it at their places, on a form laid out either way,
+// also printed into a DC laid out as the parent's own.
 // The system prints a window's frame without its edges and the client at the window's
 // corner (a plain list box alone does): the list's place, which the system prints so, is not
 // compared.
@@ -1008,6 +1009,17 @@ TEST(StdCtrls, AComboBoxPrintedWithItsParentShowsItsPartsAsTheScreenShowsThem)
         {"PaintTo",
          [](TWinControl* P) {
              return DrawnPixels(P->Handle(), TPrintArea::Window, [P](HDC DC) { P->PaintTo(DC, 0, 0); });
+         }},
+        // As a skinned parent asks a plain child: into a DC laid out as the child's own.
+        {"WM_PRINT into a DC laid out as the window's",
+         [](TWinControl* P) {
+             return DrawnPixels(P->Handle(), TPrintArea::Window, [P](HDC DC) {
+                 if (GetWindowLongPtrA(P->Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL)
+                     SetLayout(DC, LAYOUT_RTL);
+                 SendMessageA(P->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(DC),
+                              PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+                 SetLayout(DC, 0);
+             });
          }},
     };
     for (const bool Mirrored : {false, true}) {
