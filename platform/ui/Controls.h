@@ -879,7 +879,8 @@ void SetCaptureControl(TControl* Control);
 // back to its place. A system control may clip its drawing to its client rectangle taken as
 // device coordinates (Wine's button does), so a DC whose origin was moved to the place would
 // cut it off. A Mirrored picture is laid out right to left, as the screen of a window laid out
-// so shows it.
+// so shows it; so is every picture in a DC laid out right to left, whose Place counts from its
+// right edge.
 void PaintOnOwnPicture(HDC DC, const RECT& Place, bool Mirrored, const std::function<void(HDC)>& Paint);
 // The form a control sits on (nil for none).
 TCustomForm* GetParentForm(TControl* Control);
