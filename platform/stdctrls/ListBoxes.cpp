@@ -483,6 +483,9 @@ void TCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC Com
 
 bool TCustomComboBox::CanAutoSize(int&, int& NewHeight)
 {
+    // A simple box shows its list below its edit, as tall as the box is made.
+    if (FStyle == csSimple)
+        return false;
     if (HandleAllocated()) {
         RECT R;
         GetWindowRect(FHandle, &R);

@@ -172,18 +172,20 @@ bool IsClientMouseMessage(uint32_t Msg)
     throw EInvalidOperation("Control '" + Control->Name() + "' has no parent window");
 }
 
-namespace {
 bool IsLaidOutRightToLeft(HDC DC)
 {
     const DWORD Layout = GetLayout(DC);
     return Layout != GDI_ERROR && (Layout & LAYOUT_RTL);
 }
-}  // namespace
 
 bool PaintsMirroredInto(HWND Wnd, HDC DC)
 {
     return Wnd && (GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) && !IsLaidOutRightToLeft(DC);
 }
+
+}  // namespace controls_detail
+
+using namespace controls_detail;
 
 void PaintOnOwnPicture(HDC DC, const RECT& Place, bool Mirrored, const std::function<void(HDC)>& Paint)
 {
@@ -191,32 +193,25 @@ void PaintOnOwnPicture(HDC DC, const RECT& Place, bool Mirrored, const std::func
     const int Height = Place.bottom - Place.top;
     if (Width <= 0 || Height <= 0)
         return;
-    // A picture copied into a DC laid out right to left would come out reversed: such a DC is
-    // drawn into at the place itself.
-    if (IsLaidOutRightToLeft(DC)) {
-        const int Saved = SaveDC(DC);
-        OffsetWindowOrgEx(DC, -Place.left, -Place.top, nullptr);
-        IntersectClipRect(DC, 0, 0, Width, Height);
-        Paint(DC);
-        RestoreDC(DC, Saved);
-        return;
-    }
+    // A DC laid out right to left copies a block reversed unless told not to, and one pixel
+    // left of the pixels its coordinates name: the picture is taken and given back as it
+    // stands, from there, and is laid out as that DC.
+    const bool RightToLeft = IsLaidOutRightToLeft(DC);
+    const int X = RightToLeft ? Place.left - 1 : Place.left;
+    const DWORD Copy = SRCCOPY | (RightToLeft ? NOMIRRORBITMAP : 0);
     HDC Picture = CreateCompatibleDC(DC);
     HBITMAP Bitmap = CreateCompatibleBitmap(DC, Width, Height);
     HGDIOBJ Old = SelectObject(Picture, Bitmap);
-    BitBlt(Picture, 0, 0, Width, Height, DC, Place.left, Place.top, SRCCOPY);
-    if (Mirrored)
+    BitBlt(Picture, 0, 0, Width, Height, DC, X, Place.top, Copy);
+    if (Mirrored || RightToLeft)
         SetLayout(Picture, LAYOUT_RTL);
     Paint(Picture);
     SetLayout(Picture, 0);
-    BitBlt(DC, Place.left, Place.top, Width, Height, Picture, 0, 0, SRCCOPY);
+    BitBlt(DC, X, Place.top, Width, Height, Picture, 0, 0, Copy);
     SelectObject(Picture, Old);
     DeleteObject(Bitmap);
     DeleteDC(Picture);
 }
-}  // namespace controls_detail
-
-using namespace controls_detail;
 
 // ---------------------------------------------------------------------------------------
 // Shift states, hints, cursors, lookups

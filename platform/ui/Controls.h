@@ -713,6 +713,12 @@ private:
     // Hands a notification to the child control whose window sent it; without a child
     // the window's default handling takes it.
     void ToChildControl(HWND Child, TMessage& Message);
+    // Each child window that shows, printed over this window's picture in DC (this window's
+    // corner at Corner) where the screen shows it, each on a picture of its own: a control of
+    // the toolkit through PrintControl, any other window (a system control's own part, as a
+    // combo box's edit) with WM_PRINT and Flags.
+    void PrintChildWindowsInto(HDC DC, POINT Corner, LPARAM Flags,
+                               const std::function<void(TWinControl*, HDC)>& PrintControl);
     void CNSysChar(TMessage& Message);
     void CMInvalidate();
     void RecreateAndNotify(uint32_t ChildMessage);
@@ -868,6 +874,14 @@ bool IsOleClientSite(TControl* Control);
 // The windowless control holding the mouse capture, else the windowed one.
 TControl* GetCaptureControl();
 void SetCaptureControl(TControl* Control);
+// Paint draws Place of DC on a picture of its own, whose origin is the place's corner and which
+// holds what lies there first, for a control that lets it show through; the picture then goes
+// back to its place. A system control may clip its drawing to its client rectangle taken as
+// device coordinates (Wine's button does), so a DC whose origin was moved to the place would
+// cut it off. A Mirrored picture is laid out right to left, as the screen of a window laid out
+// so shows it; so is every picture in a DC laid out right to left, whose Place counts from its
+// right edge.
+void PaintOnOwnPicture(HDC DC, const RECT& Place, bool Mirrored, const std::function<void(HDC)>& Paint);
 // The form a control sits on (nil for none).
 TCustomForm* GetParentForm(TControl* Control);
 // As GetParentForm, raising EInvalidOperation "Control '<name>' has no parent window".

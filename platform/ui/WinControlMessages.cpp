@@ -188,19 +188,10 @@ void TWinControl::WMPrint(TMessage& Message)
     const TWMPrint Print{Message};
     if (!Print.Has(PRF_CHILDREN) || !FHandle)
         return;
-    // The children print themselves over this window's picture, each at its place.
-    RECT Own;
-    GetWindowRect(FHandle, &Own);
-    for (TWinControl* Child : FWinControls) {
-        if (!Child->FHandle || !IsWindowVisible(Child->FHandle))
-            continue;
-        RECT R;
-        GetWindowRect(Child->FHandle, &R);
-        OffsetRect(&R, -Own.left, -Own.top);
-        PaintOnOwnPicture(Print.DC(), R, false, [&](HDC Picture) {
-            Child->Perform(WM_PRINT, reinterpret_cast<uintptr_t>(Picture), Print.Flags() & ~PRF_CHECKVISIBLE);
-        });
-    }
+    const LPARAM Flags = Print.Flags() & ~PRF_CHECKVISIBLE;
+    PrintChildWindowsInto(Print.DC(), {0, 0}, Flags, [Flags](TWinControl* Child, HDC Picture) {
+        Child->Perform(WM_PRINT, reinterpret_cast<uintptr_t>(Picture), Flags);
+    });
 }
 
 void TWinControl::WMEraseBkgnd(TMessage& Message)
@@ -217,30 +208,40 @@ void TWinControl::PaintTo(HDC DC, int X, int Y)
     if (!FHandle)
         return;
     PaintWindowTo(DC, X, Y);
-    // Each child where the screen shows it (in a window laid out right to left its Left
-    // counts from the right edge), on a picture of its own.
+    PrintChildWindowsInto(DC, {X, Y}, PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN,
+                          [](TWinControl* Child, HDC Picture) { Child->PaintTo(Picture, 0, 0); });
+}
+
+void TWinControl::PrintChildWindowsInto(HDC DC, POINT Corner, LPARAM Flags,
+                                        const std::function<void(TWinControl*, HDC)>& PrintControl)
+{
+    // A DC laid out right to left counts its places from this window's right edge.
     RECT Own;
     GetWindowRect(FHandle, &Own);
+    const bool RightToLeft = IsLaidOutRightToLeft(DC);
     const auto PlaceOf = [&](HWND Child) {
         RECT R;
         GetWindowRect(Child, &R);
-        OffsetRect(&R, X - Own.left, Y - Own.top);
-        return R;
+        const int Left = RightToLeft ? Own.right - R.right : R.left - Own.left;
+        const int Top = R.top - Own.top;
+        return RECT{Corner.x + Left, Corner.y + Top, Corner.x + Left + R.right - R.left,
+                    Corner.y + Top + R.bottom - R.top};
     };
     for (TWinControl* Child : FWinControls) {
         if (!Child->Visible() || !Child->FHandle)
             continue;
-        PaintOnOwnPicture(DC, PlaceOf(Child->FHandle), false, [Child](HDC Picture) { Child->PaintTo(Picture, 0, 0); });
+        PaintOnOwnPicture(DC, PlaceOf(Child->FHandle), false, [&](HDC Picture) { PrintControl(Child, Picture); });
     }
-    // A child window that is no control of the toolkit (a system control's own part, as a
-    // combo box's edit) prints itself at its place, the lowest first.
+    // The other windows, the lowest first. Such a window prints as its own DC lays it out: a
+    // mirrored one on a mirrored picture. Its frame is the system's print: under Wine a
+    // window's frame prints without its edges and the client at the window's corner (a plain
+    // list box alone does so), as a simple combo box's list shows.
     for (HWND Child = GetWindow(GetWindow(FHandle, GW_CHILD), GW_HWNDLAST); Child;
          Child = GetWindow(Child, GW_HWNDPREV)) {
-        if (!IsWindowVisible(Child) || GetPropA(Child, ControlPropertyName()))
+        if (!(GetWindowLongPtrA(Child, GWL_STYLE) & WS_VISIBLE) || GetPropA(Child, ControlPropertyName()))
             continue;
-        PaintOnOwnPicture(DC, PlaceOf(Child), false, [Child](HDC Picture) {
-            SendMessageA(Child, WM_PRINT, reinterpret_cast<WPARAM>(Picture),
-                         PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+        PaintOnOwnPicture(DC, PlaceOf(Child), PaintsMirroredInto(Child, DC), [&](HDC Picture) {
+            SendMessageA(Child, WM_PRINT, reinterpret_cast<WPARAM>(Picture), Flags);
         });
     }
 }

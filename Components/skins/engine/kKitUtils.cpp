@@ -356,10 +356,8 @@ void PrintInto(HDC DC, TControl* Control)
         // coordinates: its client is painted on a picture of its own, whose origin is the
         // client's corner.
         const TRect Client = GetClientRectInWindow(Windowed->Handle());
-        TOffscreen Picture(Client.Width(), Client.Height());
-        BitBlt(Picture.DC(), 0, 0, Client.Width(), Client.Height(), DC, Client.Left, Client.Top, SRCCOPY);
-        Windowed->PaintWindowTo(Picture.DC(), -Client.Left, -Client.Top);
-        BitBlt(DC, Client.Left, Client.Top, Client.Width(), Client.Height(), Picture.DC(), 0, 0, SRCCOPY);
+        PaintOnOwnPicture(DC, {Client.Left, Client.Top, Client.Right, Client.Bottom}, false,
+                          [&](HDC Picture) { Windowed->PaintWindowTo(Picture, -Client.Left, -Client.Top); });
     }
     for (TWinControl* Child : Windowed->WinControls())
         if (Child->Visible())

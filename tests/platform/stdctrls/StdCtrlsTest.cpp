@@ -7,6 +7,7 @@
 
 #include "platform/Application.h"
 #include "platform/stdctrls/ActnList.h"
+#include "platform/stdctrls/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
 #include "tests/platform/StdCtrlsFixture.h"
@@ -977,6 +978,140 @@ TEST(StdCtrls, AComboBoxPaintsItsEditAsTheScreenShowsIt)
         EXPECT_EQ(DrawingDiffersFromScreen(Combo->Handle(), TPrintArea::Client,
                                            [&](HDC DC) { Combo->PaintTo(DC, X, Y); }),
                   "");
+        Form->Free();
+    }
+}
+
+// A combo box of each style, printed through its parent (the parent's print with its
+// children, the system's print of the parent, the parent's PaintTo), shows what the screen
+// shows: the system's edit and list within it at their places, on a form laid out either way,
+// also printed into a DC laid out as the parent's own.
+// The system prints a window's frame without its edges and the client at the window's
+// corner (a plain list box alone does): the list's place, which the system prints so, is not
+// compared.
+TEST(StdCtrls, AComboBoxPrintedWithItsParentShowsItsPartsAsTheScreenShowsThem)
+{
+    struct TCase {
+        const char* Name;
+        TComboBoxStyle Style;
+        int Height;
+    };
+    const TCase Cases[] = {{"simple", csSimple, 90},
+                           {"drop-down", csDropDown, 24},
+                           {"drop-down list", csDropDownList, 24}};
+    struct TRoute {
+        const char* Name;
+        std::function<TPixels(TWinControl*)> Print;
+    };
+    const TRoute Routes[] = {
+        {"WM_PRINT", [](TWinControl* P) { return PrintedPixels(P->Handle(), TPrintRoute::Print); }},
+        {"PrintWindow", [](TWinControl* P) { return PrintedPixels(P->Handle(), TPrintRoute::PrintWindow); }},
+        {"PaintTo",
+         [](TWinControl* P) {
+             return DrawnPixels(P->Handle(), TPrintArea::Window, [P](HDC DC) { P->PaintTo(DC, 0, 0); });
+         }},
+        // As a skinned parent asks a plain child: into a DC laid out as the child's own.
+        {"WM_PRINT into a DC laid out as the window's",
+         [](TWinControl* P) {
+             return DrawnPixels(P->Handle(), TPrintArea::Window, [P](HDC DC) {
+                 if (GetWindowLongPtrA(P->Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL)
+                     SetLayout(DC, LAYOUT_RTL);
+                 SendMessageA(P->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(DC),
+                              PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+                 SetLayout(DC, 0);
+             });
+         }},
+    };
+    for (const bool Mirrored : {false, true}) {
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(std::string(C.Name) + (Mirrored ? ", right to left" : ""));
+            TForm* Form = MakeForm(240, 150);
+            auto* Parent = Place<TPanel>(Form, 10, 10, 200, 120);
+            Parent->SetBevelOuter(bvNone);
+            auto* Combo = New<TComboBox>(Parent);
+            Combo->SetStyle(C.Style);
+            // Off the parent's middle, so a place taken from the wrong side shows.
+            Combo->SetBounds(8, 6, 150, C.Height);
+            Combo->SetParent(Parent);
+            for (const char* Text : {"First", "Second"})
+                Combo->Items()->Add(Text);
+            Combo->SetItemIndex(0);
+            // The focus elsewhere: the caret is the system's, drawn over the screen alone.
+            auto* Other = Place<TTestBox>(Form, 215, 10, 20, 20);
+            Form->Show();
+            BringToFront(Form->Handle());
+            if (Mirrored)
+                LayOutWindowRightToLeft(Form->Handle());
+            Other->SetFocus();
+            Pump();
+            RECT Own;
+            RECT List{};
+            GetWindowRect(Parent->Handle(), &Own);
+            if (C.Style == csSimple) {
+                GetWindowRect(Combo->ListHandle(), &List);
+                OffsetRect(&List, -Own.left, -Own.top);
+            }
+            for (const TRoute& Route : Routes) {
+                SCOPED_TRACE(Route.Name);
+                const TPixels Screen = ScreenPixels(Parent->Handle(), TPrintArea::Window);
+                TPixels Print = Route.Print(Parent);
+                ASSERT_EQ(Print.Bits.size(), Screen.Bits.size());
+                for (int Y = List.top; Y < List.bottom; ++Y)
+                    for (int X = List.left; X < List.right; ++X)
+                        Print.Bits[static_cast<size_t>(Y) * Print.Width + X] = Screen.At(X, Y);
+                EXPECT_EQ(PixelsDiffer(Screen, Print), "");
+            }
+            Form->Free();
+        }
+    }
+}
+
+// A simple combo box shows its list below its edit: it keeps the height it is given, set
+// before it has a window or after, through a change of its font, so the list shows.
+TEST(StdCtrls, ASimpleComboBoxKeepsTheHeightItIsGivenAndShowsItsList)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TComboBox*, TWinControl*)> Give;
+    };
+    const TCase Cases[] = {
+        {"before it is placed",
+         [](TComboBox* Combo, TWinControl* Parent) {
+             Combo->SetBounds(8, 8, 150, 90);
+             Combo->SetParent(Parent);
+         }},
+        {"once shown",
+         [](TComboBox* Combo, TWinControl* Parent) {
+             Combo->SetParent(Parent);
+             Combo->HandleNeeded();
+             Combo->SetBounds(8, 8, 150, 90);
+         }},
+        {"and then a new font",
+         [](TComboBox* Combo, TWinControl* Parent) {
+             Combo->SetBounds(8, 8, 150, 90);
+             Combo->SetParent(Parent);
+             Combo->HandleNeeded();
+             Combo->Font()->SetSize(12);
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Form = MakeForm(200, 120);
+        auto* Combo = New<TComboBox>(Form);
+        Combo->SetStyle(csSimple);
+        for (const char* Text : {"First", "Second", "Third"})
+            Combo->Items()->Add(Text);
+        C.Give(Combo, Form);
+        Form->Show();
+        Pump();
+        EXPECT_EQ(Combo->Height(), 90);
+        RECT Box;
+        RECT List;
+        GetWindowRect(Combo->Handle(), &Box);
+        GetWindowRect(Combo->ListHandle(), &List);
+        EXPECT_EQ(Box.bottom - Box.top, 90);
+        EXPECT_GE(List.bottom - List.top,
+                  3 * static_cast<int>(SendMessageA(Combo->ListHandle(), LB_GETITEMHEIGHT, 0, 0)));
         Form->Free();
     }
 }

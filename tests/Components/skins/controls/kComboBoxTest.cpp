@@ -376,9 +376,11 @@ TEST(kComboBox, LooksLikeThePlatformsComboBox)
         }
         auto* Other = Place<TEdit>(Form, 8, 50, 60, 21);
         Form->Show();
+        // The focus leaves before the item is chosen: a box that holds it when its item is
+        // chosen shows the edit part's text selected, also after the focus has left.
+        Other->SetFocus();
         for (TCustomComboBox* Combo : {static_cast<TCustomComboBox*>(Plain), static_cast<TCustomComboBox*>(Skinned)})
             Combo->SetItemIndex(2);
-        Other->SetFocus();
         Pump();
         TBitmapPtr PlainImage = PrintImage(Plain->Handle());
         TBitmapPtr SkinnedImage = PrintImage(Skinned->Handle());
