@@ -129,6 +129,10 @@ void PrintChildWindows(HWND Wnd, HDC DC, LPARAM Flags, HWND Except = nullptr);
 // bar the system draws on the screen outside the frame's paint, where a print of the frame
 // (Wine's leaves the frame out) would not show it.
 void DrawSystemScrollBars(HWND Wnd, HDC DC);
+// The system's scroll bar Kind (SB_HORZ or SB_VERT) of Wnd at Place in DC, window
+// coordinates read left to right, as the system's scroll-bar control draws it with the
+// window's scroll information.
+void DrawSystemScrollBar(HWND Wnd, HDC DC, int Kind, const RECT& Place);
 // The box where Wnd's two system scroll bars meet, when both show: the system leaves it to
 // the frame's painter.
 void FillSystemBarsMeeting(HWND Wnd, HDC DC);

@@ -50,6 +50,23 @@ bool SystemBarsReachTheFrame(HWND Wnd)
 {
     return (GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & (WS_EX_LEFTSCROLLBAR | WS_EX_LAYOUTRTL)) != 0;
 }
+
+// Each bar's range, page and position: what the system's drawing of the bars shows.
+std::array<int, 8> SystemBarsState(HWND Wnd)
+{
+    std::array<int, 8> State{};
+    size_t At = 0;
+    for (int Kind : {SB_HORZ, SB_VERT}) {
+        SCROLLINFO Info{};
+        Info.cbSize = sizeof(Info);
+        Info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        if (!GetScrollInfo(Wnd, Kind, &Info))
+            Info = SCROLLINFO{};
+        for (int Value : {Info.nMin, Info.nMax, static_cast<int>(Info.nPage), Info.nPos})
+            State[At++] = Value;
+    }
+    return State;
+}
 }
 
 // ---------------------------------------------------------------------------------------
@@ -162,8 +179,70 @@ void TskEditWnd::PrepareCache()
     PaintEditCache(SkinData, WndHandle, InDialog);
 }
 
+bool TskEditWnd::LeavesBarsToTheSystem() const
+{
+    TkSkinManager* Manager = SkinData->GetSkinManager();
+    return Manager && (!Manager->IsValidSkinIndex(Manager->GetSkinIndex("SCROLLBAR1V")) ||
+                       !Manager->IsValidSkinIndex(Manager->GetSkinIndex("SCROLLBAR1H")));
+}
+
+void TskEditWnd::DrawSystemBarsInPlace(HDC DC)
+{
+    RECT W{};
+    GetWindowRect(WndHandle, &W);
+    const bool Mirrored = (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+    for (int Kind : {SB_HORZ, SB_VERT}) {
+        const TskScrollBar* Shown = Bar(Kind);
+        if (!Shown || !Shown->Visible)
+            continue;
+        // A left-to-right window's bar goes where the system draws it as the window scrolls
+        // (a pixel longer than the frame reserves it). A mirrored window's bars the system
+        // draws at the mirror image of their places, over the client: they go where the
+        // frame reserves them, where the pointer acts on them.
+        TRect Reserved;
+        SCROLLBARINFO Info{};
+        Info.cbSize = sizeof(Info);
+        RECT R{};
+        if (Mirrored && GetBarRect(Kind, WndHandle, Reserved))
+            R = RECT{Reserved.Left, Reserved.Top, Reserved.Right, Reserved.Bottom};
+        else if (!Mirrored && GetScrollBarInfo(WndHandle, Kind == SB_HORZ ? OBJID_HSCROLL : OBJID_VSCROLL, &Info))
+            R = Info.rcScrollBar;
+        else
+            continue;
+        OffsetRect(&R, -W.left, -W.top);
+        DrawSystemScrollBar(WndHandle, DC, Kind, R);
+    }
+}
+
+void TskEditWnd::NoteBarsPainted()
+{
+    BarsPainted = SystemBarsState(WndHandle);
+}
+
+void TskEditWnd::RepaintOverChangedSystemBars()
+{
+    if (PaintLocked || Detached || !HorzBar || !VertBar || (!HorzBar->Visible && !VertBar->Visible) ||
+        !LeavesBarsToTheSystem() || !IsWindowVisible(WndHandle))
+        return;
+    const std::array<int, 8> Now = SystemBarsState(WndHandle);
+    if (Now == BarsPainted)
+        return;
+    // In a mirrored window the system drew them over the client too.
+    if (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) {
+        BarsPainted = Now;
+        RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+        return;
+    }
+    RepaintFrameIfVisible();
+}
+
 void TskEditWnd::PaintFrame(HDC DC)
 {
+    // The system draws its own bars only where the window's scroll information changes, and
+    // not in a frame it does not paint: the frame's paint and a print draw them where the
+    // frame reserves them (a mirrored window's system bars go to the mirror place).
+    if (LeavesBarsToTheSystem())
+        DrawSystemBarsInPlace(DC);
     TBitmap* Cache = SkinData->CacheBmp.get();
     if (Cache)
         BitBltBorderStrips(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, LeftEdge);
@@ -186,8 +265,10 @@ void TskEditWnd::WndProc(TMessage& Message)
         return;
     const TMessage Sent = Message;
     inherited::WndProc(Message);
-    if (!Detached)
-        HandleAfter(Sent);
+    if (Detached)
+        return;
+    HandleAfter(Sent);
+    RepaintOverChangedSystemBars();
 }
 
 bool TskEditWnd::HandleBefore(TMessage& Message)
@@ -256,6 +337,7 @@ bool TskEditWnd::NcPaint()
         HDC DC = GetWindowDC(WndHandle);
         PaintFrame(DC);
         ReleaseDC(WndHandle, DC);
+        NoteBarsPainted();
     } catch (...) {
     }
     return true;

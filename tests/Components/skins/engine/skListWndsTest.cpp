@@ -526,29 +526,64 @@ TEST(ComboBoxSubclass, BelowASimpleCombosListThePictureOfItsParentShows)
     DestroyWindow(Combo);
 }
 
+namespace {
+// A list view of thirty items that scrolls sideways, skinned by its subclass.
+subclasstest::TSubclassedKind ListViewKind()
+{
+    return {"list view", WC_LISTVIEWA, LVS_LIST | WS_HSCROLL,
+            [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskListViewWnd>(W, true, "EDIT", M, nullptr); },
+            [](HWND W) {
+                for (int Index = 0; Index < 30; ++Index) {
+                    std::string Text = "Item " + std::to_string(Index);
+                    LVITEMA Item{};
+                    Item.mask = LVIF_TEXT;
+                    Item.iItem = Index;
+                    Item.pszText = Text.data();
+                    SendMessageA(W, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&Item));
+                }
+            }};
+}
+
+// A report of fifty rows whose columns are wider than the list: both bars show.
+subclasstest::TSubclassedKind ReportKind()
+{
+    subclasstest::TSubclassedKind Report = ListViewKind();
+    Report.Name = "report";
+    Report.Style = LVS_REPORT | WS_HSCROLL | WS_VSCROLL;
+    Report.Fill = [](HWND W) {
+        FillReport(W);
+        for (int Column = 0; Column < 2; ++Column)
+            SendMessageA(W, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(Column), 120);
+    };
+    // Its header is a window of its own.
+    Report.ShowsChildWindows = true;
+    return Report;
+}
+}
+
 // A list view with both bars shown, in every state: each print gives the picture the
 // screen shows, the skinned bars included.
 TEST(ListViewSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
 {
     using subclasstest::TShownState;
     subclasstest::TPrintStage<> Stage;
-    const subclasstest::TSubclassedKind ListView{"list view", WC_LISTVIEWA, LVS_LIST | WS_HSCROLL,
-                                                 [](HWND W, TkSkinManager* M) -> TskMainWnd* {
-                                                     return New<TskListViewWnd>(W, true, "EDIT", M, nullptr);
-                                                 },
-                                                 [](HWND W) {
-                                                     for (int Index = 0; Index < 30; ++Index) {
-                                                         std::string Text = "Item " + std::to_string(Index);
-                                                         LVITEMA Item{};
-                                                         Item.mask = LVIF_TEXT;
-                                                         Item.iItem = Index;
-                                                         Item.pszText = Text.data();
-                                                         SendMessageA(W, LVM_INSERTITEMA, 0,
-                                                                      reinterpret_cast<LPARAM>(&Item));
-                                                     }
-                                                 }};
-    EXPECT_EQ(Stage.PrintsDiffer({ListView}, {TShownState::Still, TShownState::Hot, TShownState::Focused,
-                                              TShownState::Disabled, TShownState::Scrolled, TShownState::RightToLeft}),
+    EXPECT_EQ(Stage.PrintsDiffer({ListViewKind()},
+                                 {TShownState::Still, TShownState::Hot, TShownState::Focused, TShownState::Disabled,
+                                  TShownState::Scrolled, TShownState::RightToLeft}),
+              "");
+}
+
+// A list and a report with a skin that has no scroll-bar sections, so that their bars are the
+// system's: each print gives the picture the screen shows, the system's bars and the box where
+// they meet included.
+TEST(ListViewSubclass, WithTheSystemsBarsEveryPrintShowsWhatTheScreenShowsInEveryState)
+{
+    using subclasstest::TShownState;
+    subclasstest::TPrintStage<TListSkin> Stage;
+    EXPECT_EQ(Stage.PrintsDiffer({ListViewKind(), ReportKind()},
+                                 {TShownState::Still, TShownState::Focused, TShownState::Disabled,
+                                  TShownState::Scrolled, TShownState::RightToLeft, TShownState::RightToLeftScrolled,
+                                  TShownState::LeftBarScrolled}),
               "");
 }
 
