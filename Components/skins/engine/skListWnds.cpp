@@ -401,8 +401,17 @@ void TskListViewWnd::PaintHeaderItem(HDC DC, int Item, const TRect& R)
         }
         if (State == 2)
             OffsetRect(TextR, 1, 1);
-        WriteSectionText(Canvas, Text, true, TextR, DT_VCENTER | DT_SINGLELINE | DT_EXPANDTABS | DT_END_ELLIPSIS,
-                         Section, State, Manager);
+        const auto Write = [&](TBitmap* On, const TRect& Place) {
+            On->Canvas()->SetFont(Canvas->Font());
+            WriteSectionText(On->Canvas(), Text, true, Place,
+                             DT_VCENTER | DT_SINGLELINE | DT_EXPANDTABS | DT_END_ELLIPSIS, Section, State, Manager);
+        };
+        // A mirrored header's DC mirrors the item's picture: its caption is written mirrored,
+        // to read as written there.
+        if (IsMirroredDC(DC))
+            DrawMirroredAt(Bmp.get(), TextR, Write);
+        else
+            Write(Bmp.get(), TextR);
         if (Images)
             Images->Draw(Canvas, TextR.Left - ImageRoom, (Area.Height() - Images->Height()) / 2 + (State == 2 ? 1 : 0),
                          Info.iImage, List->Enabled());

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kGraphUtils.h"
@@ -687,4 +688,34 @@ TEST(ComboBoxSubclass, EveryPrintOfTheOpenListShowsWhatTheScreenShowsInEveryStat
     // A skin without the bars' sections leaves the system's bar in the list.
     subclasstest::TPrintStage<TListSkin> SystemBars;
     EXPECT_EQ(SystemBars.PrintsDiffer({Kinds.back()}, {TShownState::Still}), "");
+}
+
+// A report's skinned header in a mirrored window shows its items from the right, each
+// caption reading as it is written, as in a left-to-right window.
+TEST(ListViewSubclass, AMirroredReportsHeaderCaptionsReadAsWritten)
+{
+    subclasstest::TPrintStage<TListSkin> Stage;
+    std::vector<int> Columns[2];
+    for (int Mirrored = 0; Mirrored < 2; ++Mirrored) {
+        SCOPED_TRACE(Mirrored ? "mirrored" : "left to right");
+        HWND List =
+            CreateWindowExA(Mirrored ? WS_EX_LAYOUTRTL : 0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 10,
+                            10, 150, 90, Stage.Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+        FillReport(List);
+        auto* Sub = New<TskListViewWnd>(List, true, "EDIT", Stage.Skin.Manager, nullptr);
+        ASSERT_NE(Sub->HeaderWnd, nullptr);
+        RedrawWindow(List, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        Pump();
+        const TPixels Shown = ScreenPixels(Sub->HeaderWnd, TPrintArea::Window);
+        RECT First{};
+        SendMessageA(Sub->HeaderWnd, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&First));
+        // The first item of a mirrored header stands at the right on the screen.
+        const RECT OnScreen =
+            Mirrored ? RECT{Shown.Width - First.right, First.top, Shown.Width - First.left, First.bottom} : First;
+        Columns[Mirrored] = LetterColumns(Shown, OnScreen, RGB(0, 0, 0));
+        EXPECT_FALSE(Columns[Mirrored].empty()) << "the caption shows";
+        Sub->Free();
+        DestroyWindow(List);
+    }
+    EXPECT_EQ(Columns[1], Columns[0]);
 }
