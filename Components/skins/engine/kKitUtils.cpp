@@ -611,13 +611,15 @@ void ForEachShownSystemBar(HWND Wnd, const std::function<void(int Kind, const RE
     }
 }
 
-// The box where a horizontal and a vertical bar meet, as the system's frame fills it.
+}  // namespace
+
 void FillBarsMeeting(HDC DC, const RECT& Horz, const RECT& Vert)
 {
-    const RECT Box{std::max(Vert.left, Horz.right), std::max(Horz.top, Vert.bottom), Vert.right, Horz.bottom};
+    const bool LeftBar = Vert.left < Horz.left;
+    const RECT Box{LeftBar ? Vert.left : std::max(Vert.left, Horz.right), std::max(Horz.top, Vert.bottom),
+                   LeftBar ? std::min(Vert.right, Horz.left) : Vert.right, Horz.bottom};
     FillRect(DC, &Box, GetSysColorBrush(COLOR_BTNFACE));
 }
-}  // namespace
 
 void DrawSystemScrollBar(HWND Wnd, HDC DC, int Kind, const RECT& Place)
 {

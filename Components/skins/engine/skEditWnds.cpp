@@ -7,6 +7,7 @@
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGlow.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
@@ -191,26 +192,42 @@ void TskEditWnd::DrawSystemBarsInPlace(HDC DC)
     RECT W{};
     GetWindowRect(WndHandle, &W);
     const bool Mirrored = (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+    const TRect Client = ClientPlaceInWindow(WndHandle);
+    RECT Placed[2]{};
+    int Count = 0;
     for (int Kind : {SB_HORZ, SB_VERT}) {
         const TskScrollBar* Shown = Bar(Kind);
         if (!Shown || !Shown->Visible)
             continue;
         // A left-to-right window's bar goes where the system draws it as the window scrolls
         // (a pixel longer than the frame reserves it). A mirrored window's bars the system
-        // draws at the mirror image of their places, over the client: they go where the
-        // frame reserves them, where the pointer acts on them.
-        TRect Reserved;
-        SCROLLBARINFO Info{};
-        Info.cbSize = sizeof(Info);
+        // may draw at the mirror image of their places, over the client: they go where the
+        // frame reserves them beside the client (on the screen's right, or in a mirrored
+        // parent on its left).
         RECT R{};
-        if (Mirrored && GetBarRect(Kind, WndHandle, Reserved))
-            R = RECT{Reserved.Left, Reserved.Top, Reserved.Right, Reserved.Bottom};
-        else if (!Mirrored && GetScrollBarInfo(WndHandle, Kind == SB_HORZ ? OBJID_HSCROLL : OBJID_VSCROLL, &Info))
+        if (Mirrored) {
+            const int Thickness = GetScrollBarMetric(Shown, 1, false);
+            const bool OnTheLeft = Client.Left > W.right - W.left - Client.Right;
+            if (Kind == SB_HORZ)
+                R = RECT{Client.Left, Client.Bottom, Client.Right, Client.Bottom + Thickness};
+            else if (OnTheLeft)
+                R = RECT{Client.Left - Thickness, Client.Top, Client.Left, Client.Bottom};
+            else
+                R = RECT{Client.Right, Client.Top, Client.Right + Thickness, Client.Bottom};
+        } else {
+            SCROLLBARINFO Info{};
+            Info.cbSize = sizeof(Info);
+            if (!GetScrollBarInfo(WndHandle, Kind == SB_HORZ ? OBJID_HSCROLL : OBJID_VSCROLL, &Info))
+                continue;
             R = Info.rcScrollBar;
-        else
-            continue;
-        OffsetRect(&R, -W.left, -W.top);
+            OffsetRect(&R, -W.left, -W.top);
+        }
         DrawSystemScrollBar(WndHandle, DC, Kind, R);
+        Placed[Count++] = R;
+    }
+    if (Count == 2) {
+        const TLeftToRightDC Unmirrored(DC);
+        FillBarsMeeting(DC, Placed[0], Placed[1]);
     }
 }
 

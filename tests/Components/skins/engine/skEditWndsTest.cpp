@@ -628,3 +628,46 @@ TEST(EditSubclass, WithTheSystemsBarsAScrollByTheUserLeavesTheSkinnedFrameWhole)
             }
     EXPECT_EQ(Found, "");
 }
+
+// A toolkit memo with both bars, read right to left with its bar on the left or on a form
+// laid out right to left, with the system's bars: each print gives the picture the screen
+// shows, still and scrolled.
+TEST(EditSubclass, AToolkitMemoRightToLeftWithTheSystemsBarsPrintsWhatTheScreenShows)
+{
+    const struct {
+        const char* Name;
+        bool MirroredForm;
+        bool Scrolled;
+    } Cases[] = {{"read right to left", false, false},
+                 {"read right to left, scrolled", false, true},
+                 {"on a mirrored form", true, false},
+                 {"on a mirrored form, scrolled", true, true}};
+    std::string Found;
+    for (const auto& Case : Cases) {
+        subclasstest::TPrintStage<TEditSkin> Stage;
+        auto* Memo = Place<TMemo>(Stage.Form, 10, 10, 150, 90);
+        Memo->SetWordWrap(false);
+        Memo->SetScrollBars(ssBoth);
+        for (int Line = 0; Line < 30; ++Line)
+            Memo->Lines()->Add("Line " + std::to_string(Line) + " of a text wider than the window");
+        if (!Case.MirroredForm)
+            Memo->SetBiDiMode(bdRightToLeft);
+        Memo->HandleNeeded();
+        if (Case.MirroredForm)
+            skinprint::LayOutRightToLeft(Memo);
+        TkCommonData* Data = subclasstest::ControlSkinData(Memo, Stage.Skin.Manager, "EDIT");
+        auto* Sub = New<TskEditWnd>(Memo->Handle(), true, "EDIT", nullptr, Data);
+        if (Case.Scrolled) {
+            SendMessageA(Memo->Handle(), WM_VSCROLL, SB_PAGEDOWN, 0);
+            SendMessageA(Memo->Handle(), WM_HSCROLL, SB_PAGERIGHT, 0);
+        }
+        Stage.Form->SetFocus();
+        Pump();
+        if (const std::string Differs = PrintsDifferFromScreen(Memo->Handle()); !Differs.empty())
+            Found += std::string(Case.Name) + ": " + Differs + "\n";
+        Sub->Free();
+        Memo->Free();
+        Data->Free();
+    }
+    EXPECT_EQ(Found, "");
+}
