@@ -519,9 +519,25 @@ void TXcCustomListBox::PaintBorder()
     if (BorderStyle() == bsNone || !HandleAllocated())
         return;
     HDC DC = GetWindowDC(Handle());
+    PaintBorderOn(DC);
+    ReleaseDC(Handle(), DC);
+}
+
+bool TXcCustomListBox::PaintsOverItsFrame()
+{
+    return FFlat || (IsThemed() && Ctl3D());
+}
+
+void TXcCustomListBox::PaintBorderOn(HDC DC)
+{
+    const int Saved = SaveDC(DC);
     std::unique_ptr<TCanvas, TObjectDeleter> C(New<TCanvas>());
     C->SetHandle(DC);
-    const TRect Whole{0, 0, Width(), Height()};
+    // The window's own size: a frame paint comes while the window is resized, before the
+    // control takes the new bounds.
+    RECT Own;
+    GetWindowRect(Handle(), &Own);
+    const TRect Whole{0, 0, Own.right - Own.left, Own.bottom - Own.top};
     if (IsThemed() && FThemeHandle) {
         int State = Focused() ? ETS_FOCUSED : ETS_NORMAL;
         if (FMouseInside)
@@ -549,7 +565,7 @@ void TXcCustomListBox::PaintBorder()
         C->CopyRect(Whole, Image->Canvas(), TRect{Q.X, Q.Y, Q.X + Whole.Right, Q.Y + Whole.Bottom});
     }
     C->SetHandle(nullptr);
-    ReleaseDC(Handle(), DC);
+    RestoreDC(DC, Saved);
 }
 
 void TXcCustomListBox::BorderOnFocusOrMouse(bool ForFocus)
@@ -843,6 +859,18 @@ void TXcCustomListBox::WMNCPaint(TMessage& Message)
         PaintBorder();
 }
 
+void TXcCustomListBox::WMPrint(TMessage& Message)
+{
+    TCustomListBox::Dispatch(Message);
+    // The screen shows the border this box paints over the system's frame (the theme's ring at
+    // each frame paint, the flat border after each paint): a print shows it over its frame too.
+    const TWMPrint Print{Message};
+    if (!Print.DC() || !Print.Has(PRF_NONCLIENT) || BorderStyle() == bsNone || !HandleAllocated() ||
+        (Print.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(Handle())) || !PaintsOverItsFrame())
+        return;
+    PaintBorderOn(Print.DC());
+}
+
 void TXcCustomListBox::WMSize(TMessage& Message)
 {
     TCustomListBox::Dispatch(Message);
@@ -938,6 +966,7 @@ void TXcCustomListBox::Dispatch(TMessage& Message)
         WMEraseBkgnd({Message});
         return;
     case WM_NCPAINT: WMNCPaint(Message); return;
+    case WM_PRINT: WMPrint(Message); return;
     case WM_SIZE: WMSize(Message); return;
     case WM_SETFONT: WMSetFont(Message); return;
     case LB_ADDSTRING:

@@ -217,6 +217,7 @@ private:
     void WMPaint(TMessage& Message);
     void WMEraseBkgnd(TWMEraseBkgnd Message);
     void WMNCPaint(TMessage& Message);
+    void WMPrint(TMessage& Message);
     void WMSize(TMessage& Message);
     void WMSetFont(TMessage& Message);
     void WMSetCursor(TMessage& Message);
@@ -226,6 +227,9 @@ private:
     void CMEnabledChanged(TMessage& Message);
     void DrawFocus(TCanvas* ACanvas, TRect R);
     void PaintBorder();
+    // The border this box paints over the system's frame, on the window's own DC or a print's.
+    void PaintBorderOn(HDC DC);
+    bool PaintsOverItsFrame();
     void BorderOnFocusOrMouse(bool ForFocus);
     int BorderWidth();
     void RemeasureItems();

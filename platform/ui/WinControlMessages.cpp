@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,6 +21,74 @@
 #include "platform/ui/Forms.h"
 
 using namespace controls_detail;
+
+namespace {
+// Where the client area lies in the window, left to right as the screen shows it: in a window
+// laid out right to left the client's origin is its right edge.
+RECT ClientPlaceInWindow(HWND Wnd)
+{
+    RECT Own;
+    GetWindowRect(Wnd, &Own);
+    RECT Client;
+    ::GetClientRect(Wnd, &Client);
+    MapWindowPoints(Wnd, nullptr, reinterpret_cast<POINT*>(&Client), 2);
+    if (Client.left > Client.right)
+        std::swap(Client.left, Client.right);
+    OffsetRect(&Client, -Own.left, -Own.top);
+    return Client;
+}
+
+// The system's print of a frame under Wine leaves a control's line border and its static or
+// sunken edge out and prints the client at the window's corner. Such a frame is drawn here and
+// the client printed at its place. The frame is drawn as the system's non-client paint draws it
+// on the screen: outside the client area alone. A window that lays its client over part of the
+// frame (a themed box keeps one pixel of its sunken edge for its ring) shows its client there, and
+// a window that paints over the frame on the screen paints over this print the same way. A frame
+// with a caption or a sizing or dialog frame is the system's own, and the system's scroll bars
+// are drawn from the window's scroll state by the system's bar control (as the skins' prints
+// draw them): such windows are left to the system's print.
+void PrintWithFrame(HWND Wnd, TMessage& Message, const std::function<void(TMessage&)>& Default)
+{
+    const TWMPrint Print{Message};
+    const auto Style = static_cast<DWORD>(GetWindowLongPtrA(Wnd, GWL_STYLE));
+    const auto ExStyle = static_cast<DWORD>(GetWindowLongPtrA(Wnd, GWL_EXSTYLE));
+    const bool Plain =
+        !(Style & (WS_DLGFRAME | WS_THICKFRAME | WS_HSCROLL | WS_VSCROLL)) && !(ExStyle & WS_EX_DLGMODALFRAME);
+    const bool Framed = (Style & WS_BORDER) || (ExStyle & (WS_EX_STATICEDGE | WS_EX_CLIENTEDGE));
+    if (!Wnd || !Print.DC() || !Print.Has(PRF_NONCLIENT) || !Plain || !Framed) {
+        Default(Message);
+        return;
+    }
+    if (Print.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(Wnd))
+        return;
+    RECT Own;
+    GetWindowRect(Wnd, &Own);
+    const RECT Frame{0, 0, Own.right - Own.left, Own.bottom - Own.top};
+    const RECT Client = ClientPlaceInWindow(Wnd);
+    PaintOnOwnPicture(Print.DC(), Frame, (ExStyle & WS_EX_LAYOUTRTL) != 0, [&](HDC Picture) {
+        const DWORD Layout = GetLayout(Picture);
+        if (Layout != GDI_ERROR && (Layout & LAYOUT_RTL))
+            ExcludeClipRect(Picture, Frame.right - Client.right, Client.top, Frame.right - Client.left, Client.bottom);
+        else
+            ExcludeClipRect(Picture, Client.left, Client.top, Client.right, Client.bottom);
+        RECT R = Frame;
+        if (Style & WS_BORDER) {
+            FrameRect(Picture, &R, GetSysColorBrush(COLOR_WINDOWFRAME));
+            InflateRect(&R, -1, -1);
+        }
+        if (ExStyle & WS_EX_STATICEDGE)
+            DrawEdge(Picture, &R, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+        if (ExStyle & WS_EX_CLIENTEDGE)
+            DrawEdge(Picture, &R, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    });
+    PaintOnOwnPicture(Print.DC(), Client, false, [&](HDC Picture) {
+        TMessage ClientPrint{Message.Msg, reinterpret_cast<uintptr_t>(Picture),
+                             static_cast<intptr_t>(Print.Flags() & ~PRF_NONCLIENT)};
+        Default(ClientPrint);
+        Message.Result = ClientPrint.Result;
+    });
+}
+}  // namespace
 
 // ---- painting ----
 
@@ -128,7 +197,7 @@ void TWinControl::WMPaint(TMessage& Message)
 
 void TWinControl::WMPrint(TMessage& Message)
 {
-    DefaultHandler(Message);
+    PrintWithFrame(FHandle, Message, [this](TMessage& Print) { DefaultHandler(Print); });
     const TWMPrint Print{Message};
     if (!Print.Has(PRF_CHILDREN) || !FHandle)
         return;
@@ -194,16 +263,10 @@ TRect TWinControl::PaintWindowTo(HDC DC, int X, int Y)
     TRect Frame = NonClientFrame();
     if (!FHandle)
         return Frame;
-    RECT W;
-    GetWindowRect(FHandle, &W);
     const TRect Client = ClientRect();
-    // A window laid out right to left has its client origin at the client's right edge:
-    // the left edge is where the far side lies.
-    POINT Edges[2]{{0, 0}, {Client.Width(), 0}};
-    ::ClientToScreen(FHandle, &Edges[0]);
-    ::ClientToScreen(FHandle, &Edges[1]);
-    Frame.Left = std::min(Edges[0].x, Edges[1].x) - W.left;
-    Frame.Top = Edges[0].y - W.top;
+    const RECT Place = ClientPlaceInWindow(FHandle);
+    Frame.Left = Place.left;
+    Frame.Top = Place.top;
     // The window's procedure as it stands: a subclass put in front of the toolkit's (a skin's)
     // paints its own look into the DC, as it does on the screen.
     const auto Paint = [this](HDC Target) {

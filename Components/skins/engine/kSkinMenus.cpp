@@ -628,6 +628,12 @@ int TkSkinableMenus::ExtraWidth(const TkMenuBgInfo& Info) const
                : 0;
 }
 
+int TkSkinableMenus::ExtraRoom(const TkMenuBgInfo& Info)
+{
+    const int Width = ExtraWidth(Info);
+    return Width > 0 ? Width + std::max(SkinBorderWidth() - PopupFrame, 0) : 0;
+}
+
 void TkSkinableMenus::MeasurePopupItem(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height)
 {
     auto* Item = dynamic_cast<TMenuItem*>(Sender);
@@ -650,7 +656,7 @@ void TkSkinableMenus::MeasurePopupItem(TObject* Sender, TCanvas* ACanvas, int& W
     ACanvas->DrawText(Text, R, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS | DT_NOCLIP);
     // The extra line runs along the first column only.
     Width = 2 * static_cast<int>(GetMenuGlyphSize(Item, false).cx) + R.Width() + 3 * Margin + Spacing +
-            (ItemInLaterColumn(Item) ? 0 : ExtraWidth(Info));
+            (ItemInLaterColumn(Item) ? 0 : ExtraRoom(Info));
     Height = MenuItemHeight(ACanvas, Item);
 }
 
@@ -870,7 +876,7 @@ void TkSkinableMenus::PaintPopupItem(TMenuItem* Item, TCanvas* ACanvas, const TR
     if (!B)
         return;
     // The extra line runs along the first column only.
-    const int Extra = ItemInLaterColumn(Item) ? 0 : ExtraWidth(Info);
+    const int Extra = ItemInLaterColumn(Item) ? 0 : ExtraRoom(Info);
     // A print hands over a context of no window: the popup's own window tells where its
     // items lie in the background.
     const TPoint Origin = PopupClientOrigin(Wnd ? Wnd : Info.Wnd);
@@ -909,9 +915,11 @@ void TkSkinableMenus::PaintPopupItem(TMenuItem* Item, TCanvas* ACanvas, const TR
     }
     BitBlt(ACanvas->Handle(), ItemLeft, ARect.Top, I->Width(), I->Height(), I->Canvas()->Handle(), 0, 0, SRCCOPY);
     if (Extra > 0 && FirstItemOf(Item) == Item) {
-        const int LineLeft = FromItemsStart(IsRightToLeftMenu(Item), B->Width(), Origin.X, Extra + PopupFrame);
-        BitBlt(ACanvas->Handle(), LineLeft - Origin.X, 0, Extra + PopupFrame, B->Height(), BDC, LineLeft, Origin.Y,
-               SRCCOPY);
+        // What lies before the items in the client area: the line, and the frame where the
+        // client area starts at the window's corner; the items start past both.
+        const int Before = std::max(Extra + PopupFrame - Origin.X, 0);
+        const int LineLeft = FromItemsStart(IsRightToLeftMenu(Item), B->Width(), Origin.X, Before);
+        BitBlt(ACanvas->Handle(), LineLeft - Origin.X, 0, Before, B->Height(), BDC, LineLeft, Origin.Y, SRCCOPY);
     }
 }
 

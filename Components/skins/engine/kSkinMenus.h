@@ -220,6 +220,11 @@ public:
 
     // ExtraLineWidth when the manager uses the extra line and the popup shows it, else 0.
     int ExtraWidth(const TkMenuBgInfo& Info) const;
+    // The room the extra line takes at the start of the first column's items: its width,
+    // and the part of a skin border wider than the popup's 3-pixel frame, since the line
+    // stands inside that border while the items start past the frame. (Put past the frame
+    // by the line's width alone, an item would cover the line's last columns.)
+    int ExtraRoom(const TkMenuBgInfo& Info);
     // The background of Item's popup (or, without Item, of the window Wnd), built with a
     // Width other than 0 when missing.
     void GetPopupBackground(TMenuItem* Item, int Width, TkMenuBgInfo& Info, HWND Wnd, int Height);

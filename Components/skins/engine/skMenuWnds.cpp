@@ -87,8 +87,12 @@ void TskMnuWnd::PaintBackground(HDC DC)
     {
         // A right-to-left popup is mirrored; its background is copied as the screen shows it.
         const TUnmirroredDC Unmirrored(Target, WndHandle, !DC);
-        BitBlt(Target, 0, 0, WindowSize.X, WindowSize.Y, SkinData->CacheBmp->Canvas()->Handle(), MenuWndFrame,
-               MenuWndFrame, SRCCOPY);
+        // The erase's context starts where the client area lies in the window, which is
+        // the window's corner where the system draws the popup's frame inside the client
+        // area; a window context at the corner itself.
+        const TPoint From = DC ? PopupClientOrigin(WndHandle) : TPoint{0, 0};
+        BitBlt(Target, 0, 0, WindowSize.X, WindowSize.Y, SkinData->CacheBmp->Canvas()->Handle(), From.X, From.Y,
+               SRCCOPY);
     }
     if (!DC)
         ReleaseDC(WndHandle, Target);
@@ -138,7 +142,7 @@ void TskMnuWnd::PaintExtraLine(HDC DC)
     TkSkinableMenus* Menus = SkinManager->SkinableMenus();
     TkMenuBgInfo Info;
     Menus->GetPopupBackground(nullptr, 0, Info, WndHandle, 0);
-    const int Extra = Info.Bmp ? Menus->ExtraWidth(Info) : 0;
+    const int Extra = Info.Bmp ? Menus->ExtraRoom(Info) : 0;
     if (Extra <= 0 || Info.Bmp->Height() <= 2 * MenuWndFrame)
         return;
     const TUnmirroredDC Unmirrored(DC, WndHandle, true);

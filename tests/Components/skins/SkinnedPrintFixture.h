@@ -69,12 +69,13 @@ inline void LayOutRightToLeft(TWinControl* Control)
 inline std::string ClientPaintToDiffersFromScreen(TWinControl* Control)
 {
     HWND Wnd = Control->Handle();
-    RECT Window{};
-    GetWindowRect(Wnd, &Window);
-    POINT Client{0, 0};
-    ClientToScreen(Wnd, &Client);
-    const int X = Window.left - Client.x;
-    const int Y = Window.top - Client.y;
+    // The client's place on the screen: a window laid out right to left has its client
+    // origin at the client's right edge.
+    WINDOWINFO Info{};
+    Info.cbSize = sizeof(Info);
+    GetWindowInfo(Wnd, &Info);
+    const int X = Info.rcWindow.left - Info.rcClient.left;
+    const int Y = Info.rcWindow.top - Info.rcClient.top;
     const std::string Painted =
         DrawingDiffersFromScreen(Wnd, TPrintArea::Client, [Control, X, Y](HDC DC) { Control->PaintTo(DC, X, Y); });
     return Painted.empty() ? Painted : "PaintTo: " + Painted + "\n";

@@ -12,6 +12,7 @@
 #include "platform/ui/HintWindow.h"
 #include "tests/Components/xc/XcListTestSupport.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ShownLook.h"
 #include "tests/support/WindowRecreation.h"
@@ -772,5 +773,62 @@ TEST_F(XcCustomListBoxTest, ChangesMadeWithoutAWindowReachTheNextOne)
         const TWindowlessChange Run = ChangeWithAndWithoutWindow(
             Make, [&](TWinControl* L) { C.Change(static_cast<TTestListBox*>(L)); }, Read);
         EXPECT_EQ(Run.WithoutWindow, Run.WithWindow);
+    }
+}
+
+// The border the box paints over the system's frame (the theme's ring, the flat border with the
+// classic look or the theme's): the box's print and the system's print of it show it where the
+// screen does.
+TEST_F(XcCustomListBoxTest, EachPrintShowsTheBorderTheBoxPaintsOverItsFrame)
+{
+    struct TCase {
+        const char* Name;
+        bool Themed;
+        bool Flat;
+    };
+    const TCase Cases[] = {
+        {"theme's ring", true, false},
+        {"flat, classic", false, true},
+        {"flat, themed", true, true},
+    };
+    Form->SetBounds(40, 40, 300, 300);
+    Form->Show();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto* Framed = New<TTestListBox>(Form.get());
+        Framed->SetParent(Form.get());
+        Framed->SetBounds(140, 10, 120, 100);
+        Framed->SetCtlXP(C.Themed);
+        Framed->SetFlat(C.Flat);
+        Framed->Items()->Add("Port 1");
+        Framed->Items()->Add("Port 2");
+        ASSERT_EQ(Framed->IsThemed(), C.Themed);
+        BringToFront(Form->Handle());
+        SetFocus(Form->Handle());
+        EXPECT_EQ(PrintsDifferFromScreen(Framed->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
+        Framed->Free();
+    }
+}
+
+// The theme's ring painted over the frame of a shown box that is then resized, larger or
+// smaller: the screen shows it on every side at the new size.
+TEST_F(XcCustomListBoxTest, TheThemesRingFollowsTheBoxAsItIsResized)
+{
+    Form->SetBounds(40, 40, 300, 300);
+    Form->Show();
+    for (const TRect Bounds : {TRect{140, 10, 260, 110}, TRect{140, 10, 200, 60}}) {
+        SCOPED_TRACE(Bounds.Width());
+        auto* Framed = New<TTestListBox>(Form.get());
+        Framed->SetParent(Form.get());
+        Framed->SetBounds(Bounds.Left, Bounds.Top, Bounds.Width(), Bounds.Height());
+        ASSERT_TRUE(Framed->IsThemed());
+        BringToFront(Form->Handle());
+        SetFocus(Form->Handle());
+        const TPixels Shown = ScreenPixels(Framed->Handle(), TPrintArea::Window);
+        const int Right = Shown.Width - 1;
+        const int Bottom = Shown.Height - 1;
+        EXPECT_EQ(Shown.At(Right, Bottom / 2), Shown.At(0, Bottom / 2));
+        EXPECT_EQ(Shown.At(Right / 2, Bottom), Shown.At(Right / 2, 0));
+        Framed->Free();
     }
 }

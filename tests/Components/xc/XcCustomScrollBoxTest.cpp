@@ -13,6 +13,8 @@
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/Components/xc/XcImageParent.h"
+#include "tests/support/PrintedPixels.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/StubThemes.h"
 #include "tests/support/WindowRecreation.h"
 
@@ -90,6 +92,47 @@ protected:
         XcApplicationFixture::TearDown();
     }
     int Frame() { return Box->Width() - Box->ClientWidth(); }
+    // The box with a sunken edge or a line border (Ctl3D or not), left to right or on a form laid
+    // out right to left, a child off its corner: empty when the box's print, and the system's
+    // print of it, show the frame and the client where the screen shows them.
+    std::string PrintsDifferFromTheScreenOfEachFrame()
+    {
+        struct TCase {
+            const char* Name;
+            bool Ctl3D;
+            bool Mirrored;
+        };
+        const TCase Cases[] = {
+            {"sunken edge", true, false},
+            {"sunken edge, mirrored", true, true},
+            {"line border", false, false},
+            {"line border, mirrored", false, true},
+        };
+        std::string Differences;
+        for (const TCase& C : Cases) {
+            std::unique_ptr<TForm, TObjectDeleter> Shown(New<TForm>(nullptr));
+            Shown->SetBounds(40, 40, 300, 200);
+            auto* Framed = New<TXcScrollBox>(Shown.get());
+            Framed->SetParent(Shown.get());
+            Framed->SetBounds(20, 30, 185, 100);
+            Framed->SetCtl3D(C.Ctl3D);
+            Framed->SetColor(clWhite);
+            auto* Child = New<TWinControl>(Shown.get());
+            Child->SetParent(Framed);
+            Child->SetBounds(4, 3, 30, 20);
+            Child->SetColor(clYellow);
+            Shown->Show();
+            BringToFront(Shown->Handle());
+            if (C.Mirrored)
+                LayOutWindowRightToLeft(Framed->Handle());
+            SetFocus(Shown->Handle());
+            const std::string Found =
+                PrintsDifferFromScreen(Framed->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow});
+            if (!Found.empty())
+                Differences += std::string(C.Name) + ": " + Found + "\n";
+        }
+        return Differences;
+    }
 
     // The classic look unless the test's theme library answers.
     TThemedLibrary Themes;
@@ -173,6 +216,11 @@ TEST_F(XcScrollBoxTest, APrintedBoxShowsItsBevel)
     EXPECT_EQ(Bitmap.Canvas()->Pixels(0, 0), ColorToRGB(clBtnHighlight));
     EXPECT_EQ(Bitmap.Canvas()->Pixels(Box->Width() - 1, Box->Height() - 1), ColorToRGB(clBtnShadow));
     EXPECT_EQ(Bitmap.Canvas()->Pixels(Box->Width() / 2, Box->Height() / 2), clTeal);
+}
+
+TEST_F(XcScrollBoxTest, EachPrintShowsTheFrameAndTheClientWhereTheScreenDoes)
+{
+    EXPECT_EQ(PrintsDifferFromTheScreenOfEachFrame(), "");
 }
 
 TEST_F(XcScrollBoxTest, AnAssignedBevelLeavesTheWindowBorderTheOnlyFrame)
@@ -361,6 +409,12 @@ TEST_F(XcThemedScrollBoxTest, APrintedThemedBorderIsTheRingOfTheBoxWhereverItIsP
         EXPECT_EQ(Bitmap.Canvas()->Pixels(P.X, P.Y), clRed) << P.X << "," << P.Y;
     for (TPoint P : {TPoint{11, 20}, TPoint{9, 20}, TPoint{50, 20}, TPoint{30, 40}, TPoint{30, 20}})
         EXPECT_EQ(Bitmap.Canvas()->Pixels(P.X, P.Y), clWhite) << P.X << "," << P.Y;
+}
+
+// The theme's ring drawn over the frame the system paints, on the screen and in each print.
+TEST_F(XcThemedScrollBoxTest, EachPrintShowsTheRingAndTheClientWhereTheScreenDoes)
+{
+    EXPECT_EQ(PrintsDifferFromTheScreenOfEachFrame(), "");
 }
 
 TEST_F(XcThemedScrollBoxTest, AThemedBorderIsOnePixelWide)

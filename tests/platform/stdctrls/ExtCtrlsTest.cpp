@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Application.h"
+#include "platform/Graphics.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
@@ -113,8 +114,7 @@ TEST(ExtCtrls, PanelCaptionFollowsItsAlignment)
 
 // A panel on a form laid out right to left, its caption to one side, with a frame or with
 // a windowed and a windowless child off its centre: its PaintTo gives the client area the
-// screen shows, and each print the picture (the client print without the child windows,
-// the frame's print, the system's own, not held here).
+// screen shows, and each print the picture (the client print without the child windows).
 TEST(ExtCtrls, APanelOnAMirroredFormPrintsWhatTheScreenShows)
 {
     struct TCase {
@@ -126,7 +126,9 @@ TEST(ExtCtrls, APanelOnAMirroredFormPrintsWhatTheScreenShows)
         {"with its caption alone",
          [](TPanel*) {},
          {TPrintRoute::Print, TPrintRoute::PrintClient, TPrintRoute::PrintWindow}},
-        {"with a border", [](TPanel* Panel) { Panel->SetBorderStyle(bsSingle); }, {TPrintRoute::PrintClient}},
+        {"with a border",
+         [](TPanel* Panel) { Panel->SetBorderStyle(bsSingle); },
+         {TPrintRoute::Print, TPrintRoute::PrintClient, TPrintRoute::PrintWindow}},
         {"with children",
          [](TPanel* Panel) {
              Place<TPanel>(Panel, 8, 6, 30, 20)->SetColor(clYellow);
@@ -379,4 +381,114 @@ TEST(ExtCtrls, APanelPrintsItsSystemChildrenAsTheScreenShowsThem)
             << "PaintTo";
         Form->Free();
     }
+}
+
+// A memo, a list box, a scroll box with a child, and an edit, a panel and a static text with a
+// frame, left to right and on a form laid out right to left: the window's print, and the
+// system's print of the window, show the frame and the client where the screen shows them.
+TEST(ExtCtrls, AFramedControlPrintsItsFrameWhereTheScreenShowsIt)
+{
+    struct TCase {
+        const char* Name;
+        std::function<TWinControl*(TForm*)> Make;
+        bool Mirrored;
+    };
+    const auto Edit = [](bool Ctl3D) {
+        return [Ctl3D](TForm* Form) -> TWinControl* {
+            auto* Box = Place<TEdit>(Form, 10, 10, 120, 24);
+            Box->SetCtl3D(Ctl3D);
+            Box->SetText("Port 1");
+            return Box;
+        };
+    };
+    const auto Panel = [](bool Ctl3D) {
+        return [Ctl3D](TForm* Form) -> TWinControl* {
+            auto* Box = Place<TPanel>(Form, 10, 10, 150, 80);
+            Box->SetCtl3D(Ctl3D);
+            Box->SetColor(clWhite);
+            Box->SetCaption("Port 1");
+            Box->SetAlignment(taLeftJustify);
+            Box->SetBorderStyle(bsSingle);
+            return Box;
+        };
+    };
+    const auto Text = [](TStaticBorderStyle Border) {
+        return [Border](TForm* Form) -> TWinControl* {
+            auto* Box = Place<TStaticText>(Form, 10, 10, 120, 24);
+            Box->SetBorderStyle(Border);
+            Box->SetCaption("Port 1");
+            return Box;
+        };
+    };
+    const auto Memo = [](TForm* Form) -> TWinControl* {
+        auto* Box = Place<TMemo>(Form, 10, 10, 120, 60);
+        Box->Lines()->Add("Port 1");
+        return Box;
+    };
+    const auto List = [](TForm* Form) -> TWinControl* {
+        auto* Box = Place<TListBox>(Form, 10, 10, 120, 60);
+        Box->SetCtl3D(false);
+        Box->Items()->Add("Port 1");
+        return Box;
+    };
+    const auto Scroll = [](bool Ctl3D) {
+        return [Ctl3D](TForm* Form) -> TWinControl* {
+            auto* Box = Place<TScrollBox>(Form, 10, 10, 120, 60);
+            Box->SetCtl3D(Ctl3D);
+            Box->SetBorderStyle(bsSingle);
+            Place<TPanel>(Box, 8, 6, 30, 20)->SetColor(clYellow);
+            return Box;
+        };
+    };
+    const TCase Cases[] = {
+        {"memo, sunken edge", Memo, false},
+        {"list box, line border", List, false},
+        {"scroll box, sunken edge", Scroll(true), false},
+        {"scroll box, line border", Scroll(false), false},
+        {"edit, sunken edge", Edit(true), false},
+        {"edit, sunken edge, mirrored", Edit(true), true},
+        {"edit, line border", Edit(false), false},
+        {"edit, line border, mirrored", Edit(false), true},
+        {"panel, sunken edge", Panel(true), false},
+        {"panel, sunken edge, mirrored", Panel(true), true},
+        {"panel, line border", Panel(false), false},
+        {"panel, line border, mirrored", Panel(false), true},
+        {"static text, static edge", Text(sbsSunken), false},
+        {"static text, static edge, mirrored", Text(sbsSunken), true},
+        {"static text, line border", Text(sbsSingle), false},
+        {"static text, line border, mirrored", Text(sbsSingle), true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Form = MakeForm(200, 120);
+        TWinControl* Control = C.Make(Form);
+        Form->Show();
+        BringToFront(Form->Handle());
+        if (C.Mirrored)
+            LayOutWindowRightToLeft(Control->Handle());
+        SetFocus(Form->Handle());
+        EXPECT_EQ(PrintsDifferFromScreen(Control->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
+        Form->Free();
+    }
+}
+
+// A framed control asked to print only when it is shown, while it is hidden, leaves the picture
+// as it was: neither its frame nor its client.
+TEST(ExtCtrls, AHiddenFramedControlPrintsNothingWhenAskedOnlyIfShown)
+{
+    TForm* Form = MakeForm(200, 120);
+    auto* Box = Place<TEdit>(Form, 10, 10, 120, 24);
+    Box->SetText("Port 1");
+    Box->HandleNeeded();
+    ASSERT_FALSE(IsWindowVisible(Box->Handle()));
+    TBitmap Picture;
+    Picture.SetPixelFormat(pf24bit);
+    Picture.SetSize(Box->Width(), Box->Height());
+    Picture.Canvas()->Brush()->SetColor(clFuchsia);
+    Picture.Canvas()->FillRect(TRect{0, 0, Box->Width(), Box->Height()});
+    Box->Perform(WM_PRINT, reinterpret_cast<uintptr_t>(Picture.Canvas()->Handle()),
+                 PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+    for (TPoint P : {TPoint{0, 0}, TPoint{1, 1}, TPoint{Box->Width() - 1, Box->Height() - 1}, TPoint{20, 12}})
+        EXPECT_EQ(Picture.Canvas()->Pixels(P.X, P.Y), clFuchsia) << P.X << "," << P.Y;
+    Form->Free();
 }

@@ -355,7 +355,8 @@ TEST(SkinMenus, TheExtraLineRunsUpTheLeftEdgeWithItsCaptionExceptInTheSkinChoose
     int Height = 0;
     Skin.Menus()->MeasurePopupItem(Popup.Item(0), Measure->Canvas(), Width, Height);
     Skin.Menus()->MeasurePopupItem(Chooser.Item(0), Measure->Canvas(), ChooserWidth, Height);
-    EXPECT_EQ(Width - ChooserWidth, 32);
+    // The line's width and the column of the skin's 4-pixel border beyond the popup's frame.
+    EXPECT_EQ(Width - ChooserWidth, 32 + 4 - 3);
 
     // Lighter pixels than the line's own colour in its strip: the caption's.
     auto CaptionPixels = [](TBitmap* Bmp) {
@@ -635,16 +636,18 @@ TEST(SkinMenus, BreaksLayThePopupOutInColumnsOfItsVisibleItems)
         EXPECT_EQ(Menus->PopupHeight(Canvas, Popup.Item(0)), Case.Tallest * ItemHeight);
     }
 
-    // The extra line widens the items of the first column only.
+    // The extra line widens the items of the first column only, by its width and the
+    // column of the skin's 4-pixel border beyond the popup's frame.
     Skin.Manager->MenuSupport().UseExtraLine = true;
+    constexpr int Room = 32 + 4 - 3;
     TTestPopup Popup = PopupOfPattern("oob");
     int First = 0;
     int Second = 0;
     Menus->MeasurePopupItem(Popup.Item(1), Canvas, First, ItemHeight);
     Menus->MeasurePopupItem(Popup.Item(2), Canvas, Second, ItemHeight);
-    EXPECT_EQ(First, ItemWidth + 32);
+    EXPECT_EQ(First, ItemWidth + Room);
     EXPECT_EQ(Second, ItemWidth);
-    EXPECT_EQ(Menus->PopupWidth(Canvas, Popup.Item(0)), Column + 32 + 4 + Column);
+    EXPECT_EQ(Menus->PopupWidth(Canvas, Popup.Item(0)), Column + Room + 4 + Column);
 }
 
 TEST(SkinMenus, ATwoColumnPopupFillsItsGapAndShortColumnFromTheBackground)
@@ -823,7 +826,8 @@ TEST(SkinMenus, RightToLeftItemsBesideTheExtraLineKeepCaptionShortcutAndCheckMar
     TTestPopup Popup({"Open", "", "Checked"});
     GiveGlyph(Popup.Item(0), clLime);
     Popup.Item(1)->SetShortCut(ShortCut('W', TShiftState{ssCtrl}));
-    constexpr int Extra = 32;
+    // The line's width and the column of the skin's 4-pixel border beyond the popup's frame.
+    constexpr int Extra = 32 + 4 - 3;
     constexpr int Width = 200;
     auto Paint = [&](int Index, TOwnerDrawState State) {
         MenuTestBmp Target = CanvasBitmap(Width, 24);
@@ -1198,6 +1202,59 @@ TEST(SkinMenus, ACaptionItemLeavesRoomForTheExtraLineOnlyWhileThePopupShowsIt)
     Support.OnGetMenuExtraLineData = nullptr;
 }
 
+// The first item puts the extra line whole over the popup's height, and only the line: its
+// own picture beside the line stays whole, lit when it is selected, whether the popup's
+// client area starts inside the 3-pixel frame (a popup painted without its window) or at the
+// window's corner, the frame drawn inside it; in both directions.
+TEST(SkinMenus, TheFirstItemPutsTheExtraLineBesideItselfAndNotOverItsOwnPicture)
+{
+    TSkinnedMenus Skin;
+    Skin.Manager->MenuSupport().UseExtraLine = true;
+    TTestPopup Popup({"Open", "Save"});
+    // The line's width and the column of the skin's 4-pixel border beyond the popup's frame.
+    constexpr int Room = 32 + 4 - 3;
+    constexpr int Width = 126;
+    constexpr int Height = 60;
+    HWND Wnd = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 10, 10, Width, Height, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    ShowWindow(Wnd, SW_SHOWNOACTIVATE);
+    for (const bool InWindow : {false, true}) {
+        for (const TBiDiMode Mode : {bdLeftToRight, bdRightToLeft}) {
+            const bool RightToLeft = Mode == bdRightToLeft;
+            SCOPED_TRACE(std::string(InWindow ? "in its window" : "without a window") +
+                         (RightToLeft ? ", right to left" : ", left to right"));
+            Popup.Menu->SetBiDiMode(Mode);
+            ClearMenuBgCache();
+            // The item as wide as the client area; in the window the items start past the frame.
+            const int Inset = InWindow ? 3 : 0;
+            const TRect Item = Rect(Inset, Inset, Inset + Width - 6, Inset + 24);
+            MenuTestBmp Target = CanvasBitmap(Width, Height);
+            HDC WndDC = InWindow ? GetDC(Wnd) : nullptr;
+            std::unique_ptr<TCanvas, TObjectDeleter> OnWindow(New<TCanvas>());
+            if (InWindow) {
+                OnWindow->SetHandle(WndDC);
+            } else {
+                TkMenuBgInfo Info;
+                Skin.Menus()->GetPopupBackground(Popup.Item(0), Width, Info, nullptr, Height);
+            }
+            TCanvas* Canvas = InWindow ? OnWindow.get() : Target->Canvas();
+            Skin.Menus()->DrawPopupItem(Popup.Item(0), Canvas, Item, {odSelected});
+            if (InWindow) {
+                BitBlt(Target->Canvas()->Handle(), 0, 0, Width, Height, WndDC, 0, 0, SRCCOPY);
+                OnWindow->SetHandle(nullptr);
+                ReleaseDC(Wnd, WndDC);
+            }
+            // The item's first columns beside the line.
+            const int From = RightToLeft ? Item.Right - Room - 3 : Item.Left + Room;
+            const std::vector<int> Lit =
+                MarkedColumns(Rect(From, Item.Top + 12, From + 3, Item.Top + 13),
+                              [&](int X, int Y) { return Target->Canvas()->Pixels(X, Y) == HotItemColor; });
+            EXPECT_EQ(Lit.size(), 3U);
+        }
+    }
+    DestroyWindow(Wnd);
+}
+
 // The line between two items of an open popup is the skin's, two pixels high: without a
 // divider image a frame grey at the top and white at the bottom, with one the image right
 // of the glyph column and the popup's background at its place beside it.
@@ -1269,9 +1326,10 @@ TEST(SkinMenus, AnOpenPopupShowsTheSkinsTwoPixelDivider)
 }
 
 // The extra line of an open popup stands whole on the screen beside every item, a
-// sub-menu item's too: the system draws a sub-menu's arrow at the far end of its item,
-// which in a right-to-left popup is its left end, so the line runs along the right edge
-// there, the start of the items.
+// sub-menu item's too, whatever the width of the skin's border it stands inside of (the
+// test skin's is 4, wider than the popup's 3-pixel frame): the system draws a sub-menu's
+// arrow at the far end of its item, which in a right-to-left popup is its left end, so the
+// line runs along the right edge there, the start of the items.
 TEST(SkinMenus, TheExtraLineStandsWholeOnTheScreenBesideEveryItemInBothDirections)
 {
     constexpr TColor ExtraLineColor = 0x101010;
@@ -1289,46 +1347,44 @@ TEST(SkinMenus, TheExtraLineStandsWholeOnTheScreenBesideEveryItemInBothDirection
     Inner->SetCaption("Inner");
     Menu->Items()->Items(2)->Add(Inner);
     Skin.Menus()->InitMenu(Menu, true);
-    for (const TBiDiMode Mode : {bdLeftToRight, bdRightToLeft}) {
-        const bool RightToLeft = Mode == bdRightToLeft;
-        SCOPED_TRACE(RightToLeft ? "right to left" : "left to right");
-        Menu->SetBiDiMode(Mode);
-        const int Looked = skinmenus::LookAtOpenMenu(Menu, {120, 120}, [&](HWND Popup, int) {
-            TkMenuBgInfo Info;
-            Skin.Menus()->GetPopupBackground(nullptr, 0, Info, Popup, 0);
-            EXPECT_NE(Info.Bmp, nullptr);
-            if (!Info.Bmp)
+    const int Extra = Skin.Manager->MenuSupport().ExtraLineWidth;
+    for (const int Border : {4, 3, 2}) {
+        for (const TBiDiMode Mode : {bdLeftToRight, bdRightToLeft}) {
+            const bool RightToLeft = Mode == bdRightToLeft;
+            SCOPED_TRACE(std::string(RightToLeft ? "right to left" : "left to right") + ", border " +
+                         std::to_string(Border));
+            Skin.Menus()->SetSkinBorderWidth(Border);
+            Menu->SetBiDiMode(Mode);
+            const int Looked = skinmenus::LookAtOpenMenu(Menu, {120, 120}, [&](HWND Popup, int) {
+                TkMenuBgInfo Info;
+                Skin.Menus()->GetPopupBackground(nullptr, 0, Info, Popup, 0);
+                EXPECT_NE(Info.Bmp, nullptr);
+                if (!Info.Bmp)
+                    return true;
+                TCanvas* B = Info.Bmp->Canvas();
+                const std::vector<int> Line =
+                    MarkedColumns(Rect(0, 0, Info.Bmp->Width(), Info.Bmp->Height()),
+                                  [&](int X, int Y) { return B->Pixels(X, Y) == ExtraLineColor; });
+                EXPECT_EQ(Line.size(), static_cast<size_t>(Extra));
+                if (Line.empty())
+                    return true;
+                EXPECT_EQ(Line.front(), RightToLeft ? Info.Bmp->Width() - Border - Extra : Border)
+                    << "the line stands inside the skin's border, at the items' start";
+                RECT Window{};
+                GetWindowRect(Popup, &Window);
+                HDC Screen = GetDC(nullptr);
+                int Differ = 0;
+                for (int Y = 3; Y < Info.Bmp->Height() - 3; ++Y)
+                    for (int X = Line.front(); X <= Line.back(); ++X)
+                        Differ += GetPixel(Screen, Window.left + X, Window.top + Y) !=
+                                          static_cast<COLORREF>(ColorToRGB(B->Pixels(X, Y)))
+                                      ? 1
+                                      : 0;
+                ReleaseDC(nullptr, Screen);
+                EXPECT_EQ(Differ, 0);
                 return true;
-            TCanvas* B = Info.Bmp->Canvas();
-            const int Middle = Info.Bmp->Height() / 2;
-            const std::vector<int> Line =
-                MarkedColumns(Rect(0, Middle, Info.Bmp->Width(), Middle + 1),
-                              [&](int X, int Y) { return B->Pixels(X, Y) == ExtraLineColor; });
-            EXPECT_FALSE(Line.empty());
-            if (Line.empty())
-                return true;
-            EXPECT_EQ(Line.front() > Info.Bmp->Width() / 2, RightToLeft) << "the line runs along the items' start";
-            // The line's columns beside the items' own pictures, which start past its width.
-            RECT Window{};
-            GetWindowRect(Popup, &Window);
-            RECT Row{};
-            EXPECT_TRUE(GetMenuItemRect(nullptr, Menu->Handle(), 0, &Row));
-            const int Extra = Skin.Manager->MenuSupport().ExtraLineWidth;
-            const int From = RightToLeft ? Row.right - Extra - Window.left : Line.front();
-            const int To = RightToLeft ? Line.back() + 1 : Row.left + Extra - Window.left;
-            EXPECT_GE(To - From, Extra - 1);
-            HDC Screen = GetDC(nullptr);
-            int Differ = 0;
-            for (int Y = 3; Y < Info.Bmp->Height() - 3; ++Y)
-                for (int X = From; X < To; ++X)
-                    Differ += GetPixel(Screen, Window.left + X, Window.top + Y) !=
-                                      static_cast<COLORREF>(ColorToRGB(B->Pixels(X, Y)))
-                                  ? 1
-                                  : 0;
-            ReleaseDC(nullptr, Screen);
-            EXPECT_EQ(Differ, 0);
-            return true;
-        });
-        EXPECT_EQ(Looked, 1) << "the menu was not shown";
+            });
+            EXPECT_EQ(Looked, 1) << "the menu was not shown";
+        }
     }
 }

@@ -289,3 +289,96 @@ TEST(MenuWindows, APrintOfAnOpenMenuShowsTheSkinnedBorderTheScreenShows)
     }
     ResetDwmSupport();
 }
+
+namespace {
+// The pixels of Wnd's client area that differ from its subclass's cached background at the
+// same place of the window, read as the screen lays them out.
+int ClientDiffersFromCache(HWND Wnd)
+{
+    TskMnuWnd* Subclass = nullptr;
+    for (TskMnuWnd* Open : TskMnuArray)
+        if (Open && Open->WndHandle == Wnd)
+            Subclass = Open;
+    if (!Subclass || !Subclass->SkinData->CacheBmp)
+        return -1;
+    TCanvas* Cache = Subclass->SkinData->CacheBmp->Canvas();
+    const TRect Client = ClientPlaceInWindow(Wnd);
+    HDC DC = GetWindowDC(Wnd);
+    SetLayout(DC, 0);
+    int Differ = 0;
+    for (int Y = Client.Top; Y < Client.Bottom; ++Y)
+        for (int X = Client.Left; X < Client.Right; ++X)
+            Differ += GetPixel(DC, X, Y) != static_cast<COLORREF>(ColorToRGB(Cache->Pixels(X, Y))) ? 1 : 0;
+    ReleaseDC(Wnd, DC);
+    return Differ;
+}
+
+// What the first erase of an open popup's window left on it, caught as the erase returns,
+// before any item is drawn over it.
+int FirstEraseDiffers = -1;
+int MenuErases = 0;
+HHOOK EraseHook = nullptr;
+
+LRESULT CALLBACK LookAfterFirstErase(int Code, WPARAM WParam, LPARAM LParam)
+{
+    const auto* Sent = reinterpret_cast<const CWPRETSTRUCT*>(LParam);
+    char Name[16] = {};
+    if (Code >= 0 && Sent->message == WM_ERASEBKGND && GetClassNameA(Sent->hwnd, Name, sizeof(Name)) &&
+        std::string(Name) == "#32768" && MenuErases++ == 0)
+        FirstEraseDiffers = ClientDiffersFromCache(Sent->hwnd);
+    return CallNextHookEx(EraseHook, Code, WParam, LParam);
+}
+}  // namespace
+
+// Before its items are drawn, a menu window's erase shows its skinned background where the
+// client area lies in the window: an open popup's (its client area the whole window, the
+// system drawing the frame inside it), in both directions, and a window whose client area
+// lies inside a frame.
+TEST(MenuWindows, AnEraseShowsTheSkinnedBackgroundWhereTheClientAreaLies)
+{
+    SetDwmSupport({6, &CompositionDisabled});
+    TSkinnedMenus Skin;
+    std::unique_ptr<TForm, TObjectDeleter> Form(MakeForm<TForm>(300, 200));
+    Form->Show();
+    auto* Menu = New<TPopupMenu>(Form.get());
+    for (const char* Caption : {"Open", "Save", "Close"}) {
+        auto* Item = New<TMenuItem>(Menu);
+        Item->SetCaption(Caption);
+        Menu->Items()->Add(Item);
+    }
+    Skin.Menus()->InitMenu(Menu, true);
+    for (const TBiDiMode Mode : {bdLeftToRight, bdRightToLeft}) {
+        SCOPED_TRACE(Mode == bdRightToLeft ? "right to left" : "left to right");
+        Menu->SetBiDiMode(Mode);
+        FirstEraseDiffers = -1;
+        MenuErases = 0;
+        EraseHook = SetWindowsHookExA(WH_CALLWNDPROCRET, LookAfterFirstErase, nullptr, GetCurrentThreadId());
+        const int Looked = skinmenus::LookAtOpenMenu(Menu, {120, 120}, [](HWND, int) { return true; });
+        UnhookWindowsHookEx(EraseHook);
+        EXPECT_EQ(Looked, 1) << "the menu was not shown";
+        EXPECT_GT(MenuErases, 0);
+        EXPECT_EQ(FirstEraseDiffers, 0);
+    }
+
+    // A popup window framed by the system: its client area starts inside the frame. An
+    // erase without a context of its own paints through the window's.
+    TMenuWindow Framed(Skin.Manager);
+    SetWindowLongA(Framed.Wnd, GWL_STYLE, WS_POPUP | WS_DLGFRAME);
+    SetWindowPos(Framed.Wnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    ShowWindow(Framed.Wnd, SW_SHOWNOACTIVATE);
+    ASSERT_GT(ClientPlaceInWindow(Framed.Wnd).Left, 0);
+    PopupMenuOpen = true;
+    for (const bool OwnContext : {true, false}) {
+        SCOPED_TRACE(OwnContext ? "framed" : "framed, the window's context");
+        HDC Whole = GetWindowDC(Framed.Wnd);
+        FillDC(Whole, Rect(0, 0, 200, 200), clRed);
+        ReleaseDC(Framed.Wnd, Whole);
+        HDC DC = OwnContext ? GetDC(Framed.Wnd) : nullptr;
+        SendMessageA(Framed.Wnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0);
+        if (DC)
+            ReleaseDC(Framed.Wnd, DC);
+        EXPECT_EQ(ClientDiffersFromCache(Framed.Wnd), 0);
+    }
+    DestroyWindow(Framed.Wnd);
+    ResetDwmSupport();
+}

@@ -524,7 +524,8 @@ TEST(ToolBarKitSubclass, TheButtonsBorderImageFillsItsCentre)
 }
 
 // A bar of buttons, a separator and a drop-down in every state, on a mirrored form too: each
-// print gives the picture the screen shows, the skinned bar and buttons included.
+// print, and the bar's PaintTo (its client area), gives the picture the screen shows, the
+// skinned bar and buttons included.
 TEST(ToolBarKitSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
 {
     enum TState { Still, Hot, Pressed, Disabled };
@@ -565,7 +566,7 @@ TEST(ToolBarKitSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
         }
         RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
         Pump();
-        EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
+        EXPECT_EQ(PrintsDifferFromScreen(Wnd) + skinprint::ClientPaintToDiffersFromScreen(Kit.Bar), "");
     }
 }
 
