@@ -66,6 +66,19 @@ struct TSystemWindow {
     TskMainWnd* Subclass = nullptr;
 };
 
+// Count items named Name and their number.
+void InsertItems(HWND List, int Count, const std::string& Name)
+{
+    for (int Index = 0; Index < Count; ++Index) {
+        std::string Text = Name + std::to_string(Index);
+        LVITEMA Item{};
+        Item.mask = LVIF_TEXT;
+        Item.iItem = Index;
+        Item.pszText = Text.data();
+        SendMessageA(List, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&Item));
+    }
+}
+
 // A report view with two columns and fifty rows.
 void FillReport(HWND List)
 {
@@ -77,14 +90,7 @@ void FillReport(HWND List)
         Info.pszText = Title.data();
         SendMessageA(List, LVM_INSERTCOLUMNA, static_cast<WPARAM>(Column), reinterpret_cast<LPARAM>(&Info));
     }
-    for (int Row = 0; Row < 50; ++Row) {
-        std::string Text = "Row " + std::to_string(Row);
-        LVITEMA Item{};
-        Item.mask = LVIF_TEXT;
-        Item.iItem = Row;
-        Item.pszText = Text.data();
-        SendMessageA(List, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&Item));
-    }
+    InsertItems(List, 50, "Row ");
 }
 }
 
@@ -533,16 +539,7 @@ subclasstest::TSubclassedKind ListViewKind()
 {
     return {"list view", WC_LISTVIEWA, LVS_LIST | WS_HSCROLL,
             [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskListViewWnd>(W, true, "EDIT", M, nullptr); },
-            [](HWND W) {
-                for (int Index = 0; Index < 30; ++Index) {
-                    std::string Text = "Item " + std::to_string(Index);
-                    LVITEMA Item{};
-                    Item.mask = LVIF_TEXT;
-                    Item.iItem = Index;
-                    Item.pszText = Text.data();
-                    SendMessageA(W, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&Item));
-                }
-            }};
+            [](HWND W) { InsertItems(W, 30, "Item "); }};
 }
 
 // A report of fifty rows whose columns are wider than the list: both bars show.
