@@ -10,6 +10,7 @@
 #include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinProvider.h"
+#include "Components/skins/engine/skSBUtils.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/stdctrls/ComCtrls.h"
@@ -573,9 +574,17 @@ void PrintChildWindows(HWND Wnd, HDC DC, LPARAM Flags, HWND Except)
 {
     if (!(Flags & PRF_CHILDREN) || !Wnd)
         return;
-    // The screen shows the children inside the window's client area only.
+    // The screen shows the children inside the window's client area only, where the screen
+    // shows it (a scroll subclass reserves a mirrored window's bars on the screen's right);
+    // a mirrored DC counts it from the right edge.
     const TSavedDC Saved(DC);
-    const TRect Client = GetClientRectInWindow(Wnd);
+    TRect Client = ClientPlaceInWindow(Wnd);
+    if (IsMirroredDC(DC)) {
+        RECT W{};
+        GetWindowRect(Wnd, &W);
+        const int Width = W.right - W.left;
+        Client = Rect(Width - Client.Right, Client.Top, Width - Client.Left, Client.Bottom);
+    }
     IntersectClipRect(DC, Client.Left, Client.Top, Client.Right, Client.Bottom);
     HWND Child = GetWindow(Wnd, GW_CHILD);
     for (Child = Child ? GetWindow(Child, GW_HWNDLAST) : nullptr; Child; Child = GetWindow(Child, GW_HWNDPREV))
@@ -600,13 +609,45 @@ void ForEachShownSystemBar(HWND Wnd, const std::function<void(int Kind, const RE
     }
 }
 
-// The box where a horizontal and a vertical bar meet, as the system's frame fills it.
+}  // namespace
+
 void FillBarsMeeting(HDC DC, const RECT& Horz, const RECT& Vert)
 {
-    const RECT Box{std::max(Vert.left, Horz.right), std::max(Horz.top, Vert.bottom), Vert.right, Horz.bottom};
+    const bool LeftBar = Vert.left < Horz.left;
+    const RECT Box{LeftBar ? Vert.left : std::max(Vert.left, Horz.right), std::max(Horz.top, Vert.bottom),
+                   LeftBar ? std::min(Vert.right, Horz.left) : Vert.right, Horz.bottom};
     FillRect(DC, &Box, GetSysColorBrush(COLOR_BTNFACE));
 }
-}  // namespace
+
+void DrawSystemScrollBar(HWND Wnd, HDC DC, int Kind, const RECT& Place)
+{
+    const int Width = Place.right - Place.left;
+    const int Height = Place.bottom - Place.top;
+    if (Width <= 0 || Height <= 0)
+        return;
+    // A scroll-bar control draws only while it shows: it shows off the screen, and never
+    // takes the activation (a popup made visible as it is made would take it, and the
+    // focus with it).
+    HWND Bar = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "SCROLLBAR", "",
+                               WS_POPUP | (Kind == SB_HORZ ? SBS_HORZ : SBS_VERT), -32000, -32000, Width, Height,
+                               nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (!Bar)
+        return;
+    ShowWindow(Bar, SW_SHOWNA);
+    // The system draws a disabled window's bars disabled.
+    EnableWindow(Bar, IsWindowEnabled(Wnd));
+    SCROLLINFO Info{};
+    Info.cbSize = sizeof(Info);
+    Info.fMask = SIF_ALL;
+    GetScrollInfo(Wnd, Kind, &Info);
+    Info.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
+    SetScrollInfo(Bar, SB_CTL, &Info, FALSE);
+    TOffscreen Picture(Width, Height);
+    SendMessageA(Bar, WM_PAINT, reinterpret_cast<WPARAM>(Picture.DC()), 0);
+    const TLeftToRightDC Unmirrored(DC);
+    BitBlt(DC, Place.left, Place.top, Width, Height, Picture.DC(), 0, 0, SRCCOPY);
+    DestroyWindow(Bar);
+}
 
 void DrawSystemScrollBars(HWND Wnd, HDC DC)
 {
@@ -615,27 +656,7 @@ void DrawSystemScrollBars(HWND Wnd, HDC DC)
     int Count = 0;
     ForEachShownSystemBar(Wnd, [&](int Kind, const RECT& R) {
         Shown[Count++] = R;
-        const int Width = R.right - R.left;
-        const int Height = R.bottom - R.top;
-        // A scroll-bar control draws only while it shows: it shows off the screen, and never
-        // takes the activation (a popup made visible as it is made would take it, and the
-        // focus with it).
-        HWND Bar = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "SCROLLBAR", "",
-                                   WS_POPUP | (Kind == SB_HORZ ? SBS_HORZ : SBS_VERT), -32000, -32000, Width, Height,
-                                   nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-        if (!Bar)
-            return;
-        ShowWindow(Bar, SW_SHOWNA);
-        SCROLLINFO Info{};
-        Info.cbSize = sizeof(Info);
-        Info.fMask = SIF_ALL;
-        GetScrollInfo(Wnd, Kind, &Info);
-        Info.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
-        SetScrollInfo(Bar, SB_CTL, &Info, FALSE);
-        TOffscreen Picture(Width, Height);
-        SendMessageA(Bar, WM_PAINT, reinterpret_cast<WPARAM>(Picture.DC()), 0);
-        BitBlt(DC, R.left, R.top, Width, Height, Picture.DC(), 0, 0, SRCCOPY);
-        DestroyWindow(Bar);
+        DrawSystemScrollBar(Wnd, DC, Kind, R);
     });
     if (Count == 2)
         FillBarsMeeting(DC, Shown[0], Shown[1]);
