@@ -239,10 +239,11 @@ void TskEditWnd::NoteBarsPainted()
 void TskEditWnd::RepaintOverChangedSystemBars()
 {
     if (PaintLocked || Detached || !HorzBar || !VertBar || (!HorzBar->Visible && !VertBar->Visible) ||
-        !LeavesBarsToTheSystem() || !IsWindowVisible(WndHandle))
+        !IsWindowVisible(WndHandle))
         return;
+    // Asked after every message: the skin is looked up only once the bars changed.
     const std::array<int, 8> Now = SystemBarsState(WndHandle);
-    if (Now == BarsPainted)
+    if (Now == BarsPainted || !LeavesBarsToTheSystem())
         return;
     // In a mirrored window the system drew them over the client too.
     if (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) {
