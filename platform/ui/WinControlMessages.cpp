@@ -184,6 +184,9 @@ void TWinControl::WMPaint(TMessage& Message)
 
 void TWinControl::WMPrint(TMessage& Message)
 {
+    // A hidden window asked to print only if shown prints nothing, its children included.
+    if (const TWMPrint Asked{Message}; Asked.Has(PRF_CHECKVISIBLE) && FHandle && !IsWindowVisible(FHandle))
+        return;
     PrintWithFrame(FHandle, Message, [this](TMessage& Print) { DefaultHandler(Print); });
     const TWMPrint Print{Message};
     if (!Print.Has(PRF_CHILDREN) || !FHandle)

@@ -93,9 +93,10 @@ private:
     DWORD FLayout;
 };
 
-// The system's bar control of Kind, fed Wnd's scroll information, painted at Place in DC; a
-// window laid out right to left draws its bars through its mirrored DC.
-void DrawBar(HWND Wnd, int Kind, const RECT& Place, HDC DC)
+// The system's bar control of Kind, fed Wnd's scroll information, painted at Place in DC
+// (left to right), its picture Mirrored as a window laid out right to left draws its bars
+// through its mirrored DC.
+void DrawBar(HWND Wnd, int Kind, const RECT& Place, HDC DC, bool Mirrored)
 {
     const int Width = Place.right - Place.left;
     const int Height = Place.bottom - Place.top;
@@ -109,6 +110,8 @@ void DrawBar(HWND Wnd, int Kind, const RECT& Place, HDC DC)
     if (!Bar)
         return;
     ShowWindow(Bar, SW_SHOWNA);
+    // The system draws a disabled window's bars disabled.
+    EnableWindow(Bar, IsWindowEnabled(Wnd));
     SCROLLINFO Info{};
     Info.cbSize = sizeof(Info);
     Info.fMask = SIF_ALL;
@@ -118,7 +121,7 @@ void DrawBar(HWND Wnd, int Kind, const RECT& Place, HDC DC)
     HDC Picture = CreateCompatibleDC(DC);
     HBITMAP Bitmap = CreateCompatibleBitmap(DC, Width, Height);
     HGDIOBJ Old = SelectObject(Picture, Bitmap);
-    if (LaidOutRightToLeft(Wnd))
+    if (Mirrored)
         SetLayout(Picture, LAYOUT_RTL);
     SendMessageA(Bar, WM_PAINT, reinterpret_cast<WPARAM>(Picture), 0);
     SetLayout(Picture, 0);
@@ -148,8 +151,20 @@ void DrawSystemScrollBars(HWND Wnd, HDC DC)
     const TLeftToRight Unmirrored(DC);
     const TShownBars Shown = ShownSystemBars(Wnd);
     for (int I = 0; I < Shown.Count; ++I)
-        DrawBar(Wnd, Shown.Kinds[I], Shown.Places[I], DC);
+        DrawBar(Wnd, Shown.Kinds[I], Shown.Places[I], DC, LaidOutRightToLeft(Wnd));
     FillMeeting(Shown, DC);
+}
+
+void DrawSystemScrollBar(HWND Wnd, HDC DC, int Kind, const RECT& Place)
+{
+    const TLeftToRight Unmirrored(DC);
+    DrawBar(Wnd, Kind, Place, DC, false);
+}
+
+void FillBarsMeeting(HDC DC, const RECT& Horz, const RECT& Vert)
+{
+    const RECT Box = MeetingBox(Horz, Vert);
+    FillRect(DC, &Box, GetSysColorBrush(COLOR_BTNFACE));
 }
 
 void FillSystemBarsMeeting(HWND Wnd, HDC DC)

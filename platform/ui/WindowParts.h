@@ -14,6 +14,13 @@ RECT ClientAreaInWindow(HWND Wnd);
 // scroll-bar control draws them with the window's scroll information, mirrored in a window
 // laid out right to left; and the box where two bars meet, as the system's frame fills it.
 void DrawSystemScrollBars(HWND Wnd, HDC DC);
+// The system's scroll bar Kind (SB_HORZ or SB_VERT) of Wnd at Place in DC, window coordinates
+// read left to right, as the system's scroll-bar control draws it with the window's scroll
+// information, unmirrored.
+void DrawSystemScrollBar(HWND Wnd, HDC DC, int Kind, const RECT& Place);
+// The box where a horizontal and a vertical bar at these places meet (the vertical one on
+// either side), as the system's frame fills it, into DC.
+void FillBarsMeeting(HDC DC, const RECT& Horz, const RECT& Vert);
 // The box where Wnd's two system scroll bars meet, when both show: the system leaves it to
 // the frame's painter.
 void FillSystemBarsMeeting(HWND Wnd, HDC DC);

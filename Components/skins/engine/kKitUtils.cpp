@@ -10,6 +10,7 @@
 #include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinProvider.h"
+#include "Components/skins/engine/skSBUtils.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/stdctrls/ComCtrls.h"
@@ -573,9 +574,17 @@ void PrintChildWindows(HWND Wnd, HDC DC, LPARAM Flags, HWND Except)
 {
     if (!(Flags & PRF_CHILDREN) || !Wnd)
         return;
-    // The screen shows the children inside the window's client area only.
+    // The screen shows the children inside the window's client area only, where the screen
+    // shows it (a scroll subclass reserves a mirrored window's bars on the screen's right);
+    // a mirrored DC counts it from the right edge.
     const TSavedDC Saved(DC);
-    const TRect Client = GetClientRectInWindow(Wnd);
+    TRect Client = ClientPlaceInWindow(Wnd);
+    if (IsMirroredDC(DC)) {
+        RECT W{};
+        GetWindowRect(Wnd, &W);
+        const int Width = W.right - W.left;
+        Client = Rect(Width - Client.Right, Client.Top, Width - Client.Left, Client.Bottom);
+    }
     IntersectClipRect(DC, Client.Left, Client.Top, Client.Right, Client.Bottom);
     HWND Child = GetWindow(Wnd, GW_CHILD);
     for (Child = Child ? GetWindow(Child, GW_HWNDLAST) : nullptr; Child; Child = GetWindow(Child, GW_HWNDPREV))

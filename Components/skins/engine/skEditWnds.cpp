@@ -7,6 +7,7 @@
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGlow.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
@@ -16,6 +17,7 @@
 #include "platform/core/NamedProperties.h"
 #include "platform/stdctrls/Grids.h"
 #include "platform/stdctrls/TreeView.h"
+#include "platform/ui/WindowParts.h"
 
 namespace {
 const TkGeneralData* SectionOf(const TkCommonData* Data)
@@ -49,6 +51,23 @@ bool IsInputThatScrolls(uint32_t Msg)
 bool SystemBarsReachTheFrame(HWND Wnd)
 {
     return (GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & (WS_EX_LEFTSCROLLBAR | WS_EX_LAYOUTRTL)) != 0;
+}
+
+// Each bar's range, page and position: what the system's drawing of the bars shows.
+std::array<int, 8> SystemBarsState(HWND Wnd)
+{
+    std::array<int, 8> State{};
+    size_t At = 0;
+    for (int Kind : {SB_HORZ, SB_VERT}) {
+        SCROLLINFO Info{};
+        Info.cbSize = sizeof(Info);
+        Info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        if (!GetScrollInfo(Wnd, Kind, &Info))
+            Info = SCROLLINFO{};
+        for (int Value : {Info.nMin, Info.nMax, static_cast<int>(Info.nPage), Info.nPos})
+            State[At++] = Value;
+    }
+    return State;
 }
 }
 
@@ -162,8 +181,87 @@ void TskEditWnd::PrepareCache()
     PaintEditCache(SkinData, WndHandle, InDialog);
 }
 
+bool TskEditWnd::LeavesBarsToTheSystem() const
+{
+    TkSkinManager* Manager = SkinData->GetSkinManager();
+    return Manager && (!Manager->IsValidSkinIndex(Manager->GetSkinIndex("SCROLLBAR1V")) ||
+                       !Manager->IsValidSkinIndex(Manager->GetSkinIndex("SCROLLBAR1H")));
+}
+
+void TskEditWnd::DrawSystemBarsInPlace(HDC DC)
+{
+    RECT W{};
+    GetWindowRect(WndHandle, &W);
+    const bool Mirrored = (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+    const TRect Client = ClientPlaceInWindow(WndHandle);
+    RECT Placed[2]{};
+    int Count = 0;
+    for (int Kind : {SB_HORZ, SB_VERT}) {
+        const TskScrollBar* Shown = Bar(Kind);
+        if (!Shown || !Shown->Visible)
+            continue;
+        // A left-to-right window's bar goes where the system draws it as the window scrolls
+        // (a pixel longer than the frame reserves it). A mirrored window's bars the system
+        // may draw at the mirror image of their places, over the client: they go where the
+        // frame reserves them beside the client (on the screen's right, or in a mirrored
+        // parent on its left).
+        RECT R{};
+        if (Mirrored) {
+            const int Thickness = GetScrollBarMetric(Shown, 1, false);
+            const bool OnTheLeft = Client.Left > W.right - W.left - Client.Right;
+            if (Kind == SB_HORZ)
+                R = RECT{Client.Left, Client.Bottom, Client.Right, Client.Bottom + Thickness};
+            else if (OnTheLeft)
+                R = RECT{Client.Left - Thickness, Client.Top, Client.Left, Client.Bottom};
+            else
+                R = RECT{Client.Right, Client.Top, Client.Right + Thickness, Client.Bottom};
+        } else {
+            SCROLLBARINFO Info{};
+            Info.cbSize = sizeof(Info);
+            if (!GetScrollBarInfo(WndHandle, Kind == SB_HORZ ? OBJID_HSCROLL : OBJID_VSCROLL, &Info))
+                continue;
+            R = Info.rcScrollBar;
+            OffsetRect(&R, -W.left, -W.top);
+        }
+        DrawSystemScrollBar(WndHandle, DC, Kind, R);
+        Placed[Count++] = R;
+    }
+    if (Count == 2) {
+        const TLeftToRightDC Unmirrored(DC);
+        FillBarsMeeting(DC, Placed[0], Placed[1]);
+    }
+}
+
+void TskEditWnd::NoteBarsPainted()
+{
+    BarsPainted = SystemBarsState(WndHandle);
+}
+
+void TskEditWnd::RepaintOverChangedSystemBars()
+{
+    if (PaintLocked || Detached || !HorzBar || !VertBar || (!HorzBar->Visible && !VertBar->Visible) ||
+        !IsWindowVisible(WndHandle))
+        return;
+    // Asked after every message: the skin is looked up only once the bars changed.
+    const std::array<int, 8> Now = SystemBarsState(WndHandle);
+    if (Now == BarsPainted || !LeavesBarsToTheSystem())
+        return;
+    // In a mirrored window the system drew them over the client too.
+    if (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) {
+        BarsPainted = Now;
+        RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+        return;
+    }
+    RepaintFrameIfVisible();
+}
+
 void TskEditWnd::PaintFrame(HDC DC)
 {
+    // The system draws its own bars only where the window's scroll information changes, and
+    // not in a frame it does not paint: the frame's paint and a print draw them where the
+    // frame reserves them (a mirrored window's system bars go to the mirror place).
+    if (LeavesBarsToTheSystem())
+        DrawSystemBarsInPlace(DC);
     TBitmap* Cache = SkinData->CacheBmp.get();
     if (Cache)
         BitBltBorderStrips(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, LeftEdge);
@@ -186,8 +284,10 @@ void TskEditWnd::WndProc(TMessage& Message)
         return;
     const TMessage Sent = Message;
     inherited::WndProc(Message);
-    if (!Detached)
-        HandleAfter(Sent);
+    if (Detached)
+        return;
+    HandleAfter(Sent);
+    RepaintOverChangedSystemBars();
 }
 
 bool TskEditWnd::HandleBefore(TMessage& Message)
@@ -256,6 +356,7 @@ bool TskEditWnd::NcPaint()
         HDC DC = GetWindowDC(WndHandle);
         PaintFrame(DC);
         ReleaseDC(WndHandle, DC);
+        NoteBarsPainted();
     } catch (...) {
     }
     return true;

@@ -45,12 +45,25 @@ public:
     TColor SavedFocusColor = 0;
     bool HasFocusColor = false;
     TColor FrameColor = clBlack;
+    // Each bar's range, page and position when the frame was last painted on the screen.
+    std::array<int, 8> BarsPainted{};
 
 protected:
     // Rebuilds a stale cache (border only in a dialog), the colours applied first.
     void PrepareCache();
     // The frame strips from the cache and the bars, into DC.
     void PaintFrame(HDC DC);
+    // The skin has no section for a bar's track: the system's bar shows there.
+    bool LeavesBarsToTheSystem() const;
+    // The system's bars where the frame reserves them, into DC (the window's origin).
+    void DrawSystemBarsInPlace(HDC DC);
+    // The frame was painted on the screen with the bars as they stand now.
+    void NoteBarsPainted();
+    // The system draws its own bars anew wherever the window's scroll information changes
+    // (a scroll by the bar, a key, the wheel, new lines): over the skinned frame, and in a
+    // mirrored window at the mirror place, over the client. Since the frame's last paint
+    // they changed: the window is painted again where the system drew.
+    void RepaintOverChangedSystemBars();
     // The client part of a print, drawn where the screen shows the client.
     void PrintClient(HDC DC, const std::function<void(HDC)>& Print);
     // The control paints its own text, which may be a password or a memo's long text: the

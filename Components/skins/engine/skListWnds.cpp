@@ -18,7 +18,6 @@
 #include "platform/ImageList.h"
 #include "platform/UtilWindow.h"
 #include "platform/stdctrls/ListView.h"
-#include "platform/ui/WindowParts.h"
 
 namespace {
 using TListBmp = std::unique_ptr<TBitmap, TObjectDeleter>;
@@ -279,6 +278,12 @@ void TskListViewWnd::HeaderProc(TMessage& Message)
         return;
     }
     case WM_ERASEBKGND: Message.Result = 1; return;
+    case WM_PRINT:
+    case WM_PRINTCLIENT:
+        // Printed as a child of the list, the header shows what its paint shows.
+        if (HDC DC = TWMPrint{Message}.DC())
+            PaintHeader(DC);
+        return;
     case WM_WINDOWPOSCHANGING:
         if (IsWindowVisible(WndHandle))
             SendMessageA(WndHandle, WM_NCPAINT, 0, 0);
@@ -396,8 +401,17 @@ void TskListViewWnd::PaintHeaderItem(HDC DC, int Item, const TRect& R)
         }
         if (State == 2)
             OffsetRect(TextR, 1, 1);
-        WriteSectionText(Canvas, Text, true, TextR, DT_VCENTER | DT_SINGLELINE | DT_EXPANDTABS | DT_END_ELLIPSIS,
-                         Section, State, Manager);
+        const auto Write = [&](TBitmap* On, const TRect& Place) {
+            On->Canvas()->SetFont(Canvas->Font());
+            WriteSectionText(On->Canvas(), Text, true, Place,
+                             DT_VCENTER | DT_SINGLELINE | DT_EXPANDTABS | DT_END_ELLIPSIS, Section, State, Manager);
+        };
+        // A mirrored header's DC mirrors the item's picture: its caption is written mirrored,
+        // to read as written there.
+        if (IsMirroredDC(DC))
+            DrawMirroredAt(Bmp.get(), TextR, Write);
+        else
+            Write(Bmp.get(), TextR);
         if (Images)
             Images->Draw(Canvas, TextR.Left - ImageRoom, (Area.Height() - Images->Height()) / 2 + (State == 2 ? 1 : 0),
                          Info.iImage, List->Enabled());
@@ -738,19 +752,12 @@ void TskComboListWnd::PrepareFrame()
         FillTransparentCorners(SkinData, 0, this);
 }
 
-bool TskComboListWnd::LeavesBarsToTheSystem() const
-{
-    TkSkinManager* Manager = SkinData->GetSkinManager();
-    return Manager && (!Manager->IsValidSkinIndex(Manager->GetSkinIndex("SCROLLBAR1V")) ||
-                       !Manager->IsValidSkinIndex(Manager->GetSkinIndex("SCROLLBAR1H")));
-}
-
 void TskComboListWnd::PaintListFrame(HDC DC)
 {
     // The system draws its bars on the screen whenever the list scrolls; the frame's paint
     // and a print show them too.
     if (LeavesBarsToTheSystem())
-        DrawSystemScrollBars(WndHandle, DC);
+        DrawSystemBarsInPlace(DC);
     PaintFrameStrips(DC);
     PaintScrollBars(WndHandle, DC);
 }
@@ -832,29 +839,14 @@ void TskComboListWnd::RefillStripBelow()
     ReleaseDC(Combo, DC);
 }
 
-namespace {
-// Where a window's bars stand.
-std::pair<int, int> ScrollPositions(HWND Wnd)
-{
-    return {GetScrollPos(Wnd, SB_HORZ), GetScrollPos(Wnd, SB_VERT)};
-}
-}  // namespace
-
 void TskComboListWnd::WndProc(TMessage& Message)
 {
     if (!IsSkinnedNow()) {
         inherited::WndProc(Message);
         return;
     }
-    // The system draws its own bar anew wherever the list scrolls (by the bar, a key, the
-    // wheel or the box's command), reaching over the skinned frame: the frame is painted again.
-    const std::pair<int, int> Before = ScrollPositions(WndHandle);
     HandleSkinned(Message);
-    if (!Detached && !PaintLocked && ScrollPositions(WndHandle) != Before && LeavesBarsToTheSystem()) {
-        HDC DC = GetWindowDC(WndHandle);
-        PaintFrameStrips(DC);
-        ReleaseDC(WndHandle, DC);
-    }
+    RepaintOverChangedSystemBars();
 }
 
 void TskComboListWnd::HandleSkinned(TMessage& Message)
@@ -880,6 +872,7 @@ void TskComboListWnd::HandleSkinned(TMessage& Message)
         HDC DC = GetWindowDC(WndHandle);
         PaintListFrame(DC);
         ReleaseDC(WndHandle, DC);
+        NoteBarsPainted();
         // A simple combo box's list may end above the box's bottom edge; what lies below
         // it shows the parent's picture.
         if (SimpleStyle)

@@ -100,8 +100,6 @@ private:
     void PrepareListCache();
     // The geometry and the cache the frame is painted from.
     void PrepareFrame();
-    // The skin has no section for a bar's track: the system's bar shows there.
-    bool LeavesBarsToTheSystem() const;
     // The frame and the bars into DC, whose origin is the window's.
     void PaintListFrame(HDC DC);
     // The frame's strips from the cache into DC, whose origin is the window's.

@@ -551,23 +551,40 @@ TEST(ExtCtrls, AControlWithSystemScrollBarsPrintsThemWhereTheScreenShowsThem)
         }
 }
 
-// A framed control asked to print only when it is shown, while it is hidden, leaves the picture
-// as it was: neither its frame nor its client.
-TEST(ExtCtrls, AHiddenFramedControlPrintsNothingWhenAskedOnlyIfShown)
+// A control asked to print only when it is shown, while it is hidden, leaves the picture as it
+// was: neither its frame nor its client, nor the children it holds, which are shown themselves.
+TEST(ExtCtrls, AHiddenControlPrintsNothingWhenAskedOnlyIfShown)
 {
-    TForm* Form = MakeForm(200, 120);
-    auto* Box = Place<TEdit>(Form, 10, 10, 120, 24);
-    Box->SetText("Port 1");
-    Box->HandleNeeded();
-    ASSERT_FALSE(IsWindowVisible(Box->Handle()));
-    TBitmap Picture;
-    Picture.SetPixelFormat(pf24bit);
-    Picture.SetSize(Box->Width(), Box->Height());
-    Picture.Canvas()->Brush()->SetColor(clFuchsia);
-    Picture.Canvas()->FillRect(TRect{0, 0, Box->Width(), Box->Height()});
-    Box->Perform(WM_PRINT, reinterpret_cast<uintptr_t>(Picture.Canvas()->Handle()),
-                 PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
-    for (TPoint P : {TPoint{0, 0}, TPoint{1, 1}, TPoint{Box->Width() - 1, Box->Height() - 1}, TPoint{20, 12}})
-        EXPECT_EQ(Picture.Canvas()->Pixels(P.X, P.Y), clFuchsia) << P.X << "," << P.Y;
-    Form->Free();
+    struct TCase {
+        const char* Name;
+        bool WithChild;
+    };
+    for (const TCase C : {TCase{"framed edit", false}, TCase{"panel holding an edit", true}}) {
+        SCOPED_TRACE(C.Name);
+        TForm* Form = MakeForm(200, 120);
+        TWinControl* Box = nullptr;
+        if (C.WithChild) {
+            auto* Panel = Place<TPanel>(Form, 10, 10, 120, 60);
+            auto* Edit = Place<TEdit>(Panel, 0, 0, 120, 60);
+            Edit->SetText("Port 1");
+            Edit->HandleNeeded();
+            Box = Panel;
+        } else {
+            auto* Edit = Place<TEdit>(Form, 10, 10, 120, 24);
+            Edit->SetText("Port 1");
+            Edit->HandleNeeded();
+            Box = Edit;
+        }
+        ASSERT_FALSE(IsWindowVisible(Box->Handle()));
+        TBitmap Picture;
+        Picture.SetPixelFormat(pf24bit);
+        Picture.SetSize(Box->Width(), Box->Height());
+        Picture.Canvas()->Brush()->SetColor(clFuchsia);
+        Picture.Canvas()->FillRect(TRect{0, 0, Box->Width(), Box->Height()});
+        Box->Perform(WM_PRINT, reinterpret_cast<uintptr_t>(Picture.Canvas()->Handle()),
+                     PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+        for (TPoint P : {TPoint{0, 0}, TPoint{1, 1}, TPoint{Box->Width() - 1, Box->Height() - 1}, TPoint{20, 12}})
+            EXPECT_EQ(Picture.Canvas()->Pixels(P.X, P.Y), clFuchsia) << P.X << "," << P.Y;
+        Form->Free();
+    }
 }

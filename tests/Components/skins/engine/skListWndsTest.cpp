@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kGraphUtils.h"
@@ -65,6 +66,19 @@ struct TSystemWindow {
     TskMainWnd* Subclass = nullptr;
 };
 
+// Count items named Name and their number.
+void InsertItems(HWND List, int Count, const std::string& Name)
+{
+    for (int Index = 0; Index < Count; ++Index) {
+        std::string Text = Name + std::to_string(Index);
+        LVITEMA Item{};
+        Item.mask = LVIF_TEXT;
+        Item.iItem = Index;
+        Item.pszText = Text.data();
+        SendMessageA(List, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&Item));
+    }
+}
+
 // A report view with two columns and fifty rows.
 void FillReport(HWND List)
 {
@@ -76,14 +90,7 @@ void FillReport(HWND List)
         Info.pszText = Title.data();
         SendMessageA(List, LVM_INSERTCOLUMNA, static_cast<WPARAM>(Column), reinterpret_cast<LPARAM>(&Info));
     }
-    for (int Row = 0; Row < 50; ++Row) {
-        std::string Text = "Row " + std::to_string(Row);
-        LVITEMA Item{};
-        Item.mask = LVIF_TEXT;
-        Item.iItem = Row;
-        Item.pszText = Text.data();
-        SendMessageA(List, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&Item));
-    }
+    InsertItems(List, 50, "Row ");
 }
 }
 
@@ -526,29 +533,55 @@ TEST(ComboBoxSubclass, BelowASimpleCombosListThePictureOfItsParentShows)
     DestroyWindow(Combo);
 }
 
+namespace {
+// A list view of thirty items that scrolls sideways, skinned by its subclass.
+subclasstest::TSubclassedKind ListViewKind()
+{
+    return {"list view", WC_LISTVIEWA, LVS_LIST | WS_HSCROLL,
+            [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskListViewWnd>(W, true, "EDIT", M, nullptr); },
+            [](HWND W) { InsertItems(W, 30, "Item "); }};
+}
+
+// A report of fifty rows whose columns are wider than the list: both bars show.
+subclasstest::TSubclassedKind ReportKind()
+{
+    subclasstest::TSubclassedKind Report = ListViewKind();
+    Report.Name = "report";
+    Report.Style = LVS_REPORT | WS_HSCROLL | WS_VSCROLL;
+    Report.Fill = [](HWND W) {
+        FillReport(W);
+        for (int Column = 0; Column < 2; ++Column)
+            SendMessageA(W, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(Column), 120);
+    };
+    // Its header is a window of its own.
+    Report.ShowsChildWindows = true;
+    return Report;
+}
+}
+
 // A list view with both bars shown, in every state: each print gives the picture the
 // screen shows, the skinned bars included.
 TEST(ListViewSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
 {
     using subclasstest::TShownState;
     subclasstest::TPrintStage<> Stage;
-    const subclasstest::TSubclassedKind ListView{"list view", WC_LISTVIEWA, LVS_LIST | WS_HSCROLL,
-                                                 [](HWND W, TkSkinManager* M) -> TskMainWnd* {
-                                                     return New<TskListViewWnd>(W, true, "EDIT", M, nullptr);
-                                                 },
-                                                 [](HWND W) {
-                                                     for (int Index = 0; Index < 30; ++Index) {
-                                                         std::string Text = "Item " + std::to_string(Index);
-                                                         LVITEMA Item{};
-                                                         Item.mask = LVIF_TEXT;
-                                                         Item.iItem = Index;
-                                                         Item.pszText = Text.data();
-                                                         SendMessageA(W, LVM_INSERTITEMA, 0,
-                                                                      reinterpret_cast<LPARAM>(&Item));
-                                                     }
-                                                 }};
-    EXPECT_EQ(Stage.PrintsDiffer({ListView}, {TShownState::Still, TShownState::Hot, TShownState::Focused,
-                                              TShownState::Disabled, TShownState::Scrolled, TShownState::RightToLeft}),
+    EXPECT_EQ(Stage.PrintsDiffer({ListViewKind()},
+                                 {TShownState::Still, TShownState::Hot, TShownState::Focused, TShownState::Disabled,
+                                  TShownState::Scrolled, TShownState::RightToLeft}),
+              "");
+}
+
+// A list and a report with a skin that has no scroll-bar sections, so that their bars are the
+// system's: each print gives the picture the screen shows, the system's bars and the box where
+// they meet included.
+TEST(ListViewSubclass, WithTheSystemsBarsEveryPrintShowsWhatTheScreenShowsInEveryState)
+{
+    using subclasstest::TShownState;
+    subclasstest::TPrintStage<TListSkin> Stage;
+    EXPECT_EQ(Stage.PrintsDiffer({ListViewKind(), ReportKind()},
+                                 {TShownState::Still, TShownState::Focused, TShownState::Disabled,
+                                  TShownState::Scrolled, TShownState::RightToLeft, TShownState::RightToLeftScrolled,
+                                  TShownState::LeftBarScrolled}),
               "");
 }
 
@@ -652,4 +685,34 @@ TEST(ComboBoxSubclass, EveryPrintOfTheOpenListShowsWhatTheScreenShowsInEveryStat
     // A skin without the bars' sections leaves the system's bar in the list.
     subclasstest::TPrintStage<TListSkin> SystemBars;
     EXPECT_EQ(SystemBars.PrintsDiffer({Kinds.back()}, {TShownState::Still}), "");
+}
+
+// A report's skinned header in a mirrored window shows its items from the right, each
+// caption reading as it is written, as in a left-to-right window.
+TEST(ListViewSubclass, AMirroredReportsHeaderCaptionsReadAsWritten)
+{
+    subclasstest::TPrintStage<TListSkin> Stage;
+    std::vector<int> Columns[2];
+    for (int Mirrored = 0; Mirrored < 2; ++Mirrored) {
+        SCOPED_TRACE(Mirrored ? "mirrored" : "left to right");
+        HWND List =
+            CreateWindowExA(Mirrored ? WS_EX_LAYOUTRTL : 0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 10,
+                            10, 150, 90, Stage.Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+        FillReport(List);
+        auto* Sub = New<TskListViewWnd>(List, true, "EDIT", Stage.Skin.Manager, nullptr);
+        ASSERT_NE(Sub->HeaderWnd, nullptr);
+        RedrawWindow(List, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        Pump();
+        const TPixels Shown = ScreenPixels(Sub->HeaderWnd, TPrintArea::Window);
+        RECT First{};
+        SendMessageA(Sub->HeaderWnd, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&First));
+        // The first item of a mirrored header stands at the right on the screen.
+        const RECT OnScreen =
+            Mirrored ? RECT{Shown.Width - First.right, First.top, Shown.Width - First.left, First.bottom} : First;
+        Columns[Mirrored] = LetterColumns(Shown, OnScreen, RGB(0, 0, 0));
+        EXPECT_FALSE(Columns[Mirrored].empty()) << "the caption shows";
+        Sub->Free();
+        DestroyWindow(List);
+    }
+    EXPECT_EQ(Columns[1], Columns[0]);
 }
