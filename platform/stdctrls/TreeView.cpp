@@ -10,6 +10,9 @@ TTreeView::TTreeView(TComponent* AOwner) : TWinControl(AOwner)
 {
     InitCommonControl(ICC_TREEVIEW_CLASSES);
     SetBounds(0, 0, 121, 97);
+    // The tree is erased with its colour where it holds no item: a window's, not its parent's.
+    SetColor(clWindow);
+    SetParentColor(false);
 }
 
 void TTreeView::CreateParams(TCreateParams& Params)

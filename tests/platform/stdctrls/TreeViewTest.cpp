@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/PrintedPixels.h"
+#include "tests/support/RealInput.h"
 
 TEST(TreeView, TheDrawingEventIsAskedBeforeThePaintAndMaySkipIt)
 {
@@ -21,5 +23,22 @@ TEST(TreeView, TheDrawingEventIsAskedBeforeThePaintAndMaySkipIt)
     UpdateWindow(Tree->Handle());
     EXPECT_GE(Asked, 1);
     EXPECT_EQ(Told, Tree->ClientRect());
+    Form->Free();
+}
+
+// An empty tree shows the window's colour, as the system's tree does, where it holds no item.
+TEST(TreeView, AnEmptyTreeShowsTheWindowColour)
+{
+    TForm* Form = MakeForm(200, 160);
+    auto* Tree = Place<TTreeView>(Form, 10, 10, 150, 120);
+    Form->Show();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    const TPixels Shown = ScreenPixels(Tree->Handle(), TPrintArea::Client);
+    const COLORREF Window = GetSysColor(COLOR_WINDOW);
+    const uint32_t Expected = (GetRValue(Window) << 16) | (GetGValue(Window) << 8) | GetBValue(Window);
+    for (TPoint P :
+         {TPoint{0, 0}, TPoint{Shown.Width / 2, Shown.Height / 2}, TPoint{Shown.Width - 1, Shown.Height - 1}})
+        EXPECT_EQ(Shown.At(P.X, P.Y), Expected) << P.X << "," << P.Y;
+    EXPECT_EQ(Tree->Color(), clWindow);
     Form->Free();
 }
