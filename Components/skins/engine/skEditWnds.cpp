@@ -192,7 +192,6 @@ void TskEditWnd::DrawSystemBarsInPlace(HDC DC)
     RECT W{};
     GetWindowRect(WndHandle, &W);
     const bool Mirrored = (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
-    const TRect Client = ClientPlaceInWindow(WndHandle);
     RECT Placed[2]{};
     int Count = 0;
     for (int Kind : {SB_HORZ, SB_VERT}) {
@@ -206,14 +205,9 @@ void TskEditWnd::DrawSystemBarsInPlace(HDC DC)
         // parent on its left).
         RECT R{};
         if (Mirrored) {
-            const int Thickness = GetScrollBarMetric(Shown, 1, false);
-            const bool OnTheLeft = Client.Left > W.right - W.left - Client.Right;
-            if (Kind == SB_HORZ)
-                R = RECT{Client.Left, Client.Bottom, Client.Right, Client.Bottom + Thickness};
-            else if (OnTheLeft)
-                R = RECT{Client.Left - Thickness, Client.Top, Client.Left, Client.Bottom};
-            else
-                R = RECT{Client.Right, Client.Top, Client.Right + Thickness, Client.Bottom};
+            TRect Screen;
+            GetBarRect(Kind, WndHandle, Screen);
+            R = RECT{Screen.Left - W.left, Screen.Top - W.top, Screen.Right - W.left, Screen.Bottom - W.top};
         } else {
             SCROLLBARINFO Info{};
             Info.cbSize = sizeof(Info);
