@@ -267,6 +267,14 @@ void TskEditWnd::PrintClient(HDC DC, const std::function<void(HDC)>& Print)
         DrawClientInPlace(WndHandle, DC, Print);
 }
 
+void TskEditWnd::PrintClientArea(HDC DC)
+{
+    const auto W = reinterpret_cast<WPARAM>(DC);
+    SendMessageA(WndHandle, WM_ERASEBKGND, W, 0);
+    SendMessageA(WndHandle, WM_PAINT, W, 0);
+    SendMessageA(WndHandle, WM_PRINTCLIENT, W, PRF_CLIENT | PRF_OWNED);
+}
+
 void TskEditWnd::WndProc(TMessage& Message)
 {
     if (!IsSkinnedNow()) {
@@ -403,12 +411,7 @@ void TskEditWnd::PrintEdit(TMessage& Message)
     TBitmap* Cache = SkinData->CacheBmp.get();
     DrawLaidOutAsWindow(WndHandle, DC, Cache ? Cache->Width() : 0, Cache ? Cache->Height() : 0,
                         [&](HDC Laid) { PaintFrame(Laid); });
-    PrintClient(DC, [&](HDC Client) {
-        const auto W = reinterpret_cast<WPARAM>(Client);
-        SendMessageA(WndHandle, WM_ERASEBKGND, W, 0);
-        SendMessageA(WndHandle, WM_PAINT, W, 0);
-        SendMessageA(WndHandle, WM_PRINTCLIENT, W, PRF_CLIENT | PRF_OWNED);
-    });
+    PrintClient(DC, [&](HDC Client) { PrintClientArea(Client); });
     // The window's own procedure prints only what is left (children, owned windows): its
     // erase and client print know nothing of the frame and would cover the picture.
     TMessage Rest = Message;
@@ -604,6 +607,16 @@ void TskTreeViewWnd::ApplySkinParams()
     const auto RGBValue = static_cast<LPARAM>(ColorToRGB(Background));
     if (SendMessageA(WndHandle, TVM_GETBKCOLOR, 0, 0) != RGBValue)
         SendMessageA(WndHandle, TVM_SETBKCOLOR, 0, RGBValue);
+}
+
+// The tree draws its focus frame inverted, and paints a chosen item's fill short of the frame's
+// far column in a mirrored DC: painted twice, that column is inverted back. Its client is
+// painted once.
+void TskTreeViewWnd::PrintClientArea(HDC DC)
+{
+    const auto W = reinterpret_cast<WPARAM>(DC);
+    SendMessageA(WndHandle, WM_ERASEBKGND, W, 0);
+    SendMessageA(WndHandle, WM_PRINTCLIENT, W, PRF_CLIENT | PRF_OWNED);
 }
 
 void TskTreeViewWnd::WndProc(TMessage& Message)

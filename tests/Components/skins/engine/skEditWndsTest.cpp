@@ -594,13 +594,8 @@ TEST(EditSubclass, WithTheSystemsBarsAScrollByTheUserLeavesTheSkinnedFrameWhole)
     for (const subclasstest::TSubclassedKind& Kind : {Memo, ListBox, Tree})
         for (const auto& Layout : Layouts)
             for (const TWay& Way : Ways) {
-                // A mirrored list box leaves its last column unpainted (see above). A mirrored
-                // tree's item chosen by the keys shows its focus frame's far column on the
-                // screen and not in a print (8 px), which a plain mirrored tree does not do:
-                // left as found, not traced.
-                const bool Mirrored = (Layout.ExStyle & WS_EX_LAYOUTRTL) != 0;
-                if (Mirrored && (std::string(Kind.Name) == ListBox.Name ||
-                                 (std::string(Kind.Name) == Tree.Name && std::string(Way.Name) == "Ctrl+End")))
+                // A mirrored list box leaves its last column unpainted (see above).
+                if ((Layout.ExStyle & WS_EX_LAYOUTRTL) != 0 && std::string(Kind.Name) == ListBox.Name)
                     continue;
                 HWND Wnd = CreateWindowExA(Layout.ExStyle | Kind.ExStyle, Kind.Class, "",
                                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | Kind.Style, 10, 10, 150, 90,
