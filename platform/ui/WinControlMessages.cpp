@@ -19,42 +19,28 @@
 #include "platform/ui/ControlsShared.h"
 #include "platform/ui/DragDrop.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/WindowParts.h"
 
 using namespace controls_detail;
 
 namespace {
-// Where the client area lies in the window, left to right as the screen shows it: in a window
-// laid out right to left the client's origin is its right edge.
-RECT ClientPlaceInWindow(HWND Wnd)
-{
-    RECT Own;
-    GetWindowRect(Wnd, &Own);
-    RECT Client;
-    ::GetClientRect(Wnd, &Client);
-    MapWindowPoints(Wnd, nullptr, reinterpret_cast<POINT*>(&Client), 2);
-    if (Client.left > Client.right)
-        std::swap(Client.left, Client.right);
-    OffsetRect(&Client, -Own.left, -Own.top);
-    return Client;
-}
-
-// The system's print of a frame under Wine leaves a control's line border and its static or
-// sunken edge out and prints the client at the window's corner. Such a frame is drawn here and
-// the client printed at its place. The frame is drawn as the system's non-client paint draws it
-// on the screen: outside the client area alone. A window that lays its client over part of the
-// frame (a themed box keeps one pixel of its sunken edge for its ring) shows its client there, and
-// a window that paints over the frame on the screen paints over this print the same way. A frame
-// with a caption or a sizing or dialog frame is the system's own, and the system's scroll bars
-// are drawn from the window's scroll state by the system's bar control (as the skins' prints
-// draw them): such windows are left to the system's print.
+// The system's print of a frame under Wine leaves a control's line border, its static or
+// sunken edge and its scroll bars out, and prints the client at the window's corner. Such a
+// frame is drawn here and the client printed at its place. The frame is drawn as the system's
+// non-client paint draws it on the screen: outside the client area alone. A window that lays its
+// client over part of the frame (a themed box keeps one pixel of its sunken edge for its ring)
+// shows its client there, and a window that paints over the frame on the screen paints over this
+// print the same way. The scroll bars are drawn by the system's bar control from the window's
+// scroll state. A frame with a caption or a sizing or dialog frame is the system's own: such
+// windows are left to the system's print.
 void PrintWithFrame(HWND Wnd, TMessage& Message, const std::function<void(TMessage&)>& Default)
 {
     const TWMPrint Print{Message};
     const auto Style = static_cast<DWORD>(GetWindowLongPtrA(Wnd, GWL_STYLE));
     const auto ExStyle = static_cast<DWORD>(GetWindowLongPtrA(Wnd, GWL_EXSTYLE));
-    const bool Plain =
-        !(Style & (WS_DLGFRAME | WS_THICKFRAME | WS_HSCROLL | WS_VSCROLL)) && !(ExStyle & WS_EX_DLGMODALFRAME);
-    const bool Framed = (Style & WS_BORDER) || (ExStyle & (WS_EX_STATICEDGE | WS_EX_CLIENTEDGE));
+    const bool Plain = !(Style & (WS_DLGFRAME | WS_THICKFRAME)) && !(ExStyle & WS_EX_DLGMODALFRAME);
+    const bool Framed =
+        (Style & (WS_BORDER | WS_HSCROLL | WS_VSCROLL)) || (ExStyle & (WS_EX_STATICEDGE | WS_EX_CLIENTEDGE));
     if (!Wnd || !Print.DC() || !Print.Has(PRF_NONCLIENT) || !Plain || !Framed) {
         Default(Message);
         return;
@@ -64,7 +50,7 @@ void PrintWithFrame(HWND Wnd, TMessage& Message, const std::function<void(TMessa
     RECT Own;
     GetWindowRect(Wnd, &Own);
     const RECT Frame{0, 0, Own.right - Own.left, Own.bottom - Own.top};
-    const RECT Client = ClientPlaceInWindow(Wnd);
+    const RECT Client = ClientAreaInWindow(Wnd);
     PaintOnOwnPicture(Print.DC(), Frame, (ExStyle & WS_EX_LAYOUTRTL) != 0, [&](HDC Picture) {
         const DWORD Layout = GetLayout(Picture);
         if (Layout != GDI_ERROR && (Layout & LAYOUT_RTL))
@@ -80,6 +66,7 @@ void PrintWithFrame(HWND Wnd, TMessage& Message, const std::function<void(TMessa
             DrawEdge(Picture, &R, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
         if (ExStyle & WS_EX_CLIENTEDGE)
             DrawEdge(Picture, &R, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+        DrawSystemScrollBars(Wnd, Picture);
     });
     PaintOnOwnPicture(Print.DC(), Client, false, [&](HDC Picture) {
         TMessage ClientPrint{Message.Msg, reinterpret_cast<uintptr_t>(Picture),
@@ -268,7 +255,7 @@ TRect TWinControl::PaintWindowTo(HDC DC, int X, int Y)
     if (!FHandle)
         return Frame;
     const TRect Client = ClientRect();
-    const RECT Place = ClientPlaceInWindow(FHandle);
+    const RECT Place = ClientAreaInWindow(FHandle);
     Frame.Left = Place.left;
     Frame.Top = Place.top;
     // The window's procedure as it stands: a subclass put in front of the toolkit's (a skin's)

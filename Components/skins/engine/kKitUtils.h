@@ -124,21 +124,6 @@ void PrintAtItsPlace(HWND Owner, HWND Part, HDC DC, LPARAM Flags);
 // its picture in DC at their places, the lowest in the z-order first so that overlapping
 // ones show as on the screen.
 void PrintChildWindows(HWND Wnd, HDC DC, LPARAM Flags, HWND Except = nullptr);
-// The system's scroll bars of Wnd at their places in DC (whose origin is the window's), as
-// the system's scroll-bar control draws them with the window's scroll information: for a
-// bar the system draws on the screen outside the frame's paint, where a print of the frame
-// (Wine's leaves the frame out) would not show it.
-void DrawSystemScrollBars(HWND Wnd, HDC DC);
-// The system's scroll bar Kind (SB_HORZ or SB_VERT) of Wnd at Place in DC, window
-// coordinates read left to right, as the system's scroll-bar control draws it with the
-// window's scroll information.
-void DrawSystemScrollBar(HWND Wnd, HDC DC, int Kind, const RECT& Place);
-// The box where Wnd's two system scroll bars meet, when both show: the system leaves it to
-// the frame's painter.
-void FillSystemBarsMeeting(HWND Wnd, HDC DC);
-// The box where a horizontal and a vertical bar at these places meet (the vertical one on
-// either side), as the system's frame fills it, into DC.
-void FillBarsMeeting(HDC DC, const RECT& Horz, const RECT& Vert);
 // Draw's picture laid out as the window's own DC lays it: a right-to-left window's own DC
 // mirrors what the system and the engine draw through it (the system's text, items and
 // tabs, the bars), where a print's memory DC, left to right, would show it unmirrored.

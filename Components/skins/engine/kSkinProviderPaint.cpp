@@ -18,6 +18,7 @@
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/stdctrls/Menus.h"
+#include "platform/ui/WindowParts.h"
 
 #include <commctrl.h>
 

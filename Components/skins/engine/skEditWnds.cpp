@@ -17,6 +17,7 @@
 #include "platform/core/NamedProperties.h"
 #include "platform/stdctrls/Grids.h"
 #include "platform/stdctrls/TreeView.h"
+#include "platform/ui/WindowParts.h"
 
 namespace {
 const TkGeneralData* SectionOf(const TkCommonData* Data)

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/Application.h"
 #include "platform/Graphics.h"
+#include "platform/stdctrls/Grids.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
@@ -470,6 +473,82 @@ TEST(ExtCtrls, AFramedControlPrintsItsFrameWhereTheScreenShowsIt)
         EXPECT_EQ(PrintsDifferFromScreen(Control->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
         Form->Free();
     }
+}
+
+// A memo, a list box and a string grid scrolled, with one bar or both, the bar on the right or
+// on the left, on a form left to right and laid out right to left: the window's print, and the
+// system's print of the window, show the frame, the system's scroll bars (and the box where two
+// meet) and the client where the screen shows them.
+TEST(ExtCtrls, AControlWithSystemScrollBarsPrintsThemWhereTheScreenShowsThem)
+{
+    struct TControlCase {
+        const char* Name;
+        std::function<TWinControl*(TForm*)> Make;
+        std::function<void(TWinControl*)> Scroll;
+    };
+    const auto Memo = [](TScrollStyle Bars) {
+        return [Bars](TForm* Form) -> TWinControl* {
+            auto* Box = Place<TMemo>(Form, 10, 10, 150, 90);
+            Box->SetWordWrap(false);
+            Box->SetScrollBars(Bars);
+            for (int Line = 1; Line <= 20; ++Line)
+                Box->Lines()->Add("Port " + std::to_string(Line));
+            return Box;
+        };
+    };
+    const auto ScrollMemo = [](TWinControl* Box) {
+        SendMessageA(Box->Handle(), EM_SETSEL, 0, 0);
+        SendMessageA(Box->Handle(), EM_LINESCROLL, 0, 6);
+    };
+    const auto List = [](TForm* Form) -> TWinControl* {
+        auto* Box = Place<TListBox>(Form, 10, 10, 150, 90);
+        for (int Item = 1; Item <= 20; ++Item)
+            Box->Items()->Add("Port " + std::to_string(Item));
+        return Box;
+    };
+    const auto Grid = [](TForm* Form) -> TWinControl* {
+        auto* Box = Place<TStringGrid>(Form, 10, 10, 170, 100);
+        Box->SetColCount(8);
+        Box->SetRowCount(12);
+        Box->SetDefaultRowHeight(18);
+        Box->SetCells(2, 3, "Port 1");
+        return Box;
+    };
+    const TControlCase Controls[] = {
+        {"memo, both bars", Memo(ssBoth), ScrollMemo},
+        {"memo, vertical bar", Memo(ssVertical), ScrollMemo},
+        {"list box", List, [](TWinControl* Box) { static_cast<TListBox*>(Box)->SetTopIndex(5); }},
+        {"string grid", Grid,
+         [](TWinControl* Box) {
+             static_cast<TStringGrid*>(Box)->SetTopRow(3);
+             static_cast<TStringGrid*>(Box)->SetLeftCol(2);
+         }},
+    };
+    enum class TLook { Plain, LeftBar, Mirrored };
+    const struct {
+        const char* Name;
+        TLook Look;
+    } Looks[] = {{"bar on the right", TLook::Plain},
+                 {"bar on the left", TLook::LeftBar},
+                 {"mirrored", TLook::Mirrored}};
+    for (const TControlCase& Control : Controls)
+        for (const auto& Look : Looks) {
+            SCOPED_TRACE(std::string(Control.Name) + ", " + Look.Name);
+            TForm* Form = MakeForm(220, 140);
+            // The control's window is made in the mirrored form, as in one made so from the start.
+            if (Look.Look == TLook::Mirrored)
+                LayOutWindowRightToLeft(Form->Handle());
+            TWinControl* Box = Control.Make(Form);
+            if (Look.Look == TLook::LeftBar)
+                Box->SetBiDiMode(bdRightToLeftNoAlign);
+            Form->Show();
+            BringToFront(Form->Handle());
+            SetFocus(Form->Handle());
+            Control.Scroll(Box);
+            ASSERT_NE(GetWindowLongPtrA(Box->Handle(), GWL_STYLE) & WS_VSCROLL, 0);
+            EXPECT_EQ(PrintsDifferFromScreen(Box->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
+            Form->Free();
+        }
 }
 
 // A control asked to print only when it is shown, while it is hidden, leaves the picture as it

@@ -1,0 +1,174 @@
+#include "platform/ui/WindowParts.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+bool LaidOutRightToLeft(HWND Wnd)
+{
+    return (GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+}
+
+// The box where a horizontal and a vertical bar meet, beside the horizontal bar's end on the
+// vertical bar's side. With the vertical bar on the left, Wine's frame paint fills the box one
+// column into the horizontal bar, which the bar's next paint (any scroll) shows again: the box
+// here leaves the bar whole.
+RECT MeetingBox(const RECT& Horz, const RECT& Vert)
+{
+    RECT Box{Vert.left, std::max(Horz.top, Vert.bottom), Vert.right, Horz.bottom};
+    if (Vert.left < Horz.left)
+        Box.right = std::min(Vert.right, Horz.left);
+    else
+        Box.left = std::max(Vert.left, Horz.right);
+    return Box;
+}
+
+// The system scroll bars of a window that show, with their places in the window as the screen
+// shows them, and the box where they meet when both show.
+struct TShownBars {
+    int Count = 0;
+    int Kinds[2]{};
+    RECT Places[2]{};
+    RECT Meeting{};
+};
+
+TShownBars ShownSystemBars(HWND Wnd)
+{
+    TShownBars Shown;
+    RECT W{};
+    GetWindowRect(Wnd, &W);
+    const RECT Client = ClientAreaInWindow(Wnd);
+    bool OverClient = false;
+    for (LONG Id : {OBJID_HSCROLL, OBJID_VSCROLL}) {
+        SCROLLBARINFO Info{};
+        Info.cbSize = sizeof(Info);
+        if (!GetScrollBarInfo(Wnd, Id, &Info) || (Info.rgstate[0] & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN)))
+            continue;
+        RECT R = Info.rcScrollBar;
+        OffsetRect(&R, -W.left, -W.top);
+        RECT Over;
+        OverClient = OverClient || IntersectRect(&Over, &R, &Client);
+        Shown.Kinds[Shown.Count] = Id == OBJID_HSCROLL ? SB_HORZ : SB_VERT;
+        Shown.Places[Shown.Count++] = R;
+    }
+    if (Shown.Count == 2)
+        Shown.Meeting = MeetingBox(Shown.Places[0], Shown.Places[1]);
+    // A window laid out right to left may tell its bars' places as if it were laid out left to
+    // right, where a bar would cover the client: the screen shows them, and the box, mirrored.
+    if (OverClient && LaidOutRightToLeft(Wnd)) {
+        const LONG Width = W.right - W.left;
+        for (RECT* R : {&Shown.Places[0], &Shown.Places[1], &Shown.Meeting})
+            *R = {Width - R->right, R->top, Width - R->left, R->bottom};
+    }
+    return Shown;
+}
+
+void FillMeeting(const TShownBars& Shown, HDC DC)
+{
+    if (Shown.Count == 2)
+        FillRect(DC, &Shown.Meeting, GetSysColorBrush(COLOR_BTNFACE));
+}
+
+// DC turned left to right while the bars are drawn at their places as the screen shows them,
+// and turned back after.
+class TLeftToRight {
+public:
+    explicit TLeftToRight(HDC DC) : FDC(DC), FLayout(GetLayout(DC))
+    {
+        if (Mirrored())
+            SetLayout(FDC, 0);
+    }
+    ~TLeftToRight()
+    {
+        if (Mirrored())
+            SetLayout(FDC, FLayout);
+    }
+    TLeftToRight(const TLeftToRight&) = delete;
+    TLeftToRight& operator=(const TLeftToRight&) = delete;
+
+private:
+    bool Mirrored() const { return FLayout != GDI_ERROR && (FLayout & LAYOUT_RTL); }
+
+    HDC FDC;
+    DWORD FLayout;
+};
+
+// The system's bar control of Kind, fed Wnd's scroll information, painted at Place in DC
+// (left to right), its picture Mirrored as a window laid out right to left draws its bars
+// through its mirrored DC.
+void DrawBar(HWND Wnd, int Kind, const RECT& Place, HDC DC, bool Mirrored)
+{
+    const int Width = Place.right - Place.left;
+    const int Height = Place.bottom - Place.top;
+    if (Width <= 0 || Height <= 0)
+        return;
+    // A scroll-bar control draws only while it shows: it shows off the screen, and never takes
+    // the activation (a popup made visible as it is made would take it, and the focus with it).
+    HWND Bar = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "SCROLLBAR", "",
+                               WS_POPUP | (Kind == SB_HORZ ? SBS_HORZ : SBS_VERT), -32000, -32000, Width, Height,
+                               nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (!Bar)
+        return;
+    ShowWindow(Bar, SW_SHOWNA);
+    // The system draws a disabled window's bars disabled.
+    EnableWindow(Bar, IsWindowEnabled(Wnd));
+    SCROLLINFO Info{};
+    Info.cbSize = sizeof(Info);
+    Info.fMask = SIF_ALL;
+    GetScrollInfo(Wnd, Kind, &Info);
+    Info.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
+    SetScrollInfo(Bar, SB_CTL, &Info, FALSE);
+    HDC Picture = CreateCompatibleDC(DC);
+    HBITMAP Bitmap = CreateCompatibleBitmap(DC, Width, Height);
+    HGDIOBJ Old = SelectObject(Picture, Bitmap);
+    if (Mirrored)
+        SetLayout(Picture, LAYOUT_RTL);
+    SendMessageA(Bar, WM_PAINT, reinterpret_cast<WPARAM>(Picture), 0);
+    SetLayout(Picture, 0);
+    BitBlt(DC, Place.left, Place.top, Width, Height, Picture, 0, 0, SRCCOPY);
+    SelectObject(Picture, Old);
+    DeleteObject(Bitmap);
+    DeleteDC(Picture);
+    DestroyWindow(Bar);
+}
+}  // namespace
+
+RECT ClientAreaInWindow(HWND Wnd)
+{
+    RECT Own;
+    GetWindowRect(Wnd, &Own);
+    RECT Client;
+    ::GetClientRect(Wnd, &Client);
+    MapWindowPoints(Wnd, nullptr, reinterpret_cast<POINT*>(&Client), 2);
+    if (Client.left > Client.right)
+        std::swap(Client.left, Client.right);
+    OffsetRect(&Client, -Own.left, -Own.top);
+    return Client;
+}
+
+void DrawSystemScrollBars(HWND Wnd, HDC DC)
+{
+    const TLeftToRight Unmirrored(DC);
+    const TShownBars Shown = ShownSystemBars(Wnd);
+    for (int I = 0; I < Shown.Count; ++I)
+        DrawBar(Wnd, Shown.Kinds[I], Shown.Places[I], DC, LaidOutRightToLeft(Wnd));
+    FillMeeting(Shown, DC);
+}
+
+void DrawSystemScrollBar(HWND Wnd, HDC DC, int Kind, const RECT& Place)
+{
+    const TLeftToRight Unmirrored(DC);
+    DrawBar(Wnd, Kind, Place, DC, false);
+}
+
+void FillBarsMeeting(HDC DC, const RECT& Horz, const RECT& Vert)
+{
+    const RECT Box = MeetingBox(Horz, Vert);
+    FillRect(DC, &Box, GetSysColorBrush(COLOR_BTNFACE));
+}
+
+void FillSystemBarsMeeting(HWND Wnd, HDC DC)
+{
+    const TLeftToRight Unmirrored(DC);
+    FillMeeting(ShownSystemBars(Wnd), DC);
+}

@@ -1,0 +1,26 @@
+// The parts of a window as the screen shows them, for a picture of the window: where its
+// client area lies, and its system scroll bars. A print of the system's frame may leave the
+// bars out (Wine's prints neither frame nor bars), and a painter of the frame that draws over
+// the system's own leaves the box where two bars meet to be filled.
+#pragma once
+
+#include <windows.h>
+
+// Where the client area lies in the window, left to right as the screen shows it: in a window
+// laid out right to left the client's origin is its right edge.
+RECT ClientAreaInWindow(HWND Wnd);
+// The system's scroll bars of Wnd that show, at their places in DC (whose origin is the
+// window's corner, as the screen shows it, whatever the DC's layout), as the system's
+// scroll-bar control draws them with the window's scroll information, mirrored in a window
+// laid out right to left; and the box where two bars meet, as the system's frame fills it.
+void DrawSystemScrollBars(HWND Wnd, HDC DC);
+// The system's scroll bar Kind (SB_HORZ or SB_VERT) of Wnd at Place in DC, window coordinates
+// read left to right, as the system's scroll-bar control draws it with the window's scroll
+// information, unmirrored.
+void DrawSystemScrollBar(HWND Wnd, HDC DC, int Kind, const RECT& Place);
+// The box where a horizontal and a vertical bar at these places meet (the vertical one on
+// either side), as the system's frame fills it, into DC.
+void FillBarsMeeting(HDC DC, const RECT& Horz, const RECT& Vert);
+// The box where Wnd's two system scroll bars meet, when both show: the system leaves it to
+// the frame's painter.
+void FillSystemBarsMeeting(HWND Wnd, HDC DC);
