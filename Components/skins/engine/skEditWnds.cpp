@@ -193,7 +193,6 @@ void TskEditWnd::DrawSystemBarsInPlace(HDC DC)
     RECT W{};
     GetWindowRect(WndHandle, &W);
     const bool Mirrored = (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
-    const TRect Client = ClientPlaceInWindow(WndHandle);
     RECT Placed[2]{};
     int Count = 0;
     for (int Kind : {SB_HORZ, SB_VERT}) {
@@ -207,14 +206,9 @@ void TskEditWnd::DrawSystemBarsInPlace(HDC DC)
         // parent on its left).
         RECT R{};
         if (Mirrored) {
-            const int Thickness = GetScrollBarMetric(Shown, 1, false);
-            const bool OnTheLeft = Client.Left > W.right - W.left - Client.Right;
-            if (Kind == SB_HORZ)
-                R = RECT{Client.Left, Client.Bottom, Client.Right, Client.Bottom + Thickness};
-            else if (OnTheLeft)
-                R = RECT{Client.Left - Thickness, Client.Top, Client.Left, Client.Bottom};
-            else
-                R = RECT{Client.Right, Client.Top, Client.Right + Thickness, Client.Bottom};
+            TRect Screen;
+            GetBarRect(Kind, WndHandle, Screen);
+            R = RECT{Screen.Left - W.left, Screen.Top - W.top, Screen.Right - W.left, Screen.Bottom - W.top};
         } else {
             SCROLLBARINFO Info{};
             Info.cbSize = sizeof(Info);
@@ -272,6 +266,14 @@ void TskEditWnd::PrintClient(HDC DC, const std::function<void(HDC)>& Print)
 {
     if (SkinData->CacheBmp)
         DrawClientInPlace(WndHandle, DC, Print);
+}
+
+void TskEditWnd::PrintClientArea(HDC DC)
+{
+    const auto W = reinterpret_cast<WPARAM>(DC);
+    SendMessageA(WndHandle, WM_ERASEBKGND, W, 0);
+    SendMessageA(WndHandle, WM_PAINT, W, 0);
+    SendMessageA(WndHandle, WM_PRINTCLIENT, W, PRF_CLIENT | PRF_OWNED);
 }
 
 void TskEditWnd::WndProc(TMessage& Message)
@@ -410,12 +412,7 @@ void TskEditWnd::PrintEdit(TMessage& Message)
     TBitmap* Cache = SkinData->CacheBmp.get();
     DrawLaidOutAsWindow(WndHandle, DC, Cache ? Cache->Width() : 0, Cache ? Cache->Height() : 0,
                         [&](HDC Laid) { PaintFrame(Laid); });
-    PrintClient(DC, [&](HDC Client) {
-        const auto W = reinterpret_cast<WPARAM>(Client);
-        SendMessageA(WndHandle, WM_ERASEBKGND, W, 0);
-        SendMessageA(WndHandle, WM_PAINT, W, 0);
-        SendMessageA(WndHandle, WM_PRINTCLIENT, W, PRF_CLIENT | PRF_OWNED);
-    });
+    PrintClient(DC, [&](HDC Client) { PrintClientArea(Client); });
     // The window's own procedure prints only what is left (children, owned windows): its
     // erase and client print know nothing of the frame and would cover the picture.
     TMessage Rest = Message;
@@ -611,6 +608,16 @@ void TskTreeViewWnd::ApplySkinParams()
     const auto RGBValue = static_cast<LPARAM>(ColorToRGB(Background));
     if (SendMessageA(WndHandle, TVM_GETBKCOLOR, 0, 0) != RGBValue)
         SendMessageA(WndHandle, TVM_SETBKCOLOR, 0, RGBValue);
+}
+
+// The tree draws its focus frame inverted, and paints a chosen item's fill short of the frame's
+// far column in a mirrored DC: painted twice, that column is inverted back. Its client is
+// painted once.
+void TskTreeViewWnd::PrintClientArea(HDC DC)
+{
+    const auto W = reinterpret_cast<WPARAM>(DC);
+    SendMessageA(WndHandle, WM_ERASEBKGND, W, 0);
+    SendMessageA(WndHandle, WM_PRINTCLIENT, W, PRF_CLIENT | PRF_OWNED);
 }
 
 void TskTreeViewWnd::WndProc(TMessage& Message)

@@ -66,6 +66,9 @@ protected:
     void RepaintOverChangedSystemBars();
     // The client part of a print, drawn where the screen shows the client.
     void PrintClient(HDC DC, const std::function<void(HDC)>& Print);
+    // A print's client area into DC, laid out as the client's own: the erase, then the paint
+    // and the client print (a control may answer only one of the two).
+    virtual void PrintClientArea(HDC DC);
     // The control paints its own text, which may be a password or a memo's long text: the
     // subclass keeps no copy of it.
     bool ReadsTextAtStart() const override { return false; }
@@ -119,4 +122,7 @@ public:
     void RestoreDefaults() override;
     void ApplySkinParams() override;
     void WndProc(TMessage& Message) override;
+
+protected:
+    void PrintClientArea(HDC DC) override;
 };

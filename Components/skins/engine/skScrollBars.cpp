@@ -313,35 +313,35 @@ TskScrollBar* TskScrollWnd::Bar(int Kind) const
     return Kind == SB_HORZ ? HorzBar.get() : Kind == SB_VERT ? VertBar.get() : nullptr;
 }
 
+// The bars stand beside the client where the frame left them room. The frame reserves the
+// vertical one at the client's right end in its parent's coordinates (its left with
+// WS_EX_LEFTSCROLLBAR), which a mirrored parent shows on the screen's left: the side is read
+// from the client's place, not from the window's style.
+bool TskScrollWnd::VertBarOnTheLeft(HWND Handle) const
+{
+    RECT W{};
+    GetWindowRect(Handle, &W);
+    const TRect Client = ClientPlaceInWindow(Handle);
+    return Client.Left > W.right - W.left - Client.Right;
+}
+
 void TskScrollWnd::GetHorzBarRect(HWND Handle, TRect& R) const
 {
     RECT W{};
     GetWindowRect(Handle, &W);
-    R = Rect(W.left, W.top, W.right, W.bottom);
-    const int Vert = VertBar && VertBar->Visible ? GetScrollBarMetric(VertBar.get(), 1, false) : 0;
+    const TRect Client = ClientPlaceInWindow(Handle);
     const int Horz = HorzBar && HorzBar->Visible ? GetScrollBarMetric(HorzBar.get(), 1, false) : 0;
-    R.Left += LeftEdge + (LeftScrollBar ? Vert : 0);
-    R.Right -= RightEdge + (LeftScrollBar ? 0 : Vert);
-    R.Bottom -= BottomEdge;
-    R.Top = R.Bottom - Horz;
+    R = Rect(W.left + Client.Left, W.top + Client.Bottom, W.left + Client.Right, W.top + Client.Bottom + Horz);
 }
 
 void TskScrollWnd::GetVertBarRect(HWND Handle, TRect& R) const
 {
     RECT W{};
     GetWindowRect(Handle, &W);
-    R = Rect(W.left, W.top, W.right, W.bottom);
+    const TRect Client = ClientPlaceInWindow(Handle);
     const int Vert = VertBar && VertBar->Visible ? GetScrollBarMetric(VertBar.get(), 1, false) : 0;
-    const int Horz = HorzBar && HorzBar->Visible ? GetScrollBarMetric(HorzBar.get(), 1, false) : 0;
-    R.Top += TopEdge;
-    R.Bottom -= Horz + BottomEdge;
-    if (LeftScrollBar) {
-        R.Left += LeftEdge;
-        R.Right = R.Left + Vert;
-    } else {
-        R.Right -= RightEdge;
-        R.Left = R.Right - Vert;
-    }
+    const int Left = VertBarOnTheLeft(Handle) ? Client.Left - Vert : Client.Right;
+    R = Rect(W.left + Left, W.top + Client.Top, W.left + Left + Vert, W.top + Client.Bottom);
 }
 
 bool TskScrollWnd::GetBarRect(int Kind, HWND Handle, TRect& R) const
@@ -365,7 +365,7 @@ TRect TskScrollWnd::CornerBox(HWND Handle) const
     TRect Vert;
     GetHorzBarRect(Handle, Horz);
     GetVertBarRect(Handle, Vert);
-    if (LeftScrollBar)
+    if (VertBarOnTheLeft(Handle))
         return Rect(Vert.Left, Horz.Top, Horz.Left, Horz.Bottom);
     return Rect(Horz.Right, Horz.Top, Vert.Right, Horz.Bottom);
 }

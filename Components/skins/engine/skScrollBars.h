@@ -115,7 +115,8 @@ public:
     // Re-reads both bars' scroll information; with Repaint the bars are painted again.
     void UpdateScrollInfo(bool Repaint);
 
-    // Bar rectangles in screen coordinates.
+    // Bar rectangles in screen coordinates, beside the client where the frame left room.
+    bool VertBarOnTheLeft(HWND Handle) const;
     void GetHorzBarRect(HWND Handle, TRect& R) const;
     void GetVertBarRect(HWND Handle, TRect& R) const;
     bool GetBarRect(int Kind, HWND Handle, TRect& R) const;

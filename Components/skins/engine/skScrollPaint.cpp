@@ -284,18 +284,9 @@ void PaintScrollCorner(TskScrollWnd* ScrollWnd, HWND Handle, HDC DC)
         return;
     RECT W{};
     GetWindowRect(Handle, &W);
-    const int Horz = GetScrollBarMetric(ScrollWnd->HorzBar.get(), 1, false);
-    const int Vert = GetScrollBarMetric(ScrollWnd->VertBar.get(), 1, false);
-    TRect Box;
-    Box.Bottom = W.bottom - W.top - ScrollWnd->BottomEdge;
-    Box.Top = Box.Bottom - Horz;
-    if (ScrollWnd->LeftScrollBar) {
-        Box.Left = ScrollWnd->LeftEdge;
-        Box.Right = Box.Left + Vert;
-    } else {
-        Box.Right = W.right - W.left - ScrollWnd->RightEdge;
-        Box.Left = Box.Right - Vert;
-    }
+    const TRect Screen = ScrollWnd->CornerBox(Handle);
+    TRect Box = Screen;
+    OffsetRect(Box, -W.left, -W.top);
     if (Box.Width() <= 0 || Box.Height() <= 0)
         return;
     TScrollBmp Bmp(CreateBmp24(Box.Width(), Box.Height()));
@@ -306,8 +297,6 @@ void PaintScrollCorner(TskScrollWnd* ScrollWnd, HWND Handle, HDC DC)
     else
         FillDC(Bmp->Canvas()->Handle(), Rect(0, 0, Box.Width(), Box.Height()), CI.FillColor);
     TkSkinManager* Manager = ScrollWnd->SkinData ? ScrollWnd->SkinData->GetSkinManager() : nullptr;
-    TRect Screen = Box;
-    OffsetRect(Screen, W.left, W.top);
     if (Manager && ScrollWnd->IsSizeGripPos(Handle, Screen)) {
         const int Grip = Manager->GetMaskIndex(Manager->CommonIndexes().GlobalInfo, "GLOBALINFO", "GRIPIMAGE");
         if (Manager->IsValidImgIndex(Grip)) {

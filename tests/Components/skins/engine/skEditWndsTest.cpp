@@ -594,13 +594,8 @@ TEST(EditSubclass, WithTheSystemsBarsAScrollByTheUserLeavesTheSkinnedFrameWhole)
     for (const subclasstest::TSubclassedKind& Kind : {Memo, ListBox, Tree})
         for (const auto& Layout : Layouts)
             for (const TWay& Way : Ways) {
-                // A mirrored list box leaves its last column unpainted (see above). A mirrored
-                // tree's item chosen by the keys shows its focus frame's far column on the
-                // screen and not in a print (8 px), which a plain mirrored tree does not do:
-                // left as found, not traced.
-                const bool Mirrored = (Layout.ExStyle & WS_EX_LAYOUTRTL) != 0;
-                if (Mirrored && (std::string(Kind.Name) == ListBox.Name ||
-                                 (std::string(Kind.Name) == Tree.Name && std::string(Way.Name) == "Ctrl+End")))
+                // A mirrored list box leaves its last column unpainted (see above).
+                if ((Layout.ExStyle & WS_EX_LAYOUTRTL) != 0 && std::string(Kind.Name) == ListBox.Name)
                     continue;
                 HWND Wnd = CreateWindowExA(Layout.ExStyle | Kind.ExStyle, Kind.Class, "",
                                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | Kind.Style, 10, 10, 150, 90,
@@ -668,6 +663,110 @@ TEST(EditSubclass, AToolkitMemoRightToLeftWithTheSystemsBarsPrintsWhatTheScreenS
         Sub->Free();
         Memo->Free();
         Data->Free();
+    }
+    EXPECT_EQ(Found, "");
+}
+
+namespace {
+// A point of the vertical bar a window shows, as a point of its client area: the bar stands
+// beside the client where the frame left room for it; Along is counted from the client's top
+// (below 0: from its bottom).
+POINT OnTheShownVertBar(HWND Wnd, int Along)
+{
+    WINDOWINFO W{};
+    W.cbSize = sizeof(W);
+    GetWindowInfo(Wnd, &W);
+    const int Thickness = GetSystemMetrics(SM_CXVSCROLL);
+    const bool OnTheLeft = W.rcClient.left - W.rcWindow.left > W.rcWindow.right - W.rcClient.right;
+    POINT P{OnTheLeft ? W.rcClient.left - Thickness / 2 : W.rcClient.right + Thickness / 2,
+            Along >= 0 ? W.rcClient.top + Along : W.rcClient.bottom + Along};
+    ScreenToClient(Wnd, &P);
+    return P;
+}
+
+// The window's pixels in a square of Side round a point of its client area.
+std::vector<uint32_t> PixelsRound(HWND Wnd, POINT ClientPoint, int Side)
+{
+    POINT P = ClientPoint;
+    ClientToScreen(Wnd, &P);
+    RECT W{};
+    GetWindowRect(Wnd, &W);
+    const TPixels Shown = ScreenPixels(Wnd, TPrintArea::Window);
+    std::vector<uint32_t> Square;
+    for (int Y = P.y - W.top - Side / 2; Y < P.y - W.top + Side / 2; ++Y)
+        for (int X = P.x - W.left - Side / 2; X < P.x - W.left + Side / 2; ++X)
+            Square.push_back(Shown.At(X, Y));
+    return Square;
+}
+
+// A toolkit memo with both bars on a form laid out right to left, skinned with Skin's kind;
+// Check has it with its subclass.
+template <class TSkin>
+std::string OnAMirroredForm(const std::function<std::string(TMemo*)>& Check)
+{
+    subclasstest::TPrintStage<TSkin> Stage;
+    auto* Memo = Place<TMemo>(Stage.Form, 10, 10, 150, 90);
+    Memo->SetWordWrap(false);
+    Memo->SetScrollBars(ssBoth);
+    for (int Line = 0; Line < 30; ++Line)
+        Memo->Lines()->Add("Line " + std::to_string(Line) + " of a text wider than the window");
+    Memo->HandleNeeded();
+    skinprint::LayOutRightToLeft(Memo);
+    TkCommonData* Data = subclasstest::ControlSkinData(Memo, Stage.Skin.Manager, "EDIT");
+    auto* Sub = New<TskEditWnd>(Memo->Handle(), true, "EDIT", nullptr, Data);
+    SendMessageA(Memo->Handle(), WM_VSCROLL, SB_TOP, 0);
+    Pump();
+    const std::string Found = Check(Memo);
+    Sub->Free();
+    Memo->Free();
+    Data->Free();
+    return Found;
+}
+}
+
+// On a form laid out right to left the memo's vertical bar stands on its left: the real
+// pointer's click on the lower arrow shown there scrolls a line and a drag of the thumb down
+// scrolls the memo, with the skin's bars and with the system's; the skin's arrow shows
+// pressed under the pointer while held.
+TEST(EditSubclass, OnAMirroredFormThePointerWorksTheVerticalBarWhereItShows)
+{
+    const auto Press = [](TMemo* Memo, bool ShowsPress) {
+        HWND Wnd = Memo->Handle();
+        std::string Found;
+        const int Arrow = GetSystemMetrics(SM_CYVSCROLL);
+        const POINT Lower = OnTheShownVertBar(Wnd, -Arrow / 2);
+        RestAway();
+        const std::vector<uint32_t> Before = PixelsRound(Wnd, Lower, Arrow / 2);
+        PressAt(Wnd, Lower);
+        Pump();
+        const bool PressedLook = PixelsRound(Wnd, Lower, Arrow / 2) != Before;
+        ReleaseButton();
+        Pump();
+        if (GetScrollPos(Wnd, SB_VERT) == 0)
+            Found += "a click on the lower arrow did not scroll; ";
+        if (ShowsPress && !PressedLook)
+            Found += "the lower arrow did not show pressed under the pointer; ";
+        return Found;
+    };
+    const auto Drag = [](TMemo* Memo) {
+        HWND Wnd = Memo->Handle();
+        const int Arrow = GetSystemMetrics(SM_CYVSCROLL);
+        DragAt(Wnd, OnTheShownVertBar(Wnd, Arrow + 4), OnTheShownVertBar(Wnd, -Arrow - 2), [] { Pump(); });
+        Pump();
+        return GetScrollPos(Wnd, SB_VERT) > 5 ? std::string() : std::string("a drag of the thumb did not scroll; ");
+    };
+    const struct {
+        const char* Name;
+        std::function<std::string(const std::function<std::string(TMemo*)>&)> OnForm;
+        bool ShowsPress;
+    } Skins[] = {{"the skin's bars", OnAMirroredForm<subclasstest::TScrollSkin>, true},
+                 {"the system's bars", OnAMirroredForm<TEditSkin>, false}};
+    std::string Found;
+    for (const auto& Skin : Skins) {
+        const std::string Pressed = Skin.OnForm([&](TMemo* Memo) { return Press(Memo, Skin.ShowsPress); });
+        const std::string Dragged = Skin.OnForm(Drag);
+        if (!Pressed.empty() || !Dragged.empty())
+            Found += std::string(Skin.Name) + ": " + Pressed + Dragged + "\n";
     }
     EXPECT_EQ(Found, "");
 }
