@@ -45,8 +45,6 @@ void PrintWithFrame(HWND Wnd, TMessage& Message, const std::function<void(TMessa
         Default(Message);
         return;
     }
-    if (Print.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(Wnd))
-        return;
     RECT Own;
     GetWindowRect(Wnd, &Own);
     const RECT Frame{0, 0, Own.right - Own.left, Own.bottom - Own.top};
