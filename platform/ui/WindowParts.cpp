@@ -135,10 +135,10 @@ void DrawBar(HWND Wnd, int Kind, const RECT& Place, HDC DC, bool Mirrored)
 
 RECT ClientAreaInWindow(HWND Wnd)
 {
-    RECT Own;
-    GetWindowRect(Wnd, &Own);
-    RECT Client;
-    ::GetClientRect(Wnd, &Client);
+    RECT Own{};
+    RECT Client{};
+    if (!GetWindowRect(Wnd, &Own) || !::GetClientRect(Wnd, &Client))
+        return {};
     MapWindowPoints(Wnd, nullptr, reinterpret_cast<POINT*>(&Client), 2);
     if (Client.left > Client.right)
         std::swap(Client.left, Client.right);

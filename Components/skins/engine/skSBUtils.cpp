@@ -22,6 +22,7 @@
 #include "platform/core/CounterGuard.h"
 #include "platform/core/NamedProperties.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/WindowParts.h"
 
 bool SubclassingDialogChild = false;
 bool AdapterTellingRemoval = false;
@@ -610,13 +611,8 @@ void BroadcastToChildren(TControl* OwnerControl, HWND Handle, TMessage& Message)
 
 TRect ClientPlaceInWindow(HWND Wnd)
 {
-    WINDOWINFO Info{};
-    Info.cbSize = sizeof(Info);
-    if (!GetWindowInfo(Wnd, &Info))
-        return {};
-    TRect Place = Rect(Info.rcClient.left, Info.rcClient.top, Info.rcClient.right, Info.rcClient.bottom);
-    OffsetRect(Place, -Info.rcWindow.left, -Info.rcWindow.top);
-    return Place;
+    const RECT Place = ClientAreaInWindow(Wnd);
+    return Rect(Place.left, Place.top, Place.right, Place.bottom);
 }
 
 bool CursorInWindow(HWND Wnd)
