@@ -172,15 +172,9 @@ bool IsClientMouseMessage(uint32_t Msg)
     throw EInvalidOperation("Control '" + Control->Name() + "' has no parent window");
 }
 
-bool IsLaidOutRightToLeft(HDC DC)
-{
-    const DWORD Layout = GetLayout(DC);
-    return Layout != GDI_ERROR && (Layout & LAYOUT_RTL);
-}
-
 bool PaintsMirroredInto(HWND Wnd, HDC DC)
 {
-    return Wnd && (GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) && !IsLaidOutRightToLeft(DC);
+    return Wnd && (GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) && !IsMirroredDC(DC);
 }
 
 }  // namespace controls_detail
@@ -196,7 +190,7 @@ void PaintOnOwnPicture(HDC DC, const RECT& Place, bool Mirrored, const std::func
     // A DC laid out right to left copies a block reversed unless told not to, and one pixel
     // left of the pixels its coordinates name: the picture is taken and given back as it
     // stands, from there, and is laid out as that DC.
-    const bool RightToLeft = IsLaidOutRightToLeft(DC);
+    const bool RightToLeft = IsMirroredDC(DC);
     const int X = RightToLeft ? Place.left - 1 : Place.left;
     const DWORD Copy = SRCCOPY | (RightToLeft ? NOMIRRORBITMAP : 0);
     HDC Picture = CreateCompatibleDC(DC);

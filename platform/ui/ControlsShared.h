@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/ui/DCLayout.h"
+
 class TControl;
 
 namespace controls_detail {
@@ -17,8 +19,6 @@ bool InRange(uint32_t Value, uint32_t First, uint32_t Last);
 // A mouse message of the client area; the wheel messages are not.
 bool IsClientMouseMessage(uint32_t Msg);
 [[noreturn]] void RaiseNoParent(const TControl* Control);
-// DC is laid out right to left: its places count from its right edge.
-bool IsLaidOutRightToLeft(HDC DC);
 // What Wnd shows, painted into DC, is mirrored: Wnd is laid out right to left, DC is not.
 bool PaintsMirroredInto(HWND Wnd, HDC DC);
 }  // namespace controls_detail

@@ -50,8 +50,7 @@ void PrintWithFrame(HWND Wnd, TMessage& Message, const std::function<void(TMessa
     const RECT Frame{0, 0, Own.right - Own.left, Own.bottom - Own.top};
     const RECT Client = ClientAreaInWindow(Wnd);
     PaintOnOwnPicture(Print.DC(), Frame, (ExStyle & WS_EX_LAYOUTRTL) != 0, [&](HDC Picture) {
-        const DWORD Layout = GetLayout(Picture);
-        if (Layout != GDI_ERROR && (Layout & LAYOUT_RTL))
+        if (IsMirroredDC(Picture))
             ExcludeClipRect(Picture, Frame.right - Client.right, Client.top, Frame.right - Client.left, Client.bottom);
         else
             ExcludeClipRect(Picture, Client.left, Client.top, Client.right, Client.bottom);
@@ -219,7 +218,7 @@ void TWinControl::PrintChildWindowsInto(HDC DC, POINT Corner, LPARAM Flags,
     // A DC laid out right to left counts its places from this window's right edge.
     RECT Own;
     GetWindowRect(FHandle, &Own);
-    const bool RightToLeft = IsLaidOutRightToLeft(DC);
+    const bool RightToLeft = IsMirroredDC(DC);
     const auto PlaceOf = [&](HWND Child) {
         RECT R;
         GetWindowRect(Child, &R);

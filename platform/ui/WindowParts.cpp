@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/ui/DCLayout.h"
+
 namespace {
 bool LaidOutRightToLeft(HWND Wnd)
 {
@@ -69,30 +71,6 @@ void FillMeeting(const TShownBars& Shown, HDC DC)
         FillRect(DC, &Shown.Meeting, GetSysColorBrush(COLOR_BTNFACE));
 }
 
-// DC turned left to right while the bars are drawn at their places as the screen shows them,
-// and turned back after.
-class TLeftToRight {
-public:
-    explicit TLeftToRight(HDC DC) : FDC(DC), FLayout(GetLayout(DC))
-    {
-        if (Mirrored())
-            SetLayout(FDC, 0);
-    }
-    ~TLeftToRight()
-    {
-        if (Mirrored())
-            SetLayout(FDC, FLayout);
-    }
-    TLeftToRight(const TLeftToRight&) = delete;
-    TLeftToRight& operator=(const TLeftToRight&) = delete;
-
-private:
-    bool Mirrored() const { return FLayout != GDI_ERROR && (FLayout & LAYOUT_RTL); }
-
-    HDC FDC;
-    DWORD FLayout;
-};
-
 // The system's bar control of Kind, fed Wnd's scroll information, painted at Place in DC
 // (left to right), its picture Mirrored as a window laid out right to left draws its bars
 // through its mirrored DC.
@@ -148,7 +126,7 @@ RECT ClientAreaInWindow(HWND Wnd)
 
 void DrawSystemScrollBars(HWND Wnd, HDC DC)
 {
-    const TLeftToRight Unmirrored(DC);
+    const TLeftToRightDC Unmirrored(DC);
     const TShownBars Shown = ShownSystemBars(Wnd);
     for (int I = 0; I < Shown.Count; ++I)
         DrawBar(Wnd, Shown.Kinds[I], Shown.Places[I], DC, LaidOutRightToLeft(Wnd));
@@ -157,7 +135,7 @@ void DrawSystemScrollBars(HWND Wnd, HDC DC)
 
 void DrawSystemScrollBar(HWND Wnd, HDC DC, int Kind, const RECT& Place)
 {
-    const TLeftToRight Unmirrored(DC);
+    const TLeftToRightDC Unmirrored(DC);
     DrawBar(Wnd, Kind, Place, DC, false);
 }
 
@@ -169,6 +147,6 @@ void FillBarsMeeting(HDC DC, const RECT& Horz, const RECT& Vert)
 
 void FillSystemBarsMeeting(HWND Wnd, HDC DC)
 {
-    const TLeftToRight Unmirrored(DC);
+    const TLeftToRightDC Unmirrored(DC);
     FillMeeting(ShownSystemBars(Wnd), DC);
 }

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "platform/ui/DCLayout.h"
+
 // The DC's state as it was, back when the painting ends; nothing for no DC.
 class TSavedDC {
 public:
@@ -56,37 +58,6 @@ inline HDC UnmirroredClientDC(HWND Wnd)
 {
     return UnmirroredDC(Wnd, TOwnDCKind::Client);
 }
-
-// A mirrored DC (a right-to-left window's own, or a print laid out as it) counts from the
-// right edge.
-inline bool IsMirroredDC(HDC DC)
-{
-    const DWORD Layout = DC ? GetLayout(DC) : GDI_ERROR;
-    return Layout != GDI_ERROR && (Layout & LAYOUT_RTL);
-}
-
-// A DC handed in (an erase's, a paint's or a print's) turned left to right while a picture
-// is copied to it, and turned back when the copy ends: see UnmirroredDC.
-class TLeftToRightDC {
-public:
-    explicit TLeftToRightDC(HDC DC) : FDC(DC), FLayout(IsMirroredDC(DC) ? GetLayout(DC) : 0)
-    {
-        if (FLayout)
-            SetLayout(FDC, 0);
-    }
-    ~TLeftToRightDC()
-    {
-        if (FLayout)
-            SetLayout(FDC, FLayout);
-    }
-    TLeftToRightDC(const TLeftToRightDC&) = delete;
-    TLeftToRightDC& operator=(const TLeftToRightDC&) = delete;
-    bool WasMirrored() const { return FLayout != 0; }
-
-private:
-    HDC FDC;
-    DWORD FLayout;
-};
 
 // A DC of the window's own (unmirrored), released when the painting ends; none when Own is false.
 // AsWindow keeps the layout the window gives its DC: what is drawn through it stands where

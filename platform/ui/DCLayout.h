@@ -1,0 +1,35 @@
+// A DC's reading direction: one laid out right to left (a mirrored window's own, or a picture
+// laid out as it) counts its places from the right edge and mirrors what is drawn through it.
+#pragma once
+
+#include <windows.h>
+
+// DC is laid out right to left.
+inline bool IsMirroredDC(HDC DC)
+{
+    const DWORD Layout = DC ? GetLayout(DC) : GDI_ERROR;
+    return Layout != GDI_ERROR && (Layout & LAYOUT_RTL);
+}
+
+// A DC handed in turned left to right while a picture is drawn or copied to it at places read
+// left to right, and turned back when the scope ends.
+class TLeftToRightDC {
+public:
+    explicit TLeftToRightDC(HDC DC) : FDC(DC), FLayout(IsMirroredDC(DC) ? GetLayout(DC) : 0)
+    {
+        if (FLayout)
+            SetLayout(FDC, 0);
+    }
+    ~TLeftToRightDC()
+    {
+        if (FLayout)
+            SetLayout(FDC, FLayout);
+    }
+    TLeftToRightDC(const TLeftToRightDC&) = delete;
+    TLeftToRightDC& operator=(const TLeftToRightDC&) = delete;
+    bool WasMirrored() const { return FLayout != 0; }
+
+private:
+    HDC FDC;
+    DWORD FLayout;
+};
