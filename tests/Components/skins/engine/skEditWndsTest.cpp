@@ -787,30 +787,9 @@ TEST(EditSubclass, OnAMirroredFormThePointerWorksTheVerticalBarWhereItShows)
 }
 
 namespace {
-// The skin's size grip: cells of 6 x 6 whose outer half (towards the corner it sizes from)
-// is a colour of its own.
+// The skin's size grip: its outer half, towards the corner it sizes from, a colour of its own.
 constexpr TColor GripColor = RGB(10, 200, 90);
 constexpr TColor GripCornerColor = RGB(200, 10, 150);
-void AddGripImage(TkSkinManager* Manager)
-{
-    TkGeneralData Global;
-    Global.ClassName = "GLOBALINFO";
-    Manager->Sections().push_back(Global);
-    TkMaskData Grip;
-    Grip.Bmp = CreateBmp24(18, 6);
-    for (int Cell = 0; Cell < 3; ++Cell) {
-        FillDC(Grip.Bmp->Canvas()->Handle(), Rect(Cell * 6, 0, Cell * 6 + 3, 6), GripColor);
-        FillDC(Grip.Bmp->Canvas()->Handle(), Rect(Cell * 6 + 3, 0, Cell * 6 + 6, 6), GripCornerColor);
-    }
-    Grip.ClassName = "GLOBALINFO";
-    Grip.PropertyName = "GRIPIMAGE";
-    Grip.R = Rect(0, 0, 18, 6);
-    Grip.ImageCount = 3;
-    Grip.ImgType = itisaGlyph;
-    Grip.Manager = Manager;
-    Manager->Images().push_back(Grip);
-    Manager->UpdateCommonIndexes();
-}
 }  // namespace
 
 // A skinned memo with both bars filling its form's client area, on a form left to right and
@@ -831,7 +810,7 @@ TEST(EditSubclass, TheCornerBoxInTheFormsCornerIsASizeGripWhereItShows)
     for (const auto& Layout : Layouts) {
         SCOPED_TRACE(Layout.Name);
         subclasstest::TPrintStage<subclasstest::TScrollSkin> Stage;
-        AddGripImage(Stage.Skin.Manager);
+        subclasstest::AddGripImage(Stage.Skin.Manager, GripColor, GripCornerColor);
         if (Layout.Mirrored)
             LayOutWindowRightToLeft(Stage.Form->Handle());
         auto* Memo = Place<TMemo>(Stage.Form, 0, 0, Stage.Form->ClientWidth(), Stage.Form->ClientHeight());
