@@ -30,10 +30,13 @@ namespace {
 // non-client paint draws it on the screen: outside the client area alone. A window that lays its
 // client over part of the frame (a themed box keeps one pixel of its sunken edge for its ring)
 // shows its client there, and a window that paints over the frame on the screen paints over this
-// print the same way. The scroll bars are drawn by the system's bar control from the window's
-// scroll state. A frame with a caption or a sizing or dialog frame is the system's own: such
-// windows are left to the system's print.
-void PrintWithFrame(HWND Wnd, TMessage& Message, const std::function<void(TMessage&)>& Default)
+// print the same way. A system control (SystemControl: the window's default procedure is a
+// system class's) that holds a theme draws its client edge with it; a window of the toolkit's
+// own class keeps the system's sunken edge on the screen even when a theme was opened for it.
+// The scroll bars are drawn by the system's bar control from the window's scroll state. A
+// frame with a caption or a sizing or dialog frame is the system's own: such windows are left
+// to the system's print.
+void PrintWithFrame(HWND Wnd, bool SystemControl, TMessage& Message, const std::function<void(TMessage&)>& Default)
 {
     const TWMPrint Print{Message};
     const auto Style = static_cast<DWORD>(GetWindowLongPtrA(Wnd, GWL_STYLE));
@@ -61,8 +64,11 @@ void PrintWithFrame(HWND Wnd, TMessage& Message, const std::function<void(TMessa
         }
         if (ExStyle & WS_EX_STATICEDGE)
             DrawEdge(Picture, &R, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
-        if (ExStyle & WS_EX_CLIENTEDGE)
+        if (ExStyle & WS_EX_CLIENTEDGE) {
             DrawEdge(Picture, &R, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+            if (SystemControl)
+                DrawThemedClientEdge(Wnd, Picture);
+        }
         DrawSystemScrollBars(Wnd, Picture);
     });
     PaintOnOwnPicture(Print.DC(), Client, false, [&](HDC Picture) {
@@ -184,7 +190,7 @@ void TWinControl::WMPrint(TMessage& Message)
     // A hidden window asked to print only if shown prints nothing, its children included.
     if (const TWMPrint Asked{Message}; Asked.Has(PRF_CHECKVISIBLE) && FHandle && !IsWindowVisible(FHandle))
         return;
-    PrintWithFrame(FHandle, Message, [this](TMessage& Print) { DefaultHandler(Print); });
+    PrintWithFrame(FHandle, FDefWndProc != DefWindowProcA, Message, [this](TMessage& Print) { DefaultHandler(Print); });
     const TWMPrint Print{Message};
     if (!Print.Has(PRF_CHILDREN) || !FHandle)
         return;
