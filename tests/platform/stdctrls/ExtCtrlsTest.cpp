@@ -11,6 +11,7 @@
 
 #include "platform/Application.h"
 #include "platform/Graphics.h"
+#include "platform/Themes.h"
 #include "platform/stdctrls/Grids.h"
 #include "platform/stdctrls/ListView.h"
 #include "platform/stdctrls/StdCtrls.h"
@@ -630,7 +631,8 @@ TEST(ExtCtrls, AControlWithSystemScrollBarsPrintsThemWhereTheScreenShowsThem)
 // edit and list box of the version-6 controls the program's manifest asks for), with items,
 // scrolled, focused, disabled, on a form laid out right to left, and inside a line border: the
 // window's print, and the system's print of the window, show the theme's ring where the screen
-// shows it.
+// shows it. A panel of the toolkit's own class keeps the system's sunken edge on the screen
+// though a theme was opened for its window, and so does its print.
 TEST(ExtCtrls, AThemedSystemControlPrintsTheRingItsThemeDrawsOnTheScreen)
 {
     struct TCase {
@@ -675,6 +677,14 @@ TEST(ExtCtrls, AThemedSystemControlPrintsTheRingItsThemeDrawsOnTheScreen)
             Box->Items()->Add("Port " + std::to_string(Item));
         return Box;
     };
+    HTHEME Opened = nullptr;
+    const auto ThemedPanel = [&Opened](TForm* Form) -> TWinControl* {
+        auto* Box = Place<TPanel>(Form, 10, 10, 150, 80);
+        Box->SetBorderStyle(bsSingle);
+        Box->SetColor(clWhite);
+        Opened = ThemeService().OpenThemeData(Box->Handle(), "TREEVIEW");
+        return Box;
+    };
     const TCase Cases[] = {
         {"empty tree view", Tree(0), false, false, false, false},
         {"tree view, focused", Tree(3), false, true, false, false},
@@ -689,6 +699,7 @@ TEST(ExtCtrls, AThemedSystemControlPrintsTheRingItsThemeDrawsOnTheScreen)
         {"memo of the version-6 controls", Memo, false, false, false, true},
         {"memo of the version-6 controls, mirrored", Memo, true, false, false, true},
         {"list box of the version-6 controls with a scroll bar", ListBox, false, false, false, true},
+        {"panel with a theme opened for it", ThemedPanel, false, false, false, false},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -707,6 +718,8 @@ TEST(ExtCtrls, AThemedSystemControlPrintsTheRingItsThemeDrawsOnTheScreen)
         EXPECT_EQ(PrintsDifferFromScreen(Control->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
         Form->Free();
     }
+    ASSERT_NE(Opened, nullptr);
+    ThemeService().CloseThemeData(Opened);
 }
 
 // A control asked to print only when it is shown, while it is hidden, leaves the picture as it
