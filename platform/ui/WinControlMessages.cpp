@@ -424,16 +424,23 @@ void TWinControl::WMPrintClient(TMessage& Message)
     const TWMPrint Print{Message};
     if (Print.Has(PRF_CHECKVISIBLE) && !Visible())
         return;
+    // Erased first when asked, as the screen is before its paint: a window whose paint leaves
+    // the background to the erase (a list view around its items) prints it too.
+    const auto Paint = [this, Erase = Print.Has(PRF_ERASEBKGND)](TMessage& Printed) {
+        if (Erase)
+            Perform(WM_ERASEBKGND, Printed.WParam, Printed.WParam);
+        PaintHandler(Printed);
+    };
     // A window laid out right to left prints what its screen shows: mirrored.
     if (FHandle && PaintsMirroredInto(FHandle, Print.DC())) {
         const TRect Client = ClientRect();
         PaintOnOwnPicture(Print.DC(), {0, 0, Client.Width(), Client.Height()}, true, [&](HDC Mirror) {
             TMessage Mirrored{Message.Msg, reinterpret_cast<uintptr_t>(Mirror), Message.LParam, 0};
-            PaintHandler(Mirrored);
+            Paint(Mirrored);
         });
         return;
     }
-    PaintHandler(Message);
+    Paint(Message);
 }
 
 void TWinControl::WMDeleteItem(TMessage& Message)

@@ -59,3 +59,39 @@ TEST(ListView, AListShowsTheWindowColourAroundItsItems)
         Form->Free();
     }
 }
+
+// A list's print, its print of the client area and the system's print of the window show what
+// the screen shows, in each view, with its items, scrolled and not. A report's header is a
+// window of its own, which a print of the client area leaves out, as the system's list's does.
+TEST(ListView, EachPrintOfAListShowsWhatTheScreenShows)
+{
+    const std::initializer_list<TPrintRoute> Every = {TPrintRoute::Print, TPrintRoute::PrintClient,
+                                                      TPrintRoute::PrintWindow};
+    const std::initializer_list<TPrintRoute> Whole = {TPrintRoute::Print, TPrintRoute::PrintWindow};
+    const struct {
+        const char* Name;
+        TViewStyle Style;
+        int Items;
+        std::initializer_list<TPrintRoute> Routes;
+    } Cases[] = {{"icons", vsIcon, 3, Every},
+                 {"list", vsList, 3, Every},
+                 {"list with a scroll bar", vsList, 60, Every},
+                 {"report", vsReport, 3, Whole},
+                 {"empty report", vsReport, 0, Whole},
+                 {"report with scroll bars", vsReport, 30, Whole}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Form = MakeForm(300, 200);
+        auto* List = Place<TListView>(Form, 10, 10, 200, 150);
+        List->SetViewStyle(C.Style);
+        List->AddColumn("Name", 90);
+        List->AddColumn("Value", 150);
+        for (int Item = 1; Item <= C.Items; ++Item)
+            List->AddItem("Box " + std::to_string(Item));
+        Form->Show();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        SetFocus(Form->Handle());
+        EXPECT_EQ(PrintsDifferFromScreen(List->Handle(), C.Routes), "");
+        Form->Free();
+    }
+}
