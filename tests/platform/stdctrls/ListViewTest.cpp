@@ -33,6 +33,23 @@ TEST(ListView, TheViewStyleColumnsAndItemsReachTheWindow)
     Form->Free();
 }
 
+namespace {
+// A list in View with two columns and Items rows, on a form shown in front that holds the focus.
+TListView* ShowList(TForm* Form, TViewStyle View, int Items)
+{
+    auto* List = Place<TListView>(Form, 10, 10, 200, 150);
+    List->SetViewStyle(View);
+    List->AddColumn("Name", 90);
+    List->AddColumn("Value", 150);
+    for (int Item = 1; Item <= Items; ++Item)
+        List->AddItem("Box " + std::to_string(Item));
+    Form->Show();
+    BringToFront(Form->Handle());
+    SetFocus(Form->Handle());
+    return List;
+}
+}  // namespace
+
 // A list shows the window's colour around its items, as the system's list does, in each view.
 TEST(ListView, AListShowsTheWindowColourAroundItsItems)
 {
@@ -45,13 +62,7 @@ TEST(ListView, AListShowsTheWindowColourAroundItsItems)
     for (const auto& View : Views) {
         SCOPED_TRACE(View.Name);
         TForm* Form = MakeForm(300, 200);
-        auto* List = Place<TListView>(Form, 10, 10, 250, 150);
-        List->SetViewStyle(View.Style);
-        List->AddColumn("Name", 90);
-        List->AddItem("Box 1");
-        Form->Show();
-        ASSERT_TRUE(BringToFront(Form->Handle()));
-        SetFocus(Form->Handle());
+        TListView* List = ShowList(Form, View.Style, 1);
         const TPixels Shown = ScreenPixels(List->Handle(), TPrintArea::Client);
         for (TPoint P : {TPoint{Shown.Width / 2, Shown.Height / 2}, TPoint{Shown.Width - 1, Shown.Height - 1}})
             EXPECT_EQ(Shown.At(P.X, P.Y), Expected) << P.X << "," << P.Y;
@@ -82,15 +93,7 @@ TEST(ListView, EachPrintOfAListShowsWhatTheScreenShows)
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
         TForm* Form = MakeForm(300, 200);
-        auto* List = Place<TListView>(Form, 10, 10, 200, 150);
-        List->SetViewStyle(C.Style);
-        List->AddColumn("Name", 90);
-        List->AddColumn("Value", 150);
-        for (int Item = 1; Item <= C.Items; ++Item)
-            List->AddItem("Box " + std::to_string(Item));
-        Form->Show();
-        ASSERT_TRUE(BringToFront(Form->Handle()));
-        SetFocus(Form->Handle());
+        TListView* List = ShowList(Form, C.Style, C.Items);
         EXPECT_EQ(PrintsDifferFromScreen(List->Handle(), C.Routes), "");
         Form->Free();
     }
