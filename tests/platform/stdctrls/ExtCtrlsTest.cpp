@@ -92,8 +92,10 @@ public:
         Context.lpSource = Path;
         FContext = CreateActCtxA(&Context);
         DeleteFileA(Path);
-        if (FContext != INVALID_HANDLE_VALUE)
-            ActivateActCtx(FContext, &FCookie);
+        if (FContext != INVALID_HANDLE_VALUE && !ActivateActCtx(FContext, &FCookie)) {
+            ReleaseActCtx(FContext);
+            FContext = INVALID_HANDLE_VALUE;
+        }
     }
     ~TVersionSixControls()
     {
