@@ -61,11 +61,29 @@ DWORD ButtonFlag(TMouseButton Button, bool Up)
     }
 }
 
-// Input is taken by the receiving thread in its own time; the next step of a test only
-// follows once what came before was handled.
-void LetTheProgramTakeIt()
+// The thread whose queue input sent now goes to: the pointer's to the window holding the
+// capture, else to the one under the pointer; keys to the window in front.
+DWORD ReceivingThread(bool Keys)
 {
-    PumpUntil([] { return false; }, 150);
+    HWND Receiver = Keys ? GetForegroundWindow() : GetCapture();
+    if (!Keys && !Receiver) {
+        POINT At{};
+        GetCursorPos(&At);
+        Receiver = WindowFromPoint(At);
+    }
+    return Receiver ? GetWindowThreadProcessId(Receiver, nullptr) : 0;
+}
+
+// The next step of a test only follows once what came before was handled. The system puts
+// input in the receiving thread's queue as it is sent: this thread's own input is taken once
+// its queue holds nothing but timers. Another program's thread takes it in its own time,
+// which this thread cannot see: that one is given a while.
+void LetTheProgramTakeIt(bool Keys = false)
+{
+    if (ReceivingThread(Keys) == GetCurrentThreadId())
+        PumpWhatWaits();
+    else
+        PumpUntil([] { return false; }, 150);
 }
 
 void RunIdleStep()
@@ -214,7 +232,7 @@ void PressKey(WORD Vk, std::initializer_list<WORD> Held)
     for (auto It = std::rbegin(Held); It != std::rend(Held); ++It)
         Inputs.push_back(KeyInput(*It, true));
     Send(Inputs);
-    LetTheProgramTakeIt();
+    LetTheProgramTakeIt(true);
 }
 
 void TypeText(const std::string& Text)

@@ -29,10 +29,19 @@ void RegisterClassOnce()
     (void)Registered;
 }
 
-// What the change sent on its way is handled before the test goes on.
+// What the change sent on its way is handled before the test goes on: the messages it
+// queued, paints included.
 void Settle()
 {
-    PumpUntil([] { return false; }, 50);
+    PumpWhatWaits();
+}
+
+// The system takes a press within the double-click time of the last one at the same place
+// as the second half of a double click: the test's next click there, after a press given at
+// PressedAt, comes as a single one.
+void LetTheDoubleClickTimePass(DWORD PressedAt)
+{
+    PumpUntil([PressedAt] { return GetTickCount() - PressedAt > GetDoubleClickTime(); });
 }
 
 }  // namespace
@@ -107,6 +116,7 @@ void TSecondWindow::PressAndEnd(TPressEnd How, HWND Wnd, POINT Press, POINT Off,
     // click the test gave just before at the same place.
     RightClickAt(FWnd, {Size / 2, Size / 2});
     PressAt(Wnd, Press, Button);
+    const DWORD PressedAt = GetTickCount();
     switch (How) {
     case TPressEnd::CaptureKept:
         TakeCapture();
@@ -114,6 +124,7 @@ void TSecondWindow::PressAndEnd(TPressEnd How, HWND Wnd, POINT Press, POINT Off,
         LetCaptureGo();
         FTakenFrom = nullptr;
         Settle();
+        LetTheDoubleClickTimePass(PressedAt);
         return;
     case TPressEnd::CaptureTakenAndGivenBack:
         TakeCapture();
@@ -132,4 +143,5 @@ void TSecondWindow::PressAndEnd(TPressEnd How, HWND Wnd, POINT Press, POINT Off,
         ReleaseCapture();
     FTakenFrom = nullptr;
     Settle();
+    LetTheDoubleClickTimePass(PressedAt);
 }
