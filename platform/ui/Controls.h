@@ -716,7 +716,8 @@ private:
     // Each child window that shows, printed over this window's picture in DC (this window's
     // corner at Corner) where the screen shows it, each on a picture of its own: a control of
     // the toolkit through PrintControl, any other window (a system control's own part, as a
-    // combo box's edit) with WM_PRINT and Flags.
+    // combo box's edit) with WM_PRINT and Flags, its frame drawn around it unless it prints
+    // its own (PrintsOwnFrame).
     void PrintChildWindowsInto(HDC DC, POINT Corner, LPARAM Flags,
                                const std::function<void(TWinControl*, HDC)>& PrintControl);
     void CNSysChar(TMessage& Message);

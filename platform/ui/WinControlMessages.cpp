@@ -233,15 +233,26 @@ void TWinControl::PrintChildWindowsInto(HDC DC, POINT Corner, LPARAM Flags,
         PaintOnOwnPicture(DC, PlaceOf(Child->FHandle), false, [&](HDC Picture) { PrintControl(Child, Picture); });
     }
     // The other windows, the lowest first. Such a window prints as its own DC lays it out: a
-    // mirrored one on a mirrored picture. Its frame is the system's print: under Wine a
-    // window's frame prints without its edges and the client at the window's corner (a plain
-    // list box alone does so), as a simple combo box's list shows.
+    // mirrored one on a mirrored picture. The system's print leaves a window's frame edges out
+    // and puts its client at the window's corner (a simple combo box's list; a plain list box
+    // alone does so), so the frame is drawn here around the client, as for a control. A window
+    // that paints a frame of its own over the system's (a skin's subclass of the list) says so
+    // and prints whole. Nothing else tells it apart: its class is the system's, and under Wine
+    // its procedure, set against its class's, does not show the subclass.
     for (HWND Child = GetWindow(GetWindow(FHandle, GW_CHILD), GW_HWNDLAST); Child;
          Child = GetWindow(Child, GW_HWNDPREV)) {
         if (!(GetWindowLongPtrA(Child, GWL_STYLE) & WS_VISIBLE) || GetPropA(Child, ControlPropertyName()))
             continue;
+        const auto Send = [Child](TMessage& Print) {
+            Print.Result = SendMessageA(Child, Print.Msg, Print.WParam, Print.LParam);
+        };
+        const bool Whole = PrintsOwnFrame(Child);
         PaintOnOwnPicture(DC, PlaceOf(Child), PaintsMirroredInto(Child, DC), [&](HDC Picture) {
-            SendMessageA(Child, WM_PRINT, reinterpret_cast<WPARAM>(Picture), Flags);
+            TMessage Print{WM_PRINT, reinterpret_cast<uintptr_t>(Picture), static_cast<intptr_t>(Flags), 0};
+            if (Whole)
+                Send(Print);
+            else
+                PrintWithFrame(Child, Print, Send);
         });
     }
 }

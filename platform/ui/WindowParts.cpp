@@ -150,3 +150,14 @@ void FillSystemBarsMeeting(HWND Wnd, HDC DC)
     const TLeftToRightDC Unmirrored(DC);
     FillMeeting(ShownSystemBars(Wnd), DC);
 }
+
+UINT PrintsOwnFrameMessage()
+{
+    static const UINT Message = RegisterWindowMessageA("TarnPrintsOwnFrame");
+    return Message;
+}
+
+bool PrintsOwnFrame(HWND Wnd)
+{
+    return Wnd && PrintsOwnFrameMessage() && SendMessageA(Wnd, PrintsOwnFrameMessage(), 0, 0) != 0;
+}
