@@ -74,6 +74,18 @@ void PrintWithFrame(HWND Wnd, TMessage& Message, const std::function<void(TMessa
 }
 }  // namespace
 
+void PrintWindowWithFrame(HWND Wnd, HDC DC, LPARAM Flags)
+{
+    TMessage Print{WM_PRINT, reinterpret_cast<uintptr_t>(DC), static_cast<intptr_t>(Flags), 0};
+    const auto Send = [Wnd](TMessage& Asked) {
+        Asked.Result = SendMessageA(Wnd, Asked.Msg, Asked.WParam, Asked.LParam);
+    };
+    if (PrintsOwnFrame(Wnd))
+        Send(Print);
+    else
+        PrintWithFrame(Wnd, Print, Send);
+}
+
 // ---- painting ----
 
 void TWinControl::Invalidate()
@@ -233,27 +245,16 @@ void TWinControl::PrintChildWindowsInto(HDC DC, POINT Corner, LPARAM Flags,
         PaintOnOwnPicture(DC, PlaceOf(Child->FHandle), false, [&](HDC Picture) { PrintControl(Child, Picture); });
     }
     // The other windows, the lowest first. Such a window prints as its own DC lays it out: a
-    // mirrored one on a mirrored picture. The system's print leaves a window's frame edges out
-    // and puts its client at the window's corner (a simple combo box's list; a plain list box
-    // alone does so), so the frame is drawn here around the client, as for a control. A window
-    // that paints a frame of its own over the system's (a skin's subclass of the list) says so
-    // and prints whole. Nothing else tells it apart: its class is the system's, and under Wine
-    // its procedure, set against its class's, does not show the subclass.
+    // mirrored one on a mirrored picture. Under Wine the system's print leaves its frame's edges
+    // out and puts its client at its corner (a simple combo box's list; a plain list box alone
+    // does so): its frame is drawn around its client unless it says that it prints its own (a
+    // skin's subclass that paints the list's frame), which a frame drawn here would cover.
     for (HWND Child = GetWindow(GetWindow(FHandle, GW_CHILD), GW_HWNDLAST); Child;
          Child = GetWindow(Child, GW_HWNDPREV)) {
         if (!(GetWindowLongPtrA(Child, GWL_STYLE) & WS_VISIBLE) || GetPropA(Child, ControlPropertyName()))
             continue;
-        const auto Send = [Child](TMessage& Print) {
-            Print.Result = SendMessageA(Child, Print.Msg, Print.WParam, Print.LParam);
-        };
-        const bool Whole = PrintsOwnFrame(Child);
-        PaintOnOwnPicture(DC, PlaceOf(Child), PaintsMirroredInto(Child, DC), [&](HDC Picture) {
-            TMessage Print{WM_PRINT, reinterpret_cast<uintptr_t>(Picture), static_cast<intptr_t>(Flags), 0};
-            if (Whole)
-                Send(Print);
-            else
-                PrintWithFrame(Child, Print, Send);
-        });
+        PaintOnOwnPicture(DC, PlaceOf(Child), PaintsMirroredInto(Child, DC),
+                          [&](HDC Picture) { PrintWindowWithFrame(Child, Picture, Flags); });
     }
 }
 
@@ -365,6 +366,11 @@ bool TWinControl::IsControlMouseMsg(TMessage& Message)
 
 void TWinControl::Dispatch(TMessage& Message)
 {
+    // The print of a control draws its frame itself (PrintWithFrame).
+    if (Message.Msg == PrintsOwnFrameMessage()) {
+        Message.Result = 1;
+        return;
+    }
     switch (Message.Msg) {
     case WM_PAINT: WMPaint(Message); break;
     case WM_PRINTCLIENT: WMPrintClient(Message); break;

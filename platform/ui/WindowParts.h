@@ -24,11 +24,10 @@ void FillBarsMeeting(HDC DC, const RECT& Horz, const RECT& Vert);
 // The box where Wnd's two system scroll bars meet, when both show: the system leaves it to
 // the frame's painter.
 void FillSystemBarsMeeting(HWND Wnd, HDC DC);
-// Under Wine the system's print of a window leaves its frame's edges out and puts the client at
-// the window's corner, so a print of a system window draws its frame around it. A window whose
-// own print draws the frame the screen shows (a subclass that paints a system window's frame
-// itself) answers this registered message with nonzero: it is printed whole, since a frame
-// drawn around it would stand in for its own.
+// A window whose own print (WM_PRINT with PRF_NONCLIENT) draws the frame the screen shows
+// answers this registered message with nonzero: a control of the toolkit, and a subclass that
+// paints a system window's frame itself. The system's print of a frame is not such a print
+// under Wine (PrintWindowWithFrame, Controls.h).
 UINT PrintsOwnFrameMessage();
 // Wnd answers PrintsOwnFrameMessage with nonzero.
 bool PrintsOwnFrame(HWND Wnd);
