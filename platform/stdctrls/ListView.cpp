@@ -13,6 +13,10 @@ TListView::TListView(TComponent* AOwner) : TWinControl(AOwner)
 {
     InitCommonControl(ICC_LISTVIEW_CLASSES);
     SetBounds(0, 0, 250, 150);
+    // The list is erased with its colour around its items, which the system paints on the
+    // window's: a window's colour, not its parent's.
+    SetColor(clWindow);
+    SetParentColor(false);
 }
 
 void TListView::CreateParams(TCreateParams& Params)

@@ -30,10 +30,13 @@ namespace {
 // non-client paint draws it on the screen: outside the client area alone. A window that lays its
 // client over part of the frame (a themed box keeps one pixel of its sunken edge for its ring)
 // shows its client there, and a window that paints over the frame on the screen paints over this
-// print the same way. The scroll bars are drawn by the system's bar control from the window's
-// scroll state. A frame with a caption or a sizing or dialog frame is the system's own: such
-// windows are left to the system's print.
-void PrintWithFrame(HWND Wnd, TMessage& Message, const std::function<void(TMessage&)>& Default)
+// print the same way. A system control (SystemControl: the window's default procedure is a
+// system class's) that holds a theme draws its client edge with it; a window of the toolkit's
+// own class keeps the system's sunken edge on the screen even when a theme was opened for it.
+// The scroll bars are drawn by the system's bar control from the window's scroll state. A
+// frame with a caption or a sizing or dialog frame is the system's own: such windows are left
+// to the system's print.
+void PrintWithFrame(HWND Wnd, bool SystemControl, TMessage& Message, const std::function<void(TMessage&)>& Default)
 {
     const TWMPrint Print{Message};
     const auto Style = static_cast<DWORD>(GetWindowLongPtrA(Wnd, GWL_STYLE));
@@ -61,8 +64,11 @@ void PrintWithFrame(HWND Wnd, TMessage& Message, const std::function<void(TMessa
         }
         if (ExStyle & WS_EX_STATICEDGE)
             DrawEdge(Picture, &R, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
-        if (ExStyle & WS_EX_CLIENTEDGE)
+        if (ExStyle & WS_EX_CLIENTEDGE) {
             DrawEdge(Picture, &R, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+            if (SystemControl)
+                DrawThemedClientEdge(Wnd, Picture);
+        }
         DrawSystemScrollBars(Wnd, Picture);
     });
     PaintOnOwnPicture(Print.DC(), Client, false, [&](HDC Picture) {
@@ -80,10 +86,12 @@ void PrintWindowWithFrame(HWND Wnd, HDC DC, LPARAM Flags)
     const auto Send = [Wnd](TMessage& Asked) {
         Asked.Result = SendMessageA(Wnd, Asked.Msg, Asked.WParam, Asked.LParam);
     };
+    // A window that is no control of the toolkit is the system's (a system control or its
+    // part, as a combo box's list): a theme the system gave it draws its edge.
     if (PrintsOwnFrame(Wnd))
         Send(Print);
     else
-        PrintWithFrame(Wnd, Print, Send);
+        PrintWithFrame(Wnd, true, Print, Send);
 }
 
 // ---- painting ----
@@ -196,7 +204,7 @@ void TWinControl::WMPrint(TMessage& Message)
     // A hidden window asked to print only if shown prints nothing, its children included.
     if (const TWMPrint Asked{Message}; Asked.Has(PRF_CHECKVISIBLE) && FHandle && !IsWindowVisible(FHandle))
         return;
-    PrintWithFrame(FHandle, Message, [this](TMessage& Print) { DefaultHandler(Print); });
+    PrintWithFrame(FHandle, FDefWndProc != DefWindowProcA, Message, [this](TMessage& Print) { DefaultHandler(Print); });
     const TWMPrint Print{Message};
     if (!Print.Has(PRF_CHILDREN) || !FHandle)
         return;
@@ -435,16 +443,23 @@ void TWinControl::WMPrintClient(TMessage& Message)
     const TWMPrint Print{Message};
     if (Print.Has(PRF_CHECKVISIBLE) && !Visible())
         return;
+    // Erased first when asked, as the screen is before its paint: a window whose paint leaves
+    // the background to the erase (a list view around its items) prints it too.
+    const auto Paint = [this, Erase = Print.Has(PRF_ERASEBKGND)](TMessage& Printed) {
+        if (Erase)
+            Perform(WM_ERASEBKGND, Printed.WParam, Printed.WParam);
+        PaintHandler(Printed);
+    };
     // A window laid out right to left prints what its screen shows: mirrored.
     if (FHandle && PaintsMirroredInto(FHandle, Print.DC())) {
         const TRect Client = ClientRect();
         PaintOnOwnPicture(Print.DC(), {0, 0, Client.Width(), Client.Height()}, true, [&](HDC Mirror) {
             TMessage Mirrored{Message.Msg, reinterpret_cast<uintptr_t>(Mirror), Message.LParam, 0};
-            PaintHandler(Mirrored);
+            Paint(Mirrored);
         });
         return;
     }
-    PaintHandler(Message);
+    Paint(Message);
 }
 
 void TWinControl::WMDeleteItem(TMessage& Message)

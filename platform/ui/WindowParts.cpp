@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include <uxtheme.h>
+
 #include "platform/ui/DCLayout.h"
 
 namespace {
@@ -149,6 +151,30 @@ void FillSystemBarsMeeting(HWND Wnd, HDC DC)
 {
     const TLeftToRightDC Unmirrored(DC);
     FillMeeting(ShownSystemBars(Wnd), DC);
+}
+
+void DrawThemedClientEdge(HWND Wnd, HDC DC)
+{
+    // The theme is the control's own, as the system gave it, whatever theme service the
+    // toolkit's controls use; a window holds one only once the theme library is loaded.
+    const HMODULE Library = GetModuleHandleA("uxtheme.dll");
+    if (!Library)
+        return;
+    const auto WindowTheme =
+        reinterpret_cast<HTHEME(WINAPI*)(HWND)>(reinterpret_cast<void*>(GetProcAddress(Library, "GetWindowTheme")));
+    const auto DrawBackground = reinterpret_cast<HRESULT(WINAPI*)(HTHEME, HDC, int, int, const RECT*, const RECT*)>(
+        reinterpret_cast<void*>(GetProcAddress(Library, "DrawThemeBackground")));
+    const HTHEME Theme = WindowTheme && DrawBackground ? WindowTheme(Wnd) : nullptr;
+    RECT Own{};
+    if (!Theme || !GetWindowRect(Wnd, &Own))
+        return;
+    const RECT Frame{0, 0, Own.right - Own.left, Own.bottom - Own.top};
+    const int EdgeX = GetSystemMetrics(SM_CXEDGE);
+    const int EdgeY = GetSystemMetrics(SM_CYEDGE);
+    const int Saved = SaveDC(DC);
+    ExcludeClipRect(DC, EdgeX, EdgeY, Frame.right - EdgeX, Frame.bottom - EdgeY);
+    DrawBackground(Theme, DC, 0, 0, &Frame, nullptr);
+    RestoreDC(DC, Saved);
 }
 
 UINT PrintsOwnFrameMessage()

@@ -24,6 +24,14 @@ void FillBarsMeeting(HDC DC, const RECT& Horz, const RECT& Vert);
 // The box where Wnd's two system scroll bars meet, when both show: the system leaves it to
 // the frame's painter.
 void FillSystemBarsMeeting(HWND Wnd, HDC DC);
+// The client edge of a system control that draws it with a theme of its own (the tree and
+// list views; the version-6 edit and list box), into DC whose origin is the window's corner:
+// the theme's frame over the outer band of an edge's width, as the control's frame paint lays
+// it over the system's sunken edge on the screen. Nothing when the window has no theme. The
+// frame is the theme's own in every state: a disabled version-6 edit shows the inner line of
+// its ring in its disabled colour on the screen, which this frame does not tell (the other
+// controls keep one ring in every state).
+void DrawThemedClientEdge(HWND Wnd, HDC DC);
 // A window whose own print (WM_PRINT with PRF_NONCLIENT) draws the frame the screen shows
 // answers this registered message with nonzero: a control of the toolkit, and a subclass that
 // paints a system window's frame itself. The system's print of a frame is not such a print

@@ -1,16 +1,21 @@
 #include "platform/stdctrls/ExtCtrls.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Application.h"
 #include "platform/Graphics.h"
+#include "platform/Themes.h"
 #include "platform/stdctrls/Grids.h"
+#include "platform/stdctrls/ListView.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "platform/stdctrls/TreeView.h"
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
 #include "tests/platform/StdCtrlsFixture.h"
@@ -34,6 +39,79 @@ void DragWithMouse(TControl* Control, TPoint From, TPoint To)
     SendMessageA(Wnd, WM_MOUSEMOVE, MK_LBUTTON, PointToLParam(End));
     SendMessageA(Wnd, WM_LBUTTONUP, 0, PointToLParam(End));
 }
+
+// A tree view with a line border around its client edge.
+class TLinedTreeView : public TTreeView {
+    TARN_CLASS(TLinedTreeView, TTreeView)
+public:
+    using TTreeView::TTreeView;
+
+protected:
+    void CreateParams(TCreateParams& Params) override
+    {
+        inherited::CreateParams(Params);
+        Params.Style |= WS_BORDER;
+    }
+};
+
+void AddTreeItems(TTreeView* Tree, int Count)
+{
+    for (int Item = 1; Item <= Count; ++Item) {
+        std::string Text = "Port " + std::to_string(Item);
+        TVINSERTSTRUCTA Insert{};
+        Insert.hParent = TVI_ROOT;
+        Insert.hInsertAfter = TVI_LAST;
+        Insert.item.mask = TVIF_TEXT;
+        Insert.item.pszText = Text.data();
+        SendMessageA(Tree->Handle(), TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&Insert));
+    }
+}
+
+// The version-6 common controls, as the program's manifest asks for them, while it lives:
+// the system's edit and list box made meanwhile are the themed ones.
+class TVersionSixControls {
+public:
+    TVersionSixControls()
+    {
+        char Folder[MAX_PATH];
+        char Path[MAX_PATH];
+        GetTempPathA(MAX_PATH, Folder);
+        GetTempFileNameA(Folder, "v6", 0, Path);
+        if (FILE* File = std::fopen(Path, "w")) {
+            std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                       "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">"
+                       "<dependency><dependentAssembly><assemblyIdentity type=\"win32\" "
+                       "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\" "
+                       "processorArchitecture=\"amd64\" publicKeyToken=\"6595b64144ccf1df\" language=\"*\"/>"
+                       "</dependentAssembly></dependency></assembly>",
+                       File);
+            std::fclose(File);
+        }
+        ACTCTXA Context{};
+        Context.cbSize = sizeof(Context);
+        Context.lpSource = Path;
+        FContext = CreateActCtxA(&Context);
+        DeleteFileA(Path);
+        if (FContext != INVALID_HANDLE_VALUE && !ActivateActCtx(FContext, &FCookie)) {
+            ReleaseActCtx(FContext);
+            FContext = INVALID_HANDLE_VALUE;
+        }
+    }
+    ~TVersionSixControls()
+    {
+        if (FContext == INVALID_HANDLE_VALUE)
+            return;
+        DeactivateActCtx(0, FCookie);
+        ReleaseActCtx(FContext);
+    }
+    TVersionSixControls(const TVersionSixControls&) = delete;
+    TVersionSixControls& operator=(const TVersionSixControls&) = delete;
+    bool InUse() const { return FContext != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE FContext = INVALID_HANDLE_VALUE;
+    ULONG_PTR FCookie = 0;
+};
 }
 
 TEST(ExtCtrls, PanelPaintsItsBevelsBorderAndFill)
@@ -549,6 +627,101 @@ TEST(ExtCtrls, AControlWithSystemScrollBarsPrintsThemWhereTheScreenShowsThem)
             EXPECT_EQ(PrintsDifferFromScreen(Box->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
             Form->Free();
         }
+}
+
+// A system control whose theme draws its client edge on the screen (the tree and list views; the
+// edit and list box of the version-6 controls the program's manifest asks for), with items,
+// scrolled, focused, disabled, on a form laid out right to left, and inside a line border: the
+// window's print, and the system's print of the window, show the theme's ring where the screen
+// shows it. A panel of the toolkit's own class keeps the system's sunken edge on the screen
+// though a theme was opened for its window, and so does its print.
+TEST(ExtCtrls, AThemedSystemControlPrintsTheRingItsThemeDrawsOnTheScreen)
+{
+    struct TCase {
+        const char* Name;
+        std::function<TWinControl*(TForm*)> Make;
+        bool Mirrored;
+        bool Focused;
+        bool Disabled;
+        bool VersionSix;
+    };
+    const auto Tree = [](int Items) {
+        return [Items](TForm* Form) -> TWinControl* {
+            auto* Box = Place<TTreeView>(Form, 10, 10, 150, 120);
+            AddTreeItems(Box, Items);
+            return Box;
+        };
+    };
+    const auto LinedTree = [](TForm* Form) -> TWinControl* {
+        auto* Box = Place<TLinedTreeView>(Form, 10, 10, 150, 120);
+        AddTreeItems(Box, 3);
+        return Box;
+    };
+    const auto List = [](TViewStyle Style, int Items) {
+        return [Style, Items](TForm* Form) -> TWinControl* {
+            auto* Box = Place<TListView>(Form, 10, 10, 150, 120);
+            Box->SetViewStyle(Style);
+            Box->AddColumn("Name", 90);
+            Box->AddColumn("Value", 90);
+            for (int Item = 1; Item <= Items; ++Item)
+                Box->AddItem("Port " + std::to_string(Item));
+            return Box;
+        };
+    };
+    const auto Memo = [](TForm* Form) -> TWinControl* {
+        auto* Box = Place<TMemo>(Form, 10, 10, 150, 100);
+        Box->Lines()->Add("Port 1");
+        return Box;
+    };
+    const auto ListBox = [](TForm* Form) -> TWinControl* {
+        auto* Box = Place<TListBox>(Form, 10, 10, 150, 100);
+        for (int Item = 1; Item <= 20; ++Item)
+            Box->Items()->Add("Port " + std::to_string(Item));
+        return Box;
+    };
+    HTHEME Opened = nullptr;
+    const auto ThemedPanel = [&Opened](TForm* Form) -> TWinControl* {
+        auto* Box = Place<TPanel>(Form, 10, 10, 150, 80);
+        Box->SetBorderStyle(bsSingle);
+        Box->SetColor(clWhite);
+        Opened = ThemeService().OpenThemeData(Box->Handle(), "TREEVIEW");
+        return Box;
+    };
+    const TCase Cases[] = {
+        {"empty tree view", Tree(0), false, false, false, false},
+        {"tree view, focused", Tree(3), false, true, false, false},
+        {"tree view, disabled", Tree(3), false, false, true, false},
+        {"tree view with a scroll bar", Tree(30), false, false, false, false},
+        {"tree view with a scroll bar, mirrored", Tree(30), true, false, false, false},
+        {"tree view inside a line border", LinedTree, false, false, false, false},
+        {"list view, icons, focused", List(vsIcon, 3), false, true, false, false},
+        {"list view, disabled", List(vsList, 3), false, false, true, false},
+        {"list view, report with scroll bars", List(vsReport, 30), false, false, false, false},
+        {"list view, report with scroll bars, mirrored", List(vsReport, 30), true, false, false, false},
+        {"memo of the version-6 controls", Memo, false, false, false, true},
+        {"memo of the version-6 controls, mirrored", Memo, true, false, false, true},
+        {"list box of the version-6 controls with a scroll bar", ListBox, false, false, false, true},
+        {"panel with a theme opened for it", ThemedPanel, false, false, false, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::optional<TVersionSixControls> VersionSix;
+        if (C.VersionSix) {
+            ASSERT_TRUE(VersionSix.emplace().InUse());
+        }
+        TForm* Form = MakeForm(200, 160);
+        if (C.Mirrored)
+            LayOutWindowRightToLeft(Form->Handle());
+        TWinControl* Control = C.Make(Form);
+        Form->Show();
+        BringToFront(Form->Handle());
+        SetFocus(C.Focused ? Control->Handle() : Form->Handle());
+        EnableWindow(Control->Handle(), !C.Disabled);
+        EXPECT_EQ(PrintsDifferFromScreen(Control->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
+        Form->Free();
+    }
+    ASSERT_NE(Opened, nullptr);
+    ThemeService().CloseThemeData(Opened);
 }
 
 // A control asked to print only when it is shown, while it is hidden, leaves the picture as it
