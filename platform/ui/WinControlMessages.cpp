@@ -450,7 +450,11 @@ void TWinControl::WMPrintClient(TMessage& Message)
             Perform(WM_ERASEBKGND, Printed.WParam, Printed.WParam);
         PaintHandler(Printed);
     };
-    // A window laid out right to left prints what its screen shows: mirrored.
+    // A window laid out right to left prints what its screen shows: mirrored. Its client is
+    // painted whole. A mirrored system edit (a memo) under Wine leaves stale columns on the
+    // screen where it redraws a part of itself (scrolled back across long lines, its selection
+    // hidden as the focus leaves), as a plain edit window does without the toolkit: the print
+    // shows what the screen shows once it is painted whole.
     if (FHandle && PaintsMirroredInto(FHandle, Print.DC())) {
         const TRect Client = ClientRect();
         PaintOnOwnPicture(Print.DC(), {0, 0, Client.Width(), Client.Height()}, true, [&](HDC Mirror) {

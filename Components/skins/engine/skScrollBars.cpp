@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kCommonData.h"
@@ -370,7 +371,7 @@ TRect TskScrollWnd::CornerBox(HWND Handle) const
     return Rect(Horz.Right, Horz.Top, Vert.Right, Horz.Bottom);
 }
 
-bool TskScrollWnd::IsSizeGripPos(HWND Handle, const TRect& Box) const
+bool TskScrollWnd::IsSizeGripPos(HWND Handle) const
 {
     // The parent as the system gives it: an owned popup's is its owner, so such a popup
     // sizes only from its owner's corner.
@@ -382,9 +383,13 @@ bool TskScrollWnd::IsSizeGripPos(HWND Handle, const TRect& Box) const
     RECT P{};
     GetClientRect(Parent, &P);
     MapWindowPoints(Parent, nullptr, reinterpret_cast<POINT*>(&P), 2);
-    if (LeftScrollBar)
-        return Box.Left - LeftEdge == P.left && Box.Bottom + BottomEdge == P.bottom;
-    return Box.Right + RightEdge == P.right && Box.Bottom + BottomEdge == P.bottom;
+    // A mirrored parent maps its client rectangle with left and right exchanged.
+    if (P.left > P.right)
+        std::swap(P.left, P.right);
+    RECT W{};
+    GetWindowRect(Handle, &W);
+    const bool AtTheSide = VertBarOnTheLeft(Handle) ? W.left == P.left : W.right == P.right;
+    return AtTheSide && W.bottom == P.bottom;
 }
 
 void TskScrollWnd::UpdateScrollInfo(bool Repaint)
@@ -688,8 +693,10 @@ void TskScrollWnd::WMNCHitTest(TMessage& Message)
     }
     if (HorzBar && VertBar && HorzBar->Visible && VertBar->Visible) {
         const TRect Box = CornerBox(WndHandle);
-        if (Contains(Box, P) && IsSizeGripPos(WndHandle, Box)) {
-            Message.Result = HTBOTTOMRIGHT;
+        if (Contains(Box, P) && IsSizeGripPos(WndHandle)) {
+            // The corner as the screen shows it, as the system answers for a mirrored
+            // form's own frame: its bottom left on the screen is HTBOTTOMLEFT.
+            Message.Result = VertBarOnTheLeft(WndHandle) ? HTBOTTOMLEFT : HTBOTTOMRIGHT;
             return;
         }
     }

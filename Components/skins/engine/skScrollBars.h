@@ -123,8 +123,8 @@ public:
     // The corner box between the bars, screen coordinates.
     TRect CornerBox(HWND Handle) const;
     // The corner box is where a size grip belongs: the window fills the bottom corner of a
-    // top-level parent's client area on the bar's side, or has no parent.
-    bool IsSizeGripPos(HWND Handle, const TRect& Box) const;
+    // top-level parent's client area on the side its vertical bar shows, or has no parent.
+    bool IsSizeGripPos(HWND Handle) const;
     TskScrollBar* Bar(int Kind) const;
 
     void WMNCCalcSize(TMessage& Message);

@@ -297,14 +297,22 @@ void PaintScrollCorner(TskScrollWnd* ScrollWnd, HWND Handle, HDC DC)
     else
         FillDC(Bmp->Canvas()->Handle(), Rect(0, 0, Box.Width(), Box.Height()), CI.FillColor);
     TkSkinManager* Manager = ScrollWnd->SkinData ? ScrollWnd->SkinData->GetSkinManager() : nullptr;
-    if (Manager && ScrollWnd->IsSizeGripPos(Handle, Screen)) {
+    if (Manager && ScrollWnd->IsSizeGripPos(Handle)) {
         const int Grip = Manager->GetMaskIndex(Manager->CommonIndexes().GlobalInfo, "GLOBALINFO", "GRIPIMAGE");
         if (Manager->IsValidImgIndex(Grip)) {
             const TkMaskData& Mask = Manager->Images()[static_cast<size_t>(Grip)];
             const int CellWidth = Mask.R.Width() / std::max<int>(Mask.ImageCount, 1);
             const int CellHeight = Mask.R.Height() / (Mask.MaskType + 1);
-            PaintGlyphMask(Bmp.get(), Point(Box.Width() - CellWidth, Box.Height() - CellHeight), 0, 1, Mask,
-                           MakeCacheInfo(Bmp.get(), 0, 0));
+            const auto PaintGrip = [&Mask](TBitmap* Target, const TRect& Cell) {
+                PaintGlyphMask(Target, Cell.TopLeft(), 0, 1, Mask, MakeCacheInfo(Target, 0, 0));
+            };
+            // A box on the left stands in the screen's bottom-left corner: the grip lies
+            // there, turned towards that corner.
+            if (ScrollWnd->VertBarOnTheLeft(Handle))
+                DrawMirroredAt(Bmp.get(), Rect(0, Box.Height() - CellHeight, CellWidth, Box.Height()), PaintGrip);
+            else
+                PaintGrip(Bmp.get(),
+                          Rect(Box.Width() - CellWidth, Box.Height() - CellHeight, Box.Width(), Box.Height()));
         }
     }
     BitBlt(DC, Box.Left, Box.Top, Box.Width(), Box.Height(), Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);

@@ -12,6 +12,7 @@
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kConst.h"
+#include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/skScrollBars.h"
 #include "tests/Components/skins/SkinTestControls.h"
@@ -195,6 +196,31 @@ struct TScrollSkin : TActiveSkin {
         AddScrollSections(Manager);
     }
 };
+// The skin's size grip (GLOBALINFO's GRIPIMAGE), added to Manager's skin: three cells of
+// 6 x 6 in Colour, each with its outer half, towards the corner it sizes from, in
+// CornerColour.
+inline void AddGripImage(TkSkinManager* Manager, TColor Colour, TColor CornerColour)
+{
+    if (Manager->GetSkinIndex("GLOBALINFO") < 0) {
+        TkGeneralData Global;
+        Global.ClassName = "GLOBALINFO";
+        Manager->Sections().push_back(Global);
+    }
+    TkMaskData Grip;
+    Grip.Bmp = CreateBmp24(18, 6);
+    for (int Cell = 0; Cell < 18; Cell += 6) {
+        FillDC(Grip.Bmp->Canvas()->Handle(), Rect(Cell, 0, Cell + 3, 6), Colour);
+        FillDC(Grip.Bmp->Canvas()->Handle(), Rect(Cell + 3, 0, Cell + 6, 6), CornerColour);
+    }
+    Grip.ClassName = "GLOBALINFO";
+    Grip.PropertyName = "GRIPIMAGE";
+    Grip.R = Rect(0, 0, 18, 6);
+    Grip.ImageCount = 3;
+    Grip.ImgType = itisaGlyph;
+    Grip.Manager = Manager;
+    Manager->Images().push_back(Grip);
+    Manager->UpdateCommonIndexes();
+}
 inline SCROLLINFO Info(int Min, int Max, int Page, int Pos)
 {
     SCROLLINFO SI{};

@@ -556,7 +556,10 @@ TEST(ExtCtrls, AFramedControlPrintsItsFrameWhereTheScreenShowsIt)
 // A memo, a list box and a string grid scrolled, with one bar or both, the bar on the right or
 // on the left, on a form left to right and laid out right to left: the window's print, and the
 // system's print of the window, show the frame, the system's scroll bars (and the box where two
-// meet) and the client where the screen shows them.
+// meet) and the client where the screen shows them. A memo whose edit redrew part of itself
+// (scrolled back across its long lines, its selection hidden as the focus left) is held to its
+// screen painted whole: a mirrored edit leaves stale columns on the screen then (see
+// TWinControl::WMPrintClient).
 TEST(ExtCtrls, AControlWithSystemScrollBarsPrintsThemWhereTheScreenShowsThem)
 {
     struct TControlCase {
@@ -564,13 +567,13 @@ TEST(ExtCtrls, AControlWithSystemScrollBarsPrintsThemWhereTheScreenShowsThem)
         std::function<TWinControl*(TForm*)> Make;
         std::function<void(TWinControl*)> Scroll;
     };
-    const auto Memo = [](TScrollStyle Bars) {
-        return [Bars](TForm* Form) -> TWinControl* {
+    const auto Memo = [](TScrollStyle Bars, const std::string& Tail) {
+        return [Bars, Tail](TForm* Form) -> TWinControl* {
             auto* Box = Place<TMemo>(Form, 10, 10, 150, 90);
             Box->SetWordWrap(false);
             Box->SetScrollBars(Bars);
             for (int Line = 1; Line <= 20; ++Line)
-                Box->Lines()->Add("Port " + std::to_string(Line));
+                Box->Lines()->Add("Port " + std::to_string(Line) + Tail);
             return Box;
         };
     };
@@ -578,6 +581,28 @@ TEST(ExtCtrls, AControlWithSystemScrollBarsPrintsThemWhereTheScreenShowsThem)
         SendMessageA(Box->Handle(), EM_SETSEL, 0, 0);
         SendMessageA(Box->Handle(), EM_LINESCROLL, 0, 6);
     };
+    const auto PaintWhole = [](TWinControl* Box) {
+        RedrawWindow(Box->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    };
+    const auto ScrollBack = [PaintWhole](TWinControl* Box) {
+        const std::string First = static_cast<TMemo*>(Box)->Lines()->Strings(0);
+        SendMessageA(Box->Handle(), EM_SETSEL, First.size(), First.size());
+        SendMessageA(Box->Handle(), EM_SCROLLCARET, 0, 0);
+        Pump();
+        SendMessageA(Box->Handle(), EM_SETSEL, 0, 0);
+        SendMessageA(Box->Handle(), EM_SCROLLCARET, 0, 0);
+        Pump();
+        PaintWhole(Box);
+    };
+    const auto SelectAllAndLeave = [PaintWhole](TWinControl* Box) {
+        Box->SetFocus();
+        SendMessageA(Box->Handle(), EM_SETSEL, 0, -1);
+        Pump();
+        SetFocus(GetParent(Box->Handle()));
+        Pump();
+        PaintWhole(Box);
+    };
+    const std::string Long = " of a text wider than the window";
     const auto List = [](TForm* Form) -> TWinControl* {
         auto* Box = Place<TListBox>(Form, 10, 10, 150, 90);
         for (int Item = 1; Item <= 20; ++Item)
@@ -593,8 +618,10 @@ TEST(ExtCtrls, AControlWithSystemScrollBarsPrintsThemWhereTheScreenShowsThem)
         return Box;
     };
     const TControlCase Controls[] = {
-        {"memo, both bars", Memo(ssBoth), ScrollMemo},
-        {"memo, vertical bar", Memo(ssVertical), ScrollMemo},
+        {"memo, both bars", Memo(ssBoth, ""), ScrollMemo},
+        {"memo, vertical bar", Memo(ssVertical, ""), ScrollMemo},
+        {"memo, both bars, long lines scrolled back", Memo(ssBoth, Long), ScrollBack},
+        {"memo, vertical bar, all selected as the focus left", Memo(ssVertical, ""), SelectAllAndLeave},
         {"list box", List, [](TWinControl* Box) { static_cast<TListBox*>(Box)->SetTopIndex(5); }},
         {"string grid", Grid,
          [](TWinControl* Box) {

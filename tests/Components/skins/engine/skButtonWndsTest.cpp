@@ -413,21 +413,11 @@ TEST(SpinAndGripSubclasses, ASpinWithoutItsSectionTurnsToButtonsAndTheGripSizesT
 }
 
 namespace {
-// The skin's size grip: three cells of 6 x 6 in one colour.
+// The skin's size grip in one colour.
 constexpr TColor GripColor = RGB(10, 200, 90);
 void AddGripImage(TkSkinManager* Manager)
 {
-    TkMaskData Grip;
-    Grip.Bmp = CreateBmp24(18, 6);
-    FillDC(Grip.Bmp->Canvas()->Handle(), Rect(0, 0, 18, 6), GripColor);
-    Grip.ClassName = "GLOBALINFO";
-    Grip.PropertyName = "GRIPIMAGE";
-    Grip.R = Rect(0, 0, 18, 6);
-    Grip.ImageCount = 3;
-    Grip.ImgType = itisaGlyph;
-    Grip.Manager = Manager;
-    Manager->Images().push_back(Grip);
-    Manager->UpdateCommonIndexes();
+    subclasstest::AddGripImage(Manager, GripColor, GripColor);
 }
 }  // namespace
 

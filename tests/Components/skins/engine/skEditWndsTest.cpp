@@ -626,17 +626,22 @@ TEST(EditSubclass, WithTheSystemsBarsAScrollByTheUserLeavesTheSkinnedFrameWhole)
 
 // A toolkit memo with both bars, read right to left with its bar on the left or on a form
 // laid out right to left, with the system's bars: each print gives the picture the screen
-// shows, still and scrolled.
+// shows, still, scrolled, scrolled back and with its selection hidden as the focus left (the
+// subclass paints its client whole, so the stale columns a mirrored system edit leaves on the
+// screen then, see TWinControl::WMPrintClient, do not show).
 TEST(EditSubclass, AToolkitMemoRightToLeftWithTheSystemsBarsPrintsWhatTheScreenShows)
 {
+    enum class TThen { Still, Scrolled, ScrolledBack, LeftAllSelected };
     const struct {
         const char* Name;
         bool MirroredForm;
-        bool Scrolled;
-    } Cases[] = {{"read right to left", false, false},
-                 {"read right to left, scrolled", false, true},
-                 {"on a mirrored form", true, false},
-                 {"on a mirrored form, scrolled", true, true}};
+        TThen Then;
+    } Cases[] = {{"read right to left", false, TThen::Still},
+                 {"read right to left, scrolled", false, TThen::Scrolled},
+                 {"on a mirrored form", true, TThen::Still},
+                 {"on a mirrored form, scrolled", true, TThen::Scrolled},
+                 {"on a mirrored form, scrolled back", true, TThen::ScrolledBack},
+                 {"on a mirrored form, all selected as the focus left", true, TThen::LeftAllSelected}};
     std::string Found;
     for (const auto& Case : Cases) {
         subclasstest::TPrintStage<TEditSkin> Stage;
@@ -652,9 +657,19 @@ TEST(EditSubclass, AToolkitMemoRightToLeftWithTheSystemsBarsPrintsWhatTheScreenS
             skinprint::LayOutRightToLeft(Memo);
         TkCommonData* Data = subclasstest::ControlSkinData(Memo, Stage.Skin.Manager, "EDIT");
         auto* Sub = New<TskEditWnd>(Memo->Handle(), true, "EDIT", nullptr, Data);
-        if (Case.Scrolled) {
+        if (Case.Then == TThen::Scrolled || Case.Then == TThen::ScrolledBack) {
             SendMessageA(Memo->Handle(), WM_VSCROLL, SB_PAGEDOWN, 0);
             SendMessageA(Memo->Handle(), WM_HSCROLL, SB_PAGERIGHT, 0);
+        }
+        if (Case.Then == TThen::ScrolledBack) {
+            Pump();
+            SendMessageA(Memo->Handle(), WM_HSCROLL, SB_PAGELEFT, 0);
+        }
+        if (Case.Then == TThen::LeftAllSelected) {
+            Memo->SetFocus();
+            SendMessageA(Memo->Handle(), EM_SETSEL, 0, -1);
+            Pump();
+            Place<TButton>(Stage.Form, 170, 110, 40, 24)->SetFocus();
         }
         Stage.Form->SetFocus();
         Pump();
@@ -769,4 +784,78 @@ TEST(EditSubclass, OnAMirroredFormThePointerWorksTheVerticalBarWhereItShows)
             Found += std::string(Skin.Name) + ": " + Pressed + Dragged + "\n";
     }
     EXPECT_EQ(Found, "");
+}
+
+namespace {
+// The skin's size grip: its outer half, towards the corner it sizes from, a colour of its own.
+constexpr TColor GripColor = RGB(10, 200, 90);
+constexpr TColor GripCornerColor = RGB(200, 10, 150);
+}  // namespace
+
+// A skinned memo with both bars filling its form's client area, on a form left to right and
+// on one laid out right to left: the box where the bars meet stands in the form's corner on
+// the side the vertical bar shows. The real pointer over it gets the size grip of that corner
+// (the answer and the cursor the system gives the form's own frame there), and the box shows
+// the skin's grip in that corner, turned towards it, on the screen and in every print.
+TEST(EditSubclass, TheCornerBoxInTheFormsCornerIsASizeGripWhereItShows)
+{
+    const struct {
+        const char* Name;
+        bool Mirrored;
+        LRESULT Answer;
+        LPCSTR Cursor;
+    } Layouts[] = {{"left to right", false, HTBOTTOMRIGHT, IDC_SIZENWSE},
+                   {"mirrored", true, HTBOTTOMLEFT, IDC_SIZENESW}};
+    const auto Colour = [](TColor C) -> uint32_t { return (GetRValue(C) << 16) | (GetGValue(C) << 8) | GetBValue(C); };
+    for (const auto& Layout : Layouts) {
+        SCOPED_TRACE(Layout.Name);
+        subclasstest::TPrintStage<subclasstest::TScrollSkin> Stage;
+        subclasstest::AddGripImage(Stage.Skin.Manager, GripColor, GripCornerColor);
+        if (Layout.Mirrored)
+            LayOutWindowRightToLeft(Stage.Form->Handle());
+        auto* Memo = Place<TMemo>(Stage.Form, 0, 0, Stage.Form->ClientWidth(), Stage.Form->ClientHeight());
+        Memo->SetWordWrap(false);
+        Memo->SetScrollBars(ssBoth);
+        for (int Line = 0; Line < 30; ++Line)
+            Memo->Lines()->Add("Line " + std::to_string(Line) + " of a text wider than the window");
+        Memo->HandleNeeded();
+        HWND Wnd = Memo->Handle();
+        TkCommonData* Data = subclasstest::ControlSkinData(Memo, Stage.Skin.Manager, "EDIT");
+        auto* Sub = New<TskEditWnd>(Wnd, true, "EDIT", nullptr, Data);
+        Stage.Form->SetFocus();
+        Pump();
+
+        // The box as the screen shows it: below the client, beside it where the frame left
+        // the vertical bar room.
+        WINDOWINFO W{};
+        W.cbSize = sizeof(W);
+        GetWindowInfo(Wnd, &W);
+        const int Thickness = GetSystemMetrics(SM_CXVSCROLL);
+        const bool OnTheLeft = W.rcClient.left - W.rcWindow.left > W.rcWindow.right - W.rcClient.right;
+        EXPECT_EQ(OnTheLeft, Layout.Mirrored);
+        const RECT Box{OnTheLeft ? W.rcClient.left - Thickness : W.rcClient.right, W.rcClient.bottom,
+                       OnTheLeft ? W.rcClient.left : W.rcClient.right + Thickness,
+                       W.rcClient.bottom + GetSystemMetrics(SM_CYHSCROLL)};
+        const POINT Middle{(Box.left + Box.right) / 2, (Box.top + Box.bottom) / 2};
+        EXPECT_EQ(SendMessageA(Wnd, WM_NCHITTEST, 0, MAKELPARAM(Middle.x, Middle.y)), Layout.Answer);
+        POINT AtBox = Middle;
+        ScreenToClient(Wnd, &AtBox);
+        MoveTo(Wnd, AtBox);
+        Pump();
+        EXPECT_EQ(GetCursor(), LoadCursor(nullptr, Layout.Cursor));
+        RestAway();
+
+        // The grip's outer column at the box's bottom corner towards the form's, its inner
+        // half beside it.
+        const TPixels Shown = ScreenPixels(Wnd, TPrintArea::Window);
+        const int Outer = (OnTheLeft ? Box.left : Box.right - 1) - W.rcWindow.left;
+        const int Inner = Outer + (OnTheLeft ? 5 : -5);
+        const int Bottom = Box.bottom - 1 - W.rcWindow.top;
+        EXPECT_EQ(Shown.At(Outer, Bottom), Colour(GripCornerColor));
+        EXPECT_EQ(Shown.At(Inner, Bottom), Colour(GripColor));
+        EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
+        Sub->Free();
+        Memo->Free();
+        Data->Free();
+    }
 }
