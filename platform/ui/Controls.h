@@ -716,7 +716,7 @@ private:
     // Each child window that shows, printed over this window's picture in DC (this window's
     // corner at Corner) where the screen shows it, each on a picture of its own: a control of
     // the toolkit through PrintControl, any other window (a system control's own part, as a
-    // combo box's edit) with WM_PRINT and Flags.
+    // combo box's edit) through PrintWindowWithFrame.
     void PrintChildWindowsInto(HDC DC, POINT Corner, LPARAM Flags,
                                const std::function<void(TWinControl*, HDC)>& PrintControl);
     void CNSysChar(TMessage& Message);
@@ -882,6 +882,14 @@ void SetCaptureControl(TControl* Control);
 // so shows it; so is every picture in a DC laid out right to left, whose Place counts from its
 // right edge.
 void PaintOnOwnPicture(HDC DC, const RECT& Place, bool Mirrored, const std::function<void(HDC)>& Paint);
+// Wnd printed into DC, whose origin is the window's corner, with WM_PRINT and Flags, as the
+// screen shows it. Under Wine the system's print of a window leaves its frame's edges out and
+// puts the client at the window's corner: the frame of such a window is drawn around the
+// client's print. A window that prints its own frame (PrintsOwnFrame: a control of the toolkit,
+// a skin's subclass that paints a system window's frame) prints whole, since a frame drawn
+// around it would stand in for its own. Nothing else tells such a subclass apart: the window's
+// class is the system's, and under Wine its procedure, set against its class's, does not show it.
+void PrintWindowWithFrame(HWND Wnd, HDC DC, LPARAM Flags);
 // The form a control sits on (nil for none).
 TCustomForm* GetParentForm(TControl* Control);
 // As GetParentForm, raising EInvalidOperation "Control '<name>' has no parent window".

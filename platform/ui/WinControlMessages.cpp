@@ -80,6 +80,20 @@ void PrintWithFrame(HWND Wnd, bool SystemControl, TMessage& Message, const std::
 }
 }  // namespace
 
+void PrintWindowWithFrame(HWND Wnd, HDC DC, LPARAM Flags)
+{
+    TMessage Print{WM_PRINT, reinterpret_cast<uintptr_t>(DC), static_cast<intptr_t>(Flags), 0};
+    const auto Send = [Wnd](TMessage& Asked) {
+        Asked.Result = SendMessageA(Wnd, Asked.Msg, Asked.WParam, Asked.LParam);
+    };
+    // A window that is no control of the toolkit is the system's (a system control or its
+    // part, as a combo box's list): a theme the system gave it draws its edge.
+    if (PrintsOwnFrame(Wnd))
+        Send(Print);
+    else
+        PrintWithFrame(Wnd, true, Print, Send);
+}
+
 // ---- painting ----
 
 void TWinControl::Invalidate()
@@ -239,16 +253,16 @@ void TWinControl::PrintChildWindowsInto(HDC DC, POINT Corner, LPARAM Flags,
         PaintOnOwnPicture(DC, PlaceOf(Child->FHandle), false, [&](HDC Picture) { PrintControl(Child, Picture); });
     }
     // The other windows, the lowest first. Such a window prints as its own DC lays it out: a
-    // mirrored one on a mirrored picture. Its frame is the system's print: under Wine a
-    // window's frame prints without its edges and the client at the window's corner (a plain
-    // list box alone does so), as a simple combo box's list shows.
+    // mirrored one on a mirrored picture. Under Wine the system's print leaves its frame's edges
+    // out and puts its client at its corner (a simple combo box's list; a plain list box alone
+    // does so): its frame is drawn around its client unless it says that it prints its own (a
+    // skin's subclass that paints the list's frame), which a frame drawn here would cover.
     for (HWND Child = GetWindow(GetWindow(FHandle, GW_CHILD), GW_HWNDLAST); Child;
          Child = GetWindow(Child, GW_HWNDPREV)) {
         if (!(GetWindowLongPtrA(Child, GWL_STYLE) & WS_VISIBLE) || GetPropA(Child, ControlPropertyName()))
             continue;
-        PaintOnOwnPicture(DC, PlaceOf(Child), PaintsMirroredInto(Child, DC), [&](HDC Picture) {
-            SendMessageA(Child, WM_PRINT, reinterpret_cast<WPARAM>(Picture), Flags);
-        });
+        PaintOnOwnPicture(DC, PlaceOf(Child), PaintsMirroredInto(Child, DC),
+                          [&](HDC Picture) { PrintWindowWithFrame(Child, Picture, Flags); });
     }
 }
 
@@ -360,6 +374,11 @@ bool TWinControl::IsControlMouseMsg(TMessage& Message)
 
 void TWinControl::Dispatch(TMessage& Message)
 {
+    // The print of a control draws its frame itself (PrintWithFrame).
+    if (Message.Msg == PrintsOwnFrameMessage()) {
+        Message.Result = 1;
+        return;
+    }
     switch (Message.Msg) {
     case WM_PAINT: WMPaint(Message); break;
     case WM_PRINTCLIENT: WMPrintClient(Message); break;

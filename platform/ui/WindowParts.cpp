@@ -176,3 +176,14 @@ void DrawThemedClientEdge(HWND Wnd, HDC DC)
     DrawBackground(Theme, DC, 0, 0, &Frame, nullptr);
     RestoreDC(DC, Saved);
 }
+
+UINT PrintsOwnFrameMessage()
+{
+    static const UINT Message = RegisterWindowMessageA("TarnPrintsOwnFrame");
+    return Message;
+}
+
+bool PrintsOwnFrame(HWND Wnd)
+{
+    return Wnd && PrintsOwnFrameMessage() && SendMessageA(Wnd, PrintsOwnFrameMessage(), 0, 0) != 0;
+}

@@ -32,3 +32,10 @@ void FillSystemBarsMeeting(HWND Wnd, HDC DC);
 // its ring in its disabled colour on the screen, which this frame does not tell (the other
 // controls keep one ring in every state).
 void DrawThemedClientEdge(HWND Wnd, HDC DC);
+// A window whose own print (WM_PRINT with PRF_NONCLIENT) draws the frame the screen shows
+// answers this registered message with nonzero: a control of the toolkit, and a subclass that
+// paints a system window's frame itself. The system's print of a frame is not such a print
+// under Wine (PrintWindowWithFrame, Controls.h).
+UINT PrintsOwnFrameMessage();
+// Wnd answers PrintsOwnFrameMessage with nonzero.
+bool PrintsOwnFrame(HWND Wnd);

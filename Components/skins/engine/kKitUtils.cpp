@@ -557,9 +557,7 @@ void PrintAtItsPlace(HWND Owner, HWND Part, HDC DC, LPARAM Flags)
     const DWORD Copy = SRCCOPY | (Mirrored ? NOMIRRORBITMAP : 0);
     TOffscreen Picture(Width, Height);
     BitBlt(Picture.DC(), 0, 0, Width, Height, DC, X, Y, Copy);
-    const auto PrintPart = [&](HDC Target) {
-        SendMessageA(Part, WM_PRINT, reinterpret_cast<WPARAM>(Target), Flags & ~PRF_CHECKVISIBLE);
-    };
+    const auto PrintPart = [&](HDC Target) { PrintWindowWithFrame(Part, Target, Flags & ~PRF_CHECKVISIBLE); };
     // The screen shows the part inside its window region only.
     const TSavedDC SavedPicture(Picture.DC());
     ClipToWindowRegion(Part, Picture.DC(), Width);

@@ -118,7 +118,7 @@ TRect GetClientRectInWindow(HWND Wnd);
 // PRF_NONCLIENT is in window coordinates: the frame, and the client at its place inside
 // it; otherwise the client alone starts at the DC's origin. Each painter gets the DC.
 // Prints the visible window Part over the picture of Owner's window in DC, at the place
-// where Part stands in it.
+// where Part stands in it, with its frame as the screen shows it (PrintWindowWithFrame).
 void PrintAtItsPlace(HWND Owner, HWND Part, HDC DC, LPARAM Flags);
 // With PRF_CHILDREN in Flags, the visible child windows of Wnd (but Except) printed over
 // its picture in DC at their places, the lowest in the z-order first so that overlapping

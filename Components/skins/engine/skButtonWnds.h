@@ -22,6 +22,8 @@ public:
                  TkCommonData* Data);
     ~TskStaticWnd() override;
     void WndProc(TMessage& Message) override;
+    // A static leaves its frame (an edge, a border) to the system, skinned or left alone.
+    bool OwnsFrame() const override { return false; }
     // The window's content over the prepared cache.
     virtual void PaintContent();
 

@@ -303,6 +303,10 @@ void TskMainWnd::LeaveOnDestroy(TMessage& Message)
 
 void TskMainWnd::Receive(TMessage& Message)
 {
+    if (Message.Msg == PrintsOwnFrameMessage() && OwnsFrame()) {
+        Message.Result = 1;
+        return;
+    }
     const TWMPrint Print{Message};
     if (Message.Msg == WM_PRINTCLIENT && FPrinting == 0 && Print.DC() && SkinIsActive()) {
         PrintClientOfWindow(Message);

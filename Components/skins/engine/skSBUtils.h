@@ -59,6 +59,10 @@ public:
     virtual void ApplySkinParams() { ParamsApplied = true; }
     // The subclass's window procedure: every message of the window arrives here.
     virtual void WndProc(TMessage& Message);
+    // The window's frame is the subclass's own now: a skinned subclass paints it and its
+    // print shows it. Asked by the platform's PrintsOwnFrameMessage, so that a print of the
+    // window's parent takes the window's print whole and draws no system frame around it.
+    virtual bool OwnsFrame() const { return SkinnedNow(); }
     // Where the window's messages enter: WndProc, and after a print that asks for the
     // children, the visible child windows printed at their places. While the skin is
     // active a client print is the client part of the window's print.

@@ -985,10 +985,8 @@ TEST(StdCtrls, AComboBoxPaintsItsEditAsTheScreenShowsIt)
 // A combo box of each style, printed through its parent (the parent's print with its
 // children, the system's print of the parent, the parent's PaintTo), shows what the screen
 // shows: the system's edit and list within it at their places, on a form laid out either way,
-// also printed into a DC laid out as the parent's own.
-// The system prints a window's frame without its edges and the client at the window's
-// corner (a plain list box alone does): the list's place, which the system prints so, is not
-// compared.
+// also printed into a DC laid out as the parent's own. A simple box's list is a plain system
+// list: its sunken edge shows around it.
 TEST(StdCtrls, AComboBoxPrintedWithItsParentShowsItsPartsAsTheScreenShowsThem)
 {
     struct TCase {
@@ -1044,22 +1042,9 @@ TEST(StdCtrls, AComboBoxPrintedWithItsParentShowsItsPartsAsTheScreenShowsThem)
                 LayOutWindowRightToLeft(Form->Handle());
             Other->SetFocus();
             Pump();
-            RECT Own;
-            RECT List{};
-            GetWindowRect(Parent->Handle(), &Own);
-            if (C.Style == csSimple) {
-                GetWindowRect(Combo->ListHandle(), &List);
-                OffsetRect(&List, -Own.left, -Own.top);
-            }
             for (const TRoute& Route : Routes) {
                 SCOPED_TRACE(Route.Name);
-                const TPixels Screen = ScreenPixels(Parent->Handle(), TPrintArea::Window);
-                TPixels Print = Route.Print(Parent);
-                ASSERT_EQ(Print.Bits.size(), Screen.Bits.size());
-                for (int Y = List.top; Y < List.bottom; ++Y)
-                    for (int X = List.left; X < List.right; ++X)
-                        Print.Bits[static_cast<size_t>(Y) * Print.Width + X] = Screen.At(X, Y);
-                EXPECT_EQ(PixelsDiffer(Screen, Print), "");
+                EXPECT_EQ(PixelsDiffer(ScreenPixels(Parent->Handle(), TPrintArea::Window), Route.Print(Parent)), "");
             }
             Form->Free();
         }

@@ -875,8 +875,8 @@ TEST(kComboBox, TheTextOfADropDownBoxStandsWhereItsEditPartShowsIt)
 
 // Every print of the skinned box gives what the screen shows, in each style and state:
 // still, hot, focused (the edit part's caret hidden), its list open, disabled, read-only,
-// right to left, and owner-drawn by a handler. A simple box is left out: its list is a
-// plain list box, and Wine prints a plain window without its frame and scroll bars.
+// right to left, owner-drawn by a handler, and a simple box with its list (a plain list box)
+// below its edit.
 TEST(kComboBox, EveryPrintShowsWhatTheScreenShowsInEachState)
 {
     struct TCase {
@@ -936,6 +936,11 @@ TEST(kComboBox, EveryPrintShowsWhatTheScreenShowsInEachState)
              OwnerDraw(F);
              Focus(F);
          }},
+        {"simple", csSimple,
+         [](TComboOnForm& F) {
+             F.Combo->SetHeight(90);
+             Pump();
+         }},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -943,7 +948,7 @@ TEST(kComboBox, EveryPrintShowsWhatTheScreenShowsInEachState)
         TComboOnForm Fixture(C.Style, C.ReadOnly);
         ASSERT_TRUE(Fixture.Combo->SkinData()->Skinned());
         C.Enter(Fixture);
-        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Combo), "");
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Combo, C.Style == csSimple), "");
     }
 }
 

@@ -11,6 +11,7 @@
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "platform/stdctrls/BitBtn.h"
+#include "platform/stdctrls/ExtCtrls.h"
 #include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 #include "tests/support/MessagePump.h"
@@ -259,6 +260,29 @@ TEST(StaticSubclass, AStaticIsPaintedOnItsEraseAndItsPrintUnlessItTakesTheFocusO
             EXPECT_EQ(Target->Canvas()->Pixels(78, 18) == CheckBoxColor, Case.Painted);
             Sub->Free();
         }
+    Form->Free();
+}
+
+// A static with an edge, which its subclass leaves to the system, printed with its toolkit
+// parent (the parent's print, the system's print of it, its PaintTo) shows its edge as the
+// screen does.
+TEST(StaticSubclass, AStaticLeftToTheSystemShowsItsEdgeInThePrintOfItsParent)
+{
+    TButtonSkin Skin;
+    TForm* Form = MakeForm(200, 100);
+    auto* Parent = Place<TPanel>(Form, 10, 10, 150, 60);
+    Parent->SetBevelOuter(bvNone);
+    Form->Show();
+    HWND Static = CreateWindowExA(WS_EX_STATICEDGE, "STATIC", "Port 1", WS_CHILD | WS_VISIBLE | SS_LEFT, 12, 8, 100, 30,
+                                  Parent->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+    auto* Sub = New<TskStaticWnd>(Static, false, "CHECKBOX", Skin.Manager, nullptr);
+    RedrawWindow(Parent->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    Pump();
+    EXPECT_EQ(PrintsDifferFromScreen(Parent->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
+    EXPECT_EQ(DrawingDiffersFromScreen(Parent->Handle(), TPrintArea::Window,
+                                       [Parent](HDC DC) { Parent->PaintTo(DC, 0, 0); }),
+              "");
+    Sub->Free();
     Form->Free();
 }
 
