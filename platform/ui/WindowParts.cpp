@@ -90,7 +90,9 @@ void DrawBar(HWND Wnd, int Kind, const RECT& Place, HDC DC, bool Mirrored)
     if (!Bar)
         return;
     ShowWindow(Bar, SW_SHOWNA);
-    // The system draws a disabled window's bars disabled.
+    // The system draws a disabled window's bars disabled. It does so at the window's next frame
+    // paint: a window disabled since its last one (a list box, whose disabling repaints only
+    // its client, as a plain list box does) still shows them enabled until then.
     EnableWindow(Bar, IsWindowEnabled(Wnd));
     SCROLLINFO Info{};
     Info.cbSize = sizeof(Info);
