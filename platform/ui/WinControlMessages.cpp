@@ -71,7 +71,12 @@ void PrintWithFrame(HWND Wnd, bool SystemControl, TMessage& Message, const std::
         }
         DrawSystemScrollBars(Wnd, Picture);
     });
-    PaintOnOwnPicture(Print.DC(), Client, false, [&](HDC Picture) {
+    // A DC laid out right to left counts the client's place from the window's right edge: a
+    // frame wider on one side (a scroll bar) shows the client on the other.
+    const RECT Place = IsMirroredDC(Print.DC())
+                           ? RECT{Frame.right - Client.right, Client.top, Frame.right - Client.left, Client.bottom}
+                           : Client;
+    PaintOnOwnPicture(Print.DC(), Place, false, [&](HDC Picture) {
         TMessage ClientPrint{Message.Msg, reinterpret_cast<uintptr_t>(Picture),
                              static_cast<intptr_t>(Print.Flags() & ~PRF_NONCLIENT)};
         Default(ClientPrint);
