@@ -52,11 +52,15 @@ void PrintWithFrame(HWND Wnd, bool SystemControl, TMessage& Message, const std::
     GetWindowRect(Wnd, &Own);
     const RECT Frame{0, 0, Own.right - Own.left, Own.bottom - Own.top};
     const RECT Client = ClientAreaInWindow(Wnd);
+    // A DC laid out right to left counts the client's place from the window's right edge: a
+    // frame wider on one side (a scroll bar) shows the client on the other.
+    const auto PlaceIn = [&](HDC DC) {
+        return IsMirroredDC(DC) ? RECT{Frame.right - Client.right, Client.top, Frame.right - Client.left, Client.bottom}
+                                : Client;
+    };
     PaintOnOwnPicture(Print.DC(), Frame, (ExStyle & WS_EX_LAYOUTRTL) != 0, [&](HDC Picture) {
-        if (IsMirroredDC(Picture))
-            ExcludeClipRect(Picture, Frame.right - Client.right, Client.top, Frame.right - Client.left, Client.bottom);
-        else
-            ExcludeClipRect(Picture, Client.left, Client.top, Client.right, Client.bottom);
+        const RECT Inside = PlaceIn(Picture);
+        ExcludeClipRect(Picture, Inside.left, Inside.top, Inside.right, Inside.bottom);
         RECT R = Frame;
         if (Style & WS_BORDER) {
             FrameRect(Picture, &R, GetSysColorBrush(COLOR_WINDOWFRAME));
@@ -71,12 +75,7 @@ void PrintWithFrame(HWND Wnd, bool SystemControl, TMessage& Message, const std::
         }
         DrawSystemScrollBars(Wnd, Picture);
     });
-    // A DC laid out right to left counts the client's place from the window's right edge: a
-    // frame wider on one side (a scroll bar) shows the client on the other.
-    const RECT Place = IsMirroredDC(Print.DC())
-                           ? RECT{Frame.right - Client.right, Client.top, Frame.right - Client.left, Client.bottom}
-                           : Client;
-    PaintOnOwnPicture(Print.DC(), Place, false, [&](HDC Picture) {
+    PaintOnOwnPicture(Print.DC(), PlaceIn(Print.DC()), false, [&](HDC Picture) {
         TMessage ClientPrint{Message.Msg, reinterpret_cast<uintptr_t>(Picture),
                              static_cast<intptr_t>(Print.Flags() & ~PRF_NONCLIENT)};
         Default(ClientPrint);

@@ -178,7 +178,7 @@ TPixels DrawnPixels(HWND Wnd, TPrintArea Area, const std::function<void(HDC)>& D
 
 std::vector<int> LetterColumns(const TPixels& Shown, const RECT& Area, COLORREF Colour)
 {
-    const uint32_t Wanted = (GetRValue(Colour) << 16) | (GetGValue(Colour) << 8) | GetBValue(Colour);
+    const uint32_t Wanted = PixelOf(Colour);
     std::vector<int> Columns;
     for (int X = std::max<int>(0, Area.left); X < std::min<int>(Shown.Width, Area.right); ++X) {
         int Count = 0;

@@ -31,6 +31,12 @@ struct TPixels {
     uint32_t At(int X, int Y) const { return Bits[static_cast<size_t>(Y) * Width + X]; }
 };
 
+// A colour as the pixels hold it (0x00RRGGBB).
+inline uint32_t PixelOf(COLORREF Colour)
+{
+    return (GetRValue(Colour) << 16) | (GetGValue(Colour) << 8) | GetBValue(Colour);
+}
+
 // The part of a window compared: the whole window, frame included, or its client area.
 enum class TPrintArea { Window, Client };
 

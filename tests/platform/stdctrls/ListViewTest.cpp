@@ -53,8 +53,7 @@ TListView* ShowList(TForm* Form, TViewStyle View, int Items)
 // A list shows the window's colour around its items, as the system's list does, in each view.
 TEST(ListView, AListShowsTheWindowColourAroundItsItems)
 {
-    const COLORREF Window = GetSysColor(COLOR_WINDOW);
-    const uint32_t Expected = (GetRValue(Window) << 16) | (GetGValue(Window) << 8) | GetBValue(Window);
+    const uint32_t Expected = PixelOf(GetSysColor(COLOR_WINDOW));
     const struct {
         const char* Name;
         TViewStyle Style;

@@ -9,6 +9,7 @@
 #include "platform/stdctrls/ActnList.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/WindowParts.h"
 #include "tests/platform/ControlsFixture.h"
 #include "tests/platform/StdCtrlsFixture.h"
 #include "tests/platform/stdctrls/StdCtrlsShowcase.h"
@@ -994,14 +995,12 @@ TPixels ListClientOf(TComboBox* Combo, TWinControl* Parent, const TPixels& Whole
     COMBOBOXINFO Info{};
     Info.cbSize = sizeof(Info);
     GetComboBoxInfo(Combo->Handle(), &Info);
-    RECT Client{};
-    GetClientRect(Info.hwndList, &Client);
-    MapWindowPoints(Info.hwndList, nullptr, reinterpret_cast<POINT*>(&Client), 2);
-    if (Client.left > Client.right)
-        std::swap(Client.left, Client.right);
+    RECT List{};
     RECT Own{};
+    GetWindowRect(Info.hwndList, &List);
     GetWindowRect(Parent->Handle(), &Own);
-    OffsetRect(&Client, -Own.left, -Own.top);
+    RECT Client = ClientAreaInWindow(Info.hwndList);
+    OffsetRect(&Client, List.left - Own.left, List.top - Own.top);
     TPixels Part;
     Part.Width = Client.right - Client.left;
     Part.Height = Client.bottom - Client.top;

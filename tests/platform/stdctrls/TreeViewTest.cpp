@@ -34,8 +34,7 @@ TEST(TreeView, AnEmptyTreeShowsTheWindowColour)
     Form->Show();
     ASSERT_TRUE(BringToFront(Form->Handle()));
     const TPixels Shown = ScreenPixels(Tree->Handle(), TPrintArea::Client);
-    const COLORREF Window = GetSysColor(COLOR_WINDOW);
-    const uint32_t Expected = (GetRValue(Window) << 16) | (GetGValue(Window) << 8) | GetBValue(Window);
+    const uint32_t Expected = PixelOf(GetSysColor(COLOR_WINDOW));
     for (TPoint P :
          {TPoint{0, 0}, TPoint{Shown.Width / 2, Shown.Height / 2}, TPoint{Shown.Width - 1, Shown.Height - 1}})
         EXPECT_EQ(Shown.At(P.X, P.Y), Expected) << P.X << "," << P.Y;

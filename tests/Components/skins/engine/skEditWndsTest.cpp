@@ -806,7 +806,6 @@ TEST(EditSubclass, TheCornerBoxInTheFormsCornerIsASizeGripWhereItShows)
         LPCSTR Cursor;
     } Layouts[] = {{"left to right", false, HTBOTTOMRIGHT, IDC_SIZENWSE},
                    {"mirrored", true, HTBOTTOMLEFT, IDC_SIZENESW}};
-    const auto Colour = [](TColor C) -> uint32_t { return (GetRValue(C) << 16) | (GetGValue(C) << 8) | GetBValue(C); };
     for (const auto& Layout : Layouts) {
         SCOPED_TRACE(Layout.Name);
         subclasstest::TPrintStage<subclasstest::TScrollSkin> Stage;
@@ -851,8 +850,8 @@ TEST(EditSubclass, TheCornerBoxInTheFormsCornerIsASizeGripWhereItShows)
         const int Outer = (OnTheLeft ? Box.left : Box.right - 1) - W.rcWindow.left;
         const int Inner = Outer + (OnTheLeft ? 5 : -5);
         const int Bottom = Box.bottom - 1 - W.rcWindow.top;
-        EXPECT_EQ(Shown.At(Outer, Bottom), Colour(GripCornerColor));
-        EXPECT_EQ(Shown.At(Inner, Bottom), Colour(GripColor));
+        EXPECT_EQ(Shown.At(Outer, Bottom), PixelOf(GripCornerColor));
+        EXPECT_EQ(Shown.At(Inner, Bottom), PixelOf(GripColor));
         EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
         Sub->Free();
         Memo->Free();

@@ -13,6 +13,7 @@
 #include "Components/skins/engine/skEditWnds.h"
 #include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
+#include "tests/support/PrintedPixels.h"
 
 using subclasstest::Info;
 using subclasstest::TProbeWindow;
@@ -614,10 +615,7 @@ TEST(ScrollWnd, ARightToLeftWindowShowsItsBarsWhereThePointerActsOnThem)
                    {"bar on the left, read right to left", WS_EX_LEFTSCROLLBAR | WS_EX_RTLREADING},
                    {"mirrored, bar on the left", WS_EX_LAYOUTRTL | WS_EX_LEFTSCROLLBAR}};
     // A section's plain colour as the screen's pixels give it.
-    const auto Shown = [](const char* Section) {
-        const TColor C = subclasstest::ScrollSection(Section).Normal;
-        return static_cast<uint32_t>(GetRValue(C) << 16 | GetGValue(C) << 8 | GetBValue(C));
-    };
+    const auto Shown = [](const char* Section) { return PixelOf(subclasstest::ScrollSection(Section).Normal); };
     // A screen point as a point of the form's client area, where the pointer is put.
     const auto OnForm = [Form](int X, int Y) {
         POINT P{X, Y};

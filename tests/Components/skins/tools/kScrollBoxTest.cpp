@@ -403,8 +403,7 @@ TEST(kScrollBox, ItsBarsShowOnceWhereThePointerActsOnThem)
         EXPECT_EQ(Outside, 0) << "pixels of the vertical bar shown outside its place";
         // The graphic content laid out as the box: the bevel's shaded left edge at the client's
         // right edge when mirrored.
-        const COLORREF ShadeRef = GetSysColor(COLOR_BTNSHADOW);
-        const uint32_t Shade = GetRValue(ShadeRef) << 16 | GetGValue(ShadeRef) << 8 | GetBValue(ShadeRef);
+        const uint32_t Shade = PixelOf(GetSysColor(COLOR_BTNSHADOW));
         const TRect ClientPlace = ClientPlaceInWindow(Box->Handle());
         const int Row = ClientPlace.Top + 40;
         EXPECT_EQ(Screen.At(Mirrored ? ClientPlace.Right - 1 : ClientPlace.Left, Row), Shade);
