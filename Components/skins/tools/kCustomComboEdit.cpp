@@ -309,7 +309,6 @@ void TkCustomComboEdit::CreateParams(TCreateParams& Params)
 void TkCustomComboEdit::CreateWnd()
 {
     inherited::CreateWnd();
-    SendMessageA(Handle(), EM_SETREADONLY, FReadOnlyFlag || !FDirectInput, 0);
     UpdateEditRect();
 }
 
@@ -342,19 +341,19 @@ void TkCustomComboEdit::GlyphModeChanged()
     UpdateEditRect();
 }
 
+// The window's own read-only state is the platform edit's: with an edit mask the mask edit
+// types, deletes and clears the text itself and asks that state, not the window.
 void TkCustomComboEdit::SetReadOnly(bool Value)
 {
     if (FReadOnlyFlag == Value)
         return;
     FReadOnlyFlag = Value;
-    if (HandleAllocated())
-        SendMessageA(Handle(), EM_SETREADONLY, Value || !FDirectInput, 0);
+    TCustomEdit::SetReadOnly(Value || !FDirectInput);
 }
 
 void TkCustomComboEdit::SetDirectInput(bool Value)
 {
-    if (HandleAllocated())
-        SendMessageA(Handle(), EM_SETREADONLY, !Value || FReadOnlyFlag, 0);
+    TCustomEdit::SetReadOnly(!Value || FReadOnlyFlag);
     FDirectInput = Value;
 }
 
@@ -427,9 +426,15 @@ void TkCustomComboEdit::KeyDown(uint16_t& Key, TShiftState Shift)
 void TkCustomComboEdit::KeyPress(char& Key)
 {
     const char Pressed = Key;
+    // The form's default or cancel button may free the edit: its key is then taken.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (Pressed == '\r' || Pressed == 27)
         if (TCustomForm* Form = GetParentForm(this))
             Form->Perform(CM_DIALOGKEY, uint8_t(Pressed), 0);
+    if (!Alive()) {
+        Key = 0;
+        return;
+    }
     inherited::KeyPress(Key);
     if (Pressed == '\r')
         Key = 0;

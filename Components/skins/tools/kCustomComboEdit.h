@@ -108,8 +108,8 @@ public:
     TkGlyphMode* GlyphMode() const { return FGlyphMode.get(); }
     TShortCut ClickKey() const { return FClickKey; }
     void SetClickKey(TShortCut Value) { FClickKey = Value; }
-    // Hides the edit's own read-only state: the window is read-only while ReadOnly is
-    // set or DirectInput is off.
+    // Hides the edit's own read-only state: the edit (its window and its mask) is
+    // read-only while ReadOnly is set or DirectInput is off.
     virtual bool GetReadOnly() const { return FReadOnlyFlag; }
     bool ReadOnly() const { return GetReadOnly(); }
     void SetReadOnly(bool Value);
