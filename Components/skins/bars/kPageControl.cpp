@@ -36,6 +36,17 @@ UINT FreeOrphanButtonsMessage()
     return Message;
 }
 
+// The old picture a page change covered the control with goes.
+void DropAnimationPicture()
+{
+    if (AnimationWindow) {
+        TOutputWindow* Window = AnimationWindow;
+        AnimationWindow = nullptr;
+        Window->Free();
+    }
+    AnimationSnapshot.reset();
+}
+
 bool VisualStylesInUse()
 {
     TThemeService& Themes = ThemeService();
@@ -601,15 +612,19 @@ void TkPageControl::UpdateCloseButtons()
     }
 }
 
-void TkPageControl::ClosePage(TkTabSheet* Page, int Index)
+bool TkPageControl::ClosePage(TkTabSheet* Page, int Index)
 {
     bool CanClose = true;
     TskCloseAction Action = acaFree;
+    // The handler may free the control itself (with its form, say).
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (OnCloseBtnClick)
         OnCloseBtnClick(this, Index, CanClose, Action);
+    if (!Alive())
+        return false;
     // The handler may have closed, moved or freed the page itself.
     if (!CanClose || !IsOwnPage(Page))
-        return;
+        return true;
     // A skinned control stops redrawing for the close alone, not while the handler runs:
     // a handler that asks the user would otherwise leave the control unpainted meanwhile.
     const bool Quiet = Skinned() && HandleAllocated();
@@ -624,6 +639,7 @@ void TkPageControl::ClosePage(TkTabSheet* Page, int Index)
         SetActivePage(Before);
     if (Quiet)
         SendMessageA(Handle(), WM_SETREDRAW, 1, 0);
+    return true;
 }
 
 void TkPageControl::CloseButtonClick(TObject* Sender)
@@ -631,7 +647,8 @@ void TkPageControl::CloseButtonClick(TObject* Sender)
     auto* Button = dynamic_cast<TkTabBtn*>(Sender);
     if (!Button || !Button->Page)
         return;
-    ClosePage(Button->Page, Button->Page->TabIndex());
+    if (!ClosePage(Button->Page, Button->Page->TabIndex()))
+        return;
     UpdateCloseButtons();
     Redraw(RedrawNow);
 }
@@ -1265,7 +1282,8 @@ bool TkPageControl::CloseClickSkinned(TMessage& Message)
     RepaintCloseBtn(Under, 1, TabState);
     if (Pressed != Under)
         return true;
-    ClosePage(Page, Under);
+    if (!ClosePage(Page, Under))
+        return true;
     SkinData()->BGChanged = true;
     Redraw(RedrawNow | RDW_FRAME);
     return true;
@@ -1286,8 +1304,11 @@ void TkPageControl::LoseCloseBtnPress()
 
 void TkPageControl::Change()
 {
+    // The page change's event may free the control.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::Change();
-    TabsMoved();
+    if (Alive())
+        TabsMoved();
 }
 
 // The tabs show another page or lie elsewhere: a skinned control paints them anew. The
@@ -1314,6 +1335,8 @@ void TkPageControl::PageChangeNotify(TMessage& Message)
     const UINT Code = TWMNotify{Message}.NMHdr()->code;
     TkSkinManager* Manager = SkinData()->GetSkinManager();
     const bool Animate = !HasState(this, csDesigning) && Manager && Manager->AnimEffects().PageChange.Active;
+    // The page change's events may free the control.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     switch (Code) {
     case static_cast<UINT>(TCN_SELCHANGING):
         if (Animate)
@@ -1321,19 +1344,22 @@ void TkPageControl::PageChangeNotify(TMessage& Message)
         if (FTabScroller)
             PlaceTabScroller();
         inherited::WndProc(Message);
-        if (Message.Result == 1 && Animate) {
-            SendMessageA(Handle(), WM_SETREDRAW, 1, 0);
-            if (AnimationWindow) {
-                TOutputWindow* Window = AnimationWindow;
-                AnimationWindow = nullptr;
-                Window->Free();
-            }
-            AnimationSnapshot.reset();
-            SendMessageA(Handle(), WM_MOUSEMOVE, 0, 0);
+        // A refused change, or a control freed by the event, takes its old picture away.
+        if (const bool Living = Alive(); (Message.Result == 1 || !Living) && Animate) {
+            if (Living)
+                SendMessageA(Handle(), WM_SETREDRAW, 1, 0);
+            DropAnimationPicture();
+            if (Living)
+                SendMessageA(Handle(), WM_MOUSEMOVE, 0, 0);
         }
         return;
     case static_cast<UINT>(TCN_SELCHANGE):
         inherited::WndProc(Message);
+        if (!Alive()) {
+            if (Animate)
+                DropAnimationPicture();
+            return;
+        }
         if (FTabScroller)
             PlaceTabScroller();
         if (Animate) {
@@ -1435,6 +1461,8 @@ bool TkPageControl::HandleOwnSkinCommand(TMessage& Message)
 bool TkPageControl::HandleSkinnedMessage(TMessage& Message)
 {
     const bool RunTime = !HasState(this, csDesigning);
+    // The focus's and the pointer's events may free the control.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     switch (Message.Msg) {
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
@@ -1442,6 +1470,8 @@ bool TkPageControl::HandleSkinnedMessage(TMessage& Message)
             return true;
         const bool Stale = SkinData()->BGChanged;
         inherited::WndProc(Message);
+        if (!Alive())
+            return true;
         SkinData()->BGChanged = Stale;
         if (Message.Msg == WM_KILLFOCUS && ActivePage() && HandleAllocated()) {
             HDC DC = GetDC(Handle());
@@ -1464,7 +1494,7 @@ bool TkPageControl::HandleSkinnedMessage(TMessage& Message)
     case WM_MOUSELEAVE:
     case CM_MOUSELEAVE:
         inherited::WndProc(Message);
-        if (RunTime)
+        if (RunTime && Alive())
             MouseLeftSkinned();
         return true;
     case TCM_INSERTITEMA:
@@ -1551,7 +1581,11 @@ void TkPageControl::AfterSkinnedMessage(TMessage& Message)
         return;
     }
     }
+    // A click's or an accelerator's page change may free the control.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
+    if (!Alive())
+        return;
     switch (Message.Msg) {
     case WM_SIZE:
         if (!HasState(this, csLoading)) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Components/skins/bars/kUpDown.h"
@@ -21,6 +23,8 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 #include "tests/support/StubThemes.h"
@@ -1508,4 +1512,54 @@ TEST(kPageControl, OnARightToLeftFormTheTabsRunFromTheRightWithTheirCaptionsRead
     }
     EXPECT_LT(TabLeft[0][0], TabLeft[0][1]);
     EXPECT_GT(TabLeft[1][0], TabLeft[1][1]) << "right to left, the later tab stands farther left";
+}
+
+// The close handler and the page change's events are the caller's code: one that frees the
+// page control (its form's doing, say) leaves the control's own work after it undone, with
+// or without a skin, and an animated change leaves no picture of the control behind.
+TEST(kPageControl, AHandlerThatFreesThePageControlEndsItsWorkWithoutIt)
+{
+    enum TFreedBy : uint8_t { ByPlainClose, BySkinnedClose, ByPageChange, BySkinnedPageChange, BySkinnedChanging };
+    const std::pair<const char*, TFreedBy> Cases[] = {{"the plain close button", ByPlainClose},
+                                                      {"the skinned close button", BySkinnedClose},
+                                                      {"the page change", ByPageChange},
+                                                      {"the skinned page change", BySkinnedPageChange},
+                                                      {"the skinned page change asked for", BySkinnedChanging}};
+    for (const auto& [Name, FreedBy] : Cases) {
+        SCOPED_TRACE(Name);
+        const bool Skinned =
+            FreedBy == BySkinnedClose || FreedBy == BySkinnedPageChange || FreedBy == BySkinnedChanging;
+        std::unique_ptr<TPageSkin> Skin(Skinned ? new TPageSkin : nullptr);
+        TPagesOnForm Fixture;
+        TkPageControl* Pages = Fixture.Pages;
+        HWND Wnd = Pages->Handle();
+        if (Skinned) {
+            AddCloseSection(Skin->Manager);
+            ShowSkinnedCloseButtons(Pages, *Skin);
+        } else {
+            Pages->SetShowCloseBtns(true);
+        }
+        ASSERT_EQ(Pages->SkinData()->Skinned(true), Skinned);
+        const TRect Tab = Pages->TabRect(1);
+        const TPoint At = FreedBy == ByPlainClose
+                              ? TPoint{Fixture.Sheets[1]->CloseBtn->Left() + 7, Fixture.Sheets[1]->CloseBtn->Top() + 7}
+                          : FreedBy == BySkinnedClose
+                              ? TPoint{Pages->CloseBtnRect(1).Left + 1, Pages->CloseBtnRect(1).Top + 1}
+                              : TPoint{Tab.Left + 3, Tab.Top + 3};
+        {
+            TFreedMemoryWatch Watch;
+            if (FreedBy == ByPlainClose || FreedBy == BySkinnedClose)
+                Pages->OnCloseBtnClick = FreeingHandler(Pages);
+            else if (FreedBy == BySkinnedChanging)
+                Pages->OnChanging = FreeingHandler(Pages);
+            else
+                Pages->OnChange = FreeingHandler(Pages);
+            MoveMouse(Pages, At);
+            Click(Wnd, At.X, At.Y);
+            Pump();
+        }
+        EXPECT_EQ(Pages, nullptr);
+        EXPECT_EQ(AnimationWindow, nullptr);
+        EXPECT_EQ(AnimationSnapshot, nullptr);
+    }
 }
