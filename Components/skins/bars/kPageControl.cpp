@@ -215,6 +215,8 @@ void TkTabSheet::SetUseCloseBtn(bool Value)
         return;
     FUseCloseBtn = Value;
     InvalidatePageControl();
+    if (TkPageControl* Control = SkinnedPageControl())
+        Control->UpdateCloseButtons();
 }
 
 TkPageControl* TkTabSheet::SkinnedPageControl() const
@@ -449,6 +451,9 @@ void TkPageControl::SetCloseBtnSkin(const std::string& Value)
     if (FCloseBtnSkin == Value)
         return;
     FCloseBtnSkin = Value;
+    // The buttons shown take the new section, or the skin's close image, at once.
+    if (FShowCloseBtns && Skinned())
+        UpdateCloseBtnMetrics();
     SkinData()->Invalidate();
 }
 
@@ -591,8 +596,9 @@ void TkPageControl::UpdateCloseButtons()
         auto* Page = dynamic_cast<TkTabSheet*>(Pages(I));
         if (!Page)
             continue;
+        // A page that no longer wants its button keeps it hidden.
         if (Page->CloseBtn)
-            Page->CloseBtn->SetVisible(Page->TabVisible());
+            Page->CloseBtn->SetVisible(Page->TabVisible() && Page->UseCloseBtn());
         if (!Page->TabVisible() || !Page->UseCloseBtn())
             continue;
         if (!Page->CloseBtn) {
@@ -1629,6 +1635,26 @@ void TkPageControl::ChildCreatedOrDestroyed(TMessage& Message)
         AdaptThirdPartyControls();
 }
 
+// The tabs were made again (a caption, a tab shown or hidden, a page added, moved or freed:
+// the platform's page control ends each with the chosen tab), changed outside such a
+// rebuild, scrolled, or wrapped anew at a new size (WM_WINDOWPOSCHANGING comes before it):
+// the plain close buttons stand where the tabs were.
+bool TkPageControl::TabsLaidOutAnew(UINT Msg) const
+{
+    switch (Msg) {
+    case TCM_SETCURSEL:
+    case WM_HSCROLL:
+    case WM_SIZE: return true;
+    case TCM_INSERTITEMA:
+    case TCM_INSERTITEMW:
+    case TCM_SETITEMA:
+    case TCM_SETITEMW:
+    case TCM_DELETEITEM:
+    case TCM_DELETEALLITEMS: return !FTabsChanging;
+    }
+    return false;
+}
+
 void TkPageControl::WndProc(TMessage& Message)
 {
     if (Message.Msg == SM_SKINCMD) {
@@ -1650,7 +1676,7 @@ void TkPageControl::WndProc(TMessage& Message)
     }
     if (!Skinned()) {
         inherited::WndProc(Message);
-        if (Message.Msg == WM_WINDOWPOSCHANGING || Message.Msg == CM_INVALIDATE)
+        if (Message.Msg == WM_WINDOWPOSCHANGING || Message.Msg == CM_INVALIDATE || TabsLaidOutAnew(Message.Msg))
             UpdateCloseButtons();
         return;
     }

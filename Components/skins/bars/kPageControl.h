@@ -168,6 +168,7 @@ private:
     bool HandleSkinnedMessage(TMessage& Message);
     void AfterSkinnedMessage(TMessage& Message);
     void HintShow(TMessage& Message);
+    bool TabsLaidOutAnew(UINT Msg) const;
     void PageChangeNotify(TMessage& Message);
     void Redraw(uint32_t Flags);
     void AdaptThirdPartyControls();

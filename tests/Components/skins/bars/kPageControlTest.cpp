@@ -1563,3 +1563,102 @@ TEST(kPageControl, AHandlerThatFreesThePageControlEndsItsWorkWithoutIt)
         EXPECT_EQ(AnimationSnapshot, nullptr);
     }
 }
+
+// A skinned control's close buttons take a section given while they show, and the skin's
+// close image when it is taken away.
+TEST(kPageControl, ACloseButtonSectionChangedWhileShownTakesEffectAtOnce)
+{
+    TPageSkin Skin;
+    AddCloseSection(Skin.Manager);
+    AddClearCloseImage(Skin.Manager);
+    TPagesOnForm Fixture;
+    TkPageControl* Pages = Fixture.Pages;
+    Command(Pages, SMC_REFRESH, Skin.Param());
+    Pages->SetShowCloseBtns(true);
+    Pump();
+    const int ImageIndex = Pages->CloseBtnIndex();
+    EXPECT_GE(ImageIndex, 0);
+    Pages->SetCloseBtnSkin("CLOSEBTN");
+    Pump();
+    EXPECT_EQ(Pages->CloseBtnIndex(), Skin.Manager->GetSkinIndex("CLOSEBTN"));
+    const TRect B = Pages->CloseBtnRect(1);
+    EXPECT_EQ(ShownPixel(Pages, TPoint{B.Left + 1, B.Bottom - 2}), CloseNormal);
+    Pages->SetCloseBtnSkin("");
+    Pump();
+    EXPECT_EQ(Pages->CloseBtnIndex(), ImageIndex);
+    Command(Pages, SMC_REMOVESKIN, Skin.Param());
+}
+
+// Without a skin each close button stands on its own tab after every change of the tabs,
+// and only a tab shown of a page that wants one has it.
+TEST(kPageControl, PlainCloseButtonsFollowTheirTabsThroughEveryChange)
+{
+    const std::pair<const char*, std::function<void(TPagesOnForm&)>> Changes[] = {
+        {"caption longer", [](TPagesOnForm& F) { F.Sheets[0]->SetCaption("A much longer caption"); }},
+        {"first tab hidden", [](TPagesOnForm& F) { F.Sheets[0]->SetTabVisible(false); }},
+        {"first page freed",
+         [](TPagesOnForm& F) {
+             F.Sheets[0]->Free();
+             F.Sheets.erase(F.Sheets.begin());
+         }},
+        {"page moved", [](TPagesOnForm& F) { F.Sheets[1]->SetPageIndex(0); }},
+        {"new page in front",
+         [](TPagesOnForm& F) {
+             auto* S = New<TkTabSheet>(F.Form);
+             S->SetCaption("New");
+             S->SetPageControl(F.Pages);
+             S->SetPageIndex(0);
+         }},
+        {"tab position", [](TPagesOnForm& F) { F.Pages->SetTabPosition(tpBottom); }},
+        {"tabs scrolled",
+         [](TPagesOnForm& F) {
+             F.Pages->SetWidth(100);
+             Pump();
+             const int Before = F.Pages->TabRect(1).Left;
+             SendMessageA(F.Pages->Handle(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 1), 0);
+             ASSERT_LT(F.Pages->TabRect(1).Left, Before);
+         }},
+        {"resized narrow multiline",
+         [](TPagesOnForm& F) {
+             F.Pages->SetMultiLine(true);
+             F.Pages->SetWidth(90);
+         }},
+        {"a tab of the outer row chosen",
+         [](TPagesOnForm& F) {
+             F.Pages->SetMultiLine(true);
+             F.Pages->SetWidth(110);
+             Pump();
+             int Outer = 0;
+             for (int I = 1; I < F.Pages->PageCount(); ++I)
+                 if (F.Pages->TabRect(I).Top < F.Pages->TabRect(Outer).Top)
+                     Outer = I;
+             ASSERT_LT(F.Pages->TabRect(Outer).Top, F.Pages->TabRect(F.Pages->ActivePage()->TabIndex()).Top);
+             const TRect R = F.Pages->TabRect(Outer);
+             Click(F.Pages->Handle(), R.Left + 3, R.Top + 3);
+             ASSERT_EQ(F.Pages->ActivePageIndex(), Outer);
+         }},
+        {"use close off", [](TPagesOnForm& F) { F.Sheets[0]->SetUseCloseBtn(false); }},
+    };
+    for (const auto& [Name, Change] : Changes) {
+        SCOPED_TRACE(Name);
+        TPagesOnForm Fixture;
+        TkPageControl* Pages = Fixture.Pages;
+        Pages->SetShowCloseBtns(true);
+        Pump();
+        Change(Fixture);
+        Pump();
+        for (int I = 0; I < Pages->PageCount(); ++I) {
+            auto* Sheet = static_cast<TkTabSheet*>(Pages->Pages(I));
+            SCOPED_TRACE(Sheet->Caption());
+            if (!Sheet->TabVisible() || !Sheet->UseCloseBtn()) {
+                EXPECT_TRUE(!Sheet->CloseBtn || !Sheet->CloseBtn->Visible());
+                continue;
+            }
+            ASSERT_NE(Sheet->CloseBtn, nullptr);
+            const TRect Tab = Pages->TabRect(Sheet->TabIndex());
+            EXPECT_TRUE(Sheet->CloseBtn->Visible());
+            EXPECT_EQ(Sheet->CloseBtn->Left(), Tab.Right - 15 - 1);
+            EXPECT_EQ(Sheet->CloseBtn->Top(), Tab.Top + 1);
+        }
+    }
+}
