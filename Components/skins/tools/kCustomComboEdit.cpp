@@ -303,7 +303,12 @@ void TkCustomComboEdit::CreateParams(TCreateParams& Params)
     case DT_CENTER: Params.Style |= ES_CENTER; break;
     default: break;
     }
-    Params.Style |= ES_MULTILINE | WS_CLIPCHILDREN;
+    // Multi-line for its formatting rectangle, which keeps the text left of the button.
+    // Not with a password character, which a multi-line edit would not show: the focused
+    // edit would show the password in clear. Its margin keeps the text from the button.
+    Params.Style |= WS_CLIPCHILDREN;
+    if (PasswordChar() == 0)
+        Params.Style |= ES_MULTILINE;
 }
 
 void TkCustomComboEdit::CreateWnd()
@@ -316,8 +321,22 @@ void TkCustomComboEdit::UpdateEditRect()
 {
     if (!Parent() || !HandleAllocated())
         return;
-    RECT R{0, 0, ClientWidth() - (FShowButton ? FButton->Width() : 0), ClientHeight()};
+    const int Button = FShowButton ? FButton->Width() : 0;
+    if (!(GetWindowLongPtrA(Handle(), GWL_STYLE) & ES_MULTILINE)) {
+        SendMessageA(Handle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(0, Button));
+        return;
+    }
+    RECT R{0, 0, ClientWidth() - Button, ClientHeight()};
     SendMessageA(Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&R));
+}
+
+void TkCustomComboEdit::SetPasswordChar(char Value)
+{
+    const bool Masked = PasswordChar() != 0;
+    TCustomEdit::SetPasswordChar(Value);
+    // Masked or not is a style the window takes when it is made.
+    if ((Value != 0) != Masked && HandleAllocated())
+        RecreateWnd();
 }
 
 void TkCustomComboEdit::Invalidate()
@@ -436,7 +455,9 @@ void TkCustomComboEdit::KeyPress(char& Key)
         return;
     }
     inherited::KeyPress(Key);
-    if (Pressed == '\r')
+    // The window is multi-line for its formatting rectangle only: a line break typed with
+    // Ctrl+Enter (or Ctrl+J) would start a second line hidden in a one-line field.
+    if (Pressed == '\r' || Pressed == '\n')
         Key = 0;
 }
 

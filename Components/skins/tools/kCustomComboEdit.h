@@ -113,6 +113,8 @@ public:
     virtual bool GetReadOnly() const { return FReadOnlyFlag; }
     bool ReadOnly() const { return GetReadOnly(); }
     void SetReadOnly(bool Value);
+    // Hides the edit's own: a masked edit is a one-line window.
+    void SetPasswordChar(char Value);
     bool DirectInput() const { return FDirectInput; }
     void SetDirectInput(bool Value);
     TAlignment Alignment() const { return FAlignment; }

@@ -205,6 +205,30 @@ TEST(kCustomComboEdit, EnterIsConsumedAfterTheFormsDialogKeyAndEscapeIsNot)
     EXPECT_EQ(KeysAfter, std::string("x\r\x1b"));
 }
 
+// The line break of Ctrl+Enter, as the key and as its character, is not typed into the
+// one-line field.
+TEST(kCustomComboEdit, CtrlEnterTypesNoLineBreak)
+{
+    TComboOnForm Fixture;
+    TkComboEdit* Combo = Fixture.Combo;
+    HWND Wnd = Combo->Handle();
+    ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+    Combo->SetFocus();
+    const std::function<void()> Breaks[] = {
+        [Wnd] { TypeText(Wnd, "\n"); },
+        [] { PressKey(VK_RETURN, {VK_CONTROL}); },
+    };
+    for (const auto& Break : Breaks) {
+        Combo->SetText("");
+        TypeText(Wnd, "ab");
+        Break();
+        Pump();
+        TypeText(Wnd, "cd");
+        EXPECT_EQ(Combo->Text(), "abcd");
+        EXPECT_EQ(SendMessageA(Wnd, EM_GETLINECOUNT, 0, 0), 1);
+    }
+}
+
 TEST(kCustomComboEdit, PastedTextStopsAtItsFirstLineBreak)
 {
     struct TCase {
@@ -574,6 +598,8 @@ TEST(SelectListItem, TheOldItemIsDeactivatedAndTheNewOneActivatedUnlessTheContro
 // The image shows the text where the platform's edit shows it while the combo edit is
 // focused or hot, for each alignment in either reading order, so it does not jump as the
 // state changes.
+// A password shows as its characters in every state: the platform's edit that shows it
+// while focused masks it too.
 TEST(kCustomComboEdit, TheTextStaysInItsPlaceUnfocusedHotAndFocused)
 {
     skinlook::TSkinnedLook Skin;
@@ -581,12 +607,12 @@ TEST(kCustomComboEdit, TheTextStaysInItsPlaceUnfocusedHotAndFocused)
         const char* Name;
         TBiDiMode BiDiMode;
         TAlignment Alignment;
+        char PasswordChar;
     };
     const TCase Cases[] = {
-        {"left", bdLeftToRight, taLeftJustify},
-        {"right", bdLeftToRight, taRightJustify},
-        {"right to left", bdRightToLeft, taLeftJustify},
-        {"right to left, right", bdRightToLeft, taRightJustify},
+        {"left", bdLeftToRight, taLeftJustify, 0},          {"right", bdLeftToRight, taRightJustify, 0},
+        {"right to left", bdRightToLeft, taLeftJustify, 0}, {"right to left, right", bdRightToLeft, taRightJustify, 0},
+        {"password", bdLeftToRight, taLeftJustify, '*'},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -599,6 +625,7 @@ TEST(kCustomComboEdit, TheTextStaysInItsPlaceUnfocusedHotAndFocused)
         Combo->SetAlignment(C.Alignment);
         Combo->SetBiDiMode(C.BiDiMode);
         Combo->RecreateWnd();
+        Combo->SetPasswordChar(C.PasswordChar);
         Other->SetFocus();
         Pump();
         ASSERT_TRUE(Combo->SkinData()->Skinned());
@@ -614,6 +641,7 @@ TEST(kCustomComboEdit, TheTextStaysInItsPlaceUnfocusedHotAndFocused)
         const TInkBounds Focused = Shown();
         ShowCaret(Combo->Handle());
         ASSERT_GT(Focused.Count, 10);
+        EXPECT_EQ(SendMessageA(Combo->Handle(), EM_GETPASSWORDCHAR, 0, 0), uint8_t(C.PasswordChar));
         for (const TInkBounds& Ink : {Unfocused, Hot}) {
             EXPECT_EQ(Ink.Left, Focused.Left);
             EXPECT_EQ(Ink.Right, Focused.Right);
