@@ -1179,7 +1179,9 @@ void TkPageControl::MouseMoveSkinned(TMessage& Message)
         MouseLeftSkinned();
         return;
     }
-    // Painting here runs no message loop: a pending paint of the control simply follows.
+    // Painting here runs no message loop, and takes no pending paint away: a loop inside a
+    // mouse move would let any handler run (and free the control) halfway through it, and
+    // a pending paint of the control simply follows, drawing the hot tab in its state too.
     const int Under = TabAtPos(P);
     int Hot = Under;
     if (Hot >= 0 && Pages(Hot) == ActivePage())
@@ -1276,7 +1278,9 @@ bool TkPageControl::CloseClickSkinned(TMessage& Message)
     auto* Page = static_cast<TkTabSheet*>(Pages(Under));
     const int TabState = Page == ActivePage() ? 2 : HotTabState();
     FHotCloseBtn = Under;
-    if (Message.Msg == WM_LBUTTONDOWN) {
+    // A quick second click is a press as well: closing tab after tab goes as fast as the
+    // user clicks.
+    if (Message.Msg != WM_LBUTTONUP) {
         CloseBtnPressed = true;
         FPressedCloseBtn = Under;
         // The release comes here wherever it is given, and a press whose mouse another window
@@ -1411,6 +1415,7 @@ bool TkPageControl::HandleOwnSkinCommand(TMessage& Message)
             const bool HadScroller = FTabScroller && FTabScroller->Visible();
             UpdateTabScroller();
             UpdateCloseButtons();
+            // The scroller went with the skin, so no print of it follows.
             if (HadScroller)
                 RecreateWnd();
             else
@@ -1491,6 +1496,7 @@ bool TkPageControl::HandleSkinnedMessage(TMessage& Message)
             MouseMoveSkinned(Message);
         return false;
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
     case WM_LBUTTONUP: return RunTime && CloseClickSkinned(Message);
     case WM_CANCELMODE:
     case WM_CAPTURECHANGED:

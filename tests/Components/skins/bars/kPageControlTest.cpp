@@ -1662,3 +1662,36 @@ TEST(kPageControl, PlainCloseButtonsFollowTheirTabsThroughEveryChange)
         }
     }
 }
+
+// A quick second click on a close button, which the system gives as a double click, is a
+// click of its own, with or without a skin.
+TEST(kPageControl, AQuickSecondClickOnACloseButtonClicksItAgain)
+{
+    for (const bool Skinned : {false, true}) {
+        SCOPED_TRACE(Skinned);
+        std::unique_ptr<TPageSkin> Skin(Skinned ? new TPageSkin : nullptr);
+        TPagesOnForm Fixture;
+        TkPageControl* Pages = Fixture.Pages;
+        if (Skin) {
+            AddCloseSection(Skin->Manager);
+            ShowSkinnedCloseButtons(Pages, *Skin);
+        } else {
+            Pages->SetShowCloseBtns(true);
+        }
+        int Closes = 0;
+        Pages->OnCloseBtnClick = [&Closes](TComponent*, int, bool& CanClose, TskCloseAction&) {
+            ++Closes;
+            CanClose = false;
+        };
+        const TRect B = Skin ? Pages->CloseBtnRect(1) : Fixture.Sheets[1]->CloseBtn->BoundsRect();
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        DoubleClickAt(Pages->Handle(), {B.Left + B.Width() / 2, B.Top + B.Height() / 2});
+        PumpWhatWaits();
+        EXPECT_EQ(Closes, 2);
+        EXPECT_EQ(Pages->ActivePageIndex(), 0);
+        EXPECT_FALSE(CloseBtnPressed);
+        RestAway();
+        if (Skin)
+            Command(Pages, SMC_REMOVESKIN, Skin->Param());
+    }
+}
