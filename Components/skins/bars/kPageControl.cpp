@@ -1137,7 +1137,8 @@ void TkPageControl::PaintSkinned(HDC Given, bool Print)
     RestoreDC(DC, Saved);
     PaintTab(ActivePage(), 2, DC);
     // A print leaves the page to print itself as a child, where its own origin is set; only
-    // the screen asks it to repaint from the new image.
+    // the screen asks it to repaint from the new image, in a designer too: the page then
+    // paints once, after the control, rather than at once inside the control's paint.
     if (ActivePage() && ActivePage()->HandleAllocated() && !Print) {
         // The page's border comes from this image too.
         const UINT Frame = ActivePage()->BorderWidth() > 0 ? RDW_FRAME : 0;
