@@ -54,6 +54,8 @@ private:
     bool HasButtonSections() const;
     void PaintSkinned(HDC DC);
     void HitTest(TPoint ScreenPoint);
+    // The pointer rests on the first (or the second) button.
+    bool PointerOn(bool First);
     void Pressed();
     void Released();
 
