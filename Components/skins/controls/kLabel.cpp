@@ -161,9 +161,15 @@ void TkCustomLabel::WndProc(TMessage& Message)
 
 TkLabel::TkLabel(TComponent* AOwner) : TkCustomLabel(AOwner) {}
 
+bool TkLabel::FollowsSkinColor()
+{
+    // A frame being designed keeps the colours its designer gave its labels.
+    return !IsDestroying(this) && FUseSkinColor && !(HasState(this, csDesigning) && GetOwnerFrame(this));
+}
+
 TFont* TkLabel::SkinFont()
 {
-    if (IsDestroying(this) || !FUseSkinColor)
+    if (!FollowsSkinColor())
         return Font();
     return inherited::SkinFont();
 }
@@ -174,7 +180,7 @@ void TkLabel::WndProc(TMessage& Message)
         inherited::WndProc(Message);
         return;
     }
-    if (!IsDestroying(this) && TSMSkinCmd{Message}.Names(DefaultSkinManager) && FUseSkinColor)
+    if (FollowsSkinColor() && TSMSkinCmd{Message}.Names(DefaultSkinManager))
         TakeWindowTextColor(Font());
 }
 

@@ -221,6 +221,45 @@ TEST(kLabel, ARefreshOfTheSkinRepaintsALabelOnlyAtDesignTime)
     }
 }
 
+// A frame being designed keeps the font colours its labels were given, while the skin is
+// active and when it goes; a designed label elsewhere, and a frame's label at run time,
+// follow the skin.
+TEST(kLabel, ALabelOfAFrameBeingDesignedKeepsItsColour)
+{
+    struct TCase {
+        const char* Name;
+        bool Designed;
+        bool InFrame;
+        bool Follows;
+    };
+    const TCase Cases[] = {
+        {"designed in a frame", true, true, false},
+        {"designed on a form", true, false, true},
+        {"in a frame at run time", false, true, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Form = MakeForm(160, 60);
+        TWinControl* Holder = Form;
+        if (C.InFrame)
+            Holder = Place<TFrame>(Form, 0, 0, 160, 60);
+        auto* Label = Place<TDesignedLabel>(Holder, 8, 8, 40, 20);
+        Label->SetCaption("Name");
+        Label->Font()->SetColor(clRed);
+        if (C.Designed)
+            Label->Design();
+        TActiveSkin Skin;
+        Form->Show();
+        Pump();
+        Label->Repaint();
+        EXPECT_EQ(Label->Font()->Color(), C.Follows ? clBlue : clRed);
+        Label->Font()->SetColor(clRed);
+        SendSkinCommand(Label, SMC_REMOVESKIN, Skin.Param());
+        EXPECT_EQ(Label->Font()->Color(), C.Follows ? clWindowText : clRed);
+        Form->Free();
+    }
+}
+
 // Every print of the skinned label, through the holder it stands in, and its own PaintTo
 // give what the screen shows: its text in the skin's colour, disabled, right to left, on a
 // mirrored form, opaque, and over its own section.
