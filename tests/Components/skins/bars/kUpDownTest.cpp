@@ -256,6 +256,47 @@ TEST(kUpDown, AnUpDownFreedByAHandlerOfItsPressIsNotUsedAfterwards)
     }
 }
 
+// The real pointer lights and presses the button it is on, the one that steps as the press
+// does: a form laid out right to left shows a horizontal control's first button at its right.
+TEST(kUpDown, ThePointerLightsTheButtonItIsOnInEveryLayout)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TForm*)> Lay;
+        bool FirstAtRight;
+    };
+    const TCase Cases[] = {
+        {"left to right", [](TForm*) {}, false},
+        {"right to left reading", [](TForm* Form) { Form->SetBiDiMode(bdRightToLeft); }, false},
+        {"laid out right to left", [](TForm* Form) { skinprint::LayOutRightToLeft(Form); }, true},
+    };
+    for (const TCase& C : Cases) {
+        TUpDownOnForm Fixture(udHorizontal);
+        TkUpDown* U = Fixture.UpDown;
+        C.Lay(Fixture.Form);
+        U->SetPosition(50);
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        RECT Shown;
+        GetWindowRect(U->Handle(), &Shown);
+        for (const bool AtRight : {false, true}) {
+            SCOPED_TRACE(testing::Message() << C.Name << (AtRight ? ", right" : ", left"));
+            const bool First = AtRight == C.FirstAtRight;
+            POINT P{AtRight ? Shown.right - 5 : Shown.left + 5, (Shown.top + Shown.bottom) / 2};
+            MapWindowPoints(nullptr, U->Handle(), &P, 1);
+            RestAt(U->Handle(), P);
+            EXPECT_EQ(U->HotButton(), First ? uhFirst : uhSecond);
+            const int Before = U->Position();
+            PressAt(U->Handle(), P);
+            EXPECT_EQ(U->HotButton(), First ? uhFirstPressed : uhSecondPressed);
+            ReleaseButton();
+            // The first button of a horizontal control steps toward Min.
+            EXPECT_EQ(U->Position(), Before + (First ? -1 : 1));
+            EXPECT_EQ(U->HotButton(), First ? uhFirst : uhSecond);
+        }
+        RestAway();
+    }
+}
+
 TEST(kUpDown, AnswersTheSkinCommandsOnItsPlainPath)
 {
     TSkinCommandSenders Senders;
