@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kKitUtils.h"
@@ -169,6 +170,39 @@ TEST(kLabel, ADisabledLabelUnderASkinFadesIntoItsParent)
                               return R >= 0x99 && R == ((C >> 8) & 0xFF) && R == (C >> 16);
                           }),
               Box.Width() * Box.Height());
+}
+
+// A disabled label under a skin shortens a text that does not fit as the enabled label does:
+// its ink stands in the same columns, only fainter.
+TEST(kLabel, ADisabledLabelUnderASkinKeepsItsEllipsis)
+{
+    for (const TEllipsisPosition Ellipsis : {epEndEllipsis, epPathEllipsis, epWordEllipsis}) {
+        SCOPED_TRACE(int(Ellipsis));
+        TLabelOnForm Fixture;
+        TkLabel* Label = Fixture.Label;
+        Label->SetUseSkinColor(false);
+        Label->Font()->SetColor(clBlack);
+        Label->SetAutoSize(false);
+        Label->SetCaption("WWW WWW WWW WWW");
+        Label->SetBounds(8, 8, 100, 30);
+        Label->SetEllipsisPosition(Ellipsis);
+        TActiveSkin Skin;
+        const TRect Box = Fixture.LabelInPicture();
+        const auto InkedColumns = [&](TBitmap* Picture) {
+            std::vector<bool> Columns;
+            for (int X = Box.Left; X < Box.Right; ++X) {
+                bool Inked = false;
+                for (int Y = Box.Top; Y < Box.Bottom && !Inked; ++Y)
+                    Inked = Picture->Canvas()->Pixels(X, Y) != ColorToRGB(clWhite);
+                Columns.push_back(Inked);
+            }
+            return Columns;
+        };
+        TBitmapPtr Enabled = Fixture.Picture();
+        Label->SetEnabled(false);
+        TBitmapPtr Disabled = Fixture.Picture();
+        EXPECT_EQ(InkedColumns(Disabled.get()), InkedColumns(Enabled.get()));
+    }
 }
 
 TEST(kLabel, ItsSkinSectionIsPaintedBehindIt)
