@@ -698,6 +698,16 @@ void TskComboBoxWnd::WndProc(TMessage& Message)
         else if (TWMCtlColor{Message}.ChildWnd() == ListWnd)
             ColourList(Message);
         return;
+    // The system writes a drop-down list's new selection into its field at once (a choice
+    // from code, or from its list: keys, the wheel, a click), over the skinned field: the
+    // field is painted again.
+    case CB_SETCURSEL:
+    case CB_SELECTSTRING:
+    case WM_COMMAND:
+        inherited::WndProc(Message);
+        if (!Detached && IsDropDownList() && IsWindowVisible(WndHandle))
+            RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        return;
     case WM_PRINT:
         if (HDC DC = TWMPrint{Message}.DC()) {
             UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);

@@ -641,6 +641,42 @@ HWND ListOfCombo(HWND Combo)
 }
 }
 
+// A drop-down list whose choice changes while it is shown, from code or by the user: the
+// system writes the new choice into the field at once, and the skinned field must come back.
+TEST(ComboBoxSubclass, ANewChoiceWhileShownLeavesTheSkinnedField)
+{
+    subclasstest::TPrintStage<TListSkin> Stage;
+    const subclasstest::TSubclassedKind Combo{"drop-down list", WC_COMBOBOXA, CBS_DROPDOWNLIST | WS_VSCROLL,
+                                              [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+                                                  return New<TskComboBoxWnd>(W, false, "EDIT", M, nullptr);
+                                              },
+                                              FillCombo(5)};
+    struct TCase {
+        const char* Change;
+        std::function<void(HWND)> Make;
+    };
+    const TCase Cases[] = {
+        {"another item chosen", [](HWND W) { SendMessageA(W, CB_SETCURSEL, 2, 0); }},
+        {"no item chosen", [](HWND W) { SendMessageA(W, CB_SETCURSEL, static_cast<WPARAM>(-1), 0); }},
+        {"an item chosen by its text",
+         [](HWND W) { SendMessageA(W, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Item 3")); }},
+        {"a wheel notch",
+         [](HWND W) {
+             WheelAt(W, {20, 10}, -1);
+         }},
+        {"the down key",
+         [](HWND W) {
+             SetFocus(W);
+             Pump();
+             PressKey(VK_DOWN);
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Change);
+        EXPECT_EQ(Stage.PrintDiffersAfter(Combo, C.Make), "");
+    }
+}
+
 // The open drop-down's list, still, with an item under the pointer and scrolled with its
 // bar, left to right and right to left, its bars skinned or the system's: each print gives
 // the picture the screen shows.
