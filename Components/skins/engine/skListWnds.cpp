@@ -303,6 +303,21 @@ void TskListViewWnd::HeaderProc(TMessage& Message)
         PressedColumn = -1;
         PassToHeader();
         return;
+    // The pointer may leave the header where no window of the list hears it (above the
+    // list, or off the program): the header asks to be told, and its hot item goes then.
+    case WM_MOUSEMOVE: {
+        PassToHeader();
+        TRACKMOUSEEVENT Leave{sizeof(Leave), TME_LEAVE, Header, 0};
+        TrackMouseEvent(&Leave);
+        return;
+    }
+    case WM_MOUSELEAVE:
+        PassToHeader();
+        if (HotColumn != -1) {
+            HotColumn = -1;
+            RepaintHeader();
+        }
+        return;
     case WM_CAPTURECHANGED:
         // A press whose capture went elsewhere gets no button-up: its item would stay pressed
         // and no other item would show hot.

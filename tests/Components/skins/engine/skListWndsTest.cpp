@@ -14,6 +14,8 @@
 #include "platform/stdctrls/ListView.h"
 #include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/ShownLook.h"
 
 using subclasstest::TActiveSkin;
 
@@ -152,6 +154,44 @@ TEST(ListViewSubclass, TheHeaderShowsThePressedItemButNeverADivider)
         ReleaseCapture();
         EXPECT_EQ(Sub->PressedColumn, -1);
     }
+}
+
+// The real pointer rests on a header item and then leaves the header where the list never
+// hears it: above the list onto the form, or off the program. The item is plain again.
+TEST(ListViewSubclass, AHeaderItemIsPlainAgainOnceTheRealPointerLeavesTheHeader)
+{
+    TListSkin Skin;
+    TForm* Form = MakeForm(300, 240);
+    Form->Show();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    struct TCase {
+        const char* Way;
+        std::function<void()> Leave;
+    };
+    const TCase Cases[] = {{"onto the form above the list",
+                            [Form] {
+                                RestAt(Form->Handle(), {100, 10});
+                            }},
+                           {"off the program", [] { RestAway(); }}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Way);
+        RestAway();
+        HWND List = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 5, 40, 200, 150,
+                                    Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+        FillReport(List);
+        auto* Sub = New<TskListViewWnd>(List, true, "EDIT", Skin.Manager, nullptr);
+        RedrawWindow(List, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        RestAt(Sub->HeaderWnd, {20, 5});
+        EXPECT_EQ(Sub->HotColumn, 0);
+        EXPECT_EQ(ShownPixel(Sub->HeaderWnd, {2, 2}), HeaderHot);
+        C.Leave();
+        // The system tells of a pointer gone from the window in its own time.
+        EXPECT_TRUE(IdleUntil([Sub] { return Sub->HotColumn == -1; }, 3000));
+        EXPECT_EQ(ShownPixel(Sub->HeaderWnd, {2, 2}), HeaderColor);
+        Sub->Free();
+        DestroyWindow(List);
+    }
+    Form->Free();
 }
 
 TEST(ListViewSubclass, AHeaderPressWhoseCaptureGoesElsewhereLeavesNoItemPressed)
