@@ -740,6 +740,14 @@ void TskDlgPanelWnd::WndProc(TMessage& Message)
         break;
     case WM_PAINT: {
         TakeGlobalColor();
+        // The client, the panel's own painting included, is painted on the erase: an update
+        // that asked for none (the toolkit panel's own after a new caption or its enabling)
+        // is erased all the same, or the screen would keep the old picture.
+        if (HRGN Update = CreateRectRgn(0, 0, 0, 0)) {
+            if (GetUpdateRgn(WndHandle, Update, FALSE) > NULLREGION)
+                InvalidateRgn(WndHandle, Update, TRUE);
+            DeleteObject(Update);
+        }
         PAINTSTRUCT Paint;
         BeginPaint(WndHandle, &Paint);
         EndPaint(WndHandle, &Paint);

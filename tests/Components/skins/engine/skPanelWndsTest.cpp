@@ -722,6 +722,38 @@ TEST(PanelSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
     EXPECT_EQ(Found, "");
 }
 
+// A toolkit panel in a dialog given a new caption or disabled while shown: its own update
+// asks for no erase, and the screen must still show the change.
+TEST(DialogPanelSubclass, AChangeWhileShownShowsOnTheScreen)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TPanel*)> Change;
+    };
+    const TCase Cases[] = {
+        {"new caption", [](TPanel* P) { P->SetCaption("Other words"); }},
+        {"disabled", [](TPanel* P) { P->SetEnabled(false); }},
+    };
+    TPanelSkin Skin;
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TForm* Form = MakeForm(200, 120);
+        Form->Show();
+        BringToFront(Form->Handle());
+        auto* Panel = Place<TPanel>(Form, 5, 5, 120, 70);
+        Panel->SetCaption("Panel");
+        Panel->HandleNeeded();
+        auto* Sub = New<TskDlgPanelWnd>(Panel->Handle(), true, "", Skin.Manager, nullptr);
+        RedrawWindow(Panel->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        Pump();
+        Case.Change(Panel);
+        Pump();
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Panel), "");
+        Sub->Free();
+        Form->Free();
+    }
+}
+
 // A child dialog paints its skinned ground around its children where they stand, right to
 // left as left to right: a child shows at its place, the ground lies at the mirror of it where
 // no child stands, also once the ground alone is painted again; the prints show the same.
