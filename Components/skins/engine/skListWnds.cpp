@@ -701,7 +701,13 @@ void TskComboBoxWnd::WndProc(TMessage& Message)
         const TGivenOrOwnDC Target(WndHandle, Given, TOwnDCKind::Window);
         // The frame and the button go where the system's paint put the box's own: a mirrored
         // box has its button on the left.
-        DrawLaidOutAsWindow(WndHandle, Target.DC(), WindowSize.X, WindowSize.Y, [&](HDC Laid) { PaintToDC(Laid); });
+        // A simple box's list may end above the box's bottom edge (a box made lower): the
+        // system paints that strip in its own colour, where a print shows the parent's.
+        DrawLaidOutAsWindow(WndHandle, Target.DC(), WindowSize.X, WindowSize.Y, [&](HDC Laid) {
+            PaintToDC(Laid);
+            if (IsSimple() && ListWnd && !SkinData->Updating)
+                PaintBelowList(WndHandle, ListWnd, Laid, true);
+        });
         return;
     }
     case WM_CTLCOLORLISTBOX:

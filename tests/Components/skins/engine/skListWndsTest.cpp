@@ -717,6 +717,26 @@ TEST(ComboBoxSubclass, ANewChoiceWhileShownLeavesTheSkinnedField)
     }
 }
 
+// A simple combo box made lower while shown: its list, of whole items, may end above the
+// box's bottom edge, and the strip below it shows on the screen what a print shows.
+TEST(ComboBoxSubclass, ASimpleComboMadeLowerWhileShownShowsTheStripBelowItsListAsPrinted)
+{
+    subclasstest::TPrintStage<TListSkin> Stage;
+    const subclasstest::TSubclassedKind Simple{"simple combo box", WC_COMBOBOXA, CBS_SIMPLE | WS_VSCROLL,
+                                               [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+                                                   return New<TskComboBoxWnd>(W, false, "EDIT", M, nullptr);
+                                               },
+                                               FillCombo(5)};
+    for (const int Height : {100, 77}) {
+        SCOPED_TRACE(Height);
+        EXPECT_EQ(Stage.PrintDiffersAfter(Simple,
+                                          [Height](HWND W) {
+                                              SetWindowPos(W, nullptr, 0, 0, 120, Height, SWP_NOMOVE | SWP_NOZORDER);
+                                          }),
+                  "");
+    }
+}
+
 // The open drop-down's list, still, with an item under the pointer and scrolled with its
 // bar, left to right and right to left, its bars skinned or the system's: each print gives
 // the picture the screen shows.
