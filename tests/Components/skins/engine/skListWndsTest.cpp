@@ -690,13 +690,14 @@ TEST(ComboBoxSubclass, EveryPrintOfTheOpenListShowsWhatTheScreenShowsInEveryStat
 
 namespace {
 // Over its life: the frame paints a window gets and how deep they nest (one inside another
-// counts 2).
+// counts 2), and the windows the thread makes.
 struct TFramePaintWatch {
     explicit TFramePaintWatch(HWND Watched)
     {
         Wnd() = Watched;
         Hooks[0] = SetWindowsHookExA(WH_CALLWNDPROC, &Before, nullptr, GetCurrentThreadId());
         Hooks[1] = SetWindowsHookExA(WH_CALLWNDPROCRET, &After, nullptr, GetCurrentThreadId());
+        Hooks[2] = SetWindowsHookExA(WH_CBT, &Made, nullptr, GetCurrentThreadId());
         Counts() = {};
     }
     ~TFramePaintWatch()
@@ -711,6 +712,7 @@ struct TFramePaintWatch {
         int Paints = 0;
         int Depth = 0;
         int Deepest = 0;
+        int WindowsMade = 0;
     };
     static TCounts& Counts()
     {
@@ -739,16 +741,23 @@ struct TFramePaintWatch {
             --Counts().Depth;
         return CallNextHookEx(nullptr, Code, WParam, LParam);
     }
+    static LRESULT CALLBACK Made(int Code, WPARAM WParam, LPARAM LParam)
+    {
+        if (Code == HCBT_CREATEWND)
+            ++Counts().WindowsMade;
+        return CallNextHookEx(nullptr, Code, WParam, LParam);
+    }
 
-    HHOOK Hooks[2]{};
+    HHOOK Hooks[3]{};
 };
 }
 
 // A report and an open drop-down list whose bars are the system's, skinned (the list as it
 // first shows), then their frames painted again and scrolled a page. A message the frame
 // paint sends the window starts no frame paint inside it (each would start the next, as deep
-// as the system lets window calls nest, and the deepest paints the system no longer serves).
-TEST(ScrolledSubclass, WithTheSystemsBarsAFramePaintStartsNoOther)
+// as the system lets window calls nest, and the deepest paints the system no longer serves);
+// and after the first, a frame paint makes no window.
+TEST(ScrolledSubclass, WithTheSystemsBarsAFramePaintStartsNoOtherAndMakesNoWindow)
 {
     subclasstest::TPrintStage<TListSkin> Stage;
     subclasstest::TSubclassedKind Combo{"open drop-down list", WC_COMBOBOXA, CBS_DROPDOWNLIST | WS_VSCROLL,
@@ -785,6 +794,7 @@ TEST(ScrolledSubclass, WithTheSystemsBarsAFramePaintStartsNoOther)
         EXPECT_EQ(Skinned.Deepest, 1);
         EXPECT_GT(Then.Paints, 0);
         EXPECT_EQ(Then.Deepest, 1);
+        EXPECT_EQ(Then.WindowsMade, 0);
         Case.Show(Wnd, FALSE);
         Sub->Free();
         DestroyWindow(Wnd);
