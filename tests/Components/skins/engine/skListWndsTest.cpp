@@ -67,9 +67,11 @@ struct TSystemWindow {
     TskMainWnd* Subclass = nullptr;
 };
 
-// Count items named Name and their number.
+// Count items named Name and their number, the list drawn once they are in (a shown list
+// drawn at each item takes the test's time).
 void InsertItems(HWND List, int Count, const std::string& Name)
 {
+    SendMessageA(List, WM_SETREDRAW, FALSE, 0);
     for (int Index = 0; Index < Count; ++Index) {
         std::string Text = Name + std::to_string(Index);
         LVITEMA Item{};
@@ -78,6 +80,7 @@ void InsertItems(HWND List, int Count, const std::string& Name)
         Item.pszText = Text.data();
         SendMessageA(List, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&Item));
     }
+    SendMessageA(List, WM_SETREDRAW, TRUE, 0);
 }
 
 // A report view with two columns and fifty rows.
