@@ -73,6 +73,34 @@ void FillMeeting(const TShownBars& Shown, HDC DC)
         FillRect(DC, &Shown.Meeting, GetSysColorBrush(COLOR_BTNFACE));
 }
 
+// One hidden bar control of each kind for the thread, made when first needed: a frame paint
+// makes no window of its own.
+class TBarControls {
+public:
+    TBarControls() = default;
+    ~TBarControls()
+    {
+        for (HWND Bar : FBars)
+            if (IsWindow(Bar))
+                DestroyWindow(Bar);
+    }
+    TBarControls(const TBarControls&) = delete;
+    TBarControls& operator=(const TBarControls&) = delete;
+
+    HWND Of(int Kind)
+    {
+        HWND& Bar = FBars[Kind == SB_HORZ ? 0 : 1];
+        if (!IsWindow(Bar))
+            Bar = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "SCROLLBAR", "",
+                                  WS_POPUP | (Kind == SB_HORZ ? SBS_HORZ : SBS_VERT), -32000, -32000, 1, 1, nullptr,
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
+        return Bar;
+    }
+
+private:
+    HWND FBars[2]{};
+};
+
 // The system's bar control of Kind, fed Wnd's scroll information, painted at Place in DC
 // (left to right), its picture Mirrored as a window laid out right to left draws its bars
 // through its mirrored DC.
@@ -82,14 +110,14 @@ void DrawBar(HWND Wnd, int Kind, const RECT& Place, HDC DC, bool Mirrored)
     const int Height = Place.bottom - Place.top;
     if (Width <= 0 || Height <= 0)
         return;
-    // A scroll-bar control draws only while it shows: it shows off the screen, and never takes
-    // the activation (a popup made visible as it is made would take it, and the focus with it).
-    HWND Bar = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "SCROLLBAR", "",
-                               WS_POPUP | (Kind == SB_HORZ ? SBS_HORZ : SBS_VERT), -32000, -32000, Width, Height,
-                               nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    thread_local TBarControls Bars;
+    HWND Bar = Bars.Of(Kind);
     if (!Bar)
         return;
-    ShowWindow(Bar, SW_SHOWNA);
+    // A scroll-bar control draws only while it shows: it shows off the screen for the paint,
+    // at the bar's size, and never takes the activation.
+    SetWindowPos(Bar, nullptr, -32000, -32000, Width, Height,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_SHOWWINDOW);
     // The system draws a disabled window's bars disabled. It does so at the window's next frame
     // paint: a window disabled since its last one (a list box, whose disabling repaints only
     // its client, as a plain list box does) still shows them enabled until then.
@@ -103,6 +131,9 @@ void DrawBar(HWND Wnd, int Kind, const RECT& Place, HDC DC, bool Mirrored)
     HDC Picture = CreateCompatibleDC(DC);
     HBITMAP Bitmap = CreateCompatibleBitmap(DC, Width, Height);
     HGDIOBJ Old = SelectObject(Picture, Bitmap);
+    // Window calls nested deeper than the system serves are dropped, the paint too: the
+    // picture starts as what DC shows there, so an unserved paint leaves it, not black.
+    BitBlt(Picture, 0, 0, Width, Height, DC, Place.left, Place.top, SRCCOPY);
     if (Mirrored)
         SetLayout(Picture, LAYOUT_RTL);
     SendMessageA(Bar, WM_PAINT, reinterpret_cast<WPARAM>(Picture), 0);
@@ -111,7 +142,8 @@ void DrawBar(HWND Wnd, int Kind, const RECT& Place, HDC DC, bool Mirrored)
     SelectObject(Picture, Old);
     DeleteObject(Bitmap);
     DeleteDC(Picture);
-    DestroyWindow(Bar);
+    SetWindowPos(Bar, nullptr, 0, 0, 0, 0,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_HIDEWINDOW);
 }
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "Components/skins/engine/kSkinManager.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
+#include "platform/core/CounterGuard.h"
 #include "platform/core/NamedProperties.h"
 #include "platform/stdctrls/Grids.h"
 #include "platform/stdctrls/TreeView.h"
@@ -233,8 +234,8 @@ void TskEditWnd::NoteBarsPainted()
 
 void TskEditWnd::RepaintOverChangedSystemBars()
 {
-    if (PaintLocked || Detached || !HorzBar || !VertBar || (!HorzBar->Visible && !VertBar->Visible) ||
-        !IsWindowVisible(WndHandle))
+    if (FramePaints > 0 || PaintLocked || Detached || !HorzBar || !VertBar ||
+        (!HorzBar->Visible && !VertBar->Visible) || !IsWindowVisible(WndHandle))
         return;
     // Asked after every message: the skin is looked up only once the bars changed.
     const std::array<int, 8> Now = SystemBarsState(WndHandle);
@@ -352,13 +353,18 @@ bool TskEditWnd::NcPaint()
     SkinData->Updating = SkinData->IsUpdating();
     if (SkinData->Updating)
         return true;
+    // The bars' state is noted before the paint, and a message the paint sends the window
+    // (the cache asks the window's background) starts no frame paint inside this one: each
+    // would start the next, as deep as the system lets window calls nest. A change while it
+    // paints is painted over after it.
+    NoteBarsPainted();
+    const TCounterGuard Painting(FramePaints);
     // A frame that cannot be painted stays as it was.
     try {
         PrepareCache();
         HDC DC = GetWindowDC(WndHandle);
         PaintFrame(DC);
         ReleaseDC(WndHandle, DC);
-        NoteBarsPainted();
     } catch (...) {
     }
     return true;

@@ -47,6 +47,8 @@ public:
     TColor FrameColor = clBlack;
     // Each bar's range, page and position when the frame was last painted on the screen.
     std::array<int, 8> BarsPainted{};
+    // Frame paints under way (NcPaint; one may start inside another).
+    int FramePaints = 0;
 
 protected:
     // Rebuilds a stale cache (border only in a dialog), the colours applied first.
@@ -57,7 +59,7 @@ protected:
     bool LeavesBarsToTheSystem() const;
     // The system's bars where the frame reserves them, into DC (the window's origin).
     void DrawSystemBarsInPlace(HDC DC);
-    // The frame was painted on the screen with the bars as they stand now.
+    // The frame is painted on the screen with the bars as they stand now.
     void NoteBarsPainted();
     // The system draws its own bars anew wherever the window's scroll information changes
     // (a scroll by the bar, a key, the wheel, new lines): over the skinned frame, and in a

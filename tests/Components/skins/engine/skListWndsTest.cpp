@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -68,9 +69,11 @@ struct TSystemWindow {
     TskMainWnd* Subclass = nullptr;
 };
 
-// Count items named Name and their number.
+// Count items named Name and their number, the list drawn once they are in (a shown list
+// drawn at each item takes the test's time).
 void InsertItems(HWND List, int Count, const std::string& Name)
 {
+    SendMessageA(List, WM_SETREDRAW, FALSE, 0);
     for (int Index = 0; Index < Count; ++Index) {
         std::string Text = Name + std::to_string(Index);
         LVITEMA Item{};
@@ -79,6 +82,7 @@ void InsertItems(HWND List, int Count, const std::string& Name)
         Item.pszText = Text.data();
         SendMessageA(List, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&Item));
     }
+    SendMessageA(List, WM_SETREDRAW, TRUE, 0);
 }
 
 // A report view with two columns and fifty rows.
@@ -781,6 +785,119 @@ TEST(ComboBoxSubclass, EveryPrintOfTheOpenListShowsWhatTheScreenShowsInEveryStat
     // A skin without the bars' sections leaves the system's bar in the list.
     subclasstest::TPrintStage<TListSkin> SystemBars;
     EXPECT_EQ(SystemBars.PrintsDiffer({Kinds.back()}, {TShownState::Still}), "");
+}
+
+namespace {
+// Over its life: the frame paints a window gets and how deep they nest (one inside another
+// counts 2), and the windows the thread makes.
+struct TFramePaintWatch {
+    explicit TFramePaintWatch(HWND Watched)
+    {
+        Wnd() = Watched;
+        Hooks[0] = SetWindowsHookExA(WH_CALLWNDPROC, &Before, nullptr, GetCurrentThreadId());
+        Hooks[1] = SetWindowsHookExA(WH_CALLWNDPROCRET, &After, nullptr, GetCurrentThreadId());
+        Hooks[2] = SetWindowsHookExA(WH_CBT, &Made, nullptr, GetCurrentThreadId());
+        Counts() = {};
+    }
+    ~TFramePaintWatch()
+    {
+        for (HHOOK Hook : Hooks)
+            UnhookWindowsHookEx(Hook);
+    }
+    TFramePaintWatch(const TFramePaintWatch&) = delete;
+    TFramePaintWatch& operator=(const TFramePaintWatch&) = delete;
+
+    struct TCounts {
+        int Paints = 0;
+        int Depth = 0;
+        int Deepest = 0;
+        int WindowsMade = 0;
+    };
+    static TCounts& Counts()
+    {
+        static TCounts Seen;
+        return Seen;
+    }
+    static HWND& Wnd()
+    {
+        static HWND Watched = nullptr;
+        return Watched;
+    }
+    static LRESULT CALLBACK Before(int Code, WPARAM WParam, LPARAM LParam)
+    {
+        const auto* Sent = reinterpret_cast<const CWPSTRUCT*>(LParam);
+        if (Code == HC_ACTION && Sent->hwnd == Wnd() && Sent->message == WM_NCPAINT) {
+            TCounts& Seen = Counts();
+            ++Seen.Paints;
+            Seen.Deepest = std::max(Seen.Deepest, ++Seen.Depth);
+        }
+        return CallNextHookEx(nullptr, Code, WParam, LParam);
+    }
+    static LRESULT CALLBACK After(int Code, WPARAM WParam, LPARAM LParam)
+    {
+        const auto* Sent = reinterpret_cast<const CWPRETSTRUCT*>(LParam);
+        if (Code == HC_ACTION && Sent->hwnd == Wnd() && Sent->message == WM_NCPAINT)
+            --Counts().Depth;
+        return CallNextHookEx(nullptr, Code, WParam, LParam);
+    }
+    static LRESULT CALLBACK Made(int Code, WPARAM WParam, LPARAM LParam)
+    {
+        if (Code == HCBT_CREATEWND)
+            ++Counts().WindowsMade;
+        return CallNextHookEx(nullptr, Code, WParam, LParam);
+    }
+
+    HHOOK Hooks[3]{};
+};
+}
+
+// A report and an open drop-down list whose bars are the system's, skinned (the list as it
+// first shows), then their frames painted again and scrolled a page. A message the frame
+// paint sends the window starts no frame paint inside it (each would start the next, as deep
+// as the system lets window calls nest, and the deepest paints the system no longer serves);
+// and after the first, a frame paint makes no window.
+TEST(ScrolledSubclass, WithTheSystemsBarsAFramePaintStartsNoOtherAndMakesNoWindow)
+{
+    subclasstest::TPrintStage<TListSkin> Stage;
+    subclasstest::TSubclassedKind Combo{"open drop-down list", WC_COMBOBOXA, CBS_DROPDOWNLIST | WS_VSCROLL,
+                                        [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+                                            return New<TskComboBoxWnd>(W, false, "EDIT", M, nullptr);
+                                        },
+                                        FillCombo(30)};
+    const struct {
+        subclasstest::TSubclassedKind Kind;
+        // The window whose frame is watched, and how it shows and is put away.
+        std::function<HWND(HWND)> Watched;
+        std::function<void(HWND, BOOL)> Show;
+    } Cases[] = {{ReportKind(), [](HWND W) { return W; }, [](HWND, BOOL) {}},
+                 {Combo, ListOfCombo, [](HWND W, BOOL Shown) { SendMessageA(W, CB_SHOWDROPDOWN, Shown, 0); }}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Kind.Name);
+        HWND Wnd = CreateWindowExA(0, Case.Kind.Class, "", WS_CHILD | WS_VISIBLE | Case.Kind.Style, 10, 10, 150, 90,
+                                   Stage.Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+        Case.Kind.Fill(Wnd);
+        Pump();
+        HWND Watched = Case.Watched(Wnd);
+        TFramePaintWatch Watch(Watched);
+        TskMainWnd* Sub = Case.Kind.Make(Wnd, Stage.Skin.Manager);
+        Case.Show(Wnd, TRUE);
+        Pump();
+        const TFramePaintWatch::TCounts Skinned = TFramePaintWatch::Counts();
+        TFramePaintWatch::Counts() = {};
+        RedrawWindow(Watched, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+        SendMessageA(Watched, WM_VSCROLL, SB_PAGEDOWN, 0);
+        SendMessageA(Watched, WM_HSCROLL, SB_PAGERIGHT, 0);
+        Pump();
+        const TFramePaintWatch::TCounts Then = TFramePaintWatch::Counts();
+        EXPECT_GT(Skinned.Paints, 0);
+        EXPECT_EQ(Skinned.Deepest, 1);
+        EXPECT_GT(Then.Paints, 0);
+        EXPECT_EQ(Then.Deepest, 1);
+        EXPECT_EQ(Then.WindowsMade, 0);
+        Case.Show(Wnd, FALSE);
+        Sub->Free();
+        DestroyWindow(Wnd);
+    }
 }
 
 // A report's skinned header in a mirrored window shows its items from the right, each
