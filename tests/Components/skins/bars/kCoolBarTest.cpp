@@ -18,6 +18,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/FreedMemory.h"
 
 namespace {
 // A cool bar without edges (its client is its window) with two bands holding skinned
@@ -46,7 +47,11 @@ struct TCoolBarOnForm {
         Form->Show();
         Pump();
     }
-    ~TCoolBarOnForm() { Form->Free(); }
+    ~TCoolBarOnForm()
+    {
+        if (Form)
+            Form->Free();
+    }
     TForm* Form;
     TImageList* Images;
     TkCoolBar* Bar;
@@ -512,4 +517,29 @@ TEST(kCoolBar, OnAMirroredFormTheBarShowsItsLeftToRightLookMirroredWithItsTextRe
             for (int X = Text[Rtl].left; X < Text[Rtl].right; ++X)
                 Shown[Rtl].Bits[size_t(Y) * Shown[Rtl].Width + X] = 0;
     EXPECT_EQ(PixelsDiffer(MirrorImage(Shown[0]), Shown[1]), "");
+}
+
+// A program's OnChange that frees the bar, or its form, while a skin refresh fires it: the
+// refresh touches nothing of the bar afterwards, neither with the freed memory spoiled nor
+// with it left as it was (the path the program takes).
+TEST(kCoolBar, ARefreshWhoseChangeHandlerFreesTheBarTouchesItNoMore)
+{
+    for (const bool FreeForm : {false, true})
+        for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
+            SCOPED_TRACE(FreeForm ? "the form freed" : "the bar freed");
+            SCOPED_TRACE(Mode == fmPoison ? "spoiled" : "kept");
+            TOneSectionSkin Skin("TOOLBAR");
+            Skin.Manager->SkinData()->Active = true;
+            TCoolBarOnForm Fixture;
+            TkCoolBar* Bar = Fixture.Bar;
+            if (FreeForm)
+                Bar->OnChange = FreeingHandler(Bar, Fixture.Form);
+            else
+                Bar->OnChange = FreeingHandler(Bar);
+            {
+                TFreedMemoryWatch Watch(Mode);
+                Command(Bar, SMC_REFRESH, Skin.Param());
+            }
+            EXPECT_EQ(Bar, nullptr);
+        }
 }
