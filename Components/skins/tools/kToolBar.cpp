@@ -458,6 +458,21 @@ void TkToolBar::TrackHotButton(int Index)
     for (const int Each : {Old, Index})
         if (Each >= 0 && !Buttons(Each)->Down())
             RepaintButton(Each);
+    // A pointer that goes from the button onto a window within the bar is still in the bar,
+    // so the platform tells the bar nothing; the system tells its window that the pointer
+    // left it, asked here rather than left to the common control's own tracking.
+    if (Index >= 0) {
+        TRACKMOUSEEVENT Leave{sizeof(TRACKMOUSEEVENT), TME_LEAVE, Handle(), 0};
+        TrackMouseEvent(&Leave);
+    }
+}
+
+void TkToolBar::ForgetHotButton()
+{
+    const int Old = FHotButtonIndex;
+    FHotButtonIndex = -1;
+    if (Old >= 0 && Old < ButtonCount() && !Buttons(Old)->Down())
+        RepaintButton(Old);
 }
 
 void TkToolBar::PaintDividers(HDC DC, bool WithWrapped)
@@ -619,12 +634,9 @@ void TkToolBar::SkinnedPostPass(TMessage& Message)
             TrackHotButton(ButtonAtPos(TWMMouse{Message}.Pos()));
         break;
     case CM_MOUSELEAVE:
-        if (HotByBar) {
-            const int Old = FHotButtonIndex;
-            FHotButtonIndex = -1;
-            if (Old >= 0 && Old < ButtonCount() && !Buttons(Old)->Down())
-                RepaintButton(Old);
-        }
+    case WM_MOUSELEAVE:
+        if (HotByBar)
+            ForgetHotButton();
         break;
     case CN_DROPDOWNCLOSED:
         if (FDroppedButton) {

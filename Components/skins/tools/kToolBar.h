@@ -94,6 +94,7 @@ private:
     void SkinnedWndProc(TMessage& Message);
     void SkinnedPostPass(TMessage& Message);
     void TrackHotButton(int Index);
+    void ForgetHotButton();
 
     TkSkinnedControlState FSkin;
     TkDisabledKind FBtnDisabledKind{dkBlended};
