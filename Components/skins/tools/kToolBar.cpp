@@ -342,14 +342,22 @@ void TkToolBar::SkinCustomDraw(TToolBar*, const TRect& DrawRect, TCustomDrawStag
     PaintToolBarBackground(this, Data, DrawRect);
 }
 
-int TkToolBar::LeftBorderWidth() const
+// As the window has them. Counted as (edge + BorderWidth) x edges drawn, they came out too
+// wide for a bar with a border width (6 where its window has 4, for a width of 2 inside two
+// drawn edges), and its dividers and its children's backgrounds stood beside their places;
+// for a border width of 0 both agree.
+int TkToolBar::LeftBorderWidth()
 {
-    return ((EdgeBorders().Contains(ebLeft) ? 1 : 0) + BorderWidth()) * DrawnEdges(this);
+    if (!HandleAllocated())
+        return ((EdgeBorders().Contains(ebLeft) ? 1 : 0) + BorderWidth()) * DrawnEdges(this);
+    return GetClientRectInWindow(Handle()).Left;
 }
 
-int TkToolBar::TopBorderWidth() const
+int TkToolBar::TopBorderWidth()
 {
-    return ((EdgeBorders().Contains(ebTop) ? 1 : 0) + BorderWidth()) * DrawnEdges(this);
+    if (!HandleAllocated())
+        return ((EdgeBorders().Contains(ebTop) ? 1 : 0) + BorderWidth()) * DrawnEdges(this);
+    return GetClientRectInWindow(Handle()).Top;
 }
 
 void TkToolBar::SkinCustomDrawButton(TToolBar*, TToolButton* Button, TCustomDrawState State, TCustomDrawStage Stage,
@@ -383,10 +391,10 @@ void TkToolBar::SkinCustomDrawButton(TToolBar*, TToolButton* Button, TCustomDraw
         PrepareCache();
     TBitmapPtr Work(CreateBmp24(W, H));
     Work->Canvas()->SetFont(Font());
-    const int Edges = DrawnEdges(this);
-    const int X = (EdgeBorders().Contains(ebLeft) ? 1 : 0) * Edges + 2 * BorderWidth();
-    const int Y = (EdgeBorders().Contains(ebTop) ? 1 : 0) * Edges + 2 * BorderWidth();
-    TskCacheInfo CI = MakeCacheInfo(Data->CacheBmp.get(), X, Y);
+    // The cached image covers the window: the button's background lies at its place beside
+    // the edges. Counted as edge x edges drawn + 2 x BorderWidth, it lay beside it for a bar
+    // with a border width.
+    TskCacheInfo CI = MakeCacheInfo(Data->CacheBmp.get(), LeftBorderWidth(), TopBorderWidth());
     const int S = ToolButtonStateIndex(Button, State);
     PaintButtonContent(Button, Work.get(), S, State, CI);
     if (!Button->Enabled() || Button->Indeterminate())

@@ -64,8 +64,8 @@ public:
     // Paints the button now (a visible one of an index of 0 or more).
     void RepaintButton(int Index);
     // The widths of the edges left of and above the client area while skinned.
-    int LeftBorderWidth() const;
-    int TopBorderWidth() const;
+    int LeftBorderWidth();
+    int TopBorderWidth();
     // While skinned, what its print gives: the skinned frame too, which the platform's
     // painting leaves out.
     void PaintTo(HDC DC, int X, int Y) override;

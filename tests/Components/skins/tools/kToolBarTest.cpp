@@ -823,3 +823,47 @@ TEST(kToolBar, ARealPointerThatLeavesAButtonLeavesNoButtonHot)
         EXPECT_EQ(ShownPixel(Bar, {Mid.x, Mid.y}), TColor(0x334455));
     }
 }
+
+// A flat bar's divider line stands in the middle of its separator, as the screen shows it and
+// whatever edges and border width the bar has around its client area.
+TEST(kToolBar, ADividerStandsOnItsSeparatorWhateverTheBarsEdges)
+{
+    struct TCase {
+        const char* Name;
+        TEdgeBorders Edges;
+        int BorderWidth;
+    };
+    const TEdgeBorders All{ebLeft, ebTop, ebRight, ebBottom};
+    const TCase Cases[] = {
+        {"the top edge", {ebTop}, 0},
+        {"every edge", All, 0},
+        {"every edge and a border width", All, 2},
+        {"the left and top edges and a border width", {ebLeft, ebTop}, 3},
+    };
+    std::vector<TColor> FirstCase;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        TBarOnForm Fixture;
+        TkToolBar* Bar = Fixture.Bar;
+        Bar->SetHeight(40);
+        Bar->SetEdgeBorders(C.Edges);
+        Bar->SetBorderWidth(C.BorderWidth);
+        Pump();
+        ASSERT_TRUE(Bar->SkinData()->Skinned());
+        TBitmapPtr Shown = ScreenImage(Bar->Handle());
+        const TRect Client = GetClientRectInWindow(Bar->Handle());
+        const TRect S = Bar->Buttons(1)->BoundsRect();
+        std::vector<TColor> Separator;
+        for (int Y = S.Top; Y < S.Bottom; ++Y)
+            for (int X = S.Left; X < S.Right; ++X)
+                Separator.push_back(Shown->Canvas()->Pixels(Client.Left + X, Client.Top + Y));
+        const int Middle = (S.Bottom - S.Top) / 2 * (S.Right - S.Left) + (S.Right - S.Left) / 2;
+        EXPECT_NE(Separator[size_t(Middle)], TColor(0x664444)) << "the divider line";
+        if (FirstCase.empty())
+            FirstCase = Separator;
+        else
+            EXPECT_EQ(Separator, FirstCase);
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Bar), "");
+    }
+}
