@@ -604,6 +604,8 @@ bool TkToolBar::SkinnedPrePass(TMessage& Message)
         if (Header->code == UINT(TBN_DELETINGBUTTON) && FHotButtonIndex >= ButtonCount())
             FHotButtonIndex = -1;
         if (Header->code == UINT(TBN_DROPDOWN)) {
+            // The button is found by its command among the bar's own, not taken from the data
+            // the common control keeps for it: a notice naming no button of the bar drops none.
             const auto* Info = Notify.Record<const NMTOOLBARA>();
             const int Index = int(SendMessageA(Handle(), TB_COMMANDTOINDEX, WPARAM(Info->iItem), 0));
             if (Index >= 0 && Index < ButtonCount()) {

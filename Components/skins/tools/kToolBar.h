@@ -60,6 +60,8 @@ public:
     // button, check or drop-down button; -1 for a separator there or for no button.
     int ButtonAtPos(TPoint P);
     // Puts the skin's custom-draw handlers in place while skinned, the program's otherwise.
+    // The program's are kept, not cleared: cleared at construction and load, a handler a form
+    // gave the bar would never run on a bar that no skin ever reaches.
     void UpdateCustomDrawHooks();
     // Paints the button now (a visible one of an index of 0 or more).
     void RepaintButton(int Index);
