@@ -9,6 +9,8 @@
 #include "platform/stdctrls/ActnList.h"
 #include "platform/stdctrls/ComCtrls.h"
 #include "platform/stdctrls/Menus.h"
+#include "platform/ui/DCLayout.h"
+#include "platform/ui/WindowParts.h"
 
 // ---------------------------------------------------------------------------------------
 // TToolWindow
@@ -77,43 +79,94 @@ void TToolWindow::Dispatch(TMessage& Message)
     }
     case WM_NCPAINT: {
         inherited::Dispatch(Message);
-        const TRect Edges = EdgeFrame();
-        if (Edges == TRect{})
+        if (EdgeFrame() == TRect{})
             break;
-        RECT Window;
-        GetWindowRect(FHandle, &Window);
-        POINT Origin{0, 0};
-        ::ClientToScreen(FHandle, &Origin);
-        RECT Client;
-        ::GetClientRect(FHandle, &Client);
-        RECT R{Origin.x - Window.left - Edges.Left, Origin.y - Window.top - Edges.Top, 0, 0};
-        R.right = R.left + Client.right + Edges.Left + Edges.Right;
-        R.bottom = R.top + Client.bottom + Edges.Top + Edges.Bottom;
-        UINT Flags = 0;
-        if (FEdgeInner == esRaised)
-            Flags |= BDR_RAISEDINNER;
-        else if (FEdgeInner == esLowered)
-            Flags |= BDR_SUNKENINNER;
-        if (FEdgeOuter == esRaised)
-            Flags |= BDR_RAISEDOUTER;
-        else if (FEdgeOuter == esLowered)
-            Flags |= BDR_SUNKENOUTER;
-        UINT Sides = 0;
-        if (FEdgeBorders.Contains(ebLeft))
-            Sides |= BF_LEFT;
-        if (FEdgeBorders.Contains(ebTop))
-            Sides |= BF_TOP;
-        if (FEdgeBorders.Contains(ebRight))
-            Sides |= BF_RIGHT;
-        if (FEdgeBorders.Contains(ebBottom))
-            Sides |= BF_BOTTOM;
         HDC DC = GetWindowDC(FHandle);
-        DrawEdge(DC, &R, Flags, Sides);
+        DrawEdges(DC);
         ReleaseDC(FHandle, DC);
         break;
     }
+    case WM_PRINT: WMPrint(Message); break;
     default: inherited::Dispatch(Message);
     }
+}
+
+// Around the client where the frame's calculation left them room, read left to right: the
+// client of a window laid out right to left lies at the same place, and its window DC, which
+// counts from the right, would put them beside the window.
+void TToolWindow::DrawEdges(HDC DC)
+{
+    const TLeftToRightDC Unmirrored(DC);
+    const TRect Edges = EdgeFrame();
+    const RECT Client = ClientAreaInWindow(FHandle);
+    RECT R{Client.left - Edges.Left, Client.top - Edges.Top, Client.right + Edges.Right, Client.bottom + Edges.Bottom};
+    UINT Flags = 0;
+    if (FEdgeInner == esRaised)
+        Flags |= BDR_RAISEDINNER;
+    else if (FEdgeInner == esLowered)
+        Flags |= BDR_SUNKENINNER;
+    if (FEdgeOuter == esRaised)
+        Flags |= BDR_RAISEDOUTER;
+    else if (FEdgeOuter == esLowered)
+        Flags |= BDR_SUNKENOUTER;
+    UINT Sides = 0;
+    if (FEdgeBorders.Contains(ebLeft))
+        Sides |= BF_LEFT;
+    if (FEdgeBorders.Contains(ebTop))
+        Sides |= BF_TOP;
+    if (FEdgeBorders.Contains(ebRight))
+        Sides |= BF_RIGHT;
+    if (FEdgeBorders.Contains(ebBottom))
+        Sides |= BF_BOTTOM;
+    DrawEdge(DC, &R, Flags, Sides);
+}
+
+RECT TToolWindow::WindowPicture() const
+{
+    RECT Own;
+    GetWindowRect(FHandle, &Own);
+    return RECT{0, 0, Own.right - Own.left, Own.bottom - Own.top};
+}
+
+// The system's print knows nothing of the edges this window draws in its frame, and puts the
+// client at the window's corner: the edges are drawn here as the screen shows them, and the
+// client printed at its place, its child windows over it where they stand.
+void TToolWindow::WMPrint(TMessage& Message)
+{
+    const TWMPrint Print{Message};
+    if (!FHandle || !Print.DC() || !Print.Has(PRF_NONCLIENT) || EdgeFrame() == TRect{} ||
+        (Print.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(FHandle))) {
+        inherited::Dispatch(Message);
+        return;
+    }
+    const RECT Frame = WindowPicture();
+    PaintOnOwnPicture(Print.DC(), Frame, false, [this](HDC Picture) { DrawEdges(Picture); });
+    const RECT Client = ClientAreaInWindow(FHandle);
+    const RECT Place = IsMirroredDC(Print.DC())
+                           ? RECT{Frame.right - Client.right, Client.top, Frame.right - Client.left, Client.bottom}
+                           : Client;
+    const LPARAM Flags = Print.Flags() & ~PRF_CHECKVISIBLE;
+    PaintOnOwnPicture(Print.DC(), Place, false, [&](HDC Picture) {
+        TMessage ClientPrint{WM_PRINT, reinterpret_cast<uintptr_t>(Picture),
+                             static_cast<intptr_t>(Flags & ~(PRF_NONCLIENT | PRF_CHILDREN)), 0};
+        inherited::Dispatch(ClientPrint);
+        Message.Result = ClientPrint.Result;
+    });
+    if (Print.Has(PRF_CHILDREN))
+        PrintChildWindowsInto(Print.DC(), {0, 0}, Flags, [Flags](TWinControl* Child, HDC Picture) {
+            Child->Perform(WM_PRINT, reinterpret_cast<uintptr_t>(Picture), Flags);
+        });
+}
+
+// The platform's painting gives the client and the child windows: the edges join them.
+void TToolWindow::PaintTo(HDC DC, int X, int Y)
+{
+    inherited::PaintTo(DC, X, Y);
+    if (!FHandle || EdgeFrame() == TRect{})
+        return;
+    RECT Place = WindowPicture();
+    OffsetRect(&Place, X, Y);
+    PaintOnOwnPicture(DC, Place, false, [this](HDC Picture) { DrawEdges(Picture); });
 }
 
 // ---------------------------------------------------------------------------------------

@@ -45,6 +45,9 @@ public:
     TEdgeStyle EdgeOuter() const { return FEdgeOuter; }
     void SetEdgeOuter(TEdgeStyle Value);
 
+    // The client and child windows as the platform paints them, inside the edges.
+    void PaintTo(HDC DC, int X, int Y) override;
+
 protected:
     void Dispatch(TMessage& Message) override;
     TRect NonClientFrame() override;
@@ -53,6 +56,10 @@ protected:
 
 private:
     void EdgesChanged();
+    // The edges around the client area, into a DC in the window's coordinates.
+    void DrawEdges(HDC DC);
+    RECT WindowPicture() const;
+    void WMPrint(TMessage& Message);
 
     TEdgeBorders FEdgeBorders{ebLeft, ebTop, ebRight, ebBottom};
     TEdgeStyle FEdgeInner = esRaised;

@@ -621,6 +621,12 @@ public:
     TDockDropEvent OnDockDrop;
 
 protected:
+    // Each child window that shows, printed over this window's picture in DC (this window's
+    // corner at Corner) where the screen shows it, each on a picture of its own: a control of
+    // the toolkit through PrintControl, any other window (a system control's own part, as a
+    // combo box's edit) through PrintWindowWithFrame.
+    void PrintChildWindowsInto(HDC DC, POINT Corner, LPARAM Flags,
+                               const std::function<void(TWinControl*, HDC)>& PrintControl);
     void WndProc(TMessage& Message) override;
     void Dispatch(TMessage& Message) override;
     void DefaultHandler(TMessage& Message) override;
@@ -713,12 +719,6 @@ private:
     // Hands a notification to the child control whose window sent it; without a child
     // the window's default handling takes it.
     void ToChildControl(HWND Child, TMessage& Message);
-    // Each child window that shows, printed over this window's picture in DC (this window's
-    // corner at Corner) where the screen shows it, each on a picture of its own: a control of
-    // the toolkit through PrintControl, any other window (a system control's own part, as a
-    // combo box's edit) through PrintWindowWithFrame.
-    void PrintChildWindowsInto(HDC DC, POINT Corner, LPARAM Flags,
-                               const std::function<void(TWinControl*, HDC)>& PrintControl);
     void CNSysChar(TMessage& Message);
     void CMInvalidate();
     void RecreateAndNotify(uint32_t ChildMessage);

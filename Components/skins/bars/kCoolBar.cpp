@@ -315,7 +315,14 @@ bool TkCoolBar::HandleOwnSkinCommand(TMessage& Message)
         StylesOff();
         CommonWndProc(Message, Data);
         BroadcastToChildControls(this, Message);
-        Fire(OnChange, this);
+        {
+            const TLifeFlag::TWatch Alive = LifeWatch();
+            Fire(OnChange, this);
+            // The program's handler may have freed the bar (its form, say): nothing of it is left
+            // to redraw or to pass the command on from.
+            if (!Alive())
+                return true;
+        }
         if (HandleAllocated())
             RedrawWindow(Handle(), nullptr, nullptr, RedrawAll | RDW_ALLCHILDREN);
         for (int I = 0; I < BandCount(); ++I)

@@ -342,14 +342,22 @@ void TkToolBar::SkinCustomDraw(TToolBar*, const TRect& DrawRect, TCustomDrawStag
     PaintToolBarBackground(this, Data, DrawRect);
 }
 
-int TkToolBar::LeftBorderWidth() const
+// As the window has them. Counted as (edge + BorderWidth) x edges drawn, they came out too
+// wide for a bar with a border width (6 where its window has 4, for a width of 2 inside two
+// drawn edges), and its dividers and its children's backgrounds stood beside their places;
+// for a border width of 0 both agree.
+int TkToolBar::LeftBorderWidth()
 {
-    return ((EdgeBorders().Contains(ebLeft) ? 1 : 0) + BorderWidth()) * DrawnEdges(this);
+    if (!HandleAllocated())
+        return ((EdgeBorders().Contains(ebLeft) ? 1 : 0) + BorderWidth()) * DrawnEdges(this);
+    return GetClientRectInWindow(Handle()).Left;
 }
 
-int TkToolBar::TopBorderWidth() const
+int TkToolBar::TopBorderWidth()
 {
-    return ((EdgeBorders().Contains(ebTop) ? 1 : 0) + BorderWidth()) * DrawnEdges(this);
+    if (!HandleAllocated())
+        return ((EdgeBorders().Contains(ebTop) ? 1 : 0) + BorderWidth()) * DrawnEdges(this);
+    return GetClientRectInWindow(Handle()).Top;
 }
 
 void TkToolBar::SkinCustomDrawButton(TToolBar*, TToolButton* Button, TCustomDrawState State, TCustomDrawStage Stage,
@@ -383,10 +391,10 @@ void TkToolBar::SkinCustomDrawButton(TToolBar*, TToolButton* Button, TCustomDraw
         PrepareCache();
     TBitmapPtr Work(CreateBmp24(W, H));
     Work->Canvas()->SetFont(Font());
-    const int Edges = DrawnEdges(this);
-    const int X = (EdgeBorders().Contains(ebLeft) ? 1 : 0) * Edges + 2 * BorderWidth();
-    const int Y = (EdgeBorders().Contains(ebTop) ? 1 : 0) * Edges + 2 * BorderWidth();
-    TskCacheInfo CI = MakeCacheInfo(Data->CacheBmp.get(), X, Y);
+    // The cached image covers the window: the button's background lies at its place beside
+    // the edges. Counted as edge x edges drawn + 2 x BorderWidth, it lay beside it for a bar
+    // with a border width.
+    TskCacheInfo CI = MakeCacheInfo(Data->CacheBmp.get(), LeftBorderWidth(), TopBorderWidth());
     const int S = ToolButtonStateIndex(Button, State);
     PaintButtonContent(Button, Work.get(), S, State, CI);
     if (!Button->Enabled() || Button->Indeterminate())
@@ -458,6 +466,21 @@ void TkToolBar::TrackHotButton(int Index)
     for (const int Each : {Old, Index})
         if (Each >= 0 && !Buttons(Each)->Down())
             RepaintButton(Each);
+    // A pointer that goes from the button onto a window within the bar is still in the bar,
+    // so the platform tells the bar nothing; the system tells its window that the pointer
+    // left it, asked here rather than left to the common control's own tracking.
+    if (Index >= 0) {
+        TRACKMOUSEEVENT Leave{sizeof(TRACKMOUSEEVENT), TME_LEAVE, Handle(), 0};
+        TrackMouseEvent(&Leave);
+    }
+}
+
+void TkToolBar::ForgetHotButton()
+{
+    const int Old = FHotButtonIndex;
+    FHotButtonIndex = -1;
+    if (Old >= 0 && Old < ButtonCount() && !Buttons(Old)->Down())
+        RepaintButton(Old);
 }
 
 void TkToolBar::PaintDividers(HDC DC, bool WithWrapped)
@@ -581,6 +604,8 @@ bool TkToolBar::SkinnedPrePass(TMessage& Message)
         if (Header->code == UINT(TBN_DELETINGBUTTON) && FHotButtonIndex >= ButtonCount())
             FHotButtonIndex = -1;
         if (Header->code == UINT(TBN_DROPDOWN)) {
+            // The button is found by its command among the bar's own, not taken from the data
+            // the common control keeps for it: a notice naming no button of the bar drops none.
             const auto* Info = Notify.Record<const NMTOOLBARA>();
             const int Index = int(SendMessageA(Handle(), TB_COMMANDTOINDEX, WPARAM(Info->iItem), 0));
             if (Index >= 0 && Index < ButtonCount()) {
@@ -619,12 +644,9 @@ void TkToolBar::SkinnedPostPass(TMessage& Message)
             TrackHotButton(ButtonAtPos(TWMMouse{Message}.Pos()));
         break;
     case CM_MOUSELEAVE:
-        if (HotByBar) {
-            const int Old = FHotButtonIndex;
-            FHotButtonIndex = -1;
-            if (Old >= 0 && Old < ButtonCount() && !Buttons(Old)->Down())
-                RepaintButton(Old);
-        }
+    case WM_MOUSELEAVE:
+        if (HotByBar)
+            ForgetHotButton();
         break;
     case CN_DROPDOWNCLOSED:
         if (FDroppedButton) {

@@ -60,12 +60,14 @@ public:
     // button, check or drop-down button; -1 for a separator there or for no button.
     int ButtonAtPos(TPoint P);
     // Puts the skin's custom-draw handlers in place while skinned, the program's otherwise.
+    // The program's are kept, not cleared: cleared at construction and load, a handler a form
+    // gave the bar would never run on a bar that no skin ever reaches.
     void UpdateCustomDrawHooks();
     // Paints the button now (a visible one of an index of 0 or more).
     void RepaintButton(int Index);
     // The widths of the edges left of and above the client area while skinned.
-    int LeftBorderWidth() const;
-    int TopBorderWidth() const;
+    int LeftBorderWidth();
+    int TopBorderWidth();
     // While skinned, what its print gives: the skinned frame too, which the platform's
     // painting leaves out.
     void PaintTo(HDC DC, int X, int Y) override;
@@ -94,6 +96,7 @@ private:
     void SkinnedWndProc(TMessage& Message);
     void SkinnedPostPass(TMessage& Message);
     void TrackHotButton(int Index);
+    void ForgetHotButton();
 
     TkSkinnedControlState FSkin;
     TkDisabledKind FBtnDisabledKind{dkBlended};

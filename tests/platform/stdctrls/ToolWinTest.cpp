@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 
@@ -431,4 +433,63 @@ TEST(ToolWin, CoolBandsAreAsThickAsTheirRow)
         EXPECT_EQ(Cool->Bands(2)->Height(), 0);
         Form->Free();
     }
+}
+
+// A tool bar and a cool bar print what the screen shows, the edges they draw around their
+// client area included, the client at its place inside them and the child windows over it:
+// through WM_PRINT, PrintWindow and PaintTo, laid out either way.
+TEST(ToolWin, BarsWithEdgesPrintWhatTheScreenShows)
+{
+    struct TCase {
+        const char* Name;
+        std::function<TToolWindow*(TForm*)> Make;
+    };
+    const TCase Cases[] = {
+        {"a tool bar with its top edge",
+         [](TForm* Form) {
+             auto* Bar = Place<TToolBar>(Form, 0, 0, 300, 29);
+             AddButton(Bar, tbsButton, 0);
+             AddButton(Bar, tbsSeparator, -1);
+             AddButton(Bar, tbsCheck, 1);
+             Bar->SetImages(TwoImages(Form));
+             return Bar;
+         }},
+        {"a tool bar with every edge",
+         [](TForm* Form) {
+             auto* Bar = Place<TToolBar>(Form, 0, 0, 300, 34);
+             Bar->SetEdgeBorders({ebLeft, ebTop, ebRight, ebBottom});
+             AddButton(Bar, tbsButton, 0);
+             return Bar;
+         }},
+        {"a cool bar holding tool bars",
+         [](TForm* Form) {
+             auto* Cool = Place<TCoolBar>(Form, 0, 0, 300, 60);
+             for (const char* Text : {"Filter", "Params"}) {
+                 auto* Tools = New<TToolBar>(Form);
+                 Tools->SetAlign(alNone);
+                 AddButton(Tools, tbsButton, -1);
+                 TCoolBand* Band = Cool->AddBand();
+                 Band->SetText(Text);
+                 Band->SetControl(Tools);
+             }
+             return Cool;
+         }},
+    };
+    for (const TCase& C : Cases)
+        for (const bool RightToLeft : {false, true}) {
+            SCOPED_TRACE(C.Name);
+            SCOPED_TRACE(RightToLeft ? "right to left" : "left to right");
+            TForm* Form = MakeForm(320, 120);
+            TToolWindow* Bar = C.Make(Form);
+            Form->Show();
+            BringToFront(Form->Handle());
+            if (RightToLeft)
+                LayOutWindowRightToLeft(Bar->Handle());
+            for (const TPrintRoute Route : {TPrintRoute::Print, TPrintRoute::PrintWindow})
+                EXPECT_EQ(PrintDiffersFromScreen(Bar->Handle(), Route), "") << "route " << static_cast<int>(Route);
+            EXPECT_EQ(DrawingDiffersFromScreen(Bar->Handle(), TPrintArea::Window,
+                                               [Bar](HDC DC) { Bar->PaintTo(DC, 0, 0); }),
+                      "");
+            Form->Free();
+        }
 }

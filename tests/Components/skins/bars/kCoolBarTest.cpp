@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Components/skins/core/kMessages.h"
@@ -11,6 +12,7 @@
 #include "Components/skins/engine/kConst.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/tools/kToolBar.h"
 #include "platform/ControlMessages.h"
 #include "platform/ImageList.h"
 #include "platform/stdctrls/StdCtrls.h"
@@ -18,6 +20,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/FreedMemory.h"
 
 namespace {
 // A cool bar without edges (its client is its window) with two bands holding skinned
@@ -46,7 +49,11 @@ struct TCoolBarOnForm {
         Form->Show();
         Pump();
     }
-    ~TCoolBarOnForm() { Form->Free(); }
+    ~TCoolBarOnForm()
+    {
+        if (Form)
+            Form->Free();
+    }
     TForm* Form;
     TImageList* Images;
     TkCoolBar* Bar;
@@ -512,4 +519,76 @@ TEST(kCoolBar, OnAMirroredFormTheBarShowsItsLeftToRightLookMirroredWithItsTextRe
             for (int X = Text[Rtl].left; X < Text[Rtl].right; ++X)
                 Shown[Rtl].Bits[size_t(Y) * Shown[Rtl].Width + X] = 0;
     EXPECT_EQ(PixelsDiffer(MirrorImage(Shown[0]), Shown[1]), "");
+}
+
+// A program's OnChange that frees the bar, or its form, while a skin refresh fires it: the
+// refresh touches nothing of the bar afterwards, neither with the freed memory spoiled nor
+// with it left as it was (the path the program takes).
+TEST(kCoolBar, ARefreshWhoseChangeHandlerFreesTheBarTouchesItNoMore)
+{
+    for (const bool FreeForm : {false, true})
+        for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
+            SCOPED_TRACE(FreeForm ? "the form freed" : "the bar freed");
+            SCOPED_TRACE(Mode == fmPoison ? "spoiled" : "kept");
+            TOneSectionSkin Skin("TOOLBAR");
+            Skin.Manager->SkinData()->Active = true;
+            TCoolBarOnForm Fixture;
+            TkCoolBar* Bar = Fixture.Bar;
+            if (FreeForm)
+                Bar->OnChange = FreeingHandler(Bar, Fixture.Form);
+            else
+                Bar->OnChange = FreeingHandler(Bar);
+            {
+                TFreedMemoryWatch Watch(Mode);
+                Command(Bar, SMC_REFRESH, Skin.Param());
+            }
+            EXPECT_EQ(Bar, nullptr);
+        }
+}
+
+// The program's set-up: skinned tool bars in the bands, on one row or two, laid out either
+// way; with a skin and without one (where the platform prints the bar with its edges), every
+// print shows what the screen shows.
+TEST(kCoolBar, WithToolBarsInItsBandsEveryPrintShowsWhatTheScreenShows)
+{
+    struct TCase {
+        const char* Name;
+        bool OneRow;
+        bool Mirrored;
+    };
+    const TCase Cases[] = {{"two rows", false, false}, {"one row", true, false}, {"on a mirrored form", false, true}};
+    for (const bool Skinned : {false, true})
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(Skinned ? "skinned" : "plain");
+            SCOPED_TRACE(C.Name);
+            std::optional<skinlook::TSkinnedLook> Skin;
+            if (Skinned)
+                Skin.emplace();
+            TForm* Form = MakeForm(400, 120);
+            auto* Bar = Place<TkCoolBar>(Form, 0, 0, 400, 60);
+            auto* Images = New<TImageList>(Form);
+            Images->SetSize(16, 16);
+            Bar->SetImages(Images);
+            for (const char* Text : {"Filter", "Params"}) {
+                auto* Tools = Place<TkToolBar>(Form, 0, 0, 150, 24);
+                Tools->SetAlign(alNone);
+                for (const TToolButtonStyle Style : {tbsButton, tbsSeparator, tbsButton}) {
+                    auto* Button = New<TToolButton>(Form);
+                    Button->SetStyle(Style);
+                    Button->SetParent(Tools);
+                }
+                TCoolBand* Band = Bar->AddBand();
+                Band->SetText(Text);
+                Band->SetImageIndex(0);
+                Band->SetBreak(!C.OneRow);
+                Band->SetControl(Tools);
+            }
+            if (C.Mirrored)
+                skinprint::LayOutRightToLeft(Bar);
+            Form->Show();
+            Pump();
+            ASSERT_EQ(Bar->SkinData()->Skinned(), Skinned);
+            EXPECT_EQ(skinprint::PrintsDifferFromScreen(Bar, true), "");
+            Form->Free();
+        }
 }

@@ -26,6 +26,8 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/ShownLook.h"
 
 namespace {
 // A 40 x 30 button without caption or window; its glyph lands at (12, 7) for 16 x 16.
@@ -769,5 +771,99 @@ TEST(kToolBar, OnAMirroredFormTheBarShowsItsLeftToRightLookMirrored)
                 }
         }
         EXPECT_EQ(PixelsDiffer(MirrorImage(Shown[0]), Shown[1]), "");
+    }
+}
+
+// A bar that is not flat follows the real pointer: the hot button goes plain on the screen
+// wherever the pointer goes from it, off the program, onto the form, over the bar's edge,
+// onto the bar's empty end or onto a window within the bar.
+TEST(kToolBar, ARealPointerThatLeavesAButtonLeavesNoButtonHot)
+{
+    struct TCase {
+        const char* Way;
+        std::function<void(TBarOnForm&, POINT, TControl*)> Leave;
+    };
+    const TCase Cases[] = {
+        {"off the window", [](TBarOnForm&, POINT, TControl*) { RestAway(); }},
+        {"onto the form",
+         [](TBarOnForm& F, POINT, TControl*) {
+             RestOn(F.Form, {20, 90});
+         }},
+        {"slid over the lower edge",
+         [](TBarOnForm& F, POINT From, TControl*) {
+             SlideFromTo(F.Bar->Handle(), From, {From.x, F.Bar->Height() + 9});
+         }},
+        {"onto the bar's empty end",
+         [](TBarOnForm& F, POINT, TControl*) {
+             RestAt(F.Bar->Handle(), {F.Bar->Width() - 4, 5});
+         }},
+        {"onto a window within the bar",
+         [](TBarOnForm&, POINT, TControl* Box) {
+             RestOn(Box, {5, 5});
+         }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Way);
+        RestAway();
+        skinlook::TSkinnedLook Skin;
+        TBarOnForm Fixture;
+        TkToolBar* Bar = Fixture.Bar;
+        auto* Box = Place<TPlainBox>(Bar, 200, 2, 20, 20);
+        Bar->SetFlat(false);
+        Pump();
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        const TRect R = Bar->GetButtonRect(0);
+        const POINT Mid{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+        RestAt(Bar->Handle(), Mid);
+        ASSERT_EQ(Bar->HotButtonIndex(), 0);
+        EXPECT_EQ(ShownPixel(Bar, {Mid.x, Mid.y}), TColor(0x556677));
+        Case.Leave(Fixture, Mid, Box);
+        // The system tells a window that the pointer left it after a pause of its own.
+        EXPECT_TRUE(IdleUntil([Bar] { return Bar->HotButtonIndex() == -1; }, 3000));
+        EXPECT_EQ(ShownPixel(Bar, {Mid.x, Mid.y}), TColor(0x334455));
+    }
+}
+
+// A flat bar's divider line stands in the middle of its separator, as the screen shows it and
+// whatever edges and border width the bar has around its client area.
+TEST(kToolBar, ADividerStandsOnItsSeparatorWhateverTheBarsEdges)
+{
+    struct TCase {
+        const char* Name;
+        TEdgeBorders Edges;
+        int BorderWidth;
+    };
+    const TEdgeBorders All{ebLeft, ebTop, ebRight, ebBottom};
+    const TCase Cases[] = {
+        {"the top edge", {ebTop}, 0},
+        {"every edge", All, 0},
+        {"every edge and a border width", All, 2},
+        {"the left and top edges and a border width", {ebLeft, ebTop}, 3},
+    };
+    std::vector<TColor> FirstCase;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        TBarOnForm Fixture;
+        TkToolBar* Bar = Fixture.Bar;
+        Bar->SetHeight(40);
+        Bar->SetEdgeBorders(C.Edges);
+        Bar->SetBorderWidth(C.BorderWidth);
+        Pump();
+        ASSERT_TRUE(Bar->SkinData()->Skinned());
+        TBitmapPtr Shown = ScreenImage(Bar->Handle());
+        const TRect Client = GetClientRectInWindow(Bar->Handle());
+        const TRect S = Bar->Buttons(1)->BoundsRect();
+        std::vector<TColor> Separator;
+        for (int Y = S.Top; Y < S.Bottom; ++Y)
+            for (int X = S.Left; X < S.Right; ++X)
+                Separator.push_back(Shown->Canvas()->Pixels(Client.Left + X, Client.Top + Y));
+        const int Middle = (S.Bottom - S.Top) / 2 * (S.Right - S.Left) + (S.Right - S.Left) / 2;
+        EXPECT_NE(Separator[size_t(Middle)], TColor(0x664444)) << "the divider line";
+        if (FirstCase.empty())
+            FirstCase = Separator;
+        else
+            EXPECT_EQ(Separator, FirstCase);
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Bar), "");
     }
 }
