@@ -156,6 +156,9 @@ private:
     void HandleSkinCommand(TMessage& Message);
     void HandleMessage(TMessage& Message);
     void WMNCMouseMove(TMessage& Message);
+    // Passes on a pointer message of the frame, after which the system may have drawn its
+    // own bars' look over the skinned ones: they are drawn again.
+    void PassOnOverBars(TMessage& Message);
     void WMMouseMove(TMessage& Message);
     void WMTimer(TMessage& Message);
     void HoverTick();
