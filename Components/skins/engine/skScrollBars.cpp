@@ -732,7 +732,8 @@ void TskScrollWnd::PassOnOverBars(TMessage& Message)
     // pointer moves over them and their plain look when it leaves the frame, straight into
     // the window, where the skinned bars stand.
     PassOn(Message);
-    if (!Detached && IsWindowVisible(WndHandle) && !PaintLocked)
+    const bool BarShown = (HorzBar && HorzBar->Visible) || (VertBar && VertBar->Visible);
+    if (!Detached && BarShown && IsWindowVisible(WndHandle) && !PaintLocked)
         PaintScrollBars(WndHandle, nullptr);
 }
 
