@@ -76,9 +76,11 @@ int TCustomUpDown::Position()
 {
     if (HandleAllocated()) {
         BOOL Failed = FALSE;
-        // With an associate the platform reads the position back from its text.
+        // With an associate the platform reads the position back from its text, and a text
+        // that holds no number leaves the position as it was. Without one there is no text to
+        // read: the platform may call that a failure, but the value is the window's own.
         const int Value = static_cast<int>(SendMessageA(FHandle, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&Failed)));
-        if (!Failed)
+        if (!Failed || !FAssociate)
             FPosition = Value;
     }
     return FPosition;
@@ -181,9 +183,13 @@ bool TCustomUpDown::CanChange(int NewValue, int Delta)
     const bool Beyond = (NewValue < FMin && Delta < 0) || (NewValue > FMax && Delta > 0);
     if (!Beyond && Delta != 0)
         Direction = Delta < 0 ? updDown : updUp;
+    // A handler may free the control: the step is refused then.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnChanging, this, Allow);
+    if (!Alive())
+        return false;
     Fire(OnChangingEx, this, Allow, NewValue, Direction);
-    return Allow;
+    return Alive() && Allow;
 }
 
 void TCustomUpDown::Click(TUDBtnType Button)

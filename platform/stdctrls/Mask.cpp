@@ -228,9 +228,11 @@ int TCustomMaskEdit::PreviousInput(int From) const
 
 void TCustomMaskEdit::SetMaskedText(const std::string& Value, int Cursor)
 {
-    SetRawText(Value);
     FUserModified = true;
-    if (!HandleAllocated())
+    // The change's handler may free the edit.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    SetRawText(Value);
+    if (!Alive() || !HandleAllocated())
         return;
     SendMessageA(FHandle, EM_SETMODIFY, TRUE, 0);
     SendMessageA(FHandle, EM_SETSEL, static_cast<WPARAM>(Cursor), Cursor);
@@ -276,9 +278,14 @@ void TCustomMaskEdit::Erase(bool Backward)
 
 void TCustomMaskEdit::PasteText(const std::string& Value)
 {
+    // Each character's change may run a handler that frees the edit.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     for (char C : Value)
-        if (static_cast<unsigned char>(C) >= ' ')
+        if (static_cast<unsigned char>(C) >= ' ') {
             TypeChar(C);
+            if (!Alive())
+                return;
+        }
 }
 
 void TCustomMaskEdit::KeyDown(uint16_t& Key, TShiftState Shift)
@@ -298,9 +305,10 @@ void TCustomMaskEdit::KeyPress(char& Key)
     if (Key == '\x1b') {
         // Escape takes back what was typed since the edit was entered.
         if (FUserModified) {
-            SetRawText(FEnteredText);
+            // Cleared first: the change's handler may free the edit.
             FUserModified = false;
             Key = 0;
+            SetRawText(FEnteredText);
         }
         return;
     }

@@ -287,5 +287,14 @@ void LayOutWindowRightToLeft(HWND Wnd)
     };
     Mirror(Top, 0);
     EnumChildWindows(Top, Mirror, 0);
+    // The style alone leaves each frame where it was computed left to right: a list's bar
+    // would stay past its window's far edge, drawn nowhere, its edge a column off.
+    const WNDENUMPROC Reframe = [](HWND Each, LPARAM) -> BOOL {
+        SetWindowPos(Each, nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return TRUE;
+    };
+    Reframe(Top, 0);
+    EnumChildWindows(Top, Reframe, 0);
     RedrawWindow(Top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }

@@ -75,5 +75,6 @@ std::string PrintsDifferFromScreen(HWND Wnd, std::initializer_list<TPrintRoute> 
 std::string DrawingDiffersFromScreen(HWND Wnd, TPrintArea Area, const std::function<void(HDC)>& Draw);
 // Lays the top-level window holding Wnd out right to left, as one made so from the start:
 // that window and every window in it mirrored (a window made in a mirrored one inherits
-// it), then painted again.
+// it), each frame computed anew in that layout, then painted again. Each window keeps its
+// place on the screen.
 void LayOutWindowRightToLeft(HWND Wnd);

@@ -188,7 +188,7 @@ void TkUpDown::PaintSkinned(HDC DC)
 
 void TkUpDown::HitTest(TPoint ScreenPoint)
 {
-    const TPoint P = ScreenToClient(ScreenPoint);
+    const TPoint P = WindowPointOf(ScreenPoint);
     const TRect First = FirstButtonRect();
     const TRect Whole = Rect(0, 0, Width(), Height());
     if (FUpDownPressed || !PtInRect(Whole, P))
@@ -203,10 +203,38 @@ void TkUpDown::HitTest(TPoint ScreenPoint)
 void TkUpDown::Pressed()
 {
     FUpDownPressed = true;
-    if (FHotButton == uhFirst && !Inaccessible(true))
-        SetHotButton(uhFirstPressed);
-    else if (FHotButton == uhSecond && !Inaccessible(false))
-        SetHotButton(uhSecondPressed);
+    if (FHotButton != uhFirst && FHotButton != uhSecond)
+        return;
+    const bool First = FHotButton == uhFirst;
+    if (!Inaccessible(First))
+        SetHotButton(First ? uhFirstPressed : uhSecondPressed);
+    else if (FShowInaccessibility)
+        // The press stepped to the limit: the button is lit no more, as the hit test would
+        // have it, though the pointer rests there and no hit test comes.
+        SetHotButton(uhNone);
+}
+
+// The window's own mapping, which mirrors a window laid out right to left, as its buttons
+// are painted and as the platform's control steps.
+TPoint TkUpDown::WindowPointOf(TPoint ScreenPoint)
+{
+    POINT P{ScreenPoint.X, ScreenPoint.Y};
+    MapWindowPoints(nullptr, Handle(), &P, 1);
+    return TPoint{P.x, P.y};
+}
+
+bool TkUpDown::PointerOn(bool First)
+{
+    POINT Screen{};
+    if (!GetCursorPos(&Screen))
+        return false;
+    const TPoint P = WindowPointOf(TPoint{Screen.x, Screen.y});
+    const TRect FirstR = FirstButtonRect();
+    TRect R = FirstR;
+    if (!First)
+        R = Orientation() == udVertical ? Rect(0, FirstR.Height(), Width(), Height())
+                                        : Rect(FirstR.Width(), 0, Width(), Height());
+    return PtInRect(R, P);
 }
 
 void TkUpDown::Released()
@@ -214,10 +242,15 @@ void TkUpDown::Released()
     FUpDownPressed = false;
     // Only a pressed button changes: a press refused at a limit leaves the first button hot
     // (or none), and lighting the second one then would light a button the mouse is not on.
-    if (FHotButton == uhFirstPressed)
-        SetHotButton(FShowInaccessibility && Inaccessible(true) ? uhNone : uhFirst);
-    else if (FHotButton == uhSecondPressed)
-        SetHotButton(FShowInaccessibility && Inaccessible(false) ? uhNone : uhSecond);
+    const bool First = FHotButton == uhFirstPressed;
+    if (!First && FHotButton != uhSecondPressed)
+        return;
+    // A press that slid off its button ends with nothing hot: the pointer's leaving was
+    // heard while the press held the mouse, and no later hit test would put the light out.
+    if (!PointerOn(First) || (FShowInaccessibility && Inaccessible(First)))
+        SetHotButton(uhNone);
+    else
+        SetHotButton(First ? uhFirst : uhSecond);
 }
 
 void TkUpDown::WndProc(TMessage& Message)
@@ -252,7 +285,11 @@ void TkUpDown::WndProc(TMessage& Message)
         }
     }
     const bool WasPressed = FUpDownPressed;
+    // A handler of the press (a step's) may free the control.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
+    if (!Alive())
+        return;
     switch (Message.Msg) {
     case WM_CAPTURECHANGED:
         // The platform's control lets the mouse go when the press ends, and also when it is

@@ -147,6 +147,9 @@ void TkCustomComboBox::ReadOnlyWheel(TMessage& Message)
     MouseWheelHandler(Message);
 }
 
+// The box's commands are not filtered by their whole wParam: 7 there names no notification
+// of the box (its drop-down is 7 in the high word). A read-only box keeps its list closed by
+// dropping the keys, the wheel and the clicks that would open it or pick in it instead.
 bool TkCustomComboBox::DroppedWhileReadOnly(TMessage& Message)
 {
     switch (Message.Msg) {

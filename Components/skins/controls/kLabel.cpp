@@ -39,6 +39,16 @@ TColor MixColors(TColor A, TColor B, double Factor)
     return Result;
 }
 
+uint32_t EllipsisFlag(TEllipsisPosition Position)
+{
+    switch (Position) {
+    case epPathEllipsis: return DT_PATH_ELLIPSIS;
+    case epEndEllipsis: return DT_END_ELLIPSIS;
+    case epWordEllipsis: return DT_WORD_ELLIPSIS;
+    default: return 0;
+    }
+}
+
 // The skin was removed: the text goes back to the window text colour.
 void TakeWindowTextColor(TFont* Font)
 {
@@ -121,6 +131,10 @@ void TkCustomLabel::DoDrawText(TRect& Rect, uint32_t Flags)
         Flags |= DT_NOPREFIX;
     if (UseRightToLeftReading())
         Flags |= DT_RTLREADING;
+    // A text that does not fit is shortened as the enabled label shortens it, else the label
+    // would lose its ellipsis while disabled.
+    if (!(Flags & DT_CALCRECT) && !WordWrap())
+        Flags |= EllipsisFlag(EllipsisPosition());
     TCanvas* C = Canvas();
     C->SetFont(Font());
     C->Font()->SetColor(MixColors(ColorToRGB(Font()->Color()), GetControlColor(Parent()), 0.4));
@@ -161,9 +175,15 @@ void TkCustomLabel::WndProc(TMessage& Message)
 
 TkLabel::TkLabel(TComponent* AOwner) : TkCustomLabel(AOwner) {}
 
+bool TkLabel::FollowsSkinColor()
+{
+    // A frame being designed keeps the colours its designer gave its labels.
+    return !IsDestroying(this) && FUseSkinColor && !(HasState(this, csDesigning) && GetOwnerFrame(this));
+}
+
 TFont* TkLabel::SkinFont()
 {
-    if (IsDestroying(this) || !FUseSkinColor)
+    if (!FollowsSkinColor())
         return Font();
     return inherited::SkinFont();
 }
@@ -174,7 +194,7 @@ void TkLabel::WndProc(TMessage& Message)
         inherited::WndProc(Message);
         return;
     }
-    if (!IsDestroying(this) && TSMSkinCmd{Message}.Names(DefaultSkinManager) && FUseSkinColor)
+    if (FollowsSkinColor() && TSMSkinCmd{Message}.Names(DefaultSkinManager))
         TakeWindowTextColor(Font());
 }
 

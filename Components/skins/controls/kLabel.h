@@ -60,6 +60,9 @@ protected:
     TFont* SkinFont() override;
 
 private:
+    // The label takes the skin's font colour and gives it back when the skin goes.
+    bool FollowsSkinColor();
+
     bool FUseSkinColor = true;
 };
 

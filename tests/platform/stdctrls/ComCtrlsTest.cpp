@@ -9,6 +9,7 @@
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/WindowRecreation.h"
 
 namespace {
@@ -125,6 +126,50 @@ TEST(ComCtrls, PagesRenameHideAndLeave)
     Pages->SelectNextPage(true, false);
     EXPECT_EQ(Pages->ActivePage(), Second);
     Form->Free();
+}
+
+// Without an associate the control's own window holds the position: a click steps it and
+// tells so, up to the range's end.
+TEST(ComCtrls, AnUpDownWithoutAssociateStepsAndTellsItsClicks)
+{
+    TForm* Form = MakeForm(200, 80);
+    auto* UpDown = Place<TUpDown>(Form, 8, 8, 17, 30);
+    UpDown->SetMax(16);
+    UpDown->SetPosition(15);
+    std::vector<std::string> Log;
+    UpDown->OnClick = [&](TObject*, TUDBtnType Button) { Log.push_back(Button == btNext ? "next" : "prev"); };
+    Form->Show();
+    ClickArrow(UpDown, true);
+    EXPECT_EQ(UpDown->Position(), 16);
+    ClickArrow(UpDown, true);
+    EXPECT_EQ(UpDown->Position(), 16);
+    ClickArrow(UpDown, false);
+    EXPECT_EQ(UpDown->Position(), 15);
+    EXPECT_EQ(Log, (std::vector<std::string>{"next", "prev"}));
+    Form->Free();
+}
+
+// Either handler of a step may free the control, which is then touched no more.
+TEST(ComCtrls, AnUpDownFreedByItsStepsHandlerIsNotUsedAfterwards)
+{
+    for (const bool Ex : {false, true}) {
+        SCOPED_TRACE(Ex ? "OnChangingEx" : "OnChanging");
+        TForm* Form = MakeForm(200, 80);
+        auto* UpDown = Place<TUpDown>(Form, 8, 8, 17, 30);
+        UpDown->SetPosition(5);
+        Form->Show();
+        {
+            TFreedMemoryWatch Watch;
+            if (Ex)
+                UpDown->OnChangingEx = FreeingHandler(UpDown);
+            else
+                UpDown->OnChanging = FreeingHandler(UpDown);
+            ClickArrow(UpDown, true);
+            Pump();
+        }
+        EXPECT_EQ(UpDown, nullptr);
+        Form->Free();
+    }
 }
 
 TEST(ComCtrls, UpDownStepsItsAssociateWithinItsRange)

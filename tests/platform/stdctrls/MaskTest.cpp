@@ -5,6 +5,7 @@
 #include "platform/Application.h"
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -104,6 +105,41 @@ TEST(Mask, TypingOverASelectionReplacesIt)
     EXPECT_EQ(Edit->EditText(), "94:5_");
     EXPECT_EQ(Edit->SelStart(), 4);
     Form->Free();
+}
+
+// Each way the user changes a masked text runs the change's handler, which may free the
+// edit: the edit is then touched no more.
+TEST(Mask, AnEditFreedByTheHandlerOfAUsersChangeIsNotUsedAfterwards)
+{
+    struct TCase {
+        const char* Name;
+        UINT Msg;
+        WPARAM Key;
+    };
+    const TCase Cases[] = {
+        {"typed", WM_CHAR, '7'},     {"backspace", WM_CHAR, '\b'}, {"delete", WM_KEYDOWN, VK_DELETE},
+        {"escape", WM_CHAR, '\x1b'}, {"paste", WM_PASTE, 0},       {"cut", WM_CUT, 0},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Form = MakeForm(200, 60);
+        TMaskEdit* Edit = OctetEdit(Form, 8);
+        Form->Show();
+        Edit->SetFocus();
+        Type(Edit, "12");
+        Edit->SetSelStart(1);
+        if (C.Msg == WM_PASTE) {
+            Edit->SelectAll();
+            Edit->CopyToClipboard();
+        }
+        {
+            TFreedMemoryWatch Watch;
+            Edit->OnChange = FreeingHandler(Edit);
+            SendMessageA(Edit->Handle(), C.Msg, C.Key, 1);
+        }
+        EXPECT_EQ(Edit, nullptr);
+        Form->Free();
+    }
 }
 
 TEST(Mask, LeavingWithARequiredPositionEmptyRaises)

@@ -987,30 +987,8 @@ TEST(StdCtrls, AComboBoxPaintsItsEditAsTheScreenShowsIt)
 // children, the system's print of the parent, the parent's PaintTo), shows what the screen
 // shows: the system's edit and list within it at their places, on a form laid out either way,
 // also printed into a DC laid out as the parent's own. A simple box's list is a plain system
-// list: its sunken edge shows around it.
-namespace {
-// The part of Whole, a picture of Parent's window, where Combo's list shows its client.
-TPixels ListClientOf(TComboBox* Combo, TWinControl* Parent, const TPixels& Whole)
-{
-    COMBOBOXINFO Info{};
-    Info.cbSize = sizeof(Info);
-    GetComboBoxInfo(Combo->Handle(), &Info);
-    RECT List{};
-    RECT Own{};
-    GetWindowRect(Info.hwndList, &List);
-    GetWindowRect(Parent->Handle(), &Own);
-    RECT Client = ClientAreaInWindow(Info.hwndList);
-    OffsetRect(&Client, List.left - Own.left, List.top - Own.top);
-    TPixels Part;
-    Part.Width = Client.right - Client.left;
-    Part.Height = Client.bottom - Client.top;
-    for (int Y = Client.top; Y < Client.bottom; ++Y)
-        for (int X = Client.left; X < Client.right; ++X)
-            Part.Bits.push_back(Whole.At(X, Y));
-    return Part;
-}
-}  // namespace
-
+// list: its sunken edge shows around it, and its bar beside it when it holds more items than it
+// shows.
 TEST(StdCtrls, AComboBoxPrintedWithItsParentShowsItsPartsAsTheScreenShowsThem)
 {
     struct TCase {
@@ -1071,22 +1049,79 @@ TEST(StdCtrls, AComboBoxPrintedWithItsParentShowsItsPartsAsTheScreenShowsThem)
                 LayOutWindowRightToLeft(Form->Handle());
             Other->SetFocus();
             Pump();
-            // A list with a bar on a form laid out right to left: its client, where the frame left
-            // room for it on the screen. (The edge columns of such a list's frame differ between
-            // the screen and the print, not yet traced.)
-            const bool ClientAlone = Mirrored && C.Items > 2;
-            const auto Part = [&](const TPixels& Whole) {
-                return ClientAlone ? ListClientOf(Combo, Parent, Whole) : Whole;
-            };
             for (const TRoute& Route : Routes) {
                 SCOPED_TRACE(Route.Name);
-                EXPECT_EQ(PixelsDiffer(Part(ScreenPixels(Parent->Handle(), TPrintArea::Window)),
-                                       Part(Route.Print(Parent))),
-                          "");
+                EXPECT_EQ(PixelsDiffer(ScreenPixels(Parent->Handle(), TPrintArea::Window), Route.Print(Parent)), "");
             }
             Form->Free();
         }
     }
+}
+
+// A simple combo box made before its form is laid out right to left shows its list as the
+// system's own simple combo box made in the mirrored form shows it: its sunken edge whole and
+// mirrored, its bar inside its window on the left.
+TEST(StdCtrls, ASimpleComboBoxOnAFormLaidOutRightToLeftShowsItsListAsOneMadeMirrored)
+{
+    TForm* Form = MakeForm(240, 230);
+    auto* Parent = Place<TPanel>(Form, 10, 10, 200, 210);
+    Parent->SetBevelOuter(bvNone);
+    auto* Combo = New<TComboBox>(Parent);
+    Combo->SetStyle(csSimple);
+    Combo->SetBounds(8, 6, 150, 90);
+    Combo->SetParent(Parent);
+    for (int Item = 0; Item < 12; ++Item)
+        Combo->Items()->Add("Item " + std::to_string(Item));
+    Combo->SetItemIndex(0);
+    auto* Other = Place<TTestBox>(Form, 0, 0, 8, 8);
+    Form->Show();
+    BringToFront(Form->Handle());
+    LayOutWindowRightToLeft(Form->Handle());
+    const HWND Plain = CreateWindowExA(0, "COMBOBOX", "",
+                                       WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_SIMPLE | CBS_HASSTRINGS |
+                                           CBS_AUTOHSCROLL | CBS_NOINTEGRALHEIGHT,
+                                       8, 110, 150, 90, Parent->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(Plain, nullptr);
+    SendMessageA(Plain, WM_SETFONT, SendMessageA(Combo->Handle(), WM_GETFONT, 0, 0), FALSE);
+    for (int Item = 0; Item < 12; ++Item)
+        SendMessageA(Plain, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(("Item " + std::to_string(Item)).c_str()));
+    SendMessageA(Plain, CB_SETCURSEL, 0, 0);
+    Other->SetFocus();
+    Pump();
+    const auto ListOf = [](HWND Box) {
+        COMBOBOXINFO Info{};
+        Info.cbSize = sizeof(Info);
+        GetComboBoxInfo(Box, &Info);
+        return Info.hwndList;
+    };
+    const auto BarInWindow = [](HWND List) {
+        SCROLLBARINFO Bar{};
+        Bar.cbSize = sizeof(Bar);
+        GetScrollBarInfo(List, OBJID_VSCROLL, &Bar);
+        RECT Window;
+        GetWindowRect(List, &Window);
+        OffsetRect(&Bar.rcScrollBar, -Window.left, -Window.top);
+        return Bar.rcScrollBar;
+    };
+    const HWND List = ListOf(Combo->Handle());
+    const HWND PlainList = ListOf(Plain);
+    const RECT Bar = BarInWindow(List);
+    const RECT PlainBar = BarInWindow(PlainList);
+    EXPECT_TRUE(EqualRect(&Bar, &PlainBar));
+    // The system's list laid out right to left leaves its client's column at the far edge
+    // unpainted (so does a plain list box made mirrored): what its parent drew beneath shows
+    // there, the panel's colour under the plain box, the combo box's own under this one.
+    const RECT Client = ClientAreaInWindow(List);
+    const auto WithoutFarColumn = [&](TPixels Shown) {
+        for (int Y = Client.top; Y < Client.bottom; ++Y)
+            Shown.Bits[static_cast<size_t>(Y) * Shown.Width + Client.right - 1] = 0;
+        return Shown;
+    };
+    EXPECT_EQ(PixelsDiffer(WithoutFarColumn(ScreenPixels(PlainList, TPrintArea::Window)),
+                           WithoutFarColumn(ScreenPixels(List, TPrintArea::Window))),
+              "");
+    DestroyWindow(Plain);
+    Form->Free();
 }
 
 // A simple combo box shows its list below its edit: it keeps the height it is given, set

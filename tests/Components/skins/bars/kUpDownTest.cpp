@@ -13,6 +13,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 
@@ -98,6 +99,8 @@ TEST(kUpDown, HotAndPressedStatesFollowTheLimits)
         U->SetPosition(C.Position);
         // Nobody may step: the states alone are looked at.
         U->OnChanging = [](TObject*, bool& Allow) { Allow = false; };
+        // The pointer rests where the press is let go.
+        MoveTo(U->Handle(), {Fixture.On(C.First).X, Fixture.On(C.First).Y});
         Fixture.Hover(Fixture.On(C.First));
         EXPECT_EQ(U->HotButton(), C.Hovered);
         Fixture.Mouse(WM_LBUTTONDOWN, Fixture.On(C.First));
@@ -108,6 +111,7 @@ TEST(kUpDown, HotAndPressedStatesFollowTheLimits)
         EXPECT_EQ(U->HotButton(), C.Released);
         EXPECT_EQ(U->Position(), C.Position);
     }
+    RestAway();
 }
 
 TEST(kUpDown, LeavingClearsHotAndPressed)
@@ -150,8 +154,11 @@ TEST(kUpDown, APressThatNeverGetsItsReleaseEnds)
         TkUpDown* U = Fixture.UpDown;
         U->SetPosition(50);
         U->OnChanging = [](TObject*, bool& Allow) { Allow = false; };
-        Fixture.Hover(Fixture.On(true));
-        Fixture.Mouse(WM_LBUTTONDOWN, Fixture.On(true));
+        // The pointer rests on the button, which is lit again when the press ends.
+        const TPoint On = Fixture.On(true);
+        MoveTo(U->Handle(), {On.X, On.Y});
+        Fixture.Hover(On);
+        Fixture.Mouse(WM_LBUTTONDOWN, On);
         ASSERT_EQ(U->HotButton(), uhFirstPressed);
         C.End(Fixture);
         EXPECT_FALSE(U->UpDownPressed());
@@ -177,11 +184,117 @@ TEST(kUpDown, APressEndedWithoutItsReleaseByTheRealPointerLeavesNoButtonPressed)
         Second.PressAndEnd(How, U->Handle(), Press, {60, Press.y});
         EXPECT_FALSE(U->UpDownPressed());
         EXPECT_NE(U->HotButton(), uhFirstPressed);
+        // Let go away from the control, no button stays lit.
+        if (How == TPressEnd::SlidOff) {
+            EXPECT_EQ(U->HotButton(), uhNone);
+        }
         ClickAt(U->Handle(), Press);
         EXPECT_FALSE(U->UpDownPressed());
     }
     // The pointer leaves, so that no later test finds a button hot.
     MoveTo(Fixture.Form->Handle(), {100, 70});
+}
+
+// The real pointer clicks a button until the position reaches the limit it steps toward:
+// each click is told, and at the limit the button shows it can step no further.
+TEST(kUpDown, RealClicksStepToTheLimitWhereTheButtonIsNoLongerLit)
+{
+    for (const TUDOrientation Orientation : {udVertical, udHorizontal}) {
+        SCOPED_TRACE(Orientation == udVertical ? "vertical" : "horizontal");
+        TUpDownOnForm Fixture(Orientation);
+        TkUpDown* U = Fixture.UpDown;
+        // The button that steps toward Max: the top one, or the right one.
+        const bool First = Orientation == udVertical;
+        U->SetPosition(98);
+        int Clicks = 0;
+        U->OnClick = [&](TObject*, TUDBtnType Button) {
+            EXPECT_EQ(Button, btNext);
+            ++Clicks;
+        };
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        const TPoint P = Fixture.On(First);
+        ClickAt(U->Handle(), {P.X, P.Y});
+        EXPECT_EQ(U->Position(), 99);
+        EXPECT_EQ(U->HotButton(), First ? uhFirst : uhSecond);
+        ClickAt(U->Handle(), {P.X, P.Y});
+        EXPECT_EQ(U->Position(), 100);
+        EXPECT_EQ(Clicks, 2);
+        EXPECT_EQ(U->HotButton(), uhNone);
+        EXPECT_FALSE(U->UpDownPressed());
+        RestAway();
+    }
+}
+
+// A handler of the press (the step's question, the click's news, the press itself) may free
+// the control, which is then touched no more.
+TEST(kUpDown, AnUpDownFreedByAHandlerOfItsPressIsNotUsedAfterwards)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkUpDown*&)> Set;
+    };
+    const TCase Cases[] = {
+        {"OnChanging", [](TkUpDown*& U) { U->OnChanging = FreeingHandler(U); }},
+        {"OnChangingEx", [](TkUpDown*& U) { U->OnChangingEx = FreeingHandler(U); }},
+        {"OnClick", [](TkUpDown*& U) { U->OnClick = FreeingHandler(U); }},
+        {"OnMouseDown", [](TkUpDown*& U) { U->OnMouseDown = FreeingHandler(U); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TUpDownOnForm Fixture(udVertical);
+        TkUpDown*& U = Fixture.UpDown;
+        U->SetPosition(50);
+        const TPoint P = Fixture.On(true);
+        Fixture.Hover(P);
+        {
+            TFreedMemoryWatch Watch;
+            C.Set(U);
+            Fixture.Mouse(WM_LBUTTONDOWN, P);
+            Pump();
+        }
+        EXPECT_EQ(U, nullptr);
+    }
+}
+
+// The real pointer lights and presses the button it is on, the one that steps as the press
+// does: a form laid out right to left shows a horizontal control's first button at its right.
+TEST(kUpDown, ThePointerLightsTheButtonItIsOnInEveryLayout)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TForm*)> Lay;
+        bool FirstAtRight;
+    };
+    const TCase Cases[] = {
+        {"left to right", [](TForm*) {}, false},
+        {"right to left reading", [](TForm* Form) { Form->SetBiDiMode(bdRightToLeft); }, false},
+        {"laid out right to left", [](TForm* Form) { skinprint::LayOutRightToLeft(Form); }, true},
+    };
+    for (const TCase& C : Cases) {
+        TUpDownOnForm Fixture(udHorizontal);
+        TkUpDown* U = Fixture.UpDown;
+        C.Lay(Fixture.Form);
+        U->SetPosition(50);
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        RECT Shown;
+        GetWindowRect(U->Handle(), &Shown);
+        for (const bool AtRight : {false, true}) {
+            SCOPED_TRACE(testing::Message() << C.Name << (AtRight ? ", right" : ", left"));
+            const bool First = AtRight == C.FirstAtRight;
+            POINT P{AtRight ? Shown.right - 5 : Shown.left + 5, (Shown.top + Shown.bottom) / 2};
+            MapWindowPoints(nullptr, U->Handle(), &P, 1);
+            RestAt(U->Handle(), P);
+            EXPECT_EQ(U->HotButton(), First ? uhFirst : uhSecond);
+            const int Before = U->Position();
+            PressAt(U->Handle(), P);
+            EXPECT_EQ(U->HotButton(), First ? uhFirstPressed : uhSecondPressed);
+            ReleaseButton();
+            // The first button of a horizontal control steps toward Min.
+            EXPECT_EQ(U->Position(), Before + (First ? -1 : 1));
+            EXPECT_EQ(U->HotButton(), First ? uhFirst : uhSecond);
+        }
+        RestAway();
+    }
 }
 
 TEST(kUpDown, AnswersTheSkinCommandsOnItsPlainPath)

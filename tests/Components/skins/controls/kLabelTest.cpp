@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kKitUtils.h"
@@ -171,6 +172,39 @@ TEST(kLabel, ADisabledLabelUnderASkinFadesIntoItsParent)
               Box.Width() * Box.Height());
 }
 
+// A disabled label under a skin shortens a text that does not fit as the enabled label does:
+// its ink stands in the same columns, only fainter.
+TEST(kLabel, ADisabledLabelUnderASkinKeepsItsEllipsis)
+{
+    for (const TEllipsisPosition Ellipsis : {epEndEllipsis, epPathEllipsis, epWordEllipsis}) {
+        SCOPED_TRACE(int(Ellipsis));
+        TLabelOnForm Fixture;
+        TkLabel* Label = Fixture.Label;
+        Label->SetUseSkinColor(false);
+        Label->Font()->SetColor(clBlack);
+        Label->SetAutoSize(false);
+        Label->SetCaption("WWW WWW WWW WWW");
+        Label->SetBounds(8, 8, 100, 30);
+        Label->SetEllipsisPosition(Ellipsis);
+        TActiveSkin Skin;
+        const TRect Box = Fixture.LabelInPicture();
+        const auto InkedColumns = [&](TBitmap* Picture) {
+            std::vector<bool> Columns;
+            for (int X = Box.Left; X < Box.Right; ++X) {
+                bool Inked = false;
+                for (int Y = Box.Top; Y < Box.Bottom && !Inked; ++Y)
+                    Inked = Picture->Canvas()->Pixels(X, Y) != ColorToRGB(clWhite);
+                Columns.push_back(Inked);
+            }
+            return Columns;
+        };
+        TBitmapPtr Enabled = Fixture.Picture();
+        Label->SetEnabled(false);
+        TBitmapPtr Disabled = Fixture.Picture();
+        EXPECT_EQ(InkedColumns(Disabled.get()), InkedColumns(Enabled.get()));
+    }
+}
+
 TEST(kLabel, ItsSkinSectionIsPaintedBehindIt)
 {
     skinlook::TSkinnedLook Skin;
@@ -217,6 +251,45 @@ TEST(kLabel, ARefreshOfTheSkinRepaintsALabelOnlyAtDesignTime)
         if (Designed) {
             EXPECT_EQ((TRect{Update.left, Update.top, Update.right, Update.bottom}), Label->BoundsRect());
         }
+        Form->Free();
+    }
+}
+
+// A frame being designed keeps the font colours its labels were given, while the skin is
+// active and when it goes; a designed label elsewhere, and a frame's label at run time,
+// follow the skin.
+TEST(kLabel, ALabelOfAFrameBeingDesignedKeepsItsColour)
+{
+    struct TCase {
+        const char* Name;
+        bool Designed;
+        bool InFrame;
+        bool Follows;
+    };
+    const TCase Cases[] = {
+        {"designed in a frame", true, true, false},
+        {"designed on a form", true, false, true},
+        {"in a frame at run time", false, true, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Form = MakeForm(160, 60);
+        TWinControl* Holder = Form;
+        if (C.InFrame)
+            Holder = Place<TFrame>(Form, 0, 0, 160, 60);
+        auto* Label = Place<TDesignedLabel>(Holder, 8, 8, 40, 20);
+        Label->SetCaption("Name");
+        Label->Font()->SetColor(clRed);
+        if (C.Designed)
+            Label->Design();
+        TActiveSkin Skin;
+        Form->Show();
+        Pump();
+        Label->Repaint();
+        EXPECT_EQ(Label->Font()->Color(), C.Follows ? clBlue : clRed);
+        Label->Font()->SetColor(clRed);
+        SendSkinCommand(Label, SMC_REMOVESKIN, Skin.Param());
+        EXPECT_EQ(Label->Font()->Color(), C.Follows ? clWindowText : clRed);
         Form->Free();
     }
 }
