@@ -36,6 +36,17 @@ UINT FreeOrphanButtonsMessage()
     return Message;
 }
 
+// The old picture a page change covered the control with goes.
+void DropAnimationPicture()
+{
+    if (AnimationWindow) {
+        TOutputWindow* Window = AnimationWindow;
+        AnimationWindow = nullptr;
+        Window->Free();
+    }
+    AnimationSnapshot.reset();
+}
+
 bool VisualStylesInUse()
 {
     TThemeService& Themes = ThemeService();
@@ -204,6 +215,8 @@ void TkTabSheet::SetUseCloseBtn(bool Value)
         return;
     FUseCloseBtn = Value;
     InvalidatePageControl();
+    if (TkPageControl* Control = SkinnedPageControl())
+        Control->UpdateCloseButtons();
 }
 
 TkPageControl* TkTabSheet::SkinnedPageControl() const
@@ -438,6 +451,9 @@ void TkPageControl::SetCloseBtnSkin(const std::string& Value)
     if (FCloseBtnSkin == Value)
         return;
     FCloseBtnSkin = Value;
+    // The buttons shown take the new section, or the skin's close image, at once.
+    if (FShowCloseBtns && Skinned())
+        UpdateCloseBtnMetrics();
     SkinData()->Invalidate();
 }
 
@@ -580,8 +596,9 @@ void TkPageControl::UpdateCloseButtons()
         auto* Page = dynamic_cast<TkTabSheet*>(Pages(I));
         if (!Page)
             continue;
+        // A page that no longer wants its button keeps it hidden.
         if (Page->CloseBtn)
-            Page->CloseBtn->SetVisible(Page->TabVisible());
+            Page->CloseBtn->SetVisible(Page->TabVisible() && Page->UseCloseBtn());
         if (!Page->TabVisible() || !Page->UseCloseBtn())
             continue;
         if (!Page->CloseBtn) {
@@ -601,15 +618,19 @@ void TkPageControl::UpdateCloseButtons()
     }
 }
 
-void TkPageControl::ClosePage(TkTabSheet* Page, int Index)
+bool TkPageControl::ClosePage(TkTabSheet* Page, int Index)
 {
     bool CanClose = true;
     TskCloseAction Action = acaFree;
+    // The handler may free the control itself (with its form, say).
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (OnCloseBtnClick)
         OnCloseBtnClick(this, Index, CanClose, Action);
+    if (!Alive())
+        return false;
     // The handler may have closed, moved or freed the page itself.
     if (!CanClose || !IsOwnPage(Page))
-        return;
+        return true;
     // A skinned control stops redrawing for the close alone, not while the handler runs:
     // a handler that asks the user would otherwise leave the control unpainted meanwhile.
     const bool Quiet = Skinned() && HandleAllocated();
@@ -624,6 +645,7 @@ void TkPageControl::ClosePage(TkTabSheet* Page, int Index)
         SetActivePage(Before);
     if (Quiet)
         SendMessageA(Handle(), WM_SETREDRAW, 1, 0);
+    return true;
 }
 
 void TkPageControl::CloseButtonClick(TObject* Sender)
@@ -631,7 +653,8 @@ void TkPageControl::CloseButtonClick(TObject* Sender)
     auto* Button = dynamic_cast<TkTabBtn*>(Sender);
     if (!Button || !Button->Page)
         return;
-    ClosePage(Button->Page, Button->Page->TabIndex());
+    if (!ClosePage(Button->Page, Button->Page->TabIndex()))
+        return;
     UpdateCloseButtons();
     Redraw(RedrawNow);
 }
@@ -1114,7 +1137,8 @@ void TkPageControl::PaintSkinned(HDC Given, bool Print)
     RestoreDC(DC, Saved);
     PaintTab(ActivePage(), 2, DC);
     // A print leaves the page to print itself as a child, where its own origin is set; only
-    // the screen asks it to repaint from the new image.
+    // the screen asks it to repaint from the new image, in a designer too: the page then
+    // paints once, after the control, rather than at once inside the control's paint.
     if (ActivePage() && ActivePage()->HandleAllocated() && !Print) {
         // The page's border comes from this image too.
         const UINT Frame = ActivePage()->BorderWidth() > 0 ? RDW_FRAME : 0;
@@ -1156,7 +1180,9 @@ void TkPageControl::MouseMoveSkinned(TMessage& Message)
         MouseLeftSkinned();
         return;
     }
-    // Painting here runs no message loop: a pending paint of the control simply follows.
+    // Painting here runs no message loop, and takes no pending paint away: a loop inside a
+    // mouse move would let any handler run (and free the control) halfway through it, and
+    // a pending paint of the control simply follows, drawing the hot tab in its state too.
     const int Under = TabAtPos(P);
     int Hot = Under;
     if (Hot >= 0 && Pages(Hot) == ActivePage())
@@ -1253,7 +1279,9 @@ bool TkPageControl::CloseClickSkinned(TMessage& Message)
     auto* Page = static_cast<TkTabSheet*>(Pages(Under));
     const int TabState = Page == ActivePage() ? 2 : HotTabState();
     FHotCloseBtn = Under;
-    if (Message.Msg == WM_LBUTTONDOWN) {
+    // A quick second click is a press as well: closing tab after tab goes as fast as the
+    // user clicks.
+    if (Message.Msg != WM_LBUTTONUP) {
         CloseBtnPressed = true;
         FPressedCloseBtn = Under;
         // The release comes here wherever it is given, and a press whose mouse another window
@@ -1265,7 +1293,8 @@ bool TkPageControl::CloseClickSkinned(TMessage& Message)
     RepaintCloseBtn(Under, 1, TabState);
     if (Pressed != Under)
         return true;
-    ClosePage(Page, Under);
+    if (!ClosePage(Page, Under))
+        return true;
     SkinData()->BGChanged = true;
     Redraw(RedrawNow | RDW_FRAME);
     return true;
@@ -1286,8 +1315,11 @@ void TkPageControl::LoseCloseBtnPress()
 
 void TkPageControl::Change()
 {
+    // The page change's event may free the control.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::Change();
-    TabsMoved();
+    if (Alive())
+        TabsMoved();
 }
 
 // The tabs show another page or lie elsewhere: a skinned control paints them anew. The
@@ -1314,6 +1346,8 @@ void TkPageControl::PageChangeNotify(TMessage& Message)
     const UINT Code = TWMNotify{Message}.NMHdr()->code;
     TkSkinManager* Manager = SkinData()->GetSkinManager();
     const bool Animate = !HasState(this, csDesigning) && Manager && Manager->AnimEffects().PageChange.Active;
+    // The page change's events may free the control.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     switch (Code) {
     case static_cast<UINT>(TCN_SELCHANGING):
         if (Animate)
@@ -1321,19 +1355,22 @@ void TkPageControl::PageChangeNotify(TMessage& Message)
         if (FTabScroller)
             PlaceTabScroller();
         inherited::WndProc(Message);
-        if (Message.Result == 1 && Animate) {
-            SendMessageA(Handle(), WM_SETREDRAW, 1, 0);
-            if (AnimationWindow) {
-                TOutputWindow* Window = AnimationWindow;
-                AnimationWindow = nullptr;
-                Window->Free();
-            }
-            AnimationSnapshot.reset();
-            SendMessageA(Handle(), WM_MOUSEMOVE, 0, 0);
+        // A refused change, or a control freed by the event, takes its old picture away.
+        if (const bool Living = Alive(); (Message.Result == 1 || !Living) && Animate) {
+            if (Living)
+                SendMessageA(Handle(), WM_SETREDRAW, 1, 0);
+            DropAnimationPicture();
+            if (Living)
+                SendMessageA(Handle(), WM_MOUSEMOVE, 0, 0);
         }
         return;
     case static_cast<UINT>(TCN_SELCHANGE):
         inherited::WndProc(Message);
+        if (!Alive()) {
+            if (Animate)
+                DropAnimationPicture();
+            return;
+        }
         if (FTabScroller)
             PlaceTabScroller();
         if (Animate) {
@@ -1379,6 +1416,7 @@ bool TkPageControl::HandleOwnSkinCommand(TMessage& Message)
             const bool HadScroller = FTabScroller && FTabScroller->Visible();
             UpdateTabScroller();
             UpdateCloseButtons();
+            // The scroller went with the skin, so no print of it follows.
             if (HadScroller)
                 RecreateWnd();
             else
@@ -1435,6 +1473,8 @@ bool TkPageControl::HandleOwnSkinCommand(TMessage& Message)
 bool TkPageControl::HandleSkinnedMessage(TMessage& Message)
 {
     const bool RunTime = !HasState(this, csDesigning);
+    // The focus's and the pointer's events may free the control.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     switch (Message.Msg) {
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
@@ -1442,6 +1482,8 @@ bool TkPageControl::HandleSkinnedMessage(TMessage& Message)
             return true;
         const bool Stale = SkinData()->BGChanged;
         inherited::WndProc(Message);
+        if (!Alive())
+            return true;
         SkinData()->BGChanged = Stale;
         if (Message.Msg == WM_KILLFOCUS && ActivePage() && HandleAllocated()) {
             HDC DC = GetDC(Handle());
@@ -1455,6 +1497,7 @@ bool TkPageControl::HandleSkinnedMessage(TMessage& Message)
             MouseMoveSkinned(Message);
         return false;
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
     case WM_LBUTTONUP: return RunTime && CloseClickSkinned(Message);
     case WM_CANCELMODE:
     case WM_CAPTURECHANGED:
@@ -1464,7 +1507,7 @@ bool TkPageControl::HandleSkinnedMessage(TMessage& Message)
     case WM_MOUSELEAVE:
     case CM_MOUSELEAVE:
         inherited::WndProc(Message);
-        if (RunTime)
+        if (RunTime && Alive())
             MouseLeftSkinned();
         return true;
     case TCM_INSERTITEMA:
@@ -1551,7 +1594,11 @@ void TkPageControl::AfterSkinnedMessage(TMessage& Message)
         return;
     }
     }
+    // A click's or an accelerator's page change may free the control.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
+    if (!Alive())
+        return;
     switch (Message.Msg) {
     case WM_SIZE:
         if (!HasState(this, csLoading)) {
@@ -1595,6 +1642,26 @@ void TkPageControl::ChildCreatedOrDestroyed(TMessage& Message)
         AdaptThirdPartyControls();
 }
 
+// The tabs were made again (a caption, a tab shown or hidden, a page added, moved or freed:
+// the platform's page control ends each with the chosen tab), changed outside such a
+// rebuild, scrolled, or wrapped anew at a new size (WM_WINDOWPOSCHANGING comes before it):
+// the plain close buttons stand where the tabs were.
+bool TkPageControl::TabsLaidOutAnew(UINT Msg) const
+{
+    switch (Msg) {
+    case TCM_SETCURSEL:
+    case WM_HSCROLL:
+    case WM_SIZE: return true;
+    case TCM_INSERTITEMA:
+    case TCM_INSERTITEMW:
+    case TCM_SETITEMA:
+    case TCM_SETITEMW:
+    case TCM_DELETEITEM:
+    case TCM_DELETEALLITEMS: return !FTabsChanging;
+    }
+    return false;
+}
+
 void TkPageControl::WndProc(TMessage& Message)
 {
     if (Message.Msg == SM_SKINCMD) {
@@ -1616,7 +1683,7 @@ void TkPageControl::WndProc(TMessage& Message)
     }
     if (!Skinned()) {
         inherited::WndProc(Message);
-        if (Message.Msg == WM_WINDOWPOSCHANGING || Message.Msg == CM_INVALIDATE)
+        if (Message.Msg == WM_WINDOWPOSCHANGING || Message.Msg == CM_INVALIDATE || TabsLaidOutAnew(Message.Msg))
             UpdateCloseButtons();
         return;
     }

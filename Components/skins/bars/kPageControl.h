@@ -162,11 +162,13 @@ private:
 
     bool Skinned() const;
     bool IsOwnPage(const TTabSheet* Page) const;
-    void ClosePage(TkTabSheet* Page, int Index);
+    // False when the close handler freed the control.
+    bool ClosePage(TkTabSheet* Page, int Index);
     bool HandleOwnSkinCommand(TMessage& Message);
     bool HandleSkinnedMessage(TMessage& Message);
     void AfterSkinnedMessage(TMessage& Message);
     void HintShow(TMessage& Message);
+    bool TabsLaidOutAnew(UINT Msg) const;
     void PageChangeNotify(TMessage& Message);
     void Redraw(uint32_t Flags);
     void AdaptThirdPartyControls();

@@ -194,6 +194,15 @@ void TskStaticWnd::WndProc(TMessage& Message)
         RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
         return;
     case WM_NCPAINT: PassOn(Message); return;
+    // The system paints a static at once when it is enabled or disabled, over the skinned
+    // look: it is painted with its redraw off, and the skinned look drawn again.
+    case WM_ENABLE:
+        if (!IsWindowVisible(WndHandle))
+            break;
+        WithoutRedraw(WndHandle, [&] { inherited::WndProc(Message); });
+        SkinData->BGChanged = true;
+        RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+        return;
     default: break;
     }
     inherited::WndProc(Message);
@@ -704,6 +713,8 @@ void TskCheckBoxWnd::WndProc(TMessage& Message)
     case WM_ENABLE:
     case BM_SETCHECK:
     case BM_SETSTATE:
+    // The system draws a button anew at once on a new text, over the skinned look.
+    case WM_SETTEXT:
         if (!IsWindowVisible(WndHandle))
             break;
         WithoutRedraw(WndHandle, [&] { inherited::WndProc(Message); });

@@ -303,6 +303,21 @@ void TskListViewWnd::HeaderProc(TMessage& Message)
         PressedColumn = -1;
         PassToHeader();
         return;
+    // The pointer may leave the header where no window of the list hears it (above the
+    // list, or off the program): the header asks to be told, and its hot item goes then.
+    case WM_MOUSEMOVE: {
+        PassToHeader();
+        TRACKMOUSEEVENT Leave{sizeof(Leave), TME_LEAVE, Header, 0};
+        TrackMouseEvent(&Leave);
+        return;
+    }
+    case WM_MOUSELEAVE:
+        PassToHeader();
+        if (HotColumn != -1) {
+            HotColumn = -1;
+            RepaintHeader();
+        }
+        return;
     case WM_CAPTURECHANGED:
         // A press whose capture went elsewhere gets no button-up: its item would stay pressed
         // and no other item would show hot.
@@ -686,7 +701,13 @@ void TskComboBoxWnd::WndProc(TMessage& Message)
         const TGivenOrOwnDC Target(WndHandle, Given, TOwnDCKind::Window);
         // The frame and the button go where the system's paint put the box's own: a mirrored
         // box has its button on the left.
-        DrawLaidOutAsWindow(WndHandle, Target.DC(), WindowSize.X, WindowSize.Y, [&](HDC Laid) { PaintToDC(Laid); });
+        // A simple box's list may end above the box's bottom edge (a box made lower): the
+        // system paints that strip in its own colour, where a print shows the parent's.
+        DrawLaidOutAsWindow(WndHandle, Target.DC(), WindowSize.X, WindowSize.Y, [&](HDC Laid) {
+            PaintToDC(Laid);
+            if (IsSimple() && ListWnd && !SkinData->Updating)
+                PaintBelowList(WndHandle, ListWnd, Laid, true);
+        });
         return;
     }
     case WM_CTLCOLORLISTBOX:
@@ -697,6 +718,16 @@ void TskComboBoxWnd::WndProc(TMessage& Message)
             TakeList(Message);
         else if (TWMCtlColor{Message}.ChildWnd() == ListWnd)
             ColourList(Message);
+        return;
+    // The system writes a drop-down list's new selection into its field at once (a choice
+    // from code, or from its list: keys, the wheel, a click), over the skinned field: the
+    // field is painted again.
+    case CB_SETCURSEL:
+    case CB_SELECTSTRING:
+    case WM_COMMAND:
+        inherited::WndProc(Message);
+        if (!Detached && IsDropDownList() && IsWindowVisible(WndHandle))
+            RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         return;
     case WM_PRINT:
         if (HDC DC = TWMPrint{Message}.DC()) {

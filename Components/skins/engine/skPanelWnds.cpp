@@ -101,24 +101,28 @@ void TskGroupBoxWnd::PaintGroupBox(HDC DC)
     SkinData->Updating = SkinData->IsUpdating();
     if (!SkinData->Updating) {
         const TGivenOrOwnDC Given(WndHandle, DC, TOwnDCKind::Window);
-        HDC Target = Given.DC();
-        PrepareCache();
-        const int Saved = SaveDC(Target);
-        if (InDialog) {
-            TkSkinManager* Manager = SkinData->GetSkinManager();
-            const int Border = SkinData->BorderIndex;
-            ExcludeClipRect(Target, Manager->MaskMarginLeft(Border), CaptionRect().Height(),
-                            WindowSize.X - Manager->MaskMarginRight(Border),
-                            WindowSize.Y - Manager->MaskMarginBottom(Border));
-        }
-        const TRect All = Rect(0, 0, WindowSize.X, WindowSize.Y);
-        CopyCacheExcludingChildWnds(WndHandle, SkinData, All, 0, 0, false, Target, All);
-        RestoreDC(Target, Saved);
-        if (auto* Owner = dynamic_cast<TWinControl*>(SkinData->OwnerControl))
-            PaintGraphicChildren(Target, Owner, Point(0, 0));
+        DrawBox(Given.DC());
         SendParentPaintedToChildWnds(WndHandle);
     }
     EndPaint(WndHandle, &Paint);
+}
+
+void TskGroupBoxWnd::DrawBox(HDC Target)
+{
+    PrepareCache();
+    const int Saved = SaveDC(Target);
+    if (InDialog) {
+        TkSkinManager* Manager = SkinData->GetSkinManager();
+        const int Border = SkinData->BorderIndex;
+        ExcludeClipRect(Target, Manager->MaskMarginLeft(Border), CaptionRect().Height(),
+                        WindowSize.X - Manager->MaskMarginRight(Border),
+                        WindowSize.Y - Manager->MaskMarginBottom(Border));
+    }
+    const TRect All = Rect(0, 0, WindowSize.X, WindowSize.Y);
+    CopyCacheExcludingChildWnds(WndHandle, SkinData, All, 0, 0, false, Target, All);
+    RestoreDC(Target, Saved);
+    if (auto* Owner = dynamic_cast<TWinControl*>(SkinData->OwnerControl))
+        PaintGraphicChildren(Target, Owner, Point(0, 0));
 }
 
 void TskGroupBoxWnd::RestoreDefaults()
@@ -144,6 +148,20 @@ void TskGroupBoxWnd::WndProc(TMessage& Message)
         SkinData->BGChanged = true;
         RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
         return;
+    // The system draws its own box at once when the box is enabled, disabled or focused:
+    // outside dialogs, where the skin paints the whole box, that is done with the box's
+    // redraw off and the skinned box painted again.
+    case WM_ENABLE:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        if (InDialog || !IsWindowVisible(WndHandle))
+            break;
+        SendMessageA(WndHandle, WM_SETREDRAW, 0, 0);
+        inherited::WndProc(Message);
+        SendMessageA(WndHandle, WM_SETREDRAW, 1, 0);
+        SkinData->BGChanged = true;
+        RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+        return;
     case WM_PAINT:
         if (InDialog)
             break;
@@ -157,8 +175,16 @@ void TskGroupBoxWnd::WndProc(TMessage& Message)
         Message.Result = 1;
         return;
     case WM_PRINT:
-        if (InDialog)
+        if (InDialog) {
+            // The screen shows the skinned frame, painted with the frame, under what the
+            // replaced procedure paints: a print shows both, in that order.
+            if (HDC DC = TWMPrint{Message}.DC(); DC && !SkinData->IsUpdating()) {
+                UpdateGeometry();
+                SkinData->BGChanged = true;
+                DrawBox(DC);
+            }
             break;
+        }
         SkinData->BGChanged = true;
         PaintGroupBox(TWMPrint{Message}.DC());
         return;
@@ -714,6 +740,14 @@ void TskDlgPanelWnd::WndProc(TMessage& Message)
         break;
     case WM_PAINT: {
         TakeGlobalColor();
+        // The client, the panel's own painting included, is painted on the erase: an update
+        // that asked for none (the toolkit panel's own after a new caption or its enabling)
+        // is erased all the same, or the screen would keep the old picture.
+        if (HRGN Update = CreateRectRgn(0, 0, 0, 0)) {
+            if (GetUpdateRgn(WndHandle, Update, FALSE) > NULLREGION)
+                InvalidateRgn(WndHandle, Update, TRUE);
+            DeleteObject(Update);
+        }
         PAINTSTRUCT Paint;
         BeginPaint(WndHandle, &Paint);
         EndPaint(WndHandle, &Paint);

@@ -30,6 +30,8 @@ public:
 
 private:
     void PaintGroupBox(HDC DC);
+    // The skinned box from the cache into Target: inside dialogs its frame alone.
+    void DrawBox(HDC Target);
     void PaintCaption(const TRect& R);
     void FillFromParent(const TRect& R);
 };

@@ -303,13 +303,17 @@ void TkCustomComboEdit::CreateParams(TCreateParams& Params)
     case DT_CENTER: Params.Style |= ES_CENTER; break;
     default: break;
     }
-    Params.Style |= ES_MULTILINE | WS_CLIPCHILDREN;
+    // Multi-line for its formatting rectangle, which keeps the text left of the button.
+    // Not with a password character, which a multi-line edit would not show: the focused
+    // edit would show the password in clear. Its margin keeps the text from the button.
+    Params.Style |= WS_CLIPCHILDREN;
+    if (PasswordChar() == 0)
+        Params.Style |= ES_MULTILINE;
 }
 
 void TkCustomComboEdit::CreateWnd()
 {
     inherited::CreateWnd();
-    SendMessageA(Handle(), EM_SETREADONLY, FReadOnlyFlag || !FDirectInput, 0);
     UpdateEditRect();
 }
 
@@ -317,8 +321,22 @@ void TkCustomComboEdit::UpdateEditRect()
 {
     if (!Parent() || !HandleAllocated())
         return;
-    RECT R{0, 0, ClientWidth() - (FShowButton ? FButton->Width() : 0), ClientHeight()};
+    const int Button = FShowButton ? FButton->Width() : 0;
+    if (!(GetWindowLongPtrA(Handle(), GWL_STYLE) & ES_MULTILINE)) {
+        SendMessageA(Handle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(0, Button));
+        return;
+    }
+    RECT R{0, 0, ClientWidth() - Button, ClientHeight()};
     SendMessageA(Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&R));
+}
+
+void TkCustomComboEdit::SetPasswordChar(char Value)
+{
+    const bool Masked = PasswordChar() != 0;
+    TCustomEdit::SetPasswordChar(Value);
+    // Masked or not is a style the window takes when it is made.
+    if ((Value != 0) != Masked && HandleAllocated())
+        RecreateWnd();
 }
 
 void TkCustomComboEdit::Invalidate()
@@ -342,19 +360,19 @@ void TkCustomComboEdit::GlyphModeChanged()
     UpdateEditRect();
 }
 
+// The window's own read-only state is the platform edit's: with an edit mask the mask edit
+// types, deletes and clears the text itself and asks that state, not the window.
 void TkCustomComboEdit::SetReadOnly(bool Value)
 {
     if (FReadOnlyFlag == Value)
         return;
     FReadOnlyFlag = Value;
-    if (HandleAllocated())
-        SendMessageA(Handle(), EM_SETREADONLY, Value || !FDirectInput, 0);
+    TCustomEdit::SetReadOnly(Value || !FDirectInput);
 }
 
 void TkCustomComboEdit::SetDirectInput(bool Value)
 {
-    if (HandleAllocated())
-        SendMessageA(Handle(), EM_SETREADONLY, !Value || FReadOnlyFlag, 0);
+    TCustomEdit::SetReadOnly(!Value || FReadOnlyFlag);
     FDirectInput = Value;
 }
 
@@ -427,11 +445,19 @@ void TkCustomComboEdit::KeyDown(uint16_t& Key, TShiftState Shift)
 void TkCustomComboEdit::KeyPress(char& Key)
 {
     const char Pressed = Key;
+    // The form's default or cancel button may free the edit: its key is then taken.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (Pressed == '\r' || Pressed == 27)
         if (TCustomForm* Form = GetParentForm(this))
             Form->Perform(CM_DIALOGKEY, uint8_t(Pressed), 0);
+    if (!Alive()) {
+        Key = 0;
+        return;
+    }
     inherited::KeyPress(Key);
-    if (Pressed == '\r')
+    // The window is multi-line for its formatting rectangle only: a line break typed with
+    // Ctrl+Enter (or Ctrl+J) would start a second line hidden in a one-line field.
+    if (Pressed == '\r' || Pressed == '\n')
         Key = 0;
 }
 

@@ -108,11 +108,13 @@ public:
     TkGlyphMode* GlyphMode() const { return FGlyphMode.get(); }
     TShortCut ClickKey() const { return FClickKey; }
     void SetClickKey(TShortCut Value) { FClickKey = Value; }
-    // Hides the edit's own read-only state: the window is read-only while ReadOnly is
-    // set or DirectInput is off.
+    // Hides the edit's own read-only state: the edit (its window and its mask) is
+    // read-only while ReadOnly is set or DirectInput is off.
     virtual bool GetReadOnly() const { return FReadOnlyFlag; }
     bool ReadOnly() const { return GetReadOnly(); }
     void SetReadOnly(bool Value);
+    // Hides the edit's own: a masked edit is a one-line window.
+    void SetPasswordChar(char Value);
     bool DirectInput() const { return FDirectInput; }
     void SetDirectInput(bool Value);
     TAlignment Alignment() const { return FAlignment; }

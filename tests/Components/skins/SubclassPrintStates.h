@@ -154,6 +154,31 @@ inline std::string PrintsDifferInStates(TForm* Form, TkSkinManager* Manager, con
     return Found;
 }
 
+// The kind made on Form, skinned and painted; then Change done to it while it is shown, as
+// a program does later: empty when its print then equals the screen, else what differs.
+inline std::string PrintDiffersAfterChange(TForm* Form, TkSkinManager* Manager, const TSubclassedKind& Kind,
+                                           const std::function<void(HWND)>& Change)
+{
+    RECT Client{};
+    GetClientRect(Form->Handle(), &Client);
+    MoveTo(Form->Handle(), {Client.right - 3, Client.bottom - 3});
+    HWND Wnd = CreateWindowExA(Kind.ExStyle, Kind.Class, "Apply", WS_CHILD | WS_VISIBLE | Kind.Style, 10, 10, 150, 90,
+                               Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(Wnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+    if (Kind.Fill)
+        Kind.Fill(Wnd);
+    TskMainWnd* Sub = Kind.Make(Wnd, Manager);
+    RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    Pump();
+    Change(Wnd);
+    Pump();
+    const std::string Differs = PrintsDifferFromScreen(Wnd, {TPrintRoute::Print});
+    SetFocus(Form->Handle());
+    Sub->Free();
+    DestroyWindow(Wnd);
+    return Differs;
+}
+
 // A form shown in front, with a skin of Skin's kind, on which the kinds are made in turn.
 template <class TSkin = TScrollSkin>
 struct TPrintStage {
@@ -172,6 +197,10 @@ struct TPrintStage {
     std::string PrintsDiffer(const std::vector<TSubclassedKind>& Kinds, std::initializer_list<TShownState> States)
     {
         return PrintsDifferInStates(Form, Skin.Manager, Kinds, States);
+    }
+    std::string PrintDiffersAfter(const TSubclassedKind& Kind, const std::function<void(HWND)>& Change)
+    {
+        return PrintDiffersAfterChange(Form, Skin.Manager, Kind, Change);
     }
 
     TSkin Skin;

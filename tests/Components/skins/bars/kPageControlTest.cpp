@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Components/skins/bars/kUpDown.h"
@@ -21,6 +23,8 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 #include "tests/support/StubThemes.h"
@@ -1508,4 +1512,186 @@ TEST(kPageControl, OnARightToLeftFormTheTabsRunFromTheRightWithTheirCaptionsRead
     }
     EXPECT_LT(TabLeft[0][0], TabLeft[0][1]);
     EXPECT_GT(TabLeft[1][0], TabLeft[1][1]) << "right to left, the later tab stands farther left";
+}
+
+// The close handler and the page change's events are the caller's code: one that frees the
+// page control (its form's doing, say) leaves the control's own work after it undone, with
+// or without a skin, and an animated change leaves no picture of the control behind.
+TEST(kPageControl, AHandlerThatFreesThePageControlEndsItsWorkWithoutIt)
+{
+    enum TFreedBy : uint8_t { ByPlainClose, BySkinnedClose, ByPageChange, BySkinnedPageChange, BySkinnedChanging };
+    const std::pair<const char*, TFreedBy> Cases[] = {{"the plain close button", ByPlainClose},
+                                                      {"the skinned close button", BySkinnedClose},
+                                                      {"the page change", ByPageChange},
+                                                      {"the skinned page change", BySkinnedPageChange},
+                                                      {"the skinned page change asked for", BySkinnedChanging}};
+    for (const auto& [Name, FreedBy] : Cases) {
+        SCOPED_TRACE(Name);
+        const bool Skinned =
+            FreedBy == BySkinnedClose || FreedBy == BySkinnedPageChange || FreedBy == BySkinnedChanging;
+        std::unique_ptr<TPageSkin> Skin(Skinned ? new TPageSkin : nullptr);
+        TPagesOnForm Fixture;
+        TkPageControl* Pages = Fixture.Pages;
+        HWND Wnd = Pages->Handle();
+        if (Skinned) {
+            AddCloseSection(Skin->Manager);
+            ShowSkinnedCloseButtons(Pages, *Skin);
+        } else {
+            Pages->SetShowCloseBtns(true);
+        }
+        ASSERT_EQ(Pages->SkinData()->Skinned(true), Skinned);
+        const TRect Tab = Pages->TabRect(1);
+        const TPoint At = FreedBy == ByPlainClose
+                              ? TPoint{Fixture.Sheets[1]->CloseBtn->Left() + 7, Fixture.Sheets[1]->CloseBtn->Top() + 7}
+                          : FreedBy == BySkinnedClose
+                              ? TPoint{Pages->CloseBtnRect(1).Left + 1, Pages->CloseBtnRect(1).Top + 1}
+                              : TPoint{Tab.Left + 3, Tab.Top + 3};
+        {
+            TFreedMemoryWatch Watch;
+            if (FreedBy == ByPlainClose || FreedBy == BySkinnedClose)
+                Pages->OnCloseBtnClick = FreeingHandler(Pages);
+            else if (FreedBy == BySkinnedChanging)
+                Pages->OnChanging = FreeingHandler(Pages);
+            else
+                Pages->OnChange = FreeingHandler(Pages);
+            MoveMouse(Pages, At);
+            Click(Wnd, At.X, At.Y);
+            Pump();
+        }
+        EXPECT_EQ(Pages, nullptr);
+        EXPECT_EQ(AnimationWindow, nullptr);
+        EXPECT_EQ(AnimationSnapshot, nullptr);
+    }
+}
+
+// A skinned control's close buttons take a section given while they show, and the skin's
+// close image when it is taken away.
+TEST(kPageControl, ACloseButtonSectionChangedWhileShownTakesEffectAtOnce)
+{
+    TPageSkin Skin;
+    AddCloseSection(Skin.Manager);
+    AddClearCloseImage(Skin.Manager);
+    TPagesOnForm Fixture;
+    TkPageControl* Pages = Fixture.Pages;
+    Command(Pages, SMC_REFRESH, Skin.Param());
+    Pages->SetShowCloseBtns(true);
+    Pump();
+    const int ImageIndex = Pages->CloseBtnIndex();
+    EXPECT_GE(ImageIndex, 0);
+    Pages->SetCloseBtnSkin("CLOSEBTN");
+    Pump();
+    EXPECT_EQ(Pages->CloseBtnIndex(), Skin.Manager->GetSkinIndex("CLOSEBTN"));
+    const TRect B = Pages->CloseBtnRect(1);
+    EXPECT_EQ(ShownPixel(Pages, TPoint{B.Left + 1, B.Bottom - 2}), CloseNormal);
+    Pages->SetCloseBtnSkin("");
+    Pump();
+    EXPECT_EQ(Pages->CloseBtnIndex(), ImageIndex);
+    Command(Pages, SMC_REMOVESKIN, Skin.Param());
+}
+
+// Without a skin each close button stands on its own tab after every change of the tabs,
+// and only a tab shown of a page that wants one has it.
+TEST(kPageControl, PlainCloseButtonsFollowTheirTabsThroughEveryChange)
+{
+    const std::pair<const char*, std::function<void(TPagesOnForm&)>> Changes[] = {
+        {"caption longer", [](TPagesOnForm& F) { F.Sheets[0]->SetCaption("A much longer caption"); }},
+        {"first tab hidden", [](TPagesOnForm& F) { F.Sheets[0]->SetTabVisible(false); }},
+        {"first page freed",
+         [](TPagesOnForm& F) {
+             F.Sheets[0]->Free();
+             F.Sheets.erase(F.Sheets.begin());
+         }},
+        {"page moved", [](TPagesOnForm& F) { F.Sheets[1]->SetPageIndex(0); }},
+        {"new page in front",
+         [](TPagesOnForm& F) {
+             auto* S = New<TkTabSheet>(F.Form);
+             S->SetCaption("New");
+             S->SetPageControl(F.Pages);
+             S->SetPageIndex(0);
+         }},
+        {"tab position", [](TPagesOnForm& F) { F.Pages->SetTabPosition(tpBottom); }},
+        {"tabs scrolled",
+         [](TPagesOnForm& F) {
+             F.Pages->SetWidth(100);
+             Pump();
+             const int Before = F.Pages->TabRect(1).Left;
+             SendMessageA(F.Pages->Handle(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 1), 0);
+             ASSERT_LT(F.Pages->TabRect(1).Left, Before);
+         }},
+        {"resized narrow multiline",
+         [](TPagesOnForm& F) {
+             F.Pages->SetMultiLine(true);
+             F.Pages->SetWidth(90);
+         }},
+        {"a tab of the outer row chosen",
+         [](TPagesOnForm& F) {
+             F.Pages->SetMultiLine(true);
+             F.Pages->SetWidth(110);
+             Pump();
+             int Outer = 0;
+             for (int I = 1; I < F.Pages->PageCount(); ++I)
+                 if (F.Pages->TabRect(I).Top < F.Pages->TabRect(Outer).Top)
+                     Outer = I;
+             ASSERT_LT(F.Pages->TabRect(Outer).Top, F.Pages->TabRect(F.Pages->ActivePage()->TabIndex()).Top);
+             const TRect R = F.Pages->TabRect(Outer);
+             Click(F.Pages->Handle(), R.Left + 3, R.Top + 3);
+             ASSERT_EQ(F.Pages->ActivePageIndex(), Outer);
+         }},
+        {"use close off", [](TPagesOnForm& F) { F.Sheets[0]->SetUseCloseBtn(false); }},
+    };
+    for (const auto& [Name, Change] : Changes) {
+        SCOPED_TRACE(Name);
+        TPagesOnForm Fixture;
+        TkPageControl* Pages = Fixture.Pages;
+        Pages->SetShowCloseBtns(true);
+        Pump();
+        Change(Fixture);
+        Pump();
+        for (int I = 0; I < Pages->PageCount(); ++I) {
+            auto* Sheet = static_cast<TkTabSheet*>(Pages->Pages(I));
+            SCOPED_TRACE(Sheet->Caption());
+            if (!Sheet->TabVisible() || !Sheet->UseCloseBtn()) {
+                EXPECT_TRUE(!Sheet->CloseBtn || !Sheet->CloseBtn->Visible());
+                continue;
+            }
+            ASSERT_NE(Sheet->CloseBtn, nullptr);
+            const TRect Tab = Pages->TabRect(Sheet->TabIndex());
+            EXPECT_TRUE(Sheet->CloseBtn->Visible());
+            EXPECT_EQ(Sheet->CloseBtn->Left(), Tab.Right - 15 - 1);
+            EXPECT_EQ(Sheet->CloseBtn->Top(), Tab.Top + 1);
+        }
+    }
+}
+
+// A quick second click on a close button, which the system gives as a double click, is a
+// click of its own, with or without a skin.
+TEST(kPageControl, AQuickSecondClickOnACloseButtonClicksItAgain)
+{
+    for (const bool Skinned : {false, true}) {
+        SCOPED_TRACE(Skinned);
+        std::unique_ptr<TPageSkin> Skin(Skinned ? new TPageSkin : nullptr);
+        TPagesOnForm Fixture;
+        TkPageControl* Pages = Fixture.Pages;
+        if (Skin) {
+            AddCloseSection(Skin->Manager);
+            ShowSkinnedCloseButtons(Pages, *Skin);
+        } else {
+            Pages->SetShowCloseBtns(true);
+        }
+        int Closes = 0;
+        Pages->OnCloseBtnClick = [&Closes](TComponent*, int, bool& CanClose, TskCloseAction&) {
+            ++Closes;
+            CanClose = false;
+        };
+        const TRect B = Skin ? Pages->CloseBtnRect(1) : Fixture.Sheets[1]->CloseBtn->BoundsRect();
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        DoubleClickAt(Pages->Handle(), {B.Left + B.Width() / 2, B.Top + B.Height() / 2});
+        PumpWhatWaits();
+        EXPECT_EQ(Closes, 2);
+        EXPECT_EQ(Pages->ActivePageIndex(), 0);
+        EXPECT_FALSE(CloseBtnPressed);
+        RestAway();
+        if (Skin)
+            Command(Pages, SMC_REMOVESKIN, Skin->Param());
+    }
 }

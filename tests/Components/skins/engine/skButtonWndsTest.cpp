@@ -753,3 +753,45 @@ TEST(StaticSubclasses, EveryPrintShowsWhatTheScreenShowsInEveryState)
                                                             TShownState::RightToLeft}),
               "");
 }
+
+// A check box given a new text and a static enabled or disabled while shown: the system
+// draws its own look at once, and the skinned look must come back over it.
+TEST(ButtonSubclasses, AChangeWhileShownLeavesTheSkinnedLookOnTheScreen)
+{
+    subclasstest::TPrintStage<TButtonSkin> Stage;
+    const subclasstest::TSubclassedKind Check{"check box", "BUTTON", BS_AUTOCHECKBOX,
+                                              [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+                                                  return New<TskCheckBoxWnd>(W, false, "CHECKBOX", M, nullptr);
+                                              },
+                                              nullptr};
+    const subclasstest::TSubclassedKind Radio{"radio button", "BUTTON", BS_AUTORADIOBUTTON,
+                                              [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+                                                  return New<TskCheckBoxWnd>(W, false, "CHECKBOX", M, nullptr);
+                                              },
+                                              nullptr};
+    const subclasstest::TSubclassedKind Text{"static", "STATIC", SS_LEFT,
+                                             [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+                                                 return New<TskStaticWnd>(W, false, "CHECKBOX", M, nullptr);
+                                             },
+                                             nullptr};
+    struct TCase {
+        const subclasstest::TSubclassedKind& Kind;
+        const char* Change;
+        std::function<void(HWND)> Make;
+    };
+    const TCase Cases[] = {
+        {Check, "new text", [](HWND W) { SetWindowTextA(W, "Apply &later"); }},
+        {Radio, "new text", [](HWND W) { SetWindowTextA(W, "Apply &later"); }},
+        {Text, "disabled", [](HWND W) { EnableWindow(W, FALSE); }},
+        {Text, "disabled and enabled again",
+         [](HWND W) {
+             EnableWindow(W, FALSE);
+             Pump();
+             EnableWindow(W, TRUE);
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(std::string(C.Kind.Name) + ", " + C.Change);
+        EXPECT_EQ(Stage.PrintDiffersAfter(C.Kind, C.Make), "");
+    }
+}

@@ -14,6 +14,8 @@
 #include "platform/stdctrls/ListView.h"
 #include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/ShownLook.h"
 
 using subclasstest::TActiveSkin;
 
@@ -152,6 +154,44 @@ TEST(ListViewSubclass, TheHeaderShowsThePressedItemButNeverADivider)
         ReleaseCapture();
         EXPECT_EQ(Sub->PressedColumn, -1);
     }
+}
+
+// The real pointer rests on a header item and then leaves the header where the list never
+// hears it: above the list onto the form, or off the program. The item is plain again.
+TEST(ListViewSubclass, AHeaderItemIsPlainAgainOnceTheRealPointerLeavesTheHeader)
+{
+    TListSkin Skin;
+    TForm* Form = MakeForm(300, 240);
+    Form->Show();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    struct TCase {
+        const char* Way;
+        std::function<void()> Leave;
+    };
+    const TCase Cases[] = {{"onto the form above the list",
+                            [Form] {
+                                RestAt(Form->Handle(), {100, 10});
+                            }},
+                           {"off the program", [] { RestAway(); }}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Way);
+        RestAway();
+        HWND List = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 5, 40, 200, 150,
+                                    Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+        FillReport(List);
+        auto* Sub = New<TskListViewWnd>(List, true, "EDIT", Skin.Manager, nullptr);
+        RedrawWindow(List, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        RestAt(Sub->HeaderWnd, {20, 5});
+        EXPECT_EQ(Sub->HotColumn, 0);
+        EXPECT_EQ(ShownPixel(Sub->HeaderWnd, {2, 2}), HeaderHot);
+        C.Leave();
+        // The system tells of a pointer gone from the window in its own time.
+        EXPECT_TRUE(IdleUntil([Sub] { return Sub->HotColumn == -1; }, 3000));
+        EXPECT_EQ(ShownPixel(Sub->HeaderWnd, {2, 2}), HeaderColor);
+        Sub->Free();
+        DestroyWindow(List);
+    }
+    Form->Free();
 }
 
 TEST(ListViewSubclass, AHeaderPressWhoseCaptureGoesElsewhereLeavesNoItemPressed)
@@ -639,6 +679,62 @@ HWND ListOfCombo(HWND Combo)
     GetComboBoxInfo(Combo, &Info);
     return Info.hwndList;
 }
+}
+
+// A drop-down list whose choice changes while it is shown, from code or by the user: the
+// system writes the new choice into the field at once, and the skinned field must come back.
+TEST(ComboBoxSubclass, ANewChoiceWhileShownLeavesTheSkinnedField)
+{
+    subclasstest::TPrintStage<TListSkin> Stage;
+    const subclasstest::TSubclassedKind Combo{"drop-down list", WC_COMBOBOXA, CBS_DROPDOWNLIST | WS_VSCROLL,
+                                              [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+                                                  return New<TskComboBoxWnd>(W, false, "EDIT", M, nullptr);
+                                              },
+                                              FillCombo(5)};
+    struct TCase {
+        const char* Change;
+        std::function<void(HWND)> Make;
+    };
+    const TCase Cases[] = {
+        {"another item chosen", [](HWND W) { SendMessageA(W, CB_SETCURSEL, 2, 0); }},
+        {"no item chosen", [](HWND W) { SendMessageA(W, CB_SETCURSEL, static_cast<WPARAM>(-1), 0); }},
+        {"an item chosen by its text",
+         [](HWND W) { SendMessageA(W, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Item 3")); }},
+        {"a wheel notch",
+         [](HWND W) {
+             WheelAt(W, {20, 10}, -1);
+         }},
+        {"the down key",
+         [](HWND W) {
+             SetFocus(W);
+             Pump();
+             PressKey(VK_DOWN);
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Change);
+        EXPECT_EQ(Stage.PrintDiffersAfter(Combo, C.Make), "");
+    }
+}
+
+// A simple combo box made lower while shown: its list, of whole items, may end above the
+// box's bottom edge, and the strip below it shows on the screen what a print shows.
+TEST(ComboBoxSubclass, ASimpleComboMadeLowerWhileShownShowsTheStripBelowItsListAsPrinted)
+{
+    subclasstest::TPrintStage<TListSkin> Stage;
+    const subclasstest::TSubclassedKind Simple{"simple combo box", WC_COMBOBOXA, CBS_SIMPLE | WS_VSCROLL,
+                                               [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+                                                   return New<TskComboBoxWnd>(W, false, "EDIT", M, nullptr);
+                                               },
+                                               FillCombo(5)};
+    for (const int Height : {100, 77}) {
+        SCOPED_TRACE(Height);
+        EXPECT_EQ(Stage.PrintDiffersAfter(Simple,
+                                          [Height](HWND W) {
+                                              SetWindowPos(W, nullptr, 0, 0, 120, Height, SWP_NOMOVE | SWP_NOZORDER);
+                                          }),
+                  "");
+    }
 }
 
 // The open drop-down's list, still, with an item under the pointer and scrolled with its

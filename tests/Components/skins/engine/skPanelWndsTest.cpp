@@ -548,6 +548,63 @@ TEST(GroupBoxSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
               "");
 }
 
+// A group box enabled, disabled or focused while shown: the system draws its own box at
+// once, and the skinned box must come back over it.
+TEST(GroupBoxSubclass, AChangeWhileShownLeavesTheSkinnedBoxOnTheScreen)
+{
+    subclasstest::TPrintStage<> Stage;
+    const subclasstest::TSubclassedKind GroupBox{"group box", "BUTTON", BS_GROUPBOX,
+                                                 [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+                                                     return New<TskGroupBoxWnd>(W, false, "EDIT", M, nullptr);
+                                                 },
+                                                 nullptr};
+    struct TCase {
+        const char* Change;
+        std::function<void(HWND)> Make;
+    };
+    const TCase Cases[] = {
+        {"disabled", [](HWND W) { EnableWindow(W, FALSE); }},
+        {"disabled and enabled again",
+         [](HWND W) {
+             EnableWindow(W, FALSE);
+             Pump();
+             EnableWindow(W, TRUE);
+         }},
+        {"focused", [](HWND W) { SetFocus(W); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Change);
+        EXPECT_EQ(Stage.PrintDiffersAfter(GroupBox, C.Make), "");
+    }
+}
+
+// Inside a dialog the box paints its frame with the window's frame and leaves the inside
+// to the system: a print shows that frame where the screen does.
+TEST(GroupBoxSubclass, InsideADialogThePrintShowsTheSkinnedFrame)
+{
+    subclasstest::TPrintStage<TPanelSkin> Stage;
+    HWND Box = CreateWindowExA(0, "BUTTON", "Apply", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 10, 10, 150, 90,
+                               Stage.Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(Box, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+    SubclassingDialogChild = true;
+    auto* Sub = New<TskGroupBoxWnd>(Box, false, "GROUPBOX", Stage.Skin.Manager, nullptr);
+    SubclassingDialogChild = false;
+    RedrawWindow(Box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    Pump();
+    const TPixels Screen = ScreenPixels(Box, TPrintArea::Window);
+    const TPixels Print = PrintedPixels(Box, TPrintRoute::Print);
+    // The skinned frame hangs from the middle of the caption strip: its lower half, right of
+    // the caption and inside the system's lines, shows the section.
+    const int Strip = Sub->CaptionRect().Height();
+    for (const POINT P : {POINT{100, Strip - 1}, POINT{140, Strip - 1}}) {
+        SCOPED_TRACE(std::to_string(P.x) + ", " + std::to_string(P.y));
+        EXPECT_EQ(Screen.At(P.x, P.y), PixelOf(GroupColor)) << "the screen";
+        EXPECT_EQ(Print.At(P.x, P.y), Screen.At(P.x, P.y)) << "the print";
+    }
+    Sub->Free();
+    DestroyWindow(Box);
+}
+
 // A tool bar with buttons, its divider above them, in every state: each print gives the
 // picture the screen shows, the divider and the whole client included.
 TEST(ToolBarSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
@@ -663,6 +720,38 @@ TEST(PanelSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
         Data->Free();
     }
     EXPECT_EQ(Found, "");
+}
+
+// A toolkit panel in a dialog given a new caption or disabled while shown: its own update
+// asks for no erase, and the screen must still show the change.
+TEST(DialogPanelSubclass, AChangeWhileShownShowsOnTheScreen)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TPanel*)> Change;
+    };
+    const TCase Cases[] = {
+        {"new caption", [](TPanel* P) { P->SetCaption("Other words"); }},
+        {"disabled", [](TPanel* P) { P->SetEnabled(false); }},
+    };
+    TPanelSkin Skin;
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TForm* Form = MakeForm(200, 120);
+        Form->Show();
+        BringToFront(Form->Handle());
+        auto* Panel = Place<TPanel>(Form, 5, 5, 120, 70);
+        Panel->SetCaption("Panel");
+        Panel->HandleNeeded();
+        auto* Sub = New<TskDlgPanelWnd>(Panel->Handle(), true, "", Skin.Manager, nullptr);
+        RedrawWindow(Panel->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        Pump();
+        Case.Change(Panel);
+        Pump();
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Panel), "");
+        Sub->Free();
+        Form->Free();
+    }
 }
 
 // A child dialog paints its skinned ground around its children where they stand, right to

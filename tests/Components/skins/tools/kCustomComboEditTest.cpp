@@ -33,10 +33,10 @@ struct TComboOnForm {
         Form = MakeForm(300, 120);
         Combo = Place<TkComboEdit>(Form, 10, 10, 150, 21);
         Combo->OnButtonClick = [this](TObject*) { ++ButtonClicks; };
-        auto* Ok = Place<TButton>(Form, 10, 60, 75, 25);
+        Ok = Place<TButton>(Form, 10, 60, 75, 25);
         Ok->SetDefault(true);
         Ok->OnClick = [this](TObject*) { ++OkClicks; };
-        auto* Cancel = Place<TButton>(Form, 100, 60, 75, 25);
+        Cancel = Place<TButton>(Form, 100, 60, 75, 25);
         Cancel->SetCancel(true);
         Cancel->OnClick = [this](TObject*) { ++CancelClicks; };
         Form->Show();
@@ -50,6 +50,8 @@ struct TComboOnForm {
     }
     TForm* Form;
     TkComboEdit* Combo;
+    TButton* Ok;
+    TButton* Cancel;
     int ButtonClicks = 0;
     int OkClicks = 0;
     int CancelClicks = 0;
@@ -149,14 +151,17 @@ TEST(kCustomComboEdit, AFreedComboEditLeavesNothingOfItsButtonInUse)
     FreeAndNil(Fixture.Combo);
 }
 
-// The button's click (by the mouse or its key) and the key's event are the caller's code: a
-// handler may free the combo edit, which is then touched no more.
+// The button's click (by the mouse or its key), the key's event and the form's default and
+// cancel buttons that Enter and Escape click are the caller's code: a handler may free the
+// combo edit, which is then touched no more.
 TEST(kCustomComboEdit, AComboEditFreedByItsButtonsClickOrItsKeyIsNotUsedAfterwards)
 {
-    enum TFreedBy : uint8_t { ByClick, ByClickKey, ByKey };
+    enum TFreedBy : uint8_t { ByClick, ByClickKey, ByKey, ByEnter, ByEscape };
     const std::pair<const char*, TFreedBy> Cases[] = {{"the button's click", ByClick},
                                                       {"the button's key", ByClickKey},
-                                                      {"the key's event", ByKey}};
+                                                      {"the key's event", ByKey},
+                                                      {"the form's default button", ByEnter},
+                                                      {"the form's cancel button", ByEscape}};
     for (const auto& [Name, FreedBy] : Cases) {
         SCOPED_TRACE(Name);
         TComboOnForm Fixture;
@@ -165,12 +170,16 @@ TEST(kCustomComboEdit, AComboEditFreedByItsButtonsClickOrItsKeyIsNotUsedAfterwar
         const int ButtonX = Combo->ClientWidth() - 6;
         {
             TFreedMemoryWatch Watch;
-            if (FreedBy == ByKey)
-                Combo->OnKeyDown = FreeingHandler(Combo);
-            else
-                Combo->OnButtonClick = FreeingHandler(Combo);
+            switch (FreedBy) {
+            case ByKey: Combo->OnKeyDown = FreeingHandler(Combo); break;
+            case ByEnter: Fixture.Ok->OnClick = FreeingHandler(Combo); break;
+            case ByEscape: Fixture.Cancel->OnClick = FreeingHandler(Combo); break;
+            default: Combo->OnButtonClick = FreeingHandler(Combo); break;
+            }
             if (FreedBy == ByClick)
                 Click(Wnd, ButtonX, 8);
+            else if (FreedBy == ByEnter || FreedBy == ByEscape)
+                SendMessageA(Wnd, WM_CHAR, FreedBy == ByEnter ? '\r' : 27, 1);
             else
                 PressAltKey(Wnd, VK_DOWN);
         }
@@ -194,6 +203,30 @@ TEST(kCustomComboEdit, EnterIsConsumedAfterTheFormsDialogKeyAndEscapeIsNot)
     EXPECT_EQ(Fixture.CancelClicks, 1);
     EXPECT_EQ(Combo->Text(), "x");
     EXPECT_EQ(KeysAfter, std::string("x\r\x1b"));
+}
+
+// The line break of Ctrl+Enter, as the key and as its character, is not typed into the
+// one-line field.
+TEST(kCustomComboEdit, CtrlEnterTypesNoLineBreak)
+{
+    TComboOnForm Fixture;
+    TkComboEdit* Combo = Fixture.Combo;
+    HWND Wnd = Combo->Handle();
+    ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+    Combo->SetFocus();
+    const std::function<void()> Breaks[] = {
+        [Wnd] { TypeText(Wnd, "\n"); },
+        [] { PressKey(VK_RETURN, {VK_CONTROL}); },
+    };
+    for (const auto& Break : Breaks) {
+        Combo->SetText("");
+        TypeText(Wnd, "ab");
+        Break();
+        Pump();
+        TypeText(Wnd, "cd");
+        EXPECT_EQ(Combo->Text(), "abcd");
+        EXPECT_EQ(SendMessageA(Wnd, EM_GETLINECOUNT, 0, 0), 1);
+    }
 }
 
 TEST(kCustomComboEdit, PastedTextStopsAtItsFirstLineBreak)
@@ -233,6 +266,47 @@ TEST(kCustomComboEdit, PastedTextStopsAtItsFirstLineBreak)
         SendMessageA(Combo->Handle(), EM_SETSEL, 0, -1);
         SendMessageA(Combo->Handle(), WM_CUT, 0, 0);
         EXPECT_EQ(Combo->Text(), C.Text == std::string("first") ? "" : "cut me");
+    }
+}
+
+// With an edit mask the mask edit changes the text itself, not the platform's edit: its
+// typing, Delete, Backspace and WM_CLEAR follow ReadOnly and DirectInput too.
+TEST(kCustomComboEdit, AMaskedComboEditChangesItsTextOnlyWithDirectInputAndNotReadOnly)
+{
+    struct TCase {
+        bool ReadOnly;
+        bool DirectInput;
+        bool Changes;
+    };
+    const TCase Cases[] = {
+        {false, true, true},
+        {false, false, false},
+        {true, true, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(::testing::Message() << "read-only " << C.ReadOnly << " direct input " << C.DirectInput);
+        TComboOnForm Fixture;
+        TkComboEdit* Combo = Fixture.Combo;
+        HWND Wnd = Combo->Handle();
+        Combo->SetEditMask("999;1;_");
+        Combo->SetReadOnly(C.ReadOnly);
+        Combo->SetDirectInput(C.DirectInput);
+        const std::pair<const char*, std::function<void()>> Edits[] = {
+            {"typed", [Wnd] { TypeText(Wnd, "4"); }},
+            {"Delete", [Wnd] { PressKey(Wnd, VK_DELETE); }},
+            {"Backspace", [Wnd] { TypeText(Wnd, "\b"); }},
+            {"WM_CLEAR", [Wnd] { SendMessageA(Wnd, WM_CLEAR, 0, 0); }},
+        };
+        for (const auto& [Name, Edit] : Edits) {
+            SCOPED_TRACE(Name);
+            Combo->SetText("123");
+            SendMessageA(Wnd, EM_SETSEL, 1, 2);
+            Edit();
+            EXPECT_EQ(Combo->Text() != "123", C.Changes) << Combo->Text();
+        }
+        // The button still works without direct input.
+        PressAltKey(Wnd, VK_DOWN);
+        EXPECT_EQ(Fixture.ButtonClicks, C.ReadOnly ? 0 : 1);
     }
 }
 
@@ -524,6 +598,8 @@ TEST(SelectListItem, TheOldItemIsDeactivatedAndTheNewOneActivatedUnlessTheContro
 // The image shows the text where the platform's edit shows it while the combo edit is
 // focused or hot, for each alignment in either reading order, so it does not jump as the
 // state changes.
+// A password shows as its characters in every state: the platform's edit that shows it
+// while focused masks it too.
 TEST(kCustomComboEdit, TheTextStaysInItsPlaceUnfocusedHotAndFocused)
 {
     skinlook::TSkinnedLook Skin;
@@ -531,12 +607,12 @@ TEST(kCustomComboEdit, TheTextStaysInItsPlaceUnfocusedHotAndFocused)
         const char* Name;
         TBiDiMode BiDiMode;
         TAlignment Alignment;
+        char PasswordChar;
     };
     const TCase Cases[] = {
-        {"left", bdLeftToRight, taLeftJustify},
-        {"right", bdLeftToRight, taRightJustify},
-        {"right to left", bdRightToLeft, taLeftJustify},
-        {"right to left, right", bdRightToLeft, taRightJustify},
+        {"left", bdLeftToRight, taLeftJustify, 0},          {"right", bdLeftToRight, taRightJustify, 0},
+        {"right to left", bdRightToLeft, taLeftJustify, 0}, {"right to left, right", bdRightToLeft, taRightJustify, 0},
+        {"password", bdLeftToRight, taLeftJustify, '*'},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -549,6 +625,7 @@ TEST(kCustomComboEdit, TheTextStaysInItsPlaceUnfocusedHotAndFocused)
         Combo->SetAlignment(C.Alignment);
         Combo->SetBiDiMode(C.BiDiMode);
         Combo->RecreateWnd();
+        Combo->SetPasswordChar(C.PasswordChar);
         Other->SetFocus();
         Pump();
         ASSERT_TRUE(Combo->SkinData()->Skinned());
@@ -564,6 +641,7 @@ TEST(kCustomComboEdit, TheTextStaysInItsPlaceUnfocusedHotAndFocused)
         const TInkBounds Focused = Shown();
         ShowCaret(Combo->Handle());
         ASSERT_GT(Focused.Count, 10);
+        EXPECT_EQ(SendMessageA(Combo->Handle(), EM_GETPASSWORDCHAR, 0, 0), uint8_t(C.PasswordChar));
         for (const TInkBounds& Ink : {Unfocused, Hot}) {
             EXPECT_EQ(Ink.Left, Focused.Left);
             EXPECT_EQ(Ink.Right, Focused.Right);
