@@ -615,14 +615,34 @@ TPoint TControl::ClientOrigin()
     return {Origin.X + FLeft, Origin.Y + FTop};
 }
 
+// A window with a handle maps as the system does, which mirrors one laid out right to left;
+// a control without a window maps through its parent's, so it follows that layout too.
 TPoint TControl::ClientToScreen(TPoint P)
 {
+    auto* Windowed = dynamic_cast<TWinControl*>(this);
+    if (Windowed && Windowed->HandleAllocated()) {
+        POINT Q{P.X, P.Y};
+        MapWindowPoints(Windowed->Handle(), nullptr, &Q, 1);
+        return {Q.x, Q.y};
+    }
+    if (!Windowed && FParent)
+        return FParent->ClientToScreen({P.X + FLeft, P.Y + FTop});
     TPoint Origin = ClientOrigin();
     return {P.X + Origin.X, P.Y + Origin.Y};
 }
 
 TPoint TControl::ScreenToClient(TPoint P)
 {
+    auto* Windowed = dynamic_cast<TWinControl*>(this);
+    if (Windowed && Windowed->HandleAllocated()) {
+        POINT Q{P.X, P.Y};
+        MapWindowPoints(nullptr, Windowed->Handle(), &Q, 1);
+        return {Q.x, Q.y};
+    }
+    if (!Windowed && FParent) {
+        TPoint InParent = FParent->ScreenToClient(P);
+        return {InParent.X - FLeft, InParent.Y - FTop};
+    }
     TPoint Origin = ClientOrigin();
     return {P.X - Origin.X, P.Y - Origin.Y};
 }

@@ -188,7 +188,7 @@ void TkUpDown::PaintSkinned(HDC DC)
 
 void TkUpDown::HitTest(TPoint ScreenPoint)
 {
-    const TPoint P = WindowPointOf(ScreenPoint);
+    const TPoint P = ScreenToClient(ScreenPoint);
     const TRect First = FirstButtonRect();
     const TRect Whole = Rect(0, 0, Width(), Height());
     if (FUpDownPressed || !PtInRect(Whole, P))
@@ -214,21 +214,12 @@ void TkUpDown::Pressed()
         SetHotButton(uhNone);
 }
 
-// The window's own mapping, which mirrors a window laid out right to left, as its buttons
-// are painted and as the platform's control steps.
-TPoint TkUpDown::WindowPointOf(TPoint ScreenPoint)
-{
-    POINT P{ScreenPoint.X, ScreenPoint.Y};
-    MapWindowPoints(nullptr, Handle(), &P, 1);
-    return TPoint{P.x, P.y};
-}
-
 bool TkUpDown::PointerOn(bool First)
 {
     POINT Screen{};
     if (!GetCursorPos(&Screen))
         return false;
-    const TPoint P = WindowPointOf(TPoint{Screen.x, Screen.y});
+    const TPoint P = ScreenToClient(TPoint{Screen.x, Screen.y});
     const TRect FirstR = FirstButtonRect();
     TRect R = FirstR;
     if (!First)

@@ -54,8 +54,6 @@ private:
     bool HasButtonSections() const;
     void PaintSkinned(HDC DC);
     void HitTest(TPoint ScreenPoint);
-    // A point of the screen in the window's client, laid out as the window is.
-    TPoint WindowPointOf(TPoint ScreenPoint);
     // The pointer rests on the first (or the second) button.
     bool PointerOn(bool First);
     void Pressed();

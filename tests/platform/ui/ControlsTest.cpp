@@ -11,6 +11,7 @@
 #include "tests/platform/ControlsFixture.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/InputEvents.h"
+#include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/SecondWindow.h"
@@ -708,6 +709,35 @@ TEST(Controls, BevelsAndTheBorderWidthTakeTheirRoomFromTheClientArea)
     EXPECT_EQ(Box->ClientRect(), Expected);
     EXPECT_EQ(Box->ClientOrigin(), Form->ClientToScreen({10 + 5, 10 + 5}));
     Form->Free();
+}
+
+TEST(Controls, ClientAndScreenPointsMapAsTheSystemDoesInEitherLayout)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+        TForm* Form = MakeForm(200, 120);
+        auto* Box = Place<TTestBox>(Form, 20, 10, 80, 60);
+        auto* Shape = Place<TTestShape>(Form, 120, 30, 40, 30);
+        Form->Show();
+        if (Mirrored)
+            LayOutWindowRightToLeft(Form->Handle());
+        POINT InBox{5, 7};
+        ClientToScreen(Box->Handle(), &InBox);
+        POINT InForm{120 + 4, 30 + 3};
+        ClientToScreen(Form->Handle(), &InForm);
+
+        EXPECT_EQ(Box->ClientToScreen({5, 7}), (TPoint{InBox.x, InBox.y}));
+        EXPECT_EQ(Box->ScreenToClient({InBox.x, InBox.y}), (TPoint{5, 7}));
+        EXPECT_EQ(Shape->ClientToScreen({4, 3}), (TPoint{InForm.x, InForm.y}));
+        EXPECT_EQ(Shape->ScreenToClient({InForm.x, InForm.y}), (TPoint{4, 3}));
+        EXPECT_EQ(Box->ScreenToClient(Box->ClientToScreen({70, 50})), (TPoint{70, 50}));
+        EXPECT_EQ(Shape->ClientToParent({4, 3}), (TPoint{124, 33}));
+        // The window stays where it was shown, which the system's own mapping tells.
+        POINT BoxInForm{5, 7};
+        MapWindowPoints(Box->Handle(), Form->Handle(), &BoxInForm, 1);
+        EXPECT_EQ(Box->ClientToParent({5, 7}), (TPoint{BoxInForm.x, BoxInForm.y}));
+        Form->Free();
+    }
 }
 
 TEST(Controls, ARealWheelNotchIsOfferedToTheFocusedControlAndEachOfItsParentsOnce)

@@ -468,6 +468,33 @@ TEST(kScrollBar, AnArrowPressEndedWithoutItsReleaseByTheRealPointerStepsOnce)
     }
 }
 
+// The real pointer lights, presses and pages on the part it is on, on a form laid out either way.
+TEST(kScrollBar, ThePointerWorksThePartItIsOnInEitherLayout)
+{
+    TScrollSkin Skin;
+    const int Arrow = GetSystemMetrics(SM_CYVSCROLL);
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+        TScrollBarOnForm Fixture;
+        TkScrollBar* Bar = Fixture.Bar;
+        if (Mirrored)
+            LayOutWindowRightToLeft(Fixture.Form->Handle());
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        RestAt(Bar->Handle(), {10, Arrow / 2});
+        EXPECT_EQ(Bar->PartState(spBtn1), 1);
+        const POINT OnSecond{10, 132 - Arrow / 2};
+        PressAt(Bar->Handle(), OnSecond);
+        EXPECT_EQ(Bar->PartState(spBtn2), 2);
+        ReleaseButton();
+        EXPECT_EQ(Bar->Position(), 1);
+        Fixture.Scrolls.clear();
+        ClickAt(Bar->Handle(), {10, 80});
+        ASSERT_FALSE(Fixture.Scrolls.empty());
+        EXPECT_EQ(Fixture.Scrolls.front().Code, scPageDown);
+        RestAway();
+    }
+}
+
 // The skinned bar keeps the platform bar's keys: each scrolls it as it scrolls the plain bar,
 // with the toolkit's steps, and none moves the focus away.
 TEST(kScrollBar, ASkinnedBarAnswersTheKeysAsThePlatformsBarDoes)
