@@ -547,6 +547,7 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
         return;
     case WM_NCHITTEST: WMNCHitTest(Message); return;
     case WM_NCMOUSEMOVE: WMNCMouseMove(Message); return;
+    case WM_NCMOUSELEAVE: PassOnOverBars(Message); return;
     case WM_PRINT: PrintWithBars(Message); return;
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK:
@@ -716,9 +717,24 @@ void TskScrollWnd::WMNCMouseMove(TMessage& Message)
         GetBarRect(Kind, WndHandle, T.HoverRect);
         T.HoverBar = Kind;
         T.HoverTimerId = SetTimer(WndHandle, sbHoverTimer, 20, nullptr);
-        PaintScrollBars(WndHandle, nullptr);
     }
+    // Over a bar the bars are drawn once the message has been passed on, the entering
+    // bar's hover state with them.
+    if (Kind >= 0)
+        PassOnOverBars(Message);
+    else
+        PassOn(Message);
+}
+
+void TskScrollWnd::PassOnOverBars(TMessage& Message)
+{
+    // The system keeps a hot look for the bars it reserved: it draws their hot part as the
+    // pointer moves over them and their plain look when it leaves the frame, straight into
+    // the window, where the skinned bars stand.
     PassOn(Message);
+    const bool BarShown = (HorzBar && HorzBar->Visible) || (VertBar && VertBar->Visible);
+    if (!Detached && BarShown && IsWindowVisible(WndHandle) && !PaintLocked)
+        PaintScrollBars(WndHandle, nullptr);
 }
 
 void TskScrollWnd::WMNCLButtonDown(TMessage& Message)

@@ -110,7 +110,8 @@ public:
     void BeforeDestruction() override;
 
     void WndProc(TMessage& Message) override;
-    // Both bars and the corner box; DC 0 takes the window DC.
+    // Both bars and the corner box; DC 0 takes the window DC. No answer: it would always be
+    // 0, and no caller reads it.
     void PaintScrollBars(HWND Handle, HDC DC);
     // Re-reads both bars' scroll information; with Repaint the bars are painted again.
     void UpdateScrollInfo(bool Repaint);
@@ -156,6 +157,9 @@ private:
     void HandleSkinCommand(TMessage& Message);
     void HandleMessage(TMessage& Message);
     void WMNCMouseMove(TMessage& Message);
+    // Passes on a pointer message of the frame, after which the system may have drawn its
+    // own bars' look over the skinned ones: they are drawn again.
+    void PassOnOverBars(TMessage& Message);
     void WMMouseMove(TMessage& Message);
     void WMTimer(TMessage& Message);
     void HoverTick();

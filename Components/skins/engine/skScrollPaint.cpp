@@ -107,7 +107,8 @@ void PaintTrack(TBitmap* Bmp, TkSkinManager* Manager, TScrollPartIndex Index, co
 }
 
 // An arrow or thumb: composed in a bitmap of its own over the bar bitmap, its glyph in
-// GlyphArea (relative to the button), then copied into the bar at R.
+// GlyphArea (relative to the button), then copied into the bar at R. The four arrows and
+// two thumbs differ only in their section and glyph area: one painter serves all six.
 void PaintButton(TBitmap* Bar, TkSkinManager* Manager, TScrollPartIndex Index, const TRect& R, int State,
                  const TRect& GlyphArea)
 {
@@ -133,6 +134,8 @@ void ComposeBar(TBitmap* Bmp, TkSkinManager* Manager, bool Horizontal, const TBa
         return Horizontal ? Rect(From, 0, From + Size, Thickness) : Rect(0, From, Thickness, From + Size);
     };
     if (C.Halves) {
+        // An odd length leaves a middle pixel between the halves: the second track covers
+        // it, or it would show whatever the bitmap held.
         const int Half = Length / 2;
         PaintTrack(Bmp, Manager, Look.Track1, AlongBar(Horizontal, 0, Half, Bmp), 0, CI, BarOrigin);
         PaintTrack(Bmp, Manager, Look.Track2, AlongBar(Horizontal, Half, Length, Bmp), 0, CI,
@@ -155,7 +158,7 @@ void ComposeBar(TBitmap* Bmp, TkSkinManager* Manager, bool Horizontal, const TBa
 }
 
 // An inactive bar: 60 per cent of the background bitmap under it, or 40 per cent of a
-// colour over the bar.
+// colour over the bar. The bitmap is blended at every pixel: no colour of it is a key.
 void PaintInactiveLook(TBitmap* Bmp, const TskScrollBar* Bar, HWND Handle, const TRect& R, TkSkinManager* Manager)
 {
     TskCacheInfo CI = BarBackground(Bar, Handle);
@@ -203,6 +206,8 @@ bool OwnerControlEnabled(const TskScrollBar* Bar)
 }
 }
 
+// Both orientations are composed by one routine along their own axis; the vertical bar
+// differs in its paint lock, its thumb test and the colour of its disabled look.
 int PaintScrollBar(TskScrollBar* Bar, HWND Handle, HDC DC, const TRect& Whole, int PressedPart)
 {
     TkSkinManager* Manager = ManagerOf(Bar);

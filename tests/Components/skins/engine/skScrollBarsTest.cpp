@@ -719,3 +719,93 @@ TEST(ScrollWnd, ARightToLeftWindowShowsItsBarsWhereThePointerActsOnThem)
                 DestroyWindow(Wnd);
         }
 }
+
+// The system keeps a hot look of its own for the bars it would draw: the real pointer
+// passing over a skinned bar and leaving it must leave the skinned bar on the screen, in
+// a window of the system's classes as in one of the program's.
+TEST(ScrollWnd, ThePointerPassingOverABarLeavesTheSkinnedBarShown)
+{
+    subclasstest::TPrintStage<> Stage;
+    HWND Form = Stage.Form->Handle();
+    const struct {
+        const char* Name;
+        const char* Class;
+        DWORD Style;
+    } Kinds[] = {{"scrolled window", "TarnSubclassProbe", 0},
+                 {"memo", "EDIT", ES_MULTILINE | ES_AUTOHSCROLL | ES_AUTOVSCROLL},
+                 {"list box", "LISTBOX", LBS_NOINTEGRALHEIGHT}};
+    const auto Shown = [](const char* Section, bool Hot) {
+        const auto Colors = subclasstest::ScrollSection(Section);
+        return PixelOf(Hot ? Colors.Hot : Colors.Normal);
+    };
+    for (const auto& Kind : Kinds) {
+        SCOPED_TRACE(Kind.Name);
+        RestAway();
+        const DWORD Style = WS_VSCROLL | WS_HSCROLL | Kind.Style;
+        std::unique_ptr<TProbeWindow> Probe;
+        HWND Wnd = nullptr;
+        if (Kind.Style == 0) {
+            Probe = std::make_unique<TProbeWindow>(Form, Style, 150, 90, Kind.Class);
+            Wnd = Probe->Handle;
+            for (int Bar : {SB_HORZ, SB_VERT}) {
+                SCROLLINFO SI = Info(0, 99, 10, 0);
+                SetScrollInfo(Wnd, Bar, &SI, FALSE);
+            }
+        } else {
+            Wnd = CreateWindowExA(WS_EX_CLIENTEDGE, Kind.Class, "", WS_CHILD | WS_VISIBLE | Style, 10, 10, 150, 90,
+                                  Form, nullptr, GetModuleHandleA(nullptr), nullptr);
+            subclasstest::FillWithWideLines(Wnd);
+        }
+        TkSkinManager* Manager = Stage.Skin.Manager;
+        TskScrollWnd* Scroll = Probe ? New<TskScrollWnd>(Wnd, true, "EDIT", Manager, nullptr)
+                                     : New<TskEditWnd>(Wnd, true, "EDIT", Manager, nullptr);
+        RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        Pump();
+        ASSERT_TRUE(Scroll->VertBar->Visible);
+        TRect V;
+        Scroll->GetBarRect(SB_VERT, Wnd, V);
+        RECT W{};
+        GetWindowRect(Wnd, &W);
+        const int A = GetScrollBarMetric(Scroll->VertBar.get(), 0, true);
+        const POINT Down{(V.Left + V.Right) / 2, V.Bottom - A / 2};
+        const auto ShownAtDown = [&] {
+            return ScreenPixels(Wnd, TPrintArea::Window).At(Down.x - W.left, Down.y - W.top);
+        };
+        // The window's own picture at once, before a hover tick could draw the bars again.
+        const auto DrawnAtDown = [&] {
+            HDC DC = GetWindowDC(Wnd);
+            const COLORREF Pixel = GetPixel(DC, Down.x - W.left, Down.y - W.top);
+            ReleaseDC(Wnd, DC);
+            return PixelOf(Pixel);
+        };
+        SendMessageA(Wnd, WM_NCMOUSEMOVE, HTVSCROLL, MAKELPARAM(Down.x, Down.y));
+        EXPECT_EQ(DrawnAtDown(), Shown("SCROLLBTNBOTTOM", false)) << "the bar under the pointer as it enters";
+        POINT OnBar = Down;
+        ScreenToClient(Wnd, &OnBar);
+        RestAt(Wnd, OnBar);
+        PumpUntil([] { return ScrollTracking.HoverPart == sbpLineDown; }, 2000);
+        SendMessageA(Wnd, WM_NCMOUSEMOVE, HTVSCROLL, MAKELPARAM(Down.x, Down.y));
+        EXPECT_EQ(DrawnAtDown(), Shown("SCROLLBTNBOTTOM", true)) << "the pointer moves on the arrow";
+        EXPECT_EQ(ShownAtDown(), Shown("SCROLLBTNBOTTOM", true)) << "the pointer rests on the arrow";
+        // The system tells the window that the pointer left its frame once it is in the
+        // client area.
+        int Left = 0;
+        SetWindowSubclass(
+            Wnd,
+            [](HWND H, UINT Msg, WPARAM WP, LPARAM LP, UINT_PTR, DWORD_PTR Data) -> LRESULT {
+                *reinterpret_cast<int*>(Data) += Msg == WM_NCMOUSELEAVE ? 1 : 0;
+                return DefSubclassProc(H, Msg, WP, LP);
+            },
+            1, reinterpret_cast<DWORD_PTR>(&Left));
+        RestAt(Wnd, {20, 20});
+        PumpUntil([&] { return Left > 0; }, 2000);
+        Pump();
+        EXPECT_GT(Left, 0);
+        EXPECT_EQ(ShownAtDown(), Shown("SCROLLBTNBOTTOM", false)) << "the pointer left the bar";
+        Scroll->Free();
+        if (Probe)
+            Probe.reset();
+        else
+            DestroyWindow(Wnd);
+    }
+}
