@@ -1188,11 +1188,11 @@ void TCoolBar::CNNotify(TMessage& Message)
         // The platform bar tells of its height from inside its own handling of a band's
         // change, and OnChange may free the bar (its form, say), whose window would then go
         // while the platform bar still works on it: the change is told once the update is over.
+        AdjustSize();
         if (FUpdating) {
             FHeightChanged = true;
             break;
         }
-        AdjustSize();
         Fire(OnChange, this);
         break;
     case static_cast<UINT>(RBN_ENDDRAG):
