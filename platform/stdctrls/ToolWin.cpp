@@ -1004,8 +1004,9 @@ TCoolBand* TCoolBar::Bands(int Index) const
 TCoolBand* TCoolBar::AddBand()
 {
     FBands.push_back(std::make_unique<TCoolBand>(this, FNextID++));
+    TCoolBand* Band = FBands.back().get();
     UpdateBands();
-    return FBands.back().get();
+    return Band;
 }
 
 void TCoolBar::DeleteBand(int Index)
@@ -1046,6 +1047,7 @@ void TCoolBar::UpdateBands()
 {
     if (!HandleAllocated() || FUpdating || ComponentState().Contains(csDestroying))
         return;
+    FHeightChanged = false;
     {
         const TFlagGuard Updating(FUpdating);
         REBARINFO Bar{};
@@ -1085,6 +1087,10 @@ void TCoolBar::UpdateBands()
         }
     }
     AdjustSize();
+    if (FHeightChanged) {
+        FHeightChanged = false;
+        Fire(OnChange, this);
+    }
 }
 
 void TCoolBar::ReadBandSizes()
@@ -1179,7 +1185,14 @@ void TCoolBar::CNNotify(TMessage& Message)
 {
     switch (TWMNotify{Message}.NMHdr()->code) {
     case static_cast<UINT>(RBN_HEIGHTCHANGE):
+        // The platform bar tells of its height from inside its own handling of a band's
+        // change, and OnChange may free the bar (its form, say), whose window would then go
+        // while the platform bar still works on it: the change is told once the update is over.
         AdjustSize();
+        if (FUpdating) {
+            FHeightChanged = true;
+            break;
+        }
         Fire(OnChange, this);
         break;
     case static_cast<UINT>(RBN_ENDDRAG):

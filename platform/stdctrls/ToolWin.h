@@ -352,4 +352,5 @@ private:
     bool FFixedSize = false;
     TCoolBandMaximize FBandMaximize = bmClick;
     bool FUpdating = false;
+    bool FHeightChanged = false;  // while updating: OnChange is owed
 };

@@ -178,6 +178,12 @@ void PaintToolBarBackground(TToolBar* Bar, TkCommonData* Data, const TRect& ARec
         SendMessageA(Bar->Handle(), WM_NCPAINT, 1, 0);
 }
 
+void TrackToolBarLeave(HWND Bar)
+{
+    TRACKMOUSEEVENT Leave{sizeof(TRACKMOUSEEVENT), TME_LEAVE, Bar, 0};
+    TrackMouseEvent(&Leave);
+}
+
 // ---------------------------------------------------------------------------------------
 // TskToolBarKitWnd
 
@@ -370,6 +376,16 @@ void TskToolBarKitWnd::TrackHotButton(int Index)
     for (const int Each : {Old, Index})
         if (Each >= 0 && Each < ToolBar->ButtonCount() && !ToolBar->Buttons(Each)->Down())
             RepaintToolButton(Each);
+    if (Index >= 0)
+        TrackToolBarLeave(WndHandle);
+}
+
+void TskToolBarKitWnd::ForgetHotButton()
+{
+    const int Old = HotButtonIndex;
+    HotButtonIndex = -1;
+    if (Old >= 0 && Old < ToolBar->ButtonCount() && !ToolBar->Buttons(Old)->Down())
+        RepaintToolButton(Old);
 }
 
 // The four strips of the cache around the client area, at their places in DC.
@@ -494,12 +510,9 @@ void TskToolBarKitWnd::SkinnedPostPass(const TMessage& Message)
             TrackHotButton(ToolButtonAtPoint(LParamToPoint(Message.LParam)));
         break;
     case CM_MOUSELEAVE:
-        if (HotByBar) {
-            const int Old = HotButtonIndex;
-            HotButtonIndex = -1;
-            if (Old >= 0 && Old < ToolBar->ButtonCount() && !ToolBar->Buttons(Old)->Down())
-                RepaintToolButton(Old);
-        }
+    case WM_MOUSELEAVE:
+        if (HotByBar)
+            ForgetHotButton();
         break;
     case CN_DROPDOWNCLOSED:
         if (DroppedButton) {

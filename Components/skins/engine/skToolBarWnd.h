@@ -57,6 +57,11 @@ void PaintToolButtonImage(TToolBar* Bar, TToolButton* Button, TBitmap* Work, TPo
 // that their parent painted, and a bar with a frame has its frame painted again.
 void PaintToolBarBackground(TToolBar* Bar, TkCommonData* Data, const TRect& ARect);
 
+// Asks the system to tell a tool bar's window (WM_MOUSELEAVE) when the pointer leaves it, as
+// a button goes hot: a pointer that goes from the button onto a window within the bar is
+// still in the bar, so the platform tells the bar nothing.
+void TrackToolBarLeave(HWND Bar);
+
 class TskToolBarKitWnd : public TskMainWnd {
     TARN_CLASS(TskToolBarKitWnd, TskMainWnd)
 public:
@@ -89,6 +94,7 @@ private:
     bool SkinnedPrePass(TMessage& Message);
     void SkinnedPostPass(const TMessage& Message);
     void TrackHotButton(int Index);
+    void ForgetHotButton();
     void CopyBorderStrips(HDC DC);
     void PaintBorder();
     void Print(HDC DC);

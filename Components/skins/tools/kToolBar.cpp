@@ -466,13 +466,9 @@ void TkToolBar::TrackHotButton(int Index)
     for (const int Each : {Old, Index})
         if (Each >= 0 && !Buttons(Each)->Down())
             RepaintButton(Each);
-    // A pointer that goes from the button onto a window within the bar is still in the bar,
-    // so the platform tells the bar nothing; the system tells its window that the pointer
-    // left it, asked here rather than left to the common control's own tracking.
-    if (Index >= 0) {
-        TRACKMOUSEEVENT Leave{sizeof(TRACKMOUSEEVENT), TME_LEAVE, Handle(), 0};
-        TrackMouseEvent(&Leave);
-    }
+    // Asked here rather than left to the common control's own tracking.
+    if (Index >= 0)
+        TrackToolBarLeave(Handle());
 }
 
 void TkToolBar::ForgetHotButton()

@@ -493,3 +493,59 @@ TEST(ToolWin, BarsWithEdgesPrintWhatTheScreenShows)
             Form->Free();
         }
 }
+
+// A band's change that makes the bar higher or lower fires OnChange once; the handler is the
+// caller's code and may free the bar or its form, which are then touched no more, by the
+// bar or by the platform bar.
+TEST(ToolWin, ACoolBarFreedByItsChangeHandlerIsNotUsedAfterwards)
+{
+    struct TChange {
+        const char* Name;
+        bool SecondBreaks;  // before the change
+        std::function<void(TCoolBand*)> Make;
+    };
+    const TChange Changes[] = {
+        {"a band breaks to a row of its own", false, [](TCoolBand* Band) { Band->SetBreak(true); }},
+        {"a band joins the row before it", true, [](TCoolBand* Band) { Band->SetBreak(false); }},
+        {"the band of the second row is hidden", true, [](TCoolBand* Band) { Band->SetVisible(false); }},
+    };
+    for (const TChange& Change : Changes)
+        for (const bool FreesTheForm : {false, true})
+            for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
+                SCOPED_TRACE(Change.Name);
+                SCOPED_TRACE(FreesTheForm ? "the handler frees the form" : "the handler frees the bar");
+                SCOPED_TRACE(Mode == fmPoison ? "freed memory spoiled" : "freed memory kept");
+                TForm* Form = MakeForm(400, 200);
+                auto* Cool = Place<TCoolBar>(Form, 0, 0, 400, 60);
+                TCoolBand* Second = nullptr;
+                for (const char* Text : {"Filter", "Params"}) {
+                    auto* Tools = New<TToolBar>(Form);
+                    Tools->SetAlign(alNone);
+                    AddButton(Tools, tbsButton, -1);
+                    Second = Cool->AddBand();
+                    Second->SetText(Text);
+                    Second->SetControl(Tools);
+                }
+                Second->SetBreak(Change.SecondBreaks);
+                Form->Show();
+                int Changes = 0;
+                Cool->OnChange = [&](TObject*) {
+                    ++Changes;
+                    if (FreesTheForm)
+                        FreeAndNil(Form);
+                    else
+                        FreeAndNil(Cool);
+                };
+                {
+                    TFreedMemoryWatch Watch(Mode);
+                    Change.Make(Second);
+                }
+                EXPECT_EQ(Changes, 1);
+                if (FreesTheForm) {
+                    EXPECT_EQ(Form, nullptr);
+                    continue;
+                }
+                EXPECT_EQ(Cool, nullptr);
+                Form->Free();
+            }
+}

@@ -281,21 +281,32 @@ TEST(ToolBarKitSubclass, AButtonTheMouseLeftIsNotHotAtTheNextPaint)
     EXPECT_EQ(Kit.PrintedInButton(0, 3, 3), ButtonColor);
 }
 
-TEST(ToolBarKitSubclass, ARealPointerThatLeavesTheBarFromAButtonLeavesNoButtonHot)
+// Wherever the real pointer goes from a hot button, off the program, onto the form, over the
+// bar's edge, onto the bar's empty end or onto a window within the bar, the button goes plain
+// on the screen.
+TEST(ToolBarKitSubclass, ARealPointerThatLeavesAButtonLeavesNoButtonHot)
 {
     struct TCase {
         const char* Way;
-        std::function<void(TKitBar&, POINT)> Leave;
+        std::function<void(TKitBar&, POINT, TControl*)> Leave;
     };
     const TCase Cases[] = {
-        {"off the window", [](TKitBar&, POINT) { RestAway(); }},
+        {"off the window", [](TKitBar&, POINT, TControl*) { RestAway(); }},
         {"onto the form",
-         [](TKitBar& Kit, POINT) {
+         [](TKitBar& Kit, POINT, TControl*) {
              RestOn(Kit.Form, {20, 90});
          }},
         {"slid over the bar's lower edge",
-         [](TKitBar& Kit, POINT From) {
+         [](TKitBar& Kit, POINT From, TControl*) {
              SlideFromTo(Kit.Bar->Handle(), From, {From.x, Kit.Bar->Height() + 9});
+         }},
+        {"onto the bar's empty end",
+         [](TKitBar& Kit, POINT, TControl*) {
+             RestAt(Kit.Bar->Handle(), {Kit.Bar->Width() - 4, 5});
+         }},
+        {"onto a window within the bar",
+         [](TKitBar&, POINT, TControl* Box) {
+             RestOn(Box, {5, 5});
          }},
     };
     for (const TCase& Case : Cases) {
@@ -303,6 +314,8 @@ TEST(ToolBarKitSubclass, ARealPointerThatLeavesTheBarFromAButtonLeavesNoButtonHo
         RestAway();
         TToolBarSkin Skin;
         TKitBar Kit(Skin);
+        auto* Box = Place<TPlainBox>(Kit.Bar, 200, 2, 20, 20);
+        Pump();
         ASSERT_TRUE(BringToFront(Kit.Form->Handle()));
         TskToolBarKitWnd* Sub = Kit.Attach();
         const TRect R = Kit.ButtonRect(0);
@@ -310,8 +323,9 @@ TEST(ToolBarKitSubclass, ARealPointerThatLeavesTheBarFromAButtonLeavesNoButtonHo
         RestAt(Kit.Bar->Handle(), Middle);
         ASSERT_EQ(Sub->HotButtonIndex, 0);
         EXPECT_EQ(ShownPixel(Kit.Bar, {R.Left + 3, R.Top + 3}), ButtonHotColor);
-        Case.Leave(Kit, Middle);
-        EXPECT_EQ(Sub->HotButtonIndex, -1);
+        Case.Leave(Kit, Middle, Box);
+        // The system tells a window that the pointer left it after a pause of its own.
+        EXPECT_TRUE(IdleUntil([Sub] { return Sub->HotButtonIndex == -1; }, 3000));
         EXPECT_EQ(ShownPixel(Kit.Bar, {R.Left + 3, R.Top + 3}), ButtonColor);
     }
 }
