@@ -336,6 +336,12 @@ void TkCommonData::SetDefaultSection()
 
 void TkCommonData::UpdateIndexes()
 {
+    // A designer shows a frame's controls plain: the frame is drawn by the form it is put on.
+    auto* Component = dynamic_cast<TComponent*>(OwnerObject);
+    if (HasState(Component, csDesigning) && GetOwnerFrame(Component)) {
+        SkinIndex = -1;
+        return;
+    }
     BGChanged = true;
     TkSkinManager* Manager = GetSkinManager();
     SkinIndex = Manager ? Manager->GetSkinIndex(FSkinSection) : -1;
@@ -373,8 +379,12 @@ void TkCommonData::UpdateGradientFlags()
 void TkCommonData::UpdateSimpleBgFlag(bool Recursive)
 {
     SkinStateFlags &= static_cast<uint16_t>(~ssSimpleBg);
-    if (!OwnerControl)
+    if (!OwnerControl) {
+        // A form's provider that has not taken its form as owner control yet stands for it.
+        if (IsFormProvider(OwnerObject) && !HasComplexBg())
+            SkinStateFlags |= ssSimpleBg;
         return;
+    }
     bool Container = Is<TScrollingWinControl>(OwnerControl) || DescendsFrom(OwnerControl, "TPanel") ||
                      DescendsFrom(OwnerControl, "TPageControl");
     if (Container && !HasComplexBg())
@@ -512,6 +522,10 @@ TColor TkCommonData::GetBgColor(int State, HWND Wnd) const
     }
     if (!OwnerControl)
         return 0;
+    // T per cent of the parent shows through, as the section's background is painted over
+    // the parent's (PaintBlendedOverParent): weighting the section's colour by T instead
+    // would hand children a colour other than the one painted under them, the more so the
+    // further T is from 50.
     return MixByTransparency(ColorToRGB(Color), GetControlColor(OwnerControl->Parent()), T);
 }
 

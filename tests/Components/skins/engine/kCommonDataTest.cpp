@@ -6,6 +6,7 @@
 
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/kSkinProvider.h"
 #include "tests/Components/skins/SkinTestControls.h"
 
 namespace {
@@ -33,6 +34,21 @@ struct TBoxOnForm {
     TSkinBox* Box;
 };
 
+// A form with a form provider.
+class TProvidedForm : public TForm {
+    TARN_CLASS(TProvidedForm, TForm)
+public:
+    explicit TProvidedForm(TComponent* AOwner) : TForm(AOwner), Provider(New<TkSkinProvider>(this)) {}
+
+    TkSkinProvider* Provider;
+};
+
+// A box placed while a form designer shows its owner.
+class TDesignedBox : public TSkinBox {
+    TARN_CLASS(TDesignedBox, TSkinBox)
+public:
+    explicit TDesignedBox(TComponent* AOwner) : TSkinBox(AOwner) { IncludeState(csDesigning); }
+};
 }
 
 TEST(CommonData, WithoutManagerEveryCommandIsAnsweredAsThePlainPathSays)
@@ -641,4 +657,44 @@ TEST(CommonData, ANewSkinOfItsOwnManagerReReadsTheSectionAndANamedSectionOrTrans
     EXPECT_TRUE(Data->BGChanged);
     EXPECT_FALSE(SkinChangeInProgress);
     InvalidateSectionName.clear();
+}
+
+// The provider reads its section as it is made, before it takes its form as owner control.
+TEST(CommonData, AFormProviderMadeUnderASkinTellsChildrenAPlainSectionIsASimpleBackground)
+{
+    struct TCase {
+        int GradientPercent;
+        uint16_t Flags;
+    };
+    for (const TCase& Case : {TCase{0, ssSimpleBg}, TCase{40, 0}}) {
+        TOneSectionSkin Skin("FORM");
+        Skin.Section().GradientPercent = Case.GradientPercent;
+        auto* Provided = MakeForm<TProvidedForm>(120, 80);
+        TkCommonData* Data = Provided->Provider->SkinData();
+        ASSERT_EQ(Data->SkinIndex, 0);
+        EXPECT_EQ(Data->SkinStateFlags, Case.Flags) << Case.GradientPercent;
+        Provided->Free();
+    }
+}
+
+TEST(CommonData, AControlDesignedInsideAFrameTakesNoSection)
+{
+    TOneSectionSkin Skin("PANEL");
+    TForm* Form = MakeForm(200, 120);
+    auto* Frame = Place<TFrame>(Form, 0, 0, 150, 100);
+    struct TCase {
+        const char* What;
+        TSkinBox* Box;
+        int SkinIndex;
+    };
+    const TCase Cases[] = {
+        {"designed in a frame", Place<TDesignedBox>(Frame, 10, 10, 40, 30), -1},
+        {"designed on a form", Place<TDesignedBox>(Form, 10, 10, 40, 30), 0},
+        {"running in a frame", Place<TSkinBox>(Frame, 60, 10, 40, 30), 0},
+    };
+    for (const TCase& Case : Cases) {
+        Case.Box->SkinData()->SetSkinSection("PANEL");
+        EXPECT_EQ(Case.Box->SkinData()->SkinIndex, Case.SkinIndex) << Case.What;
+    }
+    Form->Free();
 }
