@@ -59,7 +59,7 @@ void TkBoundLabel::SetActive(bool Value)
     if (FCaption.empty())
         FCaption = Edit->Name();
     FTheLabel->SetCaption(FCaption);
-    FTheLabel->SetVisible(Edit->Visible());
+    FTheLabel->SetVisible(Edit->Visible() || HasState(Edit, csDesigning));
     FTheLabel->SetEnabled(Edit->Enabled());
     AlignLabel();
 }

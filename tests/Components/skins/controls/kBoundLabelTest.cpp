@@ -27,6 +27,13 @@ public:
     TkMaskEdit* Edit;
 };
 
+// An edit placed while a form designer shows it.
+class TDesignedEdit : public TkMaskEdit {
+    TARN_CLASS(TDesignedEdit, TkMaskEdit)
+public:
+    explicit TDesignedEdit(TComponent* AOwner) : TkMaskEdit(AOwner) { IncludeState(csDesigning); }
+};
+
 int LabelTextWidth(TkEditLabel* Label)
 {
     TBitmapPtr Measure(New<TBitmap>());
@@ -64,6 +71,29 @@ TEST(kBoundLabel, ActivatingNamesTheLabelAfterItsEdit)
     EXPECT_EQ(Bound->TheLabel(), nullptr);
     EXPECT_EQ(Form->ControlCount(), 1);
     Form->Free();
+}
+
+// A designer shows the label of a hidden edit, where it would stand.
+TEST(kBoundLabel, TheLabelOfAHiddenEditShowsOnlyInADesigner)
+{
+    struct TCase {
+        bool Designed;
+        bool Shown;
+    };
+    for (const TCase& Case : {TCase{false, false}, TCase{true, true}}) {
+        TForm* Form = MakeForm(300, 120);
+        TkMaskEdit* Edit =
+            Case.Designed ? Place<TDesignedEdit>(Form, 100, 40, 80, 21) : Place<TkMaskEdit>(Form, 100, 40, 80, 21);
+        Edit->SetVisible(false);
+        Edit->BoundLabel()->SetCaption("Port");
+        Edit->BoundLabel()->SetActive(true);
+        TkEditLabel* Label = Edit->BoundLabel()->TheLabel();
+        EXPECT_EQ(Label->Visible(), Case.Shown) << Case.Designed;
+        if (Case.Shown) {
+            EXPECT_EQ(Label->Left(), 100 - Label->Width() - 4);
+        }
+        Form->Free();
+    }
 }
 
 TEST(kBoundLabel, LayoutsPlaceTheLabelBesideTheEdit)
