@@ -89,6 +89,9 @@ void TkBoundLabel::SetMaxWidth(int Value)
     if (FMaxWidth == Value)
         return;
     FMaxWidth = Value;
+    // Sized by its text again, the label would otherwise stay wrapped at the old width.
+    if (Value == 0 && FTheLabel)
+        FTheLabel->SetWordWrap(false);
     if (FActive)
         AlignLabel();
 }

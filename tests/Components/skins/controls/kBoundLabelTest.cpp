@@ -235,6 +235,24 @@ TEST(kBoundLabel, ALabelOfFixedWidthStandsBesideTheEditByThatWidth)
         }
 }
 
+TEST(kBoundLabel, WithoutAMaximumWidthAgainTheLabelFitsItsTextOnOneLine)
+{
+    TForm* Form = MakeForm(300, 120);
+    auto* Edit = Place<TkMaskEdit>(Form, 150, 40, 80, 21);
+    TkBoundLabel* Bound = Edit->BoundLabel();
+    Bound->SetCaption("Time-out of the address lease");
+    Bound->SetActive(true);
+    TkEditLabel* Label = Bound->TheLabel();
+    const int LineHeight = Label->Height();
+    Bound->SetMaxWidth(60);
+    Bound->SetMaxWidth(0);
+    EXPECT_FALSE(Label->WordWrap());
+    EXPECT_EQ(Label->Width(), LabelTextWidth(Label));
+    EXPECT_EQ(Label->Height(), LineHeight);
+    EXPECT_EQ(Label->Left(), 150 - Label->Width() - 4);
+    Form->Free();
+}
+
 TEST(kBoundLabel, TheLabelTakesItsFont)
 {
     TForm* Form = MakeForm(300, 120);
