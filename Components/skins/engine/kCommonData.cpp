@@ -245,7 +245,11 @@ void TkCommonData::SetSkinManager(TkSkinManager* Value)
     FSkinManager = Value == DefaultSkinManager ? nullptr : Value;
     if (HasState(OwnerControl, csLoading))
         return;
-    if (Value && !Value->Sections().empty())
+    // Nil hands the state back to the default manager: its sections and its name go with
+    // the refresh or removal, or the state would drop a skin its manager still shows and
+    // ignore the removal named by nil.
+    TkSkinManager* Manager = GetSkinManager();
+    if (Manager && !Manager->Sections().empty())
         UpdateIndexes();
     else
         SkinIndex = -1;
@@ -260,7 +264,7 @@ void TkCommonData::SetSkinManager(TkSkinManager* Value)
         return;
     // The owner's refresh must not break the setter.
     try {
-        RefreshOrRemoveSkin(Value);
+        RefreshOrRemoveSkin(Manager);
     } catch (const std::exception&) {
     }
 }

@@ -355,6 +355,26 @@ TEST(CommonData, AStateFollowsTheDefaultManagerAndRefreshesWhenItIsNamed)
     EXPECT_EQ(Data->GetSkinManager(), Skin.Manager);
 }
 
+// Its own manager taken away, a state follows the default manager again, skinned by it.
+TEST(CommonData, AStateWhoseManagerIsTakenAwayFollowsTheDefaultManagersSkin)
+{
+    TOneSectionSkin Skin("PANEL");
+    auto* Other = New<TkSkinManager>(nullptr);
+    TBoxOnForm Fixture;
+    TkCommonData* Data = Fixture.Data();
+    Data->SetSkinSection("PANEL");
+    Data->SetSkinManager(Other);
+    ASSERT_EQ(Data->SkinIndex, -1);
+
+    Fixture.Box->Commands.clear();
+    Data->SetSkinManager(nullptr);
+    EXPECT_EQ(Data->GetSkinManager(), Skin.Manager);
+    EXPECT_EQ(Data->SkinIndex, 0);
+    EXPECT_TRUE(Data->Skinned());
+    EXPECT_EQ(Fixture.Box->Commands, (std::vector<THeardCommand>{{SMC_REFRESH, 0, Skin.Param()}}));
+    Other->Free();
+}
+
 namespace {
 TBitmap* CacheOfColour(TkCommonData* Data, int Width, int Height, TColor Color)
 {
