@@ -958,8 +958,13 @@ int GetFontIndexFromParent(TControl* Control, int DefaultIndex, TkSkinManager* M
         if (Index < 0 || !Manager->IsValidSkinIndex(Index))
             return DefaultIndex;
         const TkGeneralData& Section = Manager->Sections()[static_cast<size_t>(Index)];
-        if (Section.Transparency > 50 && Parent->Parent())
+        // The label shows through a mostly transparent section: the font is looked for
+        // further up, and with nothing further up the default serves.
+        if (Section.Transparency > 50) {
+            if (!Parent->Parent())
+                return DefaultIndex;
             continue;
+        }
         return Section.GiveOwnFont ? Index : DefaultIndex;
     }
     return DefaultIndex;

@@ -43,6 +43,24 @@ public:
     TkSkinProvider* Provider;
 };
 
+// A form whose skin state sees its messages first.
+class TSkinForm : public TForm {
+    TARN_CLASS(TSkinForm, TForm)
+public:
+    explicit TSkinForm(TComponent* AOwner) : TForm(AOwner), FCommonData(New<TkCommonData>(this, false)) {}
+    TkCommonData* SkinData() const { return FCommonData.get(); }
+
+protected:
+    void WndProc(TMessage& Message) override
+    {
+        if (!CommonWndProc(Message, FCommonData.get()))
+            inherited::WndProc(Message);
+    }
+
+private:
+    std::unique_ptr<TkCommonData, TObjectDeleter> FCommonData;
+};
+
 // A box placed while a form designer shows its owner.
 class TDesignedBox : public TSkinBox {
     TARN_CLASS(TDesignedBox, TSkinBox)
@@ -557,6 +575,27 @@ TEST(CommonData, ALabelTakesItsFontFromTheFirstParentSectionGivingItsOwnPastMost
         Form->Free();
     }
     EXPECT_EQ(GetFontIndexFromParent(nullptr, 7, nullptr), 7);
+}
+
+// Past a mostly transparent section the label looks further up; with nothing further up it
+// takes the default, even from a section giving its own font.
+TEST(CommonData, ALabelOnAMostlyTransparentSectionWithNothingUnderItTakesTheDefaultFont)
+{
+    struct TCase {
+        int Transparency;
+        int Expected;
+    };
+    for (const TCase& Case : {TCase{51, 7}, TCase{50, 0}}) {
+        TOneSectionSkin Skin("TOP");
+        Skin.Section().Transparency = Case.Transparency;
+        Skin.Section().GiveOwnFont = true;
+        auto* Top = MakeForm<TSkinForm>(120, 80);
+        Top->SkinData()->SetSkinSection("TOP");
+        auto* Label = Place<TPlainBox>(Top, 5, 5, 40, 20);
+        Label->HandleNeeded();
+        EXPECT_EQ(GetFontIndexFromParent(Label, 7, Skin.Manager), Case.Expected) << Case.Transparency;
+        Top->Free();
+    }
 }
 
 TEST(CommonData,
