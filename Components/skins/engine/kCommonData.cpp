@@ -955,6 +955,7 @@ int GetFontIndexFromParent(TControl* Control, int DefaultIndex, TkSkinManager* M
         return DefaultIndex;
     for (TWinControl* Parent = Control->Parent(); Parent; Parent = Parent->Parent()) {
         int Index = static_cast<int>(QuerySkinCommand(Parent, SMC_GETSKININDEX)) - 1;
+        // A parent following another manager may answer an index this one does not hold.
         if (Index < 0 || !Manager->IsValidSkinIndex(Index))
             return DefaultIndex;
         const TkGeneralData& Section = Manager->Sections()[static_cast<size_t>(Index)];
