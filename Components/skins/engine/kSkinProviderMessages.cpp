@@ -1254,7 +1254,12 @@ void TkSkinProvider::SysCommand(TMessage& Message)
         ShowSkinSystemMenuBelowIcon();
         return;
     }
+    // The form's own handling may free it, and this provider with it: a close whose OnClose
+    // frees the form.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     FSavedWndProc(Message);
+    if (!Alive())
+        return;
     HWND Wnd = FForm->Handle();
     switch (Command) {
     case SC_MINIMIZE:
@@ -1783,9 +1788,12 @@ void TkSkinProvider::MDIChildClose(TMessage& Message, TkSkinProvider* Parent, bo
     if (Repaint)
         RepaintMDIParent();
     if (Parent) {
+        // The child's OnClose may free it, and this provider with it.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         Parent->FInMenuLoop = true;
         FSavedWndProc(Message);
-        SetHotButton(0, false);
+        if (Alive())
+            SetHotButton(0, false);
         Parent->FInMenuLoop = false;
     } else {
         FSavedWndProc(Message);

@@ -23,6 +23,8 @@
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 using skinframe::TFrameFixture;
@@ -63,6 +65,15 @@ class TMessagesStandIn : public TPlainBox {
     TARN_CLASS(TMessagesStandIn, TPlainBox)
 public:
     using TPlainBox::TPlainBox;
+};
+
+// A form with a provider whose system commands take their standard course.
+class TClosingForm : public TForm {
+    TARN_CLASS(TClosingForm, TForm)
+public:
+    explicit TClosingForm(TComponent* AOwner) : TForm(AOwner), Provider(New<TkSkinProvider>(this)) {}
+
+    TkSkinProvider* Provider;
 };
 
 LRESULT SendCommand(TForm* Form, int Command, TkSkinManager* Manager)
@@ -1001,5 +1012,55 @@ TEST(SkinProviderMessages, AFormFreedByATitleButtonsHandlerIsNotUsedAfterwards)
                 SendMessageA(Wnd, WM_NCLBUTTONUP, Code, At);
         }
         EXPECT_EQ(Fixture.Form, nullptr);
+    }
+}
+
+// The platform lets a form's OnClose free the form; a skinned form closed by its system
+// command, however given, then touches its provider no more.
+TEST(SkinProviderMessages, AFormFreedByItsOnCloseIsNotUsedAfterwards)
+{
+    const struct {
+        const char* What;
+        bool MDIChild;
+        bool RealKeys;
+    } Cases[] = {
+        {"the close command", false, false},
+        {"Alt+F4 at the keyboard", false, true},
+        {"an MDI child's close command", true, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TFrameFixture Fixture;
+        TForm* Parent = nullptr;
+        if (Case.MDIChild) {
+            Parent = MakeForm<skinframe::TFrameForm>(400, 300, 60, 60);
+            Parent->SetFormStyle(fsMDIForm);
+            Parent->Show();
+            Application->ProcessMessages();
+        }
+        auto* Form = Case.MDIChild ? New<TClosingForm>(Application) : MakeForm<TClosingForm>(300, 200);
+        if (Case.MDIChild)
+            Form->SetFormStyle(fsMDIChild);
+        Form->SetBounds(10, 10, 200, 150);
+        Form->Show();
+        Application->ProcessMessages();
+        SendCommand(Form, SMC_SETNEWSKIN, Fixture.Manager);
+        ASSERT_TRUE(Form->Provider->SkinData()->Skinned(true));
+        Form->OnClose = FreeingHandler(Form);
+        {
+            TFreedMemoryWatch Watch;
+            if (Case.RealKeys) {
+                BringToFront(Form->Handle());
+                PressKey(VK_F4, {VK_MENU});
+                PumpUntil([&] { return Form == nullptr; });
+            } else {
+                SendMessageA(Form->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+            }
+        }
+        EXPECT_EQ(Form, nullptr);
+        if (Form)
+            Form->Free();
+        if (Parent)
+            Parent->Free();
     }
 }
