@@ -16,6 +16,7 @@
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinMenus.h"
 #include "Components/skins/engine/kSkinProvider.h"
+#include "Components/skins/engine/kSystemMenu.h"
 #include "Components/skins/engine/skSBUtils.h"
 #include "Components/skins/engine/skScrollBars.h"
 #include "Components/skins/tools/kSpeedButton.h"
@@ -1060,6 +1061,64 @@ TEST(SkinProviderMessages, AFormFreedByItsOnCloseIsNotUsedAfterwards)
         EXPECT_EQ(Form, nullptr);
         if (Form)
             Form->Free();
+        if (Parent)
+            Parent->Free();
+    }
+}
+
+// A skinned form's window made again (new border icons, a new border, or just made again)
+// has the system menu its style gives it: the skin draws its caption buttons and offers
+// its commands, and the window has it back when the skin goes.
+TEST(SkinProviderMessages, AWindowMadeAgainHasTheSystemMenuItsStyleGives)
+{
+    const TBorderIcons All{biSystemMenu, biMinimize, biMaximize};
+    const struct {
+        const char* What;
+        bool MDIChild;
+        std::function<void(TForm*)> Change;
+        bool HasSysMenu;
+    } Cases[] = {
+        {"made again", false, [](TForm* Form) { Form->RecreateWnd(); }, true},
+        {"without the system menu", false, [](TForm* Form) { Form->SetBorderIcons({biMinimize}); }, false},
+        {"with it again", false,
+         [&](TForm* Form) {
+             Form->SetBorderIcons({biMinimize});
+             Form->SetBorderIcons(All);
+         },
+         true},
+        {"a dialog border", false, [](TForm* Form) { Form->SetBorderStyle(bsDialog); }, true},
+        {"an MDI child made again", true, [](TForm* Form) { Form->RecreateWnd(); }, true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TFrameFixture Fixture;
+        TForm* Parent = nullptr;
+        TClosingForm* Form = nullptr;
+        if (Case.MDIChild) {
+            Parent = MakeForm<skinframe::TFrameForm>(400, 300, 60, 60);
+            Parent->SetFormStyle(fsMDIForm);
+            Parent->Show();
+            Application->ProcessMessages();
+            Form = New<TClosingForm>(Application);
+            Form->SetFormStyle(fsMDIChild);
+        } else {
+            Form = MakeForm<TClosingForm>(300, 200);
+        }
+        Form->SetBounds(10, 10, 200, 150);
+        Form->Show();
+        Application->ProcessMessages();
+        SendCommand(Form, SMC_SETNEWSKIN, Fixture.Manager);
+        TkSkinProvider* Provider = Form->Provider;
+        ASSERT_TRUE(Provider->HasSysMenu());
+        Case.Change(Form);
+        Application->ProcessMessages();
+        HWND Wnd = Form->Handle();
+        EXPECT_EQ(Provider->HasSysMenu(), Case.HasSysMenu);
+        EXPECT_EQ(Provider->SystemMenu()->ShowsClose(), Case.HasSysMenu);
+        EXPECT_EQ(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0) << "the skin draws the caption buttons";
+        SendCommand(Form, SMC_REMOVESKIN, Fixture.Manager);
+        EXPECT_EQ((GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU) != 0, Case.HasSysMenu);
+        Form->Free();
         if (Parent)
             Parent->Free();
     }
