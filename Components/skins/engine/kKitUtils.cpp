@@ -704,7 +704,9 @@ void PaintGraphicChildren(HDC DC, TWinControl* Container, TPoint Offset)
     }
     const TRect Held = Rect(0, 0, Container->Width(), Container->Height());
     for (TControl* Child : Painted) {
-        // A child that left its place in the key colour stays transparent.
+        // A child that left its place in the key colour stays transparent. Its place in
+        // the image is (Left, Top): the offset places it in the target DC only, and read
+        // from the image it would test another child's pixel or none.
         if (GetPixel(Image->DC(), Child->Left(), Child->Top()) == static_cast<COLORREF>(TransparentColor))
             continue;
         // Only the part the image holds: under Wine a copy that reaches past its source copies
