@@ -234,6 +234,18 @@ void UnlockFormsRedraw(TkSkinManager* Manager, bool Repaint)
     }
 }
 
+TFormsRedrawHold::TFormsRedrawHold(TkSkinManager* Manager, bool Hold) : FManager(Hold ? Manager : nullptr)
+{
+    if (FManager)
+        LockFormsRedraw(FManager);
+}
+
+TFormsRedrawHold::~TFormsRedrawHold()
+{
+    if (FManager)
+        UnlockFormsRedraw(FManager, true);
+}
+
 void BroadcastToSkinnedForms(TMessage& Message)
 {
     // A receiver may free or register forms: the walk follows a copy and passes over
