@@ -586,6 +586,33 @@ TEST(ScrollWnd, EveryPrintShowsWhatTheScreenShowsInEveryState)
               "");
 }
 
+// A plain window's border, of each kind, stands around the skinned bars on the screen: its
+// print shows it there too.
+TEST(ScrollWnd, APrintShowsTheWindowsBorderAroundTheSkinnedBars)
+{
+    using subclasstest::TShownState;
+    subclasstest::TPrintStage<> Stage;
+    TProbeWindow::Register("TarnSubclassProbe");
+    const auto Make = [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+        return New<TskScrollWnd>(W, true, "EDIT", M, nullptr);
+    };
+    const auto Fill = [](HWND W) {
+        for (int Bar : {SB_HORZ, SB_VERT}) {
+            SCROLLINFO SI = Info(0, 99, 10, 40);
+            SetScrollInfo(W, Bar, &SI, FALSE);
+        }
+    };
+    const DWORD Bars = WS_VSCROLL | WS_HSCROLL;
+    const std::vector<subclasstest::TSubclassedKind> Kinds{
+        {"no border", "TarnSubclassProbe", Bars, Make, Fill},
+        {"border", "TarnSubclassProbe", Bars | WS_BORDER, Make, Fill},
+        {"client edge", "TarnSubclassProbe", Bars, Make, Fill, WS_EX_CLIENTEDGE},
+        {"static edge", "TarnSubclassProbe", Bars, Make, Fill, WS_EX_STATICEDGE},
+        {"border and client edge", "TarnSubclassProbe", Bars | WS_BORDER, Make, Fill, WS_EX_CLIENTEDGE},
+    };
+    EXPECT_EQ(Stage.PrintsDiffer(Kinds, {TShownState::Still, TShownState::Scrolled}), "");
+}
+
 // A right-to-left window, mirrored or with its bar on the left, scrolled: the screen shows
 // both skinned bars where the frame reserves them, off the client area, each arrow at its
 // own end; the real pointer's click on a shown arrow and drag of a shown thumb scroll the
