@@ -740,12 +740,23 @@ void TskScrollWnd::WMNCMouseMove(TMessage& Message)
     const TWMNCHitMessage Move{Message};
     T.Pointer = Move.Pos();
     const int Kind = Move.HitTest() == HTHSCROLL ? SB_HORZ : Move.HitTest() == HTVSCROLL ? SB_VERT : -1;
-    if (Kind >= 0 && T.HoverBar != Kind && Bar(Kind)) {
+    // One move may carry the pointer from one window's bar straight onto another window's
+    // bar of the same kind: the hover is this window's only when the window is the same too,
+    // or the other window's hot part would show here until the next move.
+    if (Kind >= 0 && (T.HoverBar != Kind || T.HoverWnd != WndHandle) && Bar(Kind)) {
+        HWND Left = T.HoverBar >= 0 && T.HoverWnd != WndHandle ? T.HoverWnd : nullptr;
         T.LastHoverPart = sbpNone;
         T.HoverPart = sbpNone;
         GetBarRect(Kind, WndHandle, T.HoverRect);
         T.HoverBar = Kind;
+        T.HoverWnd = WndHandle;
         T.HoverTimerId = SetTimer(WndHandle, sbHoverTimer, 20, nullptr);
+        if (Left && IsWindow(Left)) {
+            // The window left behind ends its hover, and shows its bars plain.
+            KillTimer(Left, sbHoverTimer);
+            if (auto* Other = dynamic_cast<TskScrollWnd*>(GetWndSubclass(Left)); Other && !Other->Detached)
+                Other->PaintScrollBars(Left, nullptr);
+        }
     }
     // Over a bar the bars are drawn once the message has been passed on, the entering
     // bar's hover state with them.
@@ -957,6 +968,7 @@ void TskScrollWnd::HoverTick()
     if (!Contains(T.HoverRect, P)) {
         KillTimer(WndHandle, sbHoverTimer);
         T.HoverTimerId = 0;
+        T.HoverWnd = nullptr;
         T.HoverBar = -1;
         T.LastHoverPart = sbpNone;
         T.HoverPart = sbpNone;
