@@ -393,6 +393,13 @@ bool TskScrollWnd::IsSizeGripPos(HWND Handle) const
     return AtTheSide && W.bottom == P.bottom;
 }
 
+// The bars are re-read and painted again only at a message the window gets. A window's own
+// SetScrollInfo, SetScrollPos, SetScrollRange or EnableScrollBar with redraw draws the
+// system's bar straight into the window and tells it nothing (no message, no accessibility
+// event reaches this process), so a window of a plain class shows the system's bar until
+// its next frame paint or scroll message; only a hook on those calls for the whole process
+// could see them. The program's own scrolling windows repaint their skinned bars themselves
+// after such a call.
 void TskScrollWnd::UpdateScrollInfo(bool Repaint)
 {
     if (!HorzBar || !VertBar)
