@@ -459,21 +459,32 @@ TEST(SubclassFramework, AfterItsSkinIsRemovedASystemControlPrintsWhatTheScreenSh
         {"push button", "BUTTON", BS_PUSHBUTTON,
          [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskBtnWnd>(W, false, "EDIT", M, nullptr); }, nullptr},
     };
+    subclasstest::TPrintStage<> Stage;
+    TkSkinManager* Manager = Stage.Skin.Manager;
+    const auto Sections = Manager->Sections();
     for (const subclasstest::TSubclassedKind& Kind : Kinds) {
         SCOPED_TRACE(Kind.Name);
-        // The removal takes the skin's sections: each kind has a skin of its own.
-        subclasstest::TPrintStage<> Stage;
-        TkSkinManager* Manager = Stage.Skin.Manager;
         EXPECT_EQ(Stage.PrintDiffersAfter(Kind,
                                           [Manager](HWND W) {
-                                              Manager->SetActive(false);
-                                              // The window hears it from its form, which repaints.
+                                              // The skin goes as its manager takes it away; the
+                                              // window hears it from its form, which repaints.
+                                              Manager->SkinData()->Active = false;
+                                              Manager->Sections().clear();
+                                              Manager->UpdateCommonIndexes();
                                               SendMessageA(W, SM_SKINCMD, SkinCommandWParam(SMC_REMOVESKIN),
                                                            reinterpret_cast<LPARAM>(Manager));
                                               RedrawWindow(W, nullptr, nullptr,
                                                            RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+                                              // A tab control's removal asks for an internal paint
+                                              // that never comes here, and would stay waiting in
+                                              // the thread's queue after the window is gone.
+                                              RedrawWindow(W, nullptr, nullptr, RDW_NOINTERNALPAINT);
                                               ASSERT_NE(GetWndSubclass(W), nullptr) << "the subclass stays";
                                           }),
                   "");
+        // The skin comes back for the next kind.
+        Manager->Sections() = Sections;
+        Manager->SkinData()->Active = true;
+        Manager->UpdateCommonIndexes();
     }
 }
