@@ -1230,7 +1230,8 @@ void TkSkinProvider::PrintFormClient(TMessage& Message)
     RestoreDC(DC, Saved);
 }
 
-// The client area at the DC's origin: its background and its graphic children.
+// The client area at the DC's origin: its background, the size grip the screen paints over
+// it, and its graphic children.
 void TkSkinProvider::PrintClientArea(HDC DC)
 {
     const int Saved = SaveDC(DC);
@@ -1239,11 +1240,13 @@ void TkSkinProvider::PrintClientArea(HDC DC)
         const int Clip = SaveDC(DC);
         ExcludeGraphicChildren(DC, FForm, 0, 0);
         PaintClientTo(DC, false);
+        PaintGripInClient(DC);
         RestoreDC(DC, Clip);
         if (!IsMDIParent())
             PaintGraphicChildren(DC, FForm, TPoint{0, 0});
     } else {
         PaintClientTo(DC, false);
+        PaintGripInClient(DC);
     }
     RestoreDC(DC, Saved);
 }
