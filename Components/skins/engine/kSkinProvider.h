@@ -325,6 +325,7 @@ private:
     void Created(TMessage& Message);
     void Activated(TMessage& Message);
     void TextChanging(TMessage& Message);
+    void IconChanged(TMessage& Message);
     void PaintMessage(TMessage& Message);
     void EraseBackground(TMessage& Message);
     void PrintForm(TMessage& Message);

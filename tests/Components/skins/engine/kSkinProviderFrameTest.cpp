@@ -1831,3 +1831,51 @@ TEST(SkinProviderFrame, EveryPrintShowsWhatTheScreenShowsInEveryState)
         EXPECT_EQ(PrintsDifferFromScreen(F.Form->Handle()), "");
     }
 }
+
+// The frame's pixels on the screen that differ from the window image's, inside the region
+// and outside the client area.
+int FramePixelsOffTheImage(const TFrameFixture& F)
+{
+    const TPixels Shown = ScreenPixels(F.Form->Handle(), TPrintArea::Window);
+    TCanvas* Image = F.Form->Provider->SkinData()->CacheBmp->Canvas();
+    TkSkinProvider* Provider = F.Form->Provider;
+    const TRect Client{Provider->ClientOffsetX(), Provider->ClientOffsetY(),
+                       Provider->ClientOffsetX() + F.Form->ClientWidth(),
+                       Provider->ClientOffsetY() + F.Form->ClientHeight()};
+    HRGN Region = CreateRectRgn(0, 0, 0, 0);
+    const bool Cut = GetWindowRgn(F.Form->Handle(), Region) != ERROR;
+    int Off = 0;
+    for (int Y = 0; Y < Shown.Height; ++Y)
+        for (int X = 0; X < Shown.Width; ++X)
+            if ((!Cut || PtInRegion(Region, X, Y)) && !PtInRect(Client, TPoint{X, Y}) &&
+                Shown.At(X, Y) != PixelOf(static_cast<COLORREF>(Image->Pixels(X, Y))))
+                ++Off;
+    DeleteObject(Region);
+    return Off;
+}
+
+// A new caption or icon is the system's to store, and the system draws its own frame as it
+// does; the skinned frame, with the new caption and icon, is what stays on the screen.
+TEST(SkinProviderFrame, ANewCaptionOrIconLeavesTheSkinnedFrameOnTheScreen)
+{
+    std::unique_ptr<TIcon, TObjectDeleter> Lime(skinframe::SolidIcon(clLime));
+    const std::pair<const char*, std::function<void(TFrameForm*)>> Changes[] = {
+        {"caption", [](TFrameForm* Form) { Form->SetCaption("Another caption"); }},
+        {"icon", [&Lime](TFrameForm* Form) { Form->Icon()->Assign(Lime.get()); }}};
+    for (const int BorderCells : {1, 3})
+        for (const auto& [Name, Change] : Changes) {
+            SCOPED_TRACE(std::string(Name) + ", border cells " + std::to_string(BorderCells));
+            TFrameFixture Fixture(BorderCells);
+            Fixture.Show();
+            BringToFront(Fixture.Form->Handle());
+            Pump();
+            Change(Fixture.Form);
+            Pump();
+            EXPECT_EQ(FramePixelsOffTheImage(Fixture), 0);
+            const TRect Icon = Fixture.Form->Provider->CaptionIconRect();
+            if (std::string(Name) == "icon") {
+                EXPECT_EQ(Fixture.Form->Provider->SkinData()->CacheBmp->Canvas()->Pixels(Icon.Left + 4, Icon.Top + 4),
+                          clLime);
+            }
+        }
+}
