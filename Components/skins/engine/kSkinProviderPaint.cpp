@@ -262,7 +262,11 @@ int TkSkinProvider::HeaderHeight() const
 {
     if (!FForm)
         return 0;
-    int Height = FForm->Height() - FForm->ClientHeight();
+    // The window's own height, as the client height is: while the system sizes the window,
+    // it paints the new frame before the form hears of its new size, and an old height
+    // with a new client height would take rows of the client area for the header.
+    const int WindowHeight = FForm->HandleAllocated() ? WindowHeightOf(FForm->Handle()) : FForm->Height();
+    int Height = WindowHeight - FForm->ClientHeight();
     if (TitleBarHeight() > 0)
         Height -= FrameThicknessY() + FForm->BorderWidth();
     Height = std::max(Height - SkinnedBarSize(SB_HORZ), 0);

@@ -1879,3 +1879,34 @@ TEST(SkinProviderFrame, ANewCaptionOrIconLeavesTheSkinnedFrameOnTheScreen)
             }
         }
 }
+
+// While the system makes the window smaller it paints the new frame before the form hears
+// of its new size; the client area and its children keep what they showed.
+TEST(SkinProviderFrame, AFormMadeSmallerKeepsItsClientAreaOnTheScreen)
+{
+    const struct {
+        const char* Name;
+        int Width;
+        int Height;
+    } Sizes[] = {{"shorter", 326, 180}, {"shorter and narrower", 250, 170}};
+    for (const auto& Size : Sizes) {
+        SCOPED_TRACE(Size.Name);
+        TFrameFixture Fixture;
+        Place<TPlainBox>(Fixture.Form, 10, 5, 100, 60)->SetColor(RGB(200, 40, 40));
+        Fixture.Show();
+        HWND Wnd = Fixture.Form->Handle();
+        BringToFront(Wnd);
+        Pump();
+        SetWindowPos(Wnd, nullptr, 0, 0, Size.Width, Size.Height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Pump();
+        const TPixels Shown = ScreenPixels(Wnd, TPrintArea::Client);
+        RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Pump();
+        const TPixels Repainted = ScreenPixels(Wnd, TPrintArea::Client);
+        ASSERT_EQ(Shown.Bits.size(), Repainted.Bits.size());
+        size_t Lost = 0;
+        for (size_t I = 0; I < Shown.Bits.size(); ++I)
+            Lost += Shown.Bits[I] != Repainted.Bits[I];
+        EXPECT_EQ(Lost, 0u);
+    }
+}
