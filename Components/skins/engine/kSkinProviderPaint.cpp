@@ -396,7 +396,11 @@ void TkSkinProvider::RebuildWindowImage()
     const int Width = FormWidth();
     const int TitleBottom = FrameThicknessY() + TitleBarHeight();
     const bool Iconic = FormIsIconic();
-    Cache->SetSize(Width, Iconic ? TitleBottom + 1 : FForm->Height());
+    // A minimised window is its caption and frame, one row more; a system whose minimised
+    // windows are taller than that gets an image of the whole window, or its last rows
+    // would show nothing at all.
+    const int IconicHeight = std::max(TitleBottom + 1, Iconic ? WindowHeightOf(FForm->Handle()) : 0);
+    Cache->SetSize(Width, Iconic ? IconicHeight : FForm->Height());
     const TRect Whole{0, 0, Width, Cache->Height()};
     const int State = FFormActive ? 1 : 0;
     TskCacheInfo NoParent = EmptyCacheInfo;

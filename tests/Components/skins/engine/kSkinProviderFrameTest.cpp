@@ -1910,3 +1910,23 @@ TEST(SkinProviderFrame, AFormMadeSmallerKeepsItsClientAreaOnTheScreen)
         EXPECT_EQ(Lost, 0u);
     }
 }
+
+// A minimised form's image is its caption and frame and one row more, or its whole window
+// where the system makes that taller; its print shows what the screen shows.
+TEST(SkinProviderFrame, AMinimisedFormIsItsCaptionOnTheScreenAndInItsPrint)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    HWND Wnd = Fixture.Form->Handle();
+    ShowWindow(Wnd, SW_MINIMIZE);
+    Pump();
+    SendMessageA(Wnd, WM_NCPAINT, 1, 0);
+    Pump();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    TBitmap* Image = Provider->SkinData()->CacheBmp.get();
+    ASSERT_NE(Image, nullptr);
+    EXPECT_EQ(Image->Width(), WindowWidthOf(Wnd));
+    EXPECT_EQ(Image->Height(),
+              std::max(Provider->FrameThicknessY() + Provider->TitleBarHeight() + 1, WindowHeightOf(Wnd)));
+    EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
+}
