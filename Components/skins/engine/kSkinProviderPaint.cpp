@@ -421,6 +421,8 @@ void TkSkinProvider::RebuildWindowImage()
                            Manager, FSkinData->TextureIndex, FSkinData->HotTextureIndex, TransparentColor);
         }
     }
+    // A minimised form's image is its caption alone: the grip, the menu line and the MDI
+    // area lie below it.
     if (GripShown() && FSkinData->ParentDependent() && !Iconic) {
         FSkinData->BGChanged = false;
         PaintGripImage(Cache->Canvas()->Handle());
