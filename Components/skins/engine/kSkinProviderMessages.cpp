@@ -553,13 +553,12 @@ void TkSkinProvider::TakeSkinInMDIClient()
         SendMessageA(Client, WM_NCPAINT, 0, 0);
 }
 
-// The form made its window anew: the new window has the system menu style, no region
-// and has seen nothing of the skin.
+// The form made its window anew: the new window has no region and has seen nothing of the
+// skin. Any form but an MDI child gave its system menu over as the window was made.
 void TkSkinProvider::Recreated()
 {
     if (!FForm->HandleAllocated())
         return;
-    FHasSysMenu = false;
     ApplySysMenuStyle(true);
     FRegionStale = true;
     FTitleCacheStale = true;
@@ -1255,7 +1254,12 @@ void TkSkinProvider::SysCommand(TMessage& Message)
         ShowSkinSystemMenuBelowIcon();
         return;
     }
+    // The form's own handling may free it, and this provider with it: a close whose OnClose
+    // frees the form.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     FSavedWndProc(Message);
+    if (!Alive())
+        return;
     HWND Wnd = FForm->Handle();
     switch (Command) {
     case SC_MINIMIZE:
@@ -1784,9 +1788,12 @@ void TkSkinProvider::MDIChildClose(TMessage& Message, TkSkinProvider* Parent, bo
     if (Repaint)
         RepaintMDIParent();
     if (Parent) {
+        // The child's OnClose may free it, and this provider with it.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         Parent->FInMenuLoop = true;
         FSavedWndProc(Message);
-        SetHotButton(0, false);
+        if (Alive())
+            SetHotButton(0, false);
         Parent->FInMenuLoop = false;
     } else {
         FSavedWndProc(Message);
@@ -1871,6 +1878,9 @@ void TkSkinProvider::Created(TMessage& Message)
         SkinActivatedWindow(Parent->Handle());
     TForm* Active = Parent ? Parent->ActiveMDIChild() : nullptr;
     MDIChildMaxPending = Active && Active->HandleAllocated() && IsZoomed(Active->Handle());
+    // A new window brings the system menu its style gives it; what an earlier window had
+    // tells nothing.
+    FHasSysMenu = false;
     FSavedWndProc(Message);
     if (!IsMDIChild())
         AttachSkin();
