@@ -173,7 +173,8 @@ public:
     TRect CaptionIconRect() const;
 
     // Geometry of the form's window, in pixels. Horizontal sizes come from the X frame
-    // metrics and vertical sizes from the Y ones.
+    // metrics and vertical sizes from the Y ones: the system gives a frame's thickness for
+    // each direction, and a side strip measured down would miss or overlap the frame.
     int FormWidth() const;
     bool HasFrame() const;
     int TitleBarHeight() const;
@@ -325,6 +326,7 @@ private:
     void Created(TMessage& Message);
     void Activated(TMessage& Message);
     void TextChanging(TMessage& Message);
+    void IconChanged(TMessage& Message);
     void PaintMessage(TMessage& Message);
     void EraseBackground(TMessage& Message);
     void PrintForm(TMessage& Message);

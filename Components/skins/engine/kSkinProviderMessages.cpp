@@ -224,6 +224,7 @@ void TkSkinProvider::DispatchSkinned(TMessage& Message)
     case WM_CREATE: Created(Message); return;
     case WM_ACTIVATE: Activated(Message); return;
     case WM_SETTEXT: TextChanging(Message); return;
+    case WM_SETICON: IconChanged(Message); return;
     case WM_PAINT: PaintMessage(Message); return;
     case WM_ERASEBKGND: EraseBackground(Message); return;
     case WM_PRINT: PrintForm(Message); return;
@@ -1943,6 +1944,18 @@ void TkSkinProvider::TextChanging(TMessage& Message)
     ShowCoverForm(false);
     FSavedWndProc(Message);
     HideCoverForm();
+    // The system may have drawn its whole frame, not only the caption the cover hid.
+    SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
+}
+
+// The system draws its own caption with the new icon; the skinned one shows it instead.
+void TkSkinProvider::IconChanged(TMessage& Message)
+{
+    FSavedWndProc(Message);
+    if (!FDrawNonClientArea || !FForm->Showing())
+        return;
+    FSkinData->BGChanged = true;
+    SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
 }
 
 void TkSkinProvider::ShowWindowMessage(TMessage& Message)
