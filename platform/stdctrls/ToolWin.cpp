@@ -702,7 +702,17 @@ void TToolBar::CustomDraw(TMessage& Message)
     Message.Result = CDRF_DODEFAULT;
     if (!OnAdvancedCustomDraw && !OnAdvancedCustomDrawButton)
         return;
+    // The handlers are the caller's code and may free the bar (its form, say), its canvas
+    // with it: then nothing of the bar is touched, and the platform bar draws nothing more.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TCanvasOnDC OnDC(FCanvas.get(), Draw->nmcd.hdc);
+    const auto Freed = [&] {
+        if (Alive())
+            return false;
+        OnDC.Forget();
+        Message.Result = CDRF_SKIPDEFAULT;
+        return true;
+    };
     FCanvas->SetFont(Font());
     FCanvas->Brush()->SetColor(Color());
     const TRect Rect{Draw->nmcd.rc.left, Draw->nmcd.rc.top, Draw->nmcd.rc.right, Draw->nmcd.rc.bottom};
@@ -713,6 +723,8 @@ void TToolBar::CustomDraw(TMessage& Message)
                                       : Stage == CDDS_PREERASE  ? cdPreErase
                                                                 : cdPostErase;
         Fire(OnAdvancedCustomDraw, this, Rect, Step, DefaultDraw);
+        if (Freed())
+            return;
         if (Stage == CDDS_PREPAINT && OnAdvancedCustomDrawButton)
             Message.Result = CDRF_NOTIFYITEMDRAW;
         if (!DefaultDraw)
@@ -736,6 +748,8 @@ void TToolBar::CustomDraw(TMessage& Message)
             State.Include(Item);
     TTBCustomDrawFlags Flags;
     OnAdvancedCustomDrawButton(this, Button, State, cdPrePaint, Flags, DefaultDraw);
+    if (Freed())
+        return;
     if (!DefaultDraw) {
         Message.Result = CDRF_SKIPDEFAULT;
         return;

@@ -223,6 +223,46 @@ TEST(ToolWin, ABarFreedByItsButtonsClickOrMenuIsNotUsedAfterwards)
     }
 }
 
+// The drawing handlers are the caller's code too: one that frees the bar or its form while
+// the platform bar paints leaves both, and the bar's canvas, untouched afterwards.
+TEST(ToolWin, ABarFreedByItsDrawingHandlerIsNotUsedAfterwards)
+{
+    for (const bool ButtonsHandler : {false, true})
+        for (const bool FreesTheForm : {false, true}) {
+            SCOPED_TRACE(ButtonsHandler ? "the button's drawing handler" : "the bar's drawing handler");
+            SCOPED_TRACE(FreesTheForm ? "frees the form" : "frees the bar");
+            TForm* Form = MakeForm(300, 100);
+            auto* Bar = Place<TToolBar>(Form, 0, 0, 300, 29);
+            AddButton(Bar, tbsButton, -1);
+            Form->Show();
+            Pump();
+            int Calls = 0;
+            const auto Free = [&] {
+                ++Calls;
+                if (FreesTheForm)
+                    FreeAndNil(Form);
+                else
+                    FreeAndNil(Bar);
+            };
+            if (ButtonsHandler)
+                Bar->OnAdvancedCustomDrawButton = [&](auto&&...) { Free(); };
+            else
+                Bar->OnAdvancedCustomDraw = [&](auto&&...) { Free(); };
+            {
+                TFreedMemoryWatch Watch;
+                RedrawWindow(Bar->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+                Pump();
+            }
+            EXPECT_EQ(Calls, 1);
+            if (FreesTheForm) {
+                EXPECT_EQ(Form, nullptr);
+                continue;
+            }
+            EXPECT_EQ(Bar, nullptr);
+            Form->Free();
+        }
+}
+
 TEST(ToolWin, ABarDraggedWholeStillClicksItsButtons)
 {
     TForm* Form = MakeForm(300, 100);
