@@ -113,6 +113,8 @@ constexpr uint32_t CN_NOTIFY = CN_BASE + WM_NOTIFY;
 constexpr uint32_t CN_DROPDOWNCLOSED = WM_USER + 0x1000;
 // Posted by a tool bar to itself: the user changed the order of its platform buttons.
 constexpr uint32_t CM_TAKEUSERSORDER = CN_DROPDOWNCLOSED + 1;
+// Posted by a cool bar to itself: its bands changed while it was inside a message.
+constexpr uint32_t CM_COOLBARCHANGED = CM_TAKEUSERSORDER + 1;
 
 // Keyboard and mouse-button state of an input message.
 enum TShiftStateItem : uint8_t { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };

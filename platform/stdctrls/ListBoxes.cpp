@@ -244,10 +244,17 @@ void PaintOwnerDrawnItem(TControlCanvas* Canvas, TWinControl* Control, const DRA
     SetItemColors(Canvas, Control, State);
     const TRect Rect{Item.rcItem.left, Item.rcItem.top, Item.rcItem.right, Item.rcItem.bottom};
     const int Index = static_cast<int>(Item.itemID);
-    if (Index >= 0)
+    if (Index >= 0) {
+        // The caller's OnDrawItem may free the control (its form, say), its canvas with it.
+        const TLifeFlag::TWatch Alive = Control->LifeWatch();
         Draw(Index, Rect, State);
-    else
+        if (!Alive()) {
+            OnDC.Forget();
+            return;
+        }
+    } else {
         Canvas->FillRect(Rect);
+    }
     if (State.Contains(odFocused) && !State.Contains(odNoFocusRect))
         DrawFocusRect(Item.hDC, &Item.rcItem);
 }

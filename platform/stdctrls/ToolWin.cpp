@@ -702,7 +702,17 @@ void TToolBar::CustomDraw(TMessage& Message)
     Message.Result = CDRF_DODEFAULT;
     if (!OnAdvancedCustomDraw && !OnAdvancedCustomDrawButton)
         return;
+    // The handlers are the caller's code and may free the bar (its form, say), its canvas
+    // with it: then nothing of the bar is touched, and the platform bar draws nothing more.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TCanvasOnDC OnDC(FCanvas.get(), Draw->nmcd.hdc);
+    const auto Freed = [&] {
+        if (Alive())
+            return false;
+        OnDC.Forget();
+        Message.Result = CDRF_SKIPDEFAULT;
+        return true;
+    };
     FCanvas->SetFont(Font());
     FCanvas->Brush()->SetColor(Color());
     const TRect Rect{Draw->nmcd.rc.left, Draw->nmcd.rc.top, Draw->nmcd.rc.right, Draw->nmcd.rc.bottom};
@@ -713,6 +723,8 @@ void TToolBar::CustomDraw(TMessage& Message)
                                       : Stage == CDDS_PREERASE  ? cdPreErase
                                                                 : cdPostErase;
         Fire(OnAdvancedCustomDraw, this, Rect, Step, DefaultDraw);
+        if (Freed())
+            return;
         if (Stage == CDDS_PREPAINT && OnAdvancedCustomDrawButton)
             Message.Result = CDRF_NOTIFYITEMDRAW;
         if (!DefaultDraw)
@@ -736,6 +748,8 @@ void TToolBar::CustomDraw(TMessage& Message)
             State.Include(Item);
     TTBCustomDrawFlags Flags;
     OnAdvancedCustomDrawButton(this, Button, State, cdPrePaint, Flags, DefaultDraw);
+    if (Freed())
+        return;
     if (!DefaultDraw) {
         Message.Result = CDRF_SKIPDEFAULT;
         return;
@@ -1040,13 +1054,41 @@ void TCoolBar::CreateParams(TCreateParams& Params)
 void TCoolBar::CreateWnd()
 {
     inherited::CreateWnd();
-    UpdateBands();
+    // The window is made wherever the platform first needs it, maybe while it walks the
+    // form's controls; a notice posted to the window before went with it.
+    const bool Owed = std::exchange(FChangePosted, false);
+    if (RebuildBands() || Owed)
+        PostChange();
 }
 
 void TCoolBar::UpdateBands()
 {
+    if (RebuildBands())
+        Fire(OnChange, this);
+}
+
+void TCoolBar::UpdateBandsLater()
+{
+    if (RebuildBands())
+        PostChange();
+}
+
+// The handler of OnChange is the caller's code and may free the bar (its form, say). Inside
+// a message of the platform bar (its sizing, the user's drag) the platform bar still works on
+// its window when the notice returns, and a band's control that leaves the bar is still in
+// the middle of its removal: there the change is told by a notice of its own, which comes
+// when the program's loop takes it, only while the window lives, once for all the changes
+// before it.
+void TCoolBar::PostChange()
+{
+    if (!FChangePosted && HandleAllocated())
+        FChangePosted = PostMessageA(FHandle, CM_COOLBARCHANGED, 0, 0) != 0;
+}
+
+bool TCoolBar::RebuildBands()
+{
     if (!HandleAllocated() || FUpdating || ComponentState().Contains(csDestroying))
-        return;
+        return false;
     FHeightChanged = false;
     {
         const TFlagGuard Updating(FUpdating);
@@ -1087,10 +1129,7 @@ void TCoolBar::UpdateBands()
         }
     }
     AdjustSize();
-    if (FHeightChanged) {
-        FHeightChanged = false;
-        Fire(OnChange, this);
-    }
+    return std::exchange(FHeightChanged, false);
 }
 
 void TCoolBar::ReadBandSizes()
@@ -1178,7 +1217,7 @@ void TCoolBar::Notification(TComponent* AComponent, TOperation Operation)
     for (const auto& Band : FBands)
         if (Band->FControl == AComponent)
             Band->FControl = nullptr;
-    UpdateBands();
+    UpdateBandsLater();
 }
 
 void TCoolBar::CNNotify(TMessage& Message)
@@ -1186,16 +1225,19 @@ void TCoolBar::CNNotify(TMessage& Message)
     switch (TWMNotify{Message}.NMHdr()->code) {
     case static_cast<UINT>(RBN_HEIGHTCHANGE):
         // The platform bar tells of its height from inside its own handling of a band's
-        // change, and OnChange may free the bar (its form, say), whose window would then go
-        // while the platform bar still works on it: the change is told once the update is over.
+        // change, its sizing or the user's drag, and goes on with its window afterwards: the
+        // change is told once the update is over, or by a notice.
         AdjustSize();
         if (FUpdating) {
             FHeightChanged = true;
             break;
         }
-        Fire(OnChange, this);
+        PostChange();
         break;
     case static_cast<UINT>(RBN_ENDDRAG):
+        // Told at once: the platform bar is done with the drag and its window when it tells
+        // the drag's end (a handler that frees the bar here, or its form, leaves nothing in
+        // use), and the caller sees the drag's sizes before its next message.
         ReadBandSizes();
         Fire(OnChange, this);
         break;
@@ -1207,12 +1249,17 @@ void TCoolBar::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
     case CN_NOTIFY: CNNotify(Message); break;
+    case CM_COOLBARCHANGED:
+        FChangePosted = false;
+        if (!ComponentState().Contains(csDestroying))
+            Fire(OnChange, this);
+        break;
     case CM_CONTROLCHANGE: {
         TCMControlChange Change{Message};
         if (!Change.Inserting())
             if (TCoolBand* Band = FindBand(Change.Control())) {
                 Band->FControl = nullptr;
-                UpdateBands();
+                UpdateBandsLater();
             }
         inherited::Dispatch(Message);
         break;

@@ -338,8 +338,14 @@ protected:
 private:
     friend class TCoolBand;
 
-    // Makes the platform's bands anew from the band list.
+    // Makes the platform's bands anew from the band list; answers whether the bar's height
+    // changed on the way.
+    bool RebuildBands();
+    // After a change the caller made: OnChange when the bands are made.
     void UpdateBands();
+    // After a change met inside a message: OnChange when the program's loop comes to it.
+    void UpdateBandsLater();
+    void PostChange();
     void ReadBandSizes();
     void CNNotify(TMessage& Message);
 
@@ -353,4 +359,5 @@ private:
     TCoolBandMaximize FBandMaximize = bmClick;
     bool FUpdating = false;
     bool FHeightChanged = false;  // while updating: OnChange is owed
+    bool FChangePosted = false;   // a notice for OnChange waits in the window's queue
 };

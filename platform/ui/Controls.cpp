@@ -1506,6 +1506,8 @@ TCanvasOnDC::TCanvasOnDC(TControlCanvas* Canvas, HDC DC) : FCanvas(Canvas)
 
 TCanvasOnDC::~TCanvasOnDC()
 {
+    if (!FCanvas)
+        return;
     FCanvas->SetHandle(nullptr);
     FCanvas->Unlock();
 }

@@ -798,6 +798,9 @@ public:
     TCanvasOnDC(const TCanvasOnDC&) = delete;
     TCanvasOnDC& operator=(const TCanvasOnDC&) = delete;
 
+    // The canvas went with its control (a caller's handler freed it): nothing to give back.
+    void Forget() { FCanvas = nullptr; }
+
 private:
     TControlCanvas* FCanvas;
 };

@@ -172,6 +172,36 @@ TEST(ComCtrls, AnUpDownFreedByItsStepsHandlerIsNotUsedAfterwards)
     }
 }
 
+// OnDrawTab is the caller's code: one that frees the tabs, or their form, while the platform
+// paints a tab leaves both, and the control's canvas, untouched afterwards.
+TEST(ComCtrls, OwnerDrawnTabsFreedByTheirDrawingHandlerAreNotUsedAfterwards)
+{
+    for (const bool FreesTheForm : {false, true}) {
+        SCOPED_TRACE(FreesTheForm ? "frees the form" : "frees the tabs");
+        TForm* Form = MakeForm(300, 200);
+        auto* Tabs = Place<TTabControl>(Form, 0, 0, 280, 180);
+        Tabs->Tabs()->Add("One");
+        Tabs->SetOwnerDraw(true);
+        Tabs->OnDrawTab = [&](auto&&...) {
+            if (FreesTheForm)
+                FreeAndNil(Form);
+            else
+                FreeAndNil(Tabs);
+        };
+        {
+            TFreedMemoryWatch Watch;
+            Form->Show();
+            Pump();
+        }
+        if (FreesTheForm) {
+            EXPECT_EQ(Form, nullptr);
+            continue;
+        }
+        EXPECT_EQ(Tabs, nullptr);
+        Form->Free();
+    }
+}
+
 TEST(ComCtrls, UpDownStepsItsAssociateWithinItsRange)
 {
     TForm* Form = MakeForm(200, 80);

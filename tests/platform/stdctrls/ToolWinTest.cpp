@@ -223,6 +223,46 @@ TEST(ToolWin, ABarFreedByItsButtonsClickOrMenuIsNotUsedAfterwards)
     }
 }
 
+// The drawing handlers are the caller's code too: one that frees the bar or its form while
+// the platform bar paints leaves both, and the bar's canvas, untouched afterwards.
+TEST(ToolWin, ABarFreedByItsDrawingHandlerIsNotUsedAfterwards)
+{
+    for (const bool ButtonsHandler : {false, true})
+        for (const bool FreesTheForm : {false, true}) {
+            SCOPED_TRACE(ButtonsHandler ? "the button's drawing handler" : "the bar's drawing handler");
+            SCOPED_TRACE(FreesTheForm ? "frees the form" : "frees the bar");
+            TForm* Form = MakeForm(300, 100);
+            auto* Bar = Place<TToolBar>(Form, 0, 0, 300, 29);
+            AddButton(Bar, tbsButton, -1);
+            Form->Show();
+            Pump();
+            int Calls = 0;
+            const auto Free = [&] {
+                ++Calls;
+                if (FreesTheForm)
+                    FreeAndNil(Form);
+                else
+                    FreeAndNil(Bar);
+            };
+            if (ButtonsHandler)
+                Bar->OnAdvancedCustomDrawButton = [&](auto&&...) { Free(); };
+            else
+                Bar->OnAdvancedCustomDraw = [&](auto&&...) { Free(); };
+            {
+                TFreedMemoryWatch Watch;
+                RedrawWindow(Bar->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+                Pump();
+            }
+            EXPECT_EQ(Calls, 1);
+            if (FreesTheForm) {
+                EXPECT_EQ(Form, nullptr);
+                continue;
+            }
+            EXPECT_EQ(Bar, nullptr);
+            Form->Free();
+        }
+}
+
 TEST(ToolWin, ABarDraggedWholeStillClicksItsButtons)
 {
     TForm* Form = MakeForm(300, 100);
@@ -494,20 +534,46 @@ TEST(ToolWin, BarsWithEdgesPrintWhatTheScreenShows)
         }
 }
 
-// A band's change that makes the bar higher or lower fires OnChange once; the handler is the
-// caller's code and may free the bar or its form, which are then touched no more, by the
-// bar or by the platform bar.
+// A change of the bands fires OnChange; the handler is the caller's code and may free the bar
+// or its form, which are then touched no more, by the bar or by the platform bar. A band's
+// change the caller makes is told when the call returns; one the bar meets inside a message
+// (of the platform bar, the user's drag, a control taken from a band, the window made anew)
+// is told when the program's loop comes to it, once.
 TEST(ToolWin, ACoolBarFreedByItsChangeHandlerIsNotUsedAfterwards)
 {
+    struct TParts {
+        TForm* Form;
+        TCoolBar* Cool;
+        TCoolBand* Second;
+    };
     struct TChange {
         const char* Name;
         bool SecondBreaks;  // before the change
-        std::function<void(TCoolBand*)> Make;
+        bool ToldAtOnce;
+        std::function<void(const TParts&)> Make;
     };
     const TChange Changes[] = {
-        {"a band breaks to a row of its own", false, [](TCoolBand* Band) { Band->SetBreak(true); }},
-        {"a band joins the row before it", true, [](TCoolBand* Band) { Band->SetBreak(false); }},
-        {"the band of the second row is hidden", true, [](TCoolBand* Band) { Band->SetVisible(false); }},
+        {"a band breaks to a row of its own", false, true, [](const TParts& P) { P.Second->SetBreak(true); }},
+        {"a band joins the row before it", true, true, [](const TParts& P) { P.Second->SetBreak(false); }},
+        {"the band of the second row is hidden", true, true, [](const TParts& P) { P.Second->SetVisible(false); }},
+        {"the bar narrowed until its bands wrap", false, false,
+         [](const TParts& P) {
+             P.Cool->SetAlign(alNone);
+             P.Cool->SetWidth(90);
+         }},
+        {"the user drags a band into the row before", true, false,
+         [](const TParts& P) {
+             // By its header, along the gripper and the text; the bar grows lower while it moves.
+             BringToFront(P.Form->Handle());
+             RECT R{};
+             SendMessageA(P.Cool->Handle(), RB_GETRECT, 1, reinterpret_cast<LPARAM>(&R));
+             DragAt(P.Cool->Handle(), {R.left + 4, (R.top + R.bottom) / 2}, {R.left + 150, 5}, [] {});
+         }},
+        {"the control of the second row's band is freed", true, false,
+         [](const TParts& P) { P.Second->Control()->Free(); }},
+        {"the control of the second row's band moves to the form", true, false,
+         [](const TParts& P) { P.Second->Control()->SetParent(P.Form); }},
+        {"the bar turns vertical", true, false, [](const TParts& P) { P.Cool->SetVertical(true); }},
     };
     for (const TChange& Change : Changes)
         for (const bool FreesTheForm : {false, true})
@@ -528,6 +594,7 @@ TEST(ToolWin, ACoolBarFreedByItsChangeHandlerIsNotUsedAfterwards)
                 }
                 Second->SetBreak(Change.SecondBreaks);
                 Form->Show();
+                Pump();
                 int Changes = 0;
                 Cool->OnChange = [&](TObject*) {
                     ++Changes;
@@ -538,7 +605,12 @@ TEST(ToolWin, ACoolBarFreedByItsChangeHandlerIsNotUsedAfterwards)
                 };
                 {
                     TFreedMemoryWatch Watch(Mode);
-                    Change.Make(Second);
+                    Change.Make({Form, Cool, Second});
+                    if (Change.ToldAtOnce) {
+                        EXPECT_EQ(Changes, 1);
+                    }
+                    IdleUntil([&] { return Changes > 0; });
+                    Pump();
                 }
                 EXPECT_EQ(Changes, 1);
                 if (FreesTheForm) {
@@ -548,4 +620,51 @@ TEST(ToolWin, ACoolBarFreedByItsChangeHandlerIsNotUsedAfterwards)
                 EXPECT_EQ(Cool, nullptr);
                 Form->Free();
             }
+}
+
+// A change the bar meets inside a message, however many heights the platform bar goes
+// through on the way, is told once, after the message.
+TEST(ToolWin, ACoolBarTellsAChangeMetInsideAMessageOnceAfterIt)
+{
+    struct TChange {
+        const char* Name;
+        bool SecondBreaks;
+        std::function<void(TForm*, TCoolBar*)> Make;
+    };
+    const TChange Changes[] = {
+        {"the control of the second row's band is freed", true,
+         [](TForm*, TCoolBar* Cool) { Cool->Bands(1)->Control()->Free(); }},
+        {"the control of the second row's band moves to the form", true,
+         [](TForm* Form, TCoolBar* Cool) { Cool->Bands(1)->Control()->SetParent(Form); }},
+        {"the bar narrowed until its bands wrap", false,
+         [](TForm*, TCoolBar* Cool) {
+             Cool->SetAlign(alNone);
+             Cool->SetWidth(90);
+         }},
+        {"the bar turns vertical", true, [](TForm*, TCoolBar* Cool) { Cool->SetVertical(true); }},
+    };
+    for (const TChange& Change : Changes) {
+        SCOPED_TRACE(Change.Name);
+        TForm* Form = MakeForm(400, 200);
+        auto* Cool = Place<TCoolBar>(Form, 0, 0, 400, 60);
+        for (const char* Text : {"Filter", "Params"}) {
+            auto* Tools = New<TToolBar>(Form);
+            Tools->SetAlign(alNone);
+            AddButton(Tools, tbsButton, -1);
+            TCoolBand* Band = Cool->AddBand();
+            Band->SetText(Text);
+            Band->SetControl(Tools);
+        }
+        Cool->Bands(1)->SetBreak(Change.SecondBreaks);
+        Form->Show();
+        Pump();
+        int Changes = 0;
+        Cool->OnChange = [&Changes](TObject*) { ++Changes; };
+        Change.Make(Form, Cool);
+        EXPECT_EQ(Changes, 0);
+        IdleUntil([&] { return Changes > 0; });
+        Pump();
+        EXPECT_EQ(Changes, 1);
+        Form->Free();
+    }
 }
