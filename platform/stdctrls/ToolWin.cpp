@@ -141,17 +141,9 @@ void TToolWindow::WMPrint(TMessage& Message)
     }
     const RECT Frame = WindowPicture();
     PaintOnOwnPicture(Print.DC(), Frame, false, [this](HDC Picture) { DrawEdges(Picture); });
-    const RECT Client = ClientAreaInWindow(FHandle);
-    const RECT Place = IsMirroredDC(Print.DC())
-                           ? RECT{Frame.right - Client.right, Client.top, Frame.right - Client.left, Client.bottom}
-                           : Client;
     const LPARAM Flags = Print.Flags() & ~PRF_CHECKVISIBLE;
-    PaintOnOwnPicture(Print.DC(), Place, false, [&](HDC Picture) {
-        TMessage ClientPrint{WM_PRINT, reinterpret_cast<uintptr_t>(Picture),
-                             static_cast<intptr_t>(Flags & ~(PRF_NONCLIENT | PRF_CHILDREN)), 0};
-        inherited::Dispatch(ClientPrint);
-        Message.Result = ClientPrint.Result;
-    });
+    PrintClientAtItsPlace(FHandle, Message, Flags & ~(PRF_NONCLIENT | PRF_CHILDREN),
+                          [this](TMessage& ClientPrint) { inherited::Dispatch(ClientPrint); });
     if (Print.Has(PRF_CHILDREN))
         PrintChildWindowsInto(Print.DC(), {0, 0}, Flags, [Flags](TWinControl* Child, HDC Picture) {
             Child->Perform(WM_PRINT, reinterpret_cast<uintptr_t>(Picture), Flags);

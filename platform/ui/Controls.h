@@ -893,6 +893,11 @@ void PaintOnOwnPicture(HDC DC, const RECT& Place, bool Mirrored, const std::func
 // around it would stand in for its own. Nothing else tells such a subclass apart: the window's
 // class is the system's, and under Wine its procedure, set against its class's, does not show it.
 void PrintWindowWithFrame(HWND Wnd, HDC DC, LPARAM Flags);
+// The client of Wnd printed by Default at its place in the DC of Message (a print whose origin
+// is the window's corner), with Message's kind and ClientFlags; Message takes the print's result.
+// The system's print puts the client at the window's corner.
+void PrintClientAtItsPlace(HWND Wnd, TMessage& Message, LPARAM ClientFlags,
+                           const std::function<void(TMessage&)>& Default);
 // The form a control sits on (nil for none).
 TCustomForm* GetParentForm(TControl* Control);
 // As GetParentForm, raising EInvalidOperation "Control '<name>' has no parent window".

@@ -51,15 +51,8 @@ void PrintWithFrame(HWND Wnd, bool SystemControl, TMessage& Message, const std::
     RECT Own;
     GetWindowRect(Wnd, &Own);
     const RECT Frame{0, 0, Own.right - Own.left, Own.bottom - Own.top};
-    const RECT Client = ClientAreaInWindow(Wnd);
-    // A DC laid out right to left counts the client's place from the window's right edge: a
-    // frame wider on one side (a scroll bar) shows the client on the other.
-    const auto PlaceIn = [&](HDC DC) {
-        return IsMirroredDC(DC) ? RECT{Frame.right - Client.right, Client.top, Frame.right - Client.left, Client.bottom}
-                                : Client;
-    };
     PaintOnOwnPicture(Print.DC(), Frame, (ExStyle & WS_EX_LAYOUTRTL) != 0, [&](HDC Picture) {
-        const RECT Inside = PlaceIn(Picture);
+        const RECT Inside = ClientPlaceInPicture(Wnd, Picture);
         ExcludeClipRect(Picture, Inside.left, Inside.top, Inside.right, Inside.bottom);
         RECT R = Frame;
         if (Style & WS_BORDER) {
@@ -75,14 +68,20 @@ void PrintWithFrame(HWND Wnd, bool SystemControl, TMessage& Message, const std::
         }
         DrawSystemScrollBars(Wnd, Picture);
     });
-    PaintOnOwnPicture(Print.DC(), PlaceIn(Print.DC()), false, [&](HDC Picture) {
-        TMessage ClientPrint{Message.Msg, reinterpret_cast<uintptr_t>(Picture),
-                             static_cast<intptr_t>(Print.Flags() & ~PRF_NONCLIENT)};
+    PrintClientAtItsPlace(Wnd, Message, Print.Flags() & ~PRF_NONCLIENT, Default);
+}
+}  // namespace
+
+void PrintClientAtItsPlace(HWND Wnd, TMessage& Message, LPARAM ClientFlags,
+                           const std::function<void(TMessage&)>& Default)
+{
+    const HDC DC = TWMPrint{Message}.DC();
+    PaintOnOwnPicture(DC, ClientPlaceInPicture(Wnd, DC), false, [&](HDC Picture) {
+        TMessage ClientPrint{Message.Msg, reinterpret_cast<uintptr_t>(Picture), static_cast<intptr_t>(ClientFlags)};
         Default(ClientPrint);
         Message.Result = ClientPrint.Result;
     });
 }
-}  // namespace
 
 void PrintWindowWithFrame(HWND Wnd, HDC DC, LPARAM Flags)
 {

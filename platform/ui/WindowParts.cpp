@@ -160,6 +160,17 @@ RECT ClientAreaInWindow(HWND Wnd)
     return Client;
 }
 
+RECT ClientPlaceInPicture(HWND Wnd, HDC DC)
+{
+    const RECT Client = ClientAreaInWindow(Wnd);
+    if (!IsMirroredDC(DC))
+        return Client;
+    RECT Own{};
+    GetWindowRect(Wnd, &Own);
+    const LONG Width = Own.right - Own.left;
+    return {Width - Client.right, Client.top, Width - Client.left, Client.bottom};
+}
+
 void DrawSystemScrollBars(HWND Wnd, HDC DC)
 {
     const TLeftToRightDC Unmirrored(DC);

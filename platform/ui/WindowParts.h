@@ -9,6 +9,10 @@
 // Where the client area lies in the window, left to right as the screen shows it: in a window
 // laid out right to left the client's origin is its right edge.
 RECT ClientAreaInWindow(HWND Wnd);
+// Where the client area lies in a picture of the whole window drawn into DC: a DC laid out
+// right to left counts places from the window's right edge, so a frame wider on one side (a
+// scroll bar) shows the client on the other.
+RECT ClientPlaceInPicture(HWND Wnd, HDC DC);
 // The system's scroll bars of Wnd that show, at their places in DC (whose origin is the
 // window's corner, as the screen shows it, whatever the DC's layout), as the system's
 // scroll-bar control draws them with the window's scroll information, mirrored in a window

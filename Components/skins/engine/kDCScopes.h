@@ -23,6 +23,16 @@ private:
     int FSaved;
 };
 
+// Handle run with the window's redrawing off: a change the system would draw at once, over
+// the skinned look, is kept from the screen, and the caller paints the skinned look after it.
+template <class THandle>
+void WithoutRedraw(HWND Wnd, THandle&& Handle)
+{
+    SendMessageA(Wnd, WM_SETREDRAW, 0, 0);
+    Handle();
+    SendMessageA(Wnd, WM_SETREDRAW, 1, 0);
+}
+
 // BeginPaint, and EndPaint when the painting ends.
 class TPaintSession {
 public:

@@ -100,14 +100,6 @@ bool TrackHotWindow(HWND Wnd)
     return false;
 }
 
-// Messages that change the look: the window handles them with its redraw off, then paints once.
-void WithoutRedraw(HWND Wnd, const std::function<void()>& Handle)
-{
-    SendMessageA(Wnd, WM_SETREDRAW, 0, 0);
-    Handle();
-    SendMessageA(Wnd, WM_SETREDRAW, 1, 0);
-}
-
 TkMaskData CellOf(const TkMaskData& Mask, int& Width, int& Height)
 {
     if (Mask.Bmp) {

@@ -1060,10 +1060,10 @@ bool TskDialogWnd::NcActivate(TMessage& Message)
     if (!IsWindowVisible(WndHandle))
         return false;
     ApplyDwmFramePolicy(WndHandle, true);
-    SendMessageA(WndHandle, WM_SETREDRAW, FALSE, 0);
-    PassOn(Message);
-    Active = TWMNCActivate{Message}.Active();
-    SendMessageA(WndHandle, WM_SETREDRAW, TRUE, 0);
+    WithoutRedraw(WndHandle, [&] {
+        PassOn(Message);
+        Active = TWMNCActivate{Message}.Active();
+    });
     SkinData->BGChanged = true;
     RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
     return true;

@@ -156,9 +156,7 @@ void TskGroupBoxWnd::WndProc(TMessage& Message)
     case WM_KILLFOCUS:
         if (InDialog || !IsWindowVisible(WndHandle))
             break;
-        SendMessageA(WndHandle, WM_SETREDRAW, 0, 0);
-        inherited::WndProc(Message);
-        SendMessageA(WndHandle, WM_SETREDRAW, 1, 0);
+        WithoutRedraw(WndHandle, [&] { inherited::WndProc(Message); });
         SkinData->BGChanged = true;
         RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
         return;
@@ -355,9 +353,7 @@ void TskPanelWnd::WndProc(TMessage& Message)
     case WM_SETTEXT:
         if (!IsWindowVisible(WndHandle))
             break;
-        SendMessageA(WndHandle, WM_SETREDRAW, 0, 0);
-        inherited::WndProc(Message);
-        SendMessageA(WndHandle, WM_SETREDRAW, 1, 0);
+        WithoutRedraw(WndHandle, [&] { inherited::WndProc(Message); });
         SkinData->BGChanged = true;
         SendMessageA(WndHandle, WM_PAINT, 0, 0);
         return;
