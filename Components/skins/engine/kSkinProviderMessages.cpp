@@ -1075,9 +1075,13 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
     // A client release carries key flags where a hit code would be (Shift with the middle
     // button reads as close): its code is that of its point, and it ends a press only.
     int Code = static_cast<int>(Click.HitTest());
+    // The release's screen point: a client release, which the press's capture makes of
+    // every release, carries a client point.
+    TPoint Screen = Click.Pos();
     if (Message.Msg == WM_LBUTTONUP) {
         POINT At{TWMMouse{Message}.Pos().X, TWMMouse{Message}.Pos().Y};
         ClientToScreen(FForm->Handle(), &At);
+        Screen = TPoint{At.x, At.y};
         Code = PressedFlag ? static_cast<int>(SendMessageA(FForm->Handle(), WM_NCHITTEST, 0, MAKELPARAM(At.x, At.y)))
                            : HTNOWHERE;
     }
@@ -1183,7 +1187,7 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
         // The handler may free the form, and this provider with it.
         const TLifeFlag::TWatch Alive = LifeWatch();
         if (Pressed && Button->OnMouseUp)
-            Button->OnMouseUp(Button, mbLeft, TShiftState{}, Click.Pos().X, Click.Pos().Y);
+            Button->OnMouseUp(Button, mbLeft, TShiftState{}, Screen.X, Screen.Y);
         if (Alive())
             SetHotButton(0, true);
         return;

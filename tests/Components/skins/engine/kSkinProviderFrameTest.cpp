@@ -1321,6 +1321,44 @@ TEST(SkinProviderFrame, ATitleButtonSendsItsOwnPressAndReleaseAndItsGlyphSinksWh
     EXPECT_EQ(Heard, Expected);
 }
 
+// A title button's handlers are told the pointer's screen point at the press and at the
+// release, whether the release comes to the caption or, the press holding the mouse, to
+// the client area, as it does from the real pointer.
+TEST(SkinProviderFrame, ATitleButtonsPressAndReleaseTellTheScreenPoint)
+{
+    for (const bool RealPointer : {true, false}) {
+        SCOPED_TRACE(RealPointer ? "the real pointer" : "non-client messages");
+        TFrameFixture Fixture;
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        TkTitleButton* Button = Provider->TitleButtons()->Add();
+        std::vector<std::pair<std::string, TPoint>> Heard;
+        Button->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int X, int Y) {
+            Heard.emplace_back("down", TPoint{X, Y});
+        };
+        Button->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int X, int Y) {
+            Heard.emplace_back("up", TPoint{X, Y});
+        };
+        Fixture.Show();
+        Provider->SkinData()->BGChanged = true;
+        Provider->RenderNonClient();
+        HWND Wnd = Fixture.Form->Handle();
+        const TPoint Centre = Fixture.Centre(Button->Info.Bounds);
+        const LPARAM At = Fixture.ScreenAt(Centre.X, Centre.Y);
+        const TPoint Screen{static_cast<int16_t>(LOWORD(At)), static_cast<int16_t>(HIWORD(At))};
+        if (RealPointer) {
+            ASSERT_TRUE(BringToFront(Wnd));
+            ClickAt(Wnd, FramePointToClient(Wnd, {Centre.X, Centre.Y}));
+            // The next form, at the same place, must not find the pointer on its caption.
+            RestAway();
+        } else {
+            SendMessageA(Wnd, WM_NCLBUTTONDOWN, TitleButtonHitBase, At);
+            SendMessageA(Wnd, WM_NCLBUTTONUP, TitleButtonHitBase, At);
+        }
+        const std::vector<std::pair<std::string, TPoint>> Expected{{"down", Screen}, {"up", Screen}};
+        EXPECT_EQ(Heard, Expected);
+    }
+}
+
 // A title button whose look is -1 is not drawn: neither the skin's image nor its glyph.
 TEST(SkinProviderFrame, ATitleButtonThatIsNotDrawnShowsNeitherImageNorGlyph)
 {
