@@ -1230,21 +1230,27 @@ void TkSkinProvider::PrintFormClient(TMessage& Message)
     RestoreDC(DC, Saved);
 }
 
-// The client area at the DC's origin: its background and its graphic children.
+// The client area at the DC's origin: its background, the size grip and its graphic children.
 void TkSkinProvider::PrintClientArea(HDC DC)
 {
     const int Saved = SaveDC(DC);
     IntersectClipRect(DC, 0, 0, FForm->ClientWidth(), FForm->ClientHeight());
-    if (FSkinData->SkinStateFlags & ssSimpleBg) {
-        const int Clip = SaveDC(DC);
+    const bool SimpleBg = FSkinData->SkinStateFlags & ssSimpleBg;
+    int Clip = SaveDC(DC);
+    if (SimpleBg)
         ExcludeGraphicChildren(DC, FForm, 0, 0);
-        PaintClientTo(DC, false);
-        RestoreDC(DC, Clip);
-        if (!IsMDIParent())
-            PaintGraphicChildren(DC, FForm, TPoint{0, 0});
-    } else {
-        PaintClientTo(DC, false);
+    PaintClientTo(DC, false);
+    RestoreDC(DC, Clip);
+    // The grip lies under the graphic children, as the screen shows it.
+    Clip = SaveDC(DC);
+    ExcludeGraphicChildren(DC, FForm, 0, 0);
+    {
+        const TLeftToRightDC Unmirrored(DC);
+        PaintGripInClient(DC);
     }
+    RestoreDC(DC, Clip);
+    if (SimpleBg && !IsMDIParent())
+        PaintGraphicChildren(DC, FForm, TPoint{0, 0});
     RestoreDC(DC, Saved);
 }
 

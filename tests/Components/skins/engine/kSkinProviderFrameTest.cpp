@@ -1834,13 +1834,14 @@ TEST(SkinProviderFrame, AFormWhoseSectionTheSkinLacksIsDrawnByTheSystemUntilItNa
 // each of its states.
 TEST(SkinProviderFrame, EveryPrintShowsWhatTheScreenShowsInEveryState)
 {
-    enum TState { Active, Inactive, Scrolled, Painting, WithChild, RightToLeft };
+    enum TState { Active, Inactive, Scrolled, Painting, WithChild, RightToLeft, Grip };
     const std::pair<TState, const char*> States[] = {{Active, "active"},
                                                      {Inactive, "inactive"},
                                                      {Scrolled, "scrolled, bars shown"},
                                                      {Painting, "drawn by its paint handler"},
                                                      {WithChild, "with a child control"},
-                                                     {RightToLeft, "right to left"}};
+                                                     {RightToLeft, "right to left"},
+                                                     {Grip, "with its size grip"}};
     for (const auto& [State, Name] : States) {
         SCOPED_TRACE(Name);
         skinframe::TFrameFixture F;
@@ -1856,6 +1857,10 @@ TEST(SkinProviderFrame, EveryPrintShowsWhatTheScreenShowsInEveryState)
             };
         if (State == WithChild)
             Place<TPlainBox>(F.Form, 30, 40, 60, 30)->SetColor(RGB(200, 40, 40));
+        if (State == Grip) {
+            F.Form->SetBorderStyle(bsSizeable);
+            F.Form->Provider->SetGripMode(gmRightBottom);
+        }
         F.Show();
         BringToFront(F.Form->Handle());
         if (State == Scrolled)
