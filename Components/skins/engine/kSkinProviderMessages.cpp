@@ -267,6 +267,9 @@ void TkSkinProvider::DispatchSkinned(TMessage& Message)
     case WM_SETTINGCHANGE: SettingChanged(Message); return;
     case CM_RECREATEWND:
         // Passed on: the form's own handling makes the new window, which the provider then takes.
+        // The new window's system menu style is its own, taken when the window is made: the
+        // flag of the window gone must not stand for it.
+        FHasSysMenu = false;
         FSavedWndProc(Message);
         Recreated();
         return;
@@ -552,13 +555,12 @@ void TkSkinProvider::TakeSkinInMDIClient()
         SendMessageA(Client, WM_NCPAINT, 0, 0);
 }
 
-// The form made its window anew: the new window has the system menu style, no region
-// and has seen nothing of the skin.
+// The form made its window anew: the new window has no region and has seen nothing of
+// the skin but its system menu style, taken when it was made.
 void TkSkinProvider::Recreated()
 {
     if (!FForm->HandleAllocated())
         return;
-    FHasSysMenu = false;
     ApplySysMenuStyle(true);
     FRegionStale = true;
     FTitleCacheStale = true;
