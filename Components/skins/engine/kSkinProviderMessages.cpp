@@ -1247,6 +1247,9 @@ void TkSkinProvider::SysCommand(TMessage& Message)
     const uintptr_t Command = Sys.CmdType() & 0xFFF0;
     if ((Sys.CmdType() & 0xFFFF) == 0xF012)
         FForm->Repaint();
+    // A move or size chosen from the system menu or by key is the system's own loop, with
+    // rmBorder too: the outline follows a press on the frame only, and a capture taken here
+    // would go to the system's loop at once.
     if (IsMDIChild()) {
         MDIChildSysCommand(Message);
         return;
@@ -1311,6 +1314,8 @@ void TkSkinProvider::NcDoubleClick(TMessage& Message)
     FSystemMenu->RefreshItems(false);
 }
 
+// The outline follows the pointer from its press, for a size as for a move: a start taken
+// at the first move would leave the pointer's way to that move out of the size.
 void TkSkinProvider::BeginOutlineDrag(int X, int Y, bool Moving, int DragHT)
 {
     Outline.Owner = this;
