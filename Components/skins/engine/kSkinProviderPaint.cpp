@@ -1224,6 +1224,9 @@ void TkSkinProvider::PrintFormClient(TMessage& Message)
     PrintClientArea(DC);
     const int Saved = SaveDC(DC);
     OffsetViewportOrgEx(DC, -ClientOffsetX(), -ClientOffsetY(), nullptr);
+    // The MDI client covers the client area: what the screen shows there is its picture.
+    if (IsMDIParent() && FForm->ClientHandle())
+        PrintAtItsPlace(FForm->Handle(), FForm->ClientHandle(), DC, Message.LParam);
     FirePaintOnWindowDC(DC);
     if (TWMPrint{Message}.Has(PRF_CHILDREN))
         PrintChildren(DC, Message.LParam);

@@ -798,7 +798,7 @@ TEST(MDIForm, EveryPrintShowsTheClientWhereTheScreenShowsIt)
             SendMessageA(Fixture.Parent->Handle(), WM_NCACTIVATE, FALSE, 0);
         Pump();
         EXPECT_EQ(PrintsDifferFromScreen(Fixture.Client()), "");
-        EXPECT_EQ(PrintsDifferFromScreen(Fixture.Parent->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
+        EXPECT_EQ(PrintsDifferFromScreen(Fixture.Parent->Handle()), "");
     }
 }
 // A child moved or grown beyond the client gives the skinned client the scroll bars and
