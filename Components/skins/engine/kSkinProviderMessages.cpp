@@ -1254,13 +1254,14 @@ void TkSkinProvider::SysCommand(TMessage& Message)
         MDIChildSysCommand(Message);
         return;
     }
-    if (IsMDIParent()) {
-        MDIParentSysCommand(Message);
-        return;
-    }
-    // Alt+Space: the system has no menu of its own to open while the provider draws the frame.
+    // Alt+Space: the system has no menu of its own to open while the provider draws the
+    // frame, an MDI parent's frame too.
     if (Command == SC_KEYMENU && Message.LParam == ' ' && FHasSysMenu && HasFrame()) {
         ShowSkinSystemMenuBelowIcon();
+        return;
+    }
+    if (IsMDIParent()) {
+        MDIParentSysCommand(Message);
         return;
     }
     FSavedWndProc(Message);
