@@ -1305,6 +1305,12 @@ void TkSkinProvider::NcDoubleClick(TMessage& Message)
         FForm->Close();
         return;
     }
+    // A quick second click on a title button is a press of its own, as a click on a push
+    // button is; the system's buttons act once for a double click.
+    if (const intptr_t Index = Code - TitleButtonHitBase; Index >= 0 && Index < FTitleButtons.Count()) {
+        NcButtonDown(Message);
+        return;
+    }
     if (Code != HTCAPTION || !FSystemMenu)
         return;
     const bool CanSwitch = FSystemMenu->ShowsClose() && (FSystemMenu->CanMaximize() || FSystemMenu->CanRestore());

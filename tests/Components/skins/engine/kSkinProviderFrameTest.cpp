@@ -1399,6 +1399,38 @@ TEST(SkinProviderFrame, ATitleButtonsPressAndReleaseTellTheScreenPoint)
     }
 }
 
+// A quick second click on a title button is a click of its own: the button hears both
+// presses and both releases, and its look is plain again after them.
+TEST(SkinProviderFrame, ATitleButtonHearsBothClicksOfAQuickPair)
+{
+    for (const bool RealPointer : {true, false}) {
+        SCOPED_TRACE(RealPointer ? "the real pointer" : "non-client messages");
+        TFrameFixture Fixture;
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        TkTitleButton* Button = Provider->TitleButtons()->Add();
+        std::vector<std::string> Heard;
+        Button->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { Heard.emplace_back("down"); };
+        Button->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { Heard.emplace_back("up"); };
+        Fixture.Show();
+        Provider->SkinData()->BGChanged = true;
+        Provider->RenderNonClient();
+        HWND Wnd = Fixture.Form->Handle();
+        const TPoint Centre = Fixture.Centre(Button->Info.Bounds);
+        if (RealPointer) {
+            ASSERT_TRUE(BringToFront(Wnd));
+            DoubleClickAt(Wnd, FramePointToClient(Wnd, {Centre.X, Centre.Y}));
+            // The next form, at the same place, must not find the pointer on its caption.
+            RestAway();
+        } else {
+            const LPARAM At = Fixture.ScreenAt(Centre.X, Centre.Y);
+            for (const UINT Msg : {WM_NCLBUTTONDOWN, WM_NCLBUTTONUP, WM_NCLBUTTONDBLCLK, WM_NCLBUTTONUP})
+                SendMessageA(Wnd, Msg, TitleButtonHitBase, At);
+        }
+        EXPECT_EQ(Heard, (std::vector<std::string>{"down", "up", "down", "up"}));
+        EXPECT_NE(Button->Info.Look, 2);
+    }
+}
+
 // A title button whose look is -1 is not drawn: neither the skin's image nor its glyph.
 TEST(SkinProviderFrame, ATitleButtonThatIsNotDrawnShowsNeitherImageNorGlyph)
 {
