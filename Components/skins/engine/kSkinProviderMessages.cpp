@@ -1078,7 +1078,8 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
     // button reads as close): its code is that of its point, and it ends a press only.
     int Code = static_cast<int>(Click.HitTest());
     // The release's screen point: a client release, which the press's capture makes of
-    // every release, carries a client point.
+    // every release, carries a client point, counted from the right in a window laid out
+    // right to left.
     TPoint Screen = Click.Pos();
     if (Message.Msg == WM_LBUTTONUP) {
         POINT At{TWMMouse{Message}.Pos().X, TWMMouse{Message}.Pos().Y};
@@ -1115,7 +1116,7 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
             return;
         }
         // Released away from the button, the press comes to nothing.
-        if (!PtInRect(FButtons[sbMin].Bounds, ReleasePoint(Message))) {
+        if (!PtInRect(FButtons[sbMin].Bounds, ScreenToWindowPoint(Screen))) {
             FSavedWndProc(Message);
             return;
         }
@@ -1207,16 +1208,6 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
         return;
     }
     FSavedWndProc(Message);
-}
-
-// The point of a release in window coordinates: a non-client release carries a screen
-// point, a client one a client point.
-TPoint TkSkinProvider::ReleasePoint(TMessage& Message) const
-{
-    if (Message.Msg != WM_LBUTTONUP)
-        return ScreenToWindowPoint(TWMNCHitMessage{Message}.Pos());
-    const TPoint Client = TWMMouse{Message}.Pos();
-    return TPoint{Client.X + ClientOffsetX(), Client.Y + ClientOffsetY()};
 }
 
 // An MDI child's menu opens under its caption's left end, while the MDI parent is

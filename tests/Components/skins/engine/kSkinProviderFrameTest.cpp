@@ -1569,6 +1569,32 @@ TEST(SkinProviderFrame, ReleasesOfMinimiseAndHelpActOnlyAsTheirPressesMeant)
     }
 }
 
+// A real click on minimise minimises, also on a form laid out right to left, whose client
+// points count from the right while the caption buttons keep their places.
+TEST(SkinProviderFrame, ARealClickOnMinimiseMinimisesInEitherLayout)
+{
+    for (const bool RightToLeft : {false, true}) {
+        SCOPED_TRACE(RightToLeft ? "right to left" : "left to right");
+        TFrameFixture Fixture;
+        TkSkinProvider* Provider = ShowWithEveryCaptionButton(Fixture);
+        HWND Wnd = Fixture.Form->Handle();
+        ASSERT_TRUE(BringToFront(Wnd));
+        if (RightToLeft)
+            LayOutWindowRightToLeft(Wnd);
+        Provider->SkinData()->BGChanged = true;
+        Provider->RenderNonClient();
+        const TPoint Centre = Fixture.Centre(Provider->CaptionButton(HTMINBUTTON)->Bounds);
+        const LPARAM At = Fixture.ScreenAt(Centre.X, Centre.Y);
+        ASSERT_EQ(Fixture.HitTest(Centre.X, Centre.Y), HTMINBUTTON);
+        POINT Client{static_cast<int16_t>(LOWORD(At)), static_cast<int16_t>(HIWORD(At))};
+        ScreenToClient(Wnd, &Client);
+        ClickAt(Wnd, Client);
+        // The next form, at the same place, must not find the pointer on its caption.
+        RestAway();
+        EXPECT_EQ(Fixture.Form->SysCommands, std::vector<uintptr_t>{SC_MINIMIZE});
+    }
+}
+
 // A double click on a caption button acts once: its second press comes as a double click,
 // which the skinned frame does not take as a press, so the release after it finds none.
 TEST(SkinProviderFrame, ADoubleClickOnACaptionButtonActsOnce)
