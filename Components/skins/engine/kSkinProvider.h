@@ -589,6 +589,8 @@ void ResetDwmSupport();
 // Gives a skinned window the composition frame's attributes while the engine's switch for
 // them is on; nothing turns it on, so the window is left alone.
 void ApplyDwmFramePolicy(HWND Window, bool Enable);
+// The engine's services call no common step after a change: the empty one they could call
+// would do nothing, so none is kept.
 
 // The sizes of a window's rectangle and of its client rectangle, in pixels.
 int WindowWidthOf(HWND Window);

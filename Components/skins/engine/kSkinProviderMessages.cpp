@@ -267,9 +267,6 @@ void TkSkinProvider::DispatchSkinned(TMessage& Message)
     case WM_SETTINGCHANGE: SettingChanged(Message); return;
     case CM_RECREATEWND:
         // Passed on: the form's own handling makes the new window, which the provider then takes.
-        // The new window's system menu style is its own, taken when the window is made: the
-        // flag of the window gone must not stand for it.
-        FHasSysMenu = false;
         FSavedWndProc(Message);
         Recreated();
         return;
@@ -555,8 +552,8 @@ void TkSkinProvider::TakeSkinInMDIClient()
         SendMessageA(Client, WM_NCPAINT, 0, 0);
 }
 
-// The form made its window anew: the new window has no region and has seen nothing of
-// the skin but its system menu style, taken when it was made.
+// The form made its window anew: the new window has no region and has seen nothing of the
+// skin. Any form but an MDI child gave its system menu over as the window was made.
 void TkSkinProvider::Recreated()
 {
     if (!FForm->HandleAllocated())
@@ -1255,7 +1252,12 @@ void TkSkinProvider::SysCommand(TMessage& Message)
         MDIParentSysCommand(Message);
         return;
     }
+    // The form's own handling may free it, and this provider with it: a close whose OnClose
+    // frees the form.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     FSavedWndProc(Message);
+    if (!Alive())
+        return;
     HWND Wnd = FForm->Handle();
     switch (Command) {
     case SC_MINIMIZE:
@@ -1792,9 +1794,12 @@ void TkSkinProvider::MDIChildClose(TMessage& Message, TkSkinProvider* Parent, bo
     if (Repaint)
         RepaintMDIParent();
     if (Parent) {
+        // The child's OnClose may free it, and this provider with it.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         Parent->FInMenuLoop = true;
         FSavedWndProc(Message);
-        SetHotButton(0, false);
+        if (Alive())
+            SetHotButton(0, false);
         Parent->FInMenuLoop = false;
     } else {
         FSavedWndProc(Message);
@@ -1879,6 +1884,9 @@ void TkSkinProvider::Created(TMessage& Message)
         SkinActivatedWindow(Parent->Handle());
     TForm* Active = Parent ? Parent->ActiveMDIChild() : nullptr;
     MDIChildMaxPending = Active && Active->HandleAllocated() && IsZoomed(Active->Handle());
+    // A new window brings the system menu its style gives it; what an earlier window had
+    // tells nothing.
+    FHasSysMenu = false;
     FSavedWndProc(Message);
     if (!IsMDIChild())
         AttachSkin();

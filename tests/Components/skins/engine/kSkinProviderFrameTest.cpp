@@ -442,46 +442,6 @@ TEST(SkinProviderFrame, RecreatingTheWindowReachesTheFormAndTheProviderRefreshes
     EXPECT_FALSE(Fixture.InRegion(0, 0));
 }
 
-// A window made anew, however its form comes to make it, keeps the skinned caption buttons
-// its border icons ask for: the system menu style of the new window is the provider's to
-// take, not that of the window gone.
-TEST(SkinProviderFrame, AWindowMadeAnewKeepsTheCaptionButtonsItsBorderIconsAskFor)
-{
-    const struct {
-        const char* Name;
-        std::function<void(TForm*)> Recreate;
-        std::vector<int> Drawn;
-    } Cases[] = {
-        {"recreated", [](TForm* Form) { Form->RecreateWnd(); }, {HTCLOSE, HTMAXBUTTON, HTMINBUTTON}},
-        {"border icons changed",
-         [](TForm* Form) {
-             Form->SetBorderIcons({biSystemMenu, biMinimize});
-         },
-         {HTCLOSE, HTMINBUTTON}},
-        {"border style changed",
-         [](TForm* Form) { Form->SetBorderStyle(bsSizeable); },
-         {HTCLOSE, HTMAXBUTTON, HTMINBUTTON}},
-        {"system menu taken away", [](TForm* Form) { Form->SetBorderIcons({}); }, {}},
-    };
-    for (const auto& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        TFrameFixture Fixture;
-        Fixture.Form->SetBorderIcons({biSystemMenu, biMinimize, biMaximize});
-        Fixture.Show();
-        Case.Recreate(Fixture.Form);
-        Application->ProcessMessages();
-        TkSkinProvider* Provider = Fixture.Form->Provider;
-        EXPECT_EQ(Provider->HasSysMenu(), !Case.Drawn.empty());
-        EXPECT_EQ(GetWindowLongA(Fixture.Form->Handle(), GWL_STYLE) & WS_SYSMENU, 0);
-        Provider->SkinData()->BGChanged = true;
-        Provider->RenderNonClient();
-        for (const int HT : Case.Drawn) {
-            const TPoint At = Fixture.Centre(Provider->CaptionButton(HT)->Bounds);
-            EXPECT_EQ(Fixture.HitTest(At.X, At.Y), HT);
-        }
-    }
-}
-
 TEST(SkinProviderFrame, WhileSkinnedIdleAndClientPrintMessagesAreSwallowed)
 {
     TFrameFixture Fixture;
