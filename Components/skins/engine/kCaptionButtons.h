@@ -61,6 +61,7 @@ public:
     void SetUseSkinData(bool Value) { FUseSkinData = Value; }
 
     TkCaptionBtnInfo Info;
+    // Told the pointer's screen point.
     TMouseEvent OnMouseDown;
     TMouseEvent OnMouseUp;
 

@@ -396,7 +396,6 @@ private:
     void SysCommand(TMessage& Message);
     void ShowSkinSystemMenuBelowIcon();
     void ShowSystemMenuOfIcon();
-    TPoint ReleasePoint(TMessage& Message) const;
     bool InScrollBarCorner(TPoint P) const;
     void DrawOutline() const;
     void SaveButtonStrip(bool Full);

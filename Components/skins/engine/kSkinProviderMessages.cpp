@@ -1075,9 +1075,14 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
     // A client release carries key flags where a hit code would be (Shift with the middle
     // button reads as close): its code is that of its point, and it ends a press only.
     int Code = static_cast<int>(Click.HitTest());
+    // The release's screen point: a client release, which the press's capture makes of
+    // every release, carries a client point, counted from the right in a window laid out
+    // right to left.
+    TPoint Screen = Click.Pos();
     if (Message.Msg == WM_LBUTTONUP) {
         POINT At{TWMMouse{Message}.Pos().X, TWMMouse{Message}.Pos().Y};
         ClientToScreen(FForm->Handle(), &At);
+        Screen = TPoint{At.x, At.y};
         Code = PressedFlag ? static_cast<int>(SendMessageA(FForm->Handle(), WM_NCHITTEST, 0, MAKELPARAM(At.x, At.y)))
                            : HTNOWHERE;
     }
@@ -1109,7 +1114,7 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
             return;
         }
         // Released away from the button, the press comes to nothing.
-        if (!PtInRect(FButtons[sbMin].Bounds, ReleasePoint(Message))) {
+        if (!PtInRect(FButtons[sbMin].Bounds, ScreenToWindowPoint(Screen))) {
             FSavedWndProc(Message);
             return;
         }
@@ -1183,7 +1188,7 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
         // The handler may free the form, and this provider with it.
         const TLifeFlag::TWatch Alive = LifeWatch();
         if (Pressed && Button->OnMouseUp)
-            Button->OnMouseUp(Button, mbLeft, TShiftState{}, Click.Pos().X, Click.Pos().Y);
+            Button->OnMouseUp(Button, mbLeft, TShiftState{}, Screen.X, Screen.Y);
         if (Alive())
             SetHotButton(0, true);
         return;
@@ -1201,16 +1206,6 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
         return;
     }
     FSavedWndProc(Message);
-}
-
-// The point of a release in window coordinates: a non-client release carries a screen
-// point, a client one a client point.
-TPoint TkSkinProvider::ReleasePoint(TMessage& Message) const
-{
-    if (Message.Msg != WM_LBUTTONUP)
-        return ScreenToWindowPoint(TWMNCHitMessage{Message}.Pos());
-    const TPoint Client = TWMMouse{Message}.Pos();
-    return TPoint{Client.X + ClientOffsetX(), Client.Y + ClientOffsetY()};
 }
 
 // An MDI child's menu opens under its caption's left end, while the MDI parent is
@@ -1241,17 +1236,21 @@ void TkSkinProvider::SysCommand(TMessage& Message)
     const uintptr_t Command = Sys.CmdType() & 0xFFF0;
     if ((Sys.CmdType() & 0xFFFF) == 0xF012)
         FForm->Repaint();
+    // A move or size chosen from the system menu or by key is the system's own loop, with
+    // rmBorder too: the outline follows a press on the frame only, and a capture taken here
+    // would go to the system's loop at once.
     if (IsMDIChild()) {
         MDIChildSysCommand(Message);
         return;
     }
-    if (IsMDIParent()) {
-        MDIParentSysCommand(Message);
-        return;
-    }
-    // Alt+Space: the system has no menu of its own to open while the provider draws the frame.
+    // Alt+Space: the system has no menu of its own to open while the provider draws the
+    // frame, an MDI parent's frame too.
     if (Command == SC_KEYMENU && Message.LParam == ' ' && FHasSysMenu && HasFrame()) {
         ShowSkinSystemMenuBelowIcon();
+        return;
+    }
+    if (IsMDIParent()) {
+        MDIParentSysCommand(Message);
         return;
     }
     // The form's own handling may free it, and this provider with it: a close whose OnClose
@@ -1300,6 +1299,12 @@ void TkSkinProvider::NcDoubleClick(TMessage& Message)
         FForm->Close();
         return;
     }
+    // A quick second click on a title button is a press of its own, as a click on a push
+    // button is; the system's buttons act once for a double click.
+    if (const intptr_t Index = Code - TitleButtonHitBase; Index >= 0 && Index < FTitleButtons.Count()) {
+        NcButtonDown(Message);
+        return;
+    }
     if (Code != HTCAPTION || !FSystemMenu)
         return;
     const bool CanSwitch = FSystemMenu->ShowsClose() && (FSystemMenu->CanMaximize() || FSystemMenu->CanRestore());
@@ -1310,6 +1315,8 @@ void TkSkinProvider::NcDoubleClick(TMessage& Message)
     FSystemMenu->RefreshItems(false);
 }
 
+// The outline follows the pointer from its press, for a size as for a move: a start taken
+// at the first move would leave the pointer's way to that move out of the size.
 void TkSkinProvider::BeginOutlineDrag(int X, int Y, bool Moving, int DragHT)
 {
     Outline.Owner = this;

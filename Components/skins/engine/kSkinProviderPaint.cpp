@@ -1234,30 +1234,36 @@ void TkSkinProvider::PrintFormClient(TMessage& Message)
     PrintClientArea(DC);
     const int Saved = SaveDC(DC);
     OffsetViewportOrgEx(DC, -ClientOffsetX(), -ClientOffsetY(), nullptr);
+    // The MDI client covers the client area: what the screen shows there is its picture.
+    if (IsMDIParent() && FForm->ClientHandle())
+        PrintAtItsPlace(FForm->Handle(), FForm->ClientHandle(), DC, Message.LParam);
     FirePaintOnWindowDC(DC);
     if (TWMPrint{Message}.Has(PRF_CHILDREN))
         PrintChildren(DC, Message.LParam);
     RestoreDC(DC, Saved);
 }
 
-// The client area at the DC's origin: its background, the size grip the screen paints over
-// it, and its graphic children.
+// The client area at the DC's origin: its background, the size grip and its graphic children.
 void TkSkinProvider::PrintClientArea(HDC DC)
 {
     const int Saved = SaveDC(DC);
     IntersectClipRect(DC, 0, 0, FForm->ClientWidth(), FForm->ClientHeight());
-    if (FSkinData->SkinStateFlags & ssSimpleBg) {
-        const int Clip = SaveDC(DC);
+    const bool SimpleBg = FSkinData->SkinStateFlags & ssSimpleBg;
+    int Clip = SaveDC(DC);
+    if (SimpleBg)
         ExcludeGraphicChildren(DC, FForm, 0, 0);
-        PaintClientTo(DC, false);
-        PaintGripInClient(DC);
-        RestoreDC(DC, Clip);
-        if (!IsMDIParent())
-            PaintGraphicChildren(DC, FForm, TPoint{0, 0});
-    } else {
-        PaintClientTo(DC, false);
+    PaintClientTo(DC, false);
+    RestoreDC(DC, Clip);
+    // The grip lies under the graphic children, as the screen shows it.
+    Clip = SaveDC(DC);
+    ExcludeGraphicChildren(DC, FForm, 0, 0);
+    {
+        const TLeftToRightDC Unmirrored(DC);
         PaintGripInClient(DC);
     }
+    RestoreDC(DC, Clip);
+    if (SimpleBg && !IsMDIParent())
+        PaintGraphicChildren(DC, FForm, TPoint{0, 0});
     RestoreDC(DC, Saved);
 }
 

@@ -84,6 +84,8 @@ bool SkinActivatedWindow(HWND Wnd);
 // The form among the screen's forms or their MDI children whose window it is; nil otherwise.
 TCustomForm* FindFormByHandle(HWND Wnd);
 // Some descendant's class name, lower-cased, is ClassName.
+// (No helper here sends one message to every direct child: the only message any caller
+// sends them all is SendParentPaintedToChildWnds's, and a general one would have no use.)
 bool HasChildOfClass(HWND Wnd, const std::string& ClassName);
 // Gives the window its dialog subclass while a skin is active, or takes it off.
 void UpdateDialogWnd(HWND Wnd, TskDialogWnd*& Subclass);

@@ -17,6 +17,7 @@
 #include "Components/skins/engine/skMDIWnd.h"
 #include "Components/skins/engine/skSBUtils.h"
 #include "platform/stdctrls/Menus.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 #include "tests/support/MessagePump.h"
@@ -390,6 +391,32 @@ TEST(MDIForm, AChildsIconAndItsMinimisedCaptionOpenItsSkinnedSystemMenu)
     SendMessageA(Wnd, WM_NCLBUTTONUP, HTCAPTION, MAKELPARAM(Clicked.X, Clicked.Y));
     SetPopupMenuTracker({});
     EXPECT_EQ(ShownAt, (std::vector<TPoint>{BelowCaption, Clicked}));
+}
+
+// Alt+Space, typed in a control of a child, maximised or not, opens the parent's skinned
+// system menu, which stands in for the menu the skin took from the window.
+TEST(MDIForm, AltSpaceOpensTheParentsSkinnedSystemMenu)
+{
+    for (const bool Maximised : {false, true}) {
+        SCOPED_TRACE(Maximised ? "the child maximised" : "the child as it was made");
+        TMDIFixture Fixture;
+        TFrameForm* Child = Fixture.AddChild("Child");
+        auto* Edit = Place<TEdit>(Child, 10, 10, 100, 22);
+        if (Maximised)
+            SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        ASSERT_TRUE(BringToFront(Fixture.Parent->Handle()));
+        Edit->SetFocus();
+        Pump();
+        std::vector<TPopupMenu*> Shown;
+        SetPopupMenuTracker([&](TPopupMenu* Menu, TPoint) -> TMenuItem* {
+            Shown.push_back(Menu);
+            return nullptr;
+        });
+        PressKey(VK_SPACE, {VK_MENU});
+        Pump();
+        SetPopupMenuTracker({});
+        EXPECT_EQ(Shown, std::vector<TPopupMenu*>{Fixture.Parent->Provider->SystemMenu()});
+    }
 }
 
 // A child shown in the skinned parent's client takes the skin then: its caption is the
@@ -798,7 +825,7 @@ TEST(MDIForm, EveryPrintShowsTheClientWhereTheScreenShowsIt)
             SendMessageA(Fixture.Parent->Handle(), WM_NCACTIVATE, FALSE, 0);
         Pump();
         EXPECT_EQ(PrintsDifferFromScreen(Fixture.Client()), "");
-        EXPECT_EQ(PrintsDifferFromScreen(Fixture.Parent->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
+        EXPECT_EQ(PrintsDifferFromScreen(Fixture.Parent->Handle()), "");
     }
 }
 // A child moved or grown beyond the client gives the skinned client the scroll bars and

@@ -1321,6 +1321,76 @@ TEST(SkinProviderFrame, ATitleButtonSendsItsOwnPressAndReleaseAndItsGlyphSinksWh
     EXPECT_EQ(Heard, Expected);
 }
 
+// A title button's handlers are told the pointer's screen point at the press and at the
+// release, whether the release comes to the caption or, the press holding the mouse, to
+// the client area, as it does from the real pointer.
+TEST(SkinProviderFrame, ATitleButtonsPressAndReleaseTellTheScreenPoint)
+{
+    for (const bool RealPointer : {true, false}) {
+        SCOPED_TRACE(RealPointer ? "the real pointer" : "non-client messages");
+        TFrameFixture Fixture;
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        TkTitleButton* Button = Provider->TitleButtons()->Add();
+        std::vector<std::pair<std::string, TPoint>> Heard;
+        Button->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int X, int Y) {
+            Heard.emplace_back("down", TPoint{X, Y});
+        };
+        Button->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int X, int Y) {
+            Heard.emplace_back("up", TPoint{X, Y});
+        };
+        Fixture.Show();
+        Provider->SkinData()->BGChanged = true;
+        Provider->RenderNonClient();
+        HWND Wnd = Fixture.Form->Handle();
+        const TPoint Centre = Fixture.Centre(Button->Info.Bounds);
+        const LPARAM At = Fixture.ScreenAt(Centre.X, Centre.Y);
+        const TPoint Screen{static_cast<int16_t>(LOWORD(At)), static_cast<int16_t>(HIWORD(At))};
+        if (RealPointer) {
+            ASSERT_TRUE(BringToFront(Wnd));
+            ClickAt(Wnd, FramePointToClient(Wnd, {Centre.X, Centre.Y}));
+            // The next form, at the same place, must not find the pointer on its caption.
+            RestAway();
+        } else {
+            SendMessageA(Wnd, WM_NCLBUTTONDOWN, TitleButtonHitBase, At);
+            SendMessageA(Wnd, WM_NCLBUTTONUP, TitleButtonHitBase, At);
+        }
+        const std::vector<std::pair<std::string, TPoint>> Expected{{"down", Screen}, {"up", Screen}};
+        EXPECT_EQ(Heard, Expected);
+    }
+}
+
+// A quick second click on a title button is a click of its own: the button hears both
+// presses and both releases, and its look is plain again after them.
+TEST(SkinProviderFrame, ATitleButtonHearsBothClicksOfAQuickPair)
+{
+    for (const bool RealPointer : {true, false}) {
+        SCOPED_TRACE(RealPointer ? "the real pointer" : "non-client messages");
+        TFrameFixture Fixture;
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        TkTitleButton* Button = Provider->TitleButtons()->Add();
+        std::vector<std::string> Heard;
+        Button->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { Heard.emplace_back("down"); };
+        Button->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { Heard.emplace_back("up"); };
+        Fixture.Show();
+        Provider->SkinData()->BGChanged = true;
+        Provider->RenderNonClient();
+        HWND Wnd = Fixture.Form->Handle();
+        const TPoint Centre = Fixture.Centre(Button->Info.Bounds);
+        if (RealPointer) {
+            ASSERT_TRUE(BringToFront(Wnd));
+            DoubleClickAt(Wnd, FramePointToClient(Wnd, {Centre.X, Centre.Y}));
+            // The next form, at the same place, must not find the pointer on its caption.
+            RestAway();
+        } else {
+            const LPARAM At = Fixture.ScreenAt(Centre.X, Centre.Y);
+            for (const UINT Msg : {WM_NCLBUTTONDOWN, WM_NCLBUTTONUP, WM_NCLBUTTONDBLCLK, WM_NCLBUTTONUP})
+                SendMessageA(Wnd, Msg, TitleButtonHitBase, At);
+        }
+        EXPECT_EQ(Heard, (std::vector<std::string>{"down", "up", "down", "up"}));
+        EXPECT_NE(Button->Info.Look, 2);
+    }
+}
+
 // A title button whose look is -1 is not drawn: neither the skin's image nor its glyph.
 TEST(SkinProviderFrame, ATitleButtonThatIsNotDrawnShowsNeitherImageNorGlyph)
 {
@@ -1456,6 +1526,32 @@ TEST(SkinProviderFrame, ReleasesOfMinimiseAndHelpActOnlyAsTheirPressesMeant)
         EXPECT_EQ(Fixture.Form->SysCommands, Case.Commands);
         EXPECT_EQ(Reached, Case.ReachesForm);
         EXPECT_EQ(Fixture.Form->NcPaints > 0, Case.FramePainted);
+    }
+}
+
+// A real click on minimise minimises, also on a form laid out right to left, whose client
+// points count from the right while the caption buttons keep their places.
+TEST(SkinProviderFrame, ARealClickOnMinimiseMinimisesInEitherLayout)
+{
+    for (const bool RightToLeft : {false, true}) {
+        SCOPED_TRACE(RightToLeft ? "right to left" : "left to right");
+        TFrameFixture Fixture;
+        TkSkinProvider* Provider = ShowWithEveryCaptionButton(Fixture);
+        HWND Wnd = Fixture.Form->Handle();
+        ASSERT_TRUE(BringToFront(Wnd));
+        if (RightToLeft)
+            LayOutWindowRightToLeft(Wnd);
+        Provider->SkinData()->BGChanged = true;
+        Provider->RenderNonClient();
+        const TPoint Centre = Fixture.Centre(Provider->CaptionButton(HTMINBUTTON)->Bounds);
+        const LPARAM At = Fixture.ScreenAt(Centre.X, Centre.Y);
+        ASSERT_EQ(Fixture.HitTest(Centre.X, Centre.Y), HTMINBUTTON);
+        POINT Client{static_cast<int16_t>(LOWORD(At)), static_cast<int16_t>(HIWORD(At))};
+        ScreenToClient(Wnd, &Client);
+        ClickAt(Wnd, Client);
+        // The next form, at the same place, must not find the pointer on its caption.
+        RestAway();
+        EXPECT_EQ(Fixture.Form->SysCommands, std::vector<uintptr_t>{SC_MINIMIZE});
     }
 }
 
@@ -1796,14 +1892,14 @@ TEST(SkinProviderFrame, AFormWhoseSectionTheSkinLacksIsDrawnByTheSystemUntilItNa
 // each of its states.
 TEST(SkinProviderFrame, EveryPrintShowsWhatTheScreenShowsInEveryState)
 {
-    enum TState { Active, Inactive, Scrolled, Painting, WithChild, RightToLeft, WithGrip };
+    enum TState { Active, Inactive, Scrolled, Painting, WithChild, RightToLeft, Grip };
     const std::pair<TState, const char*> States[] = {{Active, "active"},
                                                      {Inactive, "inactive"},
                                                      {Scrolled, "scrolled, bars shown"},
                                                      {Painting, "drawn by its paint handler"},
                                                      {WithChild, "with a child control"},
                                                      {RightToLeft, "right to left"},
-                                                     {WithGrip, "with the size grip"}};
+                                                     {Grip, "with its size grip"}};
     for (const auto& [State, Name] : States) {
         SCOPED_TRACE(Name);
         skinframe::TFrameFixture F;
@@ -1819,8 +1915,10 @@ TEST(SkinProviderFrame, EveryPrintShowsWhatTheScreenShowsInEveryState)
             };
         if (State == WithChild)
             Place<TPlainBox>(F.Form, 30, 40, 60, 30)->SetColor(RGB(200, 40, 40));
-        if (State == WithGrip)
+        if (State == Grip) {
+            F.Form->SetBorderStyle(bsSizeable);
             F.Form->Provider->SetGripMode(gmRightBottom);
+        }
         F.Show();
         BringToFront(F.Form->Handle());
         if (State == Scrolled)
