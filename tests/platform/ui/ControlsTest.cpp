@@ -740,6 +740,38 @@ TEST(Controls, ClientAndScreenPointsMapAsTheSystemDoesInEitherLayout)
     }
 }
 
+// A rectangle of a control's client area on the screen covers the pixels the control shows,
+// left edge first, whichever way its form is laid out.
+TEST(Controls, AClientRectangleOnTheScreenCoversTheControlInEitherLayout)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+        // Laid out before its controls have windows, so that each window is placed in it.
+        TForm* Form = MakeForm(200, 120);
+        Form->HandleNeeded();
+        if (Mirrored)
+            LayOutWindowRightToLeft(Form->Handle());
+        auto* Box = Place<TTestBox>(Form, 20, 10, 80, 60);
+        auto* Shape = Place<TTestShape>(Form, 120, 30, 40, 30);
+        // A window at the shape's place tells where the shape shows.
+        auto* AtShape = Place<TTestBox>(Form, 120, 30, 40, 30);
+        Form->Show();
+        const auto WindowRect = [](TWinControl* Control) {
+            RECT R;
+            GetWindowRect(Control->Handle(), &R);
+            return TRect{R.left, R.top, R.right, R.bottom};
+        };
+        EXPECT_EQ(Box->ClientToScreenRect(Box->ClientRect()), WindowRect(Box));
+        EXPECT_EQ(Shape->ClientToScreenRect(Shape->ClientRect()), WindowRect(AtShape));
+        const TRect Part = Box->ClientToScreenRect(Rect(10, 5, 30, 25));
+        const TPoint Near = Box->ClientToScreen({10, 5});
+        EXPECT_EQ(Part.Width(), 20);
+        EXPECT_EQ(Part.Height(), 20);
+        EXPECT_EQ(Mirrored ? Part.Right : Part.Left, Near.X);
+        Form->Free();
+    }
+}
+
 TEST(Controls, ARealWheelNotchIsOfferedToTheFocusedControlAndEachOfItsParentsOnce)
 {
     struct TCase {
