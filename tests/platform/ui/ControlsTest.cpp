@@ -15,6 +15,7 @@
 #include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/SecondWindow.h"
+#include "tests/support/ShownLook.h"
 
 namespace {
 struct TExpectedBounds {
@@ -709,6 +710,45 @@ TEST(Controls, BevelsAndTheBorderWidthTakeTheirRoomFromTheClientArea)
     EXPECT_EQ(Box->ClientRect(), Expected);
     EXPECT_EQ(Box->ClientOrigin(), Form->ClientToScreen({10 + 5, 10 + 5}));
     Form->Free();
+}
+
+// A box's bevels take their room on the same sides of its window in either layout, and show
+// there around its client area: on a form laid out right to left as on one laid out left to
+// right.
+TEST(Controls, BevelsShowAroundTheClientAreaInEitherLayout)
+{
+    const struct {
+        const char* Name;
+        TBevelEdges Edges;
+    } Cases[] = {{"left, top and right", {beLeft, beTop, beRight}}, {"left and top", {beLeft, beTop}}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        std::vector<uint32_t> Shown[2];
+        for (const bool Mirrored : {false, true}) {
+            SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+            // Laid out before the box has a window, so that the window is placed in it.
+            TForm* Form = MakeForm(200, 120);
+            Form->HandleNeeded();
+            if (Mirrored)
+                LayOutWindowRightToLeft(Form->Handle());
+            auto* Box = Place<TTestBox>(Form, 10, 10, 100, 60);
+            Box->SetColor(clWhite);
+            Box->SetBevelKind(bkFlat);
+            Box->SetBevelEdges(Case.Edges);
+            Box->SetBorderWidth(3);
+            Form->Show();
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            Pump();
+            Shown[Mirrored] = ShownImage(Box);
+            Form->Free();
+        }
+        ASSERT_EQ(Shown[0].size(), size_t{100 * 60});
+        ASSERT_EQ(Shown[1].size(), Shown[0].size());
+        int Differing = 0;
+        for (size_t I = 0; I < Shown[0].size(); ++I)
+            Differing += Shown[1][I] != Shown[0][I];
+        EXPECT_EQ(Differing, 0) << "pixels that differ between the layouts";
+    }
 }
 
 TEST(Controls, ClientAndScreenPointsMapAsTheSystemDoesInEitherLayout)
