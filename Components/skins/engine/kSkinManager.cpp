@@ -1298,18 +1298,21 @@ void TkSkinManager::SendNewSkin(bool Repaint)
         return;
     HideAllGlows();
     // A designer shows its forms as they are, without holding their redraw.
-    if (Repaint && !HasState(this, csDesigning))
-        LockFormsRedraw(this);
+    TFormsRedrawHold Held(this, Repaint && !HasState(this, csDesigning));
     FSkinableMenus->SetSkinBorderWidth(-1);
     FSkinData->Active = false;
-    SkinChangeInProgress = true;
-    UpdateCommonIndexes();
-    BroadcastSkinCommand(SMC_SETNEWSKIN, this);
-    SkinChangeInProgress = false;
+    {
+        const TFlagGuard Changing(SkinChangeInProgress);
+        UpdateCommonIndexes();
+        BroadcastSkinCommand(SMC_SETNEWSKIN, this);
+    }
     FSkinData->Active = true;
     InstallDialogHook();
-    if (Repaint)
+    if (Repaint) {
         RepaintForms();
+        // The repaint has let the forms draw again.
+        Held.Release();
+    }
 }
 
 void TkSkinManager::SendRemoveSkin()
@@ -1331,12 +1334,10 @@ void TkSkinManager::RepaintForms()
     // Forms fade only at run time.
     if (!HasState(this, csDesigning))
         BroadcastSkinCommand(SMC_STOPFADING, this);
-    const bool LockRedraw = !BeingLoaded();
-    if (LockRedraw)
-        LockFormsRedraw(this);
-    BroadcastSkinCommand(SMC_REFRESH, this);
-    if (LockRedraw)
-        UnlockFormsRedraw(this, true);
+    {
+        const TFormsRedrawHold Held(this, !BeingLoaded());
+        BroadcastSkinCommand(SMC_REFRESH, this);
+    }
     if (AnimationWindow && AnimationWindow->HandleAllocated())
         SendMessageA(AnimationWindow->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_REFRESH),
                      reinterpret_cast<LPARAM>(this));

@@ -121,6 +121,8 @@ TkSkinProvider::TkSkinProvider(TComponent* AOwner)
     }
     if (!FForm)
         return;
+    // The provider is no control: its state's owner control is the form whose background,
+    // parent and commands it speaks for.
     FSkinData->OwnerControl = FForm;
     // A designed form is neither hooked nor given an MDI companion.
     if (Designing) {

@@ -173,7 +173,8 @@ public:
     TRect CaptionIconRect() const;
 
     // Geometry of the form's window, in pixels. Horizontal sizes come from the X frame
-    // metrics and vertical sizes from the Y ones.
+    // metrics and vertical sizes from the Y ones: the system gives a frame's thickness for
+    // each direction, and a side strip measured down would miss or overlap the frame.
     int FormWidth() const;
     bool HasFrame() const;
     int TitleBarHeight() const;
@@ -325,6 +326,7 @@ private:
     void Created(TMessage& Message);
     void Activated(TMessage& Message);
     void TextChanging(TMessage& Message);
+    void IconChanged(TMessage& Message);
     void PaintMessage(TMessage& Message);
     void EraseBackground(TMessage& Message);
     void PrintForm(TMessage& Message);
@@ -590,6 +592,8 @@ void ResetDwmSupport();
 // Gives a skinned window the composition frame's attributes while the engine's switch for
 // them is on; nothing turns it on, so the window is left alone.
 void ApplyDwmFramePolicy(HWND Window, bool Enable);
+// The engine's services call no common step after a change: the empty one they could call
+// would do nothing, so none is kept.
 
 // The sizes of a window's rectangle and of its client rectangle, in pixels.
 int WindowWidthOf(HWND Window);

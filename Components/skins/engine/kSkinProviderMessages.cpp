@@ -224,6 +224,7 @@ void TkSkinProvider::DispatchSkinned(TMessage& Message)
     case WM_CREATE: Created(Message); return;
     case WM_ACTIVATE: Activated(Message); return;
     case WM_SETTEXT: TextChanging(Message); return;
+    case WM_SETICON: IconChanged(Message); return;
     case WM_PAINT: PaintMessage(Message); return;
     case WM_ERASEBKGND: EraseBackground(Message); return;
     case WM_PRINT: PrintForm(Message); return;
@@ -552,13 +553,12 @@ void TkSkinProvider::TakeSkinInMDIClient()
         SendMessageA(Client, WM_NCPAINT, 0, 0);
 }
 
-// The form made its window anew: the new window has the system menu style, no region
-// and has seen nothing of the skin.
+// The form made its window anew: the new window has no region and has seen nothing of the
+// skin. Any form but an MDI child gave its system menu over as the window was made.
 void TkSkinProvider::Recreated()
 {
     if (!FForm->HandleAllocated())
         return;
-    FHasSysMenu = false;
     ApplySysMenuStyle(true);
     FRegionStale = true;
     FTitleCacheStale = true;
@@ -1254,7 +1254,12 @@ void TkSkinProvider::SysCommand(TMessage& Message)
         ShowSkinSystemMenuBelowIcon();
         return;
     }
+    // The form's own handling may free it, and this provider with it: a close whose OnClose
+    // frees the form.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     FSavedWndProc(Message);
+    if (!Alive())
+        return;
     HWND Wnd = FForm->Handle();
     switch (Command) {
     case SC_MINIMIZE:
@@ -1783,9 +1788,12 @@ void TkSkinProvider::MDIChildClose(TMessage& Message, TkSkinProvider* Parent, bo
     if (Repaint)
         RepaintMDIParent();
     if (Parent) {
+        // The child's OnClose may free it, and this provider with it.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         Parent->FInMenuLoop = true;
         FSavedWndProc(Message);
-        SetHotButton(0, false);
+        if (Alive())
+            SetHotButton(0, false);
         Parent->FInMenuLoop = false;
     } else {
         FSavedWndProc(Message);
@@ -1870,6 +1878,9 @@ void TkSkinProvider::Created(TMessage& Message)
         SkinActivatedWindow(Parent->Handle());
     TForm* Active = Parent ? Parent->ActiveMDIChild() : nullptr;
     MDIChildMaxPending = Active && Active->HandleAllocated() && IsZoomed(Active->Handle());
+    // A new window brings the system menu its style gives it; what an earlier window had
+    // tells nothing.
+    FHasSysMenu = false;
     FSavedWndProc(Message);
     if (!IsMDIChild())
         AttachSkin();
@@ -1933,6 +1944,18 @@ void TkSkinProvider::TextChanging(TMessage& Message)
     ShowCoverForm(false);
     FSavedWndProc(Message);
     HideCoverForm();
+    // The system may have drawn its whole frame, not only the caption the cover hid.
+    SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
+}
+
+// The system draws its own caption with the new icon; the skinned one shows it instead.
+void TkSkinProvider::IconChanged(TMessage& Message)
+{
+    FSavedWndProc(Message);
+    if (!FDrawNonClientArea || !FForm->Showing())
+        return;
+    FSkinData->BGChanged = true;
+    SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
 }
 
 void TkSkinProvider::ShowWindowMessage(TMessage& Message)

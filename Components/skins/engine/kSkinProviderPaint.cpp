@@ -262,7 +262,11 @@ int TkSkinProvider::HeaderHeight() const
 {
     if (!FForm)
         return 0;
-    int Height = FForm->Height() - FForm->ClientHeight();
+    // The window's own height, as the client height is: while the system sizes the window,
+    // it paints the new frame before the form hears of its new size, and an old height
+    // with a new client height would take rows of the client area for the header.
+    const int WindowHeight = FForm->HandleAllocated() ? WindowHeightOf(FForm->Handle()) : FForm->Height();
+    int Height = WindowHeight - FForm->ClientHeight();
     if (TitleBarHeight() > 0)
         Height -= FrameThicknessY() + FForm->BorderWidth();
     Height = std::max(Height - SkinnedBarSize(SB_HORZ), 0);
@@ -392,7 +396,11 @@ void TkSkinProvider::RebuildWindowImage()
     const int Width = FormWidth();
     const int TitleBottom = FrameThicknessY() + TitleBarHeight();
     const bool Iconic = FormIsIconic();
-    Cache->SetSize(Width, Iconic ? TitleBottom + 1 : FForm->Height());
+    // A minimised window is its caption and frame, one row more; a system whose minimised
+    // windows are taller than that gets an image of the whole window, or its last rows
+    // would show nothing at all.
+    const int IconicHeight = std::max(TitleBottom + 1, Iconic ? WindowHeightOf(FForm->Handle()) : 0);
+    Cache->SetSize(Width, Iconic ? IconicHeight : FForm->Height());
     const TRect Whole{0, 0, Width, Cache->Height()};
     const int State = FFormActive ? 1 : 0;
     TskCacheInfo NoParent = EmptyCacheInfo;
@@ -413,6 +421,8 @@ void TkSkinProvider::RebuildWindowImage()
                            Manager, FSkinData->TextureIndex, FSkinData->HotTextureIndex, TransparentColor);
         }
     }
+    // A minimised form's image is its caption alone: the grip, the menu line and the MDI
+    // area lie below it.
     if (GripShown() && FSkinData->ParentDependent() && !Iconic) {
         FSkinData->BGChanged = false;
         PaintGripImage(Cache->Canvas()->Handle());
@@ -1230,7 +1240,8 @@ void TkSkinProvider::PrintFormClient(TMessage& Message)
     RestoreDC(DC, Saved);
 }
 
-// The client area at the DC's origin: its background and its graphic children.
+// The client area at the DC's origin: its background, the size grip the screen paints over
+// it, and its graphic children.
 void TkSkinProvider::PrintClientArea(HDC DC)
 {
     const int Saved = SaveDC(DC);
@@ -1239,11 +1250,13 @@ void TkSkinProvider::PrintClientArea(HDC DC)
         const int Clip = SaveDC(DC);
         ExcludeGraphicChildren(DC, FForm, 0, 0);
         PaintClientTo(DC, false);
+        PaintGripInClient(DC);
         RestoreDC(DC, Clip);
         if (!IsMDIParent())
             PaintGraphicChildren(DC, FForm, TPoint{0, 0});
     } else {
         PaintClientTo(DC, false);
+        PaintGripInClient(DC);
     }
     RestoreDC(DC, Saved);
 }

@@ -43,6 +43,20 @@ class TkSkinManager;
 // FormAnimationRunning holds from the lock to the unlock.
 void LockFormsRedraw(TkSkinManager* Manager);
 void UnlockFormsRedraw(TkSkinManager* Manager, bool Repaint);
+// The manager's forms locked for a scope and unlocked, repainted, when it ends: also when a
+// control fails while it hears a skin command, where the forms would stay undrawn. Nothing
+// when Hold is false; Release leaves the unlock to the caller's next step.
+class TFormsRedrawHold {
+public:
+    TFormsRedrawHold(TkSkinManager* Manager, bool Hold);
+    ~TFormsRedrawHold();
+    TFormsRedrawHold(const TFormsRedrawHold&) = delete;
+    TFormsRedrawHold& operator=(const TFormsRedrawHold&) = delete;
+    void Release() { FManager = nullptr; }
+
+private:
+    TkSkinManager* FManager;
+};
 
 class TWinControl;
 // What UnlockFormsRedraw relies on: the system's major version and the fade-in of a form

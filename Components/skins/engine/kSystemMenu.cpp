@@ -326,16 +326,20 @@ bool TkSystemMenu::CanSize() const
 // ---------------------------------------------------------------------------------------
 // Clicks
 
-void TkSystemMenu::SendCommand(uint16_t Command)
+// The form's handling of the command may free the form, and this menu with it; true when
+// the menu is still there.
+bool TkSystemMenu::SendCommand(uint16_t Command)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (FForm && FForm->HandleAllocated())
         SendMessageA(FForm->Handle(), WM_SYSCOMMAND, Command, 0);
+    return Alive();
 }
 
 void TkSystemMenu::RestoreClick()
 {
-    SendCommand(SC_RESTORE);
-    RefreshItems(false);
+    if (SendCommand(SC_RESTORE))
+        RefreshItems(false);
 }
 
 void TkSystemMenu::MoveClick()
@@ -361,8 +365,8 @@ void TkSystemMenu::MinimizeClick()
 
 void TkSystemMenu::MaximizeClick()
 {
-    SendCommand(SC_MAXIMIZE);
-    RefreshItems(false);
+    if (SendCommand(SC_MAXIMIZE))
+        RefreshItems(false);
 }
 
 void TkSystemMenu::CloseClick()

@@ -68,7 +68,7 @@ private:
     void AddLine();
     void AddForeignItems(HMENU SystemMenu, const std::vector<std::pair<int, TMenuItem*>>& Kept);
     void SetItemState(const char* Name, bool Visible, bool Enabled);
-    void SendCommand(uint16_t Command);
+    bool SendCommand(uint16_t Command);
     bool ShowsSizeButton(TBorderIcon Icon) const;
     bool FormIsIconic() const;
     bool IsMdiChild() const;

@@ -21,6 +21,7 @@
 #include "platform/UtilWindow.h"
 #include "platform/core/CounterGuard.h"
 #include "platform/core/NamedProperties.h"
+#include "platform/ui/DCLayout.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/WindowParts.h"
 
@@ -353,6 +354,41 @@ void TskMainWnd::PrintClientOfWindow(TMessage& Message)
     BitBlt(Print.DC(), 0, 0, Client.Width(), Client.Height(), PictureDC, Client.Left, Client.Top, SRCCOPY);
 }
 
+// Without its skin the window shows the system's look: its frame, then its background as
+// the erase of its paint gives it, and what its paint draws over that. A WM_PAINT with a DC
+// alone leaves a control's background out (a tab control paints only its tabs there), and
+// the system's own print of a window draws nothing of some controls (the up-down arrows of
+// a tab control): only the frame is the system's print.
+void TskMainWnd::PrintUnskinned(TMessage& Message)
+{
+    const TWMPrint Print{Message};
+    if (!Print.DC() || (Print.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(WndHandle)))
+        return;
+    if (Print.Has(PRF_NONCLIENT)) {
+        TMessage Frame{WM_PRINT, Message.WParam, PRF_NONCLIENT, 0};
+        PassOn(Frame);
+    }
+    RECT Client{};
+    GetClientRect(WndHandle, &Client);
+    if (Client.right <= 0 || Client.bottom <= 0)
+        return;
+    const TRect Place =
+        Print.Has(PRF_NONCLIENT) ? ClientPlaceInWindow(WndHandle) : Rect(0, 0, Client.right, Client.bottom);
+    // The client is drawn into a picture of its own, whose origin is its corner: a system
+    // control clips its painting to its client rectangle taken as device coordinates.
+    std::unique_ptr<TBitmap, TObjectDeleter> Picture(CreateBmp24(Client.right, Client.bottom));
+    HDC PictureDC = Picture->Canvas()->Handle();
+    const TLeftToRightDC Unmirrored(Print.DC());
+    BitBlt(PictureDC, 0, 0, Client.right, Client.bottom, Print.DC(), Place.Left, Place.Top, SRCCOPY);
+    DrawLaidOutAsWindow(WndHandle, PictureDC, Client.right, Client.bottom, [&](HDC Laid) {
+        if (Print.Has(PRF_ERASEBKGND))
+            SendMessageA(WndHandle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(Laid), 0);
+        if (Print.Has(PRF_CLIENT))
+            Message.Result = SendMessageA(WndHandle, WM_PAINT, reinterpret_cast<WPARAM>(Laid), Message.LParam);
+    });
+    BitBlt(Print.DC(), Place.Left, Place.Top, Client.right, Client.bottom, PictureDC, 0, 0, SRCCOPY);
+}
+
 void TskMainWnd::WndProc(TMessage& Message)
 {
     switch (Message.Msg) {
@@ -382,6 +418,10 @@ void TskMainWnd::WndProc(TMessage& Message)
             DefaultSkinManager->SetActiveControl(nullptr);
         break;
     case WM_PRINT: {
+        if (!SkinnedNow()) {
+            PrintUnskinned(Message);
+            return;
+        }
         // The window paints into the print as into its own DC, laid out alike.
         RECT Client{};
         GetClientRect(WndHandle, &Client);

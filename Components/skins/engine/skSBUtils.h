@@ -138,6 +138,7 @@ private:
     friend LRESULT CALLBACK SkinSubclassEntry(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
     void HandleSkinCommand(TMessage& Message);
     void PrintClientOfWindow(TMessage& Message);
+    void PrintUnskinned(TMessage& Message);
     bool FRepaintFrame = false;
     // Above 0 while the window prints itself.
     int FPrinting = 0;

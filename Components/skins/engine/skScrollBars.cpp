@@ -17,6 +17,7 @@
 #include "Components/skins/engine/skScrollPaint.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
+#include "platform/ui/WindowParts.h"
 
 TskScrollTracking ScrollTracking;
 
@@ -392,6 +393,13 @@ bool TskScrollWnd::IsSizeGripPos(HWND Handle) const
     return AtTheSide && W.bottom == P.bottom;
 }
 
+// The bars are re-read and painted again only at a message the window gets. A window's own
+// SetScrollInfo, SetScrollPos, SetScrollRange or EnableScrollBar with redraw draws the
+// system's bar straight into the window and tells it nothing (no message, no accessibility
+// event reaches this process), so a window of a plain class shows the system's bar until
+// its next frame paint or scroll message; only a hook on those calls for the whole process
+// could see them. The program's own scrolling windows repaint their skinned bars themselves
+// after such a call.
 void TskScrollWnd::UpdateScrollInfo(bool Repaint)
 {
     if (!HorzBar || !VertBar)
@@ -608,6 +616,30 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
         UpdateScrollInfo(true);
 }
 
+namespace {
+// The border of a window without caption or sizing frame, as the system's frame paint draws
+// it on the screen, into DC over the window's rectangle R: the system's print of such a
+// window's frame draws none of it.
+void DrawPlainBorder(HWND Wnd, HDC DC, TRect R)
+{
+    const auto Style = static_cast<DWORD>(GetWindowLongPtrA(Wnd, GWL_STYLE));
+    const auto ExStyle = static_cast<DWORD>(GetWindowLongPtrA(Wnd, GWL_EXSTYLE));
+    if ((Style & (WS_DLGFRAME | WS_THICKFRAME)) || (ExStyle & WS_EX_DLGMODALFRAME))
+        return;
+    RECT Edge{R.Left, R.Top, R.Right, R.Bottom};
+    if (Style & WS_BORDER) {
+        // Around a client edge the system draws the border in the face colour.
+        const bool AroundEdge = (ExStyle & WS_EX_CLIENTEDGE) != 0;
+        FrameRect(DC, &Edge, GetSysColorBrush(AroundEdge ? COLOR_BTNFACE : COLOR_WINDOWFRAME));
+        InflateRect(&Edge, -1, -1);
+    }
+    if (ExStyle & WS_EX_STATICEDGE)
+        DrawEdge(DC, &Edge, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+    if (ExStyle & WS_EX_CLIENTEDGE)
+        DrawEdge(DC, &Edge, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+}
+}
+
 // The window's own print: its frame laid out as the window's own DC lays it, the skinned
 // bars over it and its client where the screen shows them. A window whose own procedure is
 // skinned (a skinned form) prints its frame and bars itself.
@@ -625,9 +657,13 @@ void TskScrollWnd::PrintWithBars(TMessage& Message)
         return;
     RECT W{};
     GetWindowRect(WndHandle, &W);
+    TMessage OwnFrame{PrintsOwnFrameMessage(), 0, 0, 0};
+    PassOn(OwnFrame);
     DrawLaidOutAsWindow(WndHandle, Print.DC(), W.right - W.left, W.bottom - W.top, [&](HDC Laid) {
         TMessage Frame{WM_PRINT, reinterpret_cast<WPARAM>(Laid), PRF_NONCLIENT, 0};
         PassOn(Frame);
+        if (!OwnFrame.Result)
+            DrawPlainBorder(WndHandle, Laid, Rect(0, 0, W.right - W.left, W.bottom - W.top));
     });
     PaintScrollBars(WndHandle, Print.DC());
     // The client is printed whatever the flags say: callers ask with PRF_CLIENT, and a
@@ -711,12 +747,23 @@ void TskScrollWnd::WMNCMouseMove(TMessage& Message)
     const TWMNCHitMessage Move{Message};
     T.Pointer = Move.Pos();
     const int Kind = Move.HitTest() == HTHSCROLL ? SB_HORZ : Move.HitTest() == HTVSCROLL ? SB_VERT : -1;
-    if (Kind >= 0 && T.HoverBar != Kind && Bar(Kind)) {
+    // One move may carry the pointer from one window's bar straight onto another window's
+    // bar of the same kind: the hover is this window's only when the window is the same too,
+    // or the other window's hot part would show here until the next move.
+    if (Kind >= 0 && (T.HoverBar != Kind || T.HoverWnd != WndHandle) && Bar(Kind)) {
+        HWND Left = T.HoverBar >= 0 && T.HoverWnd != WndHandle ? T.HoverWnd : nullptr;
         T.LastHoverPart = sbpNone;
         T.HoverPart = sbpNone;
         GetBarRect(Kind, WndHandle, T.HoverRect);
         T.HoverBar = Kind;
+        T.HoverWnd = WndHandle;
         T.HoverTimerId = SetTimer(WndHandle, sbHoverTimer, 20, nullptr);
+        if (Left && IsWindow(Left)) {
+            // The window left behind ends its hover, and shows its bars plain.
+            KillTimer(Left, sbHoverTimer);
+            if (auto* Other = dynamic_cast<TskScrollWnd*>(GetWndSubclass(Left)); Other && !Other->Detached)
+                Other->PaintScrollBars(Left, nullptr);
+        }
     }
     // Over a bar the bars are drawn once the message has been passed on, the entering
     // bar's hover state with them.
@@ -928,6 +975,7 @@ void TskScrollWnd::HoverTick()
     if (!Contains(T.HoverRect, P)) {
         KillTimer(WndHandle, sbHoverTimer);
         T.HoverTimerId = 0;
+        T.HoverWnd = nullptr;
         T.HoverBar = -1;
         T.LastHoverPart = sbpNone;
         T.HoverPart = sbpNone;

@@ -57,6 +57,7 @@ public:
 // The pointer's interaction with the bars: one hovered bar and one press in the program.
 struct TskScrollTracking {
     HWND MouseWnd = nullptr;     // hot and pressed looks show only in this window
+    HWND HoverWnd = nullptr;     // the window whose bar HoverBar is
     int HoverBar = -1;
     int HoverPart = sbpNone;
     int LastHoverPart = sbpNone;

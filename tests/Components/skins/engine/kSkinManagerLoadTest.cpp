@@ -712,6 +712,13 @@ TEST_F(TSkinLoadFixture, AnimationsClassNameListsAndStoredSkinDefaults)
     EXPECT_EQ(Stored->Shadow1Blur, -1);
     EXPECT_EQ(Stored->BorderColor, 0xFF00FF);
     EXPECT_EQ(Stored->Data->Size(), 0);
+
+    // Written whole, the list stays as it was.
+    std::unique_ptr<TkStoredSkins, TObjectDeleter> Others(New<TkStoredSkins>());
+    Others->Add()->Name = "Other";
+    Manager->InternalSkins().Assign(Others.get());
+    ASSERT_EQ(Manager->InternalSkins().Count(), 1);
+    EXPECT_EQ(Manager->InternalSkins().Items(0), Stored);
 }
 
 TEST_F(TSkinLoadFixture, TheStoredFormsOfDataAndClassNameListsReadBackIntoAnotherManager)
@@ -1106,6 +1113,61 @@ TEST_F(TSkinLoadFixture, EveryFormHearsOnceAndTheManagersFormsRepaintOnce)
     Skinned->Free();
     Other->Free();
     OtherManager->Free();
+}
+
+namespace {
+// A windowless control that fails once while it hears the skin command FailsAt.
+class TFailingControl : public TGraphicControl {
+    TARN_CLASS(TFailingControl, TGraphicControl)
+public:
+    using TGraphicControl::TGraphicControl;
+
+    uint16_t FailsAt = 0;
+
+protected:
+    void WndProc(TMessage& Message) override
+    {
+        if (Message.Msg == SM_SKINCMD && FailsAt && SkinCommandOf(Message.WParam) == FailsAt) {
+            FailsAt = 0;
+            throw EInvalidOperation("failed while hearing a skin command");
+        }
+        inherited::WndProc(Message);
+    }
+};
+}
+
+TEST_F(TSkinLoadFixture, AControlThatFailsWhileItHearsASkinCommandLeavesTheFormsDrawing)
+{
+    AddTarnFolder();
+    auto* Skinned = MakeForm<TProviderForm>(100, 60, 200);
+    Skinned->Provider->SkinData()->SetSkinManager(Manager);
+    auto* Failing = New<TFailingControl>(Skinned);
+    Failing->SetParent(Skinned);
+    Skinned->Show();
+    const auto LastRedrawSwitch = [&] {
+        for (auto Sent = TMessageSpy::Log().rbegin(); Sent != TMessageSpy::Log().rend(); ++Sent)
+            if (Sent->Wnd == Skinned->Handle() && Sent->Msg == WM_SETREDRAW)
+                return static_cast<int>(Sent->WParam);
+        return -1;
+    };
+    const struct {
+        uint16_t FailsAt;
+        std::function<void()> Change;
+    } Cases[] = {
+        {SMC_SETNEWSKIN, [&] { Manager->SetSkinName("Tarn"); }},
+        {SMC_REFRESH, [&] { Manager->RepaintForms(); }},
+    };
+    for (const auto& Case : Cases) {
+        TMessageSpy Spy;
+        Spy.Clear();
+        Failing->FailsAt = Case.FailsAt;
+        EXPECT_THROW(Case.Change(), EInvalidOperation) << Case.FailsAt;
+        // The forms draw again: redraw switched back on, no animation held, no change going on.
+        EXPECT_EQ(LastRedrawSwitch(), 1) << Case.FailsAt;
+        EXPECT_FALSE(FormAnimationRunning) << Case.FailsAt;
+        EXPECT_FALSE(SkinChangeInProgress) << Case.FailsAt;
+    }
+    Skinned->Free();
 }
 
 TEST_F(TSkinLoadFixture, RepaintFadesFormsInAndBeforeVersionSixGivesThemTheirRegion)

@@ -3,6 +3,7 @@
 // the cover over the caption and the window messages of creation, text and showing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -145,8 +146,10 @@ TEST(SkinProviderClient, MetricsFollowBorderStyleWindowStateAndMenu)
                 const TBitmap* Image = Provider->SkinData()->CacheBmp.get();
                 ASSERT_NE(Image, nullptr);
                 EXPECT_EQ(Image->Width(), Provider->FormWidth());
-                // An iconic window's image holds its caption only.
-                EXPECT_EQ(Image->Height(), Iconic ? Border.FrameY + Caption + 1 : Form->Height());
+                // An iconic window's image holds its caption only, or the whole window where
+                // the system makes that taller.
+                const int IconicHeight = std::max<int>(Border.FrameY + Caption + 1, Window.bottom - Window.top);
+                EXPECT_EQ(Image->Height(), Iconic ? IconicHeight : Form->Height());
                 if (!Iconic) {
                     EXPECT_EQ(Provider->GripImagePos(),
                               (TPoint{Form->Width() - 8 - Border.FrameX, Form->Height() - 8 - Border.FrameY}));

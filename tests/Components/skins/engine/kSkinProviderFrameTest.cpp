@@ -1796,13 +1796,14 @@ TEST(SkinProviderFrame, AFormWhoseSectionTheSkinLacksIsDrawnByTheSystemUntilItNa
 // each of its states.
 TEST(SkinProviderFrame, EveryPrintShowsWhatTheScreenShowsInEveryState)
 {
-    enum TState { Active, Inactive, Scrolled, Painting, WithChild, RightToLeft };
+    enum TState { Active, Inactive, Scrolled, Painting, WithChild, RightToLeft, WithGrip };
     const std::pair<TState, const char*> States[] = {{Active, "active"},
                                                      {Inactive, "inactive"},
                                                      {Scrolled, "scrolled, bars shown"},
                                                      {Painting, "drawn by its paint handler"},
                                                      {WithChild, "with a child control"},
-                                                     {RightToLeft, "right to left"}};
+                                                     {RightToLeft, "right to left"},
+                                                     {WithGrip, "with the size grip"}};
     for (const auto& [State, Name] : States) {
         SCOPED_TRACE(Name);
         skinframe::TFrameFixture F;
@@ -1818,6 +1819,8 @@ TEST(SkinProviderFrame, EveryPrintShowsWhatTheScreenShowsInEveryState)
             };
         if (State == WithChild)
             Place<TPlainBox>(F.Form, 30, 40, 60, 30)->SetColor(RGB(200, 40, 40));
+        if (State == WithGrip)
+            F.Form->Provider->SetGripMode(gmRightBottom);
         F.Show();
         BringToFront(F.Form->Handle());
         if (State == Scrolled)
@@ -1827,4 +1830,103 @@ TEST(SkinProviderFrame, EveryPrintShowsWhatTheScreenShowsInEveryState)
         Pump();
         EXPECT_EQ(PrintsDifferFromScreen(F.Form->Handle()), "");
     }
+}
+
+// The frame's pixels on the screen that differ from the window image's, inside the region
+// and outside the client area.
+int FramePixelsOffTheImage(const TFrameFixture& F)
+{
+    const TPixels Shown = ScreenPixels(F.Form->Handle(), TPrintArea::Window);
+    TCanvas* Image = F.Form->Provider->SkinData()->CacheBmp->Canvas();
+    TkSkinProvider* Provider = F.Form->Provider;
+    const TRect Client{Provider->ClientOffsetX(), Provider->ClientOffsetY(),
+                       Provider->ClientOffsetX() + F.Form->ClientWidth(),
+                       Provider->ClientOffsetY() + F.Form->ClientHeight()};
+    HRGN Region = CreateRectRgn(0, 0, 0, 0);
+    const bool Cut = GetWindowRgn(F.Form->Handle(), Region) != ERROR;
+    int Off = 0;
+    for (int Y = 0; Y < Shown.Height; ++Y)
+        for (int X = 0; X < Shown.Width; ++X)
+            if ((!Cut || PtInRegion(Region, X, Y)) && !PtInRect(Client, TPoint{X, Y}) &&
+                Shown.At(X, Y) != PixelOf(static_cast<COLORREF>(Image->Pixels(X, Y))))
+                ++Off;
+    DeleteObject(Region);
+    return Off;
+}
+
+// A new caption or icon is the system's to store, and the system draws its own frame as it
+// does; the skinned frame, with the new caption and icon, is what stays on the screen.
+TEST(SkinProviderFrame, ANewCaptionOrIconLeavesTheSkinnedFrameOnTheScreen)
+{
+    std::unique_ptr<TIcon, TObjectDeleter> Lime(skinframe::SolidIcon(clLime));
+    const std::pair<const char*, std::function<void(TFrameForm*)>> Changes[] = {
+        {"caption", [](TFrameForm* Form) { Form->SetCaption("Another caption"); }},
+        {"icon", [&Lime](TFrameForm* Form) { Form->Icon()->Assign(Lime.get()); }}};
+    for (const int BorderCells : {1, 3})
+        for (const auto& [Name, Change] : Changes) {
+            SCOPED_TRACE(std::string(Name) + ", border cells " + std::to_string(BorderCells));
+            TFrameFixture Fixture(BorderCells);
+            Fixture.Show();
+            BringToFront(Fixture.Form->Handle());
+            Pump();
+            Change(Fixture.Form);
+            Pump();
+            EXPECT_EQ(FramePixelsOffTheImage(Fixture), 0);
+            const TRect Icon = Fixture.Form->Provider->CaptionIconRect();
+            if (std::string(Name) == "icon") {
+                EXPECT_EQ(Fixture.Form->Provider->SkinData()->CacheBmp->Canvas()->Pixels(Icon.Left + 4, Icon.Top + 4),
+                          clLime);
+            }
+        }
+}
+
+// While the system makes the window smaller it paints the new frame before the form hears
+// of its new size; the client area and its children keep what they showed.
+TEST(SkinProviderFrame, AFormMadeSmallerKeepsItsClientAreaOnTheScreen)
+{
+    const struct {
+        const char* Name;
+        int Width;
+        int Height;
+    } Sizes[] = {{"shorter", 326, 180}, {"shorter and narrower", 250, 170}};
+    for (const auto& Size : Sizes) {
+        SCOPED_TRACE(Size.Name);
+        TFrameFixture Fixture;
+        Place<TPlainBox>(Fixture.Form, 10, 5, 100, 60)->SetColor(RGB(200, 40, 40));
+        Fixture.Show();
+        HWND Wnd = Fixture.Form->Handle();
+        BringToFront(Wnd);
+        Pump();
+        SetWindowPos(Wnd, nullptr, 0, 0, Size.Width, Size.Height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Pump();
+        const TPixels Shown = ScreenPixels(Wnd, TPrintArea::Client);
+        RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Pump();
+        const TPixels Repainted = ScreenPixels(Wnd, TPrintArea::Client);
+        ASSERT_EQ(Shown.Bits.size(), Repainted.Bits.size());
+        size_t Lost = 0;
+        for (size_t I = 0; I < Shown.Bits.size(); ++I)
+            Lost += Shown.Bits[I] != Repainted.Bits[I];
+        EXPECT_EQ(Lost, 0u);
+    }
+}
+
+// A minimised form's image is its caption and frame and one row more, or its whole window
+// where the system makes that taller; its print shows what the screen shows.
+TEST(SkinProviderFrame, AMinimisedFormIsItsCaptionOnTheScreenAndInItsPrint)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    HWND Wnd = Fixture.Form->Handle();
+    ShowWindow(Wnd, SW_MINIMIZE);
+    Pump();
+    SendMessageA(Wnd, WM_NCPAINT, 1, 0);
+    Pump();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    TBitmap* Image = Provider->SkinData()->CacheBmp.get();
+    ASSERT_NE(Image, nullptr);
+    EXPECT_EQ(Image->Width(), WindowWidthOf(Wnd));
+    EXPECT_EQ(Image->Height(),
+              std::max(Provider->FrameThicknessY() + Provider->TitleBarHeight() + 1, WindowHeightOf(Wnd)));
+    EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
 }

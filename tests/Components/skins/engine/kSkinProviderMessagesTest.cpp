@@ -16,6 +16,7 @@
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinMenus.h"
 #include "Components/skins/engine/kSkinProvider.h"
+#include "Components/skins/engine/kSystemMenu.h"
 #include "Components/skins/engine/skSBUtils.h"
 #include "Components/skins/engine/skScrollBars.h"
 #include "Components/skins/tools/kSpeedButton.h"
@@ -23,6 +24,8 @@
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 using skinframe::TFrameFixture;
@@ -63,6 +66,15 @@ class TMessagesStandIn : public TPlainBox {
     TARN_CLASS(TMessagesStandIn, TPlainBox)
 public:
     using TPlainBox::TPlainBox;
+};
+
+// A form with a provider whose system commands take their standard course.
+class TClosingForm : public TForm {
+    TARN_CLASS(TClosingForm, TForm)
+public:
+    explicit TClosingForm(TComponent* AOwner) : TForm(AOwner), Provider(New<TkSkinProvider>(this)) {}
+
+    TkSkinProvider* Provider;
 };
 
 LRESULT SendCommand(TForm* Form, int Command, TkSkinManager* Manager)
@@ -1001,5 +1013,113 @@ TEST(SkinProviderMessages, AFormFreedByATitleButtonsHandlerIsNotUsedAfterwards)
                 SendMessageA(Wnd, WM_NCLBUTTONUP, Code, At);
         }
         EXPECT_EQ(Fixture.Form, nullptr);
+    }
+}
+
+// The platform lets a form's OnClose free the form; a skinned form closed by its system
+// command, however given, then touches its provider no more.
+TEST(SkinProviderMessages, AFormFreedByItsOnCloseIsNotUsedAfterwards)
+{
+    const struct {
+        const char* What;
+        bool MDIChild;
+        bool RealKeys;
+    } Cases[] = {
+        {"the close command", false, false},
+        {"Alt+F4 at the keyboard", false, true},
+        {"an MDI child's close command", true, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TFrameFixture Fixture;
+        TForm* Parent = nullptr;
+        if (Case.MDIChild) {
+            Parent = MakeForm<skinframe::TFrameForm>(400, 300, 60, 60);
+            Parent->SetFormStyle(fsMDIForm);
+            Parent->Show();
+            Application->ProcessMessages();
+        }
+        auto* Form = Case.MDIChild ? New<TClosingForm>(Application) : MakeForm<TClosingForm>(300, 200);
+        if (Case.MDIChild)
+            Form->SetFormStyle(fsMDIChild);
+        Form->SetBounds(10, 10, 200, 150);
+        Form->Show();
+        Application->ProcessMessages();
+        SendCommand(Form, SMC_SETNEWSKIN, Fixture.Manager);
+        ASSERT_TRUE(Form->Provider->SkinData()->Skinned(true));
+        Form->OnClose = FreeingHandler(Form);
+        {
+            TFreedMemoryWatch Watch;
+            if (Case.RealKeys) {
+                BringToFront(Form->Handle());
+                PressKey(VK_F4, {VK_MENU});
+                PumpUntil([&] { return Form == nullptr; });
+            } else {
+                SendMessageA(Form->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+            }
+        }
+        EXPECT_EQ(Form, nullptr);
+        if (Form)
+            Form->Free();
+        if (Parent)
+            Parent->Free();
+    }
+}
+
+// A skinned form's window made again (new border icons, a new border, or just made again)
+// has the system menu its style gives it: the skin draws its caption buttons and offers
+// its commands, and the window has it back when the skin goes.
+TEST(SkinProviderMessages, AWindowMadeAgainHasTheSystemMenuItsStyleGives)
+{
+    const TBorderIcons All{biSystemMenu, biMinimize, biMaximize};
+    const struct {
+        const char* What;
+        bool MDIChild;
+        std::function<void(TForm*)> Change;
+        bool HasSysMenu;
+    } Cases[] = {
+        {"made again", false, [](TForm* Form) { Form->RecreateWnd(); }, true},
+        {"without the system menu", false, [](TForm* Form) { Form->SetBorderIcons({biMinimize}); }, false},
+        {"with it again", false,
+         [&](TForm* Form) {
+             Form->SetBorderIcons({biMinimize});
+             Form->SetBorderIcons(All);
+         },
+         true},
+        {"a dialog border", false, [](TForm* Form) { Form->SetBorderStyle(bsDialog); }, true},
+        {"an MDI child made again", true, [](TForm* Form) { Form->RecreateWnd(); }, true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TFrameFixture Fixture;
+        TForm* Parent = nullptr;
+        TClosingForm* Form = nullptr;
+        if (Case.MDIChild) {
+            Parent = MakeForm<skinframe::TFrameForm>(400, 300, 60, 60);
+            Parent->SetFormStyle(fsMDIForm);
+            Parent->Show();
+            Application->ProcessMessages();
+            Form = New<TClosingForm>(Application);
+            Form->SetFormStyle(fsMDIChild);
+        } else {
+            Form = MakeForm<TClosingForm>(300, 200);
+        }
+        Form->SetBounds(10, 10, 200, 150);
+        Form->Show();
+        Application->ProcessMessages();
+        SendCommand(Form, SMC_SETNEWSKIN, Fixture.Manager);
+        TkSkinProvider* Provider = Form->Provider;
+        ASSERT_TRUE(Provider->HasSysMenu());
+        Case.Change(Form);
+        Application->ProcessMessages();
+        HWND Wnd = Form->Handle();
+        EXPECT_EQ(Provider->HasSysMenu(), Case.HasSysMenu);
+        EXPECT_EQ(Provider->SystemMenu()->ShowsClose(), Case.HasSysMenu);
+        EXPECT_EQ(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0) << "the skin draws the caption buttons";
+        SendCommand(Form, SMC_REMOVESKIN, Fixture.Manager);
+        EXPECT_EQ((GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU) != 0, Case.HasSysMenu);
+        Form->Free();
+        if (Parent)
+            Parent->Free();
     }
 }

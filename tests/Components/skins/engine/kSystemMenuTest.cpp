@@ -4,12 +4,14 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinProvider.h"
 #include "tests/Components/skins/SkinTestControls.h"
 #include "tests/Components/skins/TestSkinFolder.h"
+#include "tests/support/FreedMemory.h"
 
 namespace {
 class TMenuForm : public TForm {
@@ -19,10 +21,16 @@ public:
 
     TkSkinProvider* Provider;
     std::vector<uintptr_t> SysCommands;
+    // Set, the form's handling of the next system command frees the form and clears it.
+    TMenuForm** FreedByCommand = nullptr;
 
 protected:
     void Dispatch(TMessage& Message) override
     {
+        if (Message.Msg == WM_SYSCOMMAND && FreedByCommand) {
+            FreeAndNil(*std::exchange(FreedByCommand, nullptr));
+            return;
+        }
         if (Message.Msg == WM_SYSCOMMAND) {
             SysCommands.push_back(Message.WParam);
             return;
@@ -42,7 +50,11 @@ struct TMenuFixture {
         Form->HandleNeeded();
         Form->Provider->ApplySysMenuStyle(true);
     }
-    ~TMenuFixture() { Form->Free(); }
+    ~TMenuFixture()
+    {
+        if (Form)
+            Form->Free();
+    }
 
     TkSystemMenu* MakeMenu() { return New<TkSystemMenu>(Form->Provider); }
     HMENU WindowMenu() const { return GetSystemMenu(Form->Handle(), FALSE); }
@@ -285,6 +297,34 @@ TEST(SystemMenu, TheChooserListsTheSkinsByTheirNamesChecksTheCurrentOneAndChoose
     SetPopupMenuTracker({});
     EXPECT_EQ(Shown, 3);
     EXPECT_EQ(Fixture.Form->Provider->SystemMenu()->Items()->Items(0)->Count(), 3);
+}
+
+// The form's handling of an item's command may free the form, and the menu with it: the
+// click then touches neither.
+TEST(SystemMenu, AnItemWhoseCommandFreesTheFormTouchesNothingAfterwards)
+{
+    const struct {
+        const char* Item;
+        TWindowState State;  // one in which the item is enabled
+    } Cases[] = {{"skIR", wsMaximized}, {"skIM", wsNormal}, {"skIS", wsNormal},
+                 {"skIN", wsNormal},    {"skIX", wsNormal}, {"skIC", wsNormal}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Item);
+        TChooserFixture Fixture;
+        Fixture.Form->SetWindowState(Case.State);
+        Fixture.Form->FreedByCommand = &Fixture.Form;
+        SetPopupMenuTracker([&](TPopupMenu* Menu, TPoint) -> TMenuItem* {
+            auto* Item = dynamic_cast<TMenuItem*>(Menu->FindComponent(Case.Item));
+            EXPECT_TRUE(Item->Enabled());
+            return Item;
+        });
+        {
+            TFreedMemoryWatch Watch;
+            Fixture.Form->Provider->ShowSkinSystemMenu(10, 10);
+        }
+        SetPopupMenuTracker({});
+        EXPECT_EQ(Fixture.Form, nullptr);
+    }
 }
 
 TEST(SystemMenu, ALongChooserOpensANewColumnEveryTwentySkins)

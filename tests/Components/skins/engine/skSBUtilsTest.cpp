@@ -8,7 +8,11 @@
 
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/skButtonWnds.h"
+#include "Components/skins/engine/skPanelWnds.h"
+#include "Components/skins/engine/skTabWnds.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -417,5 +421,70 @@ TEST(SubclassFramework, APrintThatAsksForTheChildrenShowsEachVisibleChildOnceAtI
         EXPECT_EQ(Look->Canvas()->Pixels(75, 22), ColorToRGB(clBlue)) << "a hidden child is left out";
         Sub->Free();
         Form->Free();
+    }
+}
+
+// A system control whose skin went while its subclass stays attached shows the system's own
+// look: its print must show that look too, background and all.
+TEST(SubclassFramework, AfterItsSkinIsRemovedASystemControlPrintsWhatTheScreenShows)
+{
+    const auto Items = [](HWND W) {
+        for (const char* Text : {"One", "Two", "Three"}) {
+            TCITEMA Item{};
+            Item.mask = TCIF_TEXT;
+            Item.pszText = const_cast<char*>(Text);
+            SendMessageA(W, TCM_INSERTITEMA, 9, reinterpret_cast<LPARAM>(&Item));
+        }
+    };
+    const auto Buttons = [](HWND W) {
+        SendMessageA(W, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+        TBBUTTON Added[2]{};
+        for (int I = 0; I < 2; ++I) {
+            Added[I].iBitmap = I_IMAGENONE;
+            Added[I].idCommand = 100 + I;
+            Added[I].fsState = TBSTATE_ENABLED;
+            Added[I].fsStyle = BTNS_AUTOSIZE | BTNS_SHOWTEXT;
+            Added[I].iString = reinterpret_cast<INT_PTR>(I ? "Close" : "Open");
+        }
+        SendMessageA(W, TB_ADDBUTTONSA, 2, reinterpret_cast<LPARAM>(Added));
+    };
+    const subclasstest::TSubclassedKind Kinds[] = {
+        {"tab control", WC_TABCONTROLA, 0,
+         [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskTabControlWnd>(W, false, "EDIT", M, nullptr); },
+         Items},
+        // The system's own print of a tool bar leaves its divider out: a bar without one.
+        {"tool bar", TOOLBARCLASSNAMEA, CCS_NORESIZE | CCS_NODIVIDER | TBSTYLE_LIST,
+         [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskToolBarWnd>(W, false, "EDIT", M, nullptr); },
+         Buttons},
+        {"push button", "BUTTON", BS_PUSHBUTTON,
+         [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskBtnWnd>(W, false, "EDIT", M, nullptr); }, nullptr},
+    };
+    subclasstest::TPrintStage<> Stage;
+    TkSkinManager* Manager = Stage.Skin.Manager;
+    const auto Sections = Manager->Sections();
+    for (const subclasstest::TSubclassedKind& Kind : Kinds) {
+        SCOPED_TRACE(Kind.Name);
+        EXPECT_EQ(Stage.PrintDiffersAfter(Kind,
+                                          [Manager](HWND W) {
+                                              // The skin goes as its manager takes it away; the
+                                              // window hears it from its form, which repaints.
+                                              Manager->SkinData()->Active = false;
+                                              Manager->Sections().clear();
+                                              Manager->UpdateCommonIndexes();
+                                              SendMessageA(W, SM_SKINCMD, SkinCommandWParam(SMC_REMOVESKIN),
+                                                           reinterpret_cast<LPARAM>(Manager));
+                                              RedrawWindow(W, nullptr, nullptr,
+                                                           RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+                                              // A tab control's removal asks for an internal paint
+                                              // that never comes here, and would stay waiting in
+                                              // the thread's queue after the window is gone.
+                                              RedrawWindow(W, nullptr, nullptr, RDW_NOINTERNALPAINT);
+                                              ASSERT_NE(GetWndSubclass(W), nullptr) << "the subclass stays";
+                                          }),
+                  "");
+        // The skin comes back for the next kind.
+        Manager->Sections() = Sections;
+        Manager->SkinData()->Active = true;
+        Manager->UpdateCommonIndexes();
     }
 }

@@ -586,6 +586,33 @@ TEST(ScrollWnd, EveryPrintShowsWhatTheScreenShowsInEveryState)
               "");
 }
 
+// A plain window's border, of each kind, stands around the skinned bars on the screen: its
+// print shows it there too.
+TEST(ScrollWnd, APrintShowsTheWindowsBorderAroundTheSkinnedBars)
+{
+    using subclasstest::TShownState;
+    subclasstest::TPrintStage<> Stage;
+    TProbeWindow::Register("TarnSubclassProbe");
+    const auto Make = [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+        return New<TskScrollWnd>(W, true, "EDIT", M, nullptr);
+    };
+    const auto Fill = [](HWND W) {
+        for (int Bar : {SB_HORZ, SB_VERT}) {
+            SCROLLINFO SI = Info(0, 99, 10, 40);
+            SetScrollInfo(W, Bar, &SI, FALSE);
+        }
+    };
+    const DWORD Bars = WS_VSCROLL | WS_HSCROLL;
+    const std::vector<subclasstest::TSubclassedKind> Kinds{
+        {"no border", "TarnSubclassProbe", Bars, Make, Fill},
+        {"border", "TarnSubclassProbe", Bars | WS_BORDER, Make, Fill},
+        {"client edge", "TarnSubclassProbe", Bars, Make, Fill, WS_EX_CLIENTEDGE},
+        {"static edge", "TarnSubclassProbe", Bars, Make, Fill, WS_EX_STATICEDGE},
+        {"border and client edge", "TarnSubclassProbe", Bars | WS_BORDER, Make, Fill, WS_EX_CLIENTEDGE},
+    };
+    EXPECT_EQ(Stage.PrintsDiffer(Kinds, {TShownState::Still, TShownState::Scrolled}), "");
+}
+
 // A right-to-left window, mirrored or with its bar on the left, scrolled: the screen shows
 // both skinned bars where the frame reserves them, off the client area, each arrow at its
 // own end; the real pointer's click on a shown arrow and drag of a shown thumb scroll the
@@ -807,5 +834,71 @@ TEST(ScrollWnd, ThePointerPassingOverABarLeavesTheSkinnedBarShown)
             Probe.reset();
         else
             DestroyWindow(Wnd);
+    }
+}
+
+// The pointer may jump in one move from one window's bar straight onto another window's bar
+// of the same kind: the second window's bar under the pointer goes hot, the first's plain.
+TEST(ScrollWnd, APointerThatJumpsFromOneWindowsBarToAnothersHoversTheSecond)
+{
+    subclasstest::TPrintStage<> Stage;
+    HWND Form = Stage.Form->Handle();
+    const auto Shown = [](const char* Section, bool Hot) {
+        const auto Colors = subclasstest::ScrollSection(Section);
+        return PixelOf(Hot ? Colors.Hot : Colors.Normal);
+    };
+    struct TBarWindow {
+        std::unique_ptr<TProbeWindow> Probe;
+        TskScrollWnd* Scroll = nullptr;
+        TRect V;
+        // A screen point on an arrow as a point of the window's client area, where the pointer goes.
+        POINT OnArrow(int Part, int A) const
+        {
+            POINT P{(V.Left + V.Right) / 2, Part == sbpLineUp ? V.Top + A / 2 : V.Bottom - A / 2};
+            ScreenToClient(Probe->Handle, &P);
+            return P;
+        }
+        TPixels Screen() const { return ScreenPixels(Probe->Handle, TPrintArea::Window); }
+    };
+    RestAway();
+    TBarWindow Windows[2];
+    for (int I = 0; I < 2; ++I) {
+        TBarWindow& W = Windows[I];
+        W.Probe = std::make_unique<TProbeWindow>(Form, WS_VSCROLL, 90, 120);
+        SetWindowPos(W.Probe->Handle, nullptr, 10 + 100 * I, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        SCROLLINFO SI = Info(0, 99, 10, 40);
+        SetScrollInfo(W.Probe->Handle, SB_VERT, &SI, FALSE);
+        W.Scroll = New<TskScrollWnd>(W.Probe->Handle, true, "EDIT", Stage.Skin.Manager, nullptr);
+        RedrawWindow(W.Probe->Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        W.Scroll->GetBarRect(SB_VERT, W.Probe->Handle, W.V);
+    }
+    Pump();
+    const int A = GetScrollBarMetric(Windows[0].Scroll->VertBar.get(), 0, true);
+    // The colour the screen shows at the middle of an arrow of a window.
+    const auto ArrowShown = [&](const TBarWindow& W, int Part) {
+        RECT R{};
+        GetWindowRect(W.Probe->Handle, &R);
+        const int Y = Part == sbpLineUp ? W.V.Top + A / 2 : W.V.Bottom - A / 2;
+        return W.Screen().At((W.V.Left + W.V.Right) / 2 - R.left, Y - R.top);
+    };
+    const TBarWindow& First = Windows[0];
+    const TBarWindow& Second = Windows[1];
+    RestAt(First.Probe->Handle, First.OnArrow(sbpLineDown, A));
+    ASSERT_TRUE(PumpUntil([&] { return ScrollTracking.HoverPart == sbpLineDown; }, 2000));
+    ASSERT_EQ(ArrowShown(First, sbpLineDown), Shown("SCROLLBTNBOTTOM", true));
+
+    RestAt(Second.Probe->Handle, Second.OnArrow(sbpLineUp, A));
+    PumpUntil([&] { return ScrollTracking.HoverRect == Second.V && ScrollTracking.HoverPart == sbpLineUp; }, 2000);
+    EXPECT_EQ(ScrollTracking.HoverRect, Second.V) << "the second window's bar is hovered";
+    EXPECT_EQ(ArrowShown(Second, sbpLineUp), Shown("SCROLLBTNTOP", true)) << "the arrow under the pointer";
+    EXPECT_EQ(ArrowShown(Second, sbpLineDown), Shown("SCROLLBTNBOTTOM", false));
+    EXPECT_EQ(ArrowShown(First, sbpLineDown), Shown("SCROLLBTNBOTTOM", false)) << "the first window's arrow";
+
+    RestAway();
+    PumpUntil([] { return ScrollTracking.HoverBar == -1; }, 2000);
+    EXPECT_EQ(ArrowShown(Second, sbpLineUp), Shown("SCROLLBTNTOP", false)) << "the pointer went";
+    for (TBarWindow& W : Windows) {
+        W.Scroll->Free();
+        W.Probe.reset();
     }
 }
