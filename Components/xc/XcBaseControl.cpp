@@ -32,9 +32,7 @@ void TXcBaseControl::SetBackFX(TXcBitmapEffectObject* Value)
 
 TRect TXcBaseControl::RectToScreen(const TRect& R)
 {
-    const TPoint TopLeft = ClientToScreen(TPoint{R.Left, R.Top});
-    const TPoint BottomRight = ClientToScreen(TPoint{R.Right, R.Bottom});
-    return TRect{TopLeft.X, TopLeft.Y, BottomRight.X, BottomRight.Y};
+    return ClientToScreenRect(R);
 }
 
 void TXcBaseControl::RefreshBackground()

@@ -10,11 +10,7 @@ namespace {
 // A child control's bounds are its parent's client coordinates; the form is placed on the screen.
 TRect ScreenBounds(TControl* Control)
 {
-    const TRect Bounds = Control->BoundsRect();
-    if (!Control->Parent())
-        return Bounds;
-    const TPoint TopLeft = Control->Parent()->ClientToScreen(TPoint{Bounds.Left, Bounds.Top});
-    return TRect{TopLeft.X, TopLeft.Y, TopLeft.X + Bounds.Width(), TopLeft.Y + Bounds.Height()};
+    return Control->Parent() ? Control->Parent()->ClientToScreenRect(Control->BoundsRect()) : Control->BoundsRect();
 }
 }
 

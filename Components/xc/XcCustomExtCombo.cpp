@@ -94,8 +94,10 @@ void TXcCustomExtCombo::DropDown(TObject*)
     else
         CreateDropDown();
     TWinControl* Control = FDropDownControl.get();
-    POINT P{0, Height() - 2};
-    ::ClientToScreen(Handle(), &P);
+    // Below the edit from the edge where it starts: the right one in an edit laid out right
+    // to left.
+    const TRect Below = ClientToScreenRect(Bounds(0, Height() - 2, Control->Width(), Control->Height()));
+    POINT P{Below.Left, Below.Top};
     if (Screen->Height() < P.y + Control->Height())
         P.y = P.y - Height() - Control->Height() + 2;
     if (Control->Height() <= 4) {

@@ -614,10 +614,12 @@ void TXcCustomListBox::HintClippedItem()
         FHintWindow->SetColor(Application->HintColor());
     }
     const std::string Text = ItemText(Index);
-    const TPoint At = ClientToScreen(TPoint{R.Left, R.Top});
     const int MaxWidth = Parent() ? Parent()->Width() : Width();
     TRect HintRect = FHintWindow->CalcHintRect(MaxWidth, Text, nullptr);
-    OffsetRect(HintRect, At.X, At.Y);
+    // Placed as the item is, from the edge where it starts: the right one in a list laid out
+    // right to left.
+    OffsetRect(HintRect, R.Left, R.Top);
+    HintRect = ClientToScreenRect(HintRect);
     const bool Shown = FHintWindow->HandleAllocated() && IsWindowVisible(FHintWindow->Handle());
     if (Shown && FHintWindow->Caption() == Text)
         return;

@@ -311,9 +311,7 @@ void TApplication::ActivateHint(TPoint CursorPos)
         HideHint();
         return;
     }
-    TPoint Origin = Control->ClientToScreen({0, 0});
-    FHintCursorRect = Info.CursorRect;
-    OffsetRect(FHintCursorRect, Origin.X, Origin.Y);
+    FHintCursorRect = Control->ClientToScreenRect(Info.CursorRect);
     TClass WindowClass = Info.HintWindowClass ? Info.HintWindowClass : HintWindowClass;
     if (FHintWindow && FHintWindow->ClassType() != WindowClass)
         FreeAndNil(FHintWindow);

@@ -647,6 +647,13 @@ TPoint TControl::ScreenToClient(TPoint P)
     return {P.X - Origin.X, P.Y - Origin.Y};
 }
 
+TRect TControl::ClientToScreenRect(const TRect& R)
+{
+    const TPoint A = ClientToScreen(R.TopLeft());
+    const TPoint B = ClientToScreen(R.BottomRight());
+    return {std::min(A.X, B.X), A.Y, std::max(A.X, B.X), B.Y};
+}
+
 TPoint TControl::ClientToParent(TPoint P, TWinControl* AParent)
 {
     if (!AParent)

@@ -248,6 +248,9 @@ public:
     virtual TPoint ClientOrigin();
     TPoint ClientToScreen(TPoint P);
     TPoint ScreenToClient(TPoint P);
+    // A rectangle of the client area on the screen, its left edge before its right in either
+    // layout (a window laid out right to left maps its client's left edge to the right).
+    TRect ClientToScreenRect(const TRect& R);
     TPoint ClientToParent(TPoint P, TWinControl* AParent = nullptr);
     TPoint ParentToClient(TPoint P, TWinControl* AParent = nullptr);
 

@@ -6,7 +6,9 @@
 
 #include "platform/UtilWindow.h"
 #include "platform/ui/ControlsShared.h"
+#include "platform/ui/DCLayout.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/WindowParts.h"
 
 namespace {
 // The control whose window is being made: its window procedure binds the window to it
@@ -606,16 +608,16 @@ void TWinControl::PaintBevels(HDC DC)
     RECT Window;
     GetWindowRect(FHandle, &Window);
     RECT R{0, 0, Window.right - Window.left, Window.bottom - Window.top};
-    // The standard frame of the window lies outside the bevel.
-    RECT Client;
-    ::GetClientRect(FHandle, &Client);
-    POINT Origin{0, 0};
-    ::ClientToScreen(FHandle, &Origin);
+    // The standard frame of the window lies outside the bevel. The bevel's room is taken on
+    // the same sides in either layout (WMNCCalcSize), so it is drawn around the client as the
+    // screen shows it, also in a window laid out right to left.
+    const TLeftToRightDC Unmirrored(DC);
+    const RECT Client = ClientAreaInWindow(FHandle);
     TRect Bevel = BevelFrame();
-    R.left = Origin.x - Window.left - Bevel.Left + FBorderWidth;
-    R.top = Origin.y - Window.top - Bevel.Top + FBorderWidth;
-    R.right = R.left + Client.right + Bevel.Left + Bevel.Right - 2 * FBorderWidth;
-    R.bottom = R.top + Client.bottom + Bevel.Top + Bevel.Bottom - 2 * FBorderWidth;
+    R.left = Client.left - Bevel.Left + FBorderWidth;
+    R.top = Client.top - Bevel.Top + FBorderWidth;
+    R.right = R.left + (Client.right - Client.left) + Bevel.Left + Bevel.Right - 2 * FBorderWidth;
+    R.bottom = R.top + (Client.bottom - Client.top) + Bevel.Top + Bevel.Bottom - 2 * FBorderWidth;
     DrawBevels(DC, R);
 }
 

@@ -220,9 +220,7 @@ TRect ScreenRectOf(TControl* Control)
         GetWindowRect(Windowed->Handle(), &R);
         return {R.left, R.top, R.right, R.bottom};
     }
-    TPoint TopLeft = Control->Parent() ? Control->Parent()->ClientToScreen(Control->BoundsRect().TopLeft())
-                                       : Control->BoundsRect().TopLeft();
-    return Bounds(TopLeft.X, TopLeft.Y, Control->Width(), Control->Height());
+    return Control->Parent() ? Control->Parent()->ClientToScreenRect(Control->BoundsRect()) : Control->BoundsRect();
 }
 
 // Tool buttons paint on their tool bar; only separators and dividers are part of the

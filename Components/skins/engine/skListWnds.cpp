@@ -30,18 +30,12 @@ const TkGeneralData* SectionOfList(const TkCommonData* Data)
     return &Manager->Sections()[static_cast<size_t>(Data->SkinIndex)];
 }
 
-// The header's client point at a screen point: through the owner control when there is
-// one, else against the header's window rectangle. The list scrolls its header left with
-// its columns, so the owner's client point is taken back by the header's place there.
-POINT HeaderClientPoint(HWND Header, TControl* Owner, POINT Screen)
+// The header's client point at a screen point, mapped by the system: that holds for a header
+// the list has scrolled to the left with its columns, and for one laid out right to left.
+POINT HeaderClientPoint(HWND Header, POINT Screen)
 {
-    RECT Placed{};
-    GetWindowRect(Header, &Placed);
-    if (!Owner)
-        return {Screen.x - Placed.left, Screen.y - Placed.top};
-    const TPoint InOwner = Owner->ScreenToClient(TPoint{Screen.x, Screen.y});
-    const TPoint HeaderInOwner = Owner->ScreenToClient(TPoint{Placed.left, Placed.top});
-    return {InOwner.X - HeaderInOwner.X, InOwner.Y - HeaderInOwner.Y};
+    MapWindowPoints(nullptr, Header, &Screen, 1);
+    return Screen;
 }
 
 // The rectangle of the item with this index. The header places reordered columns itself,
@@ -244,7 +238,7 @@ int TskListViewWnd::HeaderItemAt(POINT Screen) const
 {
     if (!HeaderWnd)
         return -2;
-    const POINT P = HeaderClientPoint(HeaderWnd, SkinData ? SkinData->OwnerControl : nullptr, Screen);
+    const POINT P = HeaderClientPoint(HeaderWnd, Screen);
     const int Count = static_cast<int>(SendMessageA(HeaderWnd, HDM_GETITEMCOUNT, 0, 0));
     for (int I = 0; I < Count; ++I) {
         const TRect R = ItemRect(HeaderWnd, I);

@@ -845,8 +845,7 @@ void TkSpeedButton::DropDown()
     GiveHintsBack();
     POINT Mouse{};
     GetCursorPos(&Mouse);
-    const TPoint Origin = ClientToScreen(TPoint{0, 0});
-    if (!PtInRect(Rect(Origin.X, Origin.Y, Origin.X + Width(), Origin.Y + Height()), TPoint{Mouse.x, Mouse.y}))
+    if (!PtInRect(ClientToScreenRect(ClientRect()), TPoint{Mouse.x, Mouse.y}))
         Perform(CM_MOUSELEAVE, 0, 0);
     if (!OnClick)
         FState = bsUp;

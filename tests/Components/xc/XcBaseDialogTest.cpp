@@ -14,6 +14,7 @@
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/PrintedPixels.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -85,11 +86,26 @@ TEST_F(XcBaseDialogTest, TheFormIsPlacedByPositionInTheRelativeControl)
     Child->SetParent(Anchor.get());
     Child->SetBounds(10, 20, 400, 300);
     const TPoint ChildOnScreen = Anchor->ClientToScreen(TPoint{10, 20});
+    // On a form laid out right to left the child's left edge shows at the far side.
+    std::unique_ptr<TForm, TObjectDeleter> Mirrored(New<TForm>(Application));
+    Mirrored->SetBounds(100, 100, 500, 400);
+    Mirrored->HandleNeeded();
+    LayOutWindowRightToLeft(Mirrored->Handle());
+    auto* MirroredChild = New<TButton>(Mirrored.get());
+    MirroredChild->SetParent(Mirrored.get());
+    MirroredChild->SetBounds(10, 20, 400, 300);
+    MirroredChild->HandleNeeded();
+    RECT MirroredShown{};
+    GetWindowRect(MirroredChild->Handle(), &MirroredShown);
     const struct {
         const char* Name;
         TControl* Relative;
         TPoint Origin;
-    } Relatives[] = {{"a form", Anchor.get(), {100, 100}}, {"a child control", Child, ChildOnScreen}};
+    } Relatives[] = {{"a form", Anchor.get(), {100, 100}},
+                     {"a child control", Child, ChildOnScreen},
+                     {"a child control laid out right to left",
+                      MirroredChild,
+                      {MirroredShown.left, MirroredShown.top}}};
     for (const auto& Relative : Relatives) {
         SCOPED_TRACE(Relative.Name);
         for (const TCase& Case : Cases) {

@@ -11,6 +11,7 @@
 #include "Components/xc/XcSpeedButton.h"
 #include "XcApplicationFixture.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 
@@ -47,11 +48,16 @@ protected:
         XcApplicationFixture::SetUp();
         MakeFormAt(40);
     }
-    void MakeFormAt(int Top)
+    void MakeFormAt(int Top, bool Mirrored = false)
     {
         if (Form)
             Form->Free();
         Form = MakeForm(300, 100, 40, Top);
+        // Laid out before its controls have windows, so that each window is placed in it.
+        if (Mirrored) {
+            Form->HandleNeeded();
+            LayOutWindowRightToLeft(Form->Handle());
+        }
         Combo = Place<TBoxCombo>(Form, 10, 10, 140, 21, "Combo");
         Other = Place<TTestBox>(Form, 10, 50, 40, 20, "Other");
         Combo->SetMaskType(9);
@@ -110,6 +116,25 @@ TEST_F(XcCustomExtCombo, OpensBelowAsATopmostWindowAndTheEditKeepsTheFocus)
     EXPECT_EQ(Drop.left, Below.x);
     EXPECT_EQ(Drop.top, Below.y);
     EXPECT_EQ(Combo->Log, (std::vector<std::string>{"before", "drop"}));
+}
+
+// On a form laid out right to left the edit starts at its right edge: the drop-down opens
+// below it from there.
+TEST_F(XcCustomExtCombo, OnAMirroredFormItOpensBelowFromWhereTheEditStarts)
+{
+    MakeFormAt(40, true);
+    ASSERT_NE(GetWindowLongPtrA(Combo->Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
+    ClickButton();
+    ASSERT_TRUE(Combo->DroppedDown());
+    RECT Drop;
+    GetWindowRect(DropWindow(), &Drop);
+    RECT Edit;
+    GetWindowRect(Combo->Handle(), &Edit);
+    POINT Below{0, Combo->Height() - 2};
+    ClientToScreen(Combo->Handle(), &Below);
+    EXPECT_EQ(Drop.right, Below.x);
+    EXPECT_EQ(Drop.top, Below.y);
+    EXPECT_LE(Drop.right, Edit.right);
 }
 
 TEST_F(XcCustomExtCombo, NearTheScreensBottomItOpensAbove)

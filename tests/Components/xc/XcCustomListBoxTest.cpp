@@ -630,6 +630,35 @@ TEST_F(XcCustomListBoxTest, ARealPointerShowsAClippedItemsHintOnlyWhileItRestsOn
     }
 }
 
+// On a form laid out right to left an item starts at its right edge: a clipped item's hint
+// starts there too, over the item's row.
+TEST_F(XcCustomListBoxTest, OnAMirroredFormAClippedItemsHintStartsWhereTheItemStarts)
+{
+    // The form is laid out before the list's window is made in it.
+    List->SetParent(nullptr);
+    Form->SetBounds(40, 40, 300, 300);
+    Form->HandleNeeded();
+    LayOutWindowRightToLeft(Form->Handle());
+    List->SetParent(Form.get());
+    for (int I = 0; I < 4; ++I)
+        List->Items()->Add("a long row, too wide for the list " + std::to_string(I));
+    List->SetTextMode(ltmClipHint);
+    RestAway();
+    Form->Show();
+    LayOutWindowRightToLeft(Form->Handle());
+    ASSERT_NE(GetWindowLongPtrA(List->Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    const TRect R = List->ItemRect(2);
+    RestOn(List, {R.Left + 4, R.Top + 4});
+    ASSERT_TRUE(List->HintWindow() && IsWindowVisible(List->HintWindow()->Handle()));
+    RECT Hint;
+    GetWindowRect(List->HintWindow()->Handle(), &Hint);
+    const TRect Item = List->ClientToScreenRect(R);
+    EXPECT_EQ(Hint.right, Item.Right);
+    EXPECT_EQ(Hint.top, Item.Top);
+    RestAway();
+}
+
 TEST_F(XcCustomListBoxTest, TheDeleteKeyLeavesAVirtualListAsItIs)
 {
     List->OnData = [](TWinControl*, int Index, std::string& Data) { Data = std::to_string(Index); };

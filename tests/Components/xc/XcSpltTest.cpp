@@ -18,6 +18,7 @@
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 #include "tests/support/ShownLook.h"
@@ -567,6 +568,48 @@ TEST_F(XcSpltDragTest, ADragEndedWithoutItsReleaseByTheRealPointerLeavesTheBar)
             DragAt(Panel->Handle(), OnBar, {100, Place + 41}, [] {});
             EXPECT_EQ(Bar->Position(), Place + 40);
         }
+    }
+}
+
+// Dragged by the real pointer, the outline of the bar is drawn (inverted) under the pointer,
+// the same pixels of it on a form laid out right to left as on one laid out left to right.
+TEST_F(XcSpltDragTest, TheDraggedOutlineShowsUnderTheRealPointerInEitherLayout)
+{
+    for (const TXcSplitterOrientation Orientation : {spHorzUp, spVertLeft}) {
+        SCOPED_TRACE(OrientationNames[Orientation]);
+        const bool Across = Orientation == spHorzUp;
+        std::vector<int> Inverted[2];
+        for (const bool Mirrored : {false, true}) {
+            SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+            Form.reset(New<TForm>(nullptr));
+            Form->SetBounds(20, 20, 400, 400);
+            Form->HandleNeeded();
+            if (Mirrored)
+                LayOutWindowRightToLeft(Form->Handle());
+            TPaintableSplitter* Panel = MakePanel(300, 300, 2);
+            Panel->SetOrientation(Orientation);
+            TXcSplitterBarItem* Bar = Panel->Bars()->Items(0);
+            Bar->SetPosPercent(40);
+            Form->Show();
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            TakeThePointer();
+            const auto At = [Across](int Along) { return Across ? POINT{60, Along} : POINT{Along, 60}; };
+            const int Place = Bar->Position();
+            const int Target = Place + 41;
+            // The pixels along the bar's travel around the pointer, before and while dragging.
+            std::vector<TColor> Before;
+            for (int Step = -6; Step <= 6; ++Step)
+                Before.push_back(ShownPixel(Panel->Handle(), At(Target + Step)));
+            DragAt(Panel->Handle(), At(Place + 1), At(Target), [&] {
+                ASSERT_TRUE(Bar->Dragging());
+                for (int Step = -6; Step <= 6; ++Step)
+                    if (ShownPixel(Panel->Handle(), At(Target + Step)) == (Before[Step + 6] ^ 0xFFFFFF))
+                        Inverted[Mirrored].push_back(Step);
+            });
+            EXPECT_EQ(Bar->Position(), Place + 40);
+        }
+        EXPECT_EQ(Inverted[0], (std::vector<int>{-1, 0, 1}));
+        EXPECT_EQ(Inverted[1], Inverted[0]);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/SecondWindow.h"
+#include "tests/support/ShownLook.h"
 
 namespace {
 struct TExpectedBounds {
@@ -711,6 +712,45 @@ TEST(Controls, BevelsAndTheBorderWidthTakeTheirRoomFromTheClientArea)
     Form->Free();
 }
 
+// A box's bevels take their room on the same sides of its window in either layout, and show
+// there around its client area: on a form laid out right to left as on one laid out left to
+// right.
+TEST(Controls, BevelsShowAroundTheClientAreaInEitherLayout)
+{
+    const struct {
+        const char* Name;
+        TBevelEdges Edges;
+    } Cases[] = {{"left, top and right", {beLeft, beTop, beRight}}, {"left and top", {beLeft, beTop}}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        std::vector<uint32_t> Shown[2];
+        for (const bool Mirrored : {false, true}) {
+            SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+            // Laid out before the box has a window, so that the window is placed in it.
+            TForm* Form = MakeForm(200, 120);
+            Form->HandleNeeded();
+            if (Mirrored)
+                LayOutWindowRightToLeft(Form->Handle());
+            auto* Box = Place<TTestBox>(Form, 10, 10, 100, 60);
+            Box->SetColor(clWhite);
+            Box->SetBevelKind(bkFlat);
+            Box->SetBevelEdges(Case.Edges);
+            Box->SetBorderWidth(3);
+            Form->Show();
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            Pump();
+            Shown[Mirrored] = ShownImage(Box);
+            Form->Free();
+        }
+        ASSERT_EQ(Shown[0].size(), size_t{100 * 60});
+        ASSERT_EQ(Shown[1].size(), Shown[0].size());
+        int Differing = 0;
+        for (size_t I = 0; I < Shown[0].size(); ++I)
+            Differing += Shown[1][I] != Shown[0][I];
+        EXPECT_EQ(Differing, 0) << "pixels that differ between the layouts";
+    }
+}
+
 TEST(Controls, ClientAndScreenPointsMapAsTheSystemDoesInEitherLayout)
 {
     for (const bool Mirrored : {false, true}) {
@@ -736,6 +776,38 @@ TEST(Controls, ClientAndScreenPointsMapAsTheSystemDoesInEitherLayout)
         POINT BoxInForm{5, 7};
         MapWindowPoints(Box->Handle(), Form->Handle(), &BoxInForm, 1);
         EXPECT_EQ(Box->ClientToParent({5, 7}), (TPoint{BoxInForm.x, BoxInForm.y}));
+        Form->Free();
+    }
+}
+
+// A rectangle of a control's client area on the screen covers the pixels the control shows,
+// left edge first, whichever way its form is laid out.
+TEST(Controls, AClientRectangleOnTheScreenCoversTheControlInEitherLayout)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+        // Laid out before its controls have windows, so that each window is placed in it.
+        TForm* Form = MakeForm(200, 120);
+        Form->HandleNeeded();
+        if (Mirrored)
+            LayOutWindowRightToLeft(Form->Handle());
+        auto* Box = Place<TTestBox>(Form, 20, 10, 80, 60);
+        auto* Shape = Place<TTestShape>(Form, 120, 30, 40, 30);
+        // A window at the shape's place tells where the shape shows.
+        auto* AtShape = Place<TTestBox>(Form, 120, 30, 40, 30);
+        Form->Show();
+        const auto WindowRect = [](TWinControl* Control) {
+            RECT R;
+            GetWindowRect(Control->Handle(), &R);
+            return TRect{R.left, R.top, R.right, R.bottom};
+        };
+        EXPECT_EQ(Box->ClientToScreenRect(Box->ClientRect()), WindowRect(Box));
+        EXPECT_EQ(Shape->ClientToScreenRect(Shape->ClientRect()), WindowRect(AtShape));
+        const TRect Part = Box->ClientToScreenRect(Rect(10, 5, 30, 25));
+        const TPoint Near = Box->ClientToScreen({10, 5});
+        EXPECT_EQ(Part.Width(), 20);
+        EXPECT_EQ(Part.Height(), 20);
+        EXPECT_EQ(Mirrored ? Part.Right : Part.Left, Near.X);
         Form->Free();
     }
 }

@@ -6,6 +6,7 @@
 
 #include "platform/Application.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 
 namespace {
@@ -192,6 +193,29 @@ TEST_F(HintTest, ARealPointerRestingOnAControlShowsItsHintUntilThePointerGoes)
         EXPECT_TRUE(IdleUntil([this] { return HintShowing(); }, 3000));
         C.Leave();
         EXPECT_TRUE(IdleUntil([this] { return !HintShowing(); }, 3000));
+    }
+    Application->SetHintPause(500);
+    Application->SetHintHidePause(2500);
+}
+
+// Once a hint shows, the pointer moving within the place it was shown for asks nothing
+// again, whichever way the form is laid out.
+TEST_F(HintTest, APointerMovingWithinTheShownHintsPlaceAsksForNoNewHintInEitherLayout)
+{
+    Application->SetHintPause(50);
+    Application->SetHintHidePause(60000);
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+        if (Mirrored)
+            LayOutWindowRightToLeft(Form->Handle());
+        RestAway();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        RestOn(Box, {10, 10});
+        EXPECT_TRUE(IdleUntil([this] { return HintShowing(); }, 3000));
+        Box->PauseAsked = -1;
+        RestOn(Box, {60, 30});
+        EXPECT_EQ(Box->PauseAsked, -1);
+        EXPECT_TRUE(HintShowing());
     }
     Application->SetHintPause(500);
     Application->SetHintHidePause(2500);

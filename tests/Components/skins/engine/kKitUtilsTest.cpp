@@ -15,6 +15,7 @@
 #include "tests/Components/skins/SkinTestControls.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
+#include "tests/support/PrintedPixels.h"
 
 namespace {
 // A form that notes whether the control it is asked to adapt was lent by the sender.
@@ -817,6 +818,36 @@ TEST(KitUtils, TheAnimationWindowTakesTheControlsPlaceJustAboveIt)
     EXPECT_EQ(AnimationWindow, nullptr);
     AnimationSnapshot.reset();
     Form->Free();
+}
+
+// A control without a window of its own is taken from the screen at its place in its parent,
+// also on a form laid out right to left.
+TEST(KitUtils, TheSnapshotOfAWindowlessControlIsTakenAtItsPlaceInEitherLayout)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+        // Laid out before its controls have windows, so that each window is placed in it.
+        TForm* Form = MakeForm(200, 100);
+        Form->SetBounds(40, 30, 200, 100);
+        Form->SetColor(clTeal);
+        Form->HandleNeeded();
+        if (Mirrored)
+            LayOutWindowRightToLeft(Form->Handle());
+        auto* Shape = Place<TPlainShape>(Form, 20, 10, 40, 30);
+        // A window at the shape's place shows a colour of its own there.
+        Place<TPlainBox>(Form, 20, 10, 40, 30)->SetColor(clRed);
+        Form->Show();
+        Pump();
+
+        ShowAnimationWindow(Shape);
+        ASSERT_NE(AnimationSnapshot, nullptr);
+        for (const TPoint P : {TPoint{0, 0}, TPoint{39, 29}})
+            EXPECT_EQ(AnimationSnapshot->Canvas()->Pixels(P.X, P.Y), clRed) << P.X << ", " << P.Y;
+        EXPECT_EQ(AnimationWindow->BoundsRect(), Shape->BoundsRect());
+        AnimationWindow->Free();
+        AnimationSnapshot.reset();
+        Form->Free();
+    }
 }
 
 TEST(KitUtils, OverAFormTheAnimationWindowIsAPopupOnTheFormsWindowShownWithoutActivation)

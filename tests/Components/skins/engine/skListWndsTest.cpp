@@ -15,6 +15,7 @@
 #include "platform/stdctrls/ListView.h"
 #include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
+#include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ShownLook.h"
 
@@ -381,6 +382,70 @@ TEST(ListViewSubclass, ThePointerOverTheHeaderMakesTheItemUnderItHot)
             SendMessageA(Header, WM_NCHITTEST, 0, MAKELPARAM(Screen.x, Screen.y));
             EXPECT_EQ(Sub->HotColumn, Point.Hot);
         }
+        Sub->Free();
+        if (Data)
+            Data->Free();
+        else
+            DestroyWindow(Wnd);
+        Form->Free();
+    }
+}
+
+// On a form laid out right to left the header is mirrored too: the real pointer resting on
+// it lights the item under it (past the items, the rest of the header), and a press there
+// presses that item.
+TEST(ListViewSubclass, OnAMirroredFormTheRealPointerLightsAndPressesTheHeaderItemUnderIt)
+{
+    TListSkin Skin;
+    // Points in the header's client area: x, the item expected there, and a point that
+    // stays plain.
+    const struct {
+        int X;
+        int Item;
+        int PlainX;
+    } Points[] = {{20, 0, 100}, {100, 1, 20}, {170, -2, 20}};
+    for (const bool Toolkit : {false, true}) {
+        SCOPED_TRACE(Toolkit ? "toolkit list" : "system list");
+        RestAway();
+        TForm* Form = MakeForm(300, 240);
+        Form->SetBounds(30, 30, 300, 240);
+        TkCommonData* Data = nullptr;
+        HWND Wnd = nullptr;
+        if (Toolkit) {
+            auto* List = Place<TListView>(Form, 5, 40, 200, 150);
+            List->SetViewStyle(vsReport);
+            List->AddColumn("Name", 80);
+            List->AddColumn("Value", 80);
+            List->AddItem("Row 0");
+            Data = subclasstest::ControlSkinData(List, Skin.Manager, "EDIT");
+            Wnd = List->Handle();
+        } else {
+            Form->HandleNeeded();
+            Wnd = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 5, 40, 200, 150,
+                                  Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+            FillReport(Wnd);
+        }
+        auto* Sub = New<TskListViewWnd>(Wnd, true, "EDIT", Data ? nullptr : Skin.Manager, Data);
+        HWND Header = Sub->HeaderWnd;
+        ASSERT_NE(Header, nullptr);
+        Form->Show();
+        LayOutWindowRightToLeft(Form->Handle());
+        ASSERT_NE(GetWindowLongPtrA(Header, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        for (const auto& Point : Points) {
+            SCOPED_TRACE(Point.X);
+            RestAt(Header, {Point.X, 5});
+            EXPECT_EQ(Sub->HotColumn, Point.Item);
+            EXPECT_EQ(ShownPixel(Header, {Point.X, 2}), HeaderHot);
+            EXPECT_EQ(ShownPixel(Header, {Point.PlainX, 2}), HeaderColor);
+            if (Point.Item < 0)
+                continue;
+            PressAt(Header, {Point.X, 5});
+            EXPECT_EQ(Sub->PressedColumn, Point.Item);
+            ReleaseButton();
+            TakeThePointer();
+        }
+        RestAway();
         Sub->Free();
         if (Data)
             Data->Free();

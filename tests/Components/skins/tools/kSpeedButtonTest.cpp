@@ -426,6 +426,35 @@ TEST(kSpeedButton, HintsComeBackWhenADropDownMenuReturns)
     Fixture.Release(WM_LBUTTONUP, 5, 5);
 }
 
+// On a form laid out right to left, a drop-down menu that returns with the pointer still on
+// the button leaves it under the pointer; one that returns with the pointer elsewhere tells
+// the button that the pointer left.
+TEST(kSpeedButton, OnAMirroredFormADropDownMenuReturningTellsOfThePointerOnlyWhenItLeft)
+{
+    for (const bool MovedOff : {false, true}) {
+        SCOPED_TRACE(MovedOff ? "pointer moved off while the menu showed" : "pointer stayed on the button");
+        TButtonOnForm Fixture;
+        TkSpeedButton* Button = Fixture.Button;
+        LayOutWindowRightToLeft(Fixture.Form->Handle());
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        auto* Menu = New<TRecordingMenu>(Fixture.Form);
+        Button->SetButtonStyle(tbsDropDown);
+        Button->SetDropdownMenu(Menu);
+        const TPoint OnArrow{Button->Width() - 5, 5};
+        RestOn(Button, OnArrow);
+        int Leaves = 0;
+        Button->OnMouseLeave = [&Leaves](TObject*) { ++Leaves; };
+        if (MovedOff)
+            Menu->WhileShown = [&Fixture] { MoveTo(Fixture.Form->Handle(), {150, 80}); };
+        Fixture.Press(WM_LBUTTONDOWN, OnArrow.X, OnArrow.Y);
+        ASSERT_EQ(Menu->Shown.size(), 1u);
+        EXPECT_EQ(Leaves, MovedOff ? 1 : 0);
+        Button->OnMouseLeave = nullptr;
+        Fixture.Release(WM_LBUTTONUP, OnArrow.X, OnArrow.Y);
+        RestAway();
+    }
+}
+
 TEST(kSpeedButton, PaintsTheClassicFaceWithoutVisualStyles)
 {
     TButtonOnForm Fixture;
