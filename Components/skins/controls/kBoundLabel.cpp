@@ -59,7 +59,7 @@ void TkBoundLabel::SetActive(bool Value)
     if (FCaption.empty())
         FCaption = Edit->Name();
     FTheLabel->SetCaption(FCaption);
-    FTheLabel->SetVisible(Edit->Visible());
+    FTheLabel->SetVisible(Edit->Visible() || HasState(Edit, csDesigning));
     FTheLabel->SetEnabled(Edit->Enabled());
     AlignLabel();
 }
@@ -89,6 +89,9 @@ void TkBoundLabel::SetMaxWidth(int Value)
     if (FMaxWidth == Value)
         return;
     FMaxWidth = Value;
+    // Sized by its text again, the label would otherwise stay wrapped at the old width.
+    if (Value == 0 && FTheLabel)
+        FTheLabel->SetWordWrap(false);
     if (FActive)
         AlignLabel();
 }
@@ -136,7 +139,13 @@ void TkBoundLabel::AlignLabel()
         return;
     TControl* Edit = Control();
     TkEditLabel* Label = FTheLabel;
-    Label->SetAutoSize(true);
+    // A label of fixed width takes its size before its place: placed by the width of its
+    // unwrapped text, it would stand that much off the edit, or reach under it and have
+    // its right-justified text hidden there.
+    if (FMaxWidth == 0)
+        Label->SetAutoSize(true);
+    else
+        FitToMaxWidth(Label, Edit->Height());
     switch (FLayout) {
     case sclLeft:
         Label->SetLeft(Edit->Left() - Label->Width() - FIndent - 4);
@@ -148,12 +157,20 @@ void TkBoundLabel::AlignLabel()
     }
     if (FLayout != sclLeft)
         Label->SetTop(Edit->Top() - Label->Height() - FIndent);
-    if (FMaxWidth == 0)
-        return;
+}
+
+void TkBoundLabel::FitToMaxWidth(TkEditLabel* Label, int EditHeight) const
+{
+    // Sized by its text wrapped at the width, then held at the full width and at least as
+    // high as the edit.
+    Label->SetWordWrap(true);
     Label->SetAutoSize(false);
     Label->SetWidth(FMaxWidth);
-    Label->SetWordWrap(true);
-    Label->SetHeight(std::max(Edit->Height(), Label->Height()));
+    Label->SetAutoSize(true);
+    const int TextHeight = Label->Height();
+    Label->SetAutoSize(false);
+    Label->SetWidth(FMaxWidth);
+    Label->SetHeight(std::max(EditHeight, TextHeight));
 }
 
 void TkBoundLabel::UpdateAlignment()

@@ -68,6 +68,7 @@ private:
 
     TControl* Control() const;
     void CreateLabel();
+    void FitToMaxWidth(TkEditLabel* Label, int EditHeight) const;
     // The label was freed by someone else: the bound label is no longer active.
     void LabelGone(TkEditLabel* Label);
 

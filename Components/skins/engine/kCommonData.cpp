@@ -245,7 +245,11 @@ void TkCommonData::SetSkinManager(TkSkinManager* Value)
     FSkinManager = Value == DefaultSkinManager ? nullptr : Value;
     if (HasState(OwnerControl, csLoading))
         return;
-    if (Value && !Value->Sections().empty())
+    // Nil hands the state back to the default manager: its sections and its name go with
+    // the refresh or removal, or the state would drop a skin its manager still shows and
+    // ignore the removal named by nil.
+    TkSkinManager* Manager = GetSkinManager();
+    if (Manager && !Manager->Sections().empty())
         UpdateIndexes();
     else
         SkinIndex = -1;
@@ -260,7 +264,7 @@ void TkCommonData::SetSkinManager(TkSkinManager* Value)
         return;
     // The owner's refresh must not break the setter.
     try {
-        RefreshOrRemoveSkin(Value);
+        RefreshOrRemoveSkin(Manager);
     } catch (const std::exception&) {
     }
 }
@@ -336,6 +340,12 @@ void TkCommonData::SetDefaultSection()
 
 void TkCommonData::UpdateIndexes()
 {
+    // A designer shows a frame's controls plain: the frame is drawn by the form it is put on.
+    auto* Component = dynamic_cast<TComponent*>(OwnerObject);
+    if (HasState(Component, csDesigning) && GetOwnerFrame(Component)) {
+        SkinIndex = -1;
+        return;
+    }
     BGChanged = true;
     TkSkinManager* Manager = GetSkinManager();
     SkinIndex = Manager ? Manager->GetSkinIndex(FSkinSection) : -1;
@@ -373,8 +383,12 @@ void TkCommonData::UpdateGradientFlags()
 void TkCommonData::UpdateSimpleBgFlag(bool Recursive)
 {
     SkinStateFlags &= static_cast<uint16_t>(~ssSimpleBg);
-    if (!OwnerControl)
+    if (!OwnerControl) {
+        // A form's provider that has not taken its form as owner control yet stands for it.
+        if (IsFormProvider(OwnerObject) && !HasComplexBg())
+            SkinStateFlags |= ssSimpleBg;
         return;
+    }
     bool Container = Is<TScrollingWinControl>(OwnerControl) || DescendsFrom(OwnerControl, "TPanel") ||
                      DescendsFrom(OwnerControl, "TPageControl");
     if (Container && !HasComplexBg())
@@ -512,6 +526,10 @@ TColor TkCommonData::GetBgColor(int State, HWND Wnd) const
     }
     if (!OwnerControl)
         return 0;
+    // T per cent of the parent shows through, as the section's background is painted over
+    // the parent's (PaintBlendedOverParent): weighting the section's colour by T instead
+    // would hand children a colour other than the one painted under them, the more so the
+    // further T is from 50.
     return MixByTransparency(ColorToRGB(Color), GetControlColor(OwnerControl->Parent()), T);
 }
 
@@ -937,11 +955,17 @@ int GetFontIndexFromParent(TControl* Control, int DefaultIndex, TkSkinManager* M
         return DefaultIndex;
     for (TWinControl* Parent = Control->Parent(); Parent; Parent = Parent->Parent()) {
         int Index = static_cast<int>(QuerySkinCommand(Parent, SMC_GETSKININDEX)) - 1;
+        // A parent following another manager may answer an index this one does not hold.
         if (Index < 0 || !Manager->IsValidSkinIndex(Index))
             return DefaultIndex;
         const TkGeneralData& Section = Manager->Sections()[static_cast<size_t>(Index)];
-        if (Section.Transparency > 50 && Parent->Parent())
+        // The label shows through a mostly transparent section: the font is looked for
+        // further up, and with nothing further up the default serves.
+        if (Section.Transparency > 50) {
+            if (!Parent->Parent())
+                return DefaultIndex;
             continue;
+        }
         return Section.GiveOwnFont ? Index : DefaultIndex;
     }
     return DefaultIndex;

@@ -73,7 +73,8 @@ public:
     void SetCustomColor(bool Value);
     // The explicit manager, else the default one; nil when there is neither.
     TkSkinManager* GetSkinManager() const;
-    // The default manager is stored as nil. A ready owner refreshes or drops its skin; a
+    // The default manager is stored as nil; nil (or the default manager) makes the state
+    // follow the default manager's skin. A ready owner refreshes or drops its skin; a
     // form's provider is told of the new manager's skin by the manager's own broadcasts,
     // and hears OnSkinnedChange.
     void SetSkinManager(TkSkinManager* Value);

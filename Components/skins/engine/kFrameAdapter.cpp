@@ -146,8 +146,10 @@ void TkFrameAdapter::HandleSkinnedCommand(TMessage& Message)
     const TSMSkinCmd Cmd{Message};
     switch (Cmd.Command()) {
     case SMC_PARENTPAINTED: {
-        TControlState State = FHandledFrame->ControlState();
-        if (Data.Updating && !State.Contains(csDestroyingHandle) && !FHandledFrame->AlignDisabled()) {
+        // A window being made again, or going, paints once it is whole; the frame waits on.
+        const TControlState State = FHandledFrame->ControlState();
+        const bool WindowChanging = State.Contains(csRecreating) || State.Contains(csDestroyingHandle);
+        if (Data.Updating && !WindowChanging && !FHandledFrame->AlignDisabled()) {
             Data.Updating = false;
             RedrawFrame(RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         }

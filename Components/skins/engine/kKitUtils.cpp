@@ -315,6 +315,24 @@ void PaintChildInto(HDC DC, TControl* Child, bool PaintCopy)
 
 void PrintInto(HDC DC, TControl* Control);
 
+// The client of a control without a skin, at its place in the window's picture in DC.
+void PaintClientInto(HDC DC, TWinControl* Windowed)
+{
+    if (dynamic_cast<TCustomControl*>(Windowed)) {
+        // Only its own window (each windowed child is printed once, below), painted by the
+        // toolkit into DC itself: during a form animation a control finds the animation's DC
+        // and places itself by its origin.
+        Windowed->PaintWindowTo(DC, 0, 0);
+        return;
+    }
+    // A system control clips its drawing to its client rectangle taken as device
+    // coordinates: its client is painted on a picture of its own, whose origin is the
+    // client's corner.
+    const TRect Client = GetClientRectInWindow(Windowed->Handle());
+    PaintOnOwnPicture(DC, {Client.Left, Client.Top, Client.Right, Client.Bottom}, false,
+                      [&](HDC Picture) { Windowed->PaintWindowTo(Picture, -Client.Left, -Client.Top); });
+}
+
 // Prints Child at its place in Parent's window, Parent's frame included.
 void PrintChildAt(HDC DC, TWinControl* Parent, TWinControl* Child)
 {
@@ -347,18 +365,12 @@ void PrintInto(HDC DC, TControl* Control)
         // placed by their windows, below.
         SendMessageA(Windowed->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(DC),
                      PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
-    } else if (dynamic_cast<TCustomControl*>(Windowed)) {
-        // Only its own window (each windowed child is printed once, below), painted by the
-        // toolkit into DC itself: during a form animation a control finds the animation's DC
-        // and places itself by its origin.
-        Windowed->PaintWindowTo(DC, 0, 0);
     } else {
-        // A system control clips its drawing to its client rectangle taken as device
-        // coordinates: its client is painted on a picture of its own, whose origin is the
-        // client's corner.
-        const TRect Client = GetClientRectInWindow(Windowed->Handle());
-        PaintOnOwnPicture(DC, {Client.Left, Client.Top, Client.Right, Client.Bottom}, false,
-                          [&](HDC Picture) { Windowed->PaintWindowTo(Picture, -Client.Left, -Client.Top); });
+        // The frame the screen shows around the client (a border, an edge, scroll bars),
+        // which painting the client alone leaves out; the client is painted over it.
+        if (Windowed->HandleAllocated())
+            PrintWindowWithFrame(Windowed->Handle(), DC, PRF_NONCLIENT);
+        PaintClientInto(DC, Windowed);
     }
     for (TWinControl* Child : Windowed->WinControls())
         if (Child->Visible())
@@ -704,7 +716,9 @@ void PaintGraphicChildren(HDC DC, TWinControl* Container, TPoint Offset)
     }
     const TRect Held = Rect(0, 0, Container->Width(), Container->Height());
     for (TControl* Child : Painted) {
-        // A child that left its place in the key colour stays transparent.
+        // A child that left its place in the key colour stays transparent. Its place in
+        // the image is (Left, Top): the offset places it in the target DC only, and read
+        // from the image it would test another child's pixel or none.
         if (GetPixel(Image->DC(), Child->Left(), Child->Top()) == static_cast<COLORREF>(TransparentColor))
             continue;
         // Only the part the image holds: under Wine a copy that reaches past its source copies

@@ -38,7 +38,9 @@ class TMemoryStream;
 class TStringList;
 class TStrings;
 
-// The state of the loaded skin and the values of its GLOBALINFO section.
+// The state of the loaded skin and the values of its GLOBALINFO section. It holds no
+// description of the skin to free: the manager reads the description and lets it go once
+// the skin is loaded.
 class TkSkinData : public TObject {
     TARN_CLASS(TkSkinData, TObject)
 public:

@@ -914,6 +914,7 @@ void TkSkinableMenus::PaintPopupItem(TMenuItem* Item, TCanvas* ACanvas, const TR
         BlendTransRect(I.get(), 0, 0, B, Rect(X, Y, X + I->Width() - 1, Y + I->Height() - 1), 0.4, TransparentColor);
     }
     BitBlt(ACanvas->Handle(), ItemLeft, ARect.Top, I->Width(), I->Height(), I->Canvas()->Handle(), 0, 0, SRCCOPY);
+    // Every system the program runs on is NT 6 or later, where the line is copied.
     if (Extra > 0 && FirstItemOf(Item) == Item) {
         // What lies before the items in the client area: the line, and the frame where the
         // client area starts at the window's corner; the items start past both.

@@ -2,6 +2,13 @@
 // its sections, images and textures as lists made in code. The manager loads one by name
 // when neither a packed file nor a folder of that name exists. Beside them the manager's
 // animation settings and its class-name lists of foreign controls.
+//
+// The lists are plain vectors of plain records owned by their stored skin, and the values
+// are fields: forms are built in code, so there is no form stream whose collections would
+// need item classes, owner look-ups or change notices, and no published setter to guard. A
+// value is set by assigning it, an image by its own Assign. For the same reason the four
+// form animations share one record (they differ only in their defaults), and the buttons'
+// setting does not know its manager: the fade timers read it through the manager.
 #pragma once
 
 #include <array>
@@ -103,6 +110,9 @@ public:
 class TkStoredSkins : public TPersistent {
     TARN_CLASS(TkStoredSkins, TPersistent)
 public:
+    // Stored skins come from the manager's stream or are added one by one: assigning the
+    // list whole leaves it as it is.
+    void Assign(TPersistent*) override {}
     // A new empty stored skin at the end, owned by the list.
     TkStoredSkin* Add();
     int Count() const { return static_cast<int>(FItems.size()); }

@@ -35,6 +35,9 @@ public:
         Form->FreeNotification(this);
     }
 
+    // One entry goes, wherever the others stand: the list's order is relied upon by no
+    // one, and moving the last entry into each equal one would leave one or none of a
+    // form registered twice, depending on where that last entry stood.
     void RemoveOne(TComponent* Form)
     {
         auto Found = std::find(Forms.begin(), Forms.end(), Form);

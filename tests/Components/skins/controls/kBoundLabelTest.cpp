@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Components/skins/controls/kComboBox.h"
 #include "Components/skins/controls/kLabel.h"
 #include "Components/skins/controls/kMaskEdit.h"
@@ -23,6 +25,13 @@ public:
         Edit->BoundLabel()->SetActive(true);
     }
     TkMaskEdit* Edit;
+};
+
+// An edit placed while a form designer shows it.
+class TDesignedEdit : public TkMaskEdit {
+    TARN_CLASS(TDesignedEdit, TkMaskEdit)
+public:
+    explicit TDesignedEdit(TComponent* AOwner) : TkMaskEdit(AOwner) { IncludeState(csDesigning); }
 };
 
 int LabelTextWidth(TkEditLabel* Label)
@@ -62,6 +71,29 @@ TEST(kBoundLabel, ActivatingNamesTheLabelAfterItsEdit)
     EXPECT_EQ(Bound->TheLabel(), nullptr);
     EXPECT_EQ(Form->ControlCount(), 1);
     Form->Free();
+}
+
+// A designer shows the label of a hidden edit, where it would stand.
+TEST(kBoundLabel, TheLabelOfAHiddenEditShowsOnlyInADesigner)
+{
+    struct TCase {
+        bool Designed;
+        bool Shown;
+    };
+    for (const TCase& Case : {TCase{false, false}, TCase{true, true}}) {
+        TForm* Form = MakeForm(300, 120);
+        TkMaskEdit* Edit =
+            Case.Designed ? Place<TDesignedEdit>(Form, 100, 40, 80, 21) : Place<TkMaskEdit>(Form, 100, 40, 80, 21);
+        Edit->SetVisible(false);
+        Edit->BoundLabel()->SetCaption("Port");
+        Edit->BoundLabel()->SetActive(true);
+        TkEditLabel* Label = Edit->BoundLabel()->TheLabel();
+        EXPECT_EQ(Label->Visible(), Case.Shown) << Case.Designed;
+        if (Case.Shown) {
+            EXPECT_EQ(Label->Left(), 100 - Label->Width() - 4);
+        }
+        Form->Free();
+    }
 }
 
 TEST(kBoundLabel, LayoutsPlaceTheLabelBesideTheEdit)
@@ -161,6 +193,63 @@ TEST(kBoundLabel, WrapsAtItsMaximumWidth)
     EXPECT_FALSE(Label->AutoSize());
     EXPECT_TRUE(Label->WordWrap());
     EXPECT_GE(Label->Height(), Edit->Height());
+    Form->Free();
+}
+
+// A label of fixed width stands beside the edit by that width, high enough for its
+// wrapped text: a short caption is not pushed under the edit, a long one not left far off.
+TEST(kBoundLabel, ALabelOfFixedWidthStandsBesideTheEditByThatWidth)
+{
+    const char* Captions[] = {"IP", "Time-out of the address lease"};
+    const TkCaptionLayout Layouts[] = {sclLeft, sclTopLeft, sclTopCenter, sclTopRight};
+    for (const char* Caption : Captions)
+        for (TkCaptionLayout Layout : Layouts) {
+            SCOPED_TRACE(testing::Message() << Caption << " layout " << int(Layout));
+            TForm* Form = MakeForm(300, 200);
+            auto* Edit = Place<TkMaskEdit>(Form, 150, 120, 80, 21);
+            TkBoundLabel* Bound = Edit->BoundLabel();
+            Bound->SetCaption(Caption);
+            Bound->SetLayout(Layout);
+            Bound->SetIndent(3);
+            Bound->SetMaxWidth(60);
+            Bound->SetActive(true);
+            TkEditLabel* Label = Bound->TheLabel();
+            TBitmapPtr Measure(New<TBitmap>());
+            Measure->Canvas()->SetFont(Label->Font());
+            TRect Wrapped = Rect(0, 0, 60, 0);
+            Measure->Canvas()->DrawText(Caption, Wrapped, DT_CALCRECT | DT_WORDBREAK);
+
+            EXPECT_EQ(Label->Width(), 60);
+            EXPECT_EQ(Label->Height(), std::max(21, Wrapped.Height()));
+            const int H = Label->Height();
+            TPoint Expected;
+            switch (Layout) {
+            case sclLeft: Expected = {150 - 60 - 3 - 4, 120 + (21 - H) / 2 - 1}; break;
+            case sclTopLeft: Expected = {150, 120 - H - 3}; break;
+            case sclTopCenter: Expected = {150 + (80 - 60) / 2, 120 - H - 3}; break;
+            case sclTopRight: Expected = {150 + 80 - 60, 120 - H - 3}; break;
+            }
+            EXPECT_EQ(Label->Left(), Expected.X);
+            EXPECT_EQ(Label->Top(), Expected.Y);
+            Form->Free();
+        }
+}
+
+TEST(kBoundLabel, WithoutAMaximumWidthAgainTheLabelFitsItsTextOnOneLine)
+{
+    TForm* Form = MakeForm(300, 120);
+    auto* Edit = Place<TkMaskEdit>(Form, 150, 40, 80, 21);
+    TkBoundLabel* Bound = Edit->BoundLabel();
+    Bound->SetCaption("Time-out of the address lease");
+    Bound->SetActive(true);
+    TkEditLabel* Label = Bound->TheLabel();
+    const int LineHeight = Label->Height();
+    Bound->SetMaxWidth(60);
+    Bound->SetMaxWidth(0);
+    EXPECT_FALSE(Label->WordWrap());
+    EXPECT_EQ(Label->Width(), LabelTextWidth(Label));
+    EXPECT_EQ(Label->Height(), LineHeight);
+    EXPECT_EQ(Label->Left(), 150 - Label->Width() - 4);
     Form->Free();
 }
 

@@ -6,6 +6,7 @@
 
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/kSkinProvider.h"
 #include "tests/Components/skins/SkinTestControls.h"
 
 namespace {
@@ -33,6 +34,39 @@ struct TBoxOnForm {
     TSkinBox* Box;
 };
 
+// A form with a form provider.
+class TProvidedForm : public TForm {
+    TARN_CLASS(TProvidedForm, TForm)
+public:
+    explicit TProvidedForm(TComponent* AOwner) : TForm(AOwner), Provider(New<TkSkinProvider>(this)) {}
+
+    TkSkinProvider* Provider;
+};
+
+// A form whose skin state sees its messages first.
+class TSkinForm : public TForm {
+    TARN_CLASS(TSkinForm, TForm)
+public:
+    explicit TSkinForm(TComponent* AOwner) : TForm(AOwner), FCommonData(New<TkCommonData>(this, false)) {}
+    TkCommonData* SkinData() const { return FCommonData.get(); }
+
+protected:
+    void WndProc(TMessage& Message) override
+    {
+        if (!CommonWndProc(Message, FCommonData.get()))
+            inherited::WndProc(Message);
+    }
+
+private:
+    std::unique_ptr<TkCommonData, TObjectDeleter> FCommonData;
+};
+
+// A box placed while a form designer shows its owner.
+class TDesignedBox : public TSkinBox {
+    TARN_CLASS(TDesignedBox, TSkinBox)
+public:
+    explicit TDesignedBox(TComponent* AOwner) : TSkinBox(AOwner) { IncludeState(csDesigning); }
+};
 }
 
 TEST(CommonData, WithoutManagerEveryCommandIsAnsweredAsThePlainPathSays)
@@ -339,6 +373,26 @@ TEST(CommonData, AStateFollowsTheDefaultManagerAndRefreshesWhenItIsNamed)
     EXPECT_EQ(Data->GetSkinManager(), Skin.Manager);
 }
 
+// Its own manager taken away, a state follows the default manager again, skinned by it.
+TEST(CommonData, AStateWhoseManagerIsTakenAwayFollowsTheDefaultManagersSkin)
+{
+    TOneSectionSkin Skin("PANEL");
+    auto* Other = New<TkSkinManager>(nullptr);
+    TBoxOnForm Fixture;
+    TkCommonData* Data = Fixture.Data();
+    Data->SetSkinSection("PANEL");
+    Data->SetSkinManager(Other);
+    ASSERT_EQ(Data->SkinIndex, -1);
+
+    Fixture.Box->Commands.clear();
+    Data->SetSkinManager(nullptr);
+    EXPECT_EQ(Data->GetSkinManager(), Skin.Manager);
+    EXPECT_EQ(Data->SkinIndex, 0);
+    EXPECT_TRUE(Data->Skinned());
+    EXPECT_EQ(Fixture.Box->Commands, (std::vector<THeardCommand>{{SMC_REFRESH, 0, Skin.Param()}}));
+    Other->Free();
+}
+
 namespace {
 TBitmap* CacheOfColour(TkCommonData* Data, int Width, int Height, TColor Color)
 {
@@ -523,6 +577,27 @@ TEST(CommonData, ALabelTakesItsFontFromTheFirstParentSectionGivingItsOwnPastMost
     EXPECT_EQ(GetFontIndexFromParent(nullptr, 7, nullptr), 7);
 }
 
+// Past a mostly transparent section the label looks further up; with nothing further up it
+// takes the default, even from a section giving its own font.
+TEST(CommonData, ALabelOnAMostlyTransparentSectionWithNothingUnderItTakesTheDefaultFont)
+{
+    struct TCase {
+        int Transparency;
+        int Expected;
+    };
+    for (const TCase& Case : {TCase{51, 7}, TCase{50, 0}}) {
+        TOneSectionSkin Skin("TOP");
+        Skin.Section().Transparency = Case.Transparency;
+        Skin.Section().GiveOwnFont = true;
+        auto* Top = MakeForm<TSkinForm>(120, 80);
+        Top->SkinData()->SetSkinSection("TOP");
+        auto* Label = Place<TPlainBox>(Top, 5, 5, 40, 20);
+        Label->HandleNeeded();
+        EXPECT_EQ(GetFontIndexFromParent(Label, 7, Skin.Manager), Case.Expected) << Case.Transparency;
+        Top->Free();
+    }
+}
+
 TEST(CommonData,
      ASectionNeedsAComplexBackgroundForAWideBorderTransparencyAGradientOrAnImageButTellsChildrenOnlyOfTheLastTwo)
 {
@@ -641,4 +716,44 @@ TEST(CommonData, ANewSkinOfItsOwnManagerReReadsTheSectionAndANamedSectionOrTrans
     EXPECT_TRUE(Data->BGChanged);
     EXPECT_FALSE(SkinChangeInProgress);
     InvalidateSectionName.clear();
+}
+
+// The provider reads its section as it is made, before it takes its form as owner control.
+TEST(CommonData, AFormProviderMadeUnderASkinTellsChildrenAPlainSectionIsASimpleBackground)
+{
+    struct TCase {
+        int GradientPercent;
+        uint16_t Flags;
+    };
+    for (const TCase& Case : {TCase{0, ssSimpleBg}, TCase{40, 0}}) {
+        TOneSectionSkin Skin("FORM");
+        Skin.Section().GradientPercent = Case.GradientPercent;
+        auto* Provided = MakeForm<TProvidedForm>(120, 80);
+        TkCommonData* Data = Provided->Provider->SkinData();
+        ASSERT_EQ(Data->SkinIndex, 0);
+        EXPECT_EQ(Data->SkinStateFlags, Case.Flags) << Case.GradientPercent;
+        Provided->Free();
+    }
+}
+
+TEST(CommonData, AControlDesignedInsideAFrameTakesNoSection)
+{
+    TOneSectionSkin Skin("PANEL");
+    TForm* Form = MakeForm(200, 120);
+    auto* Frame = Place<TFrame>(Form, 0, 0, 150, 100);
+    struct TCase {
+        const char* What;
+        TSkinBox* Box;
+        int SkinIndex;
+    };
+    const TCase Cases[] = {
+        {"designed in a frame", Place<TDesignedBox>(Frame, 10, 10, 40, 30), -1},
+        {"designed on a form", Place<TDesignedBox>(Form, 10, 10, 40, 30), 0},
+        {"running in a frame", Place<TSkinBox>(Frame, 60, 10, 40, 30), 0},
+    };
+    for (const TCase& Case : Cases) {
+        Case.Box->SkinData()->SetSkinSection("PANEL");
+        EXPECT_EQ(Case.Box->SkinData()->SkinIndex, Case.SkinIndex) << Case.What;
+    }
+    Form->Free();
 }

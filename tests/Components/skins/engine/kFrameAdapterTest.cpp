@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "Components/skins/engine/kGraphUtils.h"
@@ -514,4 +515,58 @@ TEST(FrameAdapter, EveryPrintShowsWhatTheScreenShowsInEachLook)
             Found += std::string(Name) + ": " + Differs + "\n";
     }
     EXPECT_EQ(Found, "");
+}
+
+namespace {
+// A box that runs a step when its window is made, as the children of a frame whose window
+// is made again are.
+class TCreationBox : public TPlainBox {
+    TARN_CLASS(TCreationBox, TPlainBox)
+public:
+    explicit TCreationBox(TComponent* AOwner) : TPlainBox(AOwner) {}
+    std::function<void()> OnWindowMade;
+
+protected:
+    void WndProc(TMessage& Message) override
+    {
+        inherited::WndProc(Message);
+        if (Message.Msg == WM_CREATE && OnWindowMade)
+            OnWindowMade();
+    }
+};
+}  // namespace
+
+// A frame that waits for its parent's paint repaints when the parent has painted, but not
+// while its window is being made again: the new window paints once it is whole.
+TEST(FrameAdapter, AFrameBeingMadeAgainLeavesTheParentsPaintForLater)
+{
+    struct TCase {
+        const char* Name;
+        bool MadeAgain;
+        bool StillWaits;
+    } Cases[] = {
+        {"shown", false, false},
+        {"made again", true, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TSkinnedFrame Fixture("");
+        auto* Box = Place<TCreationBox>(Fixture.Frame, 60, 10, 20, 20);
+        Box->HandleNeeded();
+        bool Waits = true;
+        const auto ParentPainted = [&] {
+            Fixture.Data()->Updating = true;
+            SendCommand(Fixture.Frame, SMC_PARENTPAINTED);
+            Waits = Fixture.Data()->Updating;
+        };
+        if (Case.MadeAgain) {
+            Box->OnWindowMade = ParentPainted;
+            Fixture.Frame->RecreateWnd();
+        } else {
+            ParentPainted();
+        }
+        EXPECT_EQ(Waits, Case.StillWaits);
+        // Whole again, the frame paints its section.
+        EXPECT_EQ(Fixture.OnScreen(30, 40), GroupColor);
+    }
 }

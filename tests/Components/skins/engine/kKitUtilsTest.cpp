@@ -663,6 +663,55 @@ TEST(KitUtils, EachControlOfANestedLayoutIsPrintedOnceAsTheScreenShowsIt)
     Form->Free();
 }
 
+// A control without a skin of its own shows its border, its edge and its scroll bars in the
+// picture as on the screen, whether the toolkit or the system paints it.
+TEST(KitUtils, AnUnskinnedControlIsPrintedWithItsFrame)
+{
+    const std::pair<const char*, std::function<TWinControl*(TWinControl*)>> Cases[] = {
+        {"single border panel",
+         [](TWinControl* Parent) {
+             auto* Panel = Place<TPanel>(Parent, 20, 10, 60, 50);
+             Panel->SetBorderStyle(bsSingle);
+             Panel->SetColor(clYellow);
+             return Panel;
+         }},
+        {"edit",
+         [](TWinControl* Parent) {
+             auto* Edit = Place<TEdit>(Parent, 20, 10, 60, 24);
+             Edit->SetText("Dim");
+             return Edit;
+         }},
+        {"list with a scroll bar",
+         [](TWinControl* Parent) {
+             auto* List = Place<TListBox>(Parent, 20, 10, 70, 50);
+             for (const char* Line : {"1", "2", "3", "4", "5", "6", "7", "8"})
+                 List->Items()->Add(Line);
+             return List;
+         }},
+    };
+    for (const auto& [Name, Make] : Cases) {
+        SCOPED_TRACE(Name);
+        TForm* Form = MakeForm(200, 120);
+        auto* Outer = Place<TPlainBox>(Form, 10, 10, 120, 80);
+        Outer->SetColor(clBlue);
+        Make(Outer);
+        Form->Show();
+        // No caret: a print never shows one.
+        SetFocus(Form->Handle());
+        Application->ProcessMessages();
+        TBitmapPtr Shown = ScreenImage(Outer->Handle());
+        TBitmap* Printed = WhiteBitmap(Outer->Width(), Outer->Height());
+        PrintControlTree(Printed, Outer);
+        int Differing = 0;
+        for (int Y = 0; Y < Printed->Height(); ++Y)
+            for (int X = 0; X < Printed->Width(); ++X)
+                Differing += Printed->Canvas()->Pixels(X, Y) != Shown->Canvas()->Pixels(X, Y) ? 1 : 0;
+        EXPECT_EQ(Differing, 0);
+        Printed->Free();
+        Form->Free();
+    }
+}
+
 TEST(KitUtils, ATabSheetIsPrintedWithItsChildrenWhereItsWindowShowsThem)
 {
     TForm* Form = MakeForm(200, 150);

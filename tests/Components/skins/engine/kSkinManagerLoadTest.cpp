@@ -712,6 +712,13 @@ TEST_F(TSkinLoadFixture, AnimationsClassNameListsAndStoredSkinDefaults)
     EXPECT_EQ(Stored->Shadow1Blur, -1);
     EXPECT_EQ(Stored->BorderColor, 0xFF00FF);
     EXPECT_EQ(Stored->Data->Size(), 0);
+
+    // Written whole, the list stays as it was.
+    std::unique_ptr<TkStoredSkins, TObjectDeleter> Others(New<TkStoredSkins>());
+    Others->Add()->Name = "Other";
+    Manager->InternalSkins().Assign(Others.get());
+    ASSERT_EQ(Manager->InternalSkins().Count(), 1);
+    EXPECT_EQ(Manager->InternalSkins().Items(0), Stored);
 }
 
 TEST_F(TSkinLoadFixture, TheStoredFormsOfDataAndClassNameListsReadBackIntoAnotherManager)
