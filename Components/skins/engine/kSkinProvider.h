@@ -408,6 +408,7 @@ private:
     void FirePaintOnWindowDC(HDC DC);
     void ShortenInnerMDIChildImage();
     bool ShowingMaximisedChild() const;
+    bool PassToForm(TMessage& Message);
     void CallHeldBack(TMessage& Message);
     void ActivateNewMDIChild();
     void TakeSkinInMDIClient();

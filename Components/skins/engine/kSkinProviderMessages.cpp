@@ -401,7 +401,8 @@ void TkSkinProvider::PopupSystemMenu(TMessage& Message)
 
 void TkSkinProvider::MouseMoved(TMessage& Message)
 {
-    FSavedWndProc(Message);
+    if (!PassToForm(Message))
+        return;
     // The control the pointer was over before hears that it left.
     if (DefaultSkinManager && !HasState(DefaultSkinManager, csDesigning))
         DefaultSkinManager->SetActiveControl(FForm->Handle());
@@ -515,6 +516,16 @@ void TkSkinProvider::ActivateFrame(TMessage& Message)
         FMenusReady = true;
     if (!FAdapter && FSkinData->Skinned())
         MakeControlAdapter();
+}
+
+// The form's own handling of a message may free the form, and this provider with it: an
+// OnClose or OnMouseMove handler may free its form. Whether the provider still
+// lives once the form's handling returns.
+bool TkSkinProvider::PassToForm(TMessage& Message)
+{
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    FSavedWndProc(Message);
+    return Alive();
 }
 
 // The saved procedure with the form's redrawing held back while the show animation runs.
@@ -1253,11 +1264,7 @@ void TkSkinProvider::SysCommand(TMessage& Message)
         MDIParentSysCommand(Message);
         return;
     }
-    // The form's own handling may free it, and this provider with it: a close whose OnClose
-    // frees the form.
-    const TLifeFlag::TWatch Alive = LifeWatch();
-    FSavedWndProc(Message);
-    if (!Alive())
+    if (!PassToForm(Message))
         return;
     HWND Wnd = FForm->Handle();
     switch (Command) {
@@ -1795,11 +1802,8 @@ void TkSkinProvider::MDIChildClose(TMessage& Message, TkSkinProvider* Parent, bo
     if (Repaint)
         RepaintMDIParent();
     if (Parent) {
-        // The child's OnClose may free it, and this provider with it.
-        const TLifeFlag::TWatch Alive = LifeWatch();
         Parent->FInMenuLoop = true;
-        FSavedWndProc(Message);
-        if (Alive())
+        if (PassToForm(Message))
             SetHotButton(0, false);
         Parent->FInMenuLoop = false;
     } else {

@@ -1016,18 +1016,37 @@ TEST(SkinProviderMessages, AFormFreedByATitleButtonsHandlerIsNotUsedAfterwards)
     }
 }
 
-// The platform lets a form's OnClose free the form; a skinned form closed by its system
-// command, however given, then touches its provider no more.
-TEST(SkinProviderMessages, AFormFreedByItsOnCloseIsNotUsedAfterwards)
+// The platform lets a form's OnClose free the form, and its OnMouseMove may free it too; a
+// skinned form freed by its own handling of a message, however given, then touches its
+// provider no more.
+TEST(SkinProviderMessages, AFormFreedByItsOwnHandlerIsNotUsedAfterwards)
 {
+    using TFreeing = void (*)(TClosingForm * &Form);
+    const auto CloseCommand = [](TClosingForm*& Form) {
+        Form->OnClose = FreeingHandler(Form);
+        SendMessageA(Form->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    };
     const struct {
         const char* What;
         bool MDIChild;
-        bool RealKeys;
+        TFreeing Free;
     } Cases[] = {
-        {"the close command", false, false},
-        {"Alt+F4 at the keyboard", false, true},
-        {"an MDI child's close command", true, false},
+        {"the close command", false, CloseCommand},
+        {"Alt+F4 at the keyboard", false,
+         [](TClosingForm*& Form) {
+             Form->OnClose = FreeingHandler(Form);
+             BringToFront(Form->Handle());
+             PressKey(VK_F4, {VK_MENU});
+             PumpUntil([&] { return Form == nullptr; });
+         }},
+        {"an MDI child's close command", true, CloseCommand},
+        {"OnMouseMove under the pointer", false,
+         [](TClosingForm*& Form) {
+             BringToFront(Form->Handle());
+             Form->OnMouseMove = FreeingHandler(Form);
+             MoveTo(Form->Handle(), {40, 40});
+             PumpUntil([&] { return Form == nullptr; });
+         }},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.What);
@@ -1047,16 +1066,9 @@ TEST(SkinProviderMessages, AFormFreedByItsOnCloseIsNotUsedAfterwards)
         Application->ProcessMessages();
         SendCommand(Form, SMC_SETNEWSKIN, Fixture.Manager);
         ASSERT_TRUE(Form->Provider->SkinData()->Skinned(true));
-        Form->OnClose = FreeingHandler(Form);
         {
             TFreedMemoryWatch Watch;
-            if (Case.RealKeys) {
-                BringToFront(Form->Handle());
-                PressKey(VK_F4, {VK_MENU});
-                PumpUntil([&] { return Form == nullptr; });
-            } else {
-                SendMessageA(Form->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
-            }
+            Case.Free(Form);
         }
         EXPECT_EQ(Form, nullptr);
         if (Form)
