@@ -582,8 +582,11 @@ void TskTabControlWnd::HandleTabCommand(TMessage& Message)
         inherited::WndProc(Message);
         CommonWndProc(Message, SkinData);
         UpdateSpinSubclass();
-        RedrawWindow(WndHandle, nullptr, nullptr,
-                     RDW_INVALIDATE | RDW_INTERNALPAINT | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME);
+        // No internal paint besides the invalidation, which brings the paint itself: under
+        // Wine the control's internal paint is never delivered and stays counted in the
+        // thread's queue, after the window is gone too, so every wait for a message would
+        // wake at once.
+        RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME);
         return;
     case SMC_REFRESH:
         if (Own) {

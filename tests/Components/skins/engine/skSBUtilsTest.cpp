@@ -14,6 +14,7 @@
 #include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/ScriptedDialogs.h"
 
 using subclasstest::TActiveSkin;
@@ -475,10 +476,11 @@ TEST(SubclassFramework, AfterItsSkinIsRemovedASystemControlPrintsWhatTheScreenSh
                                                            reinterpret_cast<LPARAM>(Manager));
                                               RedrawWindow(W, nullptr, nullptr,
                                                            RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-                                              // A tab control's removal asks for an internal paint
-                                              // that never comes here, and would stay waiting in
-                                              // the thread's queue after the window is gone.
-                                              RedrawWindow(W, nullptr, nullptr, RDW_NOINTERNALPAINT);
+                                              // Once painted, the window leaves no paint waiting in
+                                              // the thread's queue.
+                                              EXPECT_TRUE(PumpUntil(
+                                                  [] { return (HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT) == 0; },
+                                                  2000));
                                               ASSERT_NE(GetWndSubclass(W), nullptr) << "the subclass stays";
                                           }),
                   "");
