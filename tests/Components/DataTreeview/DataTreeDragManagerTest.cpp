@@ -7,6 +7,7 @@
 
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "tests/Components/DataTreeview/DataTreeFixture.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 
@@ -177,6 +178,8 @@ protected:
         if (!dtv::CpuHasMMX())
             GTEST_SKIP() << "without MMX the library draws no drag image";
         Form->Show();
+        // The tests read the screen: no window of another program may stand over the tree.
+        BringToFront(Form->Handle());
         Form->Update();
         Image.reset(New<TDTDragImage>(Tree));
         Bitmap.reset(New<TBitmap>());
