@@ -605,20 +605,14 @@ void TWinControl::WMNCPaint(TMessage& Message)
 
 void TWinControl::PaintBevels(HDC DC)
 {
-    RECT Window;
-    GetWindowRect(FHandle, &Window);
-    RECT R{0, 0, Window.right - Window.left, Window.bottom - Window.top};
     // The standard frame of the window lies outside the bevel. The bevel's room is taken on
     // the same sides in either layout (WMNCCalcSize), so it is drawn around the client as the
     // screen shows it, also in a window laid out right to left.
     const TLeftToRightDC Unmirrored(DC);
     const RECT Client = ClientAreaInWindow(FHandle);
-    TRect Bevel = BevelFrame();
-    R.left = Client.left - Bevel.Left + FBorderWidth;
-    R.top = Client.top - Bevel.Top + FBorderWidth;
-    R.right = R.left + (Client.right - Client.left) + Bevel.Left + Bevel.Right - 2 * FBorderWidth;
-    R.bottom = R.top + (Client.bottom - Client.top) + Bevel.Top + Bevel.Bottom - 2 * FBorderWidth;
-    DrawBevels(DC, R);
+    const TRect Bevel = BevelFrame();
+    DrawBevels(DC, {Client.left - Bevel.Left + FBorderWidth, Client.top - Bevel.Top + FBorderWidth,
+                    Client.right + Bevel.Right - FBorderWidth, Client.bottom + Bevel.Bottom - FBorderWidth});
 }
 
 void TWinControl::DrawBevels(HDC DC, RECT Outer)
