@@ -593,15 +593,12 @@ void TCustomTabControl::CNNotify(TMessage& Message)
 void TCustomTabControl::CNDrawItem(TMessage& Message)
 {
     auto& Item = *TWMDrawItem{Message}.DrawItemStruct();
-    TCanvasOnDC OnDC(FCanvas.get(), Item.hDC);
+    // The caller's OnDrawTab may free the control (its form, say), its canvas with it.
+    const TCanvasOnDC OnDC(FCanvas.get(), Item.hDC, this);
     FCanvas->SetFont(Font());
     FCanvas->Brush()->SetColor(Color());
-    // The caller's OnDrawTab may free the control (its form, say), its canvas with it.
-    const TLifeFlag::TWatch Alive = LifeWatch();
     DrawTab(static_cast<int>(Item.itemID), {Item.rcItem.left, Item.rcItem.top, Item.rcItem.right, Item.rcItem.bottom},
             (Item.itemState & ODS_SELECTED) != 0);
-    if (!Alive())
-        OnDC.Forget();
     Message.Result = 1;
 }
 

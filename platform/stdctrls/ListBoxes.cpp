@@ -240,18 +240,15 @@ void PaintOwnerDrawnItem(TControlCanvas* Canvas, TWinControl* Control, const DRA
                          const std::function<void(int Index, TRect Rect, TOwnerDrawState State)>& Draw)
 {
     const TOwnerDrawState State = ItemState(Item);
-    TCanvasOnDC OnDC(Canvas, Item.hDC);
+    // The caller's OnDrawItem may free the control (its form, say), its canvas with it.
+    const TCanvasOnDC OnDC(Canvas, Item.hDC, Control);
     SetItemColors(Canvas, Control, State);
     const TRect Rect{Item.rcItem.left, Item.rcItem.top, Item.rcItem.right, Item.rcItem.bottom};
     const int Index = static_cast<int>(Item.itemID);
     if (Index >= 0) {
-        // The caller's OnDrawItem may free the control (its form, say), its canvas with it.
-        const TLifeFlag::TWatch Alive = Control->LifeWatch();
         Draw(Index, Rect, State);
-        if (!Alive()) {
-            OnDC.Forget();
+        if (OnDC.OwnerGone())
             return;
-        }
     } else {
         Canvas->FillRect(Rect);
     }

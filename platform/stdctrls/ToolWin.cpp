@@ -696,12 +696,10 @@ void TToolBar::CustomDraw(TMessage& Message)
         return;
     // The handlers are the caller's code and may free the bar (its form, say), its canvas
     // with it: then nothing of the bar is touched, and the platform bar draws nothing more.
-    const TLifeFlag::TWatch Alive = LifeWatch();
-    TCanvasOnDC OnDC(FCanvas.get(), Draw->nmcd.hdc);
+    const TCanvasOnDC OnDC(FCanvas.get(), Draw->nmcd.hdc, this);
     const auto Freed = [&] {
-        if (Alive())
+        if (!OnDC.OwnerGone())
             return false;
-        OnDC.Forget();
         Message.Result = CDRF_SKIPDEFAULT;
         return true;
     };

@@ -1504,8 +1504,10 @@ void FreeDeviceContexts()
     }
 }
 
-TCanvasOnDC::TCanvasOnDC(TControlCanvas* Canvas, HDC DC) : FCanvas(Canvas)
+TCanvasOnDC::TCanvasOnDC(TControlCanvas* Canvas, HDC DC, const TComponent* Owner) : FCanvas(Canvas)
 {
+    if (Owner)
+        FOwnerAlive = Owner->LifeWatch();
     FCanvas->Lock();
     FCanvas->FreeHandle();
     FCanvas->SetHandle(DC);
@@ -1513,7 +1515,7 @@ TCanvasOnDC::TCanvasOnDC(TControlCanvas* Canvas, HDC DC) : FCanvas(Canvas)
 
 TCanvasOnDC::~TCanvasOnDC()
 {
-    if (!FCanvas)
+    if (OwnerGone())
         return;
     FCanvas->SetHandle(nullptr);
     FCanvas->Unlock();

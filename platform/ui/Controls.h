@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -793,19 +794,22 @@ private:
 void FreeDeviceContexts();
 
 // Lends a control canvas, locked, the device context that a paint or draw message hands
-// over, for as long as it lives; the canvas lets go of it also when painting throws.
+// over, for as long as it lives; the canvas lets go of it also when painting throws. A
+// caller's handler run meanwhile may free the canvas's Owner, the canvas with it: with an
+// Owner given, the canvas is let go only while the owner lives.
 class TCanvasOnDC {
 public:
-    TCanvasOnDC(TControlCanvas* Canvas, HDC DC);
+    TCanvasOnDC(TControlCanvas* Canvas, HDC DC, const TComponent* Owner = nullptr);
     ~TCanvasOnDC();
     TCanvasOnDC(const TCanvasOnDC&) = delete;
     TCanvasOnDC& operator=(const TCanvasOnDC&) = delete;
 
-    // The canvas went with its control (a caller's handler freed it): nothing to give back.
-    void Forget() { FCanvas = nullptr; }
+    // The owner was freed while the canvas was lent.
+    bool OwnerGone() const { return FOwnerAlive && !(*FOwnerAlive)(); }
 
 private:
     TControlCanvas* FCanvas;
+    std::optional<TLifeFlag::TWatch> FOwnerAlive;
 };
 
 // A windowless control: its parent paints it (Paint, on Canvas) and passes it the mouse.
