@@ -35,6 +35,9 @@ std::vector<uint32_t> ScreenPixels(const RECT& R)
     Info.bmiHeader.biBitCount = 32;
     Info.bmiHeader.biCompression = BI_RGB;
     void* Bits = nullptr;
+    // Under Wine a window's paint reaches the screen when its thread next waits for
+    // messages; a wait that ends at once carries it there without taking any message.
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
     HDC Screen = GetDC(nullptr);
     HDC Memory = CreateCompatibleDC(Screen);
     HBITMAP Image = CreateDIBSection(Screen, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
