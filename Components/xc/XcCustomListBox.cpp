@@ -821,8 +821,10 @@ void TXcCustomListBox::TrackWidestItem(TMessage& Message)
 
 void TXcCustomListBox::CNCommand(TMessage& Message)
 {
+    // The caller's OnClick may free the list.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TCustomListBox::Dispatch(Message);
-    if (TWMCommand{Message}.NotifyCode() == LBN_SELCHANGE)
+    if (Alive() && TWMCommand{Message}.NotifyCode() == LBN_SELCHANGE)
         DoSelect();
 }
 

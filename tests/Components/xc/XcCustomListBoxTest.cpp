@@ -317,6 +317,39 @@ TEST_F(XcCustomListBoxTest, AListFreedByItsDrawingHandlerIsNotUsedAfterwards)
         }
 }
 
+// A new item chosen by a click or a key runs the caller's OnClick, then the list's OnSelect:
+// an OnClick that frees the list (its form's doing, say) leaves it untouched afterwards.
+TEST_F(XcCustomListBoxTest, AListFreedByTheClickOfAChoiceIsNotUsedAfterwards)
+{
+    for (const bool ByKey : {false, true}) {
+        SCOPED_TRACE(ByKey ? "the Down key" : "a click");
+        List = New<TTestListBox>(Form.get());
+        List->SetParent(Form.get());
+        List->SetBounds(140, 10, 120, 100);
+        AddItems({"apple", "cherry", "plum"});
+        Form->Show();
+        List->SetFocus();
+        PumpWhatWaits();
+        const HWND Wnd = List->Handle();
+        const TRect Second = List->ItemRect(1);
+        bool Selected = false;
+        List->OnSelect = [&Selected](TObject*) { Selected = true; };
+        {
+            TFreedMemoryWatch Watch;
+            List->OnClick = FreeingHandler(List);
+            if (ByKey) {
+                SendMessageA(Wnd, WM_KEYDOWN, VK_DOWN, 1);
+            } else {
+                SendMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Second.Left + 5, Second.Top + 3));
+                SendMessageA(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(Second.Left + 5, Second.Top + 3));
+            }
+            PumpWhatWaits();
+        }
+        EXPECT_EQ(List, nullptr);
+        EXPECT_FALSE(Selected) << "a freed list selects nothing";
+    }
+}
+
 TEST_F(XcCustomListBoxTest, EscOnAnInsertedItemRemovesItAndSelectsNothing)
 {
     AddItems({"apple", "cherry"});
