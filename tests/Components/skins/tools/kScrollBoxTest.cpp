@@ -273,6 +273,28 @@ TEST(kScrollBox, ABoxFreedByAHandlerOfThePointerIsNotUsedAfterwards)
     }
 }
 
+// OnBeforeScroll is the caller's code: one that frees the skinned box (its form's doing,
+// say) as a scroll through its bars begins leaves it untouched afterwards.
+TEST(kScrollBox, ASkinnedBoxFreedAsItsScrollBeginsIsNotUsedAfterwards)
+{
+    skinlook::TSkinnedLook Skin;
+    TForm* Form = MakeForm(300, 200);
+    auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 100);
+    Place<TPanel>(Box, 0, 0, 100, 400);
+    Form->Show();
+    Pump();
+    ASSERT_NE(Box->ScrollWnd(), nullptr);
+    const HWND Wnd = Box->Handle();
+    {
+        TFreedMemoryWatch Watch;
+        Box->OnBeforeScroll = FreeingHandler(Box);
+        SendScrollMessage(Wnd, WM_VSCROLL, SB_LINEDOWN, 0);
+        Pump();
+    }
+    EXPECT_EQ(Box, nullptr);
+    Form->Free();
+}
+
 // A scroll through the skinned bars fires both events and leaves the box as it was: shown,
 // or hidden (its scroll subclass stays while it is hidden).
 TEST(kScrollBox, ASkinnedScrollLeavesAHiddenBoxHidden)
