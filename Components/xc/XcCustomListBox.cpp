@@ -915,7 +915,11 @@ void TXcCustomListBox::WMSetCursor(TMessage& Message)
 
 void TXcCustomListBox::CMMouseEnterOrLeave(TMessage& Message)
 {
+    // The caller's OnMouseEnter or OnMouseLeave may free the list.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TCustomListBox::Dispatch(Message);
+    if (!Alive())
+        return;
     FMouseInside = Message.Msg == CM_MOUSEENTER;
     BorderOnFocusOrMouse(false);
     // The clipped item's hint follows the cursor messages, which stop once the pointer is

@@ -350,6 +350,30 @@ TEST_F(XcCustomListBoxTest, AListFreedByTheClickOfAChoiceIsNotUsedAfterwards)
     }
 }
 
+// The pointer's events are the caller's code: an OnMouseEnter or OnMouseLeave that frees the
+// list (its form's doing, say) leaves it untouched afterwards.
+TEST_F(XcCustomListBoxTest, AListFreedByThePointersEventIsNotUsedAfterwards)
+{
+    for (const bool Leaving : {false, true}) {
+        SCOPED_TRACE(Leaving ? "leaving" : "coming");
+        List = New<TTestListBox>(Form.get());
+        List->SetParent(Form.get());
+        List->SetBounds(140, 10, 120, 100);
+        List->SetFlat(true);
+        Form->Show();
+        PumpWhatWaits();
+        {
+            TFreedMemoryWatch Watch;
+            if (Leaving)
+                List->OnMouseLeave = FreeingHandler(List);
+            else
+                List->OnMouseEnter = FreeingHandler(List);
+            List->Perform(Leaving ? CM_MOUSELEAVE : CM_MOUSEENTER, 0, 0);
+        }
+        EXPECT_EQ(List, nullptr);
+    }
+}
+
 TEST_F(XcCustomListBoxTest, EscOnAnInsertedItemRemovesItAndSelectsNothing)
 {
     AddItems({"apple", "cherry"});
