@@ -652,6 +652,14 @@ bool TkCheckBox::DroppedWhilePlain(TMessage& Message)
     case WM_LBUTTONDOWN: FPressed = true; return false;
     case WM_KEYUP:
     case WM_LBUTTONUP: FPressed = false; return false;
+    // A press whose release goes elsewhere ends here too, or the box would go on dropping
+    // the states the program sets.
+    case WM_KILLFOCUS: FPressed = false; return false;
+    case WM_CANCELMODE:
+    case WM_CAPTURECHANGED:
+        if (PressCancelled(Message))
+            FPressed = false;
+        return false;
     // A read-only box shows no pressed look.
     case BM_SETCHECK:
     case BM_SETSTATE: return FReadOnly && FPressed && !ControlState().Contains(csCreating);

@@ -708,3 +708,36 @@ TEST(kCheckBox, ASkinnedBoxKeepsThePlatformsVisualStyleOffInAWindowMadeAgain)
     EXPECT_FALSE(Themed()) << "the window made again";
     EXPECT_TRUE(Box->Checked());
 }
+
+// A plain read-only box whose press ended without its release (the pointer's capture or
+// the focus taken away, the space bar let go in another window) still shows each state
+// the program sets, and no pressed look.
+TEST(kCheckBox, AReadOnlyBoxWhosePressEndedWithoutItsReleaseShowsWhatTheProgramSets)
+{
+    const auto ProgramSetsEachState = [](TBoxOnForm& F) {
+        for (const bool Checked : {true, false}) {
+            F.Box->SetChecked(Checked);
+            EXPECT_EQ(F.WindowCheck(), Checked ? BST_CHECKED : BST_UNCHECKED);
+        }
+        EXPECT_EQ(SendMessageA(F.Box->Handle(), BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+    };
+    TSecondWindow Second;
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        TBoxOnForm Fixture;
+        Fixture.Box->SetReadOnly(true);
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        const POINT Press{6, Fixture.Box->Height() / 2};
+        Second.PressAndEnd(How, Fixture.Box->Handle(), Press, {Press.x, 40});
+        ProgramSetsEachState(Fixture);
+    }
+    SCOPED_TRACE("space, focus moved");
+    TBoxOnForm Fixture;
+    Fixture.Box->SetReadOnly(true);
+    Fixture.Box->SetFocus();
+    PostMessageA(Fixture.Box->Handle(), WM_KEYDOWN, VK_SPACE, 1);
+    Pump();
+    Fixture.Other->SetFocus();
+    Pump();
+    ProgramSetsEachState(Fixture);
+}
