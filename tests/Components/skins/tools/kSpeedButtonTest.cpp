@@ -1247,3 +1247,59 @@ TEST(kSpeedButton, EveryPrintShowsWhatTheScreenShowsInEachState)
             F.Button->AnimTimer()->Timer();
     }
 }
+
+// On a mirrored form the button shows the mirror image of its left-to-right look, its
+// caption at the mirror place and reading as it does there, skinned or plain, however the
+// caption is aligned.
+TEST(kSpeedButton, OnAMirroredFormItsCaptionReadsLeftToRightAtTheMirrorPlace)
+{
+    constexpr TColor Letters = RGB(150, 0, 150);
+    struct TCase {
+        const char* Name;
+        bool Skinned;
+        TAlignment TextAlignment;
+    };
+    const TCase Cases[] = {{"plain", false, taCenter},
+                           {"skinned", true, taCenter},
+                           {"skinned, caption at the left", true, taLeftJustify},
+                           {"skinned, caption at the right", true, taRightJustify}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPixels Shown[2];
+        for (int Rtl = 0; Rtl < 2; ++Rtl) {
+            TSkinnedButton F;
+            if (const int Section = F.Skin.Manager->GetSkinIndex("LOOKBUTTON"); Section >= 0)
+                for (TColor& Colour : F.Skin.Manager->Sections()[size_t(Section)].FontColor)
+                    Colour = Letters;
+            if (!C.Skinned)
+                F.Skin.Remove();
+            ASSERT_EQ(F.Button->SkinData()->Skinned(), C.Skinned);
+            F.Button->SetAnimatEvents({});
+            F.Button->Font()->SetColor(Letters);
+            F.Button->SetBounds(20, 20, 100, 30);
+            // Its last letter's ink stays off the caption's right edge, which cuts a column
+            // off an "n" written against it.
+            F.Button->SetCaption("Scan.");
+            F.Button->SetTextAlignment(C.TextAlignment);
+            TWinControl* Holder = skinprint::PutInHolder(F.Button);
+            if (Rtl)
+                skinprint::LayOutRightToLeft(Holder);
+            Pump();
+            Shown[Rtl] = ScreenPixels(Holder->Handle(), TPrintArea::Window);
+        }
+        const RECT All{0, 0, Shown[0].Width, Shown[0].Height};
+        const std::vector<int> Written = LetterColumns(Shown[0], All, Letters);
+        ASSERT_FALSE(Written.empty());
+        EXPECT_EQ(LetterColumns(Shown[1], All, Letters), Written) << "reads as left to right";
+        const auto FirstLetterColumn = [Letters](const TPixels& Picture) {
+            for (int X = 0; X < Picture.Width; ++X)
+                if (!LetterColumns(Picture, RECT{X, 0, X + 1, Picture.Height}, Letters).empty())
+                    return X;
+            return -1;
+        };
+        // Letters keep their side bearings, which need not be even: a column either way.
+        EXPECT_NEAR(Shown[0].Width - 1 - FirstLetterColumn(Shown[0]),
+                    FirstLetterColumn(Shown[1]) + int(Written.size()) - 1, 1)
+            << "at the mirror place";
+    }
+}
