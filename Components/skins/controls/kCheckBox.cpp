@@ -672,17 +672,18 @@ void TkCheckBox::WndProc(TMessage& Message)
 {
     if (Message.Msg == SM_SKINCMD && HandleOwnSkinCommand(Message))
         return;
-    if (ControlIsReady(this) && SkinData()->Skinned(true)) {
+    const bool SkinnedPath = ControlIsReady(this) && SkinData()->Skinned(true);
+    if (SkinnedPath) {
         if (!SkinnedWndProc(Message))
             inherited::WndProc(Message);
-        return;
+    } else {
+        if (ControlIsReady(this) && CommonWndProc(Message, SkinData()))
+            return;
+        if (DroppedWhilePlain(Message))
+            return;
+        inherited::WndProc(Message);
     }
-    if (ControlIsReady(this) && CommonWndProc(Message, SkinData()))
-        return;
-    if (DroppedWhilePlain(Message))
-        return;
-    inherited::WndProc(Message);
-    // The box keeps fitting its caption.
-    if (Message.Msg == CM_TEXTCHANGED)
+    // The box keeps fitting its caption, also in a new font (its own or its parent's).
+    if (Message.Msg == CM_FONTCHANGED || (Message.Msg == CM_TEXTCHANGED && !SkinnedPath))
         AdjustSize();
 }

@@ -741,3 +741,42 @@ TEST(kCheckBox, AReadOnlyBoxWhosePressEndedWithoutItsReleaseShowsWhatTheProgramS
     Pump();
     ProgramSetsEachState(Fixture);
 }
+
+// An auto-sized box keeps fitting its caption when its font changes while it is shown, its
+// own or the form's it follows: it takes the size a box made with that font has.
+TEST(kCheckBox, AnAutoSizedBoxFollowsAChangeOfItsFont)
+{
+    struct TCase {
+        const char* Name;
+        bool Skinned;
+        bool FormsFont;
+    };
+    const TCase Cases[] = {{"plain, own font", false, false},
+                           {"plain, the form's font", false, true},
+                           {"skinned, own font", true, false},
+                           {"skinned, the form's font", true, true}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::optional<skinlook::TSkinnedLook> Skin;
+        if (C.Skinned)
+            Skin.emplace();
+        TBoxOnForm Changed;
+        ASSERT_EQ(Changed.Box->SkinData()->Skinned(), C.Skinned);
+        const int Before = Changed.Box->Width();
+        if (C.FormsFont)
+            Changed.Form->Font()->SetSize(20);
+        else
+            Changed.Box->Font()->SetSize(20);
+        Pump();
+        TBoxOnForm Made;
+        Made.Box->Free();
+        Made.Box = New<TkCheckBox>(Made.Form);
+        Made.Box->Font()->SetSize(20);
+        Made.Box->SetCaption(Changed.Box->Caption());
+        Made.Box->SetParent(Made.Form);
+        Pump();
+        EXPECT_GT(Changed.Box->Width(), Before);
+        EXPECT_EQ(Changed.Box->Width(), Made.Box->Width());
+        EXPECT_EQ(Changed.Box->Height(), Made.Box->Height());
+    }
+}
