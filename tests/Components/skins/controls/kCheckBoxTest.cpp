@@ -780,3 +780,54 @@ TEST(kCheckBox, AnAutoSizedBoxFollowsAChangeOfItsFont)
         EXPECT_EQ(Changed.Box->Height(), Made.Box->Height());
     }
 }
+
+// On a mirrored form the box shows the mirror image of its left-to-right look, its caption
+// at the mirror place and reading as it does there, skinned or plain, wrapped or not.
+TEST(kCheckBox, OnAMirroredFormItsCaptionReadsLeftToRightAtTheMirrorPlace)
+{
+    constexpr TColor Letters = RGB(150, 0, 150);
+    struct TCase {
+        const char* Name;
+        bool Skinned;
+        bool WordWrap;
+    };
+    const TCase Cases[] = {{"plain", false, false}, {"skinned", true, false}, {"skinned, wrapped", true, true}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPixels Shown[2];
+        for (int Rtl = 0; Rtl < 2; ++Rtl) {
+            std::optional<skinlook::TSkinnedLook> Skin;
+            if (C.Skinned) {
+                Skin.emplace();
+                if (const int Section = Skin->Manager->GetSkinIndex("CHECKBOX"); Section >= 0)
+                    for (TColor& Colour : Skin->Manager->Sections()[size_t(Section)].FontColor)
+                        Colour = Letters;
+            }
+            TBoxOnForm F;
+            ASSERT_EQ(F.Box->SkinData()->Skinned(), C.Skinned);
+            F.Box->Font()->SetColor(Letters);
+            F.Box->SetWordWrap(C.WordWrap);
+            // Its last letter's ink stays off the caption's edge.
+            F.Box->SetCaption("Scan.");
+            if (Rtl)
+                skinprint::LayOutRightToLeft(F.Box);
+            Pump();
+            ASSERT_TRUE(BringToFront(F.Form->Handle()));
+            Shown[Rtl] = ScreenPixels(F.Box->Handle(), TPrintArea::Window);
+        }
+        const RECT All{0, 0, Shown[0].Width, Shown[0].Height};
+        const std::vector<int> Written = LetterColumns(Shown[0], All, Letters);
+        ASSERT_FALSE(Written.empty());
+        EXPECT_EQ(LetterColumns(Shown[1], All, Letters), Written) << "reads as left to right";
+        const auto FirstLetterColumn = [Letters](const TPixels& Picture) {
+            for (int X = 0; X < Picture.Width; ++X)
+                if (!LetterColumns(Picture, RECT{X, 0, X + 1, Picture.Height}, Letters).empty())
+                    return X;
+            return -1;
+        };
+        // Letters keep their side bearings, which need not be even: a column either way.
+        EXPECT_NEAR(Shown[0].Width - 1 - FirstLetterColumn(Shown[0]),
+                    FirstLetterColumn(Shown[1]) + int(Written.size()) - 1, 1)
+            << "at the mirror place";
+    }
+}
