@@ -440,10 +440,14 @@ void TkCheckBox::FocusEntered(TMessage& Message)
     if (!Alive())
         return;
     SkinData()->BGChanged = true;
-    if (FFadeTimer)
+    if (FFadeTimer) {
+        // The fade runs towards the cached image it began with, which has no focus frame:
+        // the image is made again first, or the fade would end on a look the box no longer has.
+        PrepareCache();
         FFadeTimer->StepFade();
-    else
+    } else {
         Repaint();
+    }
 }
 
 void TkCheckBox::FocusLeft(TMessage& Message)

@@ -18,8 +18,10 @@
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/InputEvents.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
+#include "tests/support/ShownLook.h"
 
 namespace {
 // A shown form with the check box "Use DHCP" and an edit that holds the focus.
@@ -830,4 +832,36 @@ TEST(kCheckBox, OnAMirroredFormItsCaptionReadsLeftToRightAtTheMirrorPlace)
                     FirstLetterColumn(Shown[1]) + int(Written.size()) - 1, 1)
             << "at the mirror place";
     }
+}
+
+// A press with the real pointer on a box that is not focused fades to the pressed look while
+// the focus arrives: the fade ends on the look the box has then, its focus frame included,
+// and so does each later step.
+TEST(kCheckBox, AFadeTheFocusArrivesDuringEndsOnTheLookWithTheFocus)
+{
+    RestAway();
+    skinlook::TSkinnedLook Skin;
+    TBoxOnForm F;
+    F.Box->SkinData()->SetSkinSection("LOOKBUTTON");
+    F.Box->SetAnimatEvents({aeMouseEnter, aeMouseLeave, aeMouseDown, aeMouseUp});
+    ASSERT_TRUE(BringToFront(F.Form->Handle()));
+    const auto FadeEnded = [&F] {
+        EXPECT_TRUE(IdleUntil([&F] { return F.Box->FadeTimer() == nullptr; }));
+        PumpWhatWaits();
+    };
+    RestOn(F.Box, {5, 5});
+    FadeEnded();
+    ASSERT_FALSE(F.Box->Focused());
+    PressAt(F.Box->Handle(), {5, 5});
+    FadeEnded();
+    EXPECT_TRUE(F.Box->Focused());
+    EXPECT_TRUE(F.Box->Pressed());
+    EXPECT_TRUE(ShowsItsCurrentLook(F.Box)) << "pressed";
+    ReleaseButton();
+    FadeEnded();
+    EXPECT_EQ(F.Box->State(), cbChecked);
+    EXPECT_TRUE(ShowsItsCurrentLook(F.Box)) << "released";
+    RestAway();
+    FadeEnded();
+    EXPECT_TRUE(ShowsItsCurrentLook(F.Box)) << "left";
 }

@@ -1303,3 +1303,46 @@ TEST(kSpeedButton, OnAMirroredFormItsCaptionReadsLeftToRightAtTheMirrorPlace)
             << "at the mirror place";
     }
 }
+
+// PROBE readL
+TEST(kSpeedButton, ProbeR_RealPointerFades)
+{
+    for (const bool Drop : {false, true}) {
+        SCOPED_TRACE(Drop ? "dropdown" : "plain style");
+        RestAway();
+        TSkinnedButton F;
+        F.Button->SetAnimatEvents({aeMouseEnter, aeMouseLeave, aeMouseDown, aeMouseUp});
+        F.Button->SetCaption("Scan");
+        if (Drop)
+            F.Button->SetButtonStyle(tbsDropDown);
+        int Clicks = 0;
+        F.Button->OnClick = [&Clicks](TObject*) { ++Clicks; };
+        ASSERT_TRUE(BringToFront(F.Fixture.Form->Handle()));
+        PumpWhatWaits();
+        const auto Settled = [&] {
+            IdleUntil([&] { return F.Button->AnimTimer() == nullptr || !F.Button->AnimTimer()->Enabled(); }, 3000);
+            PumpWhatWaits();
+        };
+        RestOn(F.Button, {5, 5});
+        Settled();
+        EXPECT_EQ(F.Button->CurrentState(), 1);
+        EXPECT_TRUE(ShowsItsCurrentLook(F.Button)) << "hot";
+        PressAt(F.Button->Parent()->Handle(), {F.Button->Left() + 5, F.Button->Top() + 5});
+        Settled();
+        EXPECT_EQ(F.Button->CurrentState(), 2);
+        EXPECT_TRUE(ShowsItsCurrentLook(F.Button)) << "pressed";
+        ReleaseButton();
+        Settled();
+        EXPECT_EQ(Clicks, 1);
+        EXPECT_TRUE(ShowsItsCurrentLook(F.Button)) << "released";
+        RestAway();
+        Settled();
+        EXPECT_EQ(F.Button->CurrentState(), 0);
+        EXPECT_TRUE(ShowsItsCurrentLook(F.Button)) << "left";
+        // Quick in and out: a fade cut short.
+        RestOn(F.Button, {5, 5});
+        RestAway();
+        Settled();
+        EXPECT_TRUE(ShowsItsCurrentLook(F.Button)) << "in and out";
+    }
+}
