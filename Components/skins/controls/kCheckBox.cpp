@@ -633,7 +633,15 @@ bool TkCheckBox::HandleOwnSkinCommand(TMessage& Message)
 {
     const TSMSkinCmd Cmd{Message};
     switch (Cmd.Command()) {
-    case SMC_STOPFADING: StopFade(); return true;
+    case SMC_STOPFADING: {
+        // The fade's frames blend towards the image it began with: a change made meanwhile,
+        // or a fade stopped half-way, would stay off the screen until some later paint.
+        const bool Fading = FFadeTimer != nullptr;
+        StopFade();
+        if (Fading)
+            Repaint();
+        return true;
+    }
     case SMC_PREPARECACHE:
         if (SkinData()->Skinned())
             PrepareCache();

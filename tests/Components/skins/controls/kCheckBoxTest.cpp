@@ -865,3 +865,34 @@ TEST(kCheckBox, AFadeTheFocusArrivesDuringEndsOnTheLookWithTheFocus)
     FadeEnded();
     EXPECT_TRUE(ShowsItsCurrentLook(F.Box)) << "left";
 }
+
+// A change made while a fade runs (the fade's frames blend towards the image it began with)
+// shows once the fade ends; a fade stopped half-way leaves the current look, not a blend.
+TEST(kCheckBox, AFadeEndsOnTheLookTheBoxHasThen)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkCheckBox*)> During;
+    };
+    const TCase Cases[] = {
+        {"caption changed", [](TkCheckBox* Box) { Box->SetCaption("Use DNS"); }},
+        {"margin changed", [](TkCheckBox* Box) { Box->SetMargin(5); }},
+        {"stopped half-way", [](TkCheckBox* Box) { Box->Perform(SM_SKINCMD, SkinCommandWParam(SMC_STOPFADING), 0); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        TBoxOnForm F;
+        F.Box->SkinData()->SetSkinSection("LOOKBUTTON");
+        F.Box->SetAnimatEvents({aeMouseEnter});
+        ASSERT_TRUE(BringToFront(F.Form->Handle()));
+        PumpWhatWaits();
+        F.Box->Perform(CM_MOUSEENTER, 0, 0);
+        ASSERT_NE(F.Box->FadeTimer(), nullptr);
+        F.Box->FadeTimer()->StepFade();
+        C.During(F.Box);
+        EXPECT_TRUE(IdleUntil([&F] { return F.Box->FadeTimer() == nullptr; }));
+        PumpWhatWaits();
+        EXPECT_TRUE(ShowsItsCurrentLook(F.Box));
+    }
+}
