@@ -375,6 +375,10 @@ void TkSpeedButton::StopAnimation()
     if (MidWay) {
         SkinData()->BGChanged = true;
         RepaintFromCache();
+    } else {
+        // The frames blend towards the image the fade began with; a change that came while
+        // it ran (a new spacing or glyph count, seen only by a paint) shows at this paint.
+        Invalidate();
     }
 }
 

@@ -1304,45 +1304,38 @@ TEST(kSpeedButton, OnAMirroredFormItsCaptionReadsLeftToRightAtTheMirrorPlace)
     }
 }
 
-// PROBE readL
-TEST(kSpeedButton, ProbeR_RealPointerFades)
+// A change made while a fade runs (its frames blend towards the image it began with) shows
+// once the fade ends.
+TEST(kSpeedButton, AFadeEndsOnTheLookTheButtonHasThen)
 {
-    for (const bool Drop : {false, true}) {
-        SCOPED_TRACE(Drop ? "dropdown" : "plain style");
-        RestAway();
+    struct TCase {
+        const char* Name;
+        std::function<void(TkSpeedButton*)> During;
+    };
+    const TCase Cases[] = {
+        {"caption", [](TkSpeedButton* B) { B->SetCaption("Send"); }},
+        {"spacing", [](TkSpeedButton* B) { B->SetSpacing(10); }},
+        {"glyph count", [](TkSpeedButton* B) { B->SetNumGlyphs(2); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
         TSkinnedButton F;
-        F.Button->SetAnimatEvents({aeMouseEnter, aeMouseLeave, aeMouseDown, aeMouseUp});
+        F.Button->SetBounds(20, 20, 90, 30);
         F.Button->SetCaption("Scan");
-        if (Drop)
-            F.Button->SetButtonStyle(tbsDropDown);
-        int Clicks = 0;
-        F.Button->OnClick = [&Clicks](TObject*) { ++Clicks; };
+        TBitmapPtr Glyph(New<TBitmap>());
+        Glyph->SetPixelFormat(pf24bit);
+        Glyph->SetSize(32, 16);
+        Glyph->Canvas()->Brush()->SetColor(clNavy);
+        Glyph->Canvas()->FillRect({0, 0, 32, 16});
+        F.Button->Glyph()->Assign(Glyph.get());
+        F.Button->SetAnimatEvents({aeMouseEnter});
         ASSERT_TRUE(BringToFront(F.Fixture.Form->Handle()));
         PumpWhatWaits();
-        const auto Settled = [&] {
-            IdleUntil([&] { return F.Button->AnimTimer() == nullptr || !F.Button->AnimTimer()->Enabled(); }, 3000);
-            PumpWhatWaits();
-        };
-        RestOn(F.Button, {5, 5});
-        Settled();
-        EXPECT_EQ(F.Button->CurrentState(), 1);
-        EXPECT_TRUE(ShowsItsCurrentLook(F.Button)) << "hot";
-        PressAt(F.Button->Parent()->Handle(), {F.Button->Left() + 5, F.Button->Top() + 5});
-        Settled();
-        EXPECT_EQ(F.Button->CurrentState(), 2);
-        EXPECT_TRUE(ShowsItsCurrentLook(F.Button)) << "pressed";
-        ReleaseButton();
-        Settled();
-        EXPECT_EQ(Clicks, 1);
-        EXPECT_TRUE(ShowsItsCurrentLook(F.Button)) << "released";
-        RestAway();
-        Settled();
-        EXPECT_EQ(F.Button->CurrentState(), 0);
-        EXPECT_TRUE(ShowsItsCurrentLook(F.Button)) << "left";
-        // Quick in and out: a fade cut short.
-        RestOn(F.Button, {5, 5});
-        RestAway();
-        Settled();
-        EXPECT_TRUE(ShowsItsCurrentLook(F.Button)) << "in and out";
+        F.Button->Perform(CM_MOUSEENTER, 0, 0);
+        ASSERT_NE(F.Button->AnimTimer(), nullptr);
+        C.During(F.Button);
+        EXPECT_TRUE(IdleUntil([&F] { return F.Button->AnimTimer() == nullptr; }));
+        PumpWhatWaits();
+        EXPECT_TRUE(ShowsItsCurrentLook(F.Button));
     }
 }
