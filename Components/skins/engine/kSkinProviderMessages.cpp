@@ -2058,9 +2058,13 @@ void TkSkinProvider::ShowingChanged(TMessage& Message)
         // Cleared once the form is there: kept until the next show, it would keep the
         // frame from ever being painted again.
         FShowAnimating = false;
+        // An image taken from what lies under the form is not erased first: the plain colour
+        // would flash before it. The flags are $5A1, whose $20 is RDW_NOERASE (RDW_ERASENOW
+        // would be $200): a show run with either erased as often and left the same screen,
+        // and only RDW_NOERASE says what this redraw wants.
         RedrawWindow(Wnd, nullptr, nullptr,
                      RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_INVALIDATE |
-                         (FSkinData->ParentDependent() ? RDW_ERASENOW : RDW_ERASE));
+                         (FSkinData->ParentDependent() ? RDW_NOERASE : RDW_ERASE));
     }
     if (IsMDIChild() && FForm->WindowState() == wsMaximized)
         InvalidateNonClient();
