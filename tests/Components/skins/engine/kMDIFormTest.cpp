@@ -11,6 +11,7 @@
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinMenuLine.h"
 #include "Components/skins/engine/kSkinProvider.h"
 #include "Components/skins/engine/kSystemMenu.h"
@@ -872,6 +873,31 @@ TEST(MDIForm, EveryPrintShowsTheClientWhereTheScreenShowsIt)
         EXPECT_EQ(PrintsDifferFromScreen(Fixture.Parent->Handle()), "");
     }
 }
+// A child shows without the show animation, maximised or not, whatever the skin's
+// animations; the parent then stands on the screen as its print shows it.
+TEST(MDIForm, AChildShowsWithoutTheShowAnimation)
+{
+    for (const bool Maximised : {false, true}) {
+        SCOPED_TRACE(Maximised ? "maximised" : "as made");
+        TMDIFixture Fixture;
+        Fixture.Skin.Manager->AnimEffects().FormShow = TskFormAnimation{true, 0};
+        Fixture.Skin.Manager->AnimEffects().DialogShow = TskFormAnimation{true, 0};
+        BringToFront(Fixture.Parent->Handle());
+        auto* Child = New<TFrameForm>(Application);
+        Fixture.Children.push_back(Child);
+        Child->SetFormStyle(fsMDIChild);
+        Child->SetBounds(10, 10, 150, 100);
+        if (Maximised)
+            Child->SetWindowState(wsMaximized);
+        bool Faded = false;
+        Child->OnShow = [&](TObject*) { Faded = FormAnimationRunning; };
+        Child->Show();
+        Pump();
+        EXPECT_FALSE(Faded);
+        EXPECT_EQ(PrintsDifferFromScreen(Fixture.Parent->Handle()), "");
+    }
+}
+
 // A child moved or grown beyond the client gives the skinned client the scroll bars and
 // ranges the system's MDI client gives a plain MDI form in the same place: the bars are the
 // system's, the skin only draws them.
