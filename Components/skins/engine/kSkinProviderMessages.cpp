@@ -1783,6 +1783,18 @@ void TkSkinProvider::MDIChildSysCommand(TMessage& Message)
     const uintptr_t Command = TWMSysCommand{Message}.CmdType() & 0xFFF0;
     TkSkinProvider* Parent = MDIFormProvider;
     const bool Maximised = FForm->WindowState() == wsMaximized && Command != SC_MAXIMIZE;
+    // The system never sees a menu key: the skin stands in for the menu. Alt+- asks for the
+    // child's own, which a skinned child would otherwise never open from the keyboard; it
+    // opens where a click on its icon opens it, with the parent's frame held and let go
+    // first as for every command.
+    if (Command == SC_KEYMENU) {
+        {
+            const TMDIParentHeld Held(Maximised ? Parent : nullptr);
+        }
+        if (Message.LParam == '-' && FHasSysMenu)
+            ShowSystemMenuOfIcon();
+        return;
+    }
     // Not every command repaints the parent (a restore is dropped while a new child waits
     // to maximise itself, a close leaves a parent without MDI area alone).
     const TMDIParentHeld Held(Maximised ? Parent : nullptr);
@@ -1791,7 +1803,6 @@ void TkSkinProvider::MDIChildSysCommand(TMessage& Message)
     case SC_MINIMIZE: MDIChildMinimize(Message, Maximised); return;
     case SC_MAXIMIZE: MDIChildMaximize(Message, Parent); return;
     case SC_RESTORE: MDIChildRestore(Message, Parent, Maximised); return;
-    case SC_KEYMENU: return;
     default: FSavedWndProc(Message); return;
     }
 }
@@ -2047,9 +2058,13 @@ void TkSkinProvider::ShowingChanged(TMessage& Message)
         // Cleared once the form is there: kept until the next show, it would keep the
         // frame from ever being painted again.
         FShowAnimating = false;
+        // An image taken from what lies under the form is not erased first: the plain colour
+        // would flash before it. The flags are $5A1, whose $20 is RDW_NOERASE (RDW_ERASENOW
+        // would be $200): a show run with either erased as often and left the same screen,
+        // and only RDW_NOERASE says what this redraw wants.
         RedrawWindow(Wnd, nullptr, nullptr,
                      RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_INVALIDATE |
-                         (FSkinData->ParentDependent() ? RDW_ERASENOW : RDW_ERASE));
+                         (FSkinData->ParentDependent() ? RDW_NOERASE : RDW_ERASE));
     }
     if (IsMDIChild() && FForm->WindowState() == wsMaximized)
         InvalidateNonClient();

@@ -1288,7 +1288,7 @@ void TkSkinProvider::PrintScrollBars(HDC DC)
 }
 
 // The grip and the right corners of the skin's border move with the client's bottom-right
-// corner: their old and new places are repainted.
+// corner: their old and new places are repainted. A frame that changed alone is drawn anew.
 void TkSkinProvider::BeforeSize(TMessage& Message)
 {
     HWND Wnd = FForm->Handle();
@@ -1324,6 +1324,12 @@ void TkSkinProvider::BeforeSize(TMessage& Message)
         if (Manager->IsValidSkinIndex(FSkinData->SkinIndex) &&
             Manager->Sections()[static_cast<size_t>(FSkinData->SkinIndex)].GradientPercent > 0)
             InvalidateRect(Wnd, nullptr, TRUE);
+    }
+    // A client that changed inside a window of the same size has a frame of another width
+    // (a new BorderWidth): the image's ring would still show what the old client showed.
+    if ((Grew || Shrank) && Last.Width() != 0 && !CacheSizeStale()) {
+        FSkinData->BGChanged = true;
+        RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
     }
     FLastClientRect = TRect{0, 0, NewWidth, NewHeight};
 }

@@ -10,6 +10,7 @@
 #include "tests/platform/ControlsFixture.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/WindowRecreation.h"
 
@@ -644,4 +645,65 @@ TEST(Forms, APlainFormHasNoMDIClient)
     Form->SetFormStyle(fsMDIForm);
     EXPECT_NE(Form->ClientHandle(), nullptr);
     Form->Free();
+}
+
+// The MDI keys, typed wherever the focus sits in the active child, act on that child:
+// Ctrl+F6 and Ctrl+Shift+F6 go to another child one way and the other, Ctrl+F4 closes
+// it, Alt+- asks for its system menu; AltGr+F4 is no MDI key.
+TEST(Forms, TheMDIKeysActOnTheActiveChild)
+{
+    const struct {
+        const char* Name;
+        WORD Key;
+        std::initializer_list<WORD> Held;
+        std::vector<std::string> Heard;
+        const char* Active;
+    } Cases[] = {{"Ctrl+F6", VK_F6, {VK_CONTROL}, {}, "First"},
+                 {"Ctrl+Shift+F6", VK_F6, {VK_CONTROL, VK_SHIFT}, {}, "Second"},
+                 {"Ctrl+F4", VK_F4, {VK_CONTROL}, {"close"}, "Third"},
+                 {"Alt+-", VK_OEM_MINUS, {VK_MENU}, {"system menu"}, "Third"},
+                 {"AltGr+F4", VK_F4, {VK_CONTROL, VK_MENU}, {}, "Third"}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TForm* Main = MakeForm(400, 300);
+        Main->SetFormStyle(fsMDIForm);
+        Main->Show();
+        std::vector<TForm*> Children;
+        for (const char* Caption : {"First", "Second", "Third"}) {
+            auto* Child = New<TForm>(Application);
+            Child->SetFormStyle(fsMDIChild);
+            Child->SetCaption(Caption);
+            Child->SetBounds(10 + 20 * static_cast<int>(Children.size()), 10, 150, 100);
+            Child->Show();
+            Children.push_back(Child);
+        }
+        TForm* Third = Children.back();
+        TTestBox* Box = Place<TTestBox>(Third, 5, 5, 40, 30);
+        std::vector<std::string> Heard;
+        Third->OnClose = [&](TObject*, TCloseAction& Action) {
+            Heard.push_back("close");
+            Action = caNone;
+        };
+        // The system menu's own loop would wait for a person; the request is enough.
+        Third->WindowProc = [&Heard, Inner = Third->WindowProc](TMessage& Message) {
+            if (Message.Msg == WM_SYSCOMMAND && (Message.WParam & 0xFFF0) == SC_KEYMENU && Message.LParam == '-') {
+                Heard.push_back("system menu");
+                return;
+            }
+            Inner(Message);
+        };
+        ASSERT_TRUE(BringToFront(Main->Handle()));
+        Box->SetFocus();
+        Pump();
+        ASSERT_EQ(Main->ActiveMDIChild(), Third);
+
+        PressKey(Case.Key, Case.Held);
+        Pump();
+        EXPECT_EQ(Heard, Case.Heard);
+        ASSERT_NE(Main->ActiveMDIChild(), nullptr);
+        EXPECT_EQ(Main->ActiveMDIChild()->Caption(), Case.Active);
+        for (TForm* Child : Children)
+            Child->Free();
+        Main->Free();
+    }
 }

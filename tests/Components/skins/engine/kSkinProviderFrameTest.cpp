@@ -2009,6 +2009,37 @@ TEST(SkinProviderFrame, AFormMadeSmallerKeepsItsClientAreaOnTheScreen)
     }
 }
 
+// A new BorderWidth moves the client area while the window keeps its size; the ring it
+// adds or gives back is the skinned frame's on the screen at once, as its print shows it.
+TEST(SkinProviderFrame, ANewBorderWidthIsOnTheScreenAtOnce)
+{
+    const struct {
+        const char* Name;
+        int From;
+        int To;
+    } Changes[] = {{"wider", 0, 6}, {"narrower", 6, 2}};
+    for (const int BorderCells : {1, 3})
+        for (const auto& Change : Changes) {
+            SCOPED_TRACE(std::string(Change.Name) + ", border cells " + std::to_string(BorderCells));
+            TFrameFixture Fixture(BorderCells);
+            Place<TPlainBox>(Fixture.Form, 10, 5, 100, 60)->SetColor(RGB(200, 40, 40));
+            Fixture.Form->SetBorderWidth(Change.From);
+            Fixture.Show();
+            HWND Wnd = Fixture.Form->Handle();
+            BringToFront(Wnd);
+            Pump();
+            Fixture.Form->SetBorderWidth(Change.To);
+            Pump();
+            const TPixels Shown = ScreenPixels(Wnd, TPrintArea::Window);
+            EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
+            Fixture.Form->Provider->SkinData()->BGChanged = true;
+            RedrawWindow(Wnd, nullptr, nullptr,
+                         RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            Pump();
+            EXPECT_EQ(PixelsDiffer(Shown, ScreenPixels(Wnd, TPrintArea::Window)), "") << "against a full repaint";
+        }
+}
+
 // A minimised form's image is its caption and frame and one row more, or its whole window
 // where the system makes that taller; its print shows what the screen shows.
 TEST(SkinProviderFrame, AMinimisedFormIsItsCaptionOnTheScreenAndInItsPrint)
