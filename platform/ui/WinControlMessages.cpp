@@ -168,7 +168,7 @@ void TWinControl::PaintControls(HDC DC, TControl* First)
         if (ControlState().Contains(csPaintCopy))
             Control->IncludeControlState(csPaintCopy);
         int Saved = SaveDC(DC);
-        OffsetWindowOrgEx(DC, -Control->Left(), -Control->Top(), nullptr);
+        MoveOriginTo(DC, Control->Left(), Control->Top());
         IntersectClipRect(DC, 0, 0, Control->Width(), Control->Height());
         Control->Perform(WM_PAINT, reinterpret_cast<uintptr_t>(DC), 0);
         RestoreDC(DC, Saved);
@@ -292,7 +292,7 @@ TRect TWinControl::PaintWindowTo(HDC DC, int X, int Y)
     }
     // Into the DC itself: a skinned control painting a form's animation knows it by that DC.
     int Saved = SaveDC(DC);
-    OffsetWindowOrgEx(DC, -Left, -Top, nullptr);
+    MoveOriginTo(DC, Left, Top);
     IntersectClipRect(DC, 0, 0, Client.Width(), Client.Height());
     Paint(DC);
     RestoreDC(DC, Saved);
