@@ -836,22 +836,36 @@ TEST(ExtCtrls, AWindowlessControlShowsAtItsBoundsInEitherLayout)
             ASSERT_TRUE(BringToFront(Form->Handle()));
             Pump();
 
-            const TPixels Shown = ScreenPixels(Form->Handle(), TPrintArea::Client);
             const TRect Client = Form->ClientToScreenRect(Form->ClientRect());
             const TRect Place = Form->ClientToScreenRect(Bounds);
             const uint32_t Colour = PixelOf(ColorToRGB(C.Colour));
-            int Inside = 0;
-            int Outside = 0;
-            for (int Y = 0; Y < Shown.Height; ++Y)
-                for (int X = 0; X < Shown.Width; ++X) {
-                    if (Shown.At(X, Y) != Colour)
-                        continue;
-                    const bool In = X >= Place.Left - Client.Left && X < Place.Right - Client.Left &&
-                                    Y >= Place.Top - Client.Top && Y < Place.Bottom - Client.Top;
-                    ++(In ? Inside : Outside);
-                }
-            EXPECT_GT(Inside, Bounds.Width() * Bounds.Height() / 2) << "pixels of the control at its bounds";
-            EXPECT_EQ(Outside, 0) << "pixels of the control beyond its bounds";
+            const auto ExpectShownAtBounds = [&] {
+                const TPixels Shown = ScreenPixels(Form->Handle(), TPrintArea::Client);
+                int Inside = 0;
+                int Outside = 0;
+                for (int Y = 0; Y < Shown.Height; ++Y)
+                    for (int X = 0; X < Shown.Width; ++X) {
+                        if (Shown.At(X, Y) != Colour)
+                            continue;
+                        const bool In = X >= Place.Left - Client.Left && X < Place.Right - Client.Left &&
+                                        Y >= Place.Top - Client.Top && Y < Place.Bottom - Client.Top;
+                        ++(In ? Inside : Outside);
+                    }
+                EXPECT_GT(Inside, Bounds.Width() * Bounds.Height() / 2) << "pixels of the control at its bounds";
+                EXPECT_EQ(Outside, 0) << "pixels of the control beyond its bounds";
+                return Shown;
+            };
+            const TPixels Shown = ExpectShownAtBounds();
+            {
+                SCOPED_TRACE("painted again at once");
+                // The screen wiped behind the form's back: only the new paint shows the control.
+                HDC Screen = GetDC(Form->Handle());
+                const RECT All{0, 0, Form->ClientWidth(), Form->ClientHeight()};
+                FillRect(Screen, &All, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+                ReleaseDC(Form->Handle(), Screen);
+                Control->Repaint();
+                ExpectShownAtBounds();
+            }
 
             // The pointer that reaches the control rests on its pixels.
             const POINT Middle{(Bounds.Left + Bounds.Right) / 2, Bounds.Bottom - 2};
