@@ -24,10 +24,10 @@
 using namespace controls_detail;
 
 namespace {
-// Under Wine a top-level window laid out right to left that grows shows a black block of its
-// old client's size at its top left, which no paint covers: the system counts the old client's
-// bits as kept without copying them (a bare window of the system's own procedure does the
-// same). Such a window keeps no bits over a change of size, so its whole client is painted.
+// Under Wine a form laid out right to left that grows shows a black block of its old client's
+// size at its top left, which no paint covers: the system counts the old client's bits as kept
+// without copying them (a bare window of the system's own procedure does the same). Every
+// window so laid out keeps no bits over a change of size, so its whole client is painted.
 void KeepNoBitsOverResize(HWND Wnd, const TMessage& Message)
 {
     auto* Pos = reinterpret_cast<WINDOWPOS*>(Message.LParam);
