@@ -955,7 +955,7 @@ void TControl::PaintTo(HDC DC, int X, int Y)
         return;
     }
     int Saved = SaveDC(DC);
-    OffsetWindowOrgEx(DC, -X, -Y, nullptr);
+    MoveOriginTo(DC, X, Y);
     IntersectClipRect(DC, 0, 0, FWidth, FHeight);
     Perform(WM_PAINT, reinterpret_cast<uintptr_t>(DC), 0);
     RestoreDC(DC, Saved);

@@ -1,5 +1,6 @@
 #include "platform/ui/Forms.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -7,9 +8,11 @@
 
 #include "platform/Application.h"
 #include "platform/CommandLine.h"
+#include "platform/ui/WindowParts.h"
 #include "tests/platform/ControlsFixture.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/WindowRecreation.h"
@@ -705,5 +708,56 @@ TEST(Forms, TheMDIKeysActOnTheActiveChild)
         for (TForm* Child : Children)
             Child->Free();
         Main->Free();
+    }
+}
+
+// A form, or a box on it, laid out right to left that grows shows its whole client painted,
+// as its print does: nothing of the old client is left standing or black.
+TEST(Forms, AMirroredWindowThatGrowsIsPaintedWhole)
+{
+    struct TCase {
+        const char* Name;
+        std::function<TWinControl*(TForm*, TWinControl*)> Grow;
+    };
+    const TCase Cases[] = {
+        {"form made bigger",
+         [](TForm* Form, TWinControl*) {
+             Form->SetBounds(Form->Left(), Form->Top(), 600, 450);
+             return static_cast<TWinControl*>(Form);
+         }},
+        {"form maximized",
+         [](TForm* Form, TWinControl*) {
+             Form->SetWindowState(wsMaximized);
+             return static_cast<TWinControl*>(Form);
+         }},
+        {"box made bigger",
+         [](TForm*, TWinControl* Box) {
+             Box->SetBounds(Box->Left(), Box->Top(), 260, 170);
+             return Box;
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Form = MakeForm(320, 200);
+        Form->SetBorderStyle(bsSizeable);
+        Form->SetColor(clWhite);
+        Form->HandleNeeded();
+        LayOutWindowRightToLeft(Form->Handle());
+        auto* Box = Place<TTestBox>(Form, 20, 10, 120, 80);
+        Box->SetColor(clYellow);
+        Form->Show();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Pump();
+        TWinControl* Grown = C.Grow(Form, Box);
+        Pump();
+        const TPixels Shown = ScreenPixels(Grown->Handle(), TPrintArea::Client);
+        ASSERT_GT(Shown.Bits.size(), size_t{0});
+        EXPECT_EQ(std::count(Shown.Bits.begin(), Shown.Bits.end(), 0u), 0) << "black pixels";
+        // The client with the windows in it, painted as the toolkit prints a control.
+        const RECT Client = ClientAreaInWindow(Grown->Handle());
+        EXPECT_EQ(DrawingDiffersFromScreen(Grown->Handle(), TPrintArea::Client,
+                                           [&](HDC DC) { Grown->PaintTo(DC, -Client.left, -Client.top); }),
+                  "");
+        Form->Free();
     }
 }

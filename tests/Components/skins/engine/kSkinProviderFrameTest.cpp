@@ -1555,6 +1555,32 @@ TEST(SkinProviderFrame, ARealClickOnMinimiseMinimisesInEitherLayout)
     }
 }
 
+// A skinned form laid out right to left that grows shows its whole client painted, as its
+// print does: nothing of the old client is left black.
+TEST(SkinProviderFrame, AMirroredFormThatGrowsIsPaintedWhole)
+{
+    const std::pair<const char*, std::function<void(TForm*)>> Cases[] = {
+        {"made bigger", [](TForm* Form) { Form->SetBounds(Form->Left(), Form->Top(), 600, 450); }},
+        {"maximized", [](TForm* Form) { Form->SetWindowState(wsMaximized); }},
+    };
+    for (const auto& [Name, Grow] : Cases) {
+        SCOPED_TRACE(Name);
+        TFrameFixture Fixture;
+        Fixture.Form->SetBorderStyle(bsSizeable);
+        Fixture.Show();
+        HWND Wnd = Fixture.Form->Handle();
+        ASSERT_TRUE(BringToFront(Wnd));
+        LayOutWindowRightToLeft(Wnd);
+        Pump();
+        Grow(Fixture.Form);
+        Pump();
+        const TPixels Shown = ScreenPixels(Wnd, TPrintArea::Client);
+        ASSERT_GT(Shown.Bits.size(), size_t{0});
+        EXPECT_EQ(std::count(Shown.Bits.begin(), Shown.Bits.end(), 0u), 0) << "black pixels";
+        EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
+    }
+}
+
 // A double click on a caption button acts once: its second press comes as a double click,
 // which the skinned frame does not take as a press, so the release after it finds none.
 TEST(SkinProviderFrame, ADoubleClickOnACaptionButtonActsOnce)
