@@ -14,6 +14,7 @@
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "Components/DataTreeview/DataTreeUtils.h"
+#include "platform/ui/WindowParts.h"
 
 namespace {
 
@@ -155,12 +156,12 @@ void TBaseDataTree::WMPrint(TMessage& Message)
         return;
     HDC DC = Print.DC();
     // The client area is printed here, at its place below the header: the platform's
-    // default printing does not everywhere move the context to the client area.
+    // default printing does not everywhere move the context to the client area. The place
+    // is the one the screen shows, counted as the context counts: from the window's right
+    // in a context laid out right to left.
     if (Print.Has(PRF_CLIENT)) {
-        RECT Window{};
-        GetWindowRect(Handle(), &Window);
-        const TPoint Origin = ClientOrigin();
-        const TPoint Offset{Origin.X - Window.left, Origin.Y - Window.top};
+        const RECT Place = ClientPlaceInPicture(Handle(), DC);
+        const TPoint Offset{Place.left, Place.top};
         POINT OldOrigin{};
         OffsetViewportOrgEx(DC, Offset.X, Offset.Y, &OldOrigin);
         const int Saved = SaveDC(DC);

@@ -7,6 +7,8 @@
 
 #include "platform/CommandLine.h"
 #include "tests/Components/DataTreeview/PaintFixture.h"
+#include "tests/support/PrintedPixels.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 
@@ -816,6 +818,56 @@ TEST_F(PaintTest, TheHeaderStripSpansTheClientAreaBetweenTheBevelsOfEachEdge)
         const int Y = Strip.Top + Strip.Height() / 2;
         EXPECT_EQ(PixelAt(Picture.get(), Case.Left, Y), ColorToRGB(clBtnFace)) << "the strip's first pixel";
         EXPECT_EQ(PixelAt(Picture.get(), Case.Right - 1, Y), ColorToRGB(clBtnFace)) << "the strip's last pixel";
+    }
+}
+
+// --- printing ---
+
+// A printed tree fills its client area where the screen shows it, whichever way its form is
+// laid out: right to left, the client starts past the frame on the screen's right, and a
+// frame wider on one side (a bevel) puts it off the middle.
+TEST(DataTreePrint, TheClientAreaIsPrintedWhereTheScreenShowsItInEitherLayout)
+{
+    struct TCase {
+        const char* Name;
+        bool Mirrored;
+        bool Bevel;
+    };
+    const TCase Cases[] = {{"left to right", false, false},
+                           {"right to left", true, false},
+                           {"left to right, a bevel on the left", false, true},
+                           {"right to left, a bevel on the left", true, true}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TFormPtr Form = MakeHostForm(300, 200);
+        // Laid out before the tree has a window, so that the window is placed in it.
+        Form->HandleNeeded();
+        if (C.Mirrored)
+            LayOutWindowRightToLeft(Form->Handle());
+        auto* Tree = New<TPaintTree>(Form.get());
+        Tree->SetNodeDataSize(sizeof(void*));
+        Tree->SetBounds(10, 10, 250, 150);
+        Tree->SetParent(Form.get());
+        Tree->HandleNeeded();
+        Tree->SetColor(clWhite);
+        if (C.Bevel) {
+            Tree->SetBevelKind(bkFlat);
+            Tree->SetBevelEdges({beLeft});
+        }
+        Form->Show();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        const TPixels Screen = ScreenPixels(Tree->Handle(), TPrintArea::Window);
+        const TPixels Printed = PrintedPixels(Tree->Handle(), TPrintRoute::Print);
+        ASSERT_EQ(Printed.Width, Screen.Width);
+        ASSERT_EQ(Printed.Height, Screen.Height);
+        RECT Window{};
+        GetWindowRect(Tree->Handle(), &Window);
+        const TRect Client = Tree->ClientToScreenRect(Tree->ClientRect());
+        int Differing = 0;
+        for (int Y = Client.Top - Window.top; Y < Client.Bottom - Window.top; ++Y)
+            for (int X = Client.Left - Window.left; X < Client.Right - Window.left; ++X)
+                Differing += Screen.At(X, Y) != Printed.At(X, Y);
+        EXPECT_EQ(Differing, 0) << "pixels of the client area that differ";
     }
 }
 
