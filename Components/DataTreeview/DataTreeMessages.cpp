@@ -14,6 +14,7 @@
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "Components/DataTreeview/DataTreeUtils.h"
+#include "platform/ui/DCLayout.h"
 #include "platform/ui/WindowParts.h"
 
 namespace {
@@ -136,17 +137,27 @@ void TBaseDataTree::WMPrintClient(TMessage& Message)
     const TWMPrint Print{Message};
     if (Print.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(Handle()))
         return;
-    std::unique_ptr<TCanvas, TObjectDeleter> Target(New<TCanvas>());
-    Target->SetHandle(Print.DC());
-    TRect Window = ClientRect();
-    OffsetRect(Window, -FOffsetX, -FOffsetY);
-    try {
-        PaintTree(Target.get(), Window, TPoint{0, 0}, DefaultRowPaintOptions, pfDevice);
-    } catch (...) {
+    const auto Paint = [this](HDC DC) {
+        std::unique_ptr<TCanvas, TObjectDeleter> Target(New<TCanvas>());
+        Target->SetHandle(DC);
+        TRect Window = ClientRect();
+        OffsetRect(Window, -FOffsetX, -FOffsetY);
+        try {
+            PaintTree(Target.get(), Window, TPoint{0, 0}, DefaultRowPaintOptions, pfDevice);
+        } catch (...) {
+            Target->SetHandle(nullptr);
+            throw;
+        }
         Target->SetHandle(nullptr);
-        throw;
+    };
+    // A tree laid out right to left shows its client mirrored: printed into a context laid out
+    // left to right, it is painted on a picture laid out as its window.
+    if ((GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) && !IsMirroredDC(Print.DC())) {
+        const TRect Client = ClientRect();
+        PaintOnOwnPicture(Print.DC(), {0, 0, Client.Width(), Client.Height()}, true, Paint);
+        return;
     }
-    Target->SetHandle(nullptr);
+    Paint(Print.DC());
 }
 
 void TBaseDataTree::WMPrint(TMessage& Message)

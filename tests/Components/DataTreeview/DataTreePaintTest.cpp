@@ -823,9 +823,10 @@ TEST_F(PaintTest, TheHeaderStripSpansTheClientAreaBetweenTheBevelsOfEachEdge)
 
 // --- printing ---
 
-// A printed tree fills its client area where the screen shows it, whichever way its form is
-// laid out: right to left, the client starts past the frame on the screen's right, and a
-// frame wider on one side (a bevel) puts it off the middle.
+// A printed tree shows its client area, nodes and all, where and as the screen shows it,
+// whichever way its form is laid out: right to left, the client starts past the frame on the
+// screen's right, a frame wider on one side (a bevel) puts it off the middle, and the nodes
+// stand mirrored.
 TEST(DataTreePrint, TheClientAreaIsPrintedWhereTheScreenShowsItInEitherLayout)
 {
     struct TCase {
@@ -850,6 +851,7 @@ TEST(DataTreePrint, TheClientAreaIsPrintedWhereTheScreenShowsItInEitherLayout)
         Tree->SetParent(Form.get());
         Tree->HandleNeeded();
         Tree->SetColor(clWhite);
+        AddChildren(Tree, nullptr, 3, 1);
         if (C.Bevel) {
             Tree->SetBevelKind(bkFlat);
             Tree->SetBevelEdges({beLeft});
