@@ -193,9 +193,19 @@ void TBaseDataTree::WMPrint(TMessage& Message)
     Print.SetFlags(Flags & ~static_cast<intptr_t>(PRF_CLIENT | PRF_ERASEBKGND));
     inherited::Dispatch(Message);
     Print.SetFlags(Flags);
-    // The default printing knows nothing of the header strip in the non-client area.
-    if ((Flags & PRF_NONCLIENT) && FHeader->Options().Contains(hoVisible))
-        FHeader->Columns()->PaintHeader(DC, FHeaderRect, FOffsetX, 0);
+    // The default printing knows nothing of the header strip in the non-client area. The
+    // strip's place counts from the window's right in a tree laid out right to left: printed
+    // into a context laid out left to right, it is painted on a picture laid out as the window.
+    if ((Flags & PRF_NONCLIENT) && FHeader->Options().Contains(hoVisible)) {
+        const auto Paint = [this](HDC Target) { FHeader->Columns()->PaintHeader(Target, FHeaderRect, FOffsetX, 0); };
+        if ((GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) && !IsMirroredDC(DC)) {
+            RECT Window{};
+            GetWindowRect(Handle(), &Window);
+            PaintOnOwnPicture(DC, {0, 0, Window.right - Window.left, Window.bottom - Window.top}, true, Paint);
+        } else {
+            Paint(DC);
+        }
+    }
 }
 
 void TBaseDataTree::WMNCPaint(TMessage& Message)

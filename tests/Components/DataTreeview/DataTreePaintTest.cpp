@@ -823,21 +823,24 @@ TEST_F(PaintTest, TheHeaderStripSpansTheClientAreaBetweenTheBevelsOfEachEdge)
 
 // --- printing ---
 
-// A printed tree shows its client area, nodes and all, where and as the screen shows it,
-// whichever way its form is laid out: right to left, the client starts past the frame on the
-// screen's right, a frame wider on one side (a bevel) puts it off the middle, and the nodes
-// stand mirrored.
-TEST(DataTreePrint, TheClientAreaIsPrintedWhereTheScreenShowsItInEitherLayout)
+// A printed tree shows its client area, nodes and all, and its header where and as the
+// screen shows them, whichever way its form is laid out: right to left, the client starts
+// past the frame on the screen's right, a frame wider on one side (a bevel) puts it off the
+// middle, and the nodes and the header's buttons stand mirrored.
+TEST(DataTreePrint, TheClientAndTheHeaderArePrintedWhereTheScreenShowsThemInEitherLayout)
 {
     struct TCase {
         const char* Name;
         bool Mirrored;
         bool Bevel;
+        bool Header;
     };
-    const TCase Cases[] = {{"left to right", false, false},
-                           {"right to left", true, false},
-                           {"left to right, a bevel on the left", false, true},
-                           {"right to left, a bevel on the left", true, true}};
+    const TCase Cases[] = {{"left to right", false, false, false},
+                           {"right to left", true, false, false},
+                           {"left to right, a bevel on the left", false, true, false},
+                           {"right to left, a bevel on the left", true, true, false},
+                           {"left to right, a header", false, false, true},
+                           {"right to left, a header", true, false, true}};
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         TFormPtr Form = MakeHostForm(300, 200);
@@ -856,6 +859,16 @@ TEST(DataTreePrint, TheClientAreaIsPrintedWhereTheScreenShowsItInEitherLayout)
             Tree->SetBevelKind(bkFlat);
             Tree->SetBevelEdges({beLeft});
         }
+        int HeaderHeight = 0;
+        if (C.Header) {
+            TDTHeader* Header = Tree->Header();
+            for (const wchar_t* Text : {L"Name", L"Kind"})
+                Header->Columns()->Add()->SetText(Text);
+            Header->Columns()->Items(0)->SetWidth(90);
+            Header->Columns()->Items(1)->SetWidth(60);
+            Header->SetOptions(Header->Options() + TDTHeaderOptions{hoVisible});
+            HeaderHeight = Header->Height();
+        }
         Form->Show();
         ASSERT_TRUE(BringToFront(Form->Handle()));
         const TPixels Screen = ScreenPixels(Tree->Handle(), TPrintArea::Window);
@@ -866,10 +879,10 @@ TEST(DataTreePrint, TheClientAreaIsPrintedWhereTheScreenShowsItInEitherLayout)
         GetWindowRect(Tree->Handle(), &Window);
         const TRect Client = Tree->ClientToScreenRect(Tree->ClientRect());
         int Differing = 0;
-        for (int Y = Client.Top - Window.top; Y < Client.Bottom - Window.top; ++Y)
+        for (int Y = Client.Top - HeaderHeight - Window.top; Y < Client.Bottom - Window.top; ++Y)
             for (int X = Client.Left - Window.left; X < Client.Right - Window.left; ++X)
                 Differing += Screen.At(X, Y) != Printed.At(X, Y);
-        EXPECT_EQ(Differing, 0) << "pixels of the client area that differ";
+        EXPECT_EQ(Differing, 0) << "pixels of the client area and the header that differ";
     }
 }
 
