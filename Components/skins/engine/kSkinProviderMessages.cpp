@@ -1397,12 +1397,13 @@ void TkSkinProvider::EndOutlineDrag()
     if (!Outline.Moving && Outline.FirstMove)
         return;
     // The outline is drawn on the desktop; a child window (an MDI child) is placed in its
-    // parent's client coordinates.
+    // parent's client coordinates. Both corners are mapped together, so that the place comes
+    // left edge first in a mirrored parent too, where it is counted from the right.
     HWND Wnd = FForm->Handle();
-    POINT TopLeft{Outline.R.Left, Outline.R.Top};
+    RECT Place{Outline.R.Left, Outline.R.Top, Outline.R.Right, Outline.R.Bottom};
     if (GetWindowLongA(Wnd, GWL_STYLE) & WS_CHILD)
-        ScreenToClient(GetParent(Wnd), &TopLeft);
-    MoveWindow(Wnd, TopLeft.x, TopLeft.y, Outline.R.Width(), Outline.R.Height(), TRUE);
+        MapWindowPoints(nullptr, GetParent(Wnd), reinterpret_cast<POINT*>(&Place), 2);
+    MoveWindow(Wnd, Place.left, Place.top, Outline.R.Width(), Outline.R.Height(), TRUE);
 }
 
 void TkSkinProvider::EraseOutline()

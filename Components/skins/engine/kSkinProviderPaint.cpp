@@ -1358,14 +1358,12 @@ void TkSkinProvider::ShowCoverForm(bool Full)
     ShowWindow(Cover, SW_HIDE);
     const UINT Flags = SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOREDRAW | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING;
     if (IsMDIChild()) {
-        TCustomForm* Parent = MDIParentForm();
-        POINT Origin{FForm->Left(), FForm->Top() + 2};
-        if (Parent) {
-            Origin.x += ControlsSizeByAlign(Parent, alLeft, false);
-            Origin.y += ControlsSizeByAlign(Parent, alTop, false);
-            ClientToScreen(Parent->Handle(), &Origin);
-        }
-        SetWindowPos(Cover, nullptr, Origin.x, Origin.y, FForm->Width(), HeaderHeight(), Flags);
+        // The child's caption starts at its window's top left on the screen. Counted from its
+        // Left and Top through the MDI parent, the place missed the client's edge across and,
+        // in a parent laid out right to left, started at the child's far edge.
+        RECT Window{};
+        GetWindowRect(FForm->Handle(), &Window);
+        SetWindowPos(Cover, nullptr, Window.left, Window.top, FForm->Width(), HeaderHeight(), Flags);
         return;
     }
     const bool Topmost = (GetWindowLongA(FForm->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;

@@ -800,6 +800,63 @@ TEST(MDIForm, AnOutlineDragPlacesTheChildInTheClientWhereTheOutlineEnded)
     EXPECT_EQ(Child->Height(), 100);
 }
 
+// An outline drawn on the screen places the child where it showed, whichever way the parent
+// is laid out: in a mirrored client a child's place is counted from the client's right edge.
+TEST(MDIForm, AnOutlineDragLeavesTheChildWhereTheOutlineShowedInEitherLayout)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+        TMDIFixture Fixture;
+        TFrameForm* Child = Fixture.AddChild("Child");
+        Fixture.AttachSkin(Child);
+        if (Mirrored)
+            LayOutWindowRightToLeft(Fixture.Parent->Handle());
+        Child->Provider->SetResizeMode(rmBorder);
+        HWND Wnd = Child->Handle();
+        RECT Before;
+        GetWindowRect(Wnd, &Before);
+
+        SendMessageA(Wnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(Before.left + 60, Before.top + 5));
+        ASSERT_TRUE(Child->Provider->OutlineActive());
+        POINT Client{Before.left + 75, Before.top + 17};
+        ScreenToClient(Wnd, &Client);
+        SendMessageA(Wnd, WM_MOUSEMOVE, 0, MAKELPARAM(Client.x, Client.y));
+        const TRect Outline = Child->Provider->OutlineRect();
+        EXPECT_EQ(Outline, (TRect{Before.left + 15, Before.top + 12, Before.right + 15, Before.bottom + 12}));
+        SendMessageA(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(Client.x, Client.y));
+
+        EXPECT_FALSE(Child->Provider->OutlineActive());
+        RECT After;
+        GetWindowRect(Wnd, &After);
+        EXPECT_EQ((TRect{After.left, After.top, After.right, After.bottom}), Outline);
+    }
+}
+
+// The cover that hides the system's caption while it writes a child's text lies over the
+// child's caption strip, whichever way the parent is laid out.
+TEST(MDIForm, AChildsCaptionCoverLiesOverItsCaptionInEitherLayout)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+        TMDIFixture Fixture;
+        TFrameForm* Child = Fixture.AddChild("Child");
+        Fixture.AttachSkin(Child);
+        if (Mirrored)
+            LayOutWindowRightToLeft(Fixture.Parent->Handle());
+        TkSkinProvider* Provider = Child->Provider;
+        Provider->ShowCoverForm(false);
+        TCustomForm* Cover = Provider->CoverForm();
+        ASSERT_NE(Cover, nullptr);
+        RECT Shown;
+        GetWindowRect(Cover->Handle(), &Shown);
+        RECT Window;
+        GetWindowRect(Child->Handle(), &Window);
+        Provider->HideCoverForm();
+        EXPECT_EQ((TRect{Shown.left, Shown.top, Shown.right, Shown.bottom}),
+                  (TRect{Window.left, Window.top, Window.right, Window.top + Provider->HeaderHeight()}));
+    }
+}
+
 TEST(MDIForm, AChildWhollyInsideTheClientKeepsOnlyItsCaptionRowsWhenItsBackgroundIsErased)
 {
     const struct {
