@@ -296,14 +296,16 @@ void TkSkinProvider::NcPaint(TMessage& Message)
 void TkSkinProvider::Resized(TMessage& Message)
 {
     BeforeSize(Message);
-    FSavedWndProc(Message);
-    AfterSize(Message);
+    if (PassToForm(Message))
+        AfterSize(Message);
 }
 
-// A tab control's new page may show controls the adapter has not seen.
+// A tab control's new page may show controls the adapter has not seen. The change's
+// handler (OnChange) may free the form.
 void TkSkinProvider::Notified(TMessage& Message)
 {
-    FSavedWndProc(Message);
+    if (!PassToForm(Message))
+        return;
     const NMHDR* Header = TWMNotify{Message}.NMHdr();
     if (FAdapter && Header && Header->code == TCN_SELCHANGE)
         FAdapter->AdaptAll(nullptr);
@@ -519,7 +521,7 @@ void TkSkinProvider::ActivateFrame(TMessage& Message)
 }
 
 // The form's own handling of a message may free the form, and this provider with it: an
-// OnClose or OnMouseMove handler may free its form. Whether the provider still
+// OnClose, OnMouseMove or OnResize handler may free its form. Whether the provider still
 // lives once the form's handling returns.
 bool TkSkinProvider::PassToForm(TMessage& Message)
 {
@@ -1612,22 +1614,23 @@ void TkSkinProvider::LockFormUpdate(bool WithMDI)
 {
     FSkinData->BeginUpdate();
     SendMessageA(FForm->Handle(), WM_SETREDRAW, 0, 0);
-    TkSkinProvider* Parent = MDIFormProvider;
-    if (WithMDI && IsMDIChild() && Parent && Parent != this && Parent->FForm->HandleAllocated()) {
-        Parent->FSkinData->BeginUpdate();
-        SendMessageA(Parent->FForm->Handle(), WM_SETREDRAW, 0, 0);
-    }
+    if (TkSkinProvider* Parent = WithMDI ? HeldMDIParent() : nullptr)
+        Parent->LockFormUpdate(false);
 }
 
 void TkSkinProvider::UnlockFormUpdate(bool WithMDI)
 {
-    TkSkinProvider* Parent = MDIFormProvider;
-    if (WithMDI && IsMDIChild() && Parent && Parent != this && Parent->FForm->HandleAllocated()) {
-        Parent->FSkinData->EndUpdate();
-        SendMessageA(Parent->FForm->Handle(), WM_SETREDRAW, 1, 0);
-    }
+    if (TkSkinProvider* Parent = WithMDI ? HeldMDIParent() : nullptr)
+        Parent->UnlockFormUpdate(false);
     FSkinData->EndUpdate();
     SendMessageA(FForm->Handle(), WM_SETREDRAW, 1, 0);
+}
+
+// The MDI parent held back along with this MDI child while it changes.
+TkSkinProvider* TkSkinProvider::HeldMDIParent() const
+{
+    TkSkinProvider* Parent = MDIFormProvider;
+    return IsMDIChild() && Parent && Parent != this && Parent->FForm->HandleAllocated() ? Parent : nullptr;
 }
 
 // WM_MDIACTIVATE and WM_MDIDESTROY: the MDI parent's caption and menu line follow the
@@ -1813,9 +1816,14 @@ void TkSkinProvider::MDIChildClose(TMessage& Message, TkSkinProvider* Parent, bo
         RepaintMDIParent();
 }
 
+// The child's handling of a size command (its OnResize) may free it: the parent, held back
+// with it, then draws again without it.
 void TkSkinProvider::MDIChildMinimize(TMessage& Message, bool Maximised)
 {
-    FSavedWndProc(Message);
+    if (!PassToForm(Message)) {
+        RepaintMDIParent();
+        return;
+    }
     if (Maximised)
         RepaintMDIParent();
     RefreshSystemMenuItems();
@@ -1829,7 +1837,11 @@ void TkSkinProvider::MDIChildMaximize(TMessage& Message, const TkSkinProvider* P
     HWND Wnd = FForm->Handle();
     MDIChildProvider = this;
     LockFormUpdate(true);
-    FSavedWndProc(Message);
+    TkSkinProvider* const HeldParent = HeldMDIParent();
+    if (!PassToForm(Message)) {
+        ReleaseFreedChildsParent(HeldParent);
+        return;
+    }
     UnlockFormUpdate(true);
     // Drawing was off while the child grew: nothing of it at its new place is on the screen yet.
     RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -1846,7 +1858,11 @@ void TkSkinProvider::MDIChildRestore(TMessage& Message, const TkSkinProvider* Pa
         return;
     HWND Wnd = FForm->Handle();
     LockFormUpdate(true);
-    FSavedWndProc(Message);
+    TkSkinProvider* const HeldParent = HeldMDIParent();
+    if (!PassToForm(Message)) {
+        ReleaseFreedChildsParent(HeldParent);
+        return;
+    }
     FSkinData->BGChanged = true;
     SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) & ~WS_SYSMENU);
     UnlockFormUpdate(true);
@@ -1856,6 +1872,14 @@ void TkSkinProvider::MDIChildRestore(TMessage& Message, const TkSkinProvider* Pa
     if (Maximised || FormIsIconic())
         RepaintMDIParent();
     RefreshSystemMenuItems();
+}
+
+// The MDI parent that was held back with a child its own handling freed draws again.
+void TkSkinProvider::ReleaseFreedChildsParent(TkSkinProvider* Parent)
+{
+    if (Parent)
+        Parent->UnlockFormUpdate(false);
+    RepaintMDIParent();
 }
 
 void TkSkinProvider::RestoreSiblingMDIChildren(TCustomForm* ParentForm)
