@@ -411,6 +411,7 @@ private:
     void ShortenInnerMDIChildImage();
     bool ShowingMaximisedChild() const;
     bool PassToForm(TMessage& Message);
+    bool SendSysCommand(uintptr_t Command);
     void CallHeldBack(TMessage& Message);
     void ActivateNewMDIChild();
     void TakeSkinInMDIClient();

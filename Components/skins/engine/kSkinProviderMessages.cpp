@@ -530,6 +530,15 @@ bool TkSkinProvider::PassToForm(TMessage& Message)
     return Alive();
 }
 
+// A window command (a size command of a caption button, say) given to the form; whether the
+// provider still lives once the form's handling (its OnResize) returns.
+bool TkSkinProvider::SendSysCommand(uintptr_t Command)
+{
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    SendMessageA(FForm->Handle(), WM_SYSCOMMAND, Command, 0);
+    return Alive();
+}
+
 // The saved procedure with the form's redrawing held back while the show animation runs.
 void TkSkinProvider::CallHeldBack(TMessage& Message)
 {
@@ -1133,8 +1142,8 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
         }
         SetHotButton(0, true);
         const bool MainForm = Application && FForm == Application->MainForm();
-        SendMessageA(Wnd, WM_SYSCOMMAND, MainForm || !FormIsIconic() ? SC_MINIMIZE : SC_RESTORE, 0);
-        FSkinData->BGChanged = true;
+        if (SendSysCommand(MainForm || !FormIsIconic() ? SC_MINIMIZE : SC_RESTORE))
+            FSkinData->BGChanged = true;
         return;
     }
     case HTMAXBUTTON: {
@@ -1152,12 +1161,14 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
             return;
         }
         if (Zoomed) {
+            const TLifeFlag::TWatch Alive = LifeWatch();
             if (!IsMDIChild())
                 FForm->SetWindowState(wsNormal);
-            SendMessageA(Wnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+            if (!Alive() || !SendSysCommand(SC_RESTORE))
+                return;
             FForm->Repaint();
-        } else {
-            SendMessageA(Wnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        } else if (!SendSysCommand(SC_MAXIMIZE)) {
+            return;
         }
         FSystemMenu->RefreshItems(false);
         return;
@@ -1320,8 +1331,8 @@ void TkSkinProvider::NcDoubleClick(TMessage& Message)
     if (!CanSwitch && !(!HasFrame() && FormIsIconic()))
         return;
     const bool Restore = FForm->WindowState() == wsMaximized || FormIsIconic();
-    SendMessageA(FForm->Handle(), WM_SYSCOMMAND, Restore ? SC_RESTORE : SC_MAXIMIZE, 0);
-    FSystemMenu->RefreshItems(false);
+    if (SendSysCommand(Restore ? SC_RESTORE : SC_MAXIMIZE))
+        FSystemMenu->RefreshItems(false);
 }
 
 // The outline follows the pointer from its press, for a size as for a move: a start taken

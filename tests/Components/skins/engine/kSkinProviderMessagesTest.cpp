@@ -1017,6 +1017,20 @@ TEST(SkinProviderMessages, AFormFreedByATitleButtonsHandlerIsNotUsedAfterwards)
     }
 }
 
+namespace {
+// A real click on one of the caption buttons the skin draws, with an OnResize that frees the form.
+void ClickCaptionButton(TClosingForm*& Form, int Code)
+{
+    Form->Provider->SetDrawNonClientArea(true);
+    const HWND Wnd = Form->Handle();
+    BringToFront(Wnd);
+    const TRect Button = Form->Provider->CaptionButton(Code)->Bounds;
+    Form->OnResize = FreeingHandler(Form);
+    ClickAt(Wnd, FramePointToClient(Wnd, {(Button.Left + Button.Right) / 2, (Button.Top + Button.Bottom) / 2}));
+    PumpUntil([&] { return Form == nullptr; });
+}
+}  // namespace
+
 // The platform lets a form's OnClose free the form, and its OnMouseMove may free it too; a
 // skinned form freed by its own handling of a message, however given, then touches its
 // provider no more.
@@ -1090,6 +1104,19 @@ TEST(SkinProviderMessages, AFormFreedByItsOwnHandlerIsNotUsedAfterwards)
              SendMessageA(Form->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
              Form->OnResize = FreeingHandler(Form);
              SendMessageA(Form->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+         }},
+        {"OnResize at a click on the drawn minimise button", false,
+         [](TClosingForm*& Form) { ClickCaptionButton(Form, HTMINBUTTON); }, fmKeepContents},
+        {"OnResize at a click on the drawn maximise button", false,
+         [](TClosingForm*& Form) { ClickCaptionButton(Form, HTMAXBUTTON); }},
+        {"OnResize at a double click on the drawn caption", false,
+         [](TClosingForm*& Form) {
+             Form->Provider->SetDrawNonClientArea(true);
+             const HWND Wnd = Form->Handle();
+             BringToFront(Wnd);
+             Form->OnResize = FreeingHandler(Form);
+             DoubleClickAt(Wnd, FramePointToClient(Wnd, {Form->Width() / 3, GetSystemMetrics(SM_CYFRAME) + 6}));
+             PumpUntil([&] { return Form == nullptr; });
          }},
         {"a tab control's OnChange at a click on a tab", false,
          [](TClosingForm*& Form) {
