@@ -1112,6 +1112,9 @@ TEST(SkinProviderMessages, AFormFreedByItsOwnHandlerIsNotUsedAfterwards)
         {"OnResize at a double click on the drawn caption", false,
          [](TClosingForm*& Form) {
              Form->Provider->SetDrawNonClientArea(true);
+             // The press on the caption is the provider's own outline, not the system's move
+             // loop, which real input cannot end here.
+             Form->Provider->SetResizeMode(rmBorder);
              const HWND Wnd = Form->Handle();
              BringToFront(Wnd);
              Form->OnResize = FreeingHandler(Form);
