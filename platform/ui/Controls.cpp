@@ -730,8 +730,11 @@ void TControl::SetVisible(bool Value)
         return;
     VisibleChanging();
     FVisible = Value;
+    // A form's show or hide runs its handlers, which may free it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Perform(CM_VISIBLECHANGED, Value ? 1 : 0, 0);
-    RequestAlign();
+    if (Alive())
+        RequestAlign();
 }
 
 void TControl::Show()

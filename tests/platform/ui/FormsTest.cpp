@@ -213,6 +213,66 @@ TEST(Forms, AFormFreedByItsCloseOrShortCutHandlerIsNotUsedAfterwards)
     }
 }
 
+// OnResize tells of a size already taken, and OnShow of a show: their handlers may free the
+// form, however the size or the show came, and the form is touched no more.
+TEST(Forms, AFormFreedByItsOnResizeOrOnShowIsNotUsedAfterwards)
+{
+    using TFreeing = void (*)(TForm * &Form);
+    const struct {
+        const char* What;
+        TFreeing Free;
+    } Cases[] = {
+        {"bounds set",
+         [](TForm*& Form) {
+             Form->OnResize = FreeingHandler(Form);
+             Form->SetBounds(Form->Left(), Form->Top(), Form->Width() + 30, Form->Height() + 20);
+         }},
+        {"client width set",
+         [](TForm*& Form) {
+             Form->OnResize = FreeingHandler(Form);
+             Form->SetClientWidth(Form->ClientWidth() + 30);
+         }},
+        {"maximised",
+         [](TForm*& Form) {
+             Form->OnResize = FreeingHandler(Form);
+             Form->SetWindowState(wsMaximized);
+         }},
+        {"minimised",
+         [](TForm*& Form) {
+             Form->OnResize = FreeingHandler(Form);
+             Form->SetWindowState(wsMinimized);
+         }},
+        {"shown maximised",
+         [](TForm*& Form) {
+             Form->Hide();
+             Form->SetWindowState(wsMaximized);
+             Form->OnResize = FreeingHandler(Form);
+             Form->Show();
+         }},
+        {"OnShow",
+         [](TForm*& Form) {
+             Form->Hide();
+             Form->OnShow = FreeingHandler(Form);
+             Form->Show();
+         }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TForm* Form = MakeForm(200, 120);
+        Form->SetBorderStyle(bsSizeable);
+        Form->Show();
+        Pump();
+        {
+            TFreedMemoryWatch Watch;
+            Case.Free(Form);
+            PumpUntil([&] { return Form == nullptr; }, 5000);
+        }
+        EXPECT_EQ(Form, nullptr);
+        if (Form)
+            Form->Free();
+    }
+}
+
 // The modal loop carries out what waits, a posted release of the form's owner too: a form
 // freed in its own loop answers Cancel, is touched no more, and the other windows come back.
 TEST(Forms, AModalFormFreedInItsOwnLoopAnswersCancelAndGivesTheOtherWindowsBack)
