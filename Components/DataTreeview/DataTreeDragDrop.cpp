@@ -295,7 +295,8 @@ void TBaseDataTree::BuildDragImage(TPoint HotSpot, IDataObject* DataObject)
         Options.Include(rpMainOnly);
     PaintTree(Bitmap->Canvas(), Window, Target, Options, pfDevice);
     OffsetRect(Image, FOffsetX, FOffsetY);
-    const TPoint ImagePosition = ClientToScreen(Image.TopLeft());
+    // The image's left edge on the screen, so that it lies centred on the hot spot in either layout.
+    const TPoint ImagePosition = ClientToScreenRect(Image).TopLeft();
     FDragImage->SetColorKey(Color());
     FDragImage->PrepareDrag(Bitmap.get(), ImagePosition, ClientToScreen(HotSpot), DataObject);
 }

@@ -687,7 +687,10 @@ void TDTHeader::PrepareColumnDrag(TPoint ScreenPoint)
     FColumns->PaintHeader(Image->Canvas()->Handle(), TRect{0, 0, Button.Width(), Button.Height()}, -Column->FLeft,
                           -Button.Top);
     FDragImage->SetRestriction(FOptions.Contains(hoRestrictDrag) ? mlHorizontalOnly : mlNone);
-    const TPoint Position = FTree->ClientToScreen(TPoint{Column->FLeft + FTree->OffsetX(), -FHeight});
+    // The button's left edge on the screen: its far end on a tree laid out right to left.
+    const int Left = Column->FLeft + FTree->OffsetX();
+    const TPoint Position =
+        FTree->ClientToScreenRect(TRect{Left, -FHeight, Left + Button.Width(), -FHeight + Button.Height()}).TopLeft();
     FDragImage->PrepareDrag(Image.get(), Position, ScreenPoint, nullptr);
     FDragImage->ShowDragImage();
 }

@@ -102,7 +102,8 @@ void AnswerNodeHint(TBaseDataTree* Tree, THintInfo& Info, int Left, int Right, T
     Answer.Show = Show;
     if (!Show)
         return;
-    Info.HintPos = Tree->ClientToScreen(TPoint{R.Left, R.Top});
+    // The tooltip covers the text where it shows: from its right edge on a mirrored tree.
+    Info.HintPos = Tree->ClientToScreenRect(R).TopLeft();
     Info.CursorRect = R;
     Answer.TreeHint = true;
 }

@@ -14,6 +14,8 @@
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "Components/DataTreeview/DataTreeUtils.h"
+#include "platform/ui/DCLayout.h"
+#include "platform/ui/WindowParts.h"
 
 namespace {
 
@@ -135,17 +137,27 @@ void TBaseDataTree::WMPrintClient(TMessage& Message)
     const TWMPrint Print{Message};
     if (Print.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(Handle()))
         return;
-    std::unique_ptr<TCanvas, TObjectDeleter> Target(New<TCanvas>());
-    Target->SetHandle(Print.DC());
-    TRect Window = ClientRect();
-    OffsetRect(Window, -FOffsetX, -FOffsetY);
-    try {
-        PaintTree(Target.get(), Window, TPoint{0, 0}, DefaultRowPaintOptions, pfDevice);
-    } catch (...) {
+    const auto Paint = [this](HDC DC) {
+        std::unique_ptr<TCanvas, TObjectDeleter> Target(New<TCanvas>());
+        Target->SetHandle(DC);
+        TRect Window = ClientRect();
+        OffsetRect(Window, -FOffsetX, -FOffsetY);
+        try {
+            PaintTree(Target.get(), Window, TPoint{0, 0}, DefaultRowPaintOptions, pfDevice);
+        } catch (...) {
+            Target->SetHandle(nullptr);
+            throw;
+        }
         Target->SetHandle(nullptr);
-        throw;
+    };
+    // A tree laid out right to left shows its client mirrored: printed into a context laid out
+    // left to right, it is painted on a picture laid out as its window.
+    if ((GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) && !IsMirroredDC(Print.DC())) {
+        const TRect Client = ClientRect();
+        PaintOnOwnPicture(Print.DC(), {0, 0, Client.Width(), Client.Height()}, true, Paint);
+        return;
     }
-    Target->SetHandle(nullptr);
+    Paint(Print.DC());
 }
 
 void TBaseDataTree::WMPrint(TMessage& Message)
@@ -155,12 +167,12 @@ void TBaseDataTree::WMPrint(TMessage& Message)
         return;
     HDC DC = Print.DC();
     // The client area is printed here, at its place below the header: the platform's
-    // default printing does not everywhere move the context to the client area.
+    // default printing does not everywhere move the context to the client area. The place
+    // is the one the screen shows, counted as the context counts: from the window's right
+    // in a context laid out right to left.
     if (Print.Has(PRF_CLIENT)) {
-        RECT Window{};
-        GetWindowRect(Handle(), &Window);
-        const TPoint Origin = ClientOrigin();
-        const TPoint Offset{Origin.X - Window.left, Origin.Y - Window.top};
+        const RECT Place = ClientPlaceInPicture(Handle(), DC);
+        const TPoint Offset{Place.left, Place.top};
         POINT OldOrigin{};
         OffsetViewportOrgEx(DC, Offset.X, Offset.Y, &OldOrigin);
         const int Saved = SaveDC(DC);
@@ -181,9 +193,19 @@ void TBaseDataTree::WMPrint(TMessage& Message)
     Print.SetFlags(Flags & ~static_cast<intptr_t>(PRF_CLIENT | PRF_ERASEBKGND));
     inherited::Dispatch(Message);
     Print.SetFlags(Flags);
-    // The default printing knows nothing of the header strip in the non-client area.
-    if ((Flags & PRF_NONCLIENT) && FHeader->Options().Contains(hoVisible))
-        FHeader->Columns()->PaintHeader(DC, FHeaderRect, FOffsetX, 0);
+    // The default printing knows nothing of the header strip in the non-client area. The
+    // strip's place counts from the window's right in a tree laid out right to left: printed
+    // into a context laid out left to right, it is painted on a picture laid out as the window.
+    if ((Flags & PRF_NONCLIENT) && FHeader->Options().Contains(hoVisible)) {
+        const auto Paint = [this](HDC Target) { FHeader->Columns()->PaintHeader(Target, FHeaderRect, FOffsetX, 0); };
+        if ((GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) && !IsMirroredDC(DC)) {
+            RECT Window{};
+            GetWindowRect(Handle(), &Window);
+            PaintOnOwnPicture(DC, {0, 0, Window.right - Window.left, Window.bottom - Window.top}, true, Paint);
+        } else {
+            Paint(DC);
+        }
+    }
 }
 
 void TBaseDataTree::WMNCPaint(TMessage& Message)

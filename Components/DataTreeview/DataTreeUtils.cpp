@@ -154,10 +154,13 @@ TRect InsideWindowFrame(TRect R, HWND Wnd)
 
 TPoint ClientOffset(TWinControl* Control)
 {
+    // A window laid out right to left counts its own coordinates from its right edge on the
+    // screen, where its client area starts too.
     RECT Window{};
     GetWindowRect(Control->Handle(), &Window);
-    const TPoint Origin = Control->ClientOrigin();
-    return {Origin.X - Window.left, Origin.Y - Window.top};
+    const TRect Client = Control->ClientToScreenRect(Control->ClientRect());
+    const bool Mirrored = (GetWindowLongPtrA(Control->Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+    return {Mirrored ? int(Window.right) - Client.Right : Client.Left - int(Window.left), Client.Top - int(Window.top)};
 }
 
 int BevelExtent(TWinControl* Control)

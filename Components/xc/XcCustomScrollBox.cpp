@@ -188,12 +188,16 @@ void TXcCustomScrollBox::MapToBackground(TPoint P, TPoint& Q)
 TPoint TXcCustomScrollBox::ClientOffset()
 {
     // The window knows where its client area starts: past the frame, and past a vertical
-    // scroll bar that stands on the left in a right-to-left box.
+    // scroll bar on the client's start side. Both are mapped into the parent, whose
+    // coordinates the background's are: there the client's origin lies on its start side,
+    // and the window's rectangle comes left edge first, in either layout.
     if (HandleAllocated()) {
+        HWND Parent = GetParent(Handle());
         RECT Window;
         GetWindowRect(Handle(), &Window);
+        MapWindowPoints(nullptr, Parent, reinterpret_cast<POINT*>(&Window), 2);
         POINT Origin{0, 0};
-        ::ClientToScreen(Handle(), &Origin);
+        MapWindowPoints(Handle(), Parent, &Origin, 1);
         return TPoint{int(Origin.x - Window.left), int(Origin.y - Window.top)};
     }
     int Border = 0;

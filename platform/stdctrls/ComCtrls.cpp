@@ -825,14 +825,20 @@ void TPageControl::ChangeActivePage(TTabSheet* Page)
         return;
     TCustomForm* Form = GetParentForm(this);
     const bool HadFocus = Form && FActivePage && Form->ActiveControl() && FActivePage->ContainsControl(Form->ActiveControl());
+    // The pages' OnShow and OnHide may free the control (its form, say).
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (Page) {
         Page->BringToFront();
         Page->SetVisible(true);
+        if (!Alive())
+            return;
     }
     TTabSheet* Old = FActivePage;
     FActivePage = Page;
     if (Old)
         Old->SetVisible(false);
+    if (!Alive())
+        return;
     SetTabIndex(Page ? Page->TabIndex() : -1);
     // The focus leaves a page that hides for the page that shows.
     if (HadFocus && Page && Page->CanFocus())
@@ -885,8 +891,10 @@ void TPageControl::SelectNextPage(bool GoForward, bool CheckTabVisible)
 
 void TPageControl::Change()
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     ChangeActivePage(PageOfTab(TabIndex()));
-    inherited::Change();
+    if (Alive())
+        inherited::Change();
 }
 
 int TPageControl::GetImageIndex(int TabIndex)

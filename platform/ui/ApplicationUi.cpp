@@ -32,6 +32,43 @@ int CursorHeightMargin()
     return GetSystemMetrics(SM_CYCURSOR) * 5 / 8;
 }
 
+// The system command an MDI key gives the active child, or 0, as the system's own MDI
+// accelerators give them: Ctrl+F4 closes it, Ctrl+F6 and Ctrl+Shift+F6 go from child to
+// child one way and the other; Alt+- (a character, wherever the layout has it) opens its
+// system menu. AltGr, which is Ctrl+Alt, is none of them; nor is Ctrl+Tab, which page
+// controls in a child use.
+uintptr_t MDIKeyCommand(const MSG& Msg)
+{
+    if (Msg.message == WM_SYSCHAR)
+        return Msg.wParam == '-' ? SC_KEYMENU : 0;
+    if (Msg.message != WM_KEYDOWN || GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0)
+        return 0;
+    switch (Msg.wParam) {
+    case VK_F4: return SC_CLOSE;
+    case VK_F6: return GetKeyState(VK_SHIFT) < 0 ? SC_NEXTWINDOW : SC_PREVWINDOW;
+    default: return 0;
+    }
+}
+
+// The MDI keys act on the active child of the MDI form they are typed in, wherever its
+// focus sits, and come before the controls' own keys, as every MDI program has them. The
+// child is told here rather than through the system's MDI accelerators: those pass over a
+// child whose window has no system menu style, which a skinned child's frame takes away
+// while it draws the menu itself, and Alt+- they leave to the MDI form's own menu.
+bool IsMDIKey(const MSG& Msg)
+{
+    const uintptr_t Command = MDIKeyCommand(Msg);
+    if (!Command)
+        return false;
+    const auto* Form = dynamic_cast<TCustomForm*>(FindControl(GetAncestor(Msg.hwnd, GA_ROOT)));
+    TForm* Child = Form && Form->FormStyle() == fsMDIForm ? Form->ActiveMDIChild() : nullptr;
+    if (!Child || !Child->HandleAllocated() || !Child->BorderIcons().Contains(biSystemMenu))
+        return false;
+    SendMessageA(Child->Handle(), WM_SYSCOMMAND, Command,
+                 Command == SC_KEYMENU ? '-' : static_cast<LPARAM>(Msg.wParam));
+    return true;
+}
+
 bool IsWithin(const TControl* Control, const TControl* Container)
 {
     for (; Control; Control = Control->Parent())
@@ -154,7 +191,7 @@ bool TApplication::PreTranslateVisual(MSG& Msg)
 {
     if (FHintWindow && FHintWindow->HandleAllocated() && FHintWindow->IsHintMsg(Msg))
         CancelHint();
-    return IsKeyMsg(Msg) || IsDlgMsg(Msg);
+    return IsMDIKey(Msg) || IsKeyMsg(Msg) || IsDlgMsg(Msg);
 }
 
 bool TApplication::IsKeyMsg(MSG& Msg)

@@ -730,8 +730,11 @@ void TControl::SetVisible(bool Value)
         return;
     VisibleChanging();
     FVisible = Value;
+    // A form's show or hide runs its handlers, which may free it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Perform(CM_VISIBLECHANGED, Value ? 1 : 0, 0);
-    RequestAlign();
+    if (Alive())
+        RequestAlign();
 }
 
 void TControl::Show()
@@ -955,7 +958,7 @@ void TControl::PaintTo(HDC DC, int X, int Y)
         return;
     }
     int Saved = SaveDC(DC);
-    OffsetWindowOrgEx(DC, -X, -Y, nullptr);
+    MoveOriginTo(DC, X, Y);
     IntersectClipRect(DC, 0, 0, FWidth, FHeight);
     Perform(WM_PAINT, reinterpret_cast<uintptr_t>(DC), 0);
     RestoreDC(DC, Saved);

@@ -11,6 +11,15 @@ inline bool IsMirroredDC(HDC DC)
     return Layout != GDI_ERROR && (Layout & LAYOUT_RTL);
 }
 
+// DC's logical place (X, Y) becomes its (0, 0), so a child named by its parent's places paints
+// from its own corner, in either layout. Under Wine a window origin moved in a DC laid out right
+// to left moves the picture the other way; the viewport's origin moves as the layout says (in
+// device units, which the toolkit's text mapping makes the logical ones).
+inline void MoveOriginTo(HDC DC, int X, int Y)
+{
+    OffsetViewportOrgEx(DC, X, Y, nullptr);
+}
+
 // A DC handed in turned left to right while a picture is drawn or copied to it at places read
 // left to right, and turned back when the scope ends.
 class TLeftToRightDC {

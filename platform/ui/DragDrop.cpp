@@ -1,6 +1,7 @@
 #include "platform/ui/DragDrop.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "platform/ImageList.h"
 #include "platform/UtilWindow.h"
@@ -214,15 +215,25 @@ void TDragMachine::Done(bool Drop)
     SetCursor(Drag.SavedCursor);
     TControl* Target = Object->FDragTarget;
     TPoint TargetPos = Target ? Target->ScreenToClient(Object->FDragPos) : Object->FDragPos;
+    // The target's handlers and the end's are the caller's code: one may free the dragged
+    // control (the form holding both, say), which then hears of the end no more.
+    TControl* Control = Drag.Control;
+    std::optional<TLifeFlag::TWatch> ControlWatch;
+    if (Control)
+        ControlWatch = Control->LifeWatch();
+    const auto ControlLives = [&] { return ControlWatch && (*ControlWatch)(); };
     bool Accepted = false;
     if (Target && Drag.Started) {
+        const TLifeFlag::TWatch TargetAlive = Target->LifeWatch();
         // The target hears the drag leave in any case; its answer and Drop decide.
         Accepted = SendToTarget(dmDragLeave) && Drop;
         if (Accepted)
             SendToTarget(dmDragDrop);
+        // A target freed by its own handling is named to no one.
+        if (!TargetAlive())
+            Target = nullptr;
     }
-    TControl* Control = Drag.Control;
-    if (Drag.Docking && Drop && Drag.Started && !Accepted && Control->HostDockSite())
+    if (Drag.Docking && Drop && Drag.Started && !Accepted && ControlLives() && Control->HostDockSite())
         Control->ManualFloat(static_cast<TDragDockObject*>(Object)->FDockRect);
     Drag.Object = nullptr;
     Drag.Control = nullptr;
@@ -232,8 +243,9 @@ void TDragMachine::Done(bool Drop)
     // A control's own drag object tells its control through Finished; the control that
     // started a drag with an application's object hears of the end here.
     const bool ControlObject = Is<TBaseDragControlObject>(Object);
-    Object->Finished(Accepted ? Target : nullptr, TargetPos.X, TargetPos.Y, Accepted);
-    if (!ControlObject && Control)
+    if (!ControlObject || ControlLives())
+        Object->Finished(Accepted ? Target : nullptr, TargetPos.X, TargetPos.Y, Accepted);
+    if (!ControlObject && ControlLives())
         Control->DoEndDrag(Accepted ? Target : nullptr, TargetPos.X, TargetPos.Y);
     if (FreeIt)
         Object->Free();

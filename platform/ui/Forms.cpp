@@ -397,7 +397,9 @@ void TCustomForm::AfterConstruction()
 void TCustomForm::BeforeDestruction()
 {
     Destroying();
-    if (Visible() && HandleAllocated())
+    // A form freed by a handler of its own show or hide (OnShow, or OnResize at the size the
+    // show gives it) is not hidden over again: its window goes with it.
+    if (Visible() && HandleAllocated() && !FFormState.Contains(fsShowing))
         Hide();
     DoDestroy();
     if (Screen)
@@ -447,8 +449,10 @@ void TCustomForm::Paint()
 
 void TCustomForm::Show()
 {
+    // The show runs the form's handlers (OnShow, OnResize at its first size): one may free it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     SetVisible(true);
-    if (!HandleAllocated())
+    if (!Alive() || !HandleAllocated())
         return;
     if (IsMDIChildWindow(Handle()))
         SendMessageA(::GetParent(Handle()), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(Handle()), 0);
@@ -908,21 +912,32 @@ void TCustomForm::ShowingChanged()
     if (FFormState.Contains(fsShowing))
         throw EInvalidOperation("Cannot change Visible in OnShow or OnHide");
     FFormState.Include(fsShowing);
+    // OnShow, OnHide and the OnResize the window's new state fires may free the form.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     try {
         if (Showing()) {
             DoShow();
+            if (!Alive())
+                return;
             ApplyPosition();
             ApplyStayOnTop();
             static const int Commands[] = {SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
             ShowWindow(Handle(), Commands[FWindowState]);
+            if (!Alive())
+                return;
             FFormState.Include(fsVisible);
         } else {
             DoHide();
+            if (!Alive())
+                return;
             ShowWindow(Handle(), SW_HIDE);
+            if (!Alive())
+                return;
             FFormState.Exclude(fsVisible);
         }
     } catch (...) {
-        FFormState.Exclude(fsShowing);
+        if (Alive())
+            FFormState.Exclude(fsShowing);
         throw;
     }
     FFormState.Exclude(fsShowing);

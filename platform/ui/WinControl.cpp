@@ -532,9 +532,12 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
     if (ALeft == Left() && ATop == Top() && AWidth == Width() && AHeight == Height())
         return;
     if (FHandle && !IsIconic(FHandle)) {
-        // The window reports its new bounds back (UpdateBounds, WM_SIZE) before this returns.
+        // The window reports its new bounds back (UpdateBounds, WM_SIZE) before this returns;
+        // the OnResize it fires may free the control (its form, say).
+        const TLifeFlag::TWatch Alive = LifeWatch();
         SetWindowPos(FHandle, nullptr, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-        RequestAlign();
+        if (Alive())
+            RequestAlign();
         return;
     }
     bool Resized = AWidth != Width() || AHeight != Height();

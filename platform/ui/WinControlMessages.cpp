@@ -24,6 +24,17 @@
 using namespace controls_detail;
 
 namespace {
+// Under Wine a form laid out right to left that grows shows a black block of its old client's
+// size at its top left, which no paint covers: the system counts the old client's bits as kept
+// without copying them (a bare window of the system's own procedure does the same). Every
+// window so laid out keeps no bits over a change of size, so its whole client is painted.
+void KeepNoBitsOverResize(HWND Wnd, const TMessage& Message)
+{
+    auto* Pos = reinterpret_cast<WINDOWPOS*>(Message.LParam);
+    if (Wnd && Pos && !(Pos->flags & SWP_NOSIZE) && (GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL))
+        Pos->flags |= SWP_NOCOPYBITS;
+}
+
 // The system's print of a frame under Wine leaves a control's line border, its static or
 // sunken edge and its scroll bars out, and prints the client at the window's corner. Such a
 // frame is drawn here and the client printed at its place. The frame is drawn as the system's
@@ -168,7 +179,7 @@ void TWinControl::PaintControls(HDC DC, TControl* First)
         if (ControlState().Contains(csPaintCopy))
             Control->IncludeControlState(csPaintCopy);
         int Saved = SaveDC(DC);
-        OffsetWindowOrgEx(DC, -Control->Left(), -Control->Top(), nullptr);
+        MoveOriginTo(DC, Control->Left(), Control->Top());
         IntersectClipRect(DC, 0, 0, Control->Width(), Control->Height());
         Control->Perform(WM_PAINT, reinterpret_cast<uintptr_t>(DC), 0);
         RestoreDC(DC, Saved);
@@ -292,7 +303,7 @@ TRect TWinControl::PaintWindowTo(HDC DC, int X, int Y)
     }
     // Into the DC itself: a skinned control painting a form's animation knows it by that DC.
     int Saved = SaveDC(DC);
-    OffsetWindowOrgEx(DC, -Left, -Top, nullptr);
+    MoveOriginTo(DC, Left, Top);
     IntersectClipRect(DC, 0, 0, Client.Width(), Client.Height());
     Paint(DC);
     RestoreDC(DC, Saved);
@@ -389,6 +400,10 @@ void TWinControl::Dispatch(TMessage& Message)
     case WM_ERASEBKGND: WMEraseBkgnd(Message); break;
     case WM_SETCURSOR: WMSetCursor(Message); break;
     case WM_SIZE: WMSize(Message); break;
+    case WM_WINDOWPOSCHANGING:
+        KeepNoBitsOverResize(FHandle, Message);
+        inherited::Dispatch(Message);
+        break;
     case WM_WINDOWPOSCHANGED: WMWindowPosChanged(Message); break;
     case WM_NCCALCSIZE: WMNCCalcSize(Message); break;
     case WM_NCPAINT: WMNCPaint(Message); break;

@@ -16,8 +16,8 @@ RECT ScreenRectOf(TControl* Control)
         GetWindowRect(Windowed->Handle(), &R);
         return R;
     }
-    const TPoint Origin = Control->ClientToScreen({0, 0});
-    return {Origin.X, Origin.Y, Origin.X + Control->Width(), Origin.Y + Control->Height()};
+    const TRect Place = Control->ClientToScreenRect(Control->ClientRect());
+    return {Place.Left, Place.Top, Place.Right, Place.Bottom};
 }
 
 std::vector<uint32_t> ScreenPixels(const RECT& R)

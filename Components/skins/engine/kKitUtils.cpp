@@ -17,6 +17,7 @@
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/stdctrls/ToolWin.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/WindowParts.h"
 
 bool FormAnimationRunning = false;
 HDC FormAnimationDC = nullptr;
@@ -325,10 +326,13 @@ void PaintClientInto(HDC DC, TWinControl* Windowed)
     }
     // A system control clips its drawing to its client rectangle taken as device
     // coordinates: its client is painted on a picture of its own, whose origin is the
-    // client's corner.
-    const TRect Client = GetClientRectInWindow(Windowed->Handle());
-    PaintOnOwnPicture(DC, {Client.Left, Client.Top, Client.Right, Client.Bottom}, false,
-                      [&](HDC Picture) { Windowed->PaintWindowTo(Picture, -Client.Left, -Client.Top); });
+    // client's corner. The picture stands at the client's place as DC counts places (a window
+    // laid out right to left has it counted from its right edge), and the client is painted at
+    // the picture's corner whichever way its window is laid out.
+    const HWND Wnd = Windowed->Handle();
+    const RECT Corner = ClientAreaInWindow(Wnd);
+    PaintOnOwnPicture(DC, ClientPlaceInPicture(Wnd, DC), false,
+                      [&](HDC Picture) { Windowed->PaintWindowTo(Picture, -Corner.left, -Corner.top); });
 }
 
 // Prints Child at its place in Parent's window, Parent's frame included.

@@ -288,6 +288,8 @@ public:
     // again.
     void LockFormUpdate(bool WithMDI);
     void UnlockFormUpdate(bool WithMDI);
+    TkSkinProvider* HeldMDIParent() const;
+    static void ReleaseFreedChildsParent(TkSkinProvider* Parent);
     // The hit-test code of a screen point on the drawn frame: the caption buttons and the
     // caption icon (HTSYSMENU); 0 when the system's own answer stands.
     int HitTestAt(TPoint Screen);
@@ -409,6 +411,7 @@ private:
     void ShortenInnerMDIChildImage();
     bool ShowingMaximisedChild() const;
     bool PassToForm(TMessage& Message);
+    bool SendSysCommand(uintptr_t Command);
     void CallHeldBack(TMessage& Message);
     void ActivateNewMDIChild();
     void TakeSkinInMDIClient();

@@ -296,14 +296,16 @@ void TkSkinProvider::NcPaint(TMessage& Message)
 void TkSkinProvider::Resized(TMessage& Message)
 {
     BeforeSize(Message);
-    FSavedWndProc(Message);
-    AfterSize(Message);
+    if (PassToForm(Message))
+        AfterSize(Message);
 }
 
-// A tab control's new page may show controls the adapter has not seen.
+// A tab control's new page may show controls the adapter has not seen. The change's
+// handler (OnChange) may free the form.
 void TkSkinProvider::Notified(TMessage& Message)
 {
-    FSavedWndProc(Message);
+    if (!PassToForm(Message))
+        return;
     const NMHDR* Header = TWMNotify{Message}.NMHdr();
     if (FAdapter && Header && Header->code == TCN_SELCHANGE)
         FAdapter->AdaptAll(nullptr);
@@ -519,12 +521,21 @@ void TkSkinProvider::ActivateFrame(TMessage& Message)
 }
 
 // The form's own handling of a message may free the form, and this provider with it: an
-// OnClose or OnMouseMove handler may free its form. Whether the provider still
+// OnClose, OnMouseMove or OnResize handler may free its form. Whether the provider still
 // lives once the form's handling returns.
 bool TkSkinProvider::PassToForm(TMessage& Message)
 {
     const TLifeFlag::TWatch Alive = LifeWatch();
     FSavedWndProc(Message);
+    return Alive();
+}
+
+// A window command (a size command of a caption button, say) given to the form; whether the
+// provider still lives once the form's handling (its OnResize) returns.
+bool TkSkinProvider::SendSysCommand(uintptr_t Command)
+{
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    SendMessageA(FForm->Handle(), WM_SYSCOMMAND, Command, 0);
     return Alive();
 }
 
@@ -1131,8 +1142,8 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
         }
         SetHotButton(0, true);
         const bool MainForm = Application && FForm == Application->MainForm();
-        SendMessageA(Wnd, WM_SYSCOMMAND, MainForm || !FormIsIconic() ? SC_MINIMIZE : SC_RESTORE, 0);
-        FSkinData->BGChanged = true;
+        if (SendSysCommand(MainForm || !FormIsIconic() ? SC_MINIMIZE : SC_RESTORE))
+            FSkinData->BGChanged = true;
         return;
     }
     case HTMAXBUTTON: {
@@ -1150,12 +1161,14 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
             return;
         }
         if (Zoomed) {
+            const TLifeFlag::TWatch Alive = LifeWatch();
             if (!IsMDIChild())
                 FForm->SetWindowState(wsNormal);
-            SendMessageA(Wnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+            if (!Alive() || !SendSysCommand(SC_RESTORE))
+                return;
             FForm->Repaint();
-        } else {
-            SendMessageA(Wnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        } else if (!SendSysCommand(SC_MAXIMIZE)) {
+            return;
         }
         FSystemMenu->RefreshItems(false);
         return;
@@ -1318,8 +1331,8 @@ void TkSkinProvider::NcDoubleClick(TMessage& Message)
     if (!CanSwitch && !(!HasFrame() && FormIsIconic()))
         return;
     const bool Restore = FForm->WindowState() == wsMaximized || FormIsIconic();
-    SendMessageA(FForm->Handle(), WM_SYSCOMMAND, Restore ? SC_RESTORE : SC_MAXIMIZE, 0);
-    FSystemMenu->RefreshItems(false);
+    if (SendSysCommand(Restore ? SC_RESTORE : SC_MAXIMIZE))
+        FSystemMenu->RefreshItems(false);
 }
 
 // The outline follows the pointer from its press, for a size as for a move: a start taken
@@ -1397,12 +1410,13 @@ void TkSkinProvider::EndOutlineDrag()
     if (!Outline.Moving && Outline.FirstMove)
         return;
     // The outline is drawn on the desktop; a child window (an MDI child) is placed in its
-    // parent's client coordinates.
+    // parent's client coordinates. Both corners are mapped together, so that the place comes
+    // left edge first in a mirrored parent too, where it is counted from the right.
     HWND Wnd = FForm->Handle();
-    POINT TopLeft{Outline.R.Left, Outline.R.Top};
+    RECT Place{Outline.R.Left, Outline.R.Top, Outline.R.Right, Outline.R.Bottom};
     if (GetWindowLongA(Wnd, GWL_STYLE) & WS_CHILD)
-        ScreenToClient(GetParent(Wnd), &TopLeft);
-    MoveWindow(Wnd, TopLeft.x, TopLeft.y, Outline.R.Width(), Outline.R.Height(), TRUE);
+        MapWindowPoints(nullptr, GetParent(Wnd), reinterpret_cast<POINT*>(&Place), 2);
+    MoveWindow(Wnd, Place.left, Place.top, Outline.R.Width(), Outline.R.Height(), TRUE);
 }
 
 void TkSkinProvider::EraseOutline()
@@ -1612,22 +1626,23 @@ void TkSkinProvider::LockFormUpdate(bool WithMDI)
 {
     FSkinData->BeginUpdate();
     SendMessageA(FForm->Handle(), WM_SETREDRAW, 0, 0);
-    TkSkinProvider* Parent = MDIFormProvider;
-    if (WithMDI && IsMDIChild() && Parent && Parent != this && Parent->FForm->HandleAllocated()) {
-        Parent->FSkinData->BeginUpdate();
-        SendMessageA(Parent->FForm->Handle(), WM_SETREDRAW, 0, 0);
-    }
+    if (TkSkinProvider* Parent = WithMDI ? HeldMDIParent() : nullptr)
+        Parent->LockFormUpdate(false);
 }
 
 void TkSkinProvider::UnlockFormUpdate(bool WithMDI)
 {
-    TkSkinProvider* Parent = MDIFormProvider;
-    if (WithMDI && IsMDIChild() && Parent && Parent != this && Parent->FForm->HandleAllocated()) {
-        Parent->FSkinData->EndUpdate();
-        SendMessageA(Parent->FForm->Handle(), WM_SETREDRAW, 1, 0);
-    }
+    if (TkSkinProvider* Parent = WithMDI ? HeldMDIParent() : nullptr)
+        Parent->UnlockFormUpdate(false);
     FSkinData->EndUpdate();
     SendMessageA(FForm->Handle(), WM_SETREDRAW, 1, 0);
+}
+
+// The MDI parent held back along with this MDI child while it changes.
+TkSkinProvider* TkSkinProvider::HeldMDIParent() const
+{
+    TkSkinProvider* Parent = MDIFormProvider;
+    return IsMDIChild() && Parent && Parent != this && Parent->FForm->HandleAllocated() ? Parent : nullptr;
 }
 
 // WM_MDIACTIVATE and WM_MDIDESTROY: the MDI parent's caption and menu line follow the
@@ -1783,6 +1798,18 @@ void TkSkinProvider::MDIChildSysCommand(TMessage& Message)
     const uintptr_t Command = TWMSysCommand{Message}.CmdType() & 0xFFF0;
     TkSkinProvider* Parent = MDIFormProvider;
     const bool Maximised = FForm->WindowState() == wsMaximized && Command != SC_MAXIMIZE;
+    // The system never sees a menu key: the skin stands in for the menu. Alt+- asks for the
+    // child's own, which a skinned child would otherwise never open from the keyboard; it
+    // opens where a click on its icon opens it, with the parent's frame held and let go
+    // first as for every command.
+    if (Command == SC_KEYMENU) {
+        {
+            const TMDIParentHeld Held(Maximised ? Parent : nullptr);
+        }
+        if (Message.LParam == '-' && FHasSysMenu)
+            ShowSystemMenuOfIcon();
+        return;
+    }
     // Not every command repaints the parent (a restore is dropped while a new child waits
     // to maximise itself, a close leaves a parent without MDI area alone).
     const TMDIParentHeld Held(Maximised ? Parent : nullptr);
@@ -1791,7 +1818,6 @@ void TkSkinProvider::MDIChildSysCommand(TMessage& Message)
     case SC_MINIMIZE: MDIChildMinimize(Message, Maximised); return;
     case SC_MAXIMIZE: MDIChildMaximize(Message, Parent); return;
     case SC_RESTORE: MDIChildRestore(Message, Parent, Maximised); return;
-    case SC_KEYMENU: return;
     default: FSavedWndProc(Message); return;
     }
 }
@@ -1813,9 +1839,14 @@ void TkSkinProvider::MDIChildClose(TMessage& Message, TkSkinProvider* Parent, bo
         RepaintMDIParent();
 }
 
+// The child's handling of a size command (its OnResize) may free it: the parent, held back
+// with it, then draws again without it.
 void TkSkinProvider::MDIChildMinimize(TMessage& Message, bool Maximised)
 {
-    FSavedWndProc(Message);
+    if (!PassToForm(Message)) {
+        RepaintMDIParent();
+        return;
+    }
     if (Maximised)
         RepaintMDIParent();
     RefreshSystemMenuItems();
@@ -1829,7 +1860,11 @@ void TkSkinProvider::MDIChildMaximize(TMessage& Message, const TkSkinProvider* P
     HWND Wnd = FForm->Handle();
     MDIChildProvider = this;
     LockFormUpdate(true);
-    FSavedWndProc(Message);
+    TkSkinProvider* const HeldParent = HeldMDIParent();
+    if (!PassToForm(Message)) {
+        ReleaseFreedChildsParent(HeldParent);
+        return;
+    }
     UnlockFormUpdate(true);
     // Drawing was off while the child grew: nothing of it at its new place is on the screen yet.
     RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -1846,7 +1881,11 @@ void TkSkinProvider::MDIChildRestore(TMessage& Message, const TkSkinProvider* Pa
         return;
     HWND Wnd = FForm->Handle();
     LockFormUpdate(true);
-    FSavedWndProc(Message);
+    TkSkinProvider* const HeldParent = HeldMDIParent();
+    if (!PassToForm(Message)) {
+        ReleaseFreedChildsParent(HeldParent);
+        return;
+    }
     FSkinData->BGChanged = true;
     SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) & ~WS_SYSMENU);
     UnlockFormUpdate(true);
@@ -1856,6 +1895,14 @@ void TkSkinProvider::MDIChildRestore(TMessage& Message, const TkSkinProvider* Pa
     if (Maximised || FormIsIconic())
         RepaintMDIParent();
     RefreshSystemMenuItems();
+}
+
+// The MDI parent that was held back with a child its own handling freed draws again.
+void TkSkinProvider::ReleaseFreedChildsParent(TkSkinProvider* Parent)
+{
+    if (Parent)
+        Parent->UnlockFormUpdate(false);
+    RepaintMDIParent();
 }
 
 void TkSkinProvider::RestoreSiblingMDIChildren(TCustomForm* ParentForm)
@@ -2047,9 +2094,13 @@ void TkSkinProvider::ShowingChanged(TMessage& Message)
         // Cleared once the form is there: kept until the next show, it would keep the
         // frame from ever being painted again.
         FShowAnimating = false;
+        // An image taken from what lies under the form is not erased first: the plain colour
+        // would flash before it. The flags are $5A1, whose $20 is RDW_NOERASE (RDW_ERASENOW
+        // would be $200): a show run with either erased as often and left the same screen,
+        // and only RDW_NOERASE says what this redraw wants.
         RedrawWindow(Wnd, nullptr, nullptr,
                      RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_INVALIDATE |
-                         (FSkinData->ParentDependent() ? RDW_ERASENOW : RDW_ERASE));
+                         (FSkinData->ParentDependent() ? RDW_NOERASE : RDW_ERASE));
     }
     if (IsMDIChild() && FForm->WindowState() == wsMaximized)
         InvalidateNonClient();

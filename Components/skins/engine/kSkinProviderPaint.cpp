@@ -1288,7 +1288,7 @@ void TkSkinProvider::PrintScrollBars(HDC DC)
 }
 
 // The grip and the right corners of the skin's border move with the client's bottom-right
-// corner: their old and new places are repainted.
+// corner: their old and new places are repainted. A frame that changed alone is drawn anew.
 void TkSkinProvider::BeforeSize(TMessage& Message)
 {
     HWND Wnd = FForm->Handle();
@@ -1325,6 +1325,12 @@ void TkSkinProvider::BeforeSize(TMessage& Message)
             Manager->Sections()[static_cast<size_t>(FSkinData->SkinIndex)].GradientPercent > 0)
             InvalidateRect(Wnd, nullptr, TRUE);
     }
+    // A client that changed inside a window of the same size has a frame of another width
+    // (a new BorderWidth): the image's ring would still show what the old client showed.
+    if ((Grew || Shrank) && Last.Width() != 0 && !CacheSizeStale()) {
+        FSkinData->BGChanged = true;
+        RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+    }
     FLastClientRect = TRect{0, 0, NewWidth, NewHeight};
 }
 
@@ -1352,14 +1358,12 @@ void TkSkinProvider::ShowCoverForm(bool Full)
     ShowWindow(Cover, SW_HIDE);
     const UINT Flags = SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOREDRAW | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING;
     if (IsMDIChild()) {
-        TCustomForm* Parent = MDIParentForm();
-        POINT Origin{FForm->Left(), FForm->Top() + 2};
-        if (Parent) {
-            Origin.x += ControlsSizeByAlign(Parent, alLeft, false);
-            Origin.y += ControlsSizeByAlign(Parent, alTop, false);
-            ClientToScreen(Parent->Handle(), &Origin);
-        }
-        SetWindowPos(Cover, nullptr, Origin.x, Origin.y, FForm->Width(), HeaderHeight(), Flags);
+        // The child's caption starts at its window's top left on the screen. Counted from its
+        // Left and Top through the MDI parent, the place missed the client's edge across and,
+        // in a parent laid out right to left, started at the child's far edge.
+        RECT Window{};
+        GetWindowRect(FForm->Handle(), &Window);
+        SetWindowPos(Cover, nullptr, Window.left, Window.top, FForm->Width(), HeaderHeight(), Flags);
         return;
     }
     const bool Topmost = (GetWindowLongA(FForm->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;

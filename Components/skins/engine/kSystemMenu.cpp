@@ -356,8 +356,11 @@ void TkSystemMenu::SizeClick()
 void TkSystemMenu::MinimizeClick()
 {
     if (FForm && FForm == Application->MainForm()) {
+        // The form's OnResize may free it, and this menu with it.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         Application->Minimize();
-        RefreshItems(false);
+        if (Alive())
+            RefreshItems(false);
         return;
     }
     SendCommand(SC_MINIMIZE);

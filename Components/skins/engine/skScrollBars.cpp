@@ -549,8 +549,10 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
         PassOn(Message);
         if (IsWindowVisible(WndHandle)) {
             SkinData->Updating = SkinData->IsUpdating();
-            if (!SkinData->Updating && !PaintLocked)
+            if (!SkinData->Updating && !PaintLocked) {
                 PaintScrollBars(WndHandle, nullptr);
+                RedrawBorderBesideBars();
+            }
         }
         return;
     case WM_NCHITTEST: WMNCHitTest(Message); return;
@@ -638,6 +640,29 @@ void DrawPlainBorder(HWND Wnd, HDC DC, TRect R)
     if (ExStyle & WS_EX_CLIENTEDGE)
         DrawEdge(DC, &Edge, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
 }
+}
+
+// The system draws the bars of a window laid out right to left, or with its vertical bar on
+// the left, a column into the border beside them, where the skinned bars do not reach: the
+// border is drawn again over it, as the frame paint drew it. A skinned form draws its own.
+void TskScrollWnd::RedrawBorderBesideBars()
+{
+    const bool Mirrored = (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+    if (!Mirrored && !VertBarOnTheLeft(WndHandle))
+        return;
+    TMessage Skinned{SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0, 0};
+    PassOn(Skinned);
+    if (Skinned.Result)
+        return;
+    RECT W{};
+    GetWindowRect(WndHandle, &W);
+    HDC DC = GetWindowDC(WndHandle);
+    if (!DC)
+        return;
+    DrawLaidOutAsWindow(WndHandle, DC, W.right - W.left, W.bottom - W.top, [&](HDC Laid) {
+        DrawPlainBorder(WndHandle, Laid, Rect(0, 0, W.right - W.left, W.bottom - W.top));
+    });
+    ReleaseDC(WndHandle, DC);
 }
 
 // The window's own print: its frame laid out as the window's own DC lays it, the skinned

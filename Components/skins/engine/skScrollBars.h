@@ -131,6 +131,8 @@ public:
 
     void WMNCCalcSize(TMessage& Message);
     void PrintWithBars(TMessage& Message);
+    // After the bars' paint: the border beside them, where the system's bars reach into it.
+    void RedrawBorderBesideBars();
     void WMNCHitTest(TMessage& Message);
     void WMNCLButtonDown(TMessage& Message);
     void WMLButtonUp(TMessage& Message);

@@ -436,7 +436,7 @@ void TkToolBar::RepaintButton(int Index)
     HDC DC = GetWindowDC(Handle());
     const int Saved = SaveDC(DC);
     const TRect Client = GetClientRectInWindow(Handle());
-    SetWindowOrgEx(DC, -Client.Left, -Client.Top, nullptr);
+    MoveOriginTo(DC, Client.Left, Client.Top);
     TCanvas* C = Canvas();
     C->Lock();
     try {
@@ -508,7 +508,7 @@ void TkToolBar::PaintDividersOverClient(HDC DC)
     }
     const TSavedDC Saved(DC);
     const TRect Client = GetClientRectInWindow(Handle());
-    OffsetWindowOrgEx(DC, Client.Left, Client.Top, nullptr);
+    MoveOriginTo(DC, -Client.Left, -Client.Top);
     PaintDividers(DC, false);
 }
 
@@ -546,7 +546,7 @@ void TkToolBar::PrintSkinned(TMessage& Message)
         PaintBorderStrips(DC);
         const TRect Client = GetClientRectInWindow(Handle());
         const int Saved = SaveDC(DC);
-        OffsetWindowOrgEx(DC, -Client.Left, -Client.Top, nullptr);
+        MoveOriginTo(DC, Client.Left, Client.Top);
         IntersectClipRect(DC, 0, 0, Client.Right - Client.Left, Client.Bottom - Client.Top);
         SendMessageA(Handle(), WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
         RestoreDC(DC, Saved);

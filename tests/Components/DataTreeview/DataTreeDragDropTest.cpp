@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "Components/DataTreeview/DataTreeDragManager.h"
 #include "platform/core/Clock.h"
 #include "platform/ui/DragDrop.h"
 #include "tests/Components/DataTreeview/StringTreeFixture.h"
 #include "tests/Components/DataTreeview/TreeStreamFixture.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/PrintedPixels.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -18,6 +20,7 @@ class TDragTree : public TTestStringTree {
     TARN_CLASS(TDragTree, TTestStringTree)
 public:
     using TTestStringTree::AllowedDragEffects;
+    using TTestStringTree::BuildDragImage;
     using TTestStringTree::ExecuteOLEDrag;
     using TTestStringTree::FDragSelection;
     using TTestStringTree::TTestStringTree;
@@ -280,6 +283,35 @@ TEST_F(DragTest, AnOLEDragWhoseStartRaisesLeavesNoDragBehind)
         EXPECT_THROW(A->ExecuteOLEDrag(OnLabel(A, NodesA[2])), Exception);
         EXPECT_FALSE(A->HasState(tsOLEDragging));
         EXPECT_TRUE(A->FDragSelection.empty());
+    }
+}
+
+// The dragged nodes' image is carried with its middle at the pointer, whichever way the form
+// is laid out.
+TEST(DragImage, TheNodesImageIsCentredOnThePointerInEitherLayout)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+        TFormPtr Host = MakeHostForm(300, 200);
+        // Laid out before the tree has a window, so that the window is placed in it.
+        Host->HandleNeeded();
+        if (Mirrored)
+            LayOutWindowRightToLeft(Host->Handle());
+        auto* Tree = New<TDragTree>(Host.get());
+        Tree->SetNodeDataSize(sizeof(void*));
+        Tree->SetBounds(20, 10, 200, 150);
+        Tree->SetParent(Host.get());
+        Tree->HandleNeeded();
+        AddChildren(Tree, nullptr, 3, 1);
+        Host->Show();
+        const TPoint HotSpot{40, 12};
+        Tree->BuildDragImage(HotSpot, nullptr);
+        const TDTDragImage* Image = Tree->DragImage();
+        ASSERT_NE(Image->Image(), nullptr);
+        const TPoint Pointer = Tree->ClientToScreen(HotSpot);
+        EXPECT_EQ(Image->ImagePosition().X + Image->Image()->Width() / 2, Pointer.X);
+        EXPECT_EQ(Image->ImagePosition().Y + Image->Image()->Height() / 2, Pointer.Y);
+        Tree->DragImage()->EndDrag();
     }
 }
 

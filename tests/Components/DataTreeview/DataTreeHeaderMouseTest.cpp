@@ -13,6 +13,7 @@
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/DataTreeview/HeaderFixture.h"
+#include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 
@@ -426,6 +427,41 @@ TEST_F(HeaderMouseTest, ADraggedButtonIsCarriedAsAnImageUntilTheDrop)
     EXPECT_TRUE(Send(MouseMessage(WM_LBUTTONUP, HeaderPoint(90))));
     EXPECT_TRUE(Image->States().Empty());
     EXPECT_EQ(Image->Image(), nullptr);
+}
+
+// In a tree laid out right to left the header counts from the screen's right: a real click
+// on a button clicks its column there, and a real drag carries an image that starts over the
+// dragged button, at the button's far end in the header's own coordinates.
+TEST_F(HeaderMouseTest, ARealClickOrDragOnAButtonTakesItsColumnInEitherLayout)
+{
+    Form->Show();
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+        if (Mirrored)
+            LayOutWindowRightToLeft(Form->Handle());
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Clicks.clear();
+        const TPoint OnButton = HeaderPoint(70);
+        ClickAt(Tree->Handle(), {OnButton.X, OnButton.Y});
+        ASSERT_EQ(Clicks.size(), 1u);
+        EXPECT_EQ(Clicks[0].Column, 1);
+
+        const TPoint From = HeaderPoint(150);
+        const TPoint To = HeaderPoint(170);
+        PressAt(Tree->Handle(), {From.X, From.Y});
+        MoveTo(Tree->Handle(), {To.X, To.Y});
+        EXPECT_TRUE(Header->States().Contains(hsDragging));
+        const TDTDragImage* Image = Header->DragImage();
+        // The button stays held until the release below, whatever fails here.
+        EXPECT_NE(Image->Image(), nullptr);
+        if (Image->Image()) {
+            EXPECT_EQ(Image->Image()->Width(), 80);
+            EXPECT_EQ(Image->ImagePosition(), Tree->ClientToScreen(TPoint{Mirrored ? 180 : 100, -Header->Height()}));
+        }
+        ReleaseButton();
+        EXPECT_TRUE(Header->States().Empty());
+        EXPECT_EQ(Order(), (std::vector<TColumnIndex>{0, 1, 2}));
+    }
 }
 
 TEST_F(HeaderMouseTest, TheDragImageHoldsOnlyTheDraggedButton)

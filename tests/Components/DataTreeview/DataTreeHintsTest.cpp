@@ -11,6 +11,7 @@
 #include "Components/DataTreeview/DataTreeHintWindow.h"
 #include "platform/core/Clock.h"
 #include "tests/Components/DataTreeview/StringTreeFixture.h"
+#include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 
 namespace {
@@ -553,6 +554,31 @@ TEST_F(HintsTest, ARealPointerRestingOnAShortenedCellShowsItsTooltipUntilItGoes)
     ASSERT_TRUE(IdleUntil(Showing, 3000));
     RestAway();
     EXPECT_TRUE(IdleUntil([&] { return !Showing(); }, 3000));
+    Application->SetHintHidePause(HidePause);
+}
+
+// On a form laid out right to left the cut-off text shows from the cell's right edge on the
+// screen; its tooltip still lies one pixel around it.
+TEST_F(HintsTest, OnAMirroredFormARealPointerRestingOnAShortenedCellShowsItsTooltipOverTheText)
+{
+    const int HidePause = Application->HintHidePause();
+    Application->SetHintHidePause(60000);
+    LayOutWindowRightToLeft(Form->Handle());
+    RestAway();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    const TRect Text = Tree->GetDisplayRect(Nodes[0], 0, true, true);
+    RestOn(Tree, {Text.Left + 10, Text.Top + 3});
+    auto Showing = [] {
+        THintWindow* Hint = Application->HintWindow();
+        return Hint && Hint->HandleAllocated() && IsWindowVisible(Hint->Handle());
+    };
+    ASSERT_TRUE(IdleUntil(Showing, 3000));
+    RECT Shown{};
+    GetWindowRect(Application->HintWindow()->Handle(), &Shown);
+    const TRect Place = Tree->ClientToScreenRect(Text);
+    EXPECT_EQ((TRect{Shown.left, Shown.top, Shown.right, Shown.bottom}),
+              (TRect{Place.Left - 1, Place.Top - 1, Place.Right + 1, Place.Bottom + 1}));
+    RestAway();
     Application->SetHintHidePause(HidePause);
 }
 

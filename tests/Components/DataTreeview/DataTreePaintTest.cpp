@@ -7,6 +7,8 @@
 
 #include "platform/CommandLine.h"
 #include "tests/Components/DataTreeview/PaintFixture.h"
+#include "tests/support/PrintedPixels.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 
@@ -816,6 +818,71 @@ TEST_F(PaintTest, TheHeaderStripSpansTheClientAreaBetweenTheBevelsOfEachEdge)
         const int Y = Strip.Top + Strip.Height() / 2;
         EXPECT_EQ(PixelAt(Picture.get(), Case.Left, Y), ColorToRGB(clBtnFace)) << "the strip's first pixel";
         EXPECT_EQ(PixelAt(Picture.get(), Case.Right - 1, Y), ColorToRGB(clBtnFace)) << "the strip's last pixel";
+    }
+}
+
+// --- printing ---
+
+// A printed tree shows its client area, nodes and all, and its header where and as the
+// screen shows them, whichever way its form is laid out: right to left, the client starts
+// past the frame on the screen's right, a frame wider on one side (a bevel) puts it off the
+// middle, and the nodes and the header's buttons stand mirrored.
+TEST(DataTreePrint, TheClientAndTheHeaderArePrintedWhereTheScreenShowsThemInEitherLayout)
+{
+    struct TCase {
+        const char* Name;
+        bool Mirrored;
+        bool Bevel;
+        bool Header;
+    };
+    const TCase Cases[] = {{"left to right", false, false, false},
+                           {"right to left", true, false, false},
+                           {"left to right, a bevel on the left", false, true, false},
+                           {"right to left, a bevel on the left", true, true, false},
+                           {"left to right, a header", false, false, true},
+                           {"right to left, a header", true, false, true}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TFormPtr Form = MakeHostForm(300, 200);
+        // Laid out before the tree has a window, so that the window is placed in it.
+        Form->HandleNeeded();
+        if (C.Mirrored)
+            LayOutWindowRightToLeft(Form->Handle());
+        auto* Tree = New<TPaintTree>(Form.get());
+        Tree->SetNodeDataSize(sizeof(void*));
+        Tree->SetBounds(10, 10, 250, 150);
+        Tree->SetParent(Form.get());
+        Tree->HandleNeeded();
+        Tree->SetColor(clWhite);
+        AddChildren(Tree, nullptr, 3, 1);
+        if (C.Bevel) {
+            Tree->SetBevelKind(bkFlat);
+            Tree->SetBevelEdges({beLeft});
+        }
+        int HeaderHeight = 0;
+        if (C.Header) {
+            TDTHeader* Header = Tree->Header();
+            for (const wchar_t* Text : {L"Name", L"Kind"})
+                Header->Columns()->Add()->SetText(Text);
+            Header->Columns()->Items(0)->SetWidth(90);
+            Header->Columns()->Items(1)->SetWidth(60);
+            Header->SetOptions(Header->Options() + TDTHeaderOptions{hoVisible});
+            HeaderHeight = Header->Height();
+        }
+        Form->Show();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        const TPixels Screen = ScreenPixels(Tree->Handle(), TPrintArea::Window);
+        const TPixels Printed = PrintedPixels(Tree->Handle(), TPrintRoute::Print);
+        ASSERT_EQ(Printed.Width, Screen.Width);
+        ASSERT_EQ(Printed.Height, Screen.Height);
+        RECT Window{};
+        GetWindowRect(Tree->Handle(), &Window);
+        const TRect Client = Tree->ClientToScreenRect(Tree->ClientRect());
+        int Differing = 0;
+        for (int Y = Client.Top - HeaderHeight - Window.top; Y < Client.Bottom - Window.top; ++Y)
+            for (int X = Client.Left - Window.left; X < Client.Right - Window.left; ++X)
+                Differing += Screen.At(X, Y) != Printed.At(X, Y);
+        EXPECT_EQ(Differing, 0) << "pixels of the client area and the header that differ";
     }
 }
 

@@ -60,9 +60,12 @@ protected:
     {
         RECT Window{};
         GetWindowRect(Tree->Handle(), &Window);
-        const TPoint Origin = Tree->ClientOrigin();
+        // The frame before the client on its start side: the screen's right in a mirrored tree.
+        const TRect Client = Tree->ClientToScreenRect(Tree->ClientRect());
+        const bool Mirrored = (GetWindowLongPtrA(Tree->Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+        const int StartSide = Mirrored ? int(Window.right) - Client.Right : Client.Left - int(Window.left);
         const TRect Strip = Tree->HeaderRect();
-        return {Strip.Left + X - (Origin.X - Window.left), (Strip.Top + Strip.Bottom) / 2 - (Origin.Y - Window.top)};
+        return {Strip.Left + X - StartSide, (Strip.Top + Strip.Bottom) / 2 - (Client.Top - int(Window.top))};
     }
 
     // A mouse message: non-client ones carry screen coordinates, the others client ones.

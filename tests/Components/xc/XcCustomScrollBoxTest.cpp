@@ -284,6 +284,56 @@ TEST_F(XcScrollBoxTest, ATransparentBoxMapsItsChildrenPastAScrollBarOnTheLeft)
     EXPECT_EQ(Q, (TPoint{20 + 1 + int(Origin.x - Window.left), 30 + 1 + int(Origin.y - Window.top)}));
 }
 
+// The background under the client starts past the frame on the side where the client starts:
+// the screen's left in a box laid out left to right, its right in a mirrored one.
+TEST_F(XcScrollBoxTest, ATransparentBoxMapsItsChildrenPastTheFrameOnTheClientsStartSideInEitherLayout)
+{
+    struct TCase {
+        const char* Name;
+        bool Mirrored;
+        bool BarOnTheLeft;
+    };
+    const TCase Cases[] = {
+        {"left to right", false, false},
+        {"mirrored", true, false},
+        {"left to right, bar on the left", false, true},
+        {"mirrored, bar on the left", true, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::unique_ptr<TForm, TObjectDeleter> Shown(New<TForm>(nullptr));
+        auto* Image = New<TImageParent>(Shown.get());
+        Image->SetParent(Shown.get());
+        Image->SetBounds(0, 0, 400, 400);
+        Image->Image.SetPixelFormat(pf24bit);
+        Image->Image.SetSize(400, 400);
+        // Laid out before the box's window is made, which then inherits the layout.
+        Image->HandleNeeded();
+        if (C.Mirrored)
+            LayOutWindowRightToLeft(Image->Handle());
+        auto* Mapped = New<TXcScrollBox>(Shown.get());
+        Mapped->SetParent(Image);
+        Mapped->SetBounds(20, 30, 185, 100);
+        Mapped->SetTransparent(true);
+        if (C.BarOnTheLeft) {
+            auto* Tall = New<TWinControl>(Shown.get());
+            Tall->SetParent(Mapped);
+            Tall->SetBounds(0, 0, 50, 400);
+            Mapped->SetBiDiMode(bdRightToLeft);
+        }
+        Mapped->HandleNeeded();
+        ASSERT_EQ(Mapped->VertScrollBar()->IsScrollBarVisible(), C.BarOnTheLeft);
+        RECT Window;
+        GetWindowRect(Mapped->Handle(), &Window);
+        const TRect Client = Mapped->ClientToScreenRect(Mapped->ClientRect());
+        const int StartSide = C.Mirrored ? int(Window.right) - Client.Right : Client.Left - int(Window.left);
+        ASSERT_GE(StartSide, 2);
+        TPoint Q;
+        Mapped->MapToBackground(TPoint{1, 1}, Q);
+        EXPECT_EQ(Q, (TPoint{20 + 1 + StartSide, 30 + 1 + Client.Top - int(Window.top)}));
+    }
+}
+
 // OnPaint is the caller's code: one that frees a transparent box, or its form, while the box
 // paints its background leaves both, and the box's canvas, untouched afterwards.
 TEST_F(XcScrollBoxTest, ABoxFreedByItsPaintHandlerIsNotUsedAfterwards)

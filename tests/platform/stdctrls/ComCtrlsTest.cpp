@@ -10,6 +10,8 @@
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/WindowRecreation.h"
 
 namespace {
@@ -199,6 +201,34 @@ TEST(ComCtrls, OwnerDrawnTabsFreedByTheirDrawingHandlerAreNotUsedAfterwards)
         }
         EXPECT_EQ(Tabs, nullptr);
         Form->Free();
+    }
+}
+
+// A page's OnShow and OnHide tell of a page change made: either may free the form, at a
+// click on a tab, and the page control is touched no more.
+TEST(ComCtrls, APageChangeWhosePageHandlerFreesTheFormTouchesNothingAfterwards)
+{
+    for (const bool ByTheOldPage : {false, true}) {
+        SCOPED_TRACE(ByTheOldPage ? "the old page's OnHide" : "the new page's OnShow");
+        TForm* Form = MakeForm(300, 200);
+        auto* Pages = Place<TPageControl>(Form, 0, 0, 280, 180);
+        TTabSheet* First = AddSheet(Pages, "One");
+        TTabSheet* Second = AddSheet(Pages, "Two");
+        Form->Show();
+        BringToFront(Form->Handle());
+        {
+            TFreedMemoryWatch Watch;
+            if (ByTheOldPage)
+                First->OnHide = FreeingHandler(Form);
+            else
+                Second->OnShow = FreeingHandler(Form);
+            const TRect Tab = Pages->TabRect(1);
+            ClickAt(Pages->Handle(), {Tab.Left + Tab.Width() / 2, Tab.Top + Tab.Height() / 2});
+            PumpUntil([&] { return Form == nullptr; }, 5000);
+        }
+        EXPECT_EQ(Form, nullptr);
+        if (Form)
+            Form->Free();
     }
 }
 

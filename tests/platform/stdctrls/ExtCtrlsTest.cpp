@@ -788,3 +788,98 @@ TEST(ExtCtrls, AHiddenControlPrintsNothingWhenAskedOnlyIfShown)
         Form->Free();
     }
 }
+
+// A windowless control shows at its bounds in either layout of its form, where the pointer
+// reaches it, and the form's print shows it there too.
+TEST(ExtCtrls, AWindowlessControlShowsAtItsBoundsInEitherLayout)
+{
+    struct TCase {
+        const char* Name;
+        TColor Colour;
+        std::function<TControl*(TForm*, const TRect&)> Make;
+    };
+    const TCase Cases[] = {
+        {"paint box", clBlue,
+         [](TForm* Form, const TRect& R) {
+             auto* Box = Place<TPaintBox>(Form, R.Left, R.Top, R.Width(), R.Height());
+             Box->OnPaint = [Box](TObject*) {
+                 Box->Canvas()->Brush()->SetColor(clBlue);
+                 Box->Canvas()->FillRect(Box->ClientRect());
+             };
+             return Box;
+         }},
+        {"label", clYellow,
+         [](TForm* Form, const TRect& R) {
+             auto* Label = Place<TLabel>(Form, R.Left, R.Top, R.Width(), R.Height());
+             Label->SetAutoSize(false);
+             Label->SetBounds(R.Left, R.Top, R.Width(), R.Height());
+             Label->SetTransparent(false);
+             Label->SetColor(clYellow);
+             Label->SetCaption("Ab");
+             return Label;
+         }},
+    };
+    const TRect Bounds{20, 10, 70, 34};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        for (const bool Mirrored : {false, true}) {
+            SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+            TForm* Form = MakeForm(200, 80);
+            Form->SetColor(clWhite);
+            Form->HandleNeeded();
+            if (Mirrored)
+                LayOutWindowRightToLeft(Form->Handle());
+            TControl* Control = C.Make(Form, Bounds);
+            int Clicks = 0;
+            Control->OnClick = [&](TObject*) { ++Clicks; };
+            Form->Show();
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            Pump();
+
+            const TRect Client = Form->ClientToScreenRect(Form->ClientRect());
+            const TRect Place = Form->ClientToScreenRect(Bounds);
+            const uint32_t Colour = PixelOf(ColorToRGB(C.Colour));
+            const auto ExpectShownAtBounds = [&] {
+                const TPixels Shown = ScreenPixels(Form->Handle(), TPrintArea::Client);
+                int Inside = 0;
+                int Outside = 0;
+                for (int Y = 0; Y < Shown.Height; ++Y)
+                    for (int X = 0; X < Shown.Width; ++X) {
+                        if (Shown.At(X, Y) != Colour)
+                            continue;
+                        const bool In = X >= Place.Left - Client.Left && X < Place.Right - Client.Left &&
+                                        Y >= Place.Top - Client.Top && Y < Place.Bottom - Client.Top;
+                        ++(In ? Inside : Outside);
+                    }
+                EXPECT_GT(Inside, Bounds.Width() * Bounds.Height() / 2) << "pixels of the control at its bounds";
+                EXPECT_EQ(Outside, 0) << "pixels of the control beyond its bounds";
+                return Shown;
+            };
+            const TPixels Shown = ExpectShownAtBounds();
+            {
+                SCOPED_TRACE("painted again at once");
+                // The screen wiped behind the form's back: only the new paint shows the control.
+                HDC Screen = GetDC(Form->Handle());
+                const RECT All{0, 0, Form->ClientWidth(), Form->ClientHeight()};
+                FillRect(Screen, &All, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+                ReleaseDC(Form->Handle(), Screen);
+                Control->Repaint();
+                ExpectShownAtBounds();
+            }
+
+            // The pointer that reaches the control rests on its pixels.
+            const POINT Middle{(Bounds.Left + Bounds.Right) / 2, Bounds.Bottom - 2};
+            ClickAt(Form->Handle(), Middle);
+            Pump();
+            EXPECT_EQ(Clicks, 1);
+            POINT Pointer;
+            GetCursorPos(&Pointer);
+            EXPECT_EQ(Shown.At(Pointer.x - Client.Left, Pointer.y - Client.Top), Colour) << "pixel under the pointer";
+
+            // The form's client area: its frame on the screen is the system's, which no print
+            // of a top-level window shows here.
+            EXPECT_EQ(PrintDiffersFromScreen(Form->Handle(), TPrintRoute::PrintClient), "");
+            Form->Free();
+        }
+    }
+}

@@ -812,6 +812,30 @@ TEST(Controls, AClientRectangleOnTheScreenCoversTheControlInEitherLayout)
     }
 }
 
+// A test's read of the screen finds a windowless control at its place on a form laid out
+// either way: a window at the same bounds, which stands over it, shows there.
+TEST(Controls, TheScreenIsReadAtAWindowlessControlsPlaceInEitherLayout)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+        // Laid out before its controls have windows, so that each window is placed in it.
+        TForm* Form = MakeForm(200, 120);
+        Form->HandleNeeded();
+        if (Mirrored)
+            LayOutWindowRightToLeft(Form->Handle());
+        auto* Shape = Place<TTestShape>(Form, 120, 30, 40, 30);
+        auto* AtShape = Place<TTestBox>(Form, 120, 30, 40, 30);
+        AtShape->SetColor(clRed);
+        Form->Show();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Pump();
+        const std::vector<uint32_t> Window = ShownImage(AtShape);
+        ASSERT_EQ(Window.size(), size_t{40 * 30});
+        EXPECT_EQ(ShownImage(Shape), Window);
+        Form->Free();
+    }
+}
+
 TEST(Controls, ARealWheelNotchIsOfferedToTheFocusedControlAndEachOfItsParentsOnce)
 {
     struct TCase {

@@ -8,6 +8,8 @@
 #include "platform/ImageList.h"
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 
@@ -62,7 +64,8 @@ protected:
     {
         if (ActiveDragObject())
             DragDone(false);
-        Form->Free();
+        if (Form)
+            Form->Free();
     }
 
     TForm* Form = nullptr;
@@ -233,6 +236,49 @@ TEST(Docking, AFormDraggedOntoADockSiteDocksWhereItWasDroppedAndFloatsAgain)
     EXPECT_EQ(Tool->Left(), 500);
     Tool->Free();
     Host->Free();
+}
+
+// The drop and the drag's end tell of what happened: a handler of either may free the form
+// that holds both controls, and the drag ends without touching them; a drop that frees its
+// target ends on no target.
+TEST_F(DragDropTest, ADropWhoseHandlerFreesTheFormEndsTheDragWithoutIt)
+{
+    enum TFrees : uint8_t { FormAtDrop, FormAtEnd, TargetAtDrop };
+    const std::pair<const char*, TFrees> Cases[] = {
+        {"OnDragDrop frees the form", FormAtDrop},
+        {"OnEndDrag frees the form", FormAtEnd},
+        {"OnDragDrop frees the target", TargetAtDrop},
+    };
+    for (const auto& [What, Frees] : Cases) {
+        SCOPED_TRACE(What);
+        if (!Form)
+            SetUp();
+        Source->SetDragMode(dmAutomatic);
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        const HWND Wnd = Form->Handle();
+        TObject* EndedOn = Source;
+        {
+            TFreedMemoryWatch Watch;
+            if (Frees == FormAtEnd)
+                Source->OnEndDrag = FreeingHandler(Form);
+            else if (Frees == FormAtDrop)
+                Target->OnDragDrop = FreeingHandler(Form);
+            else
+                Target->OnDragDrop = FreeingHandler(Target);
+            if (Frees == TargetAtDrop)
+                Source->OnEndDrag = [&](TObject*, TObject* On, int, int) { EndedOn = On; };
+            DragAt(Wnd, {40, 30}, {180, 30}, [] {});
+            PumpUntil([&] { return Form == nullptr || Target == nullptr; }, 5000);
+        }
+        EXPECT_EQ(ActiveDragObject(), nullptr);
+        EXPECT_EQ(DragControl(), nullptr);
+        if (Frees == TargetAtDrop) {
+            EXPECT_EQ(Target, nullptr);
+            EXPECT_EQ(EndedOn, nullptr);
+        } else {
+            EXPECT_EQ(Form, nullptr);
+        }
+    }
 }
 
 TEST_F(DragDropTest, ATargetFreedDuringTheDragIsForgotten)

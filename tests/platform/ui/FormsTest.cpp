@@ -1,5 +1,6 @@
 #include "platform/ui/Forms.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -7,9 +8,12 @@
 
 #include "platform/Application.h"
 #include "platform/CommandLine.h"
+#include "platform/ui/WindowParts.h"
 #include "tests/platform/ControlsFixture.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/PrintedPixels.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/WindowRecreation.h"
 
@@ -206,6 +210,66 @@ TEST(Forms, AFormFreedByItsCloseOrShortCutHandlerIsNotUsedAfterwards)
             }
         }
         EXPECT_EQ(Form, nullptr);
+    }
+}
+
+// OnResize tells of a size already taken, and OnShow of a show: their handlers may free the
+// form, however the size or the show came, and the form is touched no more.
+TEST(Forms, AFormFreedByItsOnResizeOrOnShowIsNotUsedAfterwards)
+{
+    using TFreeing = void (*)(TForm * &Form);
+    const struct {
+        const char* What;
+        TFreeing Free;
+    } Cases[] = {
+        {"bounds set",
+         [](TForm*& Form) {
+             Form->OnResize = FreeingHandler(Form);
+             Form->SetBounds(Form->Left(), Form->Top(), Form->Width() + 30, Form->Height() + 20);
+         }},
+        {"client width set",
+         [](TForm*& Form) {
+             Form->OnResize = FreeingHandler(Form);
+             Form->SetClientWidth(Form->ClientWidth() + 30);
+         }},
+        {"maximised",
+         [](TForm*& Form) {
+             Form->OnResize = FreeingHandler(Form);
+             Form->SetWindowState(wsMaximized);
+         }},
+        {"minimised",
+         [](TForm*& Form) {
+             Form->OnResize = FreeingHandler(Form);
+             Form->SetWindowState(wsMinimized);
+         }},
+        {"shown maximised",
+         [](TForm*& Form) {
+             Form->Hide();
+             Form->SetWindowState(wsMaximized);
+             Form->OnResize = FreeingHandler(Form);
+             Form->Show();
+         }},
+        {"OnShow",
+         [](TForm*& Form) {
+             Form->Hide();
+             Form->OnShow = FreeingHandler(Form);
+             Form->Show();
+         }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TForm* Form = MakeForm(200, 120);
+        Form->SetBorderStyle(bsSizeable);
+        Form->Show();
+        Pump();
+        {
+            TFreedMemoryWatch Watch;
+            Case.Free(Form);
+            PumpUntil([&] { return Form == nullptr; }, 5000);
+        }
+        EXPECT_EQ(Form, nullptr);
+        if (Form)
+            Form->Free();
     }
 }
 
@@ -644,4 +708,116 @@ TEST(Forms, APlainFormHasNoMDIClient)
     Form->SetFormStyle(fsMDIForm);
     EXPECT_NE(Form->ClientHandle(), nullptr);
     Form->Free();
+}
+
+// The MDI keys, typed wherever the focus sits in the active child, act on that child:
+// Ctrl+F6 and Ctrl+Shift+F6 go to another child one way and the other, Ctrl+F4 closes
+// it, Alt+- asks for its system menu; AltGr+F4 is no MDI key.
+TEST(Forms, TheMDIKeysActOnTheActiveChild)
+{
+    const struct {
+        const char* Name;
+        WORD Key;
+        std::initializer_list<WORD> Held;
+        std::vector<std::string> Heard;
+        const char* Active;
+    } Cases[] = {{"Ctrl+F6", VK_F6, {VK_CONTROL}, {}, "First"},
+                 {"Ctrl+Shift+F6", VK_F6, {VK_CONTROL, VK_SHIFT}, {}, "Second"},
+                 {"Ctrl+F4", VK_F4, {VK_CONTROL}, {"close"}, "Third"},
+                 {"Alt+-", VK_OEM_MINUS, {VK_MENU}, {"system menu"}, "Third"},
+                 {"AltGr+F4", VK_F4, {VK_CONTROL, VK_MENU}, {}, "Third"}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TForm* Main = MakeForm(400, 300);
+        Main->SetFormStyle(fsMDIForm);
+        Main->Show();
+        std::vector<TForm*> Children;
+        for (const char* Caption : {"First", "Second", "Third"}) {
+            auto* Child = New<TForm>(Application);
+            Child->SetFormStyle(fsMDIChild);
+            Child->SetCaption(Caption);
+            Child->SetBounds(10 + 20 * static_cast<int>(Children.size()), 10, 150, 100);
+            Child->Show();
+            Children.push_back(Child);
+        }
+        TForm* Third = Children.back();
+        TTestBox* Box = Place<TTestBox>(Third, 5, 5, 40, 30);
+        std::vector<std::string> Heard;
+        Third->OnClose = [&](TObject*, TCloseAction& Action) {
+            Heard.push_back("close");
+            Action = caNone;
+        };
+        // The system menu's own loop would wait for a person; the request is enough.
+        Third->WindowProc = [&Heard, Inner = Third->WindowProc](TMessage& Message) {
+            if (Message.Msg == WM_SYSCOMMAND && (Message.WParam & 0xFFF0) == SC_KEYMENU && Message.LParam == '-') {
+                Heard.push_back("system menu");
+                return;
+            }
+            Inner(Message);
+        };
+        ASSERT_TRUE(BringToFront(Main->Handle()));
+        Box->SetFocus();
+        Pump();
+        ASSERT_EQ(Main->ActiveMDIChild(), Third);
+
+        PressKey(Case.Key, Case.Held);
+        Pump();
+        EXPECT_EQ(Heard, Case.Heard);
+        ASSERT_NE(Main->ActiveMDIChild(), nullptr);
+        EXPECT_EQ(Main->ActiveMDIChild()->Caption(), Case.Active);
+        for (TForm* Child : Children)
+            Child->Free();
+        Main->Free();
+    }
+}
+
+// A form, or a box on it, laid out right to left that grows shows its whole client painted,
+// as its print does: nothing of the old client is left standing or black.
+TEST(Forms, AMirroredWindowThatGrowsIsPaintedWhole)
+{
+    struct TCase {
+        const char* Name;
+        std::function<TWinControl*(TForm*, TWinControl*)> Grow;
+    };
+    const TCase Cases[] = {
+        {"form made bigger",
+         [](TForm* Form, TWinControl*) {
+             Form->SetBounds(Form->Left(), Form->Top(), 600, 450);
+             return static_cast<TWinControl*>(Form);
+         }},
+        {"form maximized",
+         [](TForm* Form, TWinControl*) {
+             Form->SetWindowState(wsMaximized);
+             return static_cast<TWinControl*>(Form);
+         }},
+        {"box made bigger",
+         [](TForm*, TWinControl* Box) {
+             Box->SetBounds(Box->Left(), Box->Top(), 260, 170);
+             return Box;
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Form = MakeForm(320, 200);
+        Form->SetBorderStyle(bsSizeable);
+        Form->SetColor(clWhite);
+        Form->HandleNeeded();
+        LayOutWindowRightToLeft(Form->Handle());
+        auto* Box = Place<TTestBox>(Form, 20, 10, 120, 80);
+        Box->SetColor(clYellow);
+        Form->Show();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Pump();
+        TWinControl* Grown = C.Grow(Form, Box);
+        Pump();
+        const TPixels Shown = ScreenPixels(Grown->Handle(), TPrintArea::Client);
+        ASSERT_GT(Shown.Bits.size(), size_t{0});
+        EXPECT_EQ(std::count(Shown.Bits.begin(), Shown.Bits.end(), 0u), 0) << "black pixels";
+        // The client with the windows in it, painted as the toolkit prints a control.
+        const RECT Client = ClientAreaInWindow(Grown->Handle());
+        EXPECT_EQ(DrawingDiffersFromScreen(Grown->Handle(), TPrintArea::Client,
+                                           [&](HDC DC) { Grown->PaintTo(DC, -Client.left, -Client.top); }),
+                  "");
+        Form->Free();
+    }
 }

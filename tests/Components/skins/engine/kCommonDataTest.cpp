@@ -450,6 +450,87 @@ TEST(CommonData, TheCacheOfAWindowIsCopiedAroundItsChildWindows)
     Form->Free();
 }
 
+// The cache is left out under a child only where the child would not paint over it: a
+// graphic child, an opaque one, one placed at design time; never under a hidden child.
+// Without a cache nothing is copied.
+TEST(CommonData, TheCacheIsLeftOutOnlyUnderChildrenThatPaintThemselvesInIt)
+{
+    const struct {
+        const char* Name;
+        std::function<TControl*(TWinControl*)> Place;
+        TColor Under;
+    } Cases[] = {
+        {"a graphic child", [](TWinControl* Box) { return Place<TTestShape>(Box, 10, 10, 10, 10); }, clBlack},
+        {"a hidden graphic child",
+         [](TWinControl* Box) {
+             TControl* Child = Place<TTestShape>(Box, 10, 10, 10, 10);
+             Child->SetVisible(false);
+             return Child;
+         },
+         clRed},
+        {"a windowed child", [](TWinControl* Box) { return Place<TPlainBox>(Box, 10, 10, 10, 10); }, clRed},
+        {"an opaque windowed child",
+         [](TWinControl* Box) {
+             TControl* Child = Place<TPlainBox>(Box, 10, 10, 10, 10);
+             TControlStyle Style = Child->ControlStyle();
+             Style.Include(csOpaque);
+             Child->SetControlStyle(Style);
+             return Child;
+         },
+         clBlack},
+        {"a windowed child placed at design time",
+         [](TWinControl* Box) { return Place<TDesignedBox>(Box, 10, 10, 10, 10); }, clBlack},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TForm* Form = MakeForm(200, 120);
+        auto* Box = Place<TSkinBox>(Form, 0, 0, 60, 40);
+        Case.Place(Box);
+        std::unique_ptr<TBitmap, TObjectDeleter> Screen(ScreenOfColour(60, 40, clBlack));
+        CopyCacheExcludingChildren(Box, Box->SkinData(), Rect(0, 0, 60, 40), 0, 0, false, Screen->Canvas()->Handle(),
+                                   Rect(0, 0, 60, 40));
+        EXPECT_EQ(Screen->Canvas()->Pixels(5, 5), clBlack) << "no cache yet";
+        CacheOfColour(Box->SkinData(), 60, 40, clRed);
+        CopyCacheExcludingChildren(Box, Box->SkinData(), Rect(0, 0, 60, 40), 0, 0, false, Screen->Canvas()->Handle(),
+                                   Rect(0, 0, 60, 40));
+        EXPECT_EQ(Screen->Canvas()->Pixels(5, 5), clRed);
+        EXPECT_EQ(Screen->Canvas()->Pixels(15, 15), Case.Under);
+        Form->Free();
+    }
+}
+
+// A window's cache is left out under each child window it shows; a group box, without a
+// skin to give its frame, or drawn with a sunken edge, is left out whole.
+TEST(CommonData, TheCacheOfAWindowIsLeftOutUnderEachShownChildWindow)
+{
+    const struct {
+        const char* Name;
+        DWORD Style;
+        DWORD ExStyle;
+        TColor Under;
+    } Cases[] = {{"a shown child", WS_VISIBLE, 0, clBlack},
+                 {"a hidden child", 0, 0, clRed},
+                 {"a group box", WS_VISIBLE | BS_GROUPBOX, 0, clBlack},
+                 {"a sunken group box", WS_VISIBLE | BS_GROUPBOX, WS_EX_CLIENTEDGE, clBlack}};
+    ASSERT_EQ(DefaultSkinManager, nullptr);
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TForm* Form = MakeForm(200, 120);
+        auto* Box = Place<TSkinBox>(Form, 0, 0, 60, 40);
+        Box->HandleNeeded();
+        CreateWindowExA(Case.ExStyle, "BUTTON", "", WS_CHILD | Case.Style, 10, 10, 20, 20, Box->Handle(), nullptr,
+                        GetModuleHandleA(nullptr), nullptr);
+        Form->Show();
+        CacheOfColour(Box->SkinData(), 60, 40, clRed);
+        std::unique_ptr<TBitmap, TObjectDeleter> Screen(ScreenOfColour(60, 40, clBlack));
+        CopyCacheExcludingChildWnds(Box->Handle(), Box->SkinData(), Rect(0, 0, 60, 40), 0, 0, false,
+                                    Screen->Canvas()->Handle(), Rect(0, 0, 60, 40));
+        EXPECT_EQ(Screen->Canvas()->Pixels(5, 5), clRed);
+        EXPECT_EQ(Screen->Canvas()->Pixels(20, 20), Case.Under);
+        Form->Free();
+    }
+}
+
 // A group box of a right-to-left window shows its skinned frame as built, its left margin at
 // its left: the window's cache leaves that frame out where the box shows it, whether the DC
 // it is copied to is mirrored (the window's own) or not.

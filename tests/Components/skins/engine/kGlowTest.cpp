@@ -11,6 +11,7 @@
 #include "Components/skins/engine/kGraphUtils.h"
 #include "tests/Components/skins/SkinPaintFixture.h"
 #include "tests/Components/skins/SkinTestControls.h"
+#include "tests/support/RealInput.h"
 
 using namespace skinfixture;
 
@@ -34,6 +35,14 @@ TRect WindowRectOf(const TskGlowEffect* Glow)
     GetWindowRect(Glow->Wnd->Handle(), &R);
     return Rect(R.left, R.top, R.right, R.bottom);
 }
+
+// A windowless control with skin state of its own.
+class TSkinShape : public TGraphicControl {
+    TARN_CLASS(TSkinShape, TGraphicControl)
+public:
+    explicit TSkinShape(TComponent* AOwner) : TGraphicControl(AOwner), Data(New<TkCommonData>(this, false)) {}
+    std::unique_ptr<TkCommonData, TObjectDeleter> Data;
+};
 
 struct TGlowTest : TSkinPaintFixture {
     TGlowTest()
@@ -262,5 +271,81 @@ TEST_F(TGlowTest, AControlWhoseGlowWentWithAllTheOthersLeavesTheNextControlsGlow
     EXPECT_NE(GlowList()[0], nullptr);
     First->Free();
     EXPECT_NE(GlowList()[0], nullptr);
+    Form->Free();
+}
+
+// The glow shows while the pointer rests on the control with no button held; a hide-only
+// request takes a shown glow away.
+TEST_F(TGlowTest, AGlowShowsOnlyWhileThePointerRestsOnTheControlWithNoButtonHeld)
+{
+    TkGeneralData Button;
+    Button.ClassName = "BUTTON";
+    Button.Glow = 1;
+    Button.GlowMargin = 2;
+    Manager->Sections().push_back(Button);
+    enum TStep { Rest, HoldButton, HideOnlyWhileShown };
+    const struct {
+        const char* Name;
+        TStep Step;
+        bool Glows;
+    } Cases[] = {{"resting", Rest, true},
+                 {"the left button held on it", HoldButton, false},
+                 {"hide only while a glow shows", HideOnlyWhileShown, false}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TForm* Form = MakeForm(200, 120);
+        auto* Box = Place<TSkinBox>(Form, 10, 10, 100, 30);
+        Form->Show();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        TkCommonData* Data = Box->SkinData();
+        Data->SetSkinSection("BUTTON");
+        Data->MouseAbove = true;
+        Data->UpdateGlow(false, nullptr);
+        ASSERT_GE(Data->GlowIndex, 0);
+        if (Case.Step == HoldButton) {
+            PressAt(Box->Handle(), {5, 5});
+            Application->ProcessMessages();
+            Data->MouseAbove = true;
+            Data->UpdateGlow(false, nullptr);
+            ReleaseButton();
+        }
+        if (Case.Step == HideOnlyWhileShown)
+            Data->UpdateGlow(true, nullptr);
+        EXPECT_EQ(Data->GlowIndex >= 0, Case.Glows);
+        Application->ProcessMessages();
+        Form->Free();
+    }
+}
+
+// A windowless control glows around its place on the screen; skin state without a control
+// glows around the window it is given.
+TEST_F(TGlowTest, AWindowlessControlAndABareWindowGlowAroundTheirPlaceOnTheScreen)
+{
+    TkGeneralData Button;
+    Button.ClassName = "BUTTON";
+    Button.Glow = 1;
+    Button.GlowMargin = 2;
+    Manager->Sections().push_back(Button);
+    ASSERT_EQ(DefaultSkinManager, Manager);
+    TForm* Form = MakeForm(200, 120);
+    auto* Shape = Place<TSkinShape>(Form, 10, 10, 100, 30);
+    auto* Box = Place<TPlainBox>(Form, 20, 60, 80, 20);
+    Form->Show();
+    Shape->Data->SetSkinSection("BUTTON");
+    Shape->Data->MouseAbove = true;
+    Shape->Data->UpdateGlow(false, nullptr);
+    ASSERT_GE(Shape->Data->GlowIndex, 0);
+    const TPoint Origin = Shape->ClientOrigin();
+    EXPECT_EQ(WindowRectOf(GlowList()[static_cast<size_t>(Shape->Data->GlowIndex)]),
+              Bounds(Origin.X - 8, Origin.Y - 8, 116, 46));
+
+    std::unique_ptr<TkCommonData, TObjectDeleter> Bare(New<TkCommonData>(nullptr, false));
+    Bare->SetSkinSection("BUTTON");
+    Bare->UpdateGlow(false, Box->Handle());
+    ASSERT_GE(Bare->GlowIndex, 0);
+    RECT Window;
+    GetWindowRect(Box->Handle(), &Window);
+    EXPECT_EQ(WindowRectOf(GlowList()[static_cast<size_t>(Bare->GlowIndex)]),
+              Bounds(Window.left - 8, Window.top - 8, 96, 36));
     Form->Free();
 }

@@ -665,7 +665,7 @@ TEST(KitUtils, EachControlOfANestedLayoutIsPrintedOnceAsTheScreenShowsIt)
 }
 
 // A control without a skin of its own shows its border, its edge and its scroll bars in the
-// picture as on the screen, whether the toolkit or the system paints it.
+// picture as on the screen, whether the toolkit or the system paints it, in either layout.
 TEST(KitUtils, AnUnskinnedControlIsPrintedWithItsFrame)
 {
     const std::pair<const char*, std::function<TWinControl*(TWinControl*)>> Cases[] = {
@@ -689,28 +689,42 @@ TEST(KitUtils, AnUnskinnedControlIsPrintedWithItsFrame)
                  List->Items()->Add(Line);
              return List;
          }},
+        {"windowless control",
+         [](TWinControl* Parent) {
+             auto* Box = Place<TPaintBox>(Parent, 20, 10, 40, 20);
+             Box->OnPaint = [Box](TObject*) {
+                 Box->Canvas()->Brush()->SetColor(clRed);
+                 Box->Canvas()->FillRect({0, 0, 10, Box->Height()});
+             };
+             return Parent;
+         }},
     };
-    for (const auto& [Name, Make] : Cases) {
-        SCOPED_TRACE(Name);
-        TForm* Form = MakeForm(200, 120);
-        auto* Outer = Place<TPlainBox>(Form, 10, 10, 120, 80);
-        Outer->SetColor(clBlue);
-        Make(Outer);
-        Form->Show();
-        // No caret: a print never shows one.
-        SetFocus(Form->Handle());
-        Application->ProcessMessages();
-        TBitmapPtr Shown = ScreenImage(Outer->Handle());
-        TBitmap* Printed = WhiteBitmap(Outer->Width(), Outer->Height());
-        PrintControlTree(Printed, Outer);
-        int Differing = 0;
-        for (int Y = 0; Y < Printed->Height(); ++Y)
-            for (int X = 0; X < Printed->Width(); ++X)
-                Differing += Printed->Canvas()->Pixels(X, Y) != Shown->Canvas()->Pixels(X, Y) ? 1 : 0;
-        EXPECT_EQ(Differing, 0);
-        Printed->Free();
-        Form->Free();
-    }
+    for (const auto& [Name, Make] : Cases)
+        for (const bool Mirrored : {false, true}) {
+            SCOPED_TRACE(std::string(Name) + (Mirrored ? ", right to left" : ", left to right"));
+            TForm* Form = MakeForm(200, 120);
+            // Laid out before the controls have windows, so that each window is made in it.
+            Form->HandleNeeded();
+            if (Mirrored)
+                LayOutWindowRightToLeft(Form->Handle());
+            auto* Outer = Place<TPlainBox>(Form, 10, 10, 120, 80);
+            Outer->SetColor(clBlue);
+            Make(Outer);
+            Form->Show();
+            // No caret: a print never shows one.
+            SetFocus(Form->Handle());
+            Application->ProcessMessages();
+            TBitmapPtr Shown = ScreenImage(Outer->Handle());
+            TBitmap* Printed = WhiteBitmap(Outer->Width(), Outer->Height());
+            PrintControlTree(Printed, Outer);
+            int Differing = 0;
+            for (int Y = 0; Y < Printed->Height(); ++Y)
+                for (int X = 0; X < Printed->Width(); ++X)
+                    Differing += Printed->Canvas()->Pixels(X, Y) != Shown->Canvas()->Pixels(X, Y) ? 1 : 0;
+            EXPECT_EQ(Differing, 0);
+            Printed->Free();
+            Form->Free();
+        }
 }
 
 TEST(KitUtils, ATabSheetIsPrintedWithItsChildrenWhereItsWindowShowsThem)

@@ -11,6 +11,7 @@
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinMenuLine.h"
 #include "Components/skins/engine/kSkinProvider.h"
 #include "Components/skins/engine/kSystemMenu.h"
@@ -419,6 +420,50 @@ TEST(MDIForm, AltSpaceOpensTheParentsSkinnedSystemMenu)
     }
 }
 
+// The MDI keys, typed in a control of the active child, maximised or not, reach that child
+// as the system commands they give a plain MDI child, though the skin took its system menu
+// style; Alt+- opens the child's skinned system menu. AltGr+F4 is no MDI key.
+TEST(MDIForm, TheMDIKeysActOnTheActiveChild)
+{
+    const struct {
+        const char* Name;
+        WORD Key;
+        std::initializer_list<WORD> Held;
+        std::vector<uintptr_t> Commands;
+        bool MenuShown;
+    } Cases[] = {{"Ctrl+F6", VK_F6, {VK_CONTROL}, {SC_PREVWINDOW}, false},
+                 {"Ctrl+Shift+F6", VK_F6, {VK_CONTROL, VK_SHIFT}, {SC_NEXTWINDOW}, false},
+                 {"Ctrl+F4", VK_F4, {VK_CONTROL}, {SC_CLOSE}, false},
+                 {"Alt+-", VK_OEM_MINUS, {VK_MENU}, {}, true},
+                 {"AltGr+F4", VK_F4, {VK_CONTROL, VK_MENU}, {}, false}};
+    for (const bool Maximised : {false, true})
+        for (const auto& Case : Cases) {
+            SCOPED_TRACE(std::string(Case.Name) + (Maximised ? ", the child maximised" : ", the child as it was made"));
+            TMDIFixture Fixture;
+            Fixture.AddChild("First");
+            TFrameForm* Second = Fixture.AddChild("Second");
+            auto* Edit = Place<TEdit>(Second, 10, 10, 100, 22);
+            if (Maximised)
+                SendMessageA(Second->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+            std::vector<TPopupMenu*> Shown;
+            SetPopupMenuTracker([&](TPopupMenu* Menu, TPoint) -> TMenuItem* {
+                Shown.push_back(Menu);
+                return nullptr;
+            });
+            ASSERT_TRUE(BringToFront(Fixture.Parent->Handle()));
+            Edit->SetFocus();
+            Pump();
+            Second->SysCommands.clear();
+
+            PressKey(Case.Key, Case.Held);
+            Pump();
+            SetPopupMenuTracker({});
+            EXPECT_EQ(Second->SysCommands, Case.Commands);
+            EXPECT_EQ(Shown, Case.MenuShown ? std::vector<TPopupMenu*>{Second->Provider->SystemMenu()}
+                                            : std::vector<TPopupMenu*>{});
+        }
+}
+
 // A child shown in the skinned parent's client takes the skin then: its caption is the
 // skin's and its system menu the skinned one.
 TEST(MDIForm, AChildShownInTheParentsClientTakesTheSkin)
@@ -755,6 +800,63 @@ TEST(MDIForm, AnOutlineDragPlacesTheChildInTheClientWhereTheOutlineEnded)
     EXPECT_EQ(Child->Height(), 100);
 }
 
+// An outline drawn on the screen places the child where it showed, whichever way the parent
+// is laid out: in a mirrored client a child's place is counted from the client's right edge.
+TEST(MDIForm, AnOutlineDragLeavesTheChildWhereTheOutlineShowedInEitherLayout)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+        TMDIFixture Fixture;
+        TFrameForm* Child = Fixture.AddChild("Child");
+        Fixture.AttachSkin(Child);
+        if (Mirrored)
+            LayOutWindowRightToLeft(Fixture.Parent->Handle());
+        Child->Provider->SetResizeMode(rmBorder);
+        HWND Wnd = Child->Handle();
+        RECT Before;
+        GetWindowRect(Wnd, &Before);
+
+        SendMessageA(Wnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(Before.left + 60, Before.top + 5));
+        ASSERT_TRUE(Child->Provider->OutlineActive());
+        POINT Client{Before.left + 75, Before.top + 17};
+        ScreenToClient(Wnd, &Client);
+        SendMessageA(Wnd, WM_MOUSEMOVE, 0, MAKELPARAM(Client.x, Client.y));
+        const TRect Outline = Child->Provider->OutlineRect();
+        EXPECT_EQ(Outline, (TRect{Before.left + 15, Before.top + 12, Before.right + 15, Before.bottom + 12}));
+        SendMessageA(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(Client.x, Client.y));
+
+        EXPECT_FALSE(Child->Provider->OutlineActive());
+        RECT After;
+        GetWindowRect(Wnd, &After);
+        EXPECT_EQ((TRect{After.left, After.top, After.right, After.bottom}), Outline);
+    }
+}
+
+// The cover that hides the system's caption while it writes a child's text lies over the
+// child's caption strip, whichever way the parent is laid out.
+TEST(MDIForm, AChildsCaptionCoverLiesOverItsCaptionInEitherLayout)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+        TMDIFixture Fixture;
+        TFrameForm* Child = Fixture.AddChild("Child");
+        Fixture.AttachSkin(Child);
+        if (Mirrored)
+            LayOutWindowRightToLeft(Fixture.Parent->Handle());
+        TkSkinProvider* Provider = Child->Provider;
+        Provider->ShowCoverForm(false);
+        TCustomForm* Cover = Provider->CoverForm();
+        ASSERT_NE(Cover, nullptr);
+        RECT Shown;
+        GetWindowRect(Cover->Handle(), &Shown);
+        RECT Window;
+        GetWindowRect(Child->Handle(), &Window);
+        Provider->HideCoverForm();
+        EXPECT_EQ((TRect{Shown.left, Shown.top, Shown.right, Shown.bottom}),
+                  (TRect{Window.left, Window.top, Window.right, Window.top + Provider->HeaderHeight()}));
+    }
+}
+
 TEST(MDIForm, AChildWhollyInsideTheClientKeepsOnlyItsCaptionRowsWhenItsBackgroundIsErased)
 {
     const struct {
@@ -828,6 +930,31 @@ TEST(MDIForm, EveryPrintShowsTheClientWhereTheScreenShowsIt)
         EXPECT_EQ(PrintsDifferFromScreen(Fixture.Parent->Handle()), "");
     }
 }
+// A child shows without the show animation, maximised or not, whatever the skin's
+// animations; the parent then stands on the screen as its print shows it.
+TEST(MDIForm, AChildShowsWithoutTheShowAnimation)
+{
+    for (const bool Maximised : {false, true}) {
+        SCOPED_TRACE(Maximised ? "maximised" : "as made");
+        TMDIFixture Fixture;
+        Fixture.Skin.Manager->AnimEffects().FormShow = TskFormAnimation{true, 0};
+        Fixture.Skin.Manager->AnimEffects().DialogShow = TskFormAnimation{true, 0};
+        BringToFront(Fixture.Parent->Handle());
+        auto* Child = New<TFrameForm>(Application);
+        Fixture.Children.push_back(Child);
+        Child->SetFormStyle(fsMDIChild);
+        Child->SetBounds(10, 10, 150, 100);
+        if (Maximised)
+            Child->SetWindowState(wsMaximized);
+        bool Faded = false;
+        Child->OnShow = [&](TObject*) { Faded = FormAnimationRunning; };
+        Child->Show();
+        Pump();
+        EXPECT_FALSE(Faded);
+        EXPECT_EQ(PrintsDifferFromScreen(Fixture.Parent->Handle()), "");
+    }
+}
+
 // A child moved or grown beyond the client gives the skinned client the scroll bars and
 // ranges the system's MDI client gives a plain MDI form in the same place: the bars are the
 // system's, the skin only draws them.

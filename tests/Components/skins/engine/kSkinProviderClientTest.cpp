@@ -19,6 +19,8 @@
 #include "platform/ControlMessages.h"
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
+#include "tests/support/PrintedPixels.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 using skinframe::TFrameFixture;
@@ -484,6 +486,65 @@ TEST(SkinProviderClient, TheShowAnimationFadesTheFormInWithItsChildrenHeldBack)
         EXPECT_FALSE(FormAnimationRunning);
         EXPECT_TRUE(IsWindowVisible(Child->Handle()));
         EXPECT_TRUE(IsWindowVisible(Fixture.Form->Handle()));
+    }
+}
+
+// A form with a frame of its own fades in by the form animation, any other by the dialog
+// animation, each time it is shown; a form docked into another does not fade. The finished
+// form stands on the screen as its print and a full repaint show it.
+TEST(SkinProviderClient, TheShowAnimationFollowsTheBorderStyleAndLeavesTheFinishedForm)
+{
+    enum TShow { First, Again, Docked };
+    const struct {
+        const char* Name;
+        TFormBorderStyle Style;
+        bool FormAnimation;
+        TShow Show;
+        bool Fades;
+    } Cases[] = {{"single, form animation", bsSingle, true, First, true},
+                 {"sizeable, form animation", bsSizeable, true, First, true},
+                 {"single, dialog animation", bsSingle, false, First, false},
+                 {"dialog, dialog animation", bsDialog, false, First, true},
+                 {"tool window, dialog animation", bsToolWindow, false, First, true},
+                 {"sizeable tool window, dialog animation", bsSizeToolWin, false, First, true},
+                 {"no border, dialog animation", bsNone, false, First, true},
+                 {"dialog, form animation", bsDialog, true, First, false},
+                 {"single, shown again", bsSingle, true, Again, true},
+                 {"single, docked into another form", bsSingle, true, Docked, false}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture(3, "GRADIENTPERCENT=100\nGRADIENTDATA=0;65280;100;0;0\n");
+        Fixture.Manager->AnimEffects().FormShow = TskFormAnimation{Case.FormAnimation, 0};
+        Fixture.Manager->AnimEffects().DialogShow = TskFormAnimation{!Case.FormAnimation, 0};
+        skinframe::TFrameForm* Form = Fixture.Form;
+        Form->SetBorderStyle(Case.Style);
+        Place<TPlainBox>(Form, 10, 10, 40, 20)->SetColor(RGB(200, 40, 40));
+        std::unique_ptr<TForm, TObjectDeleter> Host;
+        if (Case.Show == Again) {
+            Fixture.Show();
+            Form->Hide();
+            Pump();
+        }
+        if (Case.Show == Docked) {
+            Host.reset(MakeForm(400, 300));
+            Host->Show();
+            Form->SetParent(Host.get());
+        }
+        bool Faded = false;
+        Form->OnShow = [&](TObject*) { Faded = FormAnimationRunning; };
+        Fixture.Show();
+        EXPECT_EQ(Faded, Case.Fades);
+        EXPECT_FALSE(FormAnimationRunning);
+        HWND Wnd = Form->Handle();
+        BringToFront(Wnd);
+        Pump();
+        const TPixels Shown = ScreenPixels(Wnd, TPrintArea::Window);
+        EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
+        Form->Provider->SkinData()->BGChanged = true;
+        RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Pump();
+        EXPECT_EQ(PixelsDiffer(Shown, ScreenPixels(Wnd, TPrintArea::Window)), "") << "against a full repaint";
+        Form->SetParent(nullptr);
     }
 }
 

@@ -1555,6 +1555,32 @@ TEST(SkinProviderFrame, ARealClickOnMinimiseMinimisesInEitherLayout)
     }
 }
 
+// A skinned form laid out right to left that grows shows its whole client painted, as its
+// print does: nothing of the old client is left black.
+TEST(SkinProviderFrame, AMirroredFormThatGrowsIsPaintedWhole)
+{
+    const std::pair<const char*, std::function<void(TForm*)>> Cases[] = {
+        {"made bigger", [](TForm* Form) { Form->SetBounds(Form->Left(), Form->Top(), 600, 450); }},
+        {"maximized", [](TForm* Form) { Form->SetWindowState(wsMaximized); }},
+    };
+    for (const auto& [Name, Grow] : Cases) {
+        SCOPED_TRACE(Name);
+        TFrameFixture Fixture;
+        Fixture.Form->SetBorderStyle(bsSizeable);
+        Fixture.Show();
+        HWND Wnd = Fixture.Form->Handle();
+        ASSERT_TRUE(BringToFront(Wnd));
+        LayOutWindowRightToLeft(Wnd);
+        Pump();
+        Grow(Fixture.Form);
+        Pump();
+        const TPixels Shown = ScreenPixels(Wnd, TPrintArea::Client);
+        ASSERT_GT(Shown.Bits.size(), size_t{0});
+        EXPECT_EQ(std::count(Shown.Bits.begin(), Shown.Bits.end(), 0u), 0) << "black pixels";
+        EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
+    }
+}
+
 // A double click on a caption button acts once: its second press comes as a double click,
 // which the skinned frame does not take as a press, so the release after it finds none.
 TEST(SkinProviderFrame, ADoubleClickOnACaptionButtonActsOnce)
@@ -2007,6 +2033,37 @@ TEST(SkinProviderFrame, AFormMadeSmallerKeepsItsClientAreaOnTheScreen)
             Lost += Shown.Bits[I] != Repainted.Bits[I];
         EXPECT_EQ(Lost, 0u);
     }
+}
+
+// A new BorderWidth moves the client area while the window keeps its size; the ring it
+// adds or gives back is the skinned frame's on the screen at once, as its print shows it.
+TEST(SkinProviderFrame, ANewBorderWidthIsOnTheScreenAtOnce)
+{
+    const struct {
+        const char* Name;
+        int From;
+        int To;
+    } Changes[] = {{"wider", 0, 6}, {"narrower", 6, 2}};
+    for (const int BorderCells : {1, 3})
+        for (const auto& Change : Changes) {
+            SCOPED_TRACE(std::string(Change.Name) + ", border cells " + std::to_string(BorderCells));
+            TFrameFixture Fixture(BorderCells);
+            Place<TPlainBox>(Fixture.Form, 10, 5, 100, 60)->SetColor(RGB(200, 40, 40));
+            Fixture.Form->SetBorderWidth(Change.From);
+            Fixture.Show();
+            HWND Wnd = Fixture.Form->Handle();
+            BringToFront(Wnd);
+            Pump();
+            Fixture.Form->SetBorderWidth(Change.To);
+            Pump();
+            const TPixels Shown = ScreenPixels(Wnd, TPrintArea::Window);
+            EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
+            Fixture.Form->Provider->SkinData()->BGChanged = true;
+            RedrawWindow(Wnd, nullptr, nullptr,
+                         RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            Pump();
+            EXPECT_EQ(PixelsDiffer(Shown, ScreenPixels(Wnd, TPrintArea::Window)), "") << "against a full repaint";
+        }
 }
 
 // A minimised form's image is its caption and frame and one row more, or its whole window

@@ -21,6 +21,7 @@
 #include "Components/skins/engine/skScrollBars.h"
 #include "Components/skins/tools/kSpeedButton.h"
 #include "platform/ControlMessages.h"
+#include "platform/stdctrls/ComCtrls.h"
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 #include "tests/support/FreedMemory.h"
@@ -1016,6 +1017,20 @@ TEST(SkinProviderMessages, AFormFreedByATitleButtonsHandlerIsNotUsedAfterwards)
     }
 }
 
+namespace {
+// A real click on one of the caption buttons the skin draws, with an OnResize that frees the form.
+void ClickCaptionButton(TClosingForm*& Form, int Code)
+{
+    Form->Provider->SetDrawNonClientArea(true);
+    const HWND Wnd = Form->Handle();
+    BringToFront(Wnd);
+    const TRect Button = Form->Provider->CaptionButton(Code)->Bounds;
+    Form->OnResize = FreeingHandler(Form);
+    ClickAt(Wnd, FramePointToClient(Wnd, {(Button.Left + Button.Right) / 2, (Button.Top + Button.Bottom) / 2}));
+    PumpUntil([&] { return Form == nullptr; });
+}
+}  // namespace
+
 // The platform lets a form's OnClose free the form, and its OnMouseMove may free it too; a
 // skinned form freed by its own handling of a message, however given, then touches its
 // provider no more.
@@ -1030,6 +1045,9 @@ TEST(SkinProviderMessages, AFormFreedByItsOwnHandlerIsNotUsedAfterwards)
         const char* What;
         bool MDIChild;
         TFreeing Free;
+        // A use of the freed form inside a message the system sends on (WM_SIZE from a
+        // position change) faults where the system swallows the fault: the writes show it.
+        TFreedMemoryMode Mode = fmPoison;
     } Cases[] = {
         {"the close command", false, CloseCommand},
         {"Alt+F4 at the keyboard", false,
@@ -1045,6 +1063,73 @@ TEST(SkinProviderMessages, AFormFreedByItsOwnHandlerIsNotUsedAfterwards)
              BringToFront(Form->Handle());
              Form->OnMouseMove = FreeingHandler(Form);
              MoveTo(Form->Handle(), {40, 40});
+             PumpUntil([&] { return Form == nullptr; });
+         }},
+        {"OnResize at its bounds set", false,
+         [](TClosingForm*& Form) {
+             Form->OnResize = FreeingHandler(Form);
+             Form->SetBounds(10, 10, 260, 190);
+         },
+         fmKeepContents},
+        {"OnResize when maximised", false,
+         [](TClosingForm*& Form) {
+             Form->OnResize = FreeingHandler(Form);
+             Form->SetWindowState(wsMaximized);
+         },
+         fmKeepContents},
+        {"OnResize at a drag of its frame's corner", false,
+         [](TClosingForm*& Form) {
+             Form->SetBorderStyle(bsSizeable);
+             Form->Provider->SetResizeMode(rmBorder);
+             const HWND Wnd = Form->Handle();
+             BringToFront(Wnd);
+             Form->OnResize = FreeingHandler(Form);
+             const POINT Corner = FramePointToClient(Wnd, {Form->Width() - 3, Form->Height() - 3});
+             DragAt(Wnd, Corner, {Corner.x + 30, Corner.y + 20}, [] {});
+             PumpUntil([&] { return Form == nullptr; });
+         },
+         fmKeepContents},
+        {"an MDI child's OnResize at the minimise command", true,
+         [](TClosingForm*& Form) {
+             Form->OnResize = FreeingHandler(Form);
+             SendMessageA(Form->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+         }},
+        {"an MDI child's OnResize at the maximise command", true,
+         [](TClosingForm*& Form) {
+             Form->OnResize = FreeingHandler(Form);
+             SendMessageA(Form->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+         }},
+        {"an MDI child's OnResize at the restore command", true,
+         [](TClosingForm*& Form) {
+             SendMessageA(Form->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+             Form->OnResize = FreeingHandler(Form);
+             SendMessageA(Form->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+         }},
+        {"OnResize at a click on the drawn minimise button", false,
+         [](TClosingForm*& Form) { ClickCaptionButton(Form, HTMINBUTTON); }, fmKeepContents},
+        {"OnResize at a click on the drawn maximise button", false,
+         [](TClosingForm*& Form) { ClickCaptionButton(Form, HTMAXBUTTON); }},
+        {"OnResize at a double click on the drawn caption", false,
+         [](TClosingForm*& Form) {
+             Form->Provider->SetDrawNonClientArea(true);
+             // The press on the caption is the provider's own outline, not the system's move
+             // loop, which real input cannot end here.
+             Form->Provider->SetResizeMode(rmBorder);
+             const HWND Wnd = Form->Handle();
+             BringToFront(Wnd);
+             Form->OnResize = FreeingHandler(Form);
+             DoubleClickAt(Wnd, FramePointToClient(Wnd, {Form->Width() / 3, GetSystemMetrics(SM_CYFRAME) + 6}));
+             PumpUntil([&] { return Form == nullptr; });
+         }},
+        {"a tab control's OnChange at a click on a tab", false,
+         [](TClosingForm*& Form) {
+             auto* Tabs = Place<TTabControl>(Form, 0, 0, 180, 100);
+             Tabs->Tabs()->Add("One");
+             Tabs->Tabs()->Add("Two");
+             BringToFront(Form->Handle());
+             Tabs->OnChange = FreeingHandler(Form);
+             const TRect Tab = Tabs->TabRect(1);
+             ClickAt(Tabs->Handle(), {Tab.Left + Tab.Width() / 2, Tab.Top + Tab.Height() / 2});
              PumpUntil([&] { return Form == nullptr; });
          }},
     };
@@ -1067,14 +1152,17 @@ TEST(SkinProviderMessages, AFormFreedByItsOwnHandlerIsNotUsedAfterwards)
         SendCommand(Form, SMC_SETNEWSKIN, Fixture.Manager);
         ASSERT_TRUE(Form->Provider->SkinData()->Skinned(true));
         {
-            TFreedMemoryWatch Watch;
+            TFreedMemoryWatch Watch(Case.Mode);
             Case.Free(Form);
         }
         EXPECT_EQ(Form, nullptr);
         if (Form)
             Form->Free();
-        if (Parent)
+        if (Parent) {
+            // An MDI parent held back while its child changed draws again.
+            EXPECT_TRUE(IsWindowVisible(Parent->Handle()));
             Parent->Free();
+        }
     }
 }
 

@@ -41,10 +41,16 @@ protected:
 
 // A form whose provider took its system menu over, and the stand-in made on it.
 struct TMenuFixture {
+    // As the application's main form, the form is the first one the application made.
     explicit TMenuFixture(TFormBorderStyle Border = bsSizeable,
-                          TBorderIcons Icons = {biSystemMenu, biMinimize, biMaximize})
+                          TBorderIcons Icons = {biSystemMenu, biMinimize, biMaximize}, bool MainForm = false)
     {
-        Form = MakeForm<TMenuForm>(240, 160);
+        if (MainForm) {
+            Application->CreateForm(Form);
+            Form->SetBounds(40, 40, 250, 200);
+        } else {
+            Form = MakeForm<TMenuForm>(240, 160);
+        }
         Form->SetBorderStyle(Border);
         Form->SetBorderIcons(Icons);
         Form->HandleNeeded();
@@ -216,8 +222,9 @@ TEST(SystemMenu, TheProviderTakesTheSystemStyleOffWhileSkinnedAndGivesItBack)
 
 // A manager over a folder of skins, one of them with the accelerator mark in its name.
 struct TChooserFixture : TMenuFixture {
-    explicit TChooserFixture(const std::vector<std::string>& Names = {"Alpha", "B&eta", "Tarn"})
-        : Manager(New<TkSkinManager>(nullptr))
+    explicit TChooserFixture(const std::vector<std::string>& Names = {"Alpha", "B&eta", "Tarn"}, bool MainForm = false)
+        : TMenuFixture(bsSizeable, {biSystemMenu, biMinimize, biMaximize}, MainForm),
+          Manager(New<TkSkinManager>(nullptr))
     {
         for (const std::string& Name : Names)
             Skins.AddFolder(Name, testskin::SmallItems());
@@ -300,19 +307,24 @@ TEST(SystemMenu, TheChooserListsTheSkinsByTheirNamesChecksTheCurrentOneAndChoose
 }
 
 // The form's handling of an item's command may free the form, and the menu with it: the
-// click then touches neither.
+// click then touches neither. The application's main form is minimised by the application,
+// not by a command: its OnResize frees it there.
 TEST(SystemMenu, AnItemWhoseCommandFreesTheFormTouchesNothingAfterwards)
 {
     const struct {
         const char* Item;
         TWindowState State;  // one in which the item is enabled
-    } Cases[] = {{"skIR", wsMaximized}, {"skIM", wsNormal}, {"skIS", wsNormal},
-                 {"skIN", wsNormal},    {"skIX", wsNormal}, {"skIC", wsNormal}};
+        bool MainForm = false;
+    } Cases[] = {{"skIR", wsMaximized}, {"skIM", wsNormal}, {"skIS", wsNormal},      {"skIN", wsNormal},
+                 {"skIX", wsNormal},    {"skIC", wsNormal}, {"skIN", wsNormal, true}};
     for (const auto& Case : Cases) {
-        SCOPED_TRACE(Case.Item);
-        TChooserFixture Fixture;
+        SCOPED_TRACE(testing::Message() << Case.Item << (Case.MainForm ? " of the main form" : ""));
+        TChooserFixture Fixture({"Alpha", "B&eta", "Tarn"}, Case.MainForm);
         Fixture.Form->SetWindowState(Case.State);
-        Fixture.Form->FreedByCommand = &Fixture.Form;
+        if (Case.MainForm)
+            Fixture.Form->OnResize = FreeingHandler(Fixture.Form);
+        else
+            Fixture.Form->FreedByCommand = &Fixture.Form;
         SetPopupMenuTracker([&](TPopupMenu* Menu, TPoint) -> TMenuItem* {
             auto* Item = dynamic_cast<TMenuItem*>(Menu->FindComponent(Case.Item));
             EXPECT_TRUE(Item->Enabled());

@@ -738,6 +738,30 @@ TEST(DialogWindow, TheCaptionIsShownWhereItIsHitEvenRightToLeft)
     }
 }
 
+// A real click on the close button where the screen shows it closes the dialog, whatever the
+// window's layout: the press holds the pointer, so the release comes as a client point, which
+// is read back as the screen place it was.
+TEST(DialogWindow, ARealClickOnTheCloseButtonClosesEvenRightToLeft)
+{
+    for (DWORD Layout : {DWORD{0}, DWORD{WS_EX_LAYOUTRTL}}) {
+        SCOPED_TRACE(Layout);
+        TSkinnedDialog Skinned(Sizeable);
+        TskDialogWnd* D = Skinned.Dialog;
+        ASSERT_TRUE(D);
+        HWND Wnd = Skinned.Window.Handle;
+        SetWindowLongPtrA(Wnd, GWL_EXSTYLE, GetWindowLongPtrA(Wnd, GWL_EXSTYLE) | Layout);
+        ShowInFront(Wnd);
+        RECT W{};
+        GetWindowRect(Wnd, &W);
+        const TPoint Close = Skinned.Centre(D->BtnClose.Bounds);
+        dialogtest::SysCommands().clear();
+        // The desktop's client points are the screen's.
+        ClickAt(GetDesktopWindow(), {W.left + Close.X, W.top + Close.Y});
+        EXPECT_EQ(dialogtest::SysCommands(), std::vector<UINT>{SC_CLOSE});
+        EXPECT_EQ(D->BtnClose.State, 0);
+    }
+}
+
 // Alt+Space on the keyboard opens the skinned system menu below the icon, as a click on it does.
 TEST(DialogWindow, AltSpaceOpensTheSystemMenuBelowTheIcon)
 {

@@ -586,8 +586,8 @@ TEST(ScrollWnd, EveryPrintShowsWhatTheScreenShowsInEveryState)
               "");
 }
 
-// A plain window's border, of each kind, stands around the skinned bars on the screen: its
-// print shows it there too.
+// A plain window's border, of each kind, stands around the skinned bars on the screen, in
+// either layout and with the vertical bar on the left: its print shows it there too.
 TEST(ScrollWnd, APrintShowsTheWindowsBorderAroundTheSkinnedBars)
 {
     using subclasstest::TShownState;
@@ -610,7 +610,9 @@ TEST(ScrollWnd, APrintShowsTheWindowsBorderAroundTheSkinnedBars)
         {"static edge", "TarnSubclassProbe", Bars, Make, Fill, WS_EX_STATICEDGE},
         {"border and client edge", "TarnSubclassProbe", Bars | WS_BORDER, Make, Fill, WS_EX_CLIENTEDGE},
     };
-    EXPECT_EQ(Stage.PrintsDiffer(Kinds, {TShownState::Still, TShownState::Scrolled}), "");
+    EXPECT_EQ(Stage.PrintsDiffer(Kinds, {TShownState::Still, TShownState::Scrolled, TShownState::RightToLeftScrolled,
+                                         TShownState::LeftBarScrolled}),
+              "");
 }
 
 // A right-to-left window, mirrored or with its bar on the left, scrolled: the screen shows

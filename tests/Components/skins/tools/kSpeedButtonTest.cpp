@@ -1155,6 +1155,67 @@ TEST(kSpeedButton, AThemedFaceStandsOnThePictureOfItsOwnParent)
     }
 }
 
+// What the screen shows at a windowless control's bounds, in the screen's order.
+TPixels ShownAtBounds(TControl* Control)
+{
+    TWinControl* Parent = Control->Parent();
+    const TPixels Client = ScreenPixels(Parent->Handle(), TPrintArea::Client);
+    const TRect Screen = Parent->ClientToScreenRect(Parent->ClientRect());
+    const TRect Place = Parent->ClientToScreenRect(Control->BoundsRect());
+    TPixels Shown{Place.Width(), Place.Height(), {}};
+    for (int Y = Place.Top; Y < Place.Bottom; ++Y)
+        for (int X = Place.Left; X < Place.Right; ++X)
+            Shown.Bits.push_back(Client.At(X - Screen.Left, Y - Screen.Top));
+    return Shown;
+}
+
+// On a mirrored form the button shows at its bounds, as it shows left to right but mirrored:
+// a themed face on the picture of the box it stands on, and a skinned face.
+TEST(kSpeedButton, OnAMirroredFormItShowsAtItsBoundsMirrored)
+{
+    struct TCase {
+        const char* Name;
+        std::function<TPixels(bool Mirrored)> Show;
+    };
+    const auto ShowMirrored = [](TForm* Form, TkSpeedButton* Button, bool Mirrored) {
+        if (Mirrored)
+            LayOutWindowRightToLeft(Form->Handle());
+        EXPECT_TRUE(BringToFront(Form->Handle()));
+        Pump();
+        return ShownAtBounds(Button);
+    };
+    const TCase Cases[] = {
+        {"themed on a lined box",
+         [&](bool Mirrored) {
+             TRecordingThemes Styles;
+             TThemesInPlace InPlace(&Styles);
+             TForm* Form = MakeForm(200, 100);
+             Form->SetColor(clWhite);
+             auto* Box = Place<TLinedBox>(Form, 10, 20, 150, 60);
+             Box->SetColor(clYellow);
+             auto* Button = Place<TkSpeedButton>(Box, 30, 10, 60, 24);
+             Button->SetFlat(true);
+             Button->SetCaption("");
+             Form->Show();
+             const TPixels Shown = ShowMirrored(Form, Button, Mirrored);
+             Form->Free();
+             return Shown;
+         }},
+        {"skinned",
+         [&](bool Mirrored) {
+             TSkinnedButton F;
+             F.Button->SetAnimatEvents({});
+             return ShowMirrored(F.Fixture.Form, F.Button, Mirrored);
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const TPixels LeftToRight = C.Show(false);
+        const TPixels RightToLeft = C.Show(true);
+        EXPECT_EQ(PixelsDiffer(RightToLeft, MirrorImage(LeftToRight)), "");
+    }
+}
+
 // With visual styles a pressed flat button writes its caption in the highlight text
 // colour, pressed for good in a group or held by the mouse.
 TEST(kSpeedButton, APressedFlatThemedButtonWritesItsCaptionInHighlightText)

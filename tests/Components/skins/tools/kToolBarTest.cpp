@@ -666,6 +666,14 @@ TEST(kToolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
              Bar->SetFlat(false);
              skinprint::LayOutRightToLeft(Bar);
          }},
+        {"edges all round on a mirrored form, a hot button",
+         [&](TkToolBar* Bar) {
+             Bar->SetEdgeBorders({ebLeft, ebTop, ebRight, ebBottom});
+             Bar->SetFlat(false);
+             skinprint::LayOutRightToLeft(Bar);
+             Pump();
+             HotFirst(Bar);
+         }},
         {"captions on a mirrored form",
          [](TkToolBar* Bar) {
              Bar->SetShowCaptions(true);
