@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "platform/core/AnsiText.h"
-#include "platform/core/CounterGuard.h"
 #include "platform/core/LifeFlag.h"
 
 namespace {
