@@ -93,11 +93,14 @@ bool TkScrollBox::HandleOwnSkinCommand(TMessage& Message)
     // each skinned scroll is drawn once, after it: drawn while the children move, the
     // background would show between them out of place. A hidden box (its scroll subclass
     // stays) is left alone: switching redrawing on shows a window.
-    case SMC_BEFORESCROLL:
+    case SMC_BEFORESCROLL: {
+        // The handler may free the box.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         Fire(OnBeforeScroll, this);
-        if (HandleAllocated() && Visible())
+        if (Alive() && HandleAllocated() && Visible())
             HoldDrawingForScroll();
         return true;
+    }
     case SMC_AFTERSCROLL:
         if (HandleAllocated() && Visible())
             ScrollDone();
