@@ -433,7 +433,16 @@ void TkScrollBar::MouseUpSkinned(TMessage& Message)
         inherited::WndProc(Message);
         return;
     }
-    if (!ControlIsReady(this) || !ReleasePress(TWMMouse{Message}.Pos()))
+    if (!ControlIsReady(this))
+        return;
+    const TPoint P = TWMMouse{Message}.Pos();
+    // The thumb follows the mouse only at the drag's ticks, and the moves of a held mouse
+    // bring no hit test: a thumb let go before the next tick would stay where the last one
+    // left it, behind the mouse. So it goes to the release point first, as one more tick.
+    if (FStates[spSlider] == 2 && FScrollCode == SB_THUMBTRACK &&
+        !SetCurPos(PosFromPoint(Shape(), FScrollInfo, P) - FDragOffset))
+        return;
+    if (!ReleasePress(P))
         return;
     // OnMouseUp may free the bar.
     const TLifeFlag::TWatch Alive = LifeWatch();

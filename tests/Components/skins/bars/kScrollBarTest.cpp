@@ -775,3 +775,62 @@ TEST(kScrollBar, AHandlerThatFreesTheBarOrItsFormIsTheLastToTouchIt)
             ReleaseCapture();
         }
 }
+
+// A thumb dragged with the real pointer and let go at once, before the drag's next tick,
+// stays where it was let go: on ranges from 0, wide and not starting at 0, and on a
+// horizontal bar of a mirrored form.
+TEST(kScrollBar, AThumbLetGoRightAfterAQuickDragStaysWhereItWasLetGo)
+{
+    struct TCase {
+        const char* Name;
+        int Min;
+        int Max;
+        bool Mirrored;
+    };
+    const TCase Cases[] = {
+        {"0..100", 0, 100, false},
+        {"0..200000", 0, 200000, false},
+        {"40..140", 40, 140, false},
+        {"horizontal, mirrored form", 0, 100, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TScrollSkin Skin;
+        TScrollBarOnForm F;
+        TkScrollBar* Bar = F.Bar;
+        if (C.Mirrored) {
+            Skin.Manager->Sections().clear();
+            for (const char* Name :
+                 {"SCROLLBTNLEFT", "SCROLLBTNRIGHT", "SCROLLSLIDERH", "SCROLLBAR1H", "SCROLLBAR2H"}) {
+                TkGeneralData Data;
+                Data.ClassName = Name;
+                Skin.Manager->Sections().push_back(Data);
+            }
+            Skin.Manager->UpdateCommonIndexes();
+            Bar->SetKind(sbHorizontal);
+            Bar->SetBounds(10, 10, 132, 20);
+            LayOutWindowRightToLeft(F.Form->Handle());
+        }
+        Bar->SetParams(C.Min, C.Min, C.Max);
+        Pump();
+        ASSERT_TRUE(Bar->IsSkinActive());
+        ASSERT_TRUE(BringToFront(F.Form->Handle()));
+        const int Arrow = GetSystemMetrics(C.Mirrored ? SM_CXHSCROLL : SM_CYVSCROLL);
+        const auto At = [&C](int Along) { return C.Mirrored ? POINT{Along, 10} : POINT{10, Along}; };
+        const POINT From = At(Arrow + 7);
+        const POINT To = At(132 - Arrow - 20);
+        const int Expected =
+            scrollmodel::ClampPos(Bar->ScrollInfo(),
+                                  int64_t{C.Min} +
+                                      scrollmodel::PosFromPoint(Bar->Shape(), Bar->ScrollInfo(), {To.x, To.y}) -
+                                      scrollmodel::PosFromPoint(Bar->Shape(), Bar->ScrollInfo(), {From.x, From.y}));
+        ASSERT_GT(Expected, C.Min + (C.Max - C.Min) / 2);
+        DragAt(Bar->Handle(), From, To, [] {});
+        Pump();
+        EXPECT_EQ(Bar->Position(), Expected);
+        EXPECT_EQ(Bar->CurPos(), Expected);
+        ASSERT_FALSE(F.Scrolls.empty());
+        EXPECT_EQ(F.Scrolls.back().Code, scEndScroll);
+        RestAway();
+    }
+}
