@@ -267,7 +267,20 @@ void TkCheckBox::PaintCaption()
     C->Brush()->SetStyle(bsClear);
     SetBkMode(C->Handle(), TRANSPARENT);
     const int State = SkinData()->ControlIsActive() && !FReadOnly ? 1 : 0;
-    WriteControlText(C, Text, true, R, WordWrap() ? DT_CENTER | DT_WORDBREAK : DT_SINGLELINE, SkinData(), State);
+    const uint32_t Flags = WordWrap() ? DT_CENTER | DT_WORDBREAK : DT_SINGLELINE;
+    if (HandleAllocated() && (GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL)) {
+        // The cached image reaches the screen through the window's mirrored DC: the caption
+        // is written as its mirror image, aligned to the other side, so that it reads as
+        // written where the mirror image of the left-to-right look has it.
+        const uint32_t Mirrored = (Flags & DT_CENTER) ? Flags : Flags | DT_RIGHT;
+        DrawMirroredAt(SkinData()->CacheBmp.get(), R, [&](TBitmap* On, const TRect& Place) {
+            On->Canvas()->Brush()->SetStyle(bsClear);
+            SetBkMode(On->Canvas()->Handle(), TRANSPARENT);
+            WriteControlText(On->Canvas(), Text, true, Place, Mirrored, SkinData(), State);
+        });
+    } else {
+        WriteControlText(C, Text, true, R, Flags, SkinData(), State);
+    }
     if (Focused() && FShowFocus) {
         ++R.Top;
         if (!WordWrap())
@@ -427,10 +440,14 @@ void TkCheckBox::FocusEntered(TMessage& Message)
     if (!Alive())
         return;
     SkinData()->BGChanged = true;
-    if (FFadeTimer)
+    if (FFadeTimer) {
+        // The fade runs towards the cached image it began with, which has no focus frame:
+        // the image is made again first, or the fade would end on a look the box no longer has.
+        PrepareCache();
         FFadeTimer->StepFade();
-    else
+    } else {
         Repaint();
+    }
 }
 
 void TkCheckBox::FocusLeft(TMessage& Message)
@@ -616,7 +633,15 @@ bool TkCheckBox::HandleOwnSkinCommand(TMessage& Message)
 {
     const TSMSkinCmd Cmd{Message};
     switch (Cmd.Command()) {
-    case SMC_STOPFADING: StopFade(); return true;
+    case SMC_STOPFADING: {
+        // The fade's frames blend towards the image it began with: a change made meanwhile,
+        // or a fade stopped half-way, would stay off the screen until some later paint.
+        const bool Fading = FFadeTimer != nullptr;
+        StopFade();
+        if (Fading)
+            Repaint();
+        return true;
+    }
     case SMC_PREPARECACHE:
         if (SkinData()->Skinned())
             PrepareCache();
@@ -652,6 +677,14 @@ bool TkCheckBox::DroppedWhilePlain(TMessage& Message)
     case WM_LBUTTONDOWN: FPressed = true; return false;
     case WM_KEYUP:
     case WM_LBUTTONUP: FPressed = false; return false;
+    // A press whose release goes elsewhere ends here too, or the box would go on dropping
+    // the states the program sets.
+    case WM_KILLFOCUS: FPressed = false; return false;
+    case WM_CANCELMODE:
+    case WM_CAPTURECHANGED:
+        if (PressCancelled(Message))
+            FPressed = false;
+        return false;
     // A read-only box shows no pressed look.
     case BM_SETCHECK:
     case BM_SETSTATE: return FReadOnly && FPressed && !ControlState().Contains(csCreating);
@@ -664,17 +697,18 @@ void TkCheckBox::WndProc(TMessage& Message)
 {
     if (Message.Msg == SM_SKINCMD && HandleOwnSkinCommand(Message))
         return;
-    if (ControlIsReady(this) && SkinData()->Skinned(true)) {
+    const bool SkinnedPath = ControlIsReady(this) && SkinData()->Skinned(true);
+    if (SkinnedPath) {
         if (!SkinnedWndProc(Message))
             inherited::WndProc(Message);
-        return;
+    } else {
+        if (ControlIsReady(this) && CommonWndProc(Message, SkinData()))
+            return;
+        if (DroppedWhilePlain(Message))
+            return;
+        inherited::WndProc(Message);
     }
-    if (ControlIsReady(this) && CommonWndProc(Message, SkinData()))
-        return;
-    if (DroppedWhilePlain(Message))
-        return;
-    inherited::WndProc(Message);
-    // The box keeps fitting its caption.
-    if (Message.Msg == CM_TEXTCHANGED)
+    // The box keeps fitting its caption, also in a new font (its own or its parent's).
+    if (Message.Msg == CM_FONTCHANGED || (Message.Msg == CM_TEXTCHANGED && !SkinnedPath))
         AdjustSize();
 }

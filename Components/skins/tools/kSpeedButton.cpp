@@ -375,6 +375,10 @@ void TkSpeedButton::StopAnimation()
     if (MidWay) {
         SkinData()->BGChanged = true;
         RepaintFromCache();
+    } else {
+        // The frames blend towards the image the fade began with; a change that came while
+        // it ran (a new spacing or glyph count, seen only by a paint) shows at this paint.
+        Invalidate();
     }
 }
 
@@ -779,7 +783,20 @@ void TkSpeedButton::DrawCaption(TRect R, uint32_t Flags)
     Flags &= ~uint32_t(DT_SINGLELINE);
     const std::string Text = Caption();
     if (SkinData()->Skinned()) {
-        WriteControlText(SkinData()->CacheBmp->Canvas(), Text, true, R, Flags, SkinData(), CurrentState() != 0 ? 1 : 0);
+        const int State = CurrentState() != 0 ? 1 : 0;
+        if (!ParentLaidOutRightToLeft()) {
+            WriteControlText(SkinData()->CacheBmp->Canvas(), Text, true, R, Flags, SkinData(), State);
+            return;
+        }
+        // The cached image reaches the screen through the parent's mirrored DC: the caption
+        // is written as its mirror image, aligned to the other side, so that the screen
+        // shows it readable where the mirror image of the left-to-right look has it.
+        const uint32_t Mirrored = (Flags & DT_CENTER) ? Flags : Flags ^ DT_RIGHT;
+        DrawMirroredAt(SkinData()->CacheBmp.get(), R, [&](TBitmap* On, const TRect& Place) {
+            On->Canvas()->SetFont(SkinData()->CacheBmp->Canvas()->Font());
+            On->Canvas()->Brush()->SetStyle(bsClear);
+            WriteControlText(On->Canvas(), Text, true, Place, Mirrored, SkinData(), State);
+        });
         return;
     }
     TCanvas* C = Canvas();
@@ -792,6 +809,12 @@ void TkSpeedButton::DrawCaption(TRect R, uint32_t Flags)
         C->Font()->SetColor(clBtnShadow);
     }
     C->DrawText(Text, R, Flags);
+}
+
+bool TkSpeedButton::ParentLaidOutRightToLeft() const
+{
+    return Parent() && Parent()->HandleAllocated() &&
+           (GetWindowLongPtrA(Parent()->Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
 }
 
 void TkSpeedButton::PaintGlyph()

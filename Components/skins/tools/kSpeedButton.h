@@ -161,6 +161,8 @@ private:
     void PaintThemedFace(const TRect& Body);
     void PaintDividerCache(const TskCacheInfo& CI);
     void GlyphChanged(TObject* Sender);
+    // The parent's window is mirrored, and with it every picture of the button.
+    bool ParentLaidOutRightToLeft() const;
     void DoMouseEnter();
     void DoMouseLeave();
     bool HandleSkinCommandMessage(TMessage& Message);

@@ -18,8 +18,10 @@
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/InputEvents.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
+#include "tests/support/ShownLook.h"
 
 namespace {
 // A shown form with the check box "Use DHCP" and an edit that holds the focus.
@@ -707,4 +709,190 @@ TEST(kCheckBox, ASkinnedBoxKeepsThePlatformsVisualStyleOffInAWindowMadeAgain)
     Pump();
     EXPECT_FALSE(Themed()) << "the window made again";
     EXPECT_TRUE(Box->Checked());
+}
+
+// A plain read-only box whose press ended without its release (the pointer's capture or
+// the focus taken away, the space bar let go in another window) still shows each state
+// the program sets, and no pressed look.
+TEST(kCheckBox, AReadOnlyBoxWhosePressEndedWithoutItsReleaseShowsWhatTheProgramSets)
+{
+    const auto ProgramSetsEachState = [](TBoxOnForm& F) {
+        for (const bool Checked : {true, false}) {
+            F.Box->SetChecked(Checked);
+            EXPECT_EQ(F.WindowCheck(), Checked ? BST_CHECKED : BST_UNCHECKED);
+        }
+        EXPECT_EQ(SendMessageA(F.Box->Handle(), BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+    };
+    TSecondWindow Second;
+    for (const TPressEnd How : AllPressEnds) {
+        SCOPED_TRACE(PressEndName(How));
+        TBoxOnForm Fixture;
+        Fixture.Box->SetReadOnly(true);
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        const POINT Press{6, Fixture.Box->Height() / 2};
+        Second.PressAndEnd(How, Fixture.Box->Handle(), Press, {Press.x, 40});
+        ProgramSetsEachState(Fixture);
+    }
+    SCOPED_TRACE("space, focus moved");
+    TBoxOnForm Fixture;
+    Fixture.Box->SetReadOnly(true);
+    Fixture.Box->SetFocus();
+    PostMessageA(Fixture.Box->Handle(), WM_KEYDOWN, VK_SPACE, 1);
+    Pump();
+    Fixture.Other->SetFocus();
+    Pump();
+    ProgramSetsEachState(Fixture);
+}
+
+// An auto-sized box keeps fitting its caption when its font changes while it is shown, its
+// own or the form's it follows: it takes the size a box made with that font has.
+TEST(kCheckBox, AnAutoSizedBoxFollowsAChangeOfItsFont)
+{
+    struct TCase {
+        const char* Name;
+        bool Skinned;
+        bool FormsFont;
+    };
+    const TCase Cases[] = {{"plain, own font", false, false},
+                           {"plain, the form's font", false, true},
+                           {"skinned, own font", true, false},
+                           {"skinned, the form's font", true, true}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::optional<skinlook::TSkinnedLook> Skin;
+        if (C.Skinned)
+            Skin.emplace();
+        TBoxOnForm Changed;
+        ASSERT_EQ(Changed.Box->SkinData()->Skinned(), C.Skinned);
+        const int Before = Changed.Box->Width();
+        if (C.FormsFont)
+            Changed.Form->Font()->SetSize(20);
+        else
+            Changed.Box->Font()->SetSize(20);
+        Pump();
+        TBoxOnForm Made;
+        Made.Box->Free();
+        Made.Box = New<TkCheckBox>(Made.Form);
+        Made.Box->Font()->SetSize(20);
+        Made.Box->SetCaption(Changed.Box->Caption());
+        Made.Box->SetParent(Made.Form);
+        Pump();
+        EXPECT_GT(Changed.Box->Width(), Before);
+        EXPECT_EQ(Changed.Box->Width(), Made.Box->Width());
+        EXPECT_EQ(Changed.Box->Height(), Made.Box->Height());
+    }
+}
+
+// On a mirrored form the box shows the mirror image of its left-to-right look, its caption
+// at the mirror place and reading as it does there, skinned or plain, wrapped or not.
+TEST(kCheckBox, OnAMirroredFormItsCaptionReadsLeftToRightAtTheMirrorPlace)
+{
+    constexpr TColor Letters = RGB(150, 0, 150);
+    struct TCase {
+        const char* Name;
+        bool Skinned;
+        bool WordWrap;
+    };
+    const TCase Cases[] = {{"plain", false, false}, {"skinned", true, false}, {"skinned, wrapped", true, true}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPixels Shown[2];
+        for (int Rtl = 0; Rtl < 2; ++Rtl) {
+            std::optional<skinlook::TSkinnedLook> Skin;
+            if (C.Skinned) {
+                Skin.emplace();
+                if (const int Section = Skin->Manager->GetSkinIndex("CHECKBOX"); Section >= 0)
+                    for (TColor& Colour : Skin->Manager->Sections()[size_t(Section)].FontColor)
+                        Colour = Letters;
+            }
+            TBoxOnForm F;
+            ASSERT_EQ(F.Box->SkinData()->Skinned(), C.Skinned);
+            F.Box->Font()->SetColor(Letters);
+            F.Box->SetWordWrap(C.WordWrap);
+            // Its last letter's ink stays off the caption's edge.
+            F.Box->SetCaption("Scan.");
+            if (Rtl)
+                skinprint::LayOutRightToLeft(F.Box);
+            Pump();
+            ASSERT_TRUE(BringToFront(F.Form->Handle()));
+            Shown[Rtl] = ScreenPixels(F.Box->Handle(), TPrintArea::Window);
+        }
+        const RECT All{0, 0, Shown[0].Width, Shown[0].Height};
+        const std::vector<int> Written = LetterColumns(Shown[0], All, Letters);
+        ASSERT_FALSE(Written.empty());
+        EXPECT_EQ(LetterColumns(Shown[1], All, Letters), Written) << "reads as left to right";
+        const auto FirstLetterColumn = [Letters](const TPixels& Picture) {
+            for (int X = 0; X < Picture.Width; ++X)
+                if (!LetterColumns(Picture, RECT{X, 0, X + 1, Picture.Height}, Letters).empty())
+                    return X;
+            return -1;
+        };
+        // Letters keep their side bearings, which need not be even: a column either way.
+        EXPECT_NEAR(Shown[0].Width - 1 - FirstLetterColumn(Shown[0]),
+                    FirstLetterColumn(Shown[1]) + int(Written.size()) - 1, 1)
+            << "at the mirror place";
+    }
+}
+
+// A press with the real pointer on a box that is not focused fades to the pressed look while
+// the focus arrives: the fade ends on the look the box has then, its focus frame included,
+// and so does each later step.
+TEST(kCheckBox, AFadeTheFocusArrivesDuringEndsOnTheLookWithTheFocus)
+{
+    RestAway();
+    skinlook::TSkinnedLook Skin;
+    TBoxOnForm F;
+    F.Box->SkinData()->SetSkinSection("LOOKBUTTON");
+    F.Box->SetAnimatEvents({aeMouseEnter, aeMouseLeave, aeMouseDown, aeMouseUp});
+    ASSERT_TRUE(BringToFront(F.Form->Handle()));
+    const auto FadeEnded = [&F] {
+        EXPECT_TRUE(IdleUntil([&F] { return F.Box->FadeTimer() == nullptr; }));
+        PumpWhatWaits();
+    };
+    RestOn(F.Box, {5, 5});
+    FadeEnded();
+    ASSERT_FALSE(F.Box->Focused());
+    PressAt(F.Box->Handle(), {5, 5});
+    FadeEnded();
+    EXPECT_TRUE(F.Box->Focused());
+    EXPECT_TRUE(F.Box->Pressed());
+    EXPECT_TRUE(ShowsItsCurrentLook(F.Box)) << "pressed";
+    ReleaseButton();
+    FadeEnded();
+    EXPECT_EQ(F.Box->State(), cbChecked);
+    EXPECT_TRUE(ShowsItsCurrentLook(F.Box)) << "released";
+    RestAway();
+    FadeEnded();
+    EXPECT_TRUE(ShowsItsCurrentLook(F.Box)) << "left";
+}
+
+// A change made while a fade runs (the fade's frames blend towards the image it began with)
+// shows once the fade ends; a fade stopped half-way leaves the current look, not a blend.
+TEST(kCheckBox, AFadeEndsOnTheLookTheBoxHasThen)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkCheckBox*)> During;
+    };
+    const TCase Cases[] = {
+        {"caption changed", [](TkCheckBox* Box) { Box->SetCaption("Use DNS"); }},
+        {"margin changed", [](TkCheckBox* Box) { Box->SetMargin(5); }},
+        {"stopped half-way", [](TkCheckBox* Box) { Box->Perform(SM_SKINCMD, SkinCommandWParam(SMC_STOPFADING), 0); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        TBoxOnForm F;
+        F.Box->SkinData()->SetSkinSection("LOOKBUTTON");
+        F.Box->SetAnimatEvents({aeMouseEnter});
+        ASSERT_TRUE(BringToFront(F.Form->Handle()));
+        PumpWhatWaits();
+        F.Box->Perform(CM_MOUSEENTER, 0, 0);
+        ASSERT_NE(F.Box->FadeTimer(), nullptr);
+        F.Box->FadeTimer()->StepFade();
+        C.During(F.Box);
+        EXPECT_TRUE(IdleUntil([&F] { return F.Box->FadeTimer() == nullptr; }));
+        PumpWhatWaits();
+        EXPECT_TRUE(ShowsItsCurrentLook(F.Box));
+    }
 }

@@ -1247,3 +1247,95 @@ TEST(kSpeedButton, EveryPrintShowsWhatTheScreenShowsInEachState)
             F.Button->AnimTimer()->Timer();
     }
 }
+
+// On a mirrored form the button shows the mirror image of its left-to-right look, its
+// caption at the mirror place and reading as it does there, skinned or plain, however the
+// caption is aligned.
+TEST(kSpeedButton, OnAMirroredFormItsCaptionReadsLeftToRightAtTheMirrorPlace)
+{
+    constexpr TColor Letters = RGB(150, 0, 150);
+    struct TCase {
+        const char* Name;
+        bool Skinned;
+        TAlignment TextAlignment;
+    };
+    const TCase Cases[] = {{"plain", false, taCenter},
+                           {"skinned", true, taCenter},
+                           {"skinned, caption at the left", true, taLeftJustify},
+                           {"skinned, caption at the right", true, taRightJustify}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPixels Shown[2];
+        for (int Rtl = 0; Rtl < 2; ++Rtl) {
+            TSkinnedButton F;
+            if (const int Section = F.Skin.Manager->GetSkinIndex("LOOKBUTTON"); Section >= 0)
+                for (TColor& Colour : F.Skin.Manager->Sections()[size_t(Section)].FontColor)
+                    Colour = Letters;
+            if (!C.Skinned)
+                F.Skin.Remove();
+            ASSERT_EQ(F.Button->SkinData()->Skinned(), C.Skinned);
+            F.Button->SetAnimatEvents({});
+            F.Button->Font()->SetColor(Letters);
+            F.Button->SetBounds(20, 20, 100, 30);
+            // Its last letter's ink stays off the caption's right edge, which cuts a column
+            // off an "n" written against it.
+            F.Button->SetCaption("Scan.");
+            F.Button->SetTextAlignment(C.TextAlignment);
+            TWinControl* Holder = skinprint::PutInHolder(F.Button);
+            if (Rtl)
+                skinprint::LayOutRightToLeft(Holder);
+            Pump();
+            Shown[Rtl] = ScreenPixels(Holder->Handle(), TPrintArea::Window);
+        }
+        const RECT All{0, 0, Shown[0].Width, Shown[0].Height};
+        const std::vector<int> Written = LetterColumns(Shown[0], All, Letters);
+        ASSERT_FALSE(Written.empty());
+        EXPECT_EQ(LetterColumns(Shown[1], All, Letters), Written) << "reads as left to right";
+        const auto FirstLetterColumn = [Letters](const TPixels& Picture) {
+            for (int X = 0; X < Picture.Width; ++X)
+                if (!LetterColumns(Picture, RECT{X, 0, X + 1, Picture.Height}, Letters).empty())
+                    return X;
+            return -1;
+        };
+        // Letters keep their side bearings, which need not be even: a column either way.
+        EXPECT_NEAR(Shown[0].Width - 1 - FirstLetterColumn(Shown[0]),
+                    FirstLetterColumn(Shown[1]) + int(Written.size()) - 1, 1)
+            << "at the mirror place";
+    }
+}
+
+// A change made while a fade runs (its frames blend towards the image it began with) shows
+// once the fade ends.
+TEST(kSpeedButton, AFadeEndsOnTheLookTheButtonHasThen)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkSpeedButton*)> During;
+    };
+    const TCase Cases[] = {
+        {"caption", [](TkSpeedButton* B) { B->SetCaption("Send"); }},
+        {"spacing", [](TkSpeedButton* B) { B->SetSpacing(10); }},
+        {"glyph count", [](TkSpeedButton* B) { B->SetNumGlyphs(2); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TSkinnedButton F;
+        F.Button->SetBounds(20, 20, 90, 30);
+        F.Button->SetCaption("Scan");
+        TBitmapPtr Glyph(New<TBitmap>());
+        Glyph->SetPixelFormat(pf24bit);
+        Glyph->SetSize(32, 16);
+        Glyph->Canvas()->Brush()->SetColor(clNavy);
+        Glyph->Canvas()->FillRect({0, 0, 32, 16});
+        F.Button->Glyph()->Assign(Glyph.get());
+        F.Button->SetAnimatEvents({aeMouseEnter});
+        ASSERT_TRUE(BringToFront(F.Fixture.Form->Handle()));
+        PumpWhatWaits();
+        F.Button->Perform(CM_MOUSEENTER, 0, 0);
+        ASSERT_NE(F.Button->AnimTimer(), nullptr);
+        C.During(F.Button);
+        EXPECT_TRUE(IdleUntil([&F] { return F.Button->AnimTimer() == nullptr; }));
+        PumpWhatWaits();
+        EXPECT_TRUE(ShowsItsCurrentLook(F.Button));
+    }
+}
