@@ -54,18 +54,9 @@ void PrintWithFrame(HWND Wnd, bool SystemControl, TMessage& Message, const std::
     PaintOnOwnPicture(Print.DC(), Frame, (ExStyle & WS_EX_LAYOUTRTL) != 0, [&](HDC Picture) {
         const RECT Inside = ClientPlaceInPicture(Wnd, Picture);
         ExcludeClipRect(Picture, Inside.left, Inside.top, Inside.right, Inside.bottom);
-        RECT R = Frame;
-        if (Style & WS_BORDER) {
-            FrameRect(Picture, &R, GetSysColorBrush(COLOR_WINDOWFRAME));
-            InflateRect(&R, -1, -1);
-        }
-        if (ExStyle & WS_EX_STATICEDGE)
-            DrawEdge(Picture, &R, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
-        if (ExStyle & WS_EX_CLIENTEDGE) {
-            DrawEdge(Picture, &R, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
-            if (SystemControl)
-                DrawThemedClientEdge(Wnd, Picture);
-        }
+        DrawPlainFrame(Picture, Frame, Style, ExStyle);
+        if ((ExStyle & WS_EX_CLIENTEDGE) && SystemControl)
+            DrawThemedClientEdge(Wnd, Picture);
         DrawSystemScrollBars(Wnd, Picture);
     });
     PrintClientAtItsPlace(Wnd, Message, Print.Flags() & ~PRF_NONCLIENT, Default);

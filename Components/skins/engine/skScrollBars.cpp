@@ -616,30 +616,6 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
         UpdateScrollInfo(true);
 }
 
-namespace {
-// The border of a window without caption or sizing frame, as the system's frame paint draws
-// it on the screen, into DC over the window's rectangle R: the system's print of such a
-// window's frame draws none of it.
-void DrawPlainBorder(HWND Wnd, HDC DC, TRect R)
-{
-    const auto Style = static_cast<DWORD>(GetWindowLongPtrA(Wnd, GWL_STYLE));
-    const auto ExStyle = static_cast<DWORD>(GetWindowLongPtrA(Wnd, GWL_EXSTYLE));
-    if ((Style & (WS_DLGFRAME | WS_THICKFRAME)) || (ExStyle & WS_EX_DLGMODALFRAME))
-        return;
-    RECT Edge{R.Left, R.Top, R.Right, R.Bottom};
-    if (Style & WS_BORDER) {
-        // Around a client edge the system draws the border in the face colour.
-        const bool AroundEdge = (ExStyle & WS_EX_CLIENTEDGE) != 0;
-        FrameRect(DC, &Edge, GetSysColorBrush(AroundEdge ? COLOR_BTNFACE : COLOR_WINDOWFRAME));
-        InflateRect(&Edge, -1, -1);
-    }
-    if (ExStyle & WS_EX_STATICEDGE)
-        DrawEdge(DC, &Edge, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
-    if (ExStyle & WS_EX_CLIENTEDGE)
-        DrawEdge(DC, &Edge, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
-}
-}
-
 // The window's own print: its frame laid out as the window's own DC lays it, the skinned
 // bars over it and its client where the screen shows them. A window whose own procedure is
 // skinned (a skinned form) prints its frame and bars itself.
@@ -662,8 +638,12 @@ void TskScrollWnd::PrintWithBars(TMessage& Message)
     DrawLaidOutAsWindow(WndHandle, Print.DC(), W.right - W.left, W.bottom - W.top, [&](HDC Laid) {
         TMessage Frame{WM_PRINT, reinterpret_cast<WPARAM>(Laid), PRF_NONCLIENT, 0};
         PassOn(Frame);
-        if (!OwnFrame.Result)
-            DrawPlainBorder(WndHandle, Laid, Rect(0, 0, W.right - W.left, W.bottom - W.top));
+        // The system's print of such a window's frame draws no border or edge of it.
+        const auto Style = static_cast<DWORD>(GetWindowLongPtrA(WndHandle, GWL_STYLE));
+        const auto ExStyle = static_cast<DWORD>(GetWindowLongPtrA(WndHandle, GWL_EXSTYLE));
+        const bool Plain = !(Style & (WS_DLGFRAME | WS_THICKFRAME)) && !(ExStyle & WS_EX_DLGMODALFRAME);
+        if (!OwnFrame.Result && Plain)
+            DrawPlainFrame(Laid, RECT{0, 0, W.right - W.left, W.bottom - W.top}, Style, ExStyle);
     });
     PaintScrollBars(WndHandle, Print.DC());
     // The client is printed whatever the flags say: callers ask with PRF_CLIENT, and a
