@@ -448,6 +448,20 @@ void TskScrollWnd::PaintScrollBars(HWND Handle, HDC DC)
         ReleaseDC(Handle, WindowDC);
 }
 
+bool TskScrollWnd::LeavesBarsToTheSystem() const
+{
+    TkSkinManager* Manager = SkinData ? SkinData->GetSkinManager() : nullptr;
+    return Manager && (!Manager->IsValidSkinIndex(Manager->GetSkinIndex("SCROLLBAR1V")) ||
+                       !Manager->IsValidSkinIndex(Manager->GetSkinIndex("SCROLLBAR1H")));
+}
+
+void TskScrollWnd::PrintScrollBars(HWND Handle, HDC DC)
+{
+    if (LeavesBarsToTheSystem())
+        DrawSystemScrollBars(Handle, DC);
+    PaintScrollBars(Handle, DC);
+}
+
 void TskScrollWnd::RepaintBar(int Kind, int PressedPart)
 {
     TskScrollBar* Bar = this->Bar(Kind);
@@ -549,8 +563,16 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
         PassOn(Message);
         if (IsWindowVisible(WndHandle)) {
             SkinData->Updating = SkinData->IsUpdating();
-            if (!SkinData->Updating && !PaintLocked)
+            if (!SkinData->Updating && !PaintLocked) {
+                // The system's frame paint leaves out the bars whose room the subclass
+                // reserves: where the skin has no bars, the system's are drawn there.
+                if (LeavesBarsToTheSystem()) {
+                    HDC DC = UnmirroredWindowDC(WndHandle);
+                    DrawSystemScrollBars(WndHandle, DC);
+                    ReleaseDC(WndHandle, DC);
+                }
                 PaintScrollBars(WndHandle, nullptr);
+            }
         }
         return;
     case WM_NCHITTEST: WMNCHitTest(Message); return;
@@ -645,7 +667,7 @@ void TskScrollWnd::PrintWithBars(TMessage& Message)
         if (!OwnFrame.Result && Plain)
             DrawPlainFrame(Laid, RECT{0, 0, W.right - W.left, W.bottom - W.top}, Style, ExStyle);
     });
-    PaintScrollBars(WndHandle, Print.DC());
+    PrintScrollBars(WndHandle, Print.DC());
     // The client is printed whatever the flags say: callers ask with PRF_CLIENT, and a
     // print without it has always shown the client.
     DrawClientInPlace(WndHandle, Print.DC(), [&](HDC DC) {
