@@ -840,8 +840,10 @@ void TXcBaseEdit::CMFontChanged(TMessage& Message)
 
 void TXcBaseEdit::CMMouseEnter(TMessage& Message)
 {
+    // The caller's OnMouseEnter may free the edit.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TXcCustomBevelPanel::Dispatch(Message);
-    if (HasState(this, csDesigning))
+    if (!Alive() || HasState(this, csDesigning))
         return;
     if (FFocusOnMouseAbove && Enabled() && CanFocus())
         SetFocus();
@@ -851,8 +853,10 @@ void TXcBaseEdit::CMMouseEnter(TMessage& Message)
 
 void TXcBaseEdit::CMMouseLeave(TMessage& Message)
 {
+    // The caller's OnMouseExit may free the edit.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TXcCustomBevelPanel::Dispatch(Message);
-    if (!HasState(this, csDesigning) && IsThemed() && Flat())
+    if (Alive() && !HasState(this, csDesigning) && IsThemed() && Flat())
         RepaintText(-1);
 }
 

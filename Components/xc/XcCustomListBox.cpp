@@ -444,10 +444,16 @@ void TXcCustomListBox::MeasureItem(int Index, int& Height)
 
 void TXcCustomListBox::DrawListItem(TWMDrawItem Message)
 {
+    Message.SetResult(1);
+    // The system draws the focused item once more as the window goes: a list being freed (by
+    // the caller's OnDrawItem, say) hands that item to no handler.
+    if (IsDestroying(this))
+        return;
     const DRAWITEMSTRUCT& Item = *Message.DrawItemStruct();
     TOwnerDrawState State = OwnerDrawStateOf(Item.itemState);
     TControlCanvas* C = ItemCanvas();
-    TCanvasOnDC OnDC(C, Item.hDC);
+    // The caller's OnDrawItem may free the list (its form, say), its canvas with it.
+    const TCanvasOnDC OnDC(C, Item.hDC, this);
     C->SetFont(Font());
     C->Brush()->SetStyle(bsSolid);
     C->Brush()->SetColor(Color());
@@ -480,6 +486,8 @@ void TXcCustomListBox::DrawListItem(TWMDrawItem Message)
         if (FWidestItem > Width())
             R.Right = R.Left + FWidestItem + 2 * FMargin;
         DrawItem(Index, R, State);
+        if (OnDC.OwnerGone())
+            return;
     }
     if (FHorzGridLine) {
         C->Pen()->SetStyle(FHorzGridStyle);
@@ -493,7 +501,6 @@ void TXcCustomListBox::DrawListItem(TWMDrawItem Message)
             R.Bottom = R.Top + ItemHeight();
         DrawFocus(C, R);
     }
-    Message.SetResult(1);
 }
 
 void TXcCustomListBox::DrawFocus(TCanvas* ACanvas, TRect R)
@@ -814,8 +821,10 @@ void TXcCustomListBox::TrackWidestItem(TMessage& Message)
 
 void TXcCustomListBox::CNCommand(TMessage& Message)
 {
+    // The caller's OnClick may free the list.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TCustomListBox::Dispatch(Message);
-    if (TWMCommand{Message}.NotifyCode() == LBN_SELCHANGE)
+    if (Alive() && TWMCommand{Message}.NotifyCode() == LBN_SELCHANGE)
         DoSelect();
 }
 
@@ -834,7 +843,11 @@ void TXcCustomListBox::WMPaint(TMessage& Message)
 {
     if (FTransparent)
         SendMessageA(Handle(), LB_GETTOPINDEX, 0, 0);
+    // The items' paint runs the caller's OnDrawItem, which may free the list.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TCustomListBox::Dispatch(Message);
+    if (!Alive())
+        return;
     if (FTransparent && ItemCount() == 0) {
         HDC DC = GetDC(Handle());
         TCanvasOnDC OnDC(ItemCanvas(), DC);
@@ -863,7 +876,11 @@ void TXcCustomListBox::WMNCPaint(TMessage& Message)
 
 void TXcCustomListBox::WMPrint(TMessage& Message)
 {
+    // The items' print runs the caller's OnDrawItem, which may free the list.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TCustomListBox::Dispatch(Message);
+    if (!Alive())
+        return;
     // The screen shows the border this box paints over the system's frame (the theme's ring at
     // each frame paint, the flat border after each paint): a print shows it over its frame too.
     const TWMPrint Print{Message};
@@ -898,7 +915,11 @@ void TXcCustomListBox::WMSetCursor(TMessage& Message)
 
 void TXcCustomListBox::CMMouseEnterOrLeave(TMessage& Message)
 {
+    // The caller's OnMouseEnter or OnMouseLeave may free the list.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TCustomListBox::Dispatch(Message);
+    if (!Alive())
+        return;
     FMouseInside = Message.Msg == CM_MOUSEENTER;
     BorderOnFocusOrMouse(false);
     // The clipped item's hint follows the cursor messages, which stop once the pointer is

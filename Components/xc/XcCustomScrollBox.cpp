@@ -268,7 +268,8 @@ void TXcCustomScrollBox::PaintWindow(HDC DC)
 {
     if (HasState(this, csLoading) || !DC)
         return;
-    TCanvasOnDC OnDC(FPaintCanvas.get(), DC);
+    // The caller's OnPaint may free the box (its form, say), its canvas with it.
+    const TCanvasOnDC OnDC(FPaintCanvas.get(), DC, this);
     PaintContents();
 }
 

@@ -11,6 +11,7 @@
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kConst.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
@@ -740,21 +741,22 @@ void TkPageControl::ExcludeCloseButtons(HDC DC)
 }
 
 // Repaints a close button on a window DC, over its tab painted in TabState.
-void TkPageControl::RepaintCloseBtn(int PageIndex, int State, int TabState)
+bool TkPageControl::RepaintCloseBtn(int PageIndex, int State, int TabState)
 {
     if (PageIndex < 0 || PageIndex >= PageCount() || !HandleAllocated() || !SkinData()->CacheBmp)
-        return;
+        return true;
     TTabSheet* Page = Pages(PageIndex);
     if (Page->TabIndex() < 0)
-        return;
+        return true;
     const TRect R = SkinTabRect(Page->TabIndex(), TabState == 2);
     if (R.Width() <= 0 || R.Height() <= 0)
-        return;
+        return true;
     TBitmapPtr Work(CreateBmp24(R.Width(), R.Height()));
     // Where the tab's painting leaves the body out, the control's image shows.
     BitBlt(Work->Canvas()->Handle(), 0, 0, R.Width(), R.Height(), SkinData()->CacheBmp->Canvas()->Handle(), R.Left,
            R.Top, SRCCOPY);
-    PaintTabTo(Page, TabState, TPoint{-R.Left, -R.Top}, Work.get());
+    if (!PaintTabTo(Page, TabState, TPoint{-R.Left, -R.Top}, Work.get()))
+        return false;
     HDC DC = GetDC(Handle());
     if (ActivePage() && ActivePage() != Page) {
         const TRect Active = SkinTabRect(ActivePage()->TabIndex(), true);
@@ -762,6 +764,7 @@ void TkPageControl::RepaintCloseBtn(int PageIndex, int State, int TabState)
     }
     PaintCloseBtn(DC, R, MakeCacheInfo(Work.get(), -R.Left, -R.Top), State);
     ReleaseDC(Handle(), DC);
+    return true;
 }
 
 // ---- tab scroller ----
@@ -865,7 +868,7 @@ int TkPageControl::TabSection(TTabSheet* Page, std::string& Name) const
     return Manager->CommonIndexes().Tabs[TabPosition()];
 }
 
-void TkPageControl::PaintTabContents(TTabSheet* Page, int State, const TRect& Tab, TPoint Offset, TBitmap* Target,
+bool TkPageControl::PaintTabContents(TTabSheet* Page, int State, const TRect& Tab, TPoint Offset, TBitmap* Target,
                                      int SectionIndex)
 {
     TCanvas* C = Target->Canvas();
@@ -875,12 +878,17 @@ void TkPageControl::PaintTabContents(TTabSheet* Page, int State, const TRect& Ta
         HDC DC = C->Handle();
         const int Saved = SaveDC(DC);
         OffsetViewportOrgEx(DC, Offset.X, Offset.Y, nullptr);
+        bool Lives = true;
         {
-            const TCanvasOnDC OnTarget(static_cast<TControlCanvas*>(Canvas()), DC);
+            // The caller's OnDrawTab may free the control (its form, say), its canvas and
+            // its image, which may be the target, with it.
+            const TCanvasOnDC OnTarget(static_cast<TControlCanvas*>(Canvas()), DC, this);
             OnDrawTab(this, Page->TabIndex(), Tab, State != 0);
+            Lives = !OnTarget.OwnerGone();
         }
-        RestoreDC(DC, Saved);
-        return;
+        if (Lives)
+            RestoreDC(DC, Saved);
+        return Lives;
     }
     const TRect R = Rect(Tab.Left + Offset.X, Tab.Top + Offset.Y, Tab.Right + Offset.X, Tab.Bottom + Offset.Y);
     TCustomImageList* List = Images();
@@ -894,12 +902,13 @@ void TkPageControl::PaintTabContents(TTabSheet* Page, int State, const TRect& Ta
     };
     if (!(GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL)) {
         Write(C, R);
-        return;
+        return true;
     }
     // A right-to-left control's own DC mirrors the picture as it copies it to the screen,
     // where the tabs run from the right: the label goes in as its mirror image, so that it
     // reads right there.
     DrawMirroredAt(Target, R, [&](TBitmap* Mirrored, const TRect& Place) { Write(Mirrored->Canvas(), Place); });
+    return true;
 }
 
 void TkPageControl::PaintTopTabContents(TTabSheet* Page, int State, const TRect& R, TCanvas* C, int SectionIndex,
@@ -986,14 +995,14 @@ void TkPageControl::PaintSideTabContents(TTabSheet* Page, int State, TRect R, TC
     DrawDottedFocusRect(C, Frame);
 }
 
-void TkPageControl::PaintTabTo(TTabSheet* Page, int State, TPoint Offset, TBitmap* Target)
+bool TkPageControl::PaintTabTo(TTabSheet* Page, int State, TPoint Offset, TBitmap* Target)
 {
     const int Tab = Page ? Page->TabIndex() : -1;
     if (Tab < 0)
-        return;
+        return true;
     const TRect R = SkinTabRect(Tab, State == 2);
     if ((State == 1 && R.Left < 0) || R.Width() <= 0 || R.Height() <= 0)
-        return;
+        return true;
     TkSkinManager* Manager = SkinData()->GetSkinManager();
     TBitmap* Cache = SkinData()->CacheBmp.get();
     std::string Name;
@@ -1020,10 +1029,10 @@ void TkPageControl::PaintTabTo(TTabSheet* Page, int State, TPoint Offset, TBitma
         BitBlt(DC, At.Left, At.Top, R.Width(), R.Height(), Work->Canvas()->Handle(), 0, 0, SRCCOPY);
         RestoreDC(DC, Saved);
     }
-    PaintTabContents(Page, State, R, Offset, Target, Section);
+    return PaintTabContents(Page, State, R, Offset, Target, Section);
 }
 
-void TkPageControl::PaintInactiveTabs(const TskCacheInfo& Bg)
+bool TkPageControl::PaintInactiveTabs(const TskCacheInfo& Bg)
 {
     TBitmap* Cache = SkinData()->CacheBmp.get();
     const TRect Strip = TabStripRect();
@@ -1039,35 +1048,41 @@ void TkPageControl::PaintInactiveTabs(const TskCacheInfo& Bg)
     for (int Row = 1; Row <= Rows; ++Row)
         for (int I = 0; I < PageCount(); ++I) {
             TTabSheet* Page = Pages(I);
-            if (Page != ActivePage() && Page->TabIndex() >= 0 && TabRow(Page->TabIndex()) == Row)
-                PaintTabTo(Page, 0, TPoint{0, 0}, Cache);
+            if (Page != ActivePage() && Page->TabIndex() >= 0 && TabRow(Page->TabIndex()) == Row &&
+                !PaintTabTo(Page, 0, TPoint{0, 0}, Cache))
+                return false;
         }
+    return true;
 }
 
-void TkPageControl::PaintTab(TTabSheet* Page, int State, HDC DC)
+bool TkPageControl::PaintTab(TTabSheet* Page, int State, HDC DC)
 {
     if (!Page || Page->TabIndex() < 0)
-        return;
+        return true;
     const TRect R = SkinTabRect(Page->TabIndex(), State == 2);
     if (R.Width() <= 0 || R.Height() <= 0)
-        return;
+        return true;
     TBitmapPtr Work(CreateBmp24(R.Width(), R.Height()));
-    PaintTabTo(Page, State, TPoint{-R.Left, -R.Top}, Work.get());
+    if (!PaintTabTo(Page, State, TPoint{-R.Left, -R.Top}, Work.get()))
+        return false;
     BitBlt(DC, R.Left, R.Top, R.Width(), R.Height(), Work->Canvas()->Handle(), 0, 0, SRCCOPY);
     if (auto* Sheet = dynamic_cast<TkTabSheet*>(Page); FShowCloseBtns && Sheet && Sheet->UseCloseBtn())
         PaintCloseBtn(DC, R, MakeCacheInfo(Work.get(), -R.Left, -R.Top), CloseBtnStateOf(Page->PageIndex()));
+    return true;
 }
 
-void TkPageControl::RepaintTab(int PageIndex, int State)
+bool TkPageControl::RepaintTab(int PageIndex, int State)
 {
     if (PageIndex < 0 || PageIndex >= PageCount() || !HandleAllocated() || !SkinData()->CacheBmp)
-        return;
-    HDC DC = GetDC(Handle());
-    PaintTabInItsPlace(PageIndex, State, DC);
-    ReleaseDC(Handle(), DC);
+        return true;
+    const HWND Wnd = Handle();
+    HDC DC = GetDC(Wnd);
+    const bool Lives = PaintTabInItsPlace(PageIndex, State, DC);
+    ReleaseDC(Wnd, DC);
+    return Lives;
 }
 
-void TkPageControl::PaintTabInItsPlace(int PageIndex, int State, HDC DC)
+bool TkPageControl::PaintTabInItsPlace(int PageIndex, int State, HDC DC)
 {
     TTabSheet* Page = Pages(PageIndex);
     const int Saved = SaveDC(DC);
@@ -1080,22 +1095,25 @@ void TkPageControl::PaintTabInItsPlace(int PageIndex, int State, HDC DC)
         const TRect Body = BodyRect();
         ExcludeClipRect(DC, Body.Left, Body.Top, Body.Right, Body.Bottom);
     }
-    PaintTab(Page, State, DC);
+    const bool Lives = PaintTab(Page, State, DC);
     RestoreDC(DC, Saved);
+    return Lives;
 }
 
-void TkPageControl::PaintSkinned(HDC Given, bool Print)
+bool TkPageControl::PaintSkinned(HDC Given, bool Print)
 {
     TkCommonData* Data = SkinData();
     if (!Skinned() || (Parent() && IsDestroying(Parent())) || HasState(this, csLoading))
-        return;
+        return true;
     Data->Updating = Data->IsUpdating();
     if (Data->Updating)
-        return;
+        return true;
     // Tabs laid out anew since the scroller was last asked for may need it no more, or now.
     if ((FTabScroller != nullptr) != (HiddenTabCount() > 0))
         UpdateTabScroller();
-    HDC DC = Given ? Given : GetWindowDC(Handle());
+    // Released also when a tab's OnDrawTab frees the control.
+    const TOwnDC Own(Handle(), !Given, TOwnDCKind::Window, TOwnDCLayout::AsWindow);
+    HDC DC = Given ? Given : Own.DC();
     TkSkinManager* Manager = Data->GetSkinManager();
     if (Data->PartlyPainted || (Parent() && QuerySkinCommand(Parent(), SMC_GETPARTLYPAINTED) != 0))
         Data->BGChanged = true;
@@ -1110,8 +1128,8 @@ void TkPageControl::PaintSkinned(HDC Given, bool Print)
     Data->GetParentCacheInfo(Bg);
     Data->InitCacheBmp();
     if (Data->BGChanged) {
-        if (VisibleTabCount() > 0)
-            PaintInactiveTabs(Bg);
+        if (VisibleTabCount() > 0 && !PaintInactiveTabs(Bg))
+            return false;
         const TRect Body = BodyRect();
         PaintSkinItem(Data->SkinIndex, FBodySection, Bg, true, 0, Body, TPoint{Left() + Body.Left, Top() + Body.Top},
                       Data->CacheBmp.get(), Manager, Manager->GetTextureIndex(Data->SkinIndex, FBodySection, "PATTERN"),
@@ -1132,10 +1150,11 @@ void TkPageControl::PaintSkinned(HDC Given, bool Print)
     PaintGraphicChildren(DC, this, TPoint{0, 0});
     // The image holds every inactive tab normal (hot tracking repaints one tab alone): a
     // whole paint shows the hot one in its state too, in its place as the tracking paints it.
-    if (FHotTabIndex >= 0 && FHotTabIndex < PageCount())
-        PaintTabInItsPlace(FHotTabIndex, HotTabState(), DC);
+    const bool Lives =
+        FHotTabIndex < 0 || FHotTabIndex >= PageCount() || PaintTabInItsPlace(FHotTabIndex, HotTabState(), DC);
     RestoreDC(DC, Saved);
-    PaintTab(ActivePage(), 2, DC);
+    if (!Lives || !PaintTab(ActivePage(), 2, DC))
+        return false;
     // A print leaves the page to print itself as a child, where its own origin is set; only
     // the screen asks it to repaint from the new image, in a designer too: the page then
     // paints once, after the control, rather than at once inside the control's paint.
@@ -1145,8 +1164,7 @@ void TkPageControl::PaintSkinned(HDC Given, bool Print)
         RedrawWindow(ActivePage()->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | Frame);
     }
     FPaintedTabCount = VisibleTabCount();
-    if (!Given)
-        ReleaseDC(Handle(), DC);
+    return true;
 }
 
 // The window's frame from the cache: everything but the tabs, the active page and the
@@ -1190,10 +1208,10 @@ void TkPageControl::MouseMoveSkinned(TMessage& Message)
     if (Hot != FHotTabIndex) {
         const int Old = FHotTabIndex;
         FHotTabIndex = Hot;
-        if (Old >= 0)
-            RepaintTab(Old, 0);
-        if (Hot >= 0)
-            RepaintTab(Hot, HotTabState());
+        if (Old >= 0 && !RepaintTab(Old, 0))
+            return;
+        if (Hot >= 0 && !RepaintTab(Hot, HotTabState()))
+            return;
     }
     PaintCloseBtnUnder(Under, P);
 }
@@ -1223,18 +1241,19 @@ int TkPageControl::CloseBtnStateOf(int PageIndex) const
 
 // The close button under the mouse shows hot; the one it left, normal again, each over its
 // tab as the tab shows now.
-void TkPageControl::PaintCloseBtnUnder(int PageIndex, TPoint P)
+bool TkPageControl::PaintCloseBtnUnder(int PageIndex, TPoint P)
 {
     auto* Page = PageIndex >= 0 ? dynamic_cast<TkTabSheet*>(Pages(PageIndex)) : nullptr;
     const bool Over = FShowCloseBtns && Page && Page->UseCloseBtn() && PtInRect(CloseBtnRect(Page->TabIndex()), P);
     const int Hot = Over ? PageIndex : -1;
     if (Hot == FHotCloseBtn)
-        return;
+        return true;
     const int Left = FHotCloseBtn;
     FHotCloseBtn = Hot;
     for (const int Index : {Left, Hot})
-        if (Index >= 0 && Index < PageCount())
-            RepaintCloseBtn(Index, CloseBtnStateOf(Index), TabStateOf(Index));
+        if (Index >= 0 && Index < PageCount() && !RepaintCloseBtn(Index, CloseBtnStateOf(Index), TabStateOf(Index)))
+            return false;
+    return true;
 }
 
 void TkPageControl::MouseLeftSkinned()
@@ -1243,8 +1262,7 @@ void TkPageControl::MouseLeftSkinned()
     FHotTabIndex = -1;
     CloseBtnPressed = false;
     FPressedCloseBtn = -1;
-    PaintCloseBtnUnder(-1, TPoint{-1, -1});
-    if (Old >= 0)
+    if (PaintCloseBtnUnder(-1, TPoint{-1, -1}) && Old >= 0)
         RepaintTab(Old, 0);
 }
 
@@ -1290,8 +1308,7 @@ bool TkPageControl::CloseClickSkinned(TMessage& Message)
         RepaintCloseBtn(Under, 2, TabState);
         return true;
     }
-    RepaintCloseBtn(Under, 1, TabState);
-    if (Pressed != Under)
+    if (!RepaintCloseBtn(Under, 1, TabState) || Pressed != Under)
         return true;
     if (!ClosePage(Page, Under))
         return true;
@@ -1486,9 +1503,10 @@ bool TkPageControl::HandleSkinnedMessage(TMessage& Message)
             return true;
         SkinData()->BGChanged = Stale;
         if (Message.Msg == WM_KILLFOCUS && ActivePage() && HandleAllocated()) {
-            HDC DC = GetDC(Handle());
+            const HWND Wnd = Handle();
+            HDC DC = GetDC(Wnd);
             PaintTab(ActivePage(), 2, DC);
-            ReleaseDC(Handle(), DC);
+            ReleaseDC(Wnd, DC);
         }
         return true;
     }
@@ -1524,11 +1542,13 @@ void TkPageControl::AfterSkinnedMessage(TMessage& Message)
     case WM_PAINT: {
         if (!Visible() && !HasState(this, csDesigning))
             break;
+        // The tabs' OnDrawTab may free the control: the paint still ends on its window.
+        const HWND Wnd = Handle();
         PAINTSTRUCT PS;
-        HDC DC = BeginPaint(Handle(), &PS);
+        HDC DC = BeginPaint(Wnd, &PS);
         if (Data->ParentDependent() && !FormAnimationRunning)
             PaintSkinned(DC, false);
-        EndPaint(Handle(), &PS);
+        EndPaint(Wnd, &PS);
         Message.Result = 0;
         return;
     }
@@ -1560,15 +1580,19 @@ void TkPageControl::AfterSkinnedMessage(TMessage& Message)
         UpdateTabScroller();
         UpdateCloseButtons();
         Data->SetUpdating(false);
+        Message.Result = 1;
         {
             const TWMPrint Print{Message};
+            const HWND Wnd = Handle();
+            bool Lives = true;
             // The screen shows the control through its own DC, mirrored when it is right to left.
-            DrawLaidOutAsWindow(Handle(), Print.DC(), Width(), Height(),
-                                [this](HDC Laid) { PaintSkinned(Laid, true); });
-            // The pages and the tab scroller print themselves over it.
-            PrintChildWindows(Handle(), Print.DC(), Print.Flags());
+            DrawLaidOutAsWindow(Wnd, Print.DC(), Width(), Height(),
+                                [this, &Lives](HDC Laid) { Lives = PaintSkinned(Laid, true); });
+            // The pages and the tab scroller print themselves over it, unless a tab's
+            // OnDrawTab freed the control and them.
+            if (Lives)
+                PrintChildWindows(Wnd, Print.DC(), Print.Flags());
         }
-        Message.Result = 1;
         return;
     case TCM_SETCURSEL:
         // The page under the mouse may be the one becoming active; the active page is never
@@ -1687,7 +1711,10 @@ void TkPageControl::WndProc(TMessage& Message)
             UpdateCloseButtons();
         return;
     }
-    if (HandleSkinnedMessage(Message))
+    // The tabs a message repaints (the hot one, one under a close button) run the caller's
+    // OnDrawTab, which may free the control.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    if (HandleSkinnedMessage(Message) || !Alive())
         return;
     if (CommonWndProc(Message, SkinData()))
         return;

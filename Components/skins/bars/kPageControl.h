@@ -175,29 +175,31 @@ private:
     void ChildCreatedOrDestroyed(TMessage& Message);
 
     std::string BodySectionName() const;
-    void PaintSkinned(HDC DC, bool Print);
-    void PaintInactiveTabs(const TskCacheInfo& Bg);
-    void PaintTabTo(TTabSheet* Page, int State, TPoint Offset, TBitmap* Target);
-    void PaintTabContents(TTabSheet* Page, int State, const TRect& Tab, TPoint Offset, TBitmap* Target,
+    // The painters of tabs answer false once a tab's OnDrawTab, the caller's code, freed the
+    // control (its form, say): their callers then touch nothing of it.
+    bool PaintSkinned(HDC DC, bool Print);
+    bool PaintInactiveTabs(const TskCacheInfo& Bg);
+    bool PaintTabTo(TTabSheet* Page, int State, TPoint Offset, TBitmap* Target);
+    bool PaintTabContents(TTabSheet* Page, int State, const TRect& Tab, TPoint Offset, TBitmap* Target,
                           int SectionIndex);
     void PaintTopTabContents(TTabSheet* Page, int State, const TRect& R, TCanvas* C, int SectionIndex,
                              TCustomImageList* List);
     void PaintSideTabContents(TTabSheet* Page, int State, TRect R, TCanvas* C, int SectionIndex,
                               TCustomImageList* List);
-    void PaintTab(TTabSheet* Page, int State, HDC DC);
-    void RepaintTab(int PageIndex, int State);
+    bool PaintTab(TTabSheet* Page, int State, HDC DC);
+    bool RepaintTab(int PageIndex, int State);
     // PaintTab into DC clipped to the tab's item rectangle, outside the active tab.
-    void PaintTabInItsPlace(int PageIndex, int State, HDC DC);
+    bool PaintTabInItsPlace(int PageIndex, int State, HDC DC);
     void PaintCloseButtons(HDC DC);
     void ExcludeCloseButtons(HDC DC);
-    void RepaintCloseBtn(int PageIndex, int State, int TabState);
+    bool RepaintCloseBtn(int PageIndex, int State, int TabState);
     int TabSection(TTabSheet* Page, std::string& Name) const;
     int HotTabState() const;
     int TabStateOf(int PageIndex) const;
 
     void MouseMoveSkinned(TMessage& Message);
     void MouseLeftSkinned();
-    void PaintCloseBtnUnder(int PageIndex, TPoint P);
+    bool PaintCloseBtnUnder(int PageIndex, TPoint P);
     void PaintFrameFromCache();
     int CloseBtnAt(TPoint P);
     int CloseBtnStateOf(int PageIndex) const;

@@ -294,16 +294,16 @@ void TkCustomComboBox::PrepareCache()
     Data->BGChanged = false;
 }
 
-void TkCustomComboBox::PaintSkinned(HDC DC)
+bool TkCustomComboBox::PaintSkinned(HDC DC)
 {
     if (!Showing())
-        return;
+        return true;
     TkCommonData* Data = SkinData();
     const TGivenOrOwnDC Target(Handle(), DC, TOwnDCKind::Window);
     DC = Target.DC();
     Data->Updating = Data->IsUpdating();
     if ((FormAnimationRunning && DC != FormAnimationDC) || Data->Updating)
-        return;
+        return true;
     if (Data->PartlyPainted || (Parent() && QuerySkinCommand(Parent(), SMC_GETPARTLYPAINTED) != 0) ||
         OwnerDrawWithEvent())
         Data->BGChanged = true;
@@ -317,8 +317,8 @@ void TkCustomComboBox::PaintSkinned(HDC DC)
     HDC CacheDC = Data->CacheBmp->Canvas()->Handle();
     const TRect Button = ButtonRect();
     const bool OwnerDrawn = Style() == csOwnerDrawFixed || Style() == csOwnerDrawVariable;
-    if (OwnerDrawn && (Enabled() || OwnerDrawWithEvent()))
-        PaintOwnerDrawnEdit();
+    if (OwnerDrawn && (Enabled() || OwnerDrawWithEvent()) && !PaintOwnerDrawnEdit())
+        return false;
     if (Enabled() && EditPaintsItself()) {
         // The platform's edit shows the text: only the frame and the button come from the image.
         BitBltBorderStrips(DC, 0, 0, Width(), Data->CacheBmp->Height(), CacheDC, 0, 0, 3);
@@ -328,10 +328,11 @@ void TkCustomComboBox::PaintSkinned(HDC DC)
     } else {
         BitBlt(DC, 0, 0, Width(), Height(), CacheDC, 0, 0, SRCCOPY);
     }
+    return true;
 }
 
 // An owner-drawn box draws its current item into the cached image, as in its edit part.
-void TkCustomComboBox::PaintOwnerDrawnEdit()
+bool TkCustomComboBox::PaintOwnerDrawnEdit()
 {
     TBitmap* Cache = SkinData()->CacheBmp.get();
     const TRect R = Rect(3, 3, ButtonRect().Left, Cache->Height() - 3);
@@ -339,15 +340,19 @@ void TkCustomComboBox::PaintOwnerDrawnEdit()
     if (Focused())
         State = TOwnerDrawState{odComboBoxEdit, odFocused, odSelected};
     {
-        // The box's canvas is a control canvas, made with the box.
-        const TCanvasOnDC OnCache(static_cast<TControlCanvas*>(Canvas()), Cache->Canvas()->Handle());
+        // The box's canvas is a control canvas, made with the box. The caller's OnDrawItem
+        // may free the box (its form, say), the canvas and the image with it.
+        const TCanvasOnDC OnCache(static_cast<TControlCanvas*>(Canvas()), Cache->Canvas()->Handle(), this);
         DrawItem(ItemIndex(), R, State);
+        if (OnCache.OwnerGone())
+            return false;
     }
     if (Enabled())
-        return;
+        return true;
     TskCacheInfo CI;
     SkinData()->GetParentCacheInfo(CI);
     PaintDisabledLook(Cache, DisabledKind(), Parent(), CI, TPoint{Left(), Top()});
+    return true;
 }
 
 // The platform asks for the edit part's item: unfocused and with the list closed, that is
@@ -368,7 +373,10 @@ bool TkCustomComboBox::CopyUnfocusedEdit(TMessage& Message)
 // The messages of a skinned combo box; true when handled.
 bool TkCustomComboBox::SkinnedWndProc(TMessage& Message)
 {
-    if (HandleSkinnedFirst(Message) || CommonWndProc(Message, SkinData()))
+    // A paint on the way (the list closing, say) runs the caller's OnDrawItem, which may
+    // free the box.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    if (HandleSkinnedFirst(Message) || !Alive() || CommonWndProc(Message, SkinData()))
         return true;
     inherited::WndProc(Message);
     if (Message.Msg == CB_SETCURSEL || Message.Msg == CM_TEXTCHANGED || Message.Msg == CM_CHANGED) {
@@ -446,7 +454,8 @@ bool TkCustomComboBox::PrintSkinned(TMessage& Message)
     const TWMPrint Print{Message};
     SkinData()->Updating = false;
     try {
-        PaintSkinned(Print.DC());
+        if (!PaintSkinned(Print.DC()))
+            return true;
     } catch (...) {
         return false;
     }
@@ -488,8 +497,15 @@ bool TkCustomComboBox::PointerCrossed(TMessage& Message)
     TkCommonData* Data = SkinData();
     Data->MouseAbove = Message.Msg == CM_MOUSEENTER;
     Data->BGChanged = true;
+    // The repaint (OnDrawItem) and the pointer's events are the caller's code, which may
+    // free the box.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Repaint();
+    if (!Alive())
+        return true;
     inherited::WndProc(Message);
+    if (!Alive())
+        return true;
     if (Message.Msg == CM_MOUSEENTER) {
         Data->UpdateGlow(true, nullptr);
         Data->UpdateGlow(false, nullptr);
@@ -668,9 +684,11 @@ void TkCustomComboBox::DrawSkinnedEdit(int Index, TRect Rect, TOwnerDrawState St
     if (DroppedDown()) {
         C->Font()->SetColor(Font()->Color());
         C->Brush()->SetStyle(bsClear);
+        // The caller's OnDrawItem may free the box (its form, say), its canvas with it.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         if (!TryFire(OnDrawItem, this, Index, Rect, State))
             DrawDefaultItemText(Index, Rect);
-        if (State.Contains(odFocused))
+        if (State.Contains(odFocused) && Alive())
             C->DrawFocusRect(Rect);
         return;
     }

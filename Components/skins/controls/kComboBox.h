@@ -62,8 +62,9 @@ protected:
     void DrawItem(int Index, TRect Rect, TOwnerDrawState State) override;
 
     void PrepareCache();
-    // The skinned look into DC (a DC of the window when nil).
-    void PaintSkinned(HDC DC);
+    // The skinned look into DC (a DC of the window when nil); false once the caller's
+    // OnDrawItem, drawing the current item, freed the box (its form, say).
+    bool PaintSkinned(HDC DC);
 
 private:
     bool HandleOwnSkinCommand(TMessage& Message);
@@ -87,7 +88,8 @@ private:
     bool AnswerMenuBorder(TMessage& Message);
     void PaintButton(TBitmap* Cache);
     void PaintText(TBitmap* Cache, TRect R, TOwnerDrawState State);
-    void PaintOwnerDrawnEdit();
+    // False once OnDrawItem freed the box.
+    bool PaintOwnerDrawnEdit();
     bool CopyUnfocusedEdit(TMessage& Message);
     void DrawSkinnedEdit(int Index, TRect Rect, TOwnerDrawState State);
     void DrawDefaultItemText(int Index, const TRect& Rect);

@@ -64,51 +64,60 @@ void TkPanel::WriteCaption(TRect R, TCanvas* Canvas, HDC DC)
         OnDC->SetHandle(nullptr);
 }
 
-void TkPanel::PrepareCache()
+bool TkPanel::PrepareCache()
 {
     TkCommonData* Data = SkinData();
     if (!Data->ParentDependent() && !FormAnimationRunning)
-        return;
+        return true;
     Data->InitCacheBmp();
     TBitmap* Cache = Data->CacheBmp.get();
     PaintControlItemOnParent(Data, Parent(), true, 0, Rect(0, 0, Width(), Height()), TPoint{Left(), Top()}, Cache,
                              true);
     WriteCaption(CaptionRect(), Cache->Canvas(), nullptr);
-    if (OnPaint)
+    if (OnPaint) {
+        const TLifeFlag::TWatch Alive = LifeWatch();
         OnPaint(this, Cache->Canvas());
+        if (!Alive())
+            return false;
+    }
     Data->BGChanged = false;
+    return true;
 }
 
-void TkPanel::PaintSkinnedContainer(HDC DC, bool SendParentPainted)
+bool TkPanel::PaintSkinnedContainer(HDC DC, bool SendParentPainted)
 {
     TkCommonData* Data = SkinData();
     if (!Showing() || !Data->Skinned())
-        return;
+        return true;
     if (CachedMode()) {
         Data->Updating = Data->IsUpdating();
         if (Data->Updating)
-            return;
+            return true;
         const bool Stale = Data->PartlyPainted || Data->BGChanged;
         if (Data->PositionDependent()) {
             RECT Clip{};
             GetClipBox(DC, &Clip);
             Data->PartlyPainted = Clip.right - Clip.left < Width() || Clip.bottom - Clip.top < Height();
         }
-        if ((Stale || !Data->CacheBmp || Data->CacheBmp->Empty()) && !Data->KeepCache)
-            PrepareCache();
+        if ((Stale || !Data->CacheBmp || Data->CacheBmp->Empty()) && !Data->KeepCache && !PrepareCache())
+            return false;
         const TRect Whole = Rect(0, 0, Width(), Height());
         CopyCacheExcludingChildren(this, Data, Whole, 0, 0, false, DC, Whole);
         PaintGraphicChildren(DC, this, TPoint{0, 0});
     } else if (OnPaint) {
         std::unique_ptr<TCanvas, TObjectDeleter> OnDC(New<TCanvas>());
         OnDC->SetHandle(DC);
+        const TLifeFlag::TWatch Alive = LifeWatch();
         OnPaint(this, OnDC.get());
         OnDC->SetHandle(nullptr);
+        if (!Alive())
+            return false;
     } else {
         PaintDirect(DC);
     }
     if (SendParentPainted)
         RepaintChildrenAfterParent(this);
+    return true;
 }
 
 void TkPanel::PaintDirect(HDC DC)
@@ -187,8 +196,8 @@ void TkPanel::AnswerBackground(TMessage& Message)
     if (!Info)
         return;
     TkCommonData* Data = SkinData();
-    if (Data->Skinned() && Data->BGChanged && !Data->IsUpdating())
-        PrepareCache();
+    if (Data->Skinned() && Data->BGChanged && !Data->IsUpdating() && !PrepareCache())
+        return;
     Data->FillBgInfo(*Info, 0, nullptr);
     // The image covers the whole panel; the children's coordinates start where the client
     // area does. (Its bevels and inner border lie inside the client area.)
@@ -279,8 +288,10 @@ bool TkPanel::PaintMessage(TMessage& Message)
     if (!Visible() && !HasState(this, csDesigning))
         return false;
     TkCommonData* Data = SkinData();
+    // The caller's OnPaint may free the panel: the paint still ends on its window.
+    const HWND Wnd = Handle();
     PAINTSTRUCT PS{};
-    HDC DC = BeginPaint(Handle(), &PS);
+    HDC DC = BeginPaint(Wnd, &PS);
     if (HDC Given = TWMPaint{Message}.DC())
         DC = Given;
     Data->Updating = Data->IsUpdating();
@@ -294,7 +305,7 @@ bool TkPanel::PaintMessage(TMessage& Message)
     } else {
         PaintSkinnedContainer(DC, true);
     }
-    EndPaint(Handle(), &PS);
+    EndPaint(Wnd, &PS);
     Message.Result = 0;
     return true;
 }
@@ -304,13 +315,18 @@ void TkPanel::PrintPanel(TMessage& Message)
     TkCommonData* Data = SkinData();
     Data->Updating = false;
     Data->InitCacheBmp();
-    PrepareCache();
+    if (!PrepareCache())
+        return;
     FillAllCorners(Data, 0);
     const TWMPrint Print{Message};
+    const HWND Wnd = Handle();
+    bool Lives = true;
     // The screen shows the panel through its own DC, mirrored when it is laid out right to left.
-    DrawLaidOutAsWindow(Handle(), Print.DC(), Width(), Height(),
-                        [this](HDC Laid) { PaintSkinnedContainer(Laid, false); });
-    PrintChildWindows(Handle(), Print.DC(), Print.Flags());
+    DrawLaidOutAsWindow(Wnd, Print.DC(), Width(), Height(),
+                        [this, &Lives](HDC Laid) { Lives = PaintSkinnedContainer(Laid, false); });
+    if (!Lives)
+        return;
+    PrintChildWindows(Wnd, Print.DC(), Print.Flags());
     if (!Data->ParentDependent())
         Data->CacheBmp->SetSize(0, 0);
 }
@@ -326,8 +342,11 @@ void TkPanel::WndProc(TMessage& Message)
     if (Message.Msg == SM_SKINCMD && HandleOwnSkinCommand(Message))
         return;
     if (SkinData()->Skinned() && ControlIsReady(this)) {
+        // A paint on the way runs the caller's OnPaint, which may free the panel.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         SkinnedWndProc(Message);
-        FireOwnMouseCrossing(this, Message, OnMouseEnter, OnMouseLeave);
+        if (Alive())
+            FireOwnMouseCrossing(this, Message, OnMouseEnter, OnMouseLeave);
         return;
     }
     if (Message.Msg == WM_ERASEBKGND && OnPaint) {

@@ -40,10 +40,11 @@ protected:
 
     // The skinned look into DC, behind the children; SendParentPainted then tells the
     // children that hold their painting back. Nothing while not skinned or not showing.
-    virtual void PaintSkinnedContainer(HDC DC, bool SendParentPainted);
+    // False, as from PrepareCache, once the caller's OnPaint freed the panel (its form, say).
+    virtual bool PaintSkinnedContainer(HDC DC, bool SendParentPainted);
     // The caption centred on R, on Canvas or, without one, on DC.
     virtual void WriteCaption(TRect R, TCanvas* Canvas, HDC DC);
-    void PrepareCache();
+    bool PrepareCache();
 
 private:
     bool HandleOwnSkinCommand(TMessage& Message);

@@ -93,11 +93,14 @@ bool TkScrollBox::HandleOwnSkinCommand(TMessage& Message)
     // each skinned scroll is drawn once, after it: drawn while the children move, the
     // background would show between them out of place. A hidden box (its scroll subclass
     // stays) is left alone: switching redrawing on shows a window.
-    case SMC_BEFORESCROLL:
+    case SMC_BEFORESCROLL: {
+        // The caller's OnBeforeScroll may free the box; the scroll then goes to no window.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         Fire(OnBeforeScroll, this);
-        if (HandleAllocated() && Visible())
+        if (Alive() && HandleAllocated() && Visible())
             HoldDrawingForScroll();
         return true;
+    }
     case SMC_AFTERSCROLL:
         if (HandleAllocated() && Visible())
             ScrollDone();
@@ -211,36 +214,41 @@ void TkScrollBox::UpdateBarsAfter(TMessage& Message)
         FScrollWnd->UpdateScrollInfo(true);
 }
 
-void TkScrollBox::PrepareCache()
+bool TkScrollBox::PrepareCache()
 {
     TkCommonData* Data = SkinData();
     Data->InitCacheBmp();
     TBitmap* Cache = Data->CacheBmp.get();
     PaintControlItemOnParent(Data, Parent(), true, 0, Rect(0, 0, Width(), Height()), TPoint{Left(), Top()}, Cache,
                              true);
-    if (OnPaint)
+    if (OnPaint) {
+        const TLifeFlag::TWatch Alive = LifeWatch();
         OnPaint(this, Cache);
+        if (!Alive())
+            return false;
+    }
     Data->BGChanged = false;
+    return true;
 }
 
-void TkScrollBox::PaintSkinnedContainer(HDC DC)
+bool TkScrollBox::PaintSkinnedContainer(HDC DC)
 {
     TkCommonData* Data = SkinData();
     if (!Showing() || !Data->Skinned())
-        return;
+        return true;
     const int FW = FrameWidth();
     if (Data->ParentDependent() || OnPaint) {
         Data->Updating = Data->IsUpdating();
         if (Data->Updating)
-            return;
+            return true;
         const bool Stale = Data->PartlyPainted || Data->BGChanged;
         if (Data->PositionDependent()) {
             RECT Clip{};
             GetClipBox(DC, &Clip);
             Data->PartlyPainted = Clip.right - Clip.left < ClientWidth() || Clip.bottom - Clip.top < ClientHeight();
         }
-        if (Stale || !Data->CacheBmp || Data->CacheBmp->Empty())
-            PrepareCache();
+        if ((Stale || !Data->CacheBmp || Data->CacheBmp->Empty()) && !PrepareCache())
+            return false;
         FillAllCorners(Data, 0);
         CopyCacheExcludingChildren(this, Data, Rect(FW, FW, Width() - FW, Height() - FW), 0, 0, false, DC,
                                    Rect(0, 0, ClientWidth(), ClientHeight()));
@@ -253,6 +261,7 @@ void TkScrollBox::PaintSkinnedContainer(HDC DC)
     }
     PaintGraphicChildren(DC, this, TPoint{0, 0});
     RepaintChildrenAfterParent(this);
+    return true;
 }
 
 // The frame strips of the cached image (or the section's border image) on the window.
@@ -343,17 +352,19 @@ void TkScrollBox::AnswerSkinCommand(TMessage& Message)
 void TkScrollBox::PaintMessage(TMessage& Message)
 {
     TkCommonData* Data = SkinData();
+    // The caller's OnPaint may free the box: the paint still ends on its window.
+    const HWND Wnd = Handle();
     PAINTSTRUCT PS{};
     if (Data->ParentDependent()) {
-        HDC DC = BeginPaint(Handle(), &PS);
+        HDC DC = BeginPaint(Wnd, &PS);
         PaintSkinnedContainer(TWMPaint{Message}.DC() ? TWMPaint{Message}.DC() : DC);
         Message.LParam = 1;
     } else {
-        InvalidateRect(Handle(), nullptr, TRUE);
-        HDC DC = BeginPaint(Handle(), &PS);
+        InvalidateRect(Wnd, nullptr, TRUE);
+        HDC DC = BeginPaint(Wnd, &PS);
         PaintGraphicChildren(TWMPaint{Message}.DC() ? TWMPaint{Message}.DC() : DC, this, TPoint{0, 0});
     }
-    EndPaint(Handle(), &PS);
+    EndPaint(Wnd, &PS);
 }
 
 // True when the skinned look handled the message.

@@ -49,9 +49,11 @@ public:
 
 protected:
     void WndProc(TMessage& Message) override;
-    virtual void PrepareCache();
+    // False, as from PaintSkinnedContainer, once the caller's OnPaint freed the box (its
+    // form, say).
+    virtual bool PrepareCache();
     // The client area's skinned look into DC, behind the children.
-    virtual void PaintSkinnedContainer(HDC DC);
+    virtual bool PaintSkinnedContainer(HDC DC);
 
 private:
     bool HandleOwnSkinCommand(TMessage& Message);

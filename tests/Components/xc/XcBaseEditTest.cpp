@@ -526,6 +526,27 @@ TEST_F(XcBaseEdit, AnEditFreedByItsContextRequestOrWhileItsMenuShowsIsNotUsedAft
     }
 }
 
+// The pointer's events are the caller's code: an OnMouseEnter or OnMouseExit that frees a
+// flat edit (its form's doing, say) leaves it untouched afterwards.
+TEST_F(XcBaseEdit, AnEditFreedByThePointersEventIsNotUsedAfterwards)
+{
+    for (const bool Leaving : {false, true}) {
+        SCOPED_TRACE(Leaving ? "leaving" : "coming");
+        auto* Doomed = Place<TPlainEdit>(Form, 10, 70, 120, 21, "Doomed");
+        Doomed->SetFlat(true);
+        Pump();
+        {
+            TFreedMemoryWatch Watch;
+            if (Leaving)
+                Doomed->OnMouseExit = FreeingHandler(Doomed);
+            else
+                Doomed->OnMouseEnter = FreeingHandler(Doomed);
+            Doomed->Perform(Leaving ? CM_MOUSELEAVE : CM_MOUSEENTER, 0, 0);
+        }
+        EXPECT_EQ(Doomed, nullptr);
+    }
+}
+
 TEST_F(XcBaseEdit, ADoubleClickSelectsTheWord)
 {
     First->SetText("abc def");

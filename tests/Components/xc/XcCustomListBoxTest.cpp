@@ -12,6 +12,7 @@
 #include "platform/ui/HintWindow.h"
 #include "tests/Components/xc/XcListTestSupport.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ShownLook.h"
@@ -236,6 +237,138 @@ TEST_F(XcCustomListBoxTest, AListFreedByAnEventOfItsFinishedEditIsNotUsedAfterwa
             else
                 List->OnEditEnded = FreeingHandler(List);
             Press(Editor, Accepted ? VK_RETURN : VK_ESCAPE);
+        }
+        EXPECT_EQ(List, nullptr);
+    }
+}
+
+// OnDrawItem is the caller's code: one that frees the list, or its form, while the list
+// paints or prints its items is the last the list hears of that paint (no later item is
+// handed to a handler), and the list and its canvas are not touched afterwards, in each of
+// the list's looks that does more after an item's handler. Freed memory is also kept as it
+// was: with poison, the list's path after the handler may end unseen inside the system's
+// paint, where with the contents kept it goes on to write into its freed canvas.
+TEST_F(XcCustomListBoxTest, AListFreedByItsDrawingHandlerIsNotUsedAfterwards)
+{
+    struct TCase {
+        const char* Name;
+        bool FreesTheForm;
+        bool Print;
+        std::function<void(TTestListBox*)> Look;
+    };
+    const TCase Cases[] = {
+        {"plain", false, false, [](TTestListBox*) {}},
+        {"plain, the form freed", true, false, [](TTestListBox*) {}},
+        {"grid lines and a focus", false, false,
+         [](TTestListBox* L) {
+             L->SetHorzGridLine(true);
+             L->SetItemIndex(0);
+             L->SetFocus();
+         }},
+        {"transparent and flat", false, false,
+         [](TTestListBox* L) {
+             L->SetTransparent(true);
+             L->SetFlat(true);
+         }},
+        {"printed", false, true, [](TTestListBox* L) { L->SetFlat(true); }},
+    };
+    for (const TFreedMemoryMode Mode : {fmKeepContents, fmPoison})
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(C.Name);
+            SCOPED_TRACE(Mode == fmPoison ? "poisoned" : "kept");
+            TForm* Shown = Form.get();
+            List = New<TTestListBox>(Shown);
+            List->SetParent(Shown);
+            List->SetBounds(140, 10, 120, 100);
+            AddItems({"apple", "cherry", "plum"});
+            Shown->Show();
+            C.Look(List);
+            PumpWhatWaits();
+            int Handled = 0;
+            const HWND Wnd = List->Handle();
+            {
+                TFreedMemoryWatch Watch(Mode);
+                if (C.FreesTheForm) {
+                    Form.release();
+                    List->OnDrawItem = [&Handled, &Shown](auto&&...) {
+                        ++Handled;
+                        FreeAndNil(Shown);
+                    };
+                } else {
+                    List->OnDrawItem = [this, &Handled](auto&&...) {
+                        ++Handled;
+                        FreeAndNil(List);
+                    };
+                }
+                if (C.Print)
+                    PrintedPixels(Wnd, TPrintRoute::Print);
+                else
+                    RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+                PumpWhatWaits();
+            }
+            EXPECT_EQ(Handled, 1);
+            if (C.FreesTheForm) {
+                EXPECT_EQ(Shown, nullptr);
+                Form.reset(New<TForm>(nullptr));
+                Form->SetBounds(0, 0, 300, 300);
+                continue;
+            }
+            EXPECT_EQ(List, nullptr);
+        }
+}
+
+// A new item chosen by a click or a key runs the caller's OnClick, then the list's OnSelect:
+// an OnClick that frees the list (its form's doing, say) leaves it untouched afterwards.
+TEST_F(XcCustomListBoxTest, AListFreedByTheClickOfAChoiceIsNotUsedAfterwards)
+{
+    for (const bool ByKey : {false, true}) {
+        SCOPED_TRACE(ByKey ? "the Down key" : "a click");
+        List = New<TTestListBox>(Form.get());
+        List->SetParent(Form.get());
+        List->SetBounds(140, 10, 120, 100);
+        AddItems({"apple", "cherry", "plum"});
+        Form->Show();
+        List->SetFocus();
+        PumpWhatWaits();
+        const HWND Wnd = List->Handle();
+        const TRect Second = List->ItemRect(1);
+        bool Selected = false;
+        List->OnSelect = [&Selected](TObject*) { Selected = true; };
+        {
+            TFreedMemoryWatch Watch;
+            List->OnClick = FreeingHandler(List);
+            if (ByKey) {
+                SendMessageA(Wnd, WM_KEYDOWN, VK_DOWN, 1);
+            } else {
+                SendMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Second.Left + 5, Second.Top + 3));
+                SendMessageA(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(Second.Left + 5, Second.Top + 3));
+            }
+            PumpWhatWaits();
+        }
+        EXPECT_EQ(List, nullptr);
+        EXPECT_FALSE(Selected) << "a freed list selects nothing";
+    }
+}
+
+// The pointer's events are the caller's code: an OnMouseEnter or OnMouseLeave that frees the
+// list (its form's doing, say) leaves it untouched afterwards.
+TEST_F(XcCustomListBoxTest, AListFreedByThePointersEventIsNotUsedAfterwards)
+{
+    for (const bool Leaving : {false, true}) {
+        SCOPED_TRACE(Leaving ? "leaving" : "coming");
+        List = New<TTestListBox>(Form.get());
+        List->SetParent(Form.get());
+        List->SetBounds(140, 10, 120, 100);
+        List->SetFlat(true);
+        Form->Show();
+        PumpWhatWaits();
+        {
+            TFreedMemoryWatch Watch;
+            if (Leaving)
+                List->OnMouseLeave = FreeingHandler(List);
+            else
+                List->OnMouseEnter = FreeingHandler(List);
+            List->Perform(Leaving ? CM_MOUSELEAVE : CM_MOUSEENTER, 0, 0);
         }
         EXPECT_EQ(List, nullptr);
     }

@@ -13,6 +13,8 @@
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/Components/xc/XcImageParent.h"
+#include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/StubThemes.h"
@@ -280,6 +282,42 @@ TEST_F(XcScrollBoxTest, ATransparentBoxMapsItsChildrenPastAScrollBarOnTheLeft)
     TPoint Q;
     Box->MapToBackground(TPoint{1, 1}, Q);
     EXPECT_EQ(Q, (TPoint{20 + 1 + int(Origin.x - Window.left), 30 + 1 + int(Origin.y - Window.top)}));
+}
+
+// OnPaint is the caller's code: one that frees a transparent box, or its form, while the box
+// paints its background leaves both, and the box's canvas, untouched afterwards.
+TEST_F(XcScrollBoxTest, ABoxFreedByItsPaintHandlerIsNotUsedAfterwards)
+{
+    for (const bool FreesTheForm : {false, true}) {
+        SCOPED_TRACE(FreesTheForm ? "frees the form" : "frees the box");
+        if (!Box) {
+            Box = New<TXcScrollBox>(Form.get());
+            Box->SetParent(Backdrop);
+            Box->SetBounds(20, 30, 185, 100);
+        }
+        Box->SetTransparent(true);
+        ASSERT_TRUE(Box->ShowsParentBackground());
+        Form->Show();
+        PumpWhatWaits();
+        const HWND Wnd = Box->Handle();
+        TForm* Shown = Form.release();
+        int Handled = 0;
+        {
+            TFreedMemoryWatch Watch;
+            Box->OnPaint = [&](TObject*) {
+                ++Handled;
+                if (FreesTheForm)
+                    FreeAndNil(Shown);
+                else
+                    FreeAndNil(Box);
+            };
+            RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+            PumpWhatWaits();
+        }
+        EXPECT_EQ(Handled, 1);
+        EXPECT_EQ(FreesTheForm ? static_cast<void*>(Shown) : Box, nullptr);
+        Form.reset(Shown);
+    }
 }
 
 TEST_F(XcScrollBoxTest, WithoutInstantUpdateATransparentBoxRepaintsWhenTheDragEnds)

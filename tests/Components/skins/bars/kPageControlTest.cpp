@@ -65,7 +65,8 @@ struct TPagesOnForm {
         Form->Show();
         Pump();
     }
-    ~TPagesOnForm() { Form->Free(); }
+    // A handler that frees the form leaves nil here.
+    ~TPagesOnForm() { FreeAndNil(Form); }
     // A click on the close button of a sheet, as the user's click arrives.
     void ClickClose(TkTabSheet* Sheet)
     {
@@ -1561,6 +1562,63 @@ TEST(kPageControl, AHandlerThatFreesThePageControlEndsItsWorkWithoutIt)
         EXPECT_EQ(Pages, nullptr);
         EXPECT_EQ(AnimationWindow, nullptr);
         EXPECT_EQ(AnimationSnapshot, nullptr);
+    }
+}
+
+// OnDrawTab is the caller's code: one that frees the skinned control, or its form, while a
+// tab is painted (the whole control with its inactive tabs, or the tab the pointer comes
+// to) is the last the control hears of that paint, and neither is touched afterwards.
+TEST(kPageControl, OwnerDrawnSkinnedTabsFreedByTheirDrawingHandlerAreNotUsedAfterwards)
+{
+    enum TStep : uint8_t { WholePaint, HotTab, Print };
+    struct TCase {
+        const char* Name;
+        TStep Step;
+        bool FreesTheForm;
+    };
+    const TCase Cases[] = {
+        {"a whole paint frees the control", WholePaint, false},
+        {"a whole paint frees the form", WholePaint, true},
+        {"the hot tab frees the control", HotTab, false},
+        {"a print frees the control", Print, false},
+    };
+    TPageSkin Skin;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPagesOnForm Fixture;
+        TkPageControl* Pages = Fixture.Pages;
+        Pages->SetHotTrack(true);
+        Pages->SetOwnerDraw(true);
+        Pages->OnDrawTab = [](auto&&...) {};
+        Command(Pages, SMC_REFRESH, Skin.Param());
+        ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+        Pump();
+        const HWND Wnd = Pages->Handle();
+        const TPoint Hot = Middle(Pages->TabRect(2));
+        Pages->SkinData()->BGChanged = true;
+        int Handled = 0;
+        {
+            TFreedMemoryWatch Watch;
+            if (C.FreesTheForm)
+                Pages->OnDrawTab = [&Handled, &Fixture](auto&&...) {
+                    ++Handled;
+                    FreeAndNil(Fixture.Form);
+                };
+            else
+                Pages->OnDrawTab = [&Handled, &Pages](auto&&...) {
+                    ++Handled;
+                    FreeAndNil(Pages);
+                };
+            if (C.Step == WholePaint)
+                RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+            else if (C.Step == HotTab)
+                SendMessageA(Wnd, WM_MOUSEMOVE, 0, MAKELPARAM(Hot.X, Hot.Y));
+            else
+                PrintImage(Wnd);
+            Pump();
+        }
+        EXPECT_EQ(Handled, 1);
+        EXPECT_EQ(C.FreesTheForm ? static_cast<void*>(Fixture.Form) : Pages, nullptr);
     }
 }
 

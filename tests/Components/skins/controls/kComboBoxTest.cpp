@@ -43,7 +43,8 @@ struct TComboOnForm {
         if (Combo && Combo->DroppedDown())
             Combo->SetDroppedDown(false);
         Pump();
-        Form->Free();
+        // A handler that frees the form leaves nil here.
+        FreeAndNil(Form);
     }
 
     // The window that takes the keys while the combo box has the focus.
@@ -155,6 +156,68 @@ TEST(kComboBox, ABoxFreedByItsKeyOrTheUsersChoiceIsNotUsedAfterwards)
             }
             EXPECT_EQ(Combo, nullptr);
         }
+    }
+}
+
+// OnDrawItem is the caller's code: one that frees the skinned owner-drawn box, or its form,
+// while the box paints its current item (still, focused, with its list open, as the pointer
+// comes) or prints, is the last the box hears of that paint, and neither is touched
+// afterwards.
+TEST(kComboBox, ASkinnedBoxFreedByItsDrawingHandlerIsNotUsedAfterwards)
+{
+    enum TStep : uint8_t { Paint, FocusedPaint, OpenListPaint, Print, PointerComes };
+    struct TCase {
+        const char* Name;
+        TStep Step;
+        bool FreesTheForm;
+    };
+    const TCase Cases[] = {
+        {"a paint frees the box", Paint, false},
+        {"a paint frees the form", Paint, true},
+        {"a focused paint frees the box", FocusedPaint, false},
+        {"a paint with the list open frees the box", OpenListPaint, false},
+        {"a print frees the box", Print, false},
+        {"the pointer coming frees the box", PointerComes, false},
+    };
+    skinlook::TSkinnedLook Skin;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TComboOnForm Fixture(csOwnerDrawFixed);
+        TkComboBox*& Combo = Fixture.Combo;
+        ASSERT_TRUE(Combo->SkinData()->Skinned());
+        Combo->OnDrawItem = [](auto&&...) {};
+        if (C.Step == FocusedPaint)
+            Combo->SetFocus();
+        if (C.Step == OpenListPaint)
+            Combo->SetDroppedDown(true);
+        Pump();
+        const HWND Wnd = Combo->Handle();
+        Combo->SkinData()->BGChanged = true;
+        int Handled = 0;
+        {
+            TFreedMemoryWatch Watch;
+            if (C.FreesTheForm)
+                Combo->OnDrawItem = [&Handled, &Fixture](auto&&...) {
+                    ++Handled;
+                    Fixture.Combo = nullptr;
+                    FreeAndNil(Fixture.Form);
+                };
+            else
+                Combo->OnDrawItem = [&Handled, &Combo](auto&&...) {
+                    ++Handled;
+                    FreeAndNil(Combo);
+                };
+            if (C.Step == Print)
+                PrintImage(Wnd);
+            else if (C.Step == PointerComes)
+                SendMessageA(Wnd, CM_MOUSEENTER, 0, 0);
+            else
+                RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+            Pump();
+        }
+        EXPECT_EQ(Handled, 1);
+        EXPECT_EQ(Combo, nullptr);
+        EXPECT_EQ(Fixture.Form == nullptr, C.FreesTheForm);
     }
 }
 

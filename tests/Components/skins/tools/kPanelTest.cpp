@@ -12,6 +12,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/FreedMemory.h"
 
 namespace {
 struct TPanelOnForm {
@@ -25,7 +26,8 @@ struct TPanelOnForm {
         Form->Show();
         Pump();
     }
-    ~TPanelOnForm() { Form->Free(); }
+    // A handler that frees the form leaves nil here.
+    ~TPanelOnForm() { FreeAndNil(Form); }
     TForm* Form;
     TkPanel* Panel;
     TSkinBox* Child;
@@ -181,6 +183,64 @@ TEST(kPanel, ACachedPanelShowsItsOwnPaintingEachTimeItsImageIsMade)
     Panel->SkinData()->BGChanged = true;
     EXPECT_EQ(skinlook::WindowPixel(Panel, 10, 10), clRed) << "after a change of its background";
     EXPECT_GE(Painted, 3);
+}
+
+// OnPaint is the caller's code: one that frees the skinned panel, or its form, while the
+// panel paints (directly, or into its cached image) or prints is the last the panel hears
+// of that paint, and neither is touched afterwards.
+TEST(kPanel, ASkinnedPanelFreedByItsPaintHandlerIsNotUsedAfterwards)
+{
+    enum TStep : uint8_t { Paint, Print };
+    struct TCase {
+        const char* Name;
+        bool Cached;
+        TStep Step;
+        bool FreesTheForm;
+    };
+    const TCase Cases[] = {
+        {"a direct paint frees the panel", false, Paint, false},
+        {"a direct paint frees the form", false, Paint, true},
+        {"a cached paint frees the panel", true, Paint, false},
+        {"a print frees the panel", false, Print, false},
+    };
+    skinlook::TSkinnedLook Skin;
+    Skin.SetSections("[SHADEDPANEL]\nPARENTCLASS=CONTROLLOOK\nCOLOR=3355443\nHOTCOLOR=4473924\n"
+                     "GRADIENTPERCENT=100\nGRADIENTDATA=255;65280;100;0;0\n");
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPanelOnForm Fixture;
+        TkPanel*& Panel = Fixture.Panel;
+        if (C.Cached)
+            Panel->SkinData()->SetSkinSection("SHADEDPANEL");
+        Panel->OnPaint = [](TObject*, TCanvas*) {};
+        Pump();
+        ASSERT_TRUE(Panel->SkinData()->Skinned());
+        const HWND Wnd = Panel->Handle();
+        Panel->SkinData()->BGChanged = true;
+        int Handled = 0;
+        {
+            TFreedMemoryWatch Watch;
+            if (C.FreesTheForm)
+                Panel->OnPaint = [&Handled, &Fixture](TObject*, TCanvas*) {
+                    ++Handled;
+                    Fixture.Panel = nullptr;
+                    FreeAndNil(Fixture.Form);
+                };
+            else
+                Panel->OnPaint = [&Handled, &Panel](TObject*, TCanvas*) {
+                    ++Handled;
+                    FreeAndNil(Panel);
+                };
+            if (C.Step == Print)
+                PrintImage(Wnd);
+            else
+                RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+            Pump();
+        }
+        EXPECT_EQ(Handled, 1);
+        EXPECT_EQ(Panel, nullptr);
+        EXPECT_EQ(Fixture.Form == nullptr, C.FreesTheForm);
+    }
 }
 
 // A panel painted directly keeps no image between its paints: the work bitmap of its

@@ -273,6 +273,67 @@ TEST(kScrollBox, ABoxFreedByAHandlerOfThePointerIsNotUsedAfterwards)
     }
 }
 
+// OnPaint is the caller's code: one that frees the skinned box, or its form, as the box's
+// image is made for a paint is the last the box hears of that paint, and neither is
+// touched afterwards.
+TEST(kScrollBox, ASkinnedBoxFreedByItsPaintHandlerIsNotUsedAfterwards)
+{
+    skinlook::TSkinnedLook Skin;
+    for (const bool FreesTheForm : {false, true}) {
+        SCOPED_TRACE(FreesTheForm ? "frees the form" : "frees the box");
+        TForm* Form = MakeForm(300, 200);
+        auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 100);
+        Box->OnPaint = [](auto&&...) {};
+        Form->Show();
+        Pump();
+        ASSERT_TRUE(Box->SkinData()->Skinned());
+        const HWND Wnd = Box->Handle();
+        Box->SkinData()->BGChanged = true;
+        int Handled = 0;
+        {
+            TFreedMemoryWatch Watch;
+            if (FreesTheForm)
+                Box->OnPaint = [&Handled, &Form](auto&&...) {
+                    ++Handled;
+                    FreeAndNil(Form);
+                };
+            else
+                Box->OnPaint = [&Handled, &Box](auto&&...) {
+                    ++Handled;
+                    FreeAndNil(Box);
+                };
+            RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+            Pump();
+        }
+        EXPECT_EQ(Handled, 1);
+        EXPECT_EQ(FreesTheForm ? static_cast<void*>(Form) : Box, nullptr);
+        if (Form)
+            Form->Free();
+    }
+}
+
+// OnBeforeScroll is the caller's code: one that frees the skinned box (its form's doing,
+// say) as a scroll through its bars begins leaves it untouched afterwards.
+TEST(kScrollBox, ASkinnedBoxFreedAsItsScrollBeginsIsNotUsedAfterwards)
+{
+    skinlook::TSkinnedLook Skin;
+    TForm* Form = MakeForm(300, 200);
+    auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 100);
+    Place<TPanel>(Box, 0, 0, 100, 400);
+    Form->Show();
+    Pump();
+    ASSERT_NE(Box->ScrollWnd(), nullptr);
+    const HWND Wnd = Box->Handle();
+    {
+        TFreedMemoryWatch Watch;
+        Box->OnBeforeScroll = FreeingHandler(Box);
+        SendScrollMessage(Wnd, WM_VSCROLL, SB_LINEDOWN, 0);
+        Pump();
+    }
+    EXPECT_EQ(Box, nullptr);
+    Form->Free();
+}
+
 // A scroll through the skinned bars fires both events and leaves the box as it was: shown,
 // or hidden (its scroll subclass stays while it is hidden).
 TEST(kScrollBox, ASkinnedScrollLeavesAHiddenBoxHidden)
