@@ -523,7 +523,11 @@ void TSplitter::ReleaseLineDC()
 
 void TSplitter::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
+    // OnMouseDown may free the splitter.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::MouseDown(Button, Shift, X, Y);
+    if (!Alive())
+        return;
     SetCursor(Horizontal() ? crHSplit : crVSplit);
     if (Button != mbLeft)
         return;
@@ -576,8 +580,10 @@ void TSplitter::MouseMove(TShiftState Shift, int X, int Y)
 
 void TSplitter::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
+    // OnMouseUp may free the splitter.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::MouseUp(Button, Shift, X, Y);
-    if (!FControl)
+    if (!Alive() || !FControl)
         return;
     if (FLineVisible)
         DrawLine();

@@ -1316,9 +1316,12 @@ void TScrollBar::DoScroll(TMessage& Message)
     default: break;
     }
     Pos = std::clamp(Pos, FMin, MaxPosition());
-    Scroll(Code, Pos);
-    SetPosition(Pos);
     Message.Result = 0;
+    // OnScroll may free the bar.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    Scroll(Code, Pos);
+    if (Alive())
+        SetPosition(Pos);
 }
 
 void TScrollBar::Dispatch(TMessage& Message)

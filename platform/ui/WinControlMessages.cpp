@@ -35,6 +35,74 @@ void KeepNoBitsOverResize(HWND Wnd, const TMessage& Message)
         Pos->flags |= SWP_NOCOPYBITS;
 }
 
+// The frame of a window with a caption, as the system's frame paint draws it on the screen:
+// the raised edge and the face around it, the caption bar with its icon and title, the line
+// below it, and its buttons; active as the system counts the window (its caption's look after
+// a bare WM_NCACTIVATE is not told). Answers false, drawing nothing, for a frame it does not draw
+// as the screen shows it: one with a menu bar, one laid out right to left, a minimised window.
+bool DrawCaptionFrame(HWND Wnd, HDC DC, const RECT& Frame, DWORD Style, DWORD ExStyle)
+{
+    if ((Style & WS_CAPTION) != WS_CAPTION || (ExStyle & WS_EX_LAYOUTRTL) || IsIconic(Wnd) ||
+        (!(Style & WS_CHILD) && GetMenu(Wnd)))
+        return false;
+    const RECT Client = ClientPlaceInPicture(Wnd, DC);
+    const int Edge = (ExStyle & WS_EX_CLIENTEDGE) ? GetSystemMetrics(SM_CXEDGE) : 0;
+    const int Ring = Client.left - Edge;
+    RECT R = Frame;
+    DrawEdge(DC, &R, EDGE_RAISED, BF_RECT | BF_ADJUST);
+    const HBRUSH Face = GetSysColorBrush(COLOR_BTNFACE);
+    for (int Step = GetSystemMetrics(SM_CXEDGE); Step < Ring; ++Step) {
+        FrameRect(DC, &R, Face);
+        InflateRect(&R, -1, -1);
+    }
+    const bool Small = (ExStyle & WS_EX_TOOLWINDOW) != 0;
+    const int Height = GetSystemMetrics(Small ? SM_CYSMCAPTION : SM_CYCAPTION);
+    RECT Caption{R.left, R.top, R.right, R.top + Height - 1};
+    BOOL Gradient = FALSE;
+    SystemParametersInfoA(SPI_GETGRADIENTCAPTIONS, 0, &Gradient, 0);
+    WINDOWINFO Info{};
+    Info.cbSize = sizeof(Info);
+    const bool Active = GetWindowInfo(Wnd, &Info) && Info.dwWindowStatus == WS_ACTIVECAPTION;
+    UINT Flags = DC_TEXT | (Gradient ? DC_GRADIENT : 0) | (Active ? DC_ACTIVE : 0) | (Small ? DC_SMALLCAP : 0);
+    if ((Style & WS_SYSMENU) && !(ExStyle & WS_EX_DLGMODALFRAME) && !Small)
+        Flags |= DC_ICON;
+    DrawCaption(Wnd, DC, &Caption, Flags);
+    const RECT Line{Caption.left, Caption.bottom, Caption.right, Caption.bottom + 1};
+    FillRect(DC, &Line, Face);
+    if (!(Style & WS_SYSMENU))
+        return true;
+    // A small caption's close button is square and stands a pixel further in.
+    const int Tall = GetSystemMetrics(Small ? SM_CYSMSIZE : SM_CYSIZE) - 4;
+    const int Width = Small ? Tall : GetSystemMetrics(SM_CXSIZE) - 2;
+    const int Right = Caption.right - (Small ? 3 : 2);
+    RECT Button{Right - Width, Caption.top + 2, Right, Caption.top + 2 + Tall};
+    // The screen's buttons have the light line outermost at their top and left, as a raised
+    // edge has; the system's drawn caption button has it inside.
+    const auto DrawButton = [DC, &Button](UINT State) {
+        DrawFrameControl(DC, &Button, DFC_CAPTION, State);
+        const RECT& B = Button;
+        const HBRUSH Light = GetSysColorBrush(COLOR_3DLIGHT);
+        const HBRUSH High = GetSysColorBrush(COLOR_BTNHIGHLIGHT);
+        const RECT Lines[] = {{B.left, B.top, B.right - 1, B.top + 1},
+                              {B.left, B.top, B.left + 1, B.bottom - 1},
+                              {B.left + 1, B.top + 1, B.right - 2, B.top + 2},
+                              {B.left + 1, B.top + 1, B.left + 2, B.bottom - 2}};
+        for (int Line = 0; Line < 4; ++Line)
+            FillRect(DC, &Lines[Line], Line < 2 ? Light : High);
+    };
+    const HMENU System = GetSystemMenu(Wnd, FALSE);
+    const bool CloseGrey = System && (GetMenuState(System, SC_CLOSE, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED));
+    DrawButton(DFCS_CAPTIONCLOSE | (CloseGrey ? DFCS_INACTIVE : 0));
+    if (!(Style & (WS_MAXIMIZEBOX | WS_MINIMIZEBOX)) || Small)
+        return true;
+    OffsetRect(&Button, -(Width + 2), 0);
+    DrawButton((IsZoomed(Wnd) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX) |
+               ((Style & WS_MAXIMIZEBOX) ? 0 : DFCS_INACTIVE));
+    OffsetRect(&Button, -Width, 0);
+    DrawButton(DFCS_CAPTIONMIN | ((Style & WS_MINIMIZEBOX) ? 0 : DFCS_INACTIVE));
+    return true;
+}
+
 // The system's print of a frame under Wine leaves a control's line border, its static or
 // sunken edge and its scroll bars out, and prints the client at the window's corner. Such a
 // frame is drawn here and the client printed at its place. The frame is drawn as the system's
@@ -45,8 +113,8 @@ void KeepNoBitsOverResize(HWND Wnd, const TMessage& Message)
 // system class's) that holds a theme draws its client edge with it; a window of the toolkit's
 // own class keeps the system's sunken edge on the screen even when a theme was opened for it.
 // The scroll bars are drawn by the system's bar control from the window's scroll state. A
-// frame with a caption or a sizing or dialog frame is the system's own: such windows are left
-// to the system's print.
+// frame with a caption (a form's) is drawn as the screen shows it too (DrawCaptionFrame); other
+// sizing or dialog frames, and a caption with a menu bar, are left to the system's print.
 void PrintWithFrame(HWND Wnd, bool SystemControl, TMessage& Message, const std::function<void(TMessage&)>& Default)
 {
     const TWMPrint Print{Message};
@@ -55,28 +123,34 @@ void PrintWithFrame(HWND Wnd, bool SystemControl, TMessage& Message, const std::
     const bool Plain = !(Style & (WS_DLGFRAME | WS_THICKFRAME)) && !(ExStyle & WS_EX_DLGMODALFRAME);
     const bool Framed =
         (Style & (WS_BORDER | WS_HSCROLL | WS_VSCROLL)) || (ExStyle & (WS_EX_STATICEDGE | WS_EX_CLIENTEDGE));
-    if (!Wnd || !Print.DC() || !Print.Has(PRF_NONCLIENT) || !Plain || !Framed) {
+    if (!Wnd || !Print.DC() || !Print.Has(PRF_NONCLIENT) || !Framed) {
         Default(Message);
         return;
     }
     RECT Own;
     GetWindowRect(Wnd, &Own);
     const RECT Frame{0, 0, Own.right - Own.left, Own.bottom - Own.top};
+    if (!Plain) {
+        bool Drawn = false;
+        PaintOnOwnPicture(Print.DC(), Frame, (ExStyle & WS_EX_LAYOUTRTL) != 0, [&](HDC Picture) {
+            const RECT Inside = ClientPlaceInPicture(Wnd, Picture);
+            ExcludeClipRect(Picture, Inside.left, Inside.top, Inside.right, Inside.bottom);
+            Drawn = DrawCaptionFrame(Wnd, Picture, Frame, Style, ExStyle);
+            if (Drawn)
+                DrawSystemScrollBars(Wnd, Picture);
+        });
+        if (Drawn)
+            PrintClientAtItsPlace(Wnd, Message, Print.Flags() & ~PRF_NONCLIENT, Default);
+        else
+            Default(Message);
+        return;
+    }
     PaintOnOwnPicture(Print.DC(), Frame, (ExStyle & WS_EX_LAYOUTRTL) != 0, [&](HDC Picture) {
         const RECT Inside = ClientPlaceInPicture(Wnd, Picture);
         ExcludeClipRect(Picture, Inside.left, Inside.top, Inside.right, Inside.bottom);
-        RECT R = Frame;
-        if (Style & WS_BORDER) {
-            FrameRect(Picture, &R, GetSysColorBrush(COLOR_WINDOWFRAME));
-            InflateRect(&R, -1, -1);
-        }
-        if (ExStyle & WS_EX_STATICEDGE)
-            DrawEdge(Picture, &R, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
-        if (ExStyle & WS_EX_CLIENTEDGE) {
-            DrawEdge(Picture, &R, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
-            if (SystemControl)
-                DrawThemedClientEdge(Wnd, Picture);
-        }
+        DrawPlainFrame(Picture, Frame, Style, ExStyle);
+        if ((ExStyle & WS_EX_CLIENTEDGE) && SystemControl)
+            DrawThemedClientEdge(Wnd, Picture);
         DrawSystemScrollBars(Wnd, Picture);
     });
     PrintClientAtItsPlace(Wnd, Message, Print.Flags() & ~PRF_NONCLIENT, Default);

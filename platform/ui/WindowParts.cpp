@@ -198,6 +198,19 @@ void FillSystemBarsMeeting(HWND Wnd, HDC DC)
     FillMeeting(ShownSystemBars(Wnd), DC);
 }
 
+void DrawPlainFrame(HDC DC, RECT Frame, DWORD Style, DWORD ExStyle)
+{
+    if (ExStyle & WS_EX_STATICEDGE)
+        DrawEdge(DC, &Frame, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+    if (Style & WS_BORDER) {
+        const bool AroundEdge = (ExStyle & WS_EX_CLIENTEDGE) != 0;
+        FrameRect(DC, &Frame, GetSysColorBrush(AroundEdge ? COLOR_BTNFACE : COLOR_WINDOWFRAME));
+        InflateRect(&Frame, -1, -1);
+    }
+    if (ExStyle & WS_EX_CLIENTEDGE)
+        DrawEdge(DC, &Frame, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+}
+
 void DrawThemedClientEdge(HWND Wnd, HDC DC)
 {
     // The theme is the control's own, as the system gave it, whatever theme service the

@@ -28,6 +28,12 @@ void FillBarsMeeting(HDC DC, const RECT& Horz, const RECT& Vert);
 // The box where Wnd's two system scroll bars meet, when both show: the system leaves it to
 // the frame's painter.
 void FillSystemBarsMeeting(HWND Wnd, HDC DC);
+// The line border and edges of a window without caption or sizing frame, into DC over the
+// window's rectangle Frame (window coordinates), as the system's frame paint draws them on the
+// screen: a static edge outermost, inside it the line border, in the window-frame colour or,
+// around a client edge, in the face colour, and the sunken client edge innermost. A print of
+// the system's frame under Wine draws none of them.
+void DrawPlainFrame(HDC DC, RECT Frame, DWORD Style, DWORD ExStyle);
 // The client edge of a system control that draws it with a theme of its own (the tree and
 // list views; the version-6 edit and list box), into DC whose origin is the window's corner:
 // the theme's frame over the outer band of an edge's width, as the control's frame paint lays

@@ -342,7 +342,32 @@ void TkTabSheet::PrintFromCache(TMessage& Message, TkPageControl* Control)
             TMessage Erase{WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0, 0};
             EraseFromCache(Erase, Control);
         });
+    // The sheet's controls over it, where the screen shows them, each whole (its frame lies in
+    // the sheet's client); a print of the client alone has its origin at the client's corner.
+    const TWMPrint Print{Message};
+    if (Message.Msg == WM_PRINT && Print.DC() && !(Print.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(Handle()))) {
+        const TSavedDC Saved(Print.DC());
+        if (!Print.Has(PRF_NONCLIENT)) {
+            const TRect Client = GetClientRectInWindow(Handle());
+            OffsetWindowOrgEx(Print.DC(), Client.Left, Client.Top, nullptr);
+        }
+        PrintChildWindows(Handle(), Print.DC(), Print.Flags() | PRF_NONCLIENT);
+    }
     Message.Result = 0;
+}
+
+void TkTabSheet::PaintTo(HDC DC, int X, int Y)
+{
+    TkPageControl* Control = SkinnedPageControl();
+    if (!Control || !Control->SkinData()->Skinned() || !HandleAllocated()) {
+        inherited::PaintTo(DC, X, Y);
+        return;
+    }
+    const TSavedDC Saved(DC);
+    OffsetWindowOrgEx(DC, -X, -Y, nullptr);
+    IntersectClipRect(DC, 0, 0, Width(), Height());
+    SendMessageA(Handle(), WM_PRINT, reinterpret_cast<WPARAM>(DC),
+                 PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
 }
 
 void TkTabSheet::WndProc(TMessage& Message)

@@ -70,6 +70,8 @@ public:
     ~TkTabSheet() override;
 
     void BeforeDestruction() override;
+    // While its page control is skinned: its border and its controls too, as its print gives them.
+    void PaintTo(HDC DC, int X, int Y) override;
 
     TkTabSkinData* SkinData() const { return FSkinData.get(); }
     // The section of this page's tab; empty: the page control's choice.

@@ -14,7 +14,7 @@
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/Timer.h"
-#include "platform/core/CounterGuard.h"
+#include "platform/core/LifeFlag.h"
 #include "platform/ui/Forms.h"
 
 bool ScrollBarRecreating = false;
@@ -165,9 +165,8 @@ void TkScrollBar::CreateParams(TCreateParams& Params)
 
 void TkScrollBar::RecreateKeepingPosition(bool ForSkin)
 {
-    if (!HandleAllocated())
+    if (!HandleAllocated() || !CancelPress())
         return;
-    CancelPress();
     ScrollBarRecreating = ForSkin;
     // Setting Position, to the same value too, hands the whole scroll information to the new
     // window: no other value need stand in Position's place meanwhile.
@@ -252,12 +251,12 @@ void TkScrollBar::GetScrollInfoMessage(TMessage& Message)
     Message.Result = 1;
 }
 
-void TkScrollBar::SetCurPos(int64_t Value)
+bool TkScrollBar::SetCurPos(int64_t Value)
 {
     FCurPos = ClampPos(FScrollInfo, Value);
     if (FScrollCode == SB_THUMBTRACK) {
         if (FScrollInfo.TrackPos == FCurPos && !FForceTrackSend)
-            return;
+            return true;
         FForceTrackSend = false;
         FScrollInfo.TrackPos = FCurPos;
     } else {
@@ -267,19 +266,23 @@ void TkScrollBar::SetCurPos(int64_t Value)
     if (FScrollCode == SB_THUMBPOSITION || FScrollCode == SB_THUMBTRACK)
         Code |= WPARAM(FCurPos & 0xFFFF) << 16;
     const UINT Msg = Kind() == sbVertical ? WM_VSCROLL : WM_HSCROLL;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (HandleAllocated())
         SendMessageA(Handle(), Msg, Code, reinterpret_cast<LPARAM>(Handle()));
+    if (!Alive())
+        return false;
     FNeedsRepaint = true;
     RepaintIfNeeded();
     // As from the linked control's own bar (no bar window named): a message naming this bar
     // would be reflected back to it and the linked control would never scroll.
     if (FSendToLinked && FLinkedControl && FLinkedControl->HandleAllocated() && HandleAllocated())
         SendMessageA(FLinkedControl->Handle(), Msg, Code, 0);
+    return Alive();
 }
 
-void TkScrollBar::Step(int Delta)
+bool TkScrollBar::Step(int Delta)
 {
-    SetCurPos(int64_t{FCurPos} + Delta);
+    return SetCurPos(int64_t{FCurPos} + Delta);
 }
 
 void TkScrollBar::SetPart(TkScrollPart Part, int State)
@@ -329,14 +332,12 @@ void TkScrollBar::StartTimer(uint32_t Interval, void (TkScrollBar::*Tick)(TObjec
 
 void TkScrollBar::LineTimerTick(TObject*)
 {
-    if (FStates[spBtn1] == 2)
-        Step(-1);
-    else if (FStates[spBtn2] == 2)
-        Step(1);
-    else {
+    if (FStates[spBtn1] != 2 && FStates[spBtn2] != 2) {
         StopTimer();
         return;
     }
+    if (!Step(FStates[spBtn1] == 2 ? -1 : 1))
+        return;
     if (FRepeatTimer && FRepeatTimer->Interval() > 50)
         FRepeatTimer->SetInterval(50);
 }
@@ -349,7 +350,8 @@ void TkScrollBar::PageTimerTick(TObject*)
         StopTimer();
         return;
     }
-    Step(Delta);
+    if (!Step(Delta))
+        return;
     if (FRepeatTimer && FRepeatTimer->Interval() > 50)
         FRepeatTimer->SetInterval(50);
 }
@@ -358,8 +360,7 @@ void TkScrollBar::DragTimerTick(TObject*)
 {
     if (!FRepeatTimer || !ControlIsReady(this) || SkinData()->MouseAbove)
         return;
-    SetCurPos(PosUnderCursor() - FDragOffset);
-    if (HandleAllocated())
+    if (SetCurPos(PosUnderCursor() - FDragOffset) && HandleAllocated())
         SetCapture(Handle());
 }
 
@@ -389,7 +390,8 @@ void TkScrollBar::MouseDownSkinned(TMessage& Message)
             FScrollCode = Part == spBtn1 ? SB_LINEUP : SB_LINEDOWN;
             SetPart(Part, 2);
             FPaintLocked = true;
-            Step(StepOf(Part, FScrollInfo));
+            if (!Step(StepOf(Part, FScrollInfo)))
+                return;
             StartTimer(500, &TkScrollBar::LineTimerTick);
         }
         break;
@@ -399,7 +401,8 @@ void TkScrollBar::MouseDownSkinned(TMessage& Message)
             FDragOffset = PosFromPoint(S, FScrollInfo, P) - FCurPos;
             SetPart(spSlider, 2);
             FForceTrackSend = true;
-            Step(0);
+            if (!Step(0))
+                return;
             StartTimer(50, &TkScrollBar::DragTimerTick);
         }
         break;
@@ -410,7 +413,8 @@ void TkScrollBar::MouseDownSkinned(TMessage& Message)
             SetPart(Part, 2);
             SetPart(Other, ActiveState());
             FPaintLocked = true;
-            Step(StepOf(Part, FScrollInfo));
+            if (!Step(StepOf(Part, FScrollInfo)))
+                return;
             StartTimer(500, &TkScrollBar::PageTimerTick);
         }
         break;
@@ -431,17 +435,29 @@ void TkScrollBar::MouseUpSkinned(TMessage& Message)
     }
     if (!ControlIsReady(this))
         return;
-    ReleasePress(TWMMouse{Message}.Pos());
+    const TPoint P = TWMMouse{Message}.Pos();
+    // The thumb follows the mouse only at the drag's ticks, and the moves of a held mouse
+    // bring no hit test: a thumb let go before the next tick would stay where the last one
+    // left it, behind the mouse. So it goes to the release point first, as one more tick.
+    if (FStates[spSlider] == 2 && FScrollCode == SB_THUMBTRACK &&
+        !SetCurPos(PosFromPoint(Shape(), FScrollInfo, P) - FDragOffset))
+        return;
+    if (!ReleasePress(P))
+        return;
+    // OnMouseUp may free the bar.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
-    EndScroll();
+    if (Alive())
+        EndScroll();
 }
 
 // What a release at P does before the toolkit hears it: the timer stops, the parts take
 // their released states and the mouse is let go.
-void TkScrollBar::ReleasePress(TPoint P)
+bool TkScrollBar::ReleasePress(TPoint P)
 {
-    // Letting the mouse go tells the bar it lost it: that is no cancelled press.
-    const TFlagGuard Releasing(FReleasing);
+    // Letting the mouse go tells the bar it lost it: that is no cancelled press. The guard
+    // puts the flag back only while the bar lives.
+    const TRestoreWhileAlive Releasing(FReleasing, true, LifeWatch());
     StopTimer();
     const TkScrollShape S = Shape();
     const bool OnSlider = PtInRect(SliderRect(S, FScrollInfo, FCurPos), P);
@@ -451,7 +467,8 @@ void TkScrollBar::ReleasePress(TPoint P)
         SetPart(spBar2, FStates[spBar1]);
         if (FStates[spSlider] == 2) {
             FPaintLocked = true;
-            Step(0);
+            if (!Step(0))
+                return false;
             SetPart(spSlider, OnSlider ? 1 : 0);
         }
     } else if (PtInRect(Btn1Rect(S), P) && FStates[spBtn1] == 2) {
@@ -470,29 +487,32 @@ void TkScrollBar::ReleasePress(TPoint P)
     RepaintIfNeeded();
     if (HandleAllocated() && GetCapture() == Handle())
         ReleaseCapture();
+    return true;
 }
 
-void TkScrollBar::EndScroll()
+// A bar freed by the last step gave the hints back in its destructor.
+bool TkScrollBar::EndScroll()
 {
     FScrollCode = SB_ENDSCROLL;
-    Step(0);
+    if (!Step(0))
+        return false;
     GiveHintsBack();
+    return true;
 }
 
 // A press whose release will never come (the mouse taken by another window, a cancelled
 // mode, the bar disabled or made anew) ends as a release away from the bar: otherwise
 // its part would stay pressed, its timer step on to the end of the range and the hints
 // stay off. A bar being freed only stops its timer and gives the hints back (destructor).
-void TkScrollBar::CancelPress()
+bool TkScrollBar::CancelPress()
 {
     if (FReleasing || IsDestroying(this))
-        return;
+        return true;
     if (FScrollCode == SB_ENDSCROLL) {
         GiveHintsBack();
-        return;
+        return true;
     }
-    ReleasePress(TPoint{-1, -1});
-    EndScroll();
+    return ReleasePress(TPoint{-1, -1}) && EndScroll();
 }
 
 void TkScrollBar::HitTestSkinned(TMessage& Message)
@@ -507,7 +527,8 @@ void TkScrollBar::HitTestSkinned(TMessage& Message)
                 const int64_t Pos = PosFromPoint(S, FScrollInfo, P) - FDragOffset;
                 if (Pos != FCurPos) {
                     FPaintLocked = true;
-                    SetCurPos(Pos);
+                    if (!SetCurPos(Pos))
+                        return;
                 }
             } else {
                 SetPart(spSlider, 1);
@@ -719,15 +740,17 @@ void TkScrollBar::KeyDownSkinned(uint16_t Key)
     if (Code == SB_ENDSCROLL || FScrollCode != SB_ENDSCROLL)
         return;
     FScrollCode = Code;
+    bool Alive = true;
     switch (Code) {
-    case SB_LINEUP: Step(StepOf(spBtn1, FScrollInfo)); break;
-    case SB_LINEDOWN: Step(StepOf(spBtn2, FScrollInfo)); break;
-    case SB_PAGEUP: Step(StepOf(spBar1, FScrollInfo)); break;
-    case SB_PAGEDOWN: Step(StepOf(spBar2, FScrollInfo)); break;
-    case SB_TOP: SetCurPos(FScrollInfo.Min); break;
-    case SB_BOTTOM: SetCurPos(MaxPos(FScrollInfo)); break;
+    case SB_LINEUP: Alive = Step(StepOf(spBtn1, FScrollInfo)); break;
+    case SB_LINEDOWN: Alive = Step(StepOf(spBtn2, FScrollInfo)); break;
+    case SB_PAGEUP: Alive = Step(StepOf(spBar1, FScrollInfo)); break;
+    case SB_PAGEDOWN: Alive = Step(StepOf(spBar2, FScrollInfo)); break;
+    case SB_TOP: Alive = SetCurPos(FScrollInfo.Min); break;
+    case SB_BOTTOM: Alive = SetCurPos(MaxPos(FScrollInfo)); break;
     }
-    FScrollCode = SB_ENDSCROLL;
+    if (Alive)
+        FScrollCode = SB_ENDSCROLL;
 }
 
 void TkScrollBar::Dispatch(TMessage& Message)
@@ -770,9 +793,10 @@ void TkScrollBar::WndProc(TMessage& Message)
         SendMessageA(Handle(), WM_PAINT, Message.WParam, Message.LParam);
         return;
     }
-    if (Message.Msg == WM_CANCELMODE ||
-        (Message.Msg == WM_CAPTURECHANGED && TWMCaptureChanged{Message}.NewCapture() != Handle()))
-        CancelPress();
+    if ((Message.Msg == WM_CANCELMODE ||
+         (Message.Msg == WM_CAPTURECHANGED && TWMCaptureChanged{Message}.NewCapture() != Handle())) &&
+        !CancelPress())
+        return;
     CommonWndProc(Message, SkinData());
     // Also while the window is made anew for the skin: the toolkit hands it the range, page
     // and position then, and the bar's copy must hold them.

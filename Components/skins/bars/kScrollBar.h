@@ -69,9 +69,11 @@ private:
     void GetScrollInfoMessage(TMessage& Message);
 
     // Value may lie beyond an int (a step or a drag near the ends of a wide range): the
-    // position is clamped to the range before anything else.
-    void SetCurPos(int64_t Value);
-    void Step(int Delta);
+    // position is clamped to the range before anything else. The scroll message runs the
+    // caller's OnScroll and OnChange, which may free the bar: false when it is gone, and
+    // then the caller touches nothing of it.
+    bool SetCurPos(int64_t Value);
+    bool Step(int Delta);
     void SetPart(TkScrollPart Part, int State);
     void RepaintIfNeeded();
     int ActiveState() const;
@@ -80,9 +82,10 @@ private:
     void KeyDownSkinned(uint16_t Key);
     void MouseDownSkinned(TMessage& Message);
     void MouseUpSkinned(TMessage& Message);
-    void ReleasePress(TPoint P);
-    void EndScroll();
-    void CancelPress();
+    // Each false when a caller's handler freed the bar.
+    bool ReleasePress(TPoint P);
+    bool EndScroll();
+    bool CancelPress();
     void HitTestSkinned(TMessage& Message);
     void StartTimer(uint32_t Interval, void (TkScrollBar::*Tick)(TObject*));
     void StopTimer();

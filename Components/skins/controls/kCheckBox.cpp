@@ -269,15 +269,8 @@ void TkCheckBox::PaintCaption()
     const int State = SkinData()->ControlIsActive() && !FReadOnly ? 1 : 0;
     const uint32_t Flags = WordWrap() ? DT_CENTER | DT_WORDBREAK : DT_SINGLELINE;
     if (HandleAllocated() && (GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL)) {
-        // The cached image reaches the screen through the window's mirrored DC: the caption
-        // is written as its mirror image, aligned to the other side, so that it reads as
-        // written where the mirror image of the left-to-right look has it.
-        const uint32_t Mirrored = (Flags & DT_CENTER) ? Flags : Flags | DT_RIGHT;
-        DrawMirroredAt(SkinData()->CacheBmp.get(), R, [&](TBitmap* On, const TRect& Place) {
-            On->Canvas()->Brush()->SetStyle(bsClear);
-            SetBkMode(On->Canvas()->Handle(), TRANSPARENT);
-            WriteControlText(On->Canvas(), Text, true, Place, Mirrored, SkinData(), State);
-        });
+        // The cached image reaches the screen through the window's mirrored DC.
+        WriteControlTextMirrored(SkinData()->CacheBmp.get(), Text, true, R, Flags, SkinData(), State);
     } else {
         WriteControlText(C, Text, true, R, Flags, SkinData(), State);
     }

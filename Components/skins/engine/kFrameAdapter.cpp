@@ -272,7 +272,7 @@ void TkFrameAdapter::PrintFrame(TMessage& Message)
     HDC DC = TWMPrint{Message}.DC();
     PaintBg(DC);
     if (FScrollSubclass)
-        FScrollSubclass->PaintScrollBars(FHandledFrame->Handle(), DC);
+        FScrollSubclass->PrintScrollBars(FHandledFrame->Handle(), DC);
 }
 
 void TkFrameAdapter::VisibleChanged(TMessage& Message)

@@ -1566,6 +1566,21 @@ void WriteControlText(TCanvas* Canvas, const std::string& Text, bool Enabled, TR
     WriteControlTextEx(Canvas, Text, Enabled, R, Flags, SkinData, State);
 }
 
+void WriteControlTextMirrored(TBitmap* Bmp, const std::string& Text, bool Enabled, const TRect& R, uint32_t Flags,
+                              TkCommonData* SkinData, int State)
+{
+    if (!Bmp)
+        return;
+    // Left and right swap sides; a centred text stays centred.
+    const uint32_t Mirrored = (Flags & DT_CENTER) ? Flags : Flags ^ DT_RIGHT;
+    DrawMirroredAt(Bmp, R, [&](TBitmap* On, const TRect& Place) {
+        On->Canvas()->SetFont(Bmp->Canvas()->Font());
+        On->Canvas()->Brush()->SetStyle(bsClear);
+        SetBkMode(On->Canvas()->Handle(), TRANSPARENT);
+        WriteControlText(On->Canvas(), Text, Enabled, Place, Mirrored, SkinData, State);
+    });
+}
+
 std::string CutTextToWidth(const std::function<int(const std::string&)>& Measure, const std::string& Text,
                            int MaxWidth)
 {

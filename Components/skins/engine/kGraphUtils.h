@@ -214,6 +214,12 @@ void WriteControlTextEx(TCanvas* Canvas, const std::string& Text, bool Enabled, 
                         TkCommonData* SkinData, int State);
 void WriteControlText(TCanvas* Canvas, const std::string& Text, bool Enabled, TRect R, uint32_t Flags,
                       TkCommonData* SkinData, int State);
+// WriteControlText into R of Bmp, in Bmp's font, for a window whose own DC mirrors the
+// picture copied to it (laid out right to left): the text is written as its mirror image,
+// aligned to the other side, so that the window shows it readable at the mirror place of
+// its left-to-right look.
+void WriteControlTextMirrored(TBitmap* Bmp, const std::string& Text, bool Enabled, const TRect& R, uint32_t Flags,
+                              TkCommonData* SkinData, int State);
 
 // Text, or its longest beginning that fits MaxWidth together with "..." followed by "...";
 // empty for MaxWidth 0 or when not even one character fits. Measure answers a width that

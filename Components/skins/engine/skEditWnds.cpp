@@ -182,13 +182,6 @@ void TskEditWnd::PrepareCache()
     PaintEditCache(SkinData, WndHandle, InDialog);
 }
 
-bool TskEditWnd::LeavesBarsToTheSystem() const
-{
-    TkSkinManager* Manager = SkinData->GetSkinManager();
-    return Manager && (!Manager->IsValidSkinIndex(Manager->GetSkinIndex("SCROLLBAR1V")) ||
-                       !Manager->IsValidSkinIndex(Manager->GetSkinIndex("SCROLLBAR1H")));
-}
-
 void TskEditWnd::DrawSystemBarsInPlace(HDC DC)
 {
     RECT W{};

@@ -55,8 +55,6 @@ protected:
     void PrepareCache();
     // The frame strips from the cache and the bars, into DC.
     void PaintFrame(HDC DC);
-    // The skin has no section for a bar's track: the system's bar shows there.
-    bool LeavesBarsToTheSystem() const;
     // The system's bars where the frame reserves them, into DC (the window's origin).
     void DrawSystemBarsInPlace(HDC DC);
     // The frame is painted on the screen with the bars as they stand now.

@@ -257,8 +257,12 @@ void TskPanelWnd::PrepareCache()
     SetBkMode(Canvas->Handle(), TRANSPARENT);
     const int Line = CanvasTextHeight(Canvas, "W");
     const int Top = Caption.Top + (Caption.Height() - Line) / 2;
-    WriteControlText(Canvas, WndText, Panel->Enabled(), Rect(Caption.Left, Top, Caption.Right, Top + Line),
-                     DT_CENTER | DT_VCENTER, SkinData, 0);
+    const TRect Where = Rect(Caption.Left, Top, Caption.Right, Top + Line);
+    // The cached image reaches the screen through the panel's mirrored DC on a mirrored form.
+    if (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL)
+        WriteControlTextMirrored(Cache, WndText, Panel->Enabled(), Where, DT_CENTER | DT_VCENTER, SkinData, 0);
+    else
+        WriteControlText(Canvas, WndText, Panel->Enabled(), Where, DT_CENTER | DT_VCENTER, SkinData, 0);
     SkinData->BGChanged = false;
 }
 

@@ -448,6 +448,20 @@ void TskScrollWnd::PaintScrollBars(HWND Handle, HDC DC)
         ReleaseDC(Handle, WindowDC);
 }
 
+bool TskScrollWnd::LeavesBarsToTheSystem() const
+{
+    TkSkinManager* Manager = SkinData ? SkinData->GetSkinManager() : nullptr;
+    return Manager && (!Manager->IsValidSkinIndex(Manager->GetSkinIndex("SCROLLBAR1V")) ||
+                       !Manager->IsValidSkinIndex(Manager->GetSkinIndex("SCROLLBAR1H")));
+}
+
+void TskScrollWnd::PrintScrollBars(HWND Handle, HDC DC)
+{
+    if (LeavesBarsToTheSystem())
+        DrawSystemScrollBars(Handle, DC);
+    PaintScrollBars(Handle, DC);
+}
+
 void TskScrollWnd::RepaintBar(int Kind, int PressedPart)
 {
     TskScrollBar* Bar = this->Bar(Kind);
@@ -550,6 +564,13 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
         if (IsWindowVisible(WndHandle)) {
             SkinData->Updating = SkinData->IsUpdating();
             if (!SkinData->Updating && !PaintLocked) {
+                // The system's frame paint leaves out the bars whose room the subclass
+                // reserves: where the skin has no bars, the system's are drawn there.
+                if (LeavesBarsToTheSystem()) {
+                    HDC DC = UnmirroredWindowDC(WndHandle);
+                    DrawSystemScrollBars(WndHandle, DC);
+                    ReleaseDC(WndHandle, DC);
+                }
                 PaintScrollBars(WndHandle, nullptr);
                 RedrawBorderBesideBars();
             }
@@ -619,28 +640,12 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
 }
 
 namespace {
-// The border of a window without caption or sizing frame, as the system's frame paint draws
-// it on the screen, into DC over the window's rectangle R: the system's print of such a
-// window's frame draws none of it.
-void DrawPlainBorder(HWND Wnd, HDC DC, TRect R)
+// A window without caption or sizing frame, whose line border and edges the system's print leaves out.
+bool HasPlainFrame(DWORD Style, DWORD ExStyle)
 {
-    const auto Style = static_cast<DWORD>(GetWindowLongPtrA(Wnd, GWL_STYLE));
-    const auto ExStyle = static_cast<DWORD>(GetWindowLongPtrA(Wnd, GWL_EXSTYLE));
-    if ((Style & (WS_DLGFRAME | WS_THICKFRAME)) || (ExStyle & WS_EX_DLGMODALFRAME))
-        return;
-    RECT Edge{R.Left, R.Top, R.Right, R.Bottom};
-    if (Style & WS_BORDER) {
-        // Around a client edge the system draws the border in the face colour.
-        const bool AroundEdge = (ExStyle & WS_EX_CLIENTEDGE) != 0;
-        FrameRect(DC, &Edge, GetSysColorBrush(AroundEdge ? COLOR_BTNFACE : COLOR_WINDOWFRAME));
-        InflateRect(&Edge, -1, -1);
-    }
-    if (ExStyle & WS_EX_STATICEDGE)
-        DrawEdge(DC, &Edge, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
-    if (ExStyle & WS_EX_CLIENTEDGE)
-        DrawEdge(DC, &Edge, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    return !(Style & (WS_DLGFRAME | WS_THICKFRAME)) && !(ExStyle & WS_EX_DLGMODALFRAME);
 }
-}
+}  // namespace
 
 // The system draws the bars of a window laid out right to left, or with its vertical bar on
 // the left, a column into the border beside them, where the skinned bars do not reach: the
@@ -659,9 +664,12 @@ void TskScrollWnd::RedrawBorderBesideBars()
     HDC DC = GetWindowDC(WndHandle);
     if (!DC)
         return;
-    DrawLaidOutAsWindow(WndHandle, DC, W.right - W.left, W.bottom - W.top, [&](HDC Laid) {
-        DrawPlainBorder(WndHandle, Laid, Rect(0, 0, W.right - W.left, W.bottom - W.top));
-    });
+    const auto Style = static_cast<DWORD>(GetWindowLongPtrA(WndHandle, GWL_STYLE));
+    const auto ExStyle = static_cast<DWORD>(GetWindowLongPtrA(WndHandle, GWL_EXSTYLE));
+    if (HasPlainFrame(Style, ExStyle))
+        DrawLaidOutAsWindow(WndHandle, DC, W.right - W.left, W.bottom - W.top, [&](HDC Laid) {
+            DrawPlainFrame(Laid, RECT{0, 0, W.right - W.left, W.bottom - W.top}, Style, ExStyle);
+        });
     ReleaseDC(WndHandle, DC);
 }
 
@@ -687,10 +695,13 @@ void TskScrollWnd::PrintWithBars(TMessage& Message)
     DrawLaidOutAsWindow(WndHandle, Print.DC(), W.right - W.left, W.bottom - W.top, [&](HDC Laid) {
         TMessage Frame{WM_PRINT, reinterpret_cast<WPARAM>(Laid), PRF_NONCLIENT, 0};
         PassOn(Frame);
-        if (!OwnFrame.Result)
-            DrawPlainBorder(WndHandle, Laid, Rect(0, 0, W.right - W.left, W.bottom - W.top));
+        // The system's print of such a window's frame draws no border or edge of it.
+        const auto Style = static_cast<DWORD>(GetWindowLongPtrA(WndHandle, GWL_STYLE));
+        const auto ExStyle = static_cast<DWORD>(GetWindowLongPtrA(WndHandle, GWL_EXSTYLE));
+        if (!OwnFrame.Result && HasPlainFrame(Style, ExStyle))
+            DrawPlainFrame(Laid, RECT{0, 0, W.right - W.left, W.bottom - W.top}, Style, ExStyle);
     });
-    PaintScrollBars(WndHandle, Print.DC());
+    PrintScrollBars(WndHandle, Print.DC());
     // The client is printed whatever the flags say: callers ask with PRF_CLIENT, and a
     // print without it has always shown the client.
     DrawClientInPlace(WndHandle, Print.DC(), [&](HDC DC) {

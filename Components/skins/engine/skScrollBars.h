@@ -114,6 +114,12 @@ public:
     // Both bars and the corner box; DC 0 takes the window DC. No answer: it would always be
     // 0, and no caller reads it.
     void PaintScrollBars(HWND Handle, HDC DC);
+    // Both bars into a print's DC (the window's corner at its origin) as the screen shows
+    // them: the skinned ones, and where the skin leaves the bars to the system the system's,
+    // which its frame paint shows on the screen and its print of the frame leaves out.
+    void PrintScrollBars(HWND Handle, HDC DC);
+    // The skin has no section for a bar's track: the system's bar shows there.
+    bool LeavesBarsToTheSystem() const;
     // Re-reads both bars' scroll information; with Repaint the bars are painted again.
     void UpdateScrollInfo(bool Repaint);
 

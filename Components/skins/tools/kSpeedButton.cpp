@@ -788,15 +788,8 @@ void TkSpeedButton::DrawCaption(TRect R, uint32_t Flags)
             WriteControlText(SkinData()->CacheBmp->Canvas(), Text, true, R, Flags, SkinData(), State);
             return;
         }
-        // The cached image reaches the screen through the parent's mirrored DC: the caption
-        // is written as its mirror image, aligned to the other side, so that the screen
-        // shows it readable where the mirror image of the left-to-right look has it.
-        const uint32_t Mirrored = (Flags & DT_CENTER) ? Flags : Flags ^ DT_RIGHT;
-        DrawMirroredAt(SkinData()->CacheBmp.get(), R, [&](TBitmap* On, const TRect& Place) {
-            On->Canvas()->SetFont(SkinData()->CacheBmp->Canvas()->Font());
-            On->Canvas()->Brush()->SetStyle(bsClear);
-            WriteControlText(On->Canvas(), Text, true, Place, Mirrored, SkinData(), State);
-        });
+        // The cached image reaches the screen through the parent's mirrored DC.
+        WriteControlTextMirrored(SkinData()->CacheBmp.get(), Text, true, R, Flags, SkinData(), State);
         return;
     }
     TCanvas* C = Canvas();

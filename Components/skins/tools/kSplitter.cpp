@@ -53,7 +53,11 @@ void TkSplitter::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
     HoldHints();
     FHoldsHints = true;
     SnapCollapsedSiblings();
+    // A handler of the press may free the splitter; its destructor gives the hints back.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::MouseDown(Button, Shift, X, Y);
+    if (!Alive())
+        return;
     FSplitterPressed = true;
     if (ResizeStyle() == rsUpdate)
         Invalidate();
@@ -67,7 +71,11 @@ void TkSplitter::GiveHintsBack()
 
 void TkSplitter::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
+    // OnMouseUp or OnMoved may free the splitter; its destructor gives the hints back.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::MouseUp(Button, Shift, X, Y);
+    if (!Alive())
+        return;
     FSplitterPressed = false;
     if (ResizeStyle() == rsUpdate)
         Invalidate();

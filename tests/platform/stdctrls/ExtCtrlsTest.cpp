@@ -751,6 +751,83 @@ TEST(ExtCtrls, AThemedSystemControlPrintsTheRingItsThemeDrawsOnTheScreen)
     ThemeService().CloseThemeData(Opened);
 }
 
+// A control with a line border and edges together, as a program's window styles give them: a
+// panel of the toolkit's own class, a memo and a list box of the system's, and a system list
+// box that is no control of the toolkit, printed with the panel that holds it. Each print shows
+// the rings the screen shows: a static edge outside the line border, the line border in the
+// face colour around a client edge.
+TEST(ExtCtrls, AControlPrintsItsLineBorderAndEdgesAsTheScreenShowsThem)
+{
+    struct TControlCase {
+        const char* Name;
+        std::function<TWinControl*(TForm*)> Make;
+        bool HeldSystemWindow;
+    };
+    const TControlCase Controls[] = {
+        {"panel",
+         [](TForm* Form) -> TWinControl* {
+             auto* Box = Place<TPanel>(Form, 10, 10, 150, 90);
+             Box->SetBevelOuter(bvNone);
+             Box->SetColor(clWhite);
+             return Box;
+         },
+         false},
+        {"memo",
+         [](TForm* Form) -> TWinControl* {
+             auto* Box = Place<TMemo>(Form, 10, 10, 150, 90);
+             Box->Lines()->Add("Port 1");
+             return Box;
+         },
+         false},
+        {"list box",
+         [](TForm* Form) -> TWinControl* {
+             auto* Box = Place<TListBox>(Form, 10, 10, 150, 90);
+             for (int Item = 1; Item <= 3; ++Item)
+                 Box->Items()->Add("Port " + std::to_string(Item));
+             return Box;
+         },
+         false},
+        {"system list box held by a panel",
+         [](TForm* Form) -> TWinControl* {
+             auto* Holder = Place<TPanel>(Form, 10, 10, 170, 110);
+             Holder->SetBevelOuter(bvNone);
+             return Holder;
+         },
+         true},
+    };
+    const struct {
+        const char* Name;
+        DWORD Style;
+        DWORD ExStyle;
+    } Frames[] = {{"border and client edge", WS_BORDER, WS_EX_CLIENTEDGE},
+                  {"border and static edge", WS_BORDER, WS_EX_STATICEDGE},
+                  {"static and client edge", 0, WS_EX_STATICEDGE | WS_EX_CLIENTEDGE},
+                  {"border, static and client edge", WS_BORDER, WS_EX_STATICEDGE | WS_EX_CLIENTEDGE}};
+    for (const TControlCase& Control : Controls)
+        for (const auto& Frame : Frames) {
+            SCOPED_TRACE(std::string(Control.Name) + ", " + Frame.Name);
+            TForm* Form = MakeForm(200, 140);
+            TWinControl* Printed = Control.Make(Form);
+            HWND Framed = Printed->Handle();
+            if (Control.HeldSystemWindow) {
+                Framed = CreateWindowExA(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_NOINTEGRALHEIGHT, 5, 5, 150, 90,
+                                         Printed->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+                SendMessageA(Framed, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Port 1"));
+            }
+            SetWindowLongPtrA(Framed, GWL_STYLE, (GetWindowLongPtrA(Framed, GWL_STYLE) & ~WS_BORDER) | Frame.Style);
+            SetWindowLongPtrA(Framed, GWL_EXSTYLE,
+                              (GetWindowLongPtrA(Framed, GWL_EXSTYLE) & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)) |
+                                  Frame.ExStyle);
+            SetWindowPos(Framed, nullptr, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+            Form->Show();
+            BringToFront(Form->Handle());
+            SetFocus(Form->Handle());
+            EXPECT_EQ(PrintsDifferFromScreen(Printed->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
+            Form->Free();
+        }
+}
+
 // A control asked to print only when it is shown, while it is hidden, leaves the picture as it
 // was: neither its frame nor its client, nor the children it holds, which are shown themselves.
 TEST(ExtCtrls, AHiddenControlPrintsNothingWhenAskedOnlyIfShown)

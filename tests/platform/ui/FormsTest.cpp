@@ -441,6 +441,55 @@ TEST(Forms, TheFirstFormCreatedByTheApplicationIsItsMainForm)
 }
 
 // A picture of a laid-out form for a person to look at, written into the build tree.
+// A form of each frame, active and behind another, with a child window and a shape on it: its
+// print and the system's print of it show the frame, caption, buttons and client the screen
+// shows. (A print of the client area alone leaves the child windows out, as the system's does.)
+TEST(Forms, EveryPrintOfAFormShowsItsFrameAsTheScreenShowsIt)
+{
+    const struct {
+        const char* Name;
+        std::function<void(TForm*)> Enter;
+    } Frames[] = {
+        {"sizeable", [](TForm*) {}},
+        {"single border", [](TForm* Form) { Form->SetBorderStyle(bsSingle); }},
+        {"dialog", [](TForm* Form) { Form->SetBorderStyle(bsDialog); }},
+        {"system menu alone", [](TForm* Form) { Form->SetBorderIcons({biSystemMenu}); }},
+        {"minimise button alone",
+         [](TForm* Form) {
+             Form->SetBorderIcons({biSystemMenu, biMinimize});
+         }},
+        {"tool window", [](TForm* Form) { Form->SetBorderStyle(bsToolWindow); }},
+        {"scroll bars",
+         [](TForm* Form) {
+             Form->SetAutoScroll(true);
+             Place<TTestBox>(Form, 400, 400, 10, 10);
+         }},
+    };
+    for (const auto& Frame : Frames)
+        for (const bool Behind : {false, true}) {
+            SCOPED_TRACE(std::string(Frame.Name) + (Behind ? ", behind another form" : ", active"));
+            TForm* Form = MakeForm(240, 160);
+            Form->SetCaption("Ports");
+            Frame.Enter(Form);
+            Place<TTestBox>(Form, 20, 20, 60, 30)->SetColor(clRed);
+            Place<TTestShape>(Form, 100, 40, 30, 20)->SetColor(clBlue);
+            Form->Show();
+            BringToFront(Form->Handle());
+            TForm* Other = nullptr;
+            if (Behind) {
+                // Away from the form, which stays uncovered.
+                Other = MakeForm(80, 60, 500, 400);
+                Other->Show();
+                BringToFront(Other->Handle());
+            }
+            Pump();
+            EXPECT_EQ(PrintsDifferFromScreen(Form->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
+            if (Other)
+                Other->Free();
+            Form->Free();
+        }
+}
+
 TEST(Forms, APictureOfALaidOutForm)
 {
     TForm* Form = MakeForm(240, 160);

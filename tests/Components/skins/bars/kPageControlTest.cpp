@@ -1753,3 +1753,52 @@ TEST(kPageControl, AQuickSecondClickOnACloseButtonClicksItAgain)
             Command(Pages, SMC_REMOVESKIN, Skin->Param());
     }
 }
+
+// A skinned sheet prints, and paints to a DC, what the screen shows of it: its border, its
+// image and the controls on it, in every layout; the page control's prints show them too.
+TEST(kPageControl, ASkinnedSheetPrintsItsBorderAndItsControlsAsShown)
+{
+    struct TCase {
+        const char* Name;
+        int Border;
+        bool Child;
+        std::function<void(TPagesOnForm&)> Enter;
+    };
+    const auto None = [](TPagesOnForm&) {};
+    const TCase Cases[] = {
+        {"plain", 0, false, None},
+        {"bordered", 4, false, None},
+        {"with a control", 0, true, None},
+        {"bordered with a control", 4, true, None},
+        {"bordered with a control, right to left", 4, true,
+         [](TPagesOnForm& F) { F.Pages->SetBiDiMode(bdRightToLeft); }},
+        {"bordered with a control on a mirrored form", 4, true,
+         [](TPagesOnForm& F) { LayOutWindowRightToLeft(F.Form->Handle()); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPageSkin Skin;
+        TPagesOnForm F;
+        TkTabSheet* Sheet = F.Sheets[0];
+        Sheet->SetBorderWidth(C.Border);
+        if (C.Child)
+            Place<TEdit>(Sheet, 10, 10, 80, 22);
+        Command(F.Pages, SMC_REFRESH, Skin.Param());
+        ASSERT_TRUE(F.Pages->SkinData()->Skinned(true));
+        C.Enter(F);
+        Pump();
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Sheet, true), "");
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(F.Pages, true), "") << "the page control";
+        // Its client alone, with the control on it, as the screen shows it inside the border.
+        TBitmapPtr Shown = ScreenImage(Sheet->Handle());
+        const TRect Client = GetClientRectInWindow(Sheet->Handle());
+        TBitmapPtr Printed(CreateBmp24(Client.Width(), Client.Height()));
+        SendMessageA(Sheet->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(Printed->Canvas()->Handle()),
+                     PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+        int Differ = 0;
+        for (int Y = 0; Y < Client.Height(); ++Y)
+            for (int X = 0; X < Client.Width(); ++X)
+                Differ += Printed->Canvas()->Pixels(X, Y) != Shown->Canvas()->Pixels(X + Client.Left, Y + Client.Top);
+        EXPECT_EQ(Differ, 0) << "client alone";
+    }
+}

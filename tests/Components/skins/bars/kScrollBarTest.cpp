@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 
@@ -691,5 +694,143 @@ TEST(kScrollBar, EveryPrintShowsWhatTheScreenShowsInEachState)
         Pump();
         EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Bar), "");
         Fixture.Mouse(WM_LBUTTONUP, 10, 132 - Arrow / 2);
+    }
+}
+
+// A caller's OnScroll, OnChange or OnMouseUp may free the bar, or its form, in the middle of
+// a press, a key, a repeat or a scroll the form hands on: the bar is touched no more, and
+// the hints it held come back.
+TEST(kScrollBar, AHandlerThatFreesTheBarOrItsFormIsTheLastToTouchIt)
+{
+    enum TEvent { evScroll, evChange, evMouseUp };
+    enum TWay { wyFormsScroll, wyArrow, wyTrack, wyThumbReleased, wyKey, wyRepeat };
+    struct TCase {
+        TWay Way;
+        TEvent Event;
+    };
+    const TCase Cases[] = {
+        {wyFormsScroll, evScroll},   {wyFormsScroll, evChange},    {wyArrow, evScroll}, {wyArrow, evChange},
+        {wyArrow, evMouseUp},        {wyTrack, evScroll},          {wyTrack, evChange}, {wyTrack, evMouseUp},
+        {wyThumbReleased, evScroll}, {wyThumbReleased, evMouseUp}, {wyKey, evScroll},   {wyKey, evChange},
+        {wyRepeat, evScroll},        {wyRepeat, evChange},
+    };
+    const int Arrow = GetSystemMetrics(SM_CYVSCROLL);
+    for (const bool WithForm : {false, true})
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(testing::Message() << "way " << C.Way << ", event " << C.Event << (WithForm ? ", form" : ""));
+            // The form hands the platform bar's scroll on; every other way is the skinned bar's.
+            std::optional<TScrollSkin> Skin;
+            if (C.Way != wyFormsScroll)
+                Skin.emplace();
+            TForm* Form = MakeForm(120, 160);
+            auto* Bar = Place<TkScrollBar>(Form, 10, 10, 20, 132);
+            Bar->SetKind(sbVertical);
+            Bar->SetBounds(10, 10, 20, 132);
+            Bar->SetMax(100);
+            Bar->SetPosition(50);
+            Form->Show();
+            Pump();
+            Application->SetShowHint(true);
+            ASSERT_EQ(Bar->IsSkinActive(), C.Way != wyFormsScroll);
+            const HWND Wnd = Bar->Handle();
+            const int Thumb = scrollmodel::SliderCenter(Bar->Shape(), Bar->ScrollInfo(), 50);
+            // A press that frees nothing comes first where the handler is meant for what follows.
+            if (C.Way == wyThumbReleased)
+                SendMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, Thumb));
+            if (C.Way == wyRepeat)
+                SendMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 132 - Arrow / 2));
+            const auto Frees = WithForm ? std::function<void()>(FreeingHandler(Bar, Form))
+                                        : std::function<void()>(FreeingHandler(Bar));
+            switch (C.Event) {
+            case evScroll: Bar->OnScroll = [Frees](TObject*, TScrollCode, int&) { Frees(); }; break;
+            case evChange: Bar->OnChange = [Frees](TObject*) { Frees(); }; break;
+            case evMouseUp: Bar->OnMouseUp = [Frees](auto&&...) { Frees(); }; break;
+            }
+            {
+                // The freed bar keeps its fields, as in the program: the toolkit's step after
+                // the handler then writes the position it took.
+                TFreedMemoryWatch Watch(fmKeepContents);
+                switch (C.Way) {
+                case wyFormsScroll:
+                    SendMessageA(Form->Handle(), WM_VSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(Wnd));
+                    break;
+                case wyArrow:
+                case wyTrack: {
+                    const int Y = C.Way == wyArrow ? 132 - Arrow / 2 : 100;
+                    SendMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, Y));
+                    if (IsWindow(Wnd))
+                        SendMessageA(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(10, Y));
+                    break;
+                }
+                case wyThumbReleased: SendMessageA(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(10, 80)); break;
+                case wyKey: SendMessageA(Wnd, WM_KEYDOWN, VK_DOWN, 1); break;
+                case wyRepeat: Bar->RepeatTimer()->OnTimer(Bar->RepeatTimer()); break;
+                }
+                Pump();
+            }
+            EXPECT_EQ(Bar, nullptr);
+            EXPECT_TRUE(Application->ShowHint());
+            if (Form)
+                Form->Free();
+            ReleaseCapture();
+        }
+}
+
+// A thumb dragged with the real pointer and let go at once, before the drag's next tick,
+// stays where it was let go: on ranges from 0, wide and not starting at 0, and on a
+// horizontal bar of a mirrored form.
+TEST(kScrollBar, AThumbLetGoRightAfterAQuickDragStaysWhereItWasLetGo)
+{
+    struct TCase {
+        const char* Name;
+        int Min;
+        int Max;
+        bool Mirrored;
+    };
+    const TCase Cases[] = {
+        {"0..100", 0, 100, false},
+        {"0..200000", 0, 200000, false},
+        {"40..140", 40, 140, false},
+        {"horizontal, mirrored form", 0, 100, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TScrollSkin Skin;
+        TScrollBarOnForm F;
+        TkScrollBar* Bar = F.Bar;
+        if (C.Mirrored) {
+            Skin.Manager->Sections().clear();
+            for (const char* Name :
+                 {"SCROLLBTNLEFT", "SCROLLBTNRIGHT", "SCROLLSLIDERH", "SCROLLBAR1H", "SCROLLBAR2H"}) {
+                TkGeneralData Data;
+                Data.ClassName = Name;
+                Skin.Manager->Sections().push_back(Data);
+            }
+            Skin.Manager->UpdateCommonIndexes();
+            Bar->SetKind(sbHorizontal);
+            Bar->SetBounds(10, 10, 132, 20);
+            LayOutWindowRightToLeft(F.Form->Handle());
+        }
+        Bar->SetParams(C.Min, C.Min, C.Max);
+        Pump();
+        ASSERT_TRUE(Bar->IsSkinActive());
+        ASSERT_TRUE(BringToFront(F.Form->Handle()));
+        const int Arrow = GetSystemMetrics(C.Mirrored ? SM_CXHSCROLL : SM_CYVSCROLL);
+        const auto At = [&C](int Along) { return C.Mirrored ? POINT{Along, 10} : POINT{10, Along}; };
+        const POINT From = At(Arrow + 7);
+        const POINT To = At(132 - Arrow - 20);
+        const int Expected =
+            scrollmodel::ClampPos(Bar->ScrollInfo(),
+                                  int64_t{C.Min} +
+                                      scrollmodel::PosFromPoint(Bar->Shape(), Bar->ScrollInfo(), {To.x, To.y}) -
+                                      scrollmodel::PosFromPoint(Bar->Shape(), Bar->ScrollInfo(), {From.x, From.y}));
+        ASSERT_GT(Expected, C.Min + (C.Max - C.Min) / 2);
+        DragAt(Bar->Handle(), From, To, [] {});
+        Pump();
+        EXPECT_EQ(Bar->Position(), Expected);
+        EXPECT_EQ(Bar->CurPos(), Expected);
+        ASSERT_FALSE(F.Scrolls.empty());
+        EXPECT_EQ(F.Scrolls.back().Code, scEndScroll);
+        RestAway();
     }
 }

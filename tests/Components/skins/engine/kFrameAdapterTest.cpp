@@ -517,6 +517,53 @@ TEST(FrameAdapter, EveryPrintShowsWhatTheScreenShowsInEachLook)
     EXPECT_EQ(Found, "");
 }
 
+// A skinned frame that scrolls, with a skin that has no scroll-bar sections: the screen shows
+// the system's bars where the frame leaves them room, before any scroll too, and each print
+// shows them as well, with one bar or both, scrolled or not, left to right and mirrored. (The
+// frame's PaintTo paints its client area alone.)
+TEST(FrameAdapter, AFrameWhoseSkinLeavesTheBarsToTheSystemShowsAndPrintsTheSystemsBars)
+{
+    const struct {
+        const char* Name;
+        TPoint FarBox;
+        bool Scrolled;
+        bool Mirrored;
+    } Cases[] = {{"vertical bar", {20, 400}, false, false},
+                 {"both bars", {200, 400}, false, false},
+                 {"both bars, scrolled", {200, 400}, true, false},
+                 {"both bars, scrolled, mirrored", {200, 400}, true, true}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TSkinnedFrame Fixture("");
+        TAdaptedFrame* Frame = Fixture.Frame;
+        Frame->SetAutoScroll(true);
+        Place<TPlainBox>(Frame, C.FarBox.X, C.FarBox.Y, 20, 20);
+        Application->ProcessMessages();
+        ASSERT_NE(Frame->kFrameAdapter1->ScrollSubclass(), nullptr);
+        ASSERT_TRUE(Frame->VertScrollBar()->IsScrollBarVisible());
+        if (C.Mirrored)
+            skinprint::LayOutRightToLeft(Frame);
+        if (C.Scrolled) {
+            SendScrollMessage(Frame->Handle(), WM_VSCROLL, SB_PAGEDOWN, 0);
+            SendScrollMessage(Frame->Handle(), WM_HSCROLL, SB_PAGERIGHT, 0);
+        }
+        BringToFront(Fixture.Form->Handle());
+        RedrawWindow(Frame->Handle(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        Application->ProcessMessages();
+        // The room the frame leaves the vertical bar, on the screen.
+        TRect Bar;
+        ASSERT_TRUE(Frame->kFrameAdapter1->ScrollSubclass()->GetBarRect(SB_VERT, Frame->Handle(), Bar));
+        RECT Window{};
+        GetWindowRect(Frame->Handle(), &Window);
+        const TPixels Shown = ScreenPixels(Frame->Handle(), TPrintArea::Window);
+        const int X = (Bar.Left + Bar.Right) / 2 - Window.left;
+        const int Y = (Bar.Top + Bar.Bottom) / 2 - Window.top;
+        EXPECT_NE(Shown.At(X, Y), PixelOf(ColorToRGB(GroupColor))) << "the bar's room shows the frame's colour";
+        EXPECT_EQ(PrintsDifferFromScreen(Frame->Handle()), "");
+    }
+}
+
 namespace {
 // A box that runs a step when its window is made, as the children of a frame whose window
 // is made again are.

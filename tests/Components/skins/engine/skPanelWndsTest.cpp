@@ -796,3 +796,45 @@ TEST(TransPanelSubclass, TheGroundLeavesOutTheChildrenWhereTheyStandInEitherDire
         DestroyWindow(Dialog);
     }
 }
+
+// On a mirrored form a toolkit panel shows the mirror image of its left-to-right look, its
+// caption at the mirror place and reading as it does there.
+TEST(PanelSubclass, OnAMirroredFormItsCaptionReadsLeftToRightAtTheMirrorPlace)
+{
+    constexpr TColor Letters = RGB(150, 0, 150);
+    TPixels Shown[2];
+    for (int Rtl = 0; Rtl < 2; ++Rtl) {
+        subclasstest::TPrintStage<TPanelSkin> Stage;
+        for (TkGeneralData& Section : Stage.Skin.Manager->Sections())
+            for (TColor& Colour : Section.FontColor)
+                Colour = Letters;
+        if (Rtl)
+            LayOutWindowRightToLeft(Stage.Form->Handle());
+        auto* Panel = Place<TPanel>(Stage.Form, 10, 10, 150, 60);
+        // Its last letter's ink stays off the caption's edge.
+        Panel->SetCaption("Scan.");
+        ASSERT_EQ((GetWindowLongPtrA(Panel->Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, Rtl != 0);
+        auto* Data = ControlSkinData(Panel, Stage.Skin.Manager);
+        auto* Sub = New<TskPanelWnd>(Panel->Handle(), true, "", Stage.Skin.Manager, Data);
+        RedrawWindow(Panel->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+        Pump();
+        Shown[Rtl] = ScreenPixels(Panel->Handle(), TPrintArea::Window);
+        Sub->Free();
+        Panel->Free();
+        Data->Free();
+    }
+    const RECT All{0, 0, Shown[0].Width, Shown[0].Height};
+    const std::vector<int> Written = LetterColumns(Shown[0], All, Letters);
+    ASSERT_FALSE(Written.empty());
+    EXPECT_EQ(LetterColumns(Shown[1], All, Letters), Written) << "reads as left to right";
+    const auto FirstLetterColumn = [Letters](const TPixels& Picture) {
+        for (int X = 0; X < Picture.Width; ++X)
+            if (!LetterColumns(Picture, RECT{X, 0, X + 1, Picture.Height}, Letters).empty())
+                return X;
+        return -1;
+    };
+    // Letters keep their side bearings, which need not be even: a column either way.
+    EXPECT_NEAR(Shown[0].Width - 1 - FirstLetterColumn(Shown[0]), FirstLetterColumn(Shown[1]) + int(Written.size()) - 1,
+                1)
+        << "at the mirror place";
+}

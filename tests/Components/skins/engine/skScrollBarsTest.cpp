@@ -586,8 +586,9 @@ TEST(ScrollWnd, EveryPrintShowsWhatTheScreenShowsInEveryState)
               "");
 }
 
-// A plain window's border, of each kind, stands around the skinned bars on the screen, in
-// either layout and with the vertical bar on the left: its print shows it there too.
+// A plain window's border, of each kind and together (a static edge outside the line border,
+// a client edge inside it), stands around the skinned bars on the screen, in either layout and
+// with the vertical bar on the left: its print shows it there too.
 TEST(ScrollWnd, APrintShowsTheWindowsBorderAroundTheSkinnedBars)
 {
     using subclasstest::TShownState;
@@ -609,6 +610,10 @@ TEST(ScrollWnd, APrintShowsTheWindowsBorderAroundTheSkinnedBars)
         {"client edge", "TarnSubclassProbe", Bars, Make, Fill, WS_EX_CLIENTEDGE},
         {"static edge", "TarnSubclassProbe", Bars, Make, Fill, WS_EX_STATICEDGE},
         {"border and client edge", "TarnSubclassProbe", Bars | WS_BORDER, Make, Fill, WS_EX_CLIENTEDGE},
+        {"border and static edge", "TarnSubclassProbe", Bars | WS_BORDER, Make, Fill, WS_EX_STATICEDGE},
+        {"static and client edge", "TarnSubclassProbe", Bars, Make, Fill, WS_EX_STATICEDGE | WS_EX_CLIENTEDGE},
+        {"border, static and client edge", "TarnSubclassProbe", Bars | WS_BORDER, Make, Fill,
+         WS_EX_STATICEDGE | WS_EX_CLIENTEDGE},
     };
     EXPECT_EQ(Stage.PrintsDiffer(Kinds, {TShownState::Still, TShownState::Scrolled, TShownState::RightToLeftScrolled,
                                          TShownState::LeftBarScrolled}),

@@ -527,3 +527,47 @@ TEST(kScrollBox, UnderWineAWindowWhoseRedrawingIsOffScrollsNotEvenItsChildWindow
         Form->Free();
     }
 }
+
+// A caller's OnBeforeScroll or OnAfterScroll may free the box, or its form, in a scroll of
+// its skinned bars (sent, or a click of the real pointer on an arrow): it is touched no more.
+TEST(kScrollBox, AScrollHandlerThatFreesTheBoxOrItsFormIsTheLastToTouchIt)
+{
+    for (const bool After : {false, true})
+        for (const bool WithForm : {false, true})
+            for (const bool Clicked : {false, true}) {
+                SCOPED_TRACE(testing::Message() << (After ? "after" : "before") << (WithForm ? ", form" : "")
+                                                << (Clicked ? ", clicked" : ", sent"));
+                skinlook::TSkinnedLook Skin;
+                Skin.SetSections(skinprint::ScrollBarSections());
+                TForm* Form = MakeForm(300, 200);
+                auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 100);
+                Place<TPanel>(Box, 0, 0, 100, 400);
+                Form->Show();
+                Pump();
+                ASSERT_NE(Box->ScrollWnd(), nullptr);
+                (After ? Box->OnAfterScroll : Box->OnBeforeScroll) =
+                    WithForm ? TNotifyEvent(FreeingHandler(Box, Form)) : TNotifyEvent(FreeingHandler(Box));
+                const HWND Wnd = Box->Handle();
+                if (Clicked) {
+                    ASSERT_TRUE(BringToFront(Form->Handle()));
+                }
+                {
+                    TFreedMemoryWatch Watch;
+                    if (Clicked) {
+                        // The lower arrow of the vertical bar, at the box's lower right corner.
+                        RECT W{};
+                        GetWindowRect(Wnd, &W);
+                        POINT P{W.right - 8, W.bottom - 8};
+                        ScreenToClient(Form->Handle(), &P);
+                        ClickAt(Form->Handle(), P);
+                    } else {
+                        SendScrollMessage(Wnd, WM_VSCROLL, SB_LINEDOWN, 0);
+                    }
+                    Pump();
+                }
+                EXPECT_EQ(Box, nullptr);
+                if (Form)
+                    Form->Free();
+                RestAway();
+            }
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
@@ -11,6 +12,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 
@@ -208,4 +210,49 @@ TEST(kSplitter, EveryPrintShowsWhatTheScreenShowsInEachState)
         PostMessageA(Splitter->Parent()->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(2, 60));
         Pump();
     }
+}
+
+// A caller's OnMouseDown, OnMouseUp or OnMoved may free the splitter, or its form, plain or
+// skinned: it is touched no more, and the hints its press held come back.
+TEST(kSplitter, AHandlerThatFreesTheSplitterOrItsFormIsTheLastToTouchIt)
+{
+    enum TEvent { evDown, evUp, evMoved };
+    for (const bool Skinned : {false, true})
+        for (const bool WithForm : {false, true})
+            for (const TEvent Event : {evDown, evUp, evMoved}) {
+                SCOPED_TRACE(testing::Message()
+                             << (Skinned ? "skinned" : "plain") << ", event " << Event << (WithForm ? ", form" : ""));
+                std::optional<skinlook::TSkinnedLook> Skin;
+                if (Skinned)
+                    Skin.emplace();
+                TSplitterOnForm F;
+                F.Splitter->SetResizeStyle(rsUpdate);
+                ASSERT_EQ(F.Splitter->SkinData()->Skinned(), Skinned);
+                TForm* Form = F.Form;
+                TkSplitter* Splitter = F.Splitter;
+                const auto Frees = WithForm ? std::function<void()>(FreeingHandler(Splitter, Form))
+                                            : std::function<void()>(FreeingHandler(Splitter));
+                switch (Event) {
+                case evDown: Splitter->OnMouseDown = [Frees](auto&&...) { Frees(); }; break;
+                case evUp: Splitter->OnMouseUp = [Frees](auto&&...) { Frees(); }; break;
+                case evMoved: Splitter->OnMoved = [Frees](TObject*) { Frees(); }; break;
+                }
+                const HWND Wnd = Form->Handle();
+                {
+                    TFreedMemoryWatch Watch;
+                    SendMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(82, 40));
+                    if (IsWindow(Wnd))
+                        SendMessageA(Wnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, 40));
+                    if (IsWindow(Wnd))
+                        SendMessageA(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(100, 40));
+                    Pump();
+                }
+                EXPECT_EQ(Splitter, nullptr);
+                EXPECT_TRUE(Application->ShowHint());
+                EXPECT_FALSE(HintsHeld());
+                // The fixture frees the form it made, unless the handler did.
+                if (!Form)
+                    F.Form = MakeForm(10, 10);
+                ReleaseCapture();
+            }
 }
