@@ -12,7 +12,6 @@
 #include "Components/xc/XcDrawing.h"
 #include "platform/Clipboard.h"
 #include "platform/Themes.h"
-#include "platform/core/CounterGuard.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
 #include "platform/stdctrls/Menus.h"
@@ -190,8 +189,11 @@ void TXcBaseEdit::TextChangedAt(int At)
     RepaintText(CursorPos());
     if (HasState(this, csLoading))
         return;
+    // The handler may free the edit.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnTextChangedAt, this, At);
-    Change();
+    if (Alive())
+        Change();
 }
 
 void TXcBaseEdit::CursorPosChanged()
@@ -479,8 +481,10 @@ void TXcBaseEdit::KeyUp(uint16_t& Key, TShiftState Shift)
 void TXcBaseEdit::HandleEditKey(uint16_t& Key, TShiftState)
 {
     const bool Backspace = Key == VK_BACK;
+    // The change's handlers may free the edit.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     FEditText->HandleEditKey(Key, FKeyRepeated);
-    if (Backspace && Text().empty())
+    if (Alive() && Backspace && Text().empty())
         FScrollOffset = 0;
 }
 
@@ -869,8 +873,9 @@ void TXcBaseEdit::Dispatch(TMessage& Message)
     case WM_KILLFOCUS: WMKillFocus(Message); return;
     case WM_CHAR: WMChar({Message}); return;
     case WM_KEYDOWN: {
-        const TFlagGuard Repeated(FKeyRepeated);
-        FKeyRepeated = (HIWORD(TWMKey{Message}.KeyData()) & KF_REPEAT) != 0;
+        // The key's handlers may free the edit.
+        const TRestoreWhileAlive Repeated(FKeyRepeated, (HIWORD(TWMKey{Message}.KeyData()) & KF_REPEAT) != 0,
+                                          LifeWatch());
         TXcCustomBevelPanel::Dispatch(Message);
         return;
     }

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/core/AnsiText.h"
-#include "platform/core/CounterGuard.h"
+#include "platform/core/LifeFlag.h"
 
 namespace {
 
@@ -43,7 +43,10 @@ void TXcEditText::ReformatText(const std::string& Value)
         return;
     FText = FMaxLength > 0 && static_cast<int>(Value.size()) > FMaxLength ? Value.substr(0, static_cast<size_t>(FMaxLength))
                                                                           : Value;
+    const TLifeFlag::TWatch Alive = FLife.Watch();
     SetCursorPos(1);
+    if (!Alive())
+        return;
     SetSelLength(0);
     FHost.TextChanged();
 }
@@ -194,9 +197,17 @@ void TXcEditText::Replace(std::string S, TRange Range)
     R->InsertedLength = static_cast<int>(S.size());
     Record(std::move(R));
 
+    // The modified, change and caret events are the caller's: each may free the edit.
+    const TLifeFlag::TWatch Alive = FLife.Watch();
     SetModified(true);
+    if (!Alive())
+        return;
     FHost.TextChangedAt(ChangedAt);
+    if (!Alive())
+        return;
     SetCursorPos(NewPos);
+    if (!Alive())
+        return;
     FHost.BeginRepaintGroup();
     SetSelLength(0);
     FHost.EndRepaintGroup();
@@ -229,8 +240,9 @@ void TXcEditText::TypeChar(char C)
     else if (FCharCase == ecLowerCase)
         C = AnsiLowerChar(C);
     // The flags of this and the other steps are guarded: a handler of the change that
-    // raises must not leave the selection or the undo history on a wrong track.
-    const TFlagGuard Typing(FTyping);
+    // raises must not leave the selection or the undo history on a wrong track, and one
+    // that frees the edit leaves them to go with it.
+    const TRestoreWhileAlive Typing(FTyping, true, FLife.Watch());
     ReplaceSelection(std::string(1, C));
 }
 
@@ -239,12 +251,15 @@ void TXcEditText::Undo()
     if (!CanUndo() || !FHost.CanChange(""))
         return;
     std::unique_ptr<TXcUndoRecord> R(static_cast<TXcUndoRecord*>(FUndoBuffer->Pop()));
+    const TLifeFlag::TWatch Alive = FLife.Watch();
     {
-        const TFlagGuard Undoing(FUndoing);
+        const TRestoreWhileAlive Undoing(FUndoing, true, Alive);
         FSelStart = R->SelStart;
         FSelLength = R->InsertedLength;
         Replace(R->OldText, TRange::Recorded);
     }
+    if (!Alive())
+        return;
     FOldCursorPos = FCursorPos;
     FCursorPos = std::clamp(R->CursorPos, 1, Length() + 1);
     // The text may have come back shorter than it was: a typed edit re-formats it.
@@ -364,8 +379,12 @@ void TXcEditText::SelectWord()
 
 void TXcEditText::SelectAll()
 {
-    if (FSelectAllToLineEnd)
+    if (FSelectAllToLineEnd) {
+        const TLifeFlag::TWatch Alive = FLife.Watch();
         LineEnd();
+        if (!Alive())
+            return;
+    }
     FSelStart = 1;
     FSelLength = Length();
     FHost.RepaintText(-1);
@@ -373,8 +392,10 @@ void TXcEditText::SelectAll()
 
 void TXcEditText::Clear()
 {
+    const TLifeFlag::TWatch Alive = FLife.Watch();
     SelectAll();
-    ReplaceSelection("");
+    if (Alive())
+        ReplaceSelection("");
 }
 
 void TXcEditText::CopyToClipboard()
@@ -407,6 +428,9 @@ void TXcEditText::HandleEditKey(uint16_t& Key, bool Repeated)
     const int SelLengthBefore = FSelLength;
     const bool Ctrl = HostFlag(esCtrl);
     const bool Shift = HostFlag(esShift);
+    // Every key may end in a caller's handler (a change, the caret's move, the focus
+    // leaving) that frees the edit.
+    const TLifeFlag::TWatch Alive = FLife.Watch();
     switch (Key) {
     case ekBack: BackspaceKey(); break;
     case ekReturn:
@@ -435,7 +459,7 @@ void TXcEditText::HandleEditKey(uint16_t& Key, bool Repeated)
         break;
     default: break;
     }
-    if (FSelLength != SelLengthBefore)
+    if (Alive() && FSelLength != SelLengthBefore)
         FHost.RepaintText(FCursorPos);
 }
 
@@ -456,8 +480,9 @@ void TXcEditText::BackspaceKey()
 void TXcEditText::LeftKey(bool Ctrl, bool Shift)
 {
     if (FCursorPos > 1) {
+        const TLifeFlag::TWatch Alive = FLife.Watch();
         SetCursorPos(FCursorPos - (PairAt(FCursorPos - 2) ? 2 : 1));
-        if (Ctrl)
+        if (Ctrl && Alive())
             WordLeft();
     } else if (!Shift) {
         SetSelLength(0);
@@ -467,8 +492,9 @@ void TXcEditText::LeftKey(bool Ctrl, bool Shift)
 void TXcEditText::RightKey(bool Ctrl, bool Shift)
 {
     if (!FText.empty() && FCursorPos <= Length()) {
+        const TLifeFlag::TWatch Alive = FLife.Watch();
         SetCursorPos(FCursorPos + (PairAt(FCursorPos) ? 2 : 1));
-        if (Ctrl)
+        if (Ctrl && Alive())
             WordRight();
     } else if (!Shift) {
         SetSelLength(0);
@@ -533,8 +559,9 @@ void TXcEditText::MouseSelectTo(int N)
         FHost.TextDragStarted();
     }
     const int SelLengthBefore = FSelLength;
+    const TLifeFlag::TWatch Alive = FLife.Watch();
     SetCursorPos(N);
-    if (FSelLength != SelLengthBefore)
+    if (Alive() && FSelLength != SelLengthBefore)
         FHost.RepaintText(-1);
 }
 
@@ -543,11 +570,12 @@ void TXcEditText::MouseExtendTo(int N)
     if (!FMouseSelect)
         return;
     const int Before = FCursorPos;
+    const TLifeFlag::TWatch Alive = FLife.Watch();
     {
-        const TFlagGuard Extending(FExtending);
+        const TRestoreWhileAlive Extending(FExtending, true, Alive);
         SetCursorPos(N);
     }
-    if (FCursorPos != Before)
+    if (Alive() && FCursorPos != Before)
         FHost.RepaintText(-1);
 }
 
@@ -557,7 +585,7 @@ void TXcEditText::MouseTick(int N)
         MouseSelectTo(N);
         return;
     }
-    const TFlagGuard Extending(FExtending);
+    const TRestoreWhileAlive Extending(FExtending, true, FLife.Watch());
     MouseSelectTo(N);
 }
 
@@ -565,7 +593,10 @@ void TXcEditText::MouseReleased()
 {
     if (!FDraggingText)
         return;
-    const TFlagGuard Dragging(FDraggingText);
+    // Held through the drop and cleared at its end, also when a handler raises; left alone
+    // once one freed the edit.
+    FDraggingText = false;
+    const TRestoreWhileAlive Dragging(FDraggingText, true, FLife.Watch());
     FHost.TextDragEnded();
     const int N = FCursorPos;
     // A text set anew during the drag left no selection to move.
@@ -601,19 +632,28 @@ void TXcEditText::DropDraggedText()
     const std::string Moved = GetSelText();
     const int From = FSelStart;
     const int LengthBefore = Length();
+    const TLifeFlag::TWatch Alive = FLife.Watch();
     ClearSelection();
+    if (!Alive())
+        return;
     // N moves back by what was really removed before it: nothing, when CanChange refused.
     if (From < N)
         N -= LengthBefore - Length();
     if (PairAt(N - 1))
         --N;
     SetCursorPos(N);
+    if (!Alive())
+        return;
     // A refused removal left the selection; the drop point holds none.
     FSelStart = FCursorPos;
     FSelLength = 0;
     InsertReplacingSelection(Moved);
+    if (!Alive())
+        return;
     FDraggingText = false;
     FHost.RepaintText(-1);
     SetCursorPos(N);
+    if (!Alive())
+        return;
     FSelStart = FCursorPos;
 }

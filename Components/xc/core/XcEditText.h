@@ -13,9 +13,12 @@
 
 #include "Components/xc/core/XcDynLIFOBuffer.h"
 #include "Components/xc/core/XcEditKeys.h"
+#include "platform/core/LifeFlag.h"
 #include "platform/ui/UiTypes.h"
 
-// What the model asks of the edit that shows it.
+// What the model asks of the edit that shows it. A hook that runs the caller's handlers
+// (the change, modified and caret events, the clipboard commands, moving the focus) may free
+// the edit and this model with it: the model then stops where it is.
 class IXcEditTextHost {
 public:
     virtual bool CanChange(const std::string& S) = 0;
@@ -246,6 +249,8 @@ private:
     bool Holds(int Pos) const { return Pos >= 1 && Pos <= Length(); }
 
     IXcEditTextHost& FHost;
+    // Ends with the model; watched across every hook that may free the edit showing it.
+    TLifeFlag FLife;
     std::string FText;
     int FCursorPos = 1;
     int FOldCursorPos = 1;

@@ -547,6 +547,61 @@ TEST_F(XcBaseEdit, AnEditFreedByThePointersEventIsNotUsedAfterwards)
     }
 }
 
+// The change events are the caller's code: one that frees the edit (or its form with it) on
+// a typed letter, Delete, Backspace or a paste is fired once, and the edit and its text are
+// touched no more.
+TEST_F(XcBaseEdit, AnEditFreedByItsChangeEventsIsNotUsedAfterwards)
+{
+    enum TEvent { Modified, ChangedAt, Change };
+    const struct {
+        const char* Name;
+        std::function<void(TPlainEdit*)> Press;
+    } Keys[]{
+        {"letter", [this](TPlainEdit* E) { Send(E, WM_CHAR, 'x', 0); }},
+        {"Delete", [this](TPlainEdit* E) { SendKey(E, VK_DELETE, {}); }},
+        {"Backspace", [this](TPlainEdit* E) { SendKey(E, VK_BACK, {}); }},
+        {"Ctrl+V", [this](TPlainEdit* E) { SendKey(E, 'V', {VK_CONTROL}); }},
+    };
+    for (const TEvent Event : {Modified, ChangedAt, Change})
+        for (const auto& Key : Keys)
+            for (const bool WithForm : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << "event " << int(Event) << ", " << Key.Name << (WithForm ? ", with its form" : ""));
+                TForm* Owner = MakeForm(200, 60);
+                auto* Doomed = Place<TPlainEdit>(Owner, 10, 10, 120, 21, "Doomed");
+                Owner->Show();
+                Pump();
+                Doomed->SetText("abc");
+                Doomed->SetCursorPos(2);
+                PutOnClipboard(Owner->Handle(), "zz");
+                int Calls = 0;
+                auto Free = [&Doomed, &Owner, WithForm] {
+                    if (WithForm)
+                        FreeingHandler(Doomed, Owner)();
+                    else
+                        FreeingHandler(Doomed)();
+                };
+                // Takes nothing of its own after the free: the edit holds it.
+                auto Handler = [Counted = &Calls, Freeing = &Free](auto&&...) {
+                    ++*Counted;
+                    (*Freeing)();
+                };
+                {
+                    TFreedMemoryWatch Watch;
+                    if (Event == Modified)
+                        Doomed->OnModified = Handler;
+                    else if (Event == ChangedAt)
+                        Doomed->OnTextChangedAt = Handler;
+                    else
+                        Doomed->OnChange = Handler;
+                    Key.Press(Doomed);
+                }
+                EXPECT_EQ(Calls, 1);
+                EXPECT_EQ(Doomed, nullptr);
+                FreeAndNil(Owner);
+            }
+}
+
 TEST_F(XcBaseEdit, ADoubleClickSelectsTheWord)
 {
     First->SetText("abc def");

@@ -716,3 +716,97 @@ TEST_F(XcEditText, AHandlerThatRaisesLeavesTheEditWorking)
         EXPECT_EQ(Model.RedoCount(), 1);
     }
 }
+
+namespace {
+
+// An edit whose caller's handler frees it, and the model with it, in one of its hooks;
+// counts the hooks the model calls after that.
+class TFreeingHost : public TRecordingHost {
+public:
+    enum THook { Modified, ChangedAt, CursorMoved };
+
+    explicit TFreeingHost(THook FreeIn) : FFreeIn(FreeIn), FOwned(std::make_unique<TXcEditText>(*this))
+    {
+        Model = FOwned.get();
+    }
+
+    // Frees only once set, so that the model can be put into its state first.
+    bool Armed = false;
+    int LateCalls = 0;
+
+    void ModifiedChanged() override { Hook(Modified); }
+    void TextChangedAt(int) override { Hook(ChangedAt); }
+    void CursorPosChanged() override { Hook(CursorMoved); }
+    void RepaintText(int) override { Late(); }
+    void BeginRepaintGroup() override { Late(); }
+    void EndRepaintGroup() override { Late(); }
+    void EndChange() override { Late(); }
+    uint8_t EditState() override
+    {
+        Late();
+        return TRecordingHost::EditState();
+    }
+    void SetEditState(uint8_t Value) override
+    {
+        Late();
+        TRecordingHost::SetEditState(Value);
+    }
+
+private:
+    void Late() { LateCalls += Model ? 0 : 1; }
+    void Hook(THook Which)
+    {
+        Late();
+        if (Armed && Which == FFreeIn && Model) {
+            FOwned.reset();
+            Model = nullptr;
+        }
+    }
+
+    THook FFreeIn;
+    std::unique_ptr<TXcEditText> FOwned;
+};
+
+}  // namespace
+
+// The host's change and caret hooks run its caller's handlers, which may free the edit and
+// the model with it: on a typed letter, Delete, Backspace or a paste the model then stops
+// where it is and asks its host nothing more.
+TEST(XcEditTextHost, AModelFreedInAHookCallsNoFurtherHook)
+{
+    const struct {
+        const char* Name;
+        std::function<void(TXcEditText&, TFreeingHost&)> Press;
+    } Keys[]{
+        {"letter", [](TXcEditText& M, TFreeingHost&) { M.TypeChar('x'); }},
+        {"Delete",
+         [](TXcEditText& M, TFreeingHost&) {
+             uint16_t Key = ekDelete;
+             M.HandleEditKey(Key);
+         }},
+        {"Backspace",
+         [](TXcEditText& M, TFreeingHost&) {
+             uint16_t Key = ekBack;
+             M.HandleEditKey(Key);
+         }},
+        {"Ctrl+V",
+         [](TXcEditText& M, TFreeingHost& H) {
+             H.Clipboard = "zz";
+             H.State |= esCtrl;
+             uint16_t Key = 'V';
+             M.HandleEditKey(Key);
+         }},
+    };
+    for (const auto Hook : {TFreeingHost::Modified, TFreeingHost::ChangedAt, TFreeingHost::CursorMoved})
+        for (const auto& Key : Keys) {
+            SCOPED_TRACE(testing::Message() << "hook " << int(Hook) << ", " << Key.Name);
+            TFreeingHost Host(Hook);
+            TXcEditText& Model = *Host.Model;
+            Model.SetText("abc");
+            Model.SetCursorPos(2);
+            Host.Armed = true;
+            Key.Press(Model, Host);
+            EXPECT_EQ(Host.Model, nullptr);
+            EXPECT_EQ(Host.LateCalls, 0);
+        }
+}
