@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <utility>
 
@@ -189,6 +190,35 @@ std::vector<int> LetterColumns(const TPixels& Shown, const RECT& Area, COLORREF 
     const auto First = std::find_if(Columns.begin(), Columns.end(), [](int N) { return N > 0; });
     const auto Last = std::find_if(Columns.rbegin(), Columns.rend(), [](int N) { return N > 0; }).base();
     return First < Last ? std::vector<int>(First, Last) : std::vector<int>{};
+}
+
+std::string MirroredTextDiffers(const TPixels& LeftToRight, const RECT& LeftToRightArea, const TPixels& Mirrored,
+                                const RECT& MirroredArea, COLORREF Colour)
+{
+    const std::vector<int> Written = LetterColumns(LeftToRight, LeftToRightArea, Colour);
+    if (Written.empty())
+        return "no text in the left-to-right picture";
+    if (LetterColumns(Mirrored, MirroredArea, Colour) != Written)
+        return "the mirrored text does not read as the left-to-right one";
+    const auto FirstLetterColumn = [Colour](const TPixels& Picture, const RECT& Area) {
+        for (int X = Area.left; X < Area.right; ++X)
+            if (!LetterColumns(Picture, RECT{X, Area.top, X + 1, Area.bottom}, Colour).empty())
+                return X;
+        return -1;
+    };
+    const int MirrorPlace =
+        Mirrored.Width - 1 - FirstLetterColumn(LeftToRight, LeftToRightArea) - (static_cast<int>(Written.size()) - 1);
+    const int Found = FirstLetterColumn(Mirrored, MirroredArea);
+    if (std::abs(Found - MirrorPlace) > 1)
+        return "the mirrored text starts at column " + std::to_string(Found) + ", its mirror place is " +
+               std::to_string(MirrorPlace);
+    return "";
+}
+
+std::string MirroredTextDiffers(const TPixels& LeftToRight, const TPixels& Mirrored, COLORREF Colour)
+{
+    return MirroredTextDiffers(LeftToRight, RECT{0, 0, LeftToRight.Width, LeftToRight.Height}, Mirrored,
+                               RECT{0, 0, Mirrored.Width, Mirrored.Height}, Colour);
 }
 
 TPixels MirrorImage(const TPixels& Shown)

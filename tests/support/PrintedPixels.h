@@ -59,6 +59,14 @@ TPixels DrawnPixels(HWND Wnd, TPrintArea Area, const std::function<void(HDC)>& D
 // for each column from the first that holds the colour to the last, how many of its pixels
 // hold it; empty when none does. A text written backwards gives the columns reversed.
 std::vector<int> LetterColumns(const TPixels& Shown, const RECT& Area, COLORREF Colour);
+// A text written in Colour in a mirrored window's picture, against the same window's
+// left-to-right picture: "" when it reads as it does there (the same letter columns) and
+// stands at the mirror place of the left-to-right text (a column either way: the letters'
+// side bearings need not be even), else what differs. The areas hold the text in each.
+std::string MirroredTextDiffers(const TPixels& LeftToRight, const RECT& LeftToRightArea, const TPixels& Mirrored,
+                                const RECT& MirroredArea, COLORREF Colour);
+// The same over the whole of both pictures.
+std::string MirroredTextDiffers(const TPixels& LeftToRight, const TPixels& Mirrored, COLORREF Colour);
 // The picture flipped left for right: what a left-to-right window shows, as the same window
 // mirrored (laid out right to left) shows it.
 TPixels MirrorImage(const TPixels& Shown);

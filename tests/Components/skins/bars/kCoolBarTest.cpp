@@ -500,19 +500,8 @@ TEST(kCoolBar, OnAMirroredFormTheBarShowsItsLeftToRightLookMirroredWithItsTextRe
         const int W = Shown[Rtl].Width;
         Text[Rtl] = Rtl ? RECT{W - R.Right, R.Top, W - Left, R.Bottom} : RECT{Left, R.Top, R.Right, R.Bottom};
     }
-    const std::vector<int> Written = LetterColumns(Shown[0], Text[0], Letters);
-    ASSERT_FALSE(Written.empty()) << "the band shows its text";
-    EXPECT_EQ(LetterColumns(Shown[1], Text[1], Letters), Written) << "the text reads as left to right";
-    // The text stands at the mirror place of the left-to-right one, beside the band's image:
-    // its cell there; the letters keep their side bearings in it, which need not be even.
-    const auto FirstLetterColumn = [Letters](const TPixels& Picture, const RECT& Area) {
-        for (int X = Area.left; X < Area.right; ++X)
-            if (!LetterColumns(Picture, RECT{X, Area.top, X + 1, Area.bottom}, Letters).empty())
-                return X;
-        return -1;
-    };
-    EXPECT_NEAR(Shown[1].Width - 1 - FirstLetterColumn(Shown[0], Text[0]),
-                FirstLetterColumn(Shown[1], Text[1]) + int(Written.size()) - 1, 1);
+    // The text stands at the mirror place of the left-to-right one, beside the band's image.
+    EXPECT_EQ(MirroredTextDiffers(Shown[0], Text[0], Shown[1], Text[1], Letters), "");
     // Elsewhere the mirror image: the text's place left out of both.
     for (int Rtl = 0; Rtl < 2; ++Rtl)
         for (int Y = Text[Rtl].top; Y < Text[Rtl].bottom; ++Y)

@@ -823,18 +823,5 @@ TEST(PanelSubclass, OnAMirroredFormItsCaptionReadsLeftToRightAtTheMirrorPlace)
         Panel->Free();
         Data->Free();
     }
-    const RECT All{0, 0, Shown[0].Width, Shown[0].Height};
-    const std::vector<int> Written = LetterColumns(Shown[0], All, Letters);
-    ASSERT_FALSE(Written.empty());
-    EXPECT_EQ(LetterColumns(Shown[1], All, Letters), Written) << "reads as left to right";
-    const auto FirstLetterColumn = [Letters](const TPixels& Picture) {
-        for (int X = 0; X < Picture.Width; ++X)
-            if (!LetterColumns(Picture, RECT{X, 0, X + 1, Picture.Height}, Letters).empty())
-                return X;
-        return -1;
-    };
-    // Letters keep their side bearings, which need not be even: a column either way.
-    EXPECT_NEAR(Shown[0].Width - 1 - FirstLetterColumn(Shown[0]), FirstLetterColumn(Shown[1]) + int(Written.size()) - 1,
-                1)
-        << "at the mirror place";
+    EXPECT_EQ(MirroredTextDiffers(Shown[0], Shown[1], Letters), "");
 }
