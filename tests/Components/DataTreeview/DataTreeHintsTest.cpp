@@ -18,6 +18,22 @@ namespace {
 
 const std::wstring LongText = L"A caption far too long for the first column";
 
+bool TooltipShowing()
+{
+    THintWindow* Hint = Application->HintWindow();
+    return Hint && Hint->HandleAllocated() && IsWindowVisible(Hint->Handle());
+}
+
+// A tooltip that would go by itself only long after the test's limits, for the test's length.
+class TLongHintPause {
+public:
+    TLongHintPause() : FPause(Application->HintHidePause()) { Application->SetHintHidePause(60000); }
+    ~TLongHintPause() { Application->SetHintHidePause(FPause); }
+
+private:
+    int FPause;
+};
+
 class HintsTest : public StringTreeTest {
 protected:
     void SetUp() override
@@ -533,53 +549,40 @@ TEST_F(HintsTest, TheApplicationShowsTheTooltipOfAShortenedCellInTheTreesWindow)
 
 TEST_F(HintsTest, ARealPointerRestingOnAShortenedCellShowsItsTooltipUntilItGoes)
 {
-    // The tooltip would go by itself only long after the test's limits.
-    const int HidePause = Application->HintHidePause();
-    Application->SetHintHidePause(60000);
+    const TLongHintPause Pause;
     RestAway();
     ASSERT_TRUE(BringToFront(Form->Handle()));
     const TRect Text = Tree->GetDisplayRect(Nodes[0], 0, true, true);
     RestOn(Tree, {Text.Left + 10, Text.Top + 3});
-    auto Showing = [] {
-        THintWindow* Hint = Application->HintWindow();
-        return Hint && Hint->HandleAllocated() && IsWindowVisible(Hint->Handle());
-    };
-    ASSERT_TRUE(IdleUntil(Showing, 3000));
+    ASSERT_TRUE(IdleUntil(TooltipShowing, 3000));
     // The tooltip lies over the pointer; the tree keeps the pointer.
     TakeThePointer();
-    EXPECT_TRUE(Showing());
+    EXPECT_TRUE(TooltipShowing());
     RestOn(Tree, {Text.Left + 10, Tree->ClientHeight() - 5});
-    EXPECT_TRUE(IdleUntil([&] { return !Showing(); }, 3000));
+    EXPECT_TRUE(IdleUntil([] { return !TooltipShowing(); }, 3000));
     RestOn(Tree, {Text.Left + 10, Text.Top + 3});
-    ASSERT_TRUE(IdleUntil(Showing, 3000));
+    ASSERT_TRUE(IdleUntil(TooltipShowing, 3000));
     RestAway();
-    EXPECT_TRUE(IdleUntil([&] { return !Showing(); }, 3000));
-    Application->SetHintHidePause(HidePause);
+    EXPECT_TRUE(IdleUntil([] { return !TooltipShowing(); }, 3000));
 }
 
 // On a form laid out right to left the cut-off text shows from the cell's right edge on the
 // screen; its tooltip still lies one pixel around it.
 TEST_F(HintsTest, OnAMirroredFormARealPointerRestingOnAShortenedCellShowsItsTooltipOverTheText)
 {
-    const int HidePause = Application->HintHidePause();
-    Application->SetHintHidePause(60000);
+    const TLongHintPause Pause;
     LayOutWindowRightToLeft(Form->Handle());
     RestAway();
     ASSERT_TRUE(BringToFront(Form->Handle()));
     const TRect Text = Tree->GetDisplayRect(Nodes[0], 0, true, true);
     RestOn(Tree, {Text.Left + 10, Text.Top + 3});
-    auto Showing = [] {
-        THintWindow* Hint = Application->HintWindow();
-        return Hint && Hint->HandleAllocated() && IsWindowVisible(Hint->Handle());
-    };
-    ASSERT_TRUE(IdleUntil(Showing, 3000));
+    ASSERT_TRUE(IdleUntil(TooltipShowing, 3000));
     RECT Shown{};
     GetWindowRect(Application->HintWindow()->Handle(), &Shown);
     const TRect Place = Tree->ClientToScreenRect(Text);
     EXPECT_EQ((TRect{Shown.left, Shown.top, Shown.right, Shown.bottom}),
               (TRect{Place.Left - 1, Place.Top - 1, Place.Right + 1, Place.Bottom + 1}));
     RestAway();
-    Application->SetHintHidePause(HidePause);
 }
 
 TEST_F(HintsTest, AHintPartlyBelowTheDesktopMovesUp)
