@@ -88,8 +88,13 @@ void TskGroupBoxWnd::PaintCaption(const TRect& R)
     TCanvas* Canvas = SkinData->CacheBmp->Canvas();
     Canvas->Brush()->SetStyle(bsClear);
     FontOfWindow(this, Canvas);
-    WriteControlText(Canvas, WndText, IsWindowEnabled(WndHandle) != FALSE, R, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
-                     SkinData, 0);
+    const bool Enabled = IsWindowEnabled(WndHandle) != FALSE;
+    const uint32_t Flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+    // A mirrored box shows the mirror image of its cache: the caption goes in mirrored, to read right there.
+    if (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL)
+        WriteControlTextMirrored(SkinData->CacheBmp.get(), WndText, Enabled, R, Flags, SkinData, 0);
+    else
+        WriteControlText(Canvas, WndText, Enabled, R, Flags, SkinData, 0);
 }
 
 void TskGroupBoxWnd::PaintGroupBox(HDC DC)
@@ -100,8 +105,11 @@ void TskGroupBoxWnd::PaintGroupBox(HDC DC)
     BeginPaint(WndHandle, &Paint);
     SkinData->Updating = SkinData->IsUpdating();
     if (!SkinData->Updating) {
-        const TGivenOrOwnDC Given(WndHandle, DC, TOwnDCKind::Window);
-        DrawBox(Given.DC());
+        // Laid out as the box's own DC: on a right-to-left form the box shows the mirror
+        // image of its look, as the system's own box does there, and its prints alike.
+        const TOwnDC Own(WndHandle, !DC, TOwnDCKind::Window, TOwnDCLayout::AsWindow);
+        DrawLaidOutAsWindow(WndHandle, DC ? DC : Own.DC(), WindowSize.X, WindowSize.Y,
+                            [this](HDC Laid) { DrawBox(Laid); });
         SendParentPaintedToChildWnds(WndHandle);
     }
     EndPaint(WndHandle, &Paint);
@@ -179,7 +187,7 @@ void TskGroupBoxWnd::WndProc(TMessage& Message)
             if (HDC DC = TWMPrint{Message}.DC(); DC && !SkinData->IsUpdating()) {
                 UpdateGeometry();
                 SkinData->BGChanged = true;
-                DrawBox(DC);
+                DrawLaidOutAsWindow(WndHandle, DC, WindowSize.X, WindowSize.Y, [this](HDC Laid) { DrawBox(Laid); });
             }
             break;
         }
