@@ -1574,8 +1574,8 @@ void WriteControlText(TCanvas* Canvas, const std::string& Text, bool Enabled, TR
     WriteControlTextEx(Canvas, Text, Enabled, R, Flags, SkinData, State);
 }
 
-void WriteControlTextMirrored(TBitmap* Bmp, const std::string& Text, bool Enabled, const TRect& R, uint32_t Flags,
-                              TkCommonData* SkinData, int State)
+void WriteMirroredAt(TBitmap* Bmp, const TRect& R, uint32_t Flags,
+                     const std::function<void(TCanvas*, const TRect&, uint32_t)>& Write)
 {
     if (!Bmp)
         return;
@@ -1590,7 +1590,15 @@ void WriteControlTextMirrored(TBitmap* Bmp, const std::string& Text, bool Enable
         SetBkMode(On->Canvas()->Handle(), TRANSPARENT);
         TRect Inside = Place;
         InflateRect(Inside, -1, -1);
-        WriteControlText(On->Canvas(), Text, Enabled, Inside, Mirrored, SkinData, State);
+        Write(On->Canvas(), Inside, Mirrored);
+    });
+}
+
+void WriteControlTextMirrored(TBitmap* Bmp, const std::string& Text, bool Enabled, const TRect& R, uint32_t Flags,
+                              TkCommonData* SkinData, int State)
+{
+    WriteMirroredAt(Bmp, R, Flags, [&](TCanvas* On, const TRect& Place, uint32_t Mirrored) {
+        WriteControlText(On, Text, Enabled, Place, Mirrored, SkinData, State);
     });
 }
 
