@@ -816,6 +816,10 @@ protected:
     // The bevel around the whole window (header included) and, inside it, the ring of
     // BorderWidth in BorderColor; DC is a window device context.
     void PaintBorder(HDC DC);
+    // What the tree paints over the system's frame: the header strip, PaintBorder's bevel and
+    // ring, and a theme's edge over the client edge; DC is a window device context, or a
+    // print's laid out as the window.
+    void PaintFrameParts(HDC DC);
 
     // Set by drag and drop, read by painting: the drop mode of the last drag-over.
     TDropMode FLastDropMode = dmNowhere;

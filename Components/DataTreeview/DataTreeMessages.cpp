@@ -193,11 +193,12 @@ void TBaseDataTree::WMPrint(TMessage& Message)
     Print.SetFlags(Flags & ~static_cast<intptr_t>(PRF_CLIENT | PRF_ERASEBKGND));
     inherited::Dispatch(Message);
     Print.SetFlags(Flags);
-    // The default printing knows nothing of the header strip in the non-client area. The
-    // strip's place counts from the window's right in a tree laid out right to left: printed
-    // into a context laid out left to right, it is painted on a picture laid out as the window.
-    if ((Flags & PRF_NONCLIENT) && FHeader->Options().Contains(hoVisible)) {
-        const auto Paint = [this](HDC Target) { FHeader->Columns()->PaintHeader(Target, FHeaderRect, FOffsetX, 0); };
+    // The default printing knows nothing of what the tree paints over the frame: the header
+    // strip, its bevel and border ring and a theme's edge. Their places count from the window's
+    // right in a tree laid out right to left: printed into a context laid out left to right,
+    // they are painted on a picture laid out as the window.
+    if (Flags & PRF_NONCLIENT) {
+        const auto Paint = [this](HDC Target) { PaintFrameParts(Target); };
         if ((GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) && !IsMirroredDC(DC)) {
             RECT Window{};
             GetWindowRect(Handle(), &Window);
@@ -215,29 +216,34 @@ void TBaseDataTree::WMNCPaint(TMessage& Message)
     DefaultHandler(Message);
     HDC DC = GetWindowDC(Handle());
     try {
-        if (FHeader->Options().Contains(hoVisible))
-            FHeader->Columns()->PaintHeader(DC, FHeaderRect, FOffsetX, 0);
-        PaintBorder(DC);
-        if (HasState(tsUseThemes) && (GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE)) {
-            if (HTHEME Theme = OpenThemeData(Handle(), L"EDIT")) {
-                // Only the edge: the inside of the frame keeps the header and the client.
-                const int EdgeX = GetSystemMetrics(SM_CXEDGE);
-                const int EdgeY = GetSystemMetrics(SM_CYEDGE);
-                RECT Window{};
-                GetWindowRect(Handle(), &Window);
-                RECT R{0, 0, Window.right - Window.left, Window.bottom - Window.top};
-                const int Saved = SaveDC(DC);
-                ExcludeClipRect(DC, EdgeX, EdgeY, R.right - EdgeX, R.bottom - EdgeY);
-                DrawThemeBackground(Theme, DC, EP_EDITTEXT, ETS_NORMAL, &R, nullptr);
-                RestoreDC(DC, Saved);
-                CloseThemeData(Theme);
-            }
-        }
+        PaintFrameParts(DC);
     } catch (...) {
         ReleaseDC(Handle(), DC);
         throw;
     }
     ReleaseDC(Handle(), DC);
+}
+
+void TBaseDataTree::PaintFrameParts(HDC DC)
+{
+    if (FHeader->Options().Contains(hoVisible))
+        FHeader->Columns()->PaintHeader(DC, FHeaderRect, FOffsetX, 0);
+    PaintBorder(DC);
+    if (!HasState(tsUseThemes) || !(GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE))
+        return;
+    if (HTHEME Theme = OpenThemeData(Handle(), L"EDIT")) {
+        // Only the edge: the inside of the frame keeps the header and the client.
+        const int EdgeX = GetSystemMetrics(SM_CXEDGE);
+        const int EdgeY = GetSystemMetrics(SM_CYEDGE);
+        RECT Window{};
+        GetWindowRect(Handle(), &Window);
+        RECT R{0, 0, Window.right - Window.left, Window.bottom - Window.top};
+        const int Saved = SaveDC(DC);
+        ExcludeClipRect(DC, EdgeX, EdgeY, R.right - EdgeX, R.bottom - EdgeY);
+        DrawThemeBackground(Theme, DC, EP_EDITTEXT, ETS_NORMAL, &R, nullptr);
+        RestoreDC(DC, Saved);
+        CloseThemeData(Theme);
+    }
 }
 
 void TBaseDataTree::PaintBorder(HDC DC)

@@ -1134,6 +1134,19 @@ void TCustomCheckBox::Dispatch(TMessage& Message)
             Toggle();
         break;
     case CM_DIALOGCHAR: CMDialogChar(Message); break;
+    case BM_SETSTATE:
+    case BM_SETCHECK: {
+        // Under Wine the system's check box, drawing a change of its state (a press by the
+        // mouse or the space key, a check), leaves its focus frame off the screen, while its
+        // whole paint (and so every print) draws the frame: a focused box is painted whole
+        // after such a change. A click's handler, run meanwhile, may free the control.
+        const HWND Wnd = Handle();
+        const TLifeFlag::TWatch Alive = LifeWatch();
+        inherited::Dispatch(Message);
+        if (Alive() && GetFocus() == Wnd)
+            InvalidateRect(Wnd, nullptr, FALSE);
+        break;
+    }
     default: inherited::Dispatch(Message);
     }
 }

@@ -36,23 +36,39 @@ void KeepNoBitsOverResize(HWND Wnd, const TMessage& Message)
 }
 
 // The frame of a window with a caption, as the system's frame paint draws it on the screen:
-// the raised edge and the face around it, the caption bar with its icon and title, the line
-// below it, and its buttons; active as the system counts the window (its caption's look after
-// a bare WM_NCACTIVATE is not told). Answers false, drawing nothing, for a frame it does not draw
-// as the screen shows it: one with a menu bar, one laid out right to left, a minimised window.
+// the raised edge and the rings around it (a child's sizing frame has its first ring in the
+// border colour), the caption bar with its icon and title, the line below it, the menu bar,
+// and the caption's buttons. It is active as the system counts the window, and an MDI child as
+// its MDI client does: the active child of an active frame (its caption's look after a bare
+// WM_NCACTIVATE is not told). A minimised window is its caption bar in a fixed frame, with a
+// restore button. Answers false, drawing nothing, for a window without a caption, or with a
+// menu bar where the system offers no drawing of it.
 bool DrawCaptionFrame(HWND Wnd, HDC DC, const RECT& Frame, DWORD Style, DWORD ExStyle)
 {
-    if ((Style & WS_CAPTION) != WS_CAPTION || (ExStyle & WS_EX_LAYOUTRTL) || IsIconic(Wnd) ||
-        (!(Style & WS_CHILD) && GetMenu(Wnd)))
+    // The system's own drawing of a window's menu bar into any context.
+    using TDrawMenuBar = DWORD(WINAPI*)(HWND, HDC, RECT*, HMENU, HFONT);
+    static const auto DrawMenuBarInto = reinterpret_cast<TDrawMenuBar>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "DrawMenuBarTemp")));
+    const bool Iconic = IsIconic(Wnd);
+    const HMENU Bar = (Style & WS_CHILD) || Iconic ? nullptr : GetMenu(Wnd);
+    if ((Style & WS_CAPTION) != WS_CAPTION || (Bar && !DrawMenuBarInto))
         return false;
+    WINDOWINFO Info{};
+    Info.cbSize = sizeof(Info);
+    bool Active = GetWindowInfo(Wnd, &Info) && Info.dwWindowStatus == WS_ACTIVECAPTION;
+    if (ExStyle & WS_EX_MDICHILD)
+        Active = reinterpret_cast<HWND>(SendMessageA(GetParent(Wnd), WM_MDIGETACTIVE, 0, 0)) == Wnd &&
+                 GetActiveWindow() == GetAncestor(Wnd, GA_ROOT);
     const RECT Client = ClientPlaceInPicture(Wnd, DC);
     const int Edge = (ExStyle & WS_EX_CLIENTEDGE) ? GetSystemMetrics(SM_CXEDGE) : 0;
-    const int Ring = Client.left - Edge;
+    const int Ring = Iconic ? GetSystemMetrics(SM_CXFIXEDFRAME) : Client.left - Edge;
     RECT R = Frame;
     DrawEdge(DC, &R, EDGE_RAISED, BF_RECT | BF_ADJUST);
     const HBRUSH Face = GetSysColorBrush(COLOR_BTNFACE);
+    const HBRUSH Border = GetSysColorBrush(Active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
+    const bool ChildSizing = (Style & WS_CHILD) && (Style & WS_THICKFRAME) && !Iconic;
     for (int Step = GetSystemMetrics(SM_CXEDGE); Step < Ring; ++Step) {
-        FrameRect(DC, &R, Face);
+        FrameRect(DC, &R, ChildSizing && Step == GetSystemMetrics(SM_CXEDGE) ? Border : Face);
         InflateRect(&R, -1, -1);
     }
     const bool Small = (ExStyle & WS_EX_TOOLWINDOW) != 0;
@@ -60,15 +76,21 @@ bool DrawCaptionFrame(HWND Wnd, HDC DC, const RECT& Frame, DWORD Style, DWORD Ex
     RECT Caption{R.left, R.top, R.right, R.top + Height - 1};
     BOOL Gradient = FALSE;
     SystemParametersInfoA(SPI_GETGRADIENTCAPTIONS, 0, &Gradient, 0);
-    WINDOWINFO Info{};
-    Info.cbSize = sizeof(Info);
-    const bool Active = GetWindowInfo(Wnd, &Info) && Info.dwWindowStatus == WS_ACTIVECAPTION;
     UINT Flags = DC_TEXT | (Gradient ? DC_GRADIENT : 0) | (Active ? DC_ACTIVE : 0) | (Small ? DC_SMALLCAP : 0);
     if ((Style & WS_SYSMENU) && !(ExStyle & WS_EX_DLGMODALFRAME) && !Small)
         Flags |= DC_ICON;
+    // Laid out right to left, the drawn caption leaves its first column (the screen's right)
+    // bare. The system's paint of the screen leaves it so too, showing what stood there before
+    // (black on a new window, the active colour on one that was active): the print, which cannot
+    // know that, shows the caption's colour there.
+    FillRect(DC, &Caption, GetSysColorBrush(Active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
     DrawCaption(Wnd, DC, &Caption, Flags);
     const RECT Line{Caption.left, Caption.bottom, Caption.right, Caption.bottom + 1};
     FillRect(DC, &Line, Face);
+    if (Bar) {
+        RECT Place{Caption.left, Line.bottom, Caption.right, Client.top - Edge};
+        DrawMenuBarInto(Wnd, DC, &Place, Bar, nullptr);
+    }
     if (!(Style & WS_SYSMENU))
         return true;
     // A small caption's close button is square and stands a pixel further in.
@@ -99,7 +121,7 @@ bool DrawCaptionFrame(HWND Wnd, HDC DC, const RECT& Frame, DWORD Style, DWORD Ex
     DrawButton((IsZoomed(Wnd) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX) |
                ((Style & WS_MAXIMIZEBOX) ? 0 : DFCS_INACTIVE));
     OffsetRect(&Button, -Width, 0);
-    DrawButton(DFCS_CAPTIONMIN | ((Style & WS_MINIMIZEBOX) ? 0 : DFCS_INACTIVE));
+    DrawButton((Iconic ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMIN) | ((Style & WS_MINIMIZEBOX) ? 0 : DFCS_INACTIVE));
     return true;
 }
 
@@ -114,7 +136,7 @@ bool DrawCaptionFrame(HWND Wnd, HDC DC, const RECT& Frame, DWORD Style, DWORD Ex
 // own class keeps the system's sunken edge on the screen even when a theme was opened for it.
 // The scroll bars are drawn by the system's bar control from the window's scroll state. A
 // frame with a caption (a form's) is drawn as the screen shows it too (DrawCaptionFrame); other
-// sizing or dialog frames, and a caption with a menu bar, are left to the system's print.
+// sizing or dialog frames are left to the system's print.
 void PrintWithFrame(HWND Wnd, bool SystemControl, TMessage& Message, const std::function<void(TMessage&)>& Default)
 {
     const TWMPrint Print{Message};
@@ -139,10 +161,11 @@ void PrintWithFrame(HWND Wnd, bool SystemControl, TMessage& Message, const std::
             if (Drawn)
                 DrawSystemScrollBars(Wnd, Picture);
         });
-        if (Drawn)
-            PrintClientAtItsPlace(Wnd, Message, Print.Flags() & ~PRF_NONCLIENT, Default);
-        else
+        // A minimised window shows no client.
+        if (!Drawn)
             Default(Message);
+        else if (!IsIconic(Wnd))
+            PrintClientAtItsPlace(Wnd, Message, Print.Flags() & ~PRF_NONCLIENT, Default);
         return;
     }
     PaintOnOwnPicture(Print.DC(), Frame, (ExStyle & WS_EX_LAYOUTRTL) != 0, [&](HDC Picture) {
@@ -294,7 +317,8 @@ void TWinControl::WMPrint(TMessage& Message)
         return;
     PrintWithFrame(FHandle, FDefWndProc != DefWindowProcA, Message, [this](TMessage& Print) { DefaultHandler(Print); });
     const TWMPrint Print{Message};
-    if (!Print.Has(PRF_CHILDREN) || !FHandle)
+    // A minimised window shows none of its children.
+    if (!Print.Has(PRF_CHILDREN) || !FHandle || IsIconic(FHandle))
         return;
     const LPARAM Flags = Print.Flags() & ~PRF_CHECKVISIBLE;
     PrintChildWindowsInto(Print.DC(), {0, 0}, Flags, [Flags](TWinControl* Child, HDC Picture) {

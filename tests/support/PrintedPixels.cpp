@@ -352,3 +352,38 @@ void LayOutWindowRightToLeft(HWND Wnd)
     EnumChildWindows(Top, Reframe, 0);
     RedrawWindow(Top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
+
+TVersionSixControls::TVersionSixControls()
+{
+    char Folder[MAX_PATH];
+    char Path[MAX_PATH];
+    GetTempPathA(MAX_PATH, Folder);
+    GetTempFileNameA(Folder, "v6", 0, Path);
+    if (FILE* File = std::fopen(Path, "w")) {
+        std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                   "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">"
+                   "<dependency><dependentAssembly><assemblyIdentity type=\"win32\" "
+                   "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\" "
+                   "processorArchitecture=\"amd64\" publicKeyToken=\"6595b64144ccf1df\" language=\"*\"/>"
+                   "</dependentAssembly></dependency></assembly>",
+                   File);
+        std::fclose(File);
+    }
+    ACTCTXA Context{};
+    Context.cbSize = sizeof(Context);
+    Context.lpSource = Path;
+    FContext = CreateActCtxA(&Context);
+    DeleteFileA(Path);
+    if (FContext != INVALID_HANDLE_VALUE && !ActivateActCtx(FContext, &FCookie)) {
+        ReleaseActCtx(FContext);
+        FContext = INVALID_HANDLE_VALUE;
+    }
+}
+
+TVersionSixControls::~TVersionSixControls()
+{
+    if (FContext == INVALID_HANDLE_VALUE)
+        return;
+    DeactivateActCtx(0, FCookie);
+    ReleaseActCtx(FContext);
+}

@@ -91,3 +91,17 @@ std::string DrawingDiffersFromScreen(HWND Wnd, TPrintArea Area, const std::funct
 // it), each frame computed anew in that layout, then painted again. Each window keeps its
 // place on the screen.
 void LayOutWindowRightToLeft(HWND Wnd);
+// The version-6 common controls, as the program's manifest asks for them, while it lives:
+// the system's controls made meanwhile are the themed ones (edit, list box, tab control).
+class TVersionSixControls {
+public:
+    TVersionSixControls();
+    ~TVersionSixControls();
+    TVersionSixControls(const TVersionSixControls&) = delete;
+    TVersionSixControls& operator=(const TVersionSixControls&) = delete;
+    bool InUse() const { return FContext != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE FContext = INVALID_HANDLE_VALUE;
+    ULONG_PTR FCookie = 0;
+};

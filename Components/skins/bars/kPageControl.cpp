@@ -159,7 +159,10 @@ void TkTabBtn::Paint()
     HDC DC = Canvas()->Handle();
     const TRect R = ClientRect();
     PaintParentBackground(R);
-    HTHEME Theme = Themes.OpenThemeData(Parent() ? Parent()->Handle() : nullptr, "WINDOW");
+    // Opened for no window: a theme opened for the page control's window would become that
+    // window's theme, and the tab control, whose own theme it replaced, would draw its tabs
+    // unthemed from its next paint (the screen's repaint, every print).
+    HTHEME Theme = Themes.OpenThemeData(nullptr, "WINDOW");
     const int State = Down() || CurrentState() == 2 ? CBS_PUSHED : SkinData()->MouseAbove ? CBS_HOT : CBS_NORMAL;
     Themes.DrawThemeBackground(Theme, DC, WP_SMALLCLOSEBUTTON, State, R, nullptr);
     Themes.CloseThemeData(Theme);

@@ -823,24 +823,28 @@ TEST_F(PaintTest, TheHeaderStripSpansTheClientAreaBetweenTheBevelsOfEachEdge)
 
 // --- printing ---
 
-// A printed tree shows its client area, nodes and all, and its header where and as the
-// screen shows them, whichever way its form is laid out: right to left, the client starts
-// past the frame on the screen's right, a frame wider on one side (a bevel) puts it off the
-// middle, and the nodes and the header's buttons stand mirrored.
-TEST(DataTreePrint, TheClientAndTheHeaderArePrintedWhereTheScreenShowsThemInEitherLayout)
+// A printed tree shows its client area, nodes and all, its header and its frame (the theme's
+// edge, a bevel, a border ring) where and as the screen shows them, whichever way its form is
+// laid out: right to left, the client starts past the frame on the screen's right, a frame
+// wider on one side (a bevel) puts it off the middle, and the nodes and the header's buttons
+// stand mirrored.
+TEST(DataTreePrint, TheClientTheHeaderAndTheFrameArePrintedWhereTheScreenShowsThemInEitherLayout)
 {
     struct TCase {
         const char* Name;
         bool Mirrored;
         bool Bevel;
         bool Header;
+        int BorderWidth;
     };
-    const TCase Cases[] = {{"left to right", false, false, false},
-                           {"right to left", true, false, false},
-                           {"left to right, a bevel on the left", false, true, false},
-                           {"right to left, a bevel on the left", true, true, false},
-                           {"left to right, a header", false, false, true},
-                           {"right to left, a header", true, false, true}};
+    const TCase Cases[] = {{"left to right", false, false, false, 0},
+                           {"right to left", true, false, false, 0},
+                           {"left to right, a bevel on the left", false, true, false, 0},
+                           {"right to left, a bevel on the left", true, true, false, 0},
+                           {"left to right, a header", false, false, true, 0},
+                           {"right to left, a header", true, false, true, 0},
+                           {"left to right, a border ring", false, false, false, 3},
+                           {"right to left, a border ring", true, false, false, 3}};
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         TFormPtr Form = MakeHostForm(300, 200);
@@ -859,6 +863,7 @@ TEST(DataTreePrint, TheClientAndTheHeaderArePrintedWhereTheScreenShowsThemInEith
             Tree->SetBevelKind(bkFlat);
             Tree->SetBevelEdges({beLeft});
         }
+        Tree->SetBorderWidth(C.BorderWidth);
         int HeaderHeight = 0;
         if (C.Header) {
             TDTHeader* Header = Tree->Header();
@@ -883,6 +888,7 @@ TEST(DataTreePrint, TheClientAndTheHeaderArePrintedWhereTheScreenShowsThemInEith
             for (int X = Client.Left - Window.left; X < Client.Right - Window.left; ++X)
                 Differing += Screen.At(X, Y) != Printed.At(X, Y);
         EXPECT_EQ(Differing, 0) << "pixels of the client area and the header that differ";
+        EXPECT_EQ(PrintsDifferFromScreen(Tree->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 #include "platform/Application.h"
@@ -1218,6 +1219,77 @@ TEST(StdCtrls, ASimpleComboBoxKeepsTheHeightItIsGivenAndShowsItsList)
         EXPECT_EQ(Box.bottom - Box.top, 90);
         EXPECT_GE(List.bottom - List.top,
                   3 * static_cast<int>(SendMessageA(Combo->ListHandle(), LB_GETITEMHEIGHT, 0, 0)));
+        Form->Free();
+    }
+}
+
+// A check box's focus frame: the screen shows it as the box's whole paint draws it, after a
+// press or a click by the mouse, the space key or a change in code, also where the system
+// told the box to hide focus frames (its UI state); every print shows what the screen shows.
+TEST(StdCtrls, AFocusedCheckBoxShowsTheFocusFrameItsPaintDrawsAfterEveryChangeAndPrintsIt)
+{
+    struct TCase {
+        const char* Name;
+        bool HideFocus;
+        std::function<void(TCheckBox*)> Enter;
+    };
+    const auto PostedPress = [](TCheckBox* Box) {
+        PostMessageA(Box->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        Pump();
+    };
+    const TCase Cases[] = {
+        {"a posted press", false, PostedPress},
+        {"a posted press and release", false,
+         [](TCheckBox* Box) {
+             PostMessageA(Box->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+             PostMessageA(Box->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+             Pump();
+         }},
+        {"a click", false,
+         [](TCheckBox* Box) {
+             ClickAt(Box->Handle(), {5, 5});
+         }},
+        {"a double click", false,
+         [](TCheckBox* Box) {
+             DoubleClickAt(Box->Handle(), {5, 5});
+         }},
+        {"the space key", false,
+         [](TCheckBox* Box) {
+             Box->SetFocus();
+             PressKey(VK_SPACE);
+         }},
+        {"a posted press, focus frames hidden", true, PostedPress},
+        {"checked in code while focused", false,
+         [](TCheckBox* Box) {
+             Box->SetFocus();
+             Pump();
+             Box->SetChecked(true);
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Form = MakeForm(200, 100);
+        auto* Box = Place<TCheckBox>(Form, 10, 10, 120, 24);
+        Box->SetCaption("Port");
+        Place<TCheckBox>(Form, 10, 50, 120, 24)->SetCaption("Other");
+        Form->Show();
+        BringToFront(Form->Handle());
+        Pump();
+        if (C.HideFocus)
+            SendMessageA(Box->Handle(), WM_UPDATEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
+        C.Enter(Box);
+        Pump();
+        ASSERT_EQ(GetFocus(), Box->Handle());
+        EXPECT_EQ(PrintsDifferFromScreen(Box->Handle()), "");
+        EXPECT_EQ(DrawingDiffersFromScreen(Box->Handle(), TPrintArea::Window,
+                                           [Box](HDC DC) { Box->PaintTo(DC, 0, 0); }),
+                  "");
+        const TPixels Shown = ScreenPixels(Box->Handle(), TPrintArea::Window);
+        Box->Invalidate();
+        Box->Update();
+        EXPECT_EQ(PixelsDiffer(Shown, ScreenPixels(Box->Handle(), TPrintArea::Window)), "") << "painted whole";
+        PostMessageA(Box->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        Pump();
         Form->Free();
     }
 }

@@ -441,9 +441,10 @@ TEST(Forms, TheFirstFormCreatedByTheApplicationIsItsMainForm)
 }
 
 // A picture of a laid-out form for a person to look at, written into the build tree.
-// A form of each frame, active and behind another, with a child window and a shape on it: its
-// print and the system's print of it show the frame, caption, buttons and client the screen
-// shows. (A print of the client area alone leaves the child windows out, as the system's does.)
+// A form of each frame (a menu bar, laid out right to left and minimised too), active and behind
+// another, with a child window and a shape on it: its print and the system's print of it show
+// the frame, caption, menu bar, buttons and client the screen shows. (A print of the client area
+// alone leaves the child windows out, as the system's does.)
 TEST(Forms, EveryPrintOfAFormShowsItsFrameAsTheScreenShowsIt)
 {
     const struct {
@@ -464,6 +465,20 @@ TEST(Forms, EveryPrintOfAFormShowsItsFrameAsTheScreenShowsIt)
              Form->SetAutoScroll(true);
              Place<TTestBox>(Form, 400, 400, 10, 10);
          }},
+        {"menu bar",
+         [](TForm* Form) {
+             HMENU Bar = CreateMenu();
+             AppendMenuA(Bar, MF_STRING, 1, "File");
+             AppendMenuA(Bar, MF_STRING, 2, "Edit");
+             SetMenu(Form->Handle(), Bar);
+         }},
+        {"right to left", [](TForm* Form) { LayOutWindowRightToLeft(Form->Handle()); }},
+        {"right to left dialog",
+         [](TForm* Form) {
+             Form->SetBorderStyle(bsDialog);
+             LayOutWindowRightToLeft(Form->Handle());
+         }},
+        {"minimised", [](TForm* Form) { Form->SetWindowState(wsMinimized); }},
     };
     for (const auto& Frame : Frames)
         for (const bool Behind : {false, true}) {
@@ -483,7 +498,25 @@ TEST(Forms, EveryPrintOfAFormShowsItsFrameAsTheScreenShowsIt)
                 BringToFront(Other->Handle());
             }
             Pump();
-            EXPECT_EQ(PrintsDifferFromScreen(Form->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
+            if (GetWindowLongPtrA(Form->Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) {
+                // The screen's caption bar keeps its first column (at the right) as it was
+                // before, which the print cannot know: that column is not compared.
+                WINDOWINFO Info{};
+                Info.cbSize = sizeof(Info);
+                GetWindowInfo(Form->Handle(), &Info);
+                const TPixels Screen = ScreenPixels(Form->Handle(), TPrintArea::Window);
+                for (const TPrintRoute Route : {TPrintRoute::Print, TPrintRoute::PrintWindow}) {
+                    TPixels Printed = PrintedPixels(Form->Handle(), Route);
+                    ASSERT_EQ(Printed.Width, Screen.Width);
+                    const int Column = Screen.Width - 1 - static_cast<int>(Info.cxWindowBorders);
+                    const int Top = static_cast<int>(Info.cyWindowBorders);
+                    for (int Y = Top; Y < Top + GetSystemMetrics(SM_CYCAPTION) - 1; ++Y)
+                        Printed.Bits[static_cast<size_t>(Y) * Printed.Width + Column] = Screen.At(Column, Y);
+                    EXPECT_EQ(PixelsDiffer(Screen, Printed), "");
+                }
+            } else {
+                EXPECT_EQ(PrintsDifferFromScreen(Form->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
+            }
             if (Other)
                 Other->Free();
             Form->Free();
@@ -868,5 +901,44 @@ TEST(Forms, AMirroredWindowThatGrowsIsPaintedWhole)
                                            [&](HDC DC) { Grown->PaintTo(DC, -Client.left, -Client.top); }),
                   "");
         Form->Free();
+    }
+}
+
+// An MDI child's caption is printed active where the screen shows it so: the client's active
+// child, while its frame is the active window; its sizing frame's first ring is in the border
+// colour, as the screen shows it.
+TEST(Forms, AnMDIChildPrintsItsCaptionAndFrameAsTheScreenShowsThem)
+{
+    for (const bool FrameBehind : {false, true}) {
+        SCOPED_TRACE(FrameBehind ? "the frame behind another form" : "the frame active");
+        TForm* Main = MakeForm(400, 300);
+        Main->SetFormStyle(fsMDIForm);
+        Main->Show();
+        std::vector<TForm*> Children;
+        for (const char* Caption : {"First", "Second"}) {
+            auto* Child = New<TForm>(Application);
+            Child->SetFormStyle(fsMDIChild);
+            Child->SetCaption(Caption);
+            Child->SetBounds(10 + 170 * static_cast<int>(Children.size()), 10, 150, 100);
+            Child->Show();
+            Children.push_back(Child);
+        }
+        BringToFront(Main->Handle());
+        TForm* Other = nullptr;
+        if (FrameBehind) {
+            Other = MakeForm(80, 60, 500, 400);
+            Other->Show();
+            BringToFront(Other->Handle());
+        }
+        Pump();
+        ASSERT_EQ(Main->ActiveMDIChild(), Children[1]);
+        for (TForm* Child : Children)
+            EXPECT_EQ(PrintsDifferFromScreen(Child->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "")
+                << Child->Caption();
+        if (Other)
+            Other->Free();
+        for (TForm* Child : Children)
+            Child->Free();
+        Main->Free();
     }
 }

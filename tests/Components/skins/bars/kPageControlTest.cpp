@@ -1,6 +1,7 @@
 #include "Components/skins/bars/kPageControl.h"
 
 #include <gtest/gtest.h>
+#include <uxtheme.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 #include "tests/support/StubThemes.h"
@@ -1801,6 +1803,59 @@ TEST(kPageControl, ASkinnedSheetPrintsItsBorderAndItsControlsAsShown)
                 Differ += Printed->Canvas()->Pixels(X, Y) != Shown->Canvas()->Pixels(X + Client.Left, Y + Client.Top);
         EXPECT_EQ(Differ, 0) << "client alone";
     }
+}
+
+// Without a skin, with the themed controls the program's manifest asks for: the tabs print as
+// the screen shows them, themed, in every state, with and without close buttons (a close
+// button draws its theme's part, which must leave the control's own theme alone), and a
+// repaint shows what the screen showed before it.
+TEST(kPageControl, APlainControlPrintsItsThemedTabsAsTheScreenShowsThem)
+{
+    struct TCase {
+        const char* Name;
+        TTabPosition Position;
+        std::function<void(TPagesOnForm&)> Enter;
+    };
+    const auto None = [](TPagesOnForm&) {};
+    const TCase Cases[] = {
+        {"first sheet active", tpTop, None},
+        {"another sheet active", tpTop, [](TPagesOnForm& F) { F.Pages->SetActivePage(F.Sheets[1]); }},
+        {"a tab hot under the pointer", tpTop,
+         [](TPagesOnForm& F) {
+             F.Pages->SetHotTrack(true);
+             Pump();
+             const TRect Tab = F.Pages->TabRect(1);
+             RestOn(F.Pages, {Tab.Left + 4, Tab.Top + 4});
+         }},
+        {"focused by the keyboard", tpTop,
+         [](TPagesOnForm& F) {
+             F.Pages->SetFocus();
+             PressKey(VK_RIGHT);
+         }},
+        {"disabled", tpTop, [](TPagesOnForm& F) { F.Pages->SetEnabled(false); }},
+        {"right to left", tpTop, [](TPagesOnForm& F) { skinprint::LayOutRightToLeft(F.Pages); }},
+        {"tabs at the bottom", tpBottom, None},
+    };
+    for (const bool CloseButtons : {false, true})
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(std::string(C.Name) + (CloseButtons ? ", close buttons" : ""));
+            TVersionSixControls VersionSix;
+            ASSERT_TRUE(VersionSix.InUse());
+            RestAway();
+            TPagesOnForm Fixture(C.Position);
+            BringToFront(Fixture.Form->Handle());
+            Fixture.Pages->SetShowCloseBtns(CloseButtons);
+            C.Enter(Fixture);
+            Pump();
+            ASSERT_NE(GetWindowTheme(Fixture.Pages->Handle()), nullptr);
+            const TPixels Shown = ScreenPixels(Fixture.Pages->Handle(), TPrintArea::Window);
+            EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Pages, true), "");
+            Fixture.Pages->Invalidate();
+            Fixture.Pages->Update();
+            EXPECT_EQ(PixelsDiffer(Shown, ScreenPixels(Fixture.Pages->Handle(), TPrintArea::Window)), "")
+                << "repainted";
+        }
+    RestAway();
 }
 
 namespace {
