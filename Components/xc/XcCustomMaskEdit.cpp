@@ -348,14 +348,22 @@ void TXcCustomMaskEdit::CheckValueRange()
         ValidationError();
         return;
     }
+    // The error event and the change of the held value may free the edit.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (V > FMaxValue) {
         Fire(OnRangeError, this, V, FMinValue, FMaxValue);
+        if (!Alive())
+            return;
         if (V > FMaxValue)
             V = FMaxValue;
         SetFloatValue(V);
+        if (!Alive())
+            return;
     }
     if (V < FMinValue) {
         Fire(OnRangeError, this, V, FMinValue, FMaxValue);
+        if (!Alive())
+            return;
         if (V < FMinValue)
             V = FMinValue;
         SetFloatValue(V);
@@ -1149,8 +1157,10 @@ void TXcCustomMaskEdit::CheckOnExit()
         default: CheckValueRange(); return;
         }
     } catch (const Exception&) {
+        // The error event may free the edit: the focus is not taken back then.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         ValidationError();
-        if (FMaskType == MaskDate || FMaskType == MaskTime)
+        if (Alive() && (FMaskType == MaskDate || FMaskType == MaskTime))
             TakeFocusBack();
     }
 }
