@@ -187,8 +187,10 @@ void TXcCustomEdit::HandleEditKey(uint16_t& Key, TShiftState Shift)
     else if (Key == VK_DOWN)
         Key = VK_RIGHT;
     const bool Enter = Key == VK_RETURN;
+    // Enter may move the focus on, and the edit's OnExit may free it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TXcBaseEdit::HandleEditKey(Key, Shift);
-    if (Enter)
+    if (Enter && Alive())
         OfferToAutoComplete(acAddOnEnter);
 }
 
@@ -246,8 +248,10 @@ void TXcCustomEdit::GetDisplayText(std::string& S)
 void TXcCustomEdit::TextChanged()
 {
     SetSelLength(0);
+    // The change events may free the edit.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TextChangedAt(1);
-    if (Focused())
+    if (Alive() && Focused())
         UpdateCaret();
 }
 

@@ -12,6 +12,7 @@
 #include "Components/xc/core/XcDateFormat.h"
 #include "Components/xc/core/XcRadix.h"
 #include "platform/core/AnsiText.h"
+#include "platform/core/LifeFlag.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/SysUtils.h"
 
@@ -347,14 +348,22 @@ void TXcCustomMaskEdit::CheckValueRange()
         ValidationError();
         return;
     }
+    // The error event and the change of the held value may free the edit.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (V > FMaxValue) {
         Fire(OnRangeError, this, V, FMinValue, FMaxValue);
+        if (!Alive())
+            return;
         if (V > FMaxValue)
             V = FMaxValue;
         SetFloatValue(V);
+        if (!Alive())
+            return;
     }
     if (V < FMinValue) {
         Fire(OnRangeError, this, V, FMinValue, FMaxValue);
+        if (!Alive())
+            return;
         if (V < FMinValue)
             V = FMinValue;
         SetFloatValue(V);
@@ -753,16 +762,20 @@ void TXcCustomMaskEdit::ShowReformatted(const std::string& S)
 {
     const std::string Full = S + GetSuffix();
     if (MaxLength() > 0 && static_cast<int>(Full.size()) > MaxLength()) {
-        RefuseKeystroke();
+        (void)RefuseKeystroke();
         return;
     }
     Edit().ReformatText(Full);
 }
 
-void TXcCustomMaskEdit::RefuseKeystroke()
+bool TXcCustomMaskEdit::RefuseKeystroke()
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Edit().ReformatText(FPrevText);
+    if (!Alive())
+        return false;
     Edit().DropLastRecord();
+    return true;
 }
 
 void TXcCustomMaskEdit::ReformatNumber(bool Grouped)
@@ -798,22 +811,27 @@ void TXcCustomMaskEdit::ReformatAmount()
 void TXcCustomMaskEdit::TextChangedAt(int At)
 {
     if (!FReformatting) {
-        FReformatting = true;
+        // A re-formatted text announces itself at once: its handlers may free the edit.
+        const TLifeFlag::TWatch Alive = LifeWatch();
+        const TRestoreWhileAlive Reformatting(FReformatting, true, Alive);
         switch (FMaskType) {
         case MaskFixed: ReformatNumber(false); break;
         case MaskGrouped: ReformatNumber(true); break;
         case MaskAmount: ReformatAmount(); break;
         case MaskTemplate:
-            if (!TextFits(Text()))
-                RefuseKeystroke();
-            else if (FTemplateRefused && Text() == FPrevText)
+            if (!TextFits(Text())) {
+                if (!RefuseKeystroke())
+                    return;
+            } else if (FTemplateRefused && Text() == FPrevText) {
                 Edit().DropLastRecord();  // a refused paste that changed nothing leaves no record
+            }
             FTemplateRefused = false;
             break;
         case MaskDate: ReformatDate(); break;
         default: break;
         }
-        FReformatting = false;
+        if (!Alive())
+            return;
     }
     // Also for an empty date while loading: the shown text must follow the text, and
     // nothing is announced while loading.
@@ -903,7 +921,8 @@ void TXcCustomMaskEdit::StepDateField(int Delta)
         ValidationError();
         return;
     }
-    ShowEditDate(Stepped);
+    if (!ShowEditDate(Stepped))
+        return;
     SetCursorPos(Caret);
     SetSelStart(CursorPos());
     Edit().SetSelLength(FDateSettings->FieldLengthAt(CursorPos(), Text()));
@@ -911,10 +930,14 @@ void TXcCustomMaskEdit::StepDateField(int Delta)
 
 // A date shown anew starts an empty undo history: the earlier records hold the places of
 // the text as it was typed, and undone over the new one they would make another date.
-void TXcCustomMaskEdit::ShowEditDate(TDateTime Value)
+bool TXcCustomMaskEdit::ShowEditDate(TDateTime Value)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Edit().ReformatText(FDateSettings->FormatEditDate(Value));
+    if (!Alive())
+        return false;
     Edit().ClearUndo();
+    return true;
 }
 
 void TXcCustomMaskEdit::TypeIntoDate(char C)
@@ -1018,7 +1041,8 @@ void TXcCustomMaskEdit::ReformatDate()
     // A day past its month's end is taken as the month's last day, not as the date 0 that
     // such a text reads as.
     const TDateTime Value = EncodeDate(Year, Month, std::min<int>(Day, DaysInAMonth(Year, Month)));
-    ShowEditDate(Value);
+    if (!ShowEditDate(Value))
+        return;
     SetCursorPos(Caret);
     SetSelStart(FDateSettings->FieldStartAt(CursorPos(), Text()));
     Edit().SetSelLength(FDateSettings->FieldLengthAt(CursorPos(), Text()));
@@ -1133,8 +1157,10 @@ void TXcCustomMaskEdit::CheckOnExit()
         default: CheckValueRange(); return;
         }
     } catch (const Exception&) {
+        // The error event may free the edit: the focus is not taken back then.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         ValidationError();
-        if (FMaskType == MaskDate || FMaskType == MaskTime)
+        if (Alive() && (FMaskType == MaskDate || FMaskType == MaskTime))
             TakeFocusBack();
     }
 }

@@ -147,7 +147,8 @@ private:
     void TypeDecimalIntoAmount(char C);
     void ReformatNumber(bool Grouped);
     void ReformatAmount();
-    void RefuseKeystroke();
+    // Puts the text before the keystroke back; false once its change events freed the edit.
+    [[nodiscard]] bool RefuseKeystroke();
     void ShowReformatted(const std::string& S);
     // What Count template positions from From show empty: blanks, and their literals.
     std::string TemplateBlanks(int From, int Count) const;
@@ -158,7 +159,8 @@ private:
     void TakeFocusBack();
     void TypeIntoDate(char C);
     void ReformatDate();
-    void ShowEditDate(TDateTime Value);
+    // False once the new text's change events freed the edit.
+    [[nodiscard]] bool ShowEditDate(TDateTime Value);
     void MoveToField(int Pos);
     int FieldKind() const;
     std::string FieldText() const;

@@ -55,6 +55,32 @@ std::atomic<DWORD> WatchingThread{0};
 THeldBlocks Held;
 TFreedMemoryMode Mode = fmPoison;
 
+// Access violations raised on the watching thread while a watch lives. Under Wine a fault
+// inside a window procedure the system called back (a focus change, an item's drawing, a paint
+// from UpdateWindow) is swallowed and the program goes on, so a use of freed memory there shows
+// only here, as the first chance to handle it. The first few are kept to be reported.
+struct TViolation {
+    void* Code;
+    ULONG_PTR Access;  // 0 read, 1 write, 8 run
+    ULONG_PTR Address;
+};
+constexpr int KeptViolations = 8;
+std::atomic<DWORD> CountingThread{0};
+std::atomic<int> Violations{0};
+TViolation Kept[KeptViolations];
+
+LONG CALLBACK CountViolation(EXCEPTION_POINTERS* Info)
+{
+    const EXCEPTION_RECORD& Record = *Info->ExceptionRecord;
+    if (Record.ExceptionCode != EXCEPTION_ACCESS_VIOLATION || CountingThread.load() != GetCurrentThreadId())
+        return EXCEPTION_CONTINUE_SEARCH;
+    const int Index = Violations++;
+    if (Index < KeptViolations)
+        Kept[Index] = {Record.ExceptionAddress, Record.NumberParameters > 0 ? Record.ExceptionInformation[0] : 0,
+                       Record.NumberParameters > 1 ? Record.ExceptionInformation[1] : 0};
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
 size_t WrittenBytes(const THeldBlock& Block)
 {
     size_t Written = 0;
@@ -107,13 +133,22 @@ TFreedMemoryWatch::TFreedMemoryWatch(TFreedMemoryMode AMode)
         ADD_FAILURE() << "a freed-memory watch is already running";
     else
         Mode = AMode;
+    if (FWatching) {
+        Violations = 0;
+        CountingThread = GetCurrentThreadId();
+        FCounter = AddVectoredExceptionHandler(1, CountViolation);
+    }
 }
 
 TFreedMemoryWatch::~TFreedMemoryWatch()
 {
     Check();
-    if (FWatching)
-        WatchingThread = 0;
+    if (!FWatching)
+        return;
+    if (FCounter)
+        RemoveVectoredExceptionHandler(FCounter);
+    CountingThread = 0;
+    WatchingThread = 0;
 }
 
 void TFreedMemoryWatch::Check()
@@ -132,6 +167,17 @@ void TFreedMemoryWatch::Check()
         Release(Block);
     }
     Checked.Release();
+    const int Counted = Violations.exchange(0);
+    for (int I = 0; I < Counted; ++I) {
+        if (I < KeptViolations)
+            ADD_FAILURE() << "an access violation was raised while the watch ran (code at " << Kept[I].Code
+                          << (Kept[I].Access == 1   ? ", writing "
+                              : Kept[I].Access == 8 ? ", running "
+                                                    : ", reading ")
+                          << reinterpret_cast<void*>(Kept[I].Address) << ")";
+        else
+            ADD_FAILURE() << "an access violation was raised while the watch ran";
+    }
     WatchingThread = Watching;
 }
 

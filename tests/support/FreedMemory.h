@@ -16,6 +16,11 @@
 // it was, as a freed block stays until the heap hands it out again: the code after the call
 // then takes the path it takes in the program, and a copy of each block shows what it wrote.
 //
+// A fault the program survives fails the test too: every access violation raised on the
+// watching thread while the watch lives is counted, also one the system swallows inside a
+// window procedure it called back (Wine does, for a focus change, an item's drawing or a
+// paint), where a use of a freed object would otherwise pass unseen.
+//
 // Blocks released by free() itself (the C libraries, the runtime's own) and those given back
 // by other threads go back at once: only operator delete can be taken over soundly, since
 // free() is the runtime's own and serves the runtime too. Keep a watch around the step that
@@ -41,6 +46,7 @@ public:
 
 private:
     bool FWatching = false;
+    void* FCounter = nullptr;
 };
 
 // A handler for any event (its arguments are ignored) that frees Owner and then, when given,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "platform/Graphics.h"
 #include "platform/core/Exceptions.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 #include "tests/support/WindowRecreation.h"
@@ -575,4 +577,60 @@ TEST_F(XcCustomEdit, AWindowMadeAgainWhileFocusedShowsTheCaretAndKeepsTheSelecti
     EXPECT_EQ(Edit->Text(), "abcdef");
     EXPECT_EQ(Edit->SelStart(), 2);
     EXPECT_EQ(Edit->SelLength(), 3);
+}
+
+// A new text and Enter moving the focus on run the caller's handlers (the change events, the
+// edit's OnExit) halfway: one that frees the focused edit, or its form with it, is called
+// once, and the edit is touched no more.
+TEST_F(XcCustomEdit, AnEditFreedByTheHandlersOfANewTextOrOfEnterIsNotUsedAfterwards)
+{
+    enum TPath : uint8_t { ChangeOfANewText, ChangeAtOfANewText, ExitOnEnter };
+    const std::pair<const char*, TPath> Paths[]{{"OnChange of a new text", ChangeOfANewText},
+                                                {"OnTextChangedAt of a new text", ChangeAtOfANewText},
+                                                {"OnExit as Enter moves the focus on", ExitOnEnter}};
+    for (const auto& [Name, Path] : Paths)
+        for (const bool WithForm : {false, true}) {
+            SCOPED_TRACE(testing::Message() << Name << (WithForm ? ", with its form" : ""));
+            TForm* Owner = MakeForm(300, 100);
+            auto* Doomed = Place<TXcCustomEdit>(Owner, 10, 10, 120, 21, "Doomed");
+            Place<TXcCustomEdit>(Owner, 10, 40, 120, 21, "Next");
+            Owner->Show();
+            Doomed->SetText("abc");
+            Doomed->Edit().SetTabOnEnter(true);
+            Doomed->SetFocus();
+            Pump();
+            const HWND Window = Doomed->Handle();
+            int Calls = 0;
+            auto Free = [&Doomed, &Owner, WithForm] {
+                if (WithForm)
+                    FreeingHandler(Doomed, Owner)();
+                else
+                    FreeingHandler(Doomed)();
+            };
+            // Takes nothing of its own after the free: the edit holds it.
+            auto Handler = [Counted = &Calls, Freeing = &Free](auto&&...) {
+                ++*Counted;
+                (*Freeing)();
+            };
+            {
+                TFreedMemoryWatch Watch;
+                switch (Path) {
+                case ChangeOfANewText:
+                    Doomed->OnChange = Handler;
+                    Doomed->SetText("new");
+                    break;
+                case ChangeAtOfANewText:
+                    Doomed->OnTextChangedAt = Handler;
+                    Doomed->SetText("new");
+                    break;
+                case ExitOnEnter:
+                    Doomed->OnExit = Handler;
+                    SendMessageA(Window, WM_KEYDOWN, VK_RETURN, 1);
+                    break;
+                }
+            }
+            EXPECT_EQ(Calls, 1);
+            EXPECT_EQ(Doomed, nullptr);
+            FreeAndNil(Owner);
+        }
 }

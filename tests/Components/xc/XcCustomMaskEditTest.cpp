@@ -17,6 +17,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/stdctrls/Menus.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
 
 namespace {
@@ -512,6 +513,128 @@ TEST_F(XcCustomMaskEdit, LeavingOutOfRangeFiresOnRangeErrorAndClamps)
     Edit->SetRadix(16);
     Edit->CheckValueRange();
     EXPECT_EQ(Edit->Text(), "200");
+}
+
+// Leaving the edit with a value out of its range, or with a date or time that does not read,
+// runs the caller's OnRangeError or OnValidationError: one that frees the edit, or its form
+// with it, is called once, and the edit is touched no more (no value held at a bound, no
+// focus taken back).
+TEST_F(XcCustomMaskEdit, AnEditFreedByItsErrorEventAsTheFocusLeavesIsNotUsedAfterwards)
+{
+    const struct {
+        const char* Name;
+        bool RangeError;
+        uint8_t Kind;
+        const char* Text;
+    } Cases[]{
+        {"OnRangeError above the range", true, 0, "600"},
+        {"OnRangeError below the range", true, 0, "0"},
+        {"OnValidationError of a date", false, 6, "99/99/x"},
+        {"OnValidationError of a time", false, 7, "xx"},
+    };
+    // With the contents kept the freed edit's kind still reads as a number, so that the value
+    // held at a bound would be written into it.
+    for (const auto& C : Cases)
+        for (const bool WithForm : {false, true})
+            for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
+                SCOPED_TRACE(testing::Message() << C.Name << (WithForm ? ", with its form" : "")
+                                                << (Mode == fmKeepContents ? ", contents kept" : ""));
+                TForm* Owner = MakeForm(300, 100);
+                auto* Doomed = ::Place<TXcCustomMaskEdit>(Owner, 10, 10, 160, 21, "Doomed");
+                Doomed->DateSettings()->SetFormat(dfCustom);
+                Doomed->DateSettings()->SetFormatStr("dd/MM/yyyy");
+                Doomed->SetMaskType(C.Kind);
+                Doomed->SetRangeCheck(true);
+                Doomed->SetMinMaxValue(1, 512);
+                Doomed->SetText(C.Text);
+                Owner->Show();
+                Doomed->SetFocus();
+                Pump();
+                int Calls = 0;
+                auto Free = [&Doomed, &Owner, WithForm] {
+                    if (WithForm)
+                        FreeingHandler(Doomed, Owner)();
+                    else
+                        FreeingHandler(Doomed)();
+                };
+                // Takes nothing of its own after the free: the edit holds it.
+                auto Handler = [Counted = &Calls, Freeing = &Free](auto&&...) {
+                    ++*Counted;
+                    (*Freeing)();
+                };
+                {
+                    TFreedMemoryWatch Watch(Mode);
+                    if (C.RangeError)
+                        Doomed->OnRangeError = Handler;
+                    else
+                        Doomed->OnValidationError = Handler;
+                    Other->SetFocus();
+                    Pump();
+                }
+                EXPECT_EQ(Calls, 1);
+                EXPECT_EQ(Doomed, nullptr);
+                FreeAndNil(Owner);
+            }
+}
+
+// A text the edit re-formats (a number filled up to its decimals, a date in its edit format,
+// a date stepped, a template that does not fit put back) announces the re-formatted text at
+// once: an OnChange that frees the edit, or its form with it, is called once, and the edit is
+// touched no more.
+TEST_F(XcCustomMaskEdit, AnEditFreedByTheChangeOfItsReformattedTextIsNotUsedAfterwards)
+{
+    const struct {
+        const char* Name;
+        uint8_t Kind;
+        std::function<void(TXcCustomMaskEdit*)> Change;
+    } Cases[]{
+        {"a digit typed past a fixed number's decimals", 3,
+         [](TXcCustomMaskEdit* E) {
+             E->SetCursorPos(5);
+             E->Perform(WM_CHAR, '7', 0);
+         }},
+        {"a new date", 6, [](TXcCustomMaskEdit* E) { E->SetText("1/2/2015"); }},
+        {"a date stepped", 6, [](TXcCustomMaskEdit* E) { E->Perform(WM_KEYDOWN, VK_UP, 0); }},
+        {"a template that does not fit", 8, [](TXcCustomMaskEdit* E) { E->SetText("ab"); }},
+    };
+    for (const auto& C : Cases)
+        for (const bool WithForm : {false, true}) {
+            SCOPED_TRACE(testing::Message() << C.Name << (WithForm ? ", with its form" : ""));
+            TForm* Owner = MakeForm(300, 100);
+            auto* Doomed = ::Place<TXcCustomMaskEdit>(Owner, 10, 10, 160, 21, "Doomed");
+            Doomed->DateSettings()->SetFormat(dfCustom);
+            Doomed->DateSettings()->SetFormatStr("dd/MM/yyyy");
+            Doomed->SetMaskTemplate("00");
+            Doomed->SetMaskType(C.Kind);
+            Doomed->SetDecimals(2);
+            if (C.Kind == 3)
+                Doomed->SetText("1.5");
+            if (C.Kind == 6)
+                Doomed->SetText("10/02/2015");
+            Doomed->SetCursorPos(1);
+            Owner->Show();
+            Pump();
+            int Calls = 0;
+            auto Free = [&Doomed, &Owner, WithForm] {
+                if (WithForm)
+                    FreeingHandler(Doomed, Owner)();
+                else
+                    FreeingHandler(Doomed)();
+            };
+            // Takes nothing of its own after the free: the edit holds it.
+            auto Handler = [Counted = &Calls, Freeing = &Free](auto&&...) {
+                ++*Counted;
+                (*Freeing)();
+            };
+            {
+                TFreedMemoryWatch Watch;
+                Doomed->OnChange = Handler;
+                C.Change(Doomed);
+            }
+            EXPECT_EQ(Calls, 1);
+            EXPECT_EQ(Doomed, nullptr);
+            FreeAndNil(Owner);
+        }
 }
 
 TEST_F(XcCustomMaskEdit, AllTwentyAmountPatternsRoundTripThroughTheEdit)
