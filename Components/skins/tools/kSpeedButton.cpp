@@ -708,10 +708,11 @@ void TkSpeedButton::PaintThemedFace(const TRect& Body)
 {
     TThemeService& Themes = ThemeService();
     TCanvas* C = Canvas();
-    HWND ParentWnd = Parent() && Parent()->HandleAllocated() ? Parent()->Handle() : nullptr;
     PaintParentBackground(Body);
     const bool Pressed = FState == bsDown || FState == bsExclusive;
-    HTHEME Theme = Themes.OpenThemeData(ParentWnd, Flat() ? "TOOLBAR" : "BUTTON");
+    // Opened for no window: a theme opened for the parent's window would become that window's
+    // theme, and a system control standing there (a tool bar) would draw itself in it.
+    HTHEME Theme = Themes.OpenThemeData(nullptr, Flat() ? "TOOLBAR" : "BUTTON");
     int State = 0;
     if (Flat())
         State = FState == bsDisabled ? TS_DISABLED : Pressed ? TS_PRESSED : MouseInControl() ? TS_HOT : TS_NORMAL;

@@ -1,6 +1,7 @@
 #include "Components/skins/tools/kSpeedButton.h"
 
 #include <gtest/gtest.h>
+#include <uxtheme.h>
 
 #include <vssym32.h>
 
@@ -17,12 +18,14 @@
 #include "platform/Application.h"
 #include "platform/ImageList.h"
 #include "platform/Themes.h"
+#include "platform/stdctrls/ExtCtrls.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 #include "tests/support/ShownLook.h"
@@ -1385,5 +1388,26 @@ TEST(kSpeedButton, AFadeEndsOnTheLookTheButtonHasThen)
         EXPECT_TRUE(IdleUntil([&F] { return F.Button->AnimTimer() == nullptr; }));
         PumpWhatWaits();
         EXPECT_TRUE(ShowsItsCurrentLook(F.Button));
+    }
+}
+
+// A themed face is drawn in a theme of its own: the window the button stands on keeps its
+// theme (none here), or a system control standing there would draw itself in the button's
+// class from then on.
+TEST(kSpeedButton, AThemedFaceLeavesTheThemeOfTheWindowItStandsOnAlone)
+{
+    TVersionSixControls VersionSix;
+    ASSERT_TRUE(VersionSix.InUse());
+    for (const bool Flat : {true, false}) {
+        SCOPED_TRACE(Flat ? "flat" : "raised");
+        TForm* Form = MakeForm(200, 100);
+        auto* Box = Place<TPanel>(Form, 0, 0, 200, 40);
+        auto* Button = Place<TkSpeedButton>(Box, 30, 8, 60, 24);
+        Button->SetFlat(Flat);
+        Button->SetCaption("Scan");
+        Form->Show();
+        Pump();
+        EXPECT_EQ(GetWindowTheme(Box->Handle()), nullptr);
+        Form->Free();
     }
 }
