@@ -138,9 +138,9 @@ TEST_F(TFadeTest, DisablingTheControlMidFadeStopsItInTheFinalState)
     Data->BGChanged = false;
     Tick(1);
     EXPECT_EQ(Box->Frames.size(), 2u);
-    ASSERT_NE(Box->Fade, nullptr);
-    EXPECT_FALSE(Box->Fade->Enabled());
-    EXPECT_EQ(Box->Fade->Iterations, 0);
+    // Told that the fade is over: a control paints nothing of its own while one runs.
+    EXPECT_EQ(Box->StopsHeard, 1);
+    EXPECT_EQ(Box->Fade, nullptr);
     EXPECT_TRUE(Data->BGChanged);
 }
 
