@@ -80,10 +80,14 @@ TEST(SkinGraphUtils, ACachedImageAnswerBecomesAReadyCacheDescription)
 TEST(SkinGraphUtils, AWindowThatDoesNotAnswerGivesTheButtonFaceWithoutManager)
 {
     TForm* Form = MakeForm(100, 60);
-    TskBackgroundInfo Info;
-    EXPECT_FALSE(GetBgInfoOfWnd(Info, Form->Handle(), false));
-    EXPECT_EQ(Info.BgType, bgColor);
-    EXPECT_EQ(Info.Color, ColorToRGB(clBtnFace));
+    // No window at all (the parent of a top-level window) answers as one that is silent.
+    for (HWND Wnd : {Form->Handle(), HWND{}}) {
+        SCOPED_TRACE(Wnd ? "a window" : "no window");
+        TskBackgroundInfo Info;
+        EXPECT_FALSE(GetBgInfoOfWnd(Info, Wnd, false));
+        EXPECT_EQ(Info.BgType, bgColor);
+        EXPECT_EQ(Info.Color, ColorToRGB(clBtnFace));
+    }
     Form->Free();
 }
 
