@@ -170,8 +170,14 @@ void TkAnimTimer::StepAnimation()
     FadeInProcess = true;
     const int Level = FadeFrameLevel(FadeLevel, Iterations);
     ++FadeLevel;
-    TmpBmp.reset(BlendedFrame(BmpFrom.get(), OwnerData->CacheBmp.get(), Level));
-    RepaintOwner();
+    try {
+        TmpBmp.reset(BlendedFrame(BmpFrom.get(), OwnerData->CacheBmp.get(), Level));
+        RepaintOwner();
+    } catch (...) {
+        // Left set, it would turn every later frame away: the fade would stand still.
+        FadeInProcess = false;
+        throw;
+    }
     FadeInProcess = false;
 }
 
