@@ -95,6 +95,10 @@ void TkFadeTimer::StepFade()
         SetEnabled(false);
         Iterations = 0;
         OwnerData->Invalidate();
+        // A control leaves its painting to a running fade, and a stopped timer never ticks
+        // to its end: without being told the fade is over, the control would keep showing
+        // this half-blended frame instead of its final look. It usually frees this timer.
+        PerformSkinCommand(Control, SMC_STOPFADING);
         return;
     }
     const int Level = FadeFrameLevel(FadeLevel, Iterations);
@@ -166,8 +170,14 @@ void TkAnimTimer::StepAnimation()
     FadeInProcess = true;
     const int Level = FadeFrameLevel(FadeLevel, Iterations);
     ++FadeLevel;
-    TmpBmp.reset(BlendedFrame(BmpFrom.get(), OwnerData->CacheBmp.get(), Level));
-    RepaintOwner();
+    try {
+        TmpBmp.reset(BlendedFrame(BmpFrom.get(), OwnerData->CacheBmp.get(), Level));
+        RepaintOwner();
+    } catch (...) {
+        // Left set, it would turn every later frame away: the fade would stand still.
+        FadeInProcess = false;
+        throw;
+    }
     FadeInProcess = false;
 }
 

@@ -31,7 +31,8 @@ public:
     // frame count; a running fade counts FadeLevel (direction 1) or the rest of the full
     // count (direction 2).
     void BindToSkinData(TkCommonData* SkinData);
-    // Paints frame FadeLevel; a disabled control stops the fade and repaints as it is.
+    // Paints frame FadeLevel; a disabled control stops the fade (SMC_STOPFADING, which
+    // usually frees this timer) and repaints as it is.
     void StepFade();
     // True once the last frame was painted and SMC_STOPFADING told the control.
     bool CheckDone();

@@ -591,16 +591,18 @@ bool GetBgInfoOfWnd(TskBackgroundInfo& Info, HWND Wnd, bool PleaseDraw)
     const bool Asked = Info.PleaseDraw;
     Info.BgType = bgNotAnswered;
     Info.PleaseDraw = PleaseDraw;
-    if (!Wnd)
-        return false;
-    SendGetBg(Info, Wnd, nullptr);
+    // No window (the parent of a top-level one) is asked nothing and answers as a silent
+    // one: the asker still gets a colour to paint with.
+    if (Wnd)
+        SendGetBg(Info, Wnd, nullptr);
     if (Info.BgType != bgNotAnswered)
         return true;
     if (Asked) {
-        PaintInstead(Info, [Wnd](WPARAM DC) {
-            SendMessageA(Wnd, WM_ERASEBKGND, DC, 0);
-            SendMessageA(Wnd, WM_PAINT, DC, 0);
-        });
+        if (Wnd)
+            PaintInstead(Info, [Wnd](WPARAM DC) {
+                SendMessageA(Wnd, WM_ERASEBKGND, DC, 0);
+                SendMessageA(Wnd, WM_PAINT, DC, 0);
+            });
         return false;
     }
     Info.Color = DefaultSkinManager ? DefaultSkinManager->GetGlobalColor() : ColorToRGB(clBtnFace);

@@ -266,8 +266,9 @@ void AddMaskRegionParts(TAOR& Rects, int Width, const TkMaskData& Mask, int Y, b
 // SMC_GETBGCOLOR answer, or its Color when that is 0, filled into R when PleaseDraw is
 // set and a bitmap is given.
 bool GetBgInfo(TskBackgroundInfo& Info, TControl* Control, bool PleaseDraw);
-// The same for a window, the request in Info deciding as there. The colour fall-back is
-// the default skin manager's global colour (clBtnFace without a manager), never filled.
+// The same for a window, the request in Info deciding as there; no window answers as a
+// silent one. The colour fall-back is the default skin manager's global colour (clBtnFace
+// without a manager), never filled.
 bool GetBgInfoOfWnd(TskBackgroundInfo& Info, HWND Wnd, bool PleaseDraw);
 // A cached-image answer becomes a ready cache description; any other answer its colour.
 TskCacheInfo BgInfoToCacheInfo(const TskBackgroundInfo& Info);

@@ -854,7 +854,8 @@ TEST(kCheckBox, AFadeTheFocusArrivesDuringEndsOnTheLookWithTheFocus)
 }
 
 // A change made while a fade runs (the fade's frames blend towards the image it began with)
-// shows once the fade ends; a fade stopped half-way leaves the current look, not a blend.
+// shows once the fade ends; a fade stopped half-way, or by disabling the box, leaves the
+// current look, not a blend.
 TEST(kCheckBox, AFadeEndsOnTheLookTheBoxHasThen)
 {
     struct TCase {
@@ -865,6 +866,7 @@ TEST(kCheckBox, AFadeEndsOnTheLookTheBoxHasThen)
         {"caption changed", [](TkCheckBox* Box) { Box->SetCaption("Use DNS"); }},
         {"margin changed", [](TkCheckBox* Box) { Box->SetMargin(5); }},
         {"stopped half-way", [](TkCheckBox* Box) { Box->Perform(SM_SKINCMD, SkinCommandWParam(SMC_STOPFADING), 0); }},
+        {"disabled", [](TkCheckBox* Box) { Box->SetEnabled(false); }},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);

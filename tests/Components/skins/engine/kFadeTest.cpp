@@ -7,6 +7,7 @@
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kCommonData.h"
+#include "platform/core/Exceptions.h"
 #include "tests/Components/skins/SkinPaintFixture.h"
 #include "tests/Components/skins/SkinTestControls.h"
 
@@ -23,6 +24,7 @@ public:
     TkFadeTimer* Fade = nullptr;
     bool PaintsFrames = true;
     bool CacheWhite = true;
+    bool FailRepaint = false;  // the next SMC_REPAINTNOW raises
     std::vector<int> Frames;
     int StopsHeard = 0;
 
@@ -46,6 +48,12 @@ protected:
                 ++StopsHeard;
                 StopFadeTimer(Fade, SkinData());
                 return;
+            case SMC_REPAINTNOW:
+                if (FailRepaint) {
+                    FailRepaint = false;
+                    throw Exception("The frame could not be painted");
+                }
+                break;
             default:
                 break;
             }
@@ -138,9 +146,9 @@ TEST_F(TFadeTest, DisablingTheControlMidFadeStopsItInTheFinalState)
     Data->BGChanged = false;
     Tick(1);
     EXPECT_EQ(Box->Frames.size(), 2u);
-    ASSERT_NE(Box->Fade, nullptr);
-    EXPECT_FALSE(Box->Fade->Enabled());
-    EXPECT_EQ(Box->Fade->Iterations, 0);
+    // Told that the fade is over: a control paints nothing of its own while one runs.
+    EXPECT_EQ(Box->StopsHeard, 1);
+    EXPECT_EQ(Box->Fade, nullptr);
     EXPECT_TRUE(Data->BGChanged);
 }
 
@@ -222,6 +230,23 @@ TEST_F(TFadeTest, AnAnimationFrameIsLeftForTheButtonToPaint)
     Anim->FadeLevel = 6;
     Anim->Timer();
     EXPECT_EQ(Box->StopsHeard, 1);
+    Anim->Free();
+}
+
+TEST_F(TFadeTest, AnAnimationGoesOnAfterAFrameWhoseRepaintFailed)
+{
+    auto* Anim = New<TkAnimTimer>(Box);
+    Anim->BindToSkinData(Data);
+    Anim->BmpFrom->Assign(Data->CacheBmp.get());
+    FillPixels(Data->CacheBmp.get(), Rect(0, 0, 40, 20), RGB(0, 0, 0));
+    Anim->FadeLevel = 1;
+    Box->FailRepaint = true;
+    EXPECT_THROW(Anim->Timer(), Exception);
+    EXPECT_EQ(Anim->FadeLevel, 2);
+    Box->Commands.clear();
+    Anim->Timer();
+    EXPECT_EQ(static_cast<const uint8_t*>(Anim->TmpBmp->ScanLine(0))[0], 153);
+    EXPECT_EQ(Heard(Box, SMC_REPAINTNOW), 1);
     Anim->Free();
 }
 

@@ -1,6 +1,8 @@
 #include "Components/skins/engine/kGraphUtils.h"
 
 #include <climits>
+#include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -80,10 +82,14 @@ TEST(SkinGraphUtils, ACachedImageAnswerBecomesAReadyCacheDescription)
 TEST(SkinGraphUtils, AWindowThatDoesNotAnswerGivesTheButtonFaceWithoutManager)
 {
     TForm* Form = MakeForm(100, 60);
-    TskBackgroundInfo Info;
-    EXPECT_FALSE(GetBgInfoOfWnd(Info, Form->Handle(), false));
-    EXPECT_EQ(Info.BgType, bgColor);
-    EXPECT_EQ(Info.Color, ColorToRGB(clBtnFace));
+    // No window at all (the parent of a top-level window) answers as one that is silent.
+    for (HWND Wnd : {Form->Handle(), HWND{}}) {
+        SCOPED_TRACE(Wnd ? "a window" : "no window");
+        TskBackgroundInfo Info;
+        EXPECT_FALSE(GetBgInfoOfWnd(Info, Wnd, false));
+        EXPECT_EQ(Info.BgType, bgColor);
+        EXPECT_EQ(Info.Color, ColorToRGB(clBtnFace));
+    }
     Form->Free();
 }
 
@@ -403,4 +409,174 @@ TEST(SkinGraphUtils, TileGraphicDrawsOtherGraphicsInAGridAndRestoresTheClip)
     EXPECT_EQ(Clip.left, 0);
     Graphic->Free();
     Bmp->Free();
+}
+
+namespace {
+TColor Patterned(int X, int Y)
+{
+    return RGB(10 + 7 * X, 20 + 9 * Y, 33);
+}
+
+TBitmap* PatternedBmp24(int Width, int Height)
+{
+    TBitmap* Bmp = CreateBmp24(Width, Height);
+    for (int Y = 0; Y < Height; ++Y)
+        for (int X = 0; X < Width; ++X)
+            Bmp->Canvas()->SetPixels(X, Y, Patterned(X, Y));
+    return Bmp;
+}
+
+bool Holds(const TRect& R, int X, int Y)
+{
+    return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom;
+}
+}
+
+TEST(SkinGraphUtils, BorderStripsAndDottedFramesLieOnTheirEdges)
+{
+    // Four strips of their own widths: top, left, bottom and right.
+    TBitmap* Strips = FilledBmp24(24, 20, clWhite);
+    FillDCBorder(Strips->Canvas()->Handle(), Rect(2, 3, 20, 15), 1, 2, 3, 4, clRed);
+    for (int Y = 0; Y < 20; ++Y)
+        for (int X = 0; X < 24; ++X) {
+            const bool Strip = Holds(Rect(2, 3, 20, 5), X, Y) || Holds(Rect(2, 5, 3, 15), X, Y) ||
+                               Holds(Rect(3, 11, 20, 15), X, Y) || Holds(Rect(17, 5, 20, 11), X, Y);
+            ASSERT_EQ(Strips->Canvas()->Pixels(X, Y), Strip ? clRed : clWhite) << X << ", " << Y;
+        }
+    Strips->Free();
+
+    // Copied strips, each cut to the rectangle (10 x 8 at (3, 2), from (1, 4) of the source).
+    TBitmap* Source = PatternedBmp24(30, 30);
+    for (int Border : {-1, 0, 2, 100}) {
+        SCOPED_TRACE(Border);
+        TBitmap* Copy = FilledBmp24(24, 20, clWhite);
+        BitBltBorderStrips(Copy->Canvas()->Handle(), 3, 2, 10, 8, Source->Canvas()->Handle(), 1, 4, Border);
+        for (int Y = 0; Y < 20; ++Y)
+            for (int X = 0; X < 24; ++X) {
+                const int I = X - 3, J = Y - 2;
+                const bool Strip = Holds(Rect(0, 0, 10, 8), I, J) && Border > 0 &&
+                                   (I < Border || I >= 10 - Border || J < Border || J >= 8 - Border);
+                ASSERT_EQ(Copy->Canvas()->Pixels(X, Y), Strip ? Patterned(1 + I, 4 + J) : clWhite) << X << ", " << Y;
+            }
+        Copy->Free();
+    }
+    Source->Free();
+
+    // Every third pixel of each edge black, a white one above and left of it, in this order.
+    const TColor Paper = RGB(1, 2, 3);
+    TBitmap* Dots = FilledBmp24(16, 14, Paper);
+    const TRect R = Rect(2, 2, 11, 8);
+    DrawDottedFocusRect(Dots->Canvas(), R);
+    std::vector<TColor> Expected(16 * 14, Paper);
+    const auto Put = [&Expected](int X, int Y, TColor Color) { Expected[size_t(Y * 16 + X)] = Color; };
+    for (int I = 0; I <= R.Width() / 3; ++I) {
+        const int X = R.Left + 3 * I;
+        Put(X, R.Top, clBlack), Put(X, R.Bottom, clBlack), Put(X - 1, R.Top - 1, clWhite);
+        Put(X - 1, R.Bottom - 1, clWhite);
+    }
+    for (int J = 0; J <= R.Height() / 3; ++J) {
+        const int Y = R.Top + 3 * J;
+        Put(R.Left, Y, clBlack), Put(R.Right, Y, clBlack), Put(R.Left - 1, Y - 1, clWhite);
+        Put(R.Right - 1, Y - 1, clWhite);
+    }
+    for (int Y = 0; Y < 14; ++Y)
+        for (int X = 0; X < 16; ++X)
+            ASSERT_EQ(Dots->Canvas()->Pixels(X, Y), Expected[size_t(Y * 16 + X)]) << X << ", " << Y;
+    Dots->Free();
+}
+
+TEST(SkinGraphUtils, ColourBlendsCoverTheirPixelsExactly)
+{
+    // Factor of each pixel and the rest of the colour; the transparent colour stays.
+    TBitmap* Whole = PatternedBmp24(6, 5);
+    Whole->Canvas()->SetPixels(2, 2, TransparentColor);
+    BlendBitmapWithColor(Whole, RGB(100, 200, 50), TransparentColor, 0.3);
+    const auto Part = [](int P, int C) { return static_cast<int>(std::nearbyint(0.3 * (P - C) + C)); };
+    for (int Y = 0; Y < 5; ++Y)
+        for (int X = 0; X < 6; ++X) {
+            const TColor P = Patterned(X, Y);
+            const TColor Expected = X == 2 && Y == 2
+                                        ? TransparentColor
+                                        : RGB(Part(GetRValue(P), 100), Part(GetGValue(P), 200), Part(GetBValue(P), 50));
+            ASSERT_EQ(Whole->Canvas()->Pixels(X, Y), Expected) << X << ", " << Y;
+        }
+    Whole->Free();
+
+    // As every caller blends a rectangle: 60 per cent, no edge, no rounding; also past the
+    // bitmap's edges and empty.
+    const TColor Color = RGB(250, 10, 120);
+    for (const TRect& R : {Rect(2, 1, 9, 7), Rect(0, 0, 13, 11), Rect(-3, -2, 5, 4), Rect(5, 5, 5, 9)}) {
+        SCOPED_TRACE(testing::Message() << R.Left << ", " << R.Top << ", " << R.Right << ", " << R.Bottom);
+        TBitmap* Bmp = PatternedBmp24(12, 10);
+        PaintBlendedRoundRect(Bmp, R, 60, Color, 0, 0);
+        for (int Y = 0; Y < 10; ++Y)
+            for (int X = 0; X < 12; ++X) {
+                const TColor P = Patterned(X, Y);
+                const int M = 60 * 255 / 100;
+                const TColor Expected =
+                    !Holds(R, X, Y) ? P
+                                    : RGB(GetRValue(Color) - ((M * (GetRValue(Color) - GetRValue(P)) + 255) >> 8),
+                                          (GetGValue(Color) * 256 + (GetGValue(P) - GetGValue(Color)) * M) >> 8,
+                                          (GetBValue(Color) * 256 + (GetBValue(P) - GetBValue(Color)) * M) >> 8);
+                ASSERT_EQ(Bmp->Canvas()->Pixels(X, Y), Expected) << X << ", " << Y;
+            }
+        Bmp->Free();
+    }
+}
+
+TEST(SkinGraphUtils, AChannelGoesIntoAnEightBitImageAndBack)
+{
+    TBitmap* Wide = CreateBmp32(5, 3);
+    for (int Y = 0; Y < 3; ++Y)
+        for (int X = 0; X < 5; ++X)
+            static_cast<uint32_t*>(Wide->ScanLine(Y))[X] = 0x01020304u * uint32_t(X + 1) + 0x10u * uint32_t(Y);
+    TBitmap* Narrow = New<TBitmap>();
+    Narrow->SetPixelFormat(pf8bit);
+    Narrow->SetSize(5, 3);
+    const auto WideByte = [Wide](int X, int Y, int Channel) {
+        return static_cast<const uint8_t*>(Wide->ScanLine(Y))[4 * X + Channel];
+    };
+    const auto NarrowByte = [Narrow](int X, int Y) { return static_cast<uint8_t*>(Narrow->ScanLine(Y))[X]; };
+    for (int Channel = 0; Channel < 4; ++Channel) {
+        CopyBitmapChannel(Wide, Narrow, Channel, true);
+        for (int Y = 0; Y < 3; ++Y)
+            for (int X = 0; X < 5; ++X)
+                ASSERT_EQ(NarrowByte(X, Y), WideByte(X, Y, Channel)) << Channel << ": " << X << ", " << Y;
+    }
+    for (int Y = 0; Y < 3; ++Y)
+        for (int X = 0; X < 5; ++X)
+            static_cast<uint8_t*>(Narrow->ScanLine(Y))[X] = static_cast<uint8_t>(7 * X + Y);
+    CopyBitmapChannel(Wide, Narrow, 3, false);
+    for (int Y = 0; Y < 3; ++Y)
+        for (int X = 0; X < 5; ++X) {
+            ASSERT_EQ(WideByte(X, Y, 3), 7 * X + Y);
+            ASSERT_EQ(WideByte(X, Y, 0), static_cast<uint8_t>(4 * (X + 1) + 0x10 * Y));  // the others stay
+        }
+    Wide->Free();
+    Narrow->Free();
+}
+
+TEST(SkinGraphUtils, VisibleGraphicChildrenAreLeftOutOfAPaintedBackground)
+{
+    TForm* Form = MakeForm(100, 60);
+    auto* Panel = Place<TPlainBox>(Form, 0, 0, 80, 50);
+    TGraphicControl* Shapes[2];
+    for (int I = 0; I < 2; ++I) {
+        Shapes[I] = New<TGraphicControl>(Form);
+        Shapes[I]->SetParent(Panel);
+        Shapes[I]->SetBounds(5 + 25 * I, 5, 10, 10);
+    }
+    Shapes[1]->SetVisible(false);
+    TBitmap* Bmp = FilledBmp24(80, 50, clWhite);
+    HDC DC = Bmp->Canvas()->Handle();
+    const int Saved = SaveDC(DC);
+    ExcludeGraphicChildren(DC, Panel, 2, 1);
+    FillDC(DC, Rect(0, 0, 80, 50), clRed);
+    RestoreDC(DC, Saved);
+    EXPECT_EQ(Bmp->Canvas()->Pixels(6, 7), clWhite);  // the visible one, moved by the offsets
+    EXPECT_EQ(Bmp->Canvas()->Pixels(15, 16), clWhite);
+    EXPECT_EQ(Bmp->Canvas()->Pixels(5, 6), clRed);
+    EXPECT_EQ(Bmp->Canvas()->Pixels(31, 7), clRed);  // the hidden one
+    Bmp->Free();
+    Form->Free();
 }
