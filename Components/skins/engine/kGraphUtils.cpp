@@ -1566,13 +1566,17 @@ void WriteControlText(TCanvas* Canvas, const std::string& Text, bool Enabled, TR
     WriteControlTextEx(Canvas, Text, Enabled, R, Flags, SkinData, State);
 }
 
+uint32_t MirroredTextFlags(uint32_t Flags)
+{
+    return (Flags & DT_CENTER) ? Flags : Flags ^ DT_RIGHT;
+}
+
 void WriteControlTextMirrored(TBitmap* Bmp, const std::string& Text, bool Enabled, const TRect& R, uint32_t Flags,
                               TkCommonData* SkinData, int State)
 {
     if (!Bmp)
         return;
-    // Left and right swap sides; a centred text stays centred.
-    const uint32_t Mirrored = (Flags & DT_CENTER) ? Flags : Flags ^ DT_RIGHT;
+    const uint32_t Mirrored = MirroredTextFlags(Flags);
     DrawMirroredAt(Bmp, R, [&](TBitmap* On, const TRect& Place) {
         On->Canvas()->SetFont(Bmp->Canvas()->Font());
         On->Canvas()->Brush()->SetStyle(bsClear);
