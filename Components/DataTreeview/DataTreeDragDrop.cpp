@@ -10,6 +10,7 @@
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
+#include "Components/DataTreeview/DataTreeUtils.h"
 #include "platform/Application.h"
 #include "platform/DialogService.h"
 #include "platform/core/Clock.h"
@@ -613,14 +614,12 @@ void TBaseDataTree::RedrawAroundDragImage(TBaseDataTree* SourceTree, const TRect
     }
     SourceTree->DragImage()->RecaptureBackground(this, R, Visible, UpdateNCArea, ReshowDragImage);
 
-    TRect DragRect = SourceTree->DragImage()->GetDragImageRect();
-    const TPoint Origin = ClientOrigin();
-    OffsetRect(DragRect, -Origin.X, -Origin.Y);
+    const TRect DragRect = ScreenToClientRect(this, SourceTree->DragImage()->GetDragImageRect());
     HRGN DragRegion = RegionOf(DragRect);
     if (UpdateNCArea) {
         RECT Window{};
         GetWindowRect(Handle(), &Window);
-        TRect Frame{Window.left - Origin.X, Window.top - Origin.Y, Window.right - Origin.X, Window.bottom - Origin.Y};
+        const TRect Frame = ScreenToClientRect(this, {Window.left, Window.top, Window.right, Window.bottom});
         HRGN NonClient = RegionOf(Frame);
         HRGN Client = RegionOf(ClientRectOf(Handle()));
         CombineRgn(NonClient, NonClient, Client, RGN_DIFF);

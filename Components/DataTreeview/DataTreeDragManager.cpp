@@ -422,9 +422,7 @@ void TDTDragImage::RecaptureBackground(TBaseDataTree* Tree, const TRect& R, HRGN
 {
     if (!Visible() || !Tree->HandleAllocated())
         return;
-    const TPoint Origin = Tree->ClientOrigin();
-    TRect OnScreen = R;
-    OffsetRect(OnScreen, Origin.X, Origin.Y);
+    const TRect OnScreen = Tree->ClientToScreenRect(R);
     TRect Part;
     if (!IntersectRect(Part, OnScreen, GetDragImageRect()))
         return;
@@ -434,11 +432,28 @@ void TDTDragImage::RecaptureBackground(TBaseDataTree* Tree, const TRect& R, HRGN
     TCanvas* Canvas = FBackImage->Canvas();
     HDC Back = Canvas->Handle();
     SelectClipRgn(Back, Clip);
-    TRect Window = Part;
-    OffsetRect(Window, -Origin.X - Tree->OffsetX(), -Origin.Y - Tree->OffsetY());
+    TRect Window = ScreenToClientRect(Tree, Part);
+    OffsetRect(Window, -Tree->OffsetX(), -Tree->OffsetY());
     const TPoint Target{Part.Left - FImagePosition.X, Part.Top - FImagePosition.Y};
-    Tree->PaintTree(Canvas, Window, Target,
-                    TDTRowPaintOptions{rpBackground, rpColumnColor, rpFocusRect, rpSelection, rpDropMark, rpGridLines});
+    const TDTRowPaintOptions Options{rpBackground, rpColumnColor, rpFocusRect, rpSelection, rpDropMark, rpGridLines};
+    if (GetWindowLongPtrA(Tree->Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) {
+        // A tree laid out right to left shows its picture mirrored: the part is painted on a
+        // picture laid out as the window, the client's left edge at the part's right.
+        const RECT Place{Target.X, Target.Y, Target.X + Part.Width(), Target.Y + Part.Height()};
+        PaintOnOwnPicture(Back, Place, true, [&](HDC DC) {
+            std::unique_ptr<TCanvas, TObjectDeleter> Mirrored(New<TCanvas>());
+            Mirrored->SetHandle(DC);
+            try {
+                Tree->PaintTree(Mirrored.get(), Window, TPoint{0, 0}, Options);
+            } catch (...) {
+                Mirrored->SetHandle(nullptr);
+                throw;
+            }
+            Mirrored->SetHandle(nullptr);
+        });
+    } else {
+        Tree->PaintTree(Canvas, Window, Target, Options);
+    }
     if (CaptureNCArea) {
         RECT WindowRect{};
         GetWindowRect(Tree->Handle(), &WindowRect);
