@@ -294,7 +294,8 @@ void TBaseDataTree::BuildDragImage(TPoint HotSpot, IDataObject* DataObject)
     TDTRowPaintOptions Options{rpSelection, rpSelectedOnly};
     if (FDragImageKind == diMainColumnOnly)
         Options.Include(rpMainOnly);
-    PaintTree(Bitmap->Canvas(), Window, Target, Options, pfDevice);
+    // A tree laid out right to left shows its nodes mirrored: so does their image.
+    PaintTreeAsShown(Bitmap->Canvas(), {0, 0, Image.Width(), Image.Height()}, Window, Target, Options);
     OffsetRect(Image, FOffsetX, FOffsetY);
     // The image's left edge on the screen, so that it lies centred on the hot spot in either layout.
     const TPoint ImagePosition = ClientToScreenRect(Image).TopLeft();

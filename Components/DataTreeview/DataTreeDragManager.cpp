@@ -436,24 +436,9 @@ void TDTDragImage::RecaptureBackground(TBaseDataTree* Tree, const TRect& R, HRGN
     OffsetRect(Window, -Tree->OffsetX(), -Tree->OffsetY());
     const TPoint Target{Part.Left - FImagePosition.X, Part.Top - FImagePosition.Y};
     const TDTRowPaintOptions Options{rpBackground, rpColumnColor, rpFocusRect, rpSelection, rpDropMark, rpGridLines};
-    if (GetWindowLongPtrA(Tree->Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) {
-        // A tree laid out right to left shows its picture mirrored: the part is painted on a
-        // picture laid out as the window, the client's left edge at the part's right.
-        const RECT Place{Target.X, Target.Y, Target.X + Part.Width(), Target.Y + Part.Height()};
-        PaintOnOwnPicture(Back, Place, true, [&](HDC DC) {
-            std::unique_ptr<TCanvas, TObjectDeleter> Mirrored(New<TCanvas>());
-            Mirrored->SetHandle(DC);
-            try {
-                Tree->PaintTree(Mirrored.get(), Window, TPoint{0, 0}, Options);
-            } catch (...) {
-                Mirrored->SetHandle(nullptr);
-                throw;
-            }
-            Mirrored->SetHandle(nullptr);
-        });
-    } else {
-        Tree->PaintTree(Canvas, Window, Target, Options);
-    }
+    // The part goes where the screen shows it, mirrored in a tree laid out right to left.
+    Tree->PaintTreeAsShown(Canvas, {Target.X, Target.Y, Target.X + Part.Width(), Target.Y + Part.Height()}, Window,
+                           TPoint{0, 0}, Options);
     if (CaptureNCArea) {
         RECT WindowRect{};
         GetWindowRect(Tree->Handle(), &WindowRect);
