@@ -456,6 +456,11 @@ public:
     // Window's top left at the client point Target, row by row through a one-row buffer.
     virtual void PaintTree(TCanvas* TargetCanvas, const TRect& Window, TPoint Target,
                            TDTRowPaintOptions PaintOptions, TPixelFormat PixelFormat = pfDevice);
+    // PaintTree onto Place of a picture laid out left to right as the screen shows the
+    // tree: Target counted from Place's corner; in a tree laid out right to left Place
+    // holds the part mirrored, Target counted from its right edge.
+    void PaintTreeAsShown(TCanvas* TargetCanvas, const RECT& Place, const TRect& Window, TPoint Target,
+                          TDTRowPaintOptions PaintOptions);
     // Redraws the node's row at once.
     void RepaintNode(PDataNode Node);
     // While a cell's text is painted the canvas font's change handler also raises the

@@ -10,6 +10,7 @@
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
+#include "Components/DataTreeview/DataTreeUtils.h"
 #include "platform/Application.h"
 #include "platform/DialogService.h"
 #include "platform/core/Clock.h"
@@ -293,7 +294,8 @@ void TBaseDataTree::BuildDragImage(TPoint HotSpot, IDataObject* DataObject)
     TDTRowPaintOptions Options{rpSelection, rpSelectedOnly};
     if (FDragImageKind == diMainColumnOnly)
         Options.Include(rpMainOnly);
-    PaintTree(Bitmap->Canvas(), Window, Target, Options, pfDevice);
+    // A tree laid out right to left shows its nodes mirrored: so does their image.
+    PaintTreeAsShown(Bitmap->Canvas(), {0, 0, Image.Width(), Image.Height()}, Window, Target, Options);
     OffsetRect(Image, FOffsetX, FOffsetY);
     // The image's left edge on the screen, so that it lies centred on the hot spot in either layout.
     const TPoint ImagePosition = ClientToScreenRect(Image).TopLeft();
@@ -613,14 +615,12 @@ void TBaseDataTree::RedrawAroundDragImage(TBaseDataTree* SourceTree, const TRect
     }
     SourceTree->DragImage()->RecaptureBackground(this, R, Visible, UpdateNCArea, ReshowDragImage);
 
-    TRect DragRect = SourceTree->DragImage()->GetDragImageRect();
-    const TPoint Origin = ClientOrigin();
-    OffsetRect(DragRect, -Origin.X, -Origin.Y);
+    const TRect DragRect = ScreenToClientRect(this, SourceTree->DragImage()->GetDragImageRect());
     HRGN DragRegion = RegionOf(DragRect);
     if (UpdateNCArea) {
         RECT Window{};
         GetWindowRect(Handle(), &Window);
-        TRect Frame{Window.left - Origin.X, Window.top - Origin.Y, Window.right - Origin.X, Window.bottom - Origin.Y};
+        const TRect Frame = ScreenToClientRect(this, {Window.left, Window.top, Window.right, Window.bottom});
         HRGN NonClient = RegionOf(Frame);
         HRGN Client = RegionOf(ClientRectOf(Handle()));
         CombineRgn(NonClient, NonClient, Client, RGN_DIFF);

@@ -422,9 +422,7 @@ void TDTDragImage::RecaptureBackground(TBaseDataTree* Tree, const TRect& R, HRGN
 {
     if (!Visible() || !Tree->HandleAllocated())
         return;
-    const TPoint Origin = Tree->ClientOrigin();
-    TRect OnScreen = R;
-    OffsetRect(OnScreen, Origin.X, Origin.Y);
+    const TRect OnScreen = Tree->ClientToScreenRect(R);
     TRect Part;
     if (!IntersectRect(Part, OnScreen, GetDragImageRect()))
         return;
@@ -434,11 +432,13 @@ void TDTDragImage::RecaptureBackground(TBaseDataTree* Tree, const TRect& R, HRGN
     TCanvas* Canvas = FBackImage->Canvas();
     HDC Back = Canvas->Handle();
     SelectClipRgn(Back, Clip);
-    TRect Window = Part;
-    OffsetRect(Window, -Origin.X - Tree->OffsetX(), -Origin.Y - Tree->OffsetY());
+    TRect Window = ScreenToClientRect(Tree, Part);
+    OffsetRect(Window, -Tree->OffsetX(), -Tree->OffsetY());
     const TPoint Target{Part.Left - FImagePosition.X, Part.Top - FImagePosition.Y};
-    Tree->PaintTree(Canvas, Window, Target,
-                    TDTRowPaintOptions{rpBackground, rpColumnColor, rpFocusRect, rpSelection, rpDropMark, rpGridLines});
+    const TDTRowPaintOptions Options{rpBackground, rpColumnColor, rpFocusRect, rpSelection, rpDropMark, rpGridLines};
+    // The part goes where the screen shows it, mirrored in a tree laid out right to left.
+    Tree->PaintTreeAsShown(Canvas, {Target.X, Target.Y, Target.X + Part.Width(), Target.Y + Part.Height()}, Window,
+                           TPoint{0, 0}, Options);
     if (CaptureNCArea) {
         RECT WindowRect{};
         GetWindowRect(Tree->Handle(), &WindowRect);

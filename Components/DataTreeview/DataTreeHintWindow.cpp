@@ -164,6 +164,7 @@ TRect TDataTreeHintWindow::CalcTooltipRect()
     TBaseDataTree* Tree = FHintData.Tree;
     PDataNode Node = FHintData.Node;
     TRect R;
+    int Shift = 0;
     if (Node->States.Contains(nsMultiline)) {
         R = Tree->GetDisplayRect(Node, FHintData.Column, false, true);
         TRect Measured{R.Left, R.Top, R.Right, R.Top};
@@ -177,6 +178,7 @@ TRect TDataTreeHintWindow::CalcTooltipRect()
             return TRect{};
     } else {
         R = Tree->GetDisplayRect(Node, FHintData.Column, true, true);
+        const int TextRight = R.Right;
         if (FTextReplaced) {
             TRect Measured{0, 0, 0, 0};
             DrawCanvasText(Canvas(), FHintData.HintText, Measured, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
@@ -185,9 +187,13 @@ TRect TDataTreeHintWindow::CalcTooltipRect()
         Tree->DoGetHintSize(Node, FHintData.Column, R);
         if (Tree->TreeOptions()->PaintOptions().Contains(toShowHorzGridLines))
             --R.Bottom;
+        // The hint is placed at the text's left edge on the screen. A tree laid out right to
+        // left shows the text from its right edge there: a tooltip of another width keeps it.
+        if (Tree->HandleAllocated() && (GetWindowLongPtrA(Tree->Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL))
+            Shift = TextRight - R.Right;
     }
     InflateRect(R, 1, 1);
-    OffsetRect(R, -1 - R.Left, -1 - R.Top);
+    OffsetRect(R, -1 - R.Left + Shift, -1 - R.Top);
     return R;
 }
 

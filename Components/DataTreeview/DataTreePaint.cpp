@@ -111,6 +111,26 @@ void TBaseDataTree::Paint()
     PaintTree(Canvas(), Window, TPoint{FUpdateRect.Left, FUpdateRect.Top}, DefaultRowPaintOptions, pfDevice);
 }
 
+void TBaseDataTree::PaintTreeAsShown(TCanvas* TargetCanvas, const RECT& Place, const TRect& Window, TPoint Target,
+                                     TDTRowPaintOptions PaintOptions)
+{
+    if (!HandleAllocated() || !(GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL)) {
+        PaintTree(TargetCanvas, Window, TPoint{Place.left + Target.X, Place.top + Target.Y}, PaintOptions, pfDevice);
+        return;
+    }
+    PaintOnOwnPicture(TargetCanvas->Handle(), Place, true, [&](HDC Picture) {
+        std::unique_ptr<TCanvas, TObjectDeleter> Canvas(New<TCanvas>());
+        Canvas->SetHandle(Picture);
+        try {
+            PaintTree(Canvas.get(), Window, Target, PaintOptions, pfDevice);
+        } catch (...) {
+            Canvas->SetHandle(nullptr);
+            throw;
+        }
+        Canvas->SetHandle(nullptr);
+    });
+}
+
 void TBaseDataTree::PaintTree(TCanvas* TargetCanvas, const TRect& Window, TPoint Target,
                               TDTRowPaintOptions PaintOptions, TPixelFormat PixelFormat)
 {

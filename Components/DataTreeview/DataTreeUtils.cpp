@@ -163,6 +163,13 @@ TPoint ClientOffset(TWinControl* Control)
     return {Mirrored ? int(Window.right) - Client.Right : Client.Left - int(Window.left), Client.Top - int(Window.top)};
 }
 
+TRect ScreenToClientRect(TControl* Control, const TRect& R)
+{
+    const TPoint A = Control->ScreenToClient(R.TopLeft());
+    const TPoint B = Control->ScreenToClient(R.BottomRight());
+    return {std::min(A.X, B.X), A.Y, std::max(A.X, B.X), B.Y};
+}
+
 int BevelExtent(TWinControl* Control)
 {
     if (Control->BevelKind() == bkNone)

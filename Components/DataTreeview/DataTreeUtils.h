@@ -51,6 +51,10 @@ TAlignment MirroredAlignment(TAlignment Alignment);
 TRect InsideWindowFrame(TRect R, HWND Wnd);
 // The offset of the control's client origin in its window coordinates.
 TPoint ClientOffset(TWinControl* Control);
+// A rectangle of the screen in the control's client coordinates, whichever the layout: a
+// window laid out right to left counts from its right edge, so the screen's left edge
+// becomes the right one (the reverse of TControl::ClientToScreenRect).
+TRect ScreenToClientRect(TControl* Control, const TRect& R);
 
 // How wide a control's bevels are, the inner and the outer together; 0 without bevels.
 int BevelExtent(TWinControl* Control);

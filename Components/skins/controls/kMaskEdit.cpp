@@ -259,8 +259,12 @@ void TkMaskEdit::PaintTextToCache()
     const TRect R = Rect(FW, FW, Width() - FW, FW + CanvasTextHeight(C, Shown) + 2);
     // The platform's edit, which shows the text while the edit is focused or hot, aligns it
     // by the reading order: the image does too (also for a plain text), else the text would
-    // jump from one side to the other as the state changes.
-    const uint32_t Aligned = DrawTextFlagsFor(this, taLeftJustify);
+    // jump from one side to the other as the state changes. The image reaches the screen
+    // left to right also in a window laid out right to left, where that edit shows its text
+    // at the mirror place: the image's text goes to the other side.
+    uint32_t Aligned = DrawTextFlagsFor(this, taLeftJustify);
+    if (HandleAllocated() && (GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL))
+        Aligned = MirroredTextFlags(Aligned);
     uint32_t Flags = (Aligned & ~uint32_t(DT_VCENTER | DT_EXPANDTABS)) | DT_NOPREFIX | DT_EXTERNALLEADING;
     if (PasswordChar() != 0) {
         Shown.assign(Shown.size(), PasswordChar());

@@ -1576,13 +1576,17 @@ void WriteControlText(TCanvas* Canvas, const std::string& Text, bool Enabled, TR
     WriteControlTextEx(Canvas, Text, Enabled, R, Flags, SkinData, State);
 }
 
+uint32_t MirroredTextFlags(uint32_t Flags)
+{
+    return (Flags & DT_CENTER) ? Flags : Flags ^ DT_RIGHT;
+}
+
 void WriteMirroredAt(TBitmap* Bmp, const TRect& R, uint32_t Flags,
                      const std::function<void(TCanvas*, const TRect&, uint32_t)>& Write)
 {
     if (!Bmp)
         return;
-    // Left and right swap sides; a centred text stays centred.
-    const uint32_t Mirrored = (Flags & DT_CENTER) ? Flags : Flags ^ DT_RIGHT;
+    const uint32_t Mirrored = MirroredTextFlags(Flags);
     // The picture mirrored takes in the pixel a contour copy reaches past R.
     TRect Around = R;
     InflateRect(Around, 1, 1);

@@ -214,6 +214,9 @@ void WriteControlTextEx(TCanvas* Canvas, const std::string& Text, bool Enabled, 
                         TkCommonData* SkinData, int State);
 void WriteControlText(TCanvas* Canvas, const std::string& Text, bool Enabled, TRect R, uint32_t Flags,
                       TkCommonData* SkinData, int State);
+// DrawText Flags for the same text seen in a mirror: left and right alignment swapped,
+// centred kept.
+uint32_t MirroredTextFlags(uint32_t Flags);
 // WriteControlText into R of Bmp, in Bmp's font, for a window whose own DC mirrors the
 // picture copied to it (laid out right to left): the text is written as its mirror image,
 // aligned to the other side, so that the window shows it readable at the mirror place of

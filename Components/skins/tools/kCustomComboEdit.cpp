@@ -141,9 +141,12 @@ void TkEditButton::PrepareCache()
     ApplyGlyphMode();
     TkCommonData* Data = SkinData();
     Data->InitCacheBmp();
-    if (TBitmap* EditImage = FOwnerEdit ? FOwnerEdit->SkinData()->CacheBmp.get() : nullptr)
-        BitBlt(Data->CacheBmp->Canvas()->Handle(), 0, 0, Width(), Height(), EditImage->Canvas()->Handle(), Left() + 2,
-               Top() + 2, SRCCOPY);
+    if (TBitmap* EditImage = FOwnerEdit ? FOwnerEdit->SkinData()->CacheBmp.get() : nullptr) {
+        // What the edit's image holds where the button's image goes over it.
+        const TPoint At = FOwnerEdit->ButtonPlaceInWindow();
+        BitBlt(Data->CacheBmp->Canvas()->Handle(), 0, 0, Width(), Height(), EditImage->Canvas()->Handle(), At.X, At.Y,
+               SRCCOPY);
+    }
     PaintGlyph();
     Data->BGChanged = false;
     ReleaseGlyph();
@@ -551,10 +554,23 @@ int TkCustomComboEdit::ActiveState()
     return 0;
 }
 
+bool TkCustomComboEdit::LaidOutRightToLeft()
+{
+    return HandleAllocated() && (GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
+}
+
+TPoint TkCustomComboEdit::ButtonPlaceInWindow()
+{
+    const int Left = FButton->Left() + 2;
+    return {LaidOutRightToLeft() ? Width() - Left - FButton->Width() : Left, FButton->Top() + 2};
+}
+
 void TkCustomComboEdit::PaintButtonInto(HDC DC)
 {
-    if (FShowButton && FButton->Visible())
-        FButton->PaintTo(DC, FButton->Left() + 2, FButton->Top() + 2);
+    if (!FShowButton || !FButton->Visible())
+        return;
+    const TPoint At = ButtonPlaceInWindow();
+    FButton->PaintTo(DC, At.X, At.Y);
 }
 
 void TkCustomComboEdit::PaintSkinned(HDC DC)
@@ -599,9 +615,17 @@ void TkCustomComboEdit::PaintTextToCache()
     TCanvas* C = SkinData()->CacheBmp->Canvas();
     C->SetFont(Font());
     const int FW = FrameWidth();
-    const TRect R = Rect(FW, FW, Width() - FW - (FShowButton ? FButton->Width() : 0), Height() - FW);
-    WriteControlText(C, Shown, Enabled() || !SkinData()->Skinned(), R, DrawTextFlagsFor(this, FAlignment) | DT_NOPREFIX,
-                     SkinData(), SkinData()->ControlIsActive() ? 1 : 0);
+    const int Button = FShowButton ? FButton->Width() : 0;
+    TRect R = Rect(FW, FW, Width() - FW - Button, Height() - FW);
+    uint32_t Flags = DrawTextFlagsFor(this, FAlignment) | DT_NOPREFIX;
+    // The image reaches the screen left to right also in a window laid out right to left,
+    // where the platform's edit (focused or hot) shows the text at the mirror place.
+    if (LaidOutRightToLeft()) {
+        R = Rect(FW + Button, FW, Width() - FW, Height() - FW);
+        Flags = MirroredTextFlags(Flags);
+    }
+    WriteControlText(C, Shown, Enabled() || !SkinData()->Skinned(), R, Flags, SkinData(),
+                     SkinData()->ControlIsActive() ? 1 : 0);
 }
 
 // The edit's print, then the button's image where the screen shows it: PaintButtonInto
@@ -612,11 +636,10 @@ void TkCustomComboEdit::PrintSkinned(TMessage& Message)
     if (!FShowButton || !FButton->Visible())
         return;
     const TRect Client = GetClientRectInWindow(Handle());
+    const TPoint At = ButtonPlaceInWindow();
     PrintFrameAndClient(
         Handle(), Message, [](HDC) {},
-        [this, Client](HDC DC) {
-            FButton->PaintTo(DC, FButton->Left() + 2 - Client.Left, FButton->Top() + 2 - Client.Top);
-        });
+        [this, Client, At](HDC DC) { FButton->PaintTo(DC, At.X - Client.Left, At.Y - Client.Top); });
 }
 
 void TkCustomComboEdit::WndProc(TMessage& Message)

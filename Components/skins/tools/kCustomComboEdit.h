@@ -120,6 +120,10 @@ public:
     TAlignment Alignment() const { return FAlignment; }
     void SetAlignment(TAlignment Value);
     bool ShowButton() const { return FShowButton; }
+    // The corner of the button's image in the window, counted left to right as the edit's
+    // image is copied to the screen: in a window laid out right to left the button stands
+    // at the mirror place of its bounds, where the pointer finds it.
+    TPoint ButtonPlaceInWindow();
     void SetShowButton(bool Value);
     int DropDownWidth() const { return FDropDownWidth; }
     void SetDropDownWidth(int Value) { FDropDownWidth = Value; }
@@ -167,6 +171,7 @@ private:
     void PasteFirstLine();
     // The button's image at its place in a DC of the edit's window.
     void PaintButtonInto(HDC DC);
+    bool LaidOutRightToLeft();
     // Without a skin: the inside of the cached image, and the button paints itself.
     void PaintPlain(HDC DC);
 

@@ -59,7 +59,15 @@ void TkPanel::WriteCaption(TRect R, TCanvas* Canvas, HDC DC)
     const int TextHeight = CanvasTextHeight(Canvas, "W");
     R.Top += (R.Bottom - R.Top - TextHeight) / 2;
     R.Bottom = R.Top + TextHeight;
-    WriteControlText(Canvas, Caption(), Enabled(), R, DrawTextFlagsFor(this, Alignment()), SkinData(), 0);
+    const uint32_t Flags = DrawTextFlagsFor(this, Alignment());
+    TBitmap* Cache = SkinData()->CacheBmp.get();
+    if (Cache && Canvas == Cache->Canvas() && HandleAllocated() &&
+        (GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL)) {
+        // The cached image reaches the screen through the window's mirrored DC.
+        WriteControlTextMirrored(Cache, Caption(), Enabled(), R, Flags, SkinData(), 0);
+    } else {
+        WriteControlText(Canvas, Caption(), Enabled(), R, Flags, SkinData(), 0);
+    }
     if (OnDC)
         OnDC->SetHandle(nullptr);
 }

@@ -315,6 +315,56 @@ TEST(DragImage, TheNodesImageIsCentredOnThePointerInEitherLayout)
     }
 }
 
+// The dragged nodes' image shows them as the tree shows them on the screen, mirrored with the
+// tree on a mirrored form.
+TEST(DragImage, TheNodesImageShowsThemAsTheTreeDoesInEitherLayout)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+        TFormPtr Host = MakeHostForm(300, 200);
+        Host->HandleNeeded();
+        if (Mirrored)
+            LayOutWindowRightToLeft(Host->Handle());
+        auto* Tree = New<TDragTree>(Host.get());
+        Tree->SetNodeDataSize(sizeof(void*));
+        Tree->SetBorderStyle(bsNone);
+        Tree->SetBounds(20, 10, 200, 150);
+        Tree->SetParent(Host.get());
+        Tree->HandleNeeded();
+        const std::vector<PDataNode> Nodes = AddChildren(Tree, nullptr, 3, 1);
+        Tree->SetSelected(Nodes[1], true);
+        Host->Show();
+        const TPixels Shown = ScreenPixels(Tree->Handle(), TPrintArea::Window);
+        const TRect Row = Tree->GetDisplayRect(Nodes[1], NoColumn, false, false);
+        const TPoint HotSpot{40, (Row.Top + Row.Bottom) / 2};
+        Tree->BuildDragImage(HotSpot, nullptr);
+        TDTDragImage* Image = Tree->DragImage();
+        ASSERT_NE(Image->Image(), nullptr);
+        RECT Window{};
+        GetWindowRect(Tree->Handle(), &Window);
+        const TPoint Corner{Image->ImagePosition().X - Window.left, Image->ImagePosition().Y - Window.top};
+        // The selected row's pixels, the image's against the screen's at the same place.
+        int Differing = 0;
+        int Compared = 0;
+        for (int Y = 0; Y < Image->Image()->Height(); ++Y) {
+            const int ShownY = Corner.Y + Y;
+            if (ShownY < Row.Top || ShownY >= Row.Bottom)
+                continue;
+            const auto* Line = static_cast<const uint32_t*>(Image->Image()->ScanLine(Y));
+            for (int X = 0; X < Image->Image()->Width(); ++X) {
+                const int ShownX = Corner.X + X;
+                if (ShownX < 0 || ShownX >= Shown.Width)
+                    continue;
+                ++Compared;
+                Differing += (Line[X] & 0xFFFFFF) != (Shown.At(ShownX, ShownY) & 0xFFFFFF) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(Compared, 0);
+        EXPECT_EQ(Differing, 0) << "of " << Compared;
+        Image->EndDrag();
+    }
+}
+
 TEST_F(DragTest, InReportModeOnlyTheMainColumnsLabelTakesADrop)
 {
     struct TCase {

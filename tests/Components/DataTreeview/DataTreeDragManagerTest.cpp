@@ -7,6 +7,7 @@
 
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "tests/Components/DataTreeview/DataTreeFixture.h"
+#include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 
 namespace {
@@ -352,18 +353,28 @@ TEST_F(DragImageTest, ABiasBeforePreparingChangesTheImagesBrightness)
     }
 }
 
+// In either layout: a mirrored tree's client place counts from its right edge.
 TEST_F(DragImageTest, TheTreeRepaintsTheBackgroundUnderTheImageWithinTheVisibleRegion)
 {
     struct TCase {
         const char* Name;
         TPoint At;  // client coordinates; each case has a place the others leave alone
         int VisibleWidth;
+        bool Mirrored;
     };
-    const TCase Cases[] = {{"whole image", {30, 40}, 40}, {"left half", {150, 40}, 20}};
-    // The tree changes under the images without repainting the screen.
-    Tree->SetColor(clYellow);
+    const TCase Cases[] = {{"whole image", {30, 40}, 40, false},
+                           {"left half", {150, 40}, 20, false},
+                           {"whole image, right to left", {80, 100}, 40, true},
+                           {"left half, right to left", {220, 100}, 20, true}};
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
+        if (C.Mirrored && !(GetWindowLongPtrA(Tree->Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL)) {
+            Tree->SetColor(clWhite);
+            LayOutWindowRightToLeft(Form->Handle());
+            RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        }
+        // The tree changes under the images without repainting the screen.
+        Tree->SetColor(clYellow);
         const TPoint At = Tree->ClientToScreen(C.At);
         Image->PrepareDrag(Bitmap.get(), At, {At.X + 20, At.Y + 15}, nullptr);
         Image->ShowDragImage();
@@ -377,6 +388,49 @@ TEST_F(DragImageTest, TheTreeRepaintsTheBackgroundUnderTheImageWithinTheVisibleR
         ReleaseDC(nullptr, Screen);
         EXPECT_EQ(Left, RGB(255, 255, 0));
         EXPECT_EQ(Right, C.VisibleWidth == 40 ? RGB(255, 255, 0) : RGB(255, 255, 255));
+    }
+}
+
+// A change of the tree under its own drag image is painted around the image, which is left
+// out of the paint, and is what the image gives back once it goes; in either layout.
+TEST_F(DragImageTest, ARedrawAroundTheImageLeavesItOutAndRenewsWhatLiesUnderIt)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+        Tree->SetColor(clWhite);
+        if (Mirrored)
+            LayOutWindowRightToLeft(Form->Handle());
+        RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        const TPoint At = Tree->ClientToScreen({120, 60});
+        const TPoint Middle{At.X + 20, At.Y + 15};
+        const TPoint Beside{At.X - 10, Middle.Y};
+        TDTDragImage* Own = Tree->DragImage();
+        Own->PrepareDrag(Bitmap.get(), At, Middle, nullptr);
+        Own->ShowDragImage();
+        // The tree changes; the screen learns of it through the redraw alone.
+        Tree->SetColor(clYellow);
+        ValidateRect(Tree->Handle(), nullptr);
+        int Paints = 0;
+        bool ImagePainted = false;
+        bool BesidePainted = false;
+        Tree->OnBeforePaint = [&](TBaseDataTree*, TCanvas* Canvas) {
+            if (Canvas != Tree->Canvas())
+                return;
+            ++Paints;
+            const TPoint InImage = Tree->ScreenToClient(Middle);
+            const TPoint NextToIt = Tree->ScreenToClient(Beside);
+            ImagePainted = ImagePainted || PtVisible(Canvas->Handle(), InImage.X, InImage.Y);
+            BesidePainted = BesidePainted || PtVisible(Canvas->Handle(), NextToIt.X, NextToIt.Y);
+        };
+        Tree->RedrawAroundDragImage(Tree, Tree->ClientRect(), false, false);
+        Tree->OnBeforePaint = nullptr;
+        EXPECT_GT(Paints, 0);
+        EXPECT_FALSE(ImagePainted) << "the image is left out";
+        EXPECT_TRUE(BesidePainted) << "beside it";
+        Own->EndDrag();
+        HDC Screen = GetDC(nullptr);
+        EXPECT_EQ(GetPixel(Screen, Middle.X, Middle.Y), RGB(255, 255, 0)) << "under it, once it goes";
+        ReleaseDC(nullptr, Screen);
     }
 }
 }

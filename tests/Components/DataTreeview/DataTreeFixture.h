@@ -27,20 +27,21 @@ public:
     using TBaseDataTree::ChangeCheckState;
     using TBaseDataTree::DoValidateCache;
     using TBaseDataTree::FCheckNode;
-    using TBaseDataTree::FPositionCache;
     using TBaseDataTree::FCurrentHotNode;
     using TBaseDataTree::FDragSelection;
     using TBaseDataTree::FDropTargetNode;
     using TBaseDataTree::FEditLink;
     using TBaseDataTree::FLastSearchNode;
+    using TBaseDataTree::FPositionCache;
     using TBaseDataTree::GetCacheSize;
     using TBaseDataTree::HandleClickSelection;
     using TBaseDataTree::InternalAddToSelection;
     using TBaseDataTree::InternalRemoveFromSelection;
     using TBaseDataTree::PackArray;
+    using TBaseDataTree::RedrawAroundDragImage;
     using TBaseDataTree::StructureChange;
-    using TBaseDataTree::TotalInternalDataSize;
     using TBaseDataTree::ToggleSelection;
+    using TBaseDataTree::TotalInternalDataSize;
 
     void EnterEditing() { DoStateChange({tsEditing}); }
 };

@@ -567,21 +567,39 @@ TEST_F(HintsTest, ARealPointerRestingOnAShortenedCellShowsItsTooltipUntilItGoes)
 }
 
 // On a form laid out right to left the cut-off text shows from the cell's right edge on the
-// screen; its tooltip still lies one pixel around it.
+// screen; its tooltip still lies one pixel around it, and one with a text the application
+// gives, wider or narrower, starts where the text does: at its right edge.
 TEST_F(HintsTest, OnAMirroredFormARealPointerRestingOnAShortenedCellShowsItsTooltipOverTheText)
 {
+    struct TCase {
+        const char* Name;
+        std::wstring Replaced;  // none: the cell's own text
+    };
+    const TCase Cases[] = {{"the cell's text", L""},
+                           {"a wider text of the application's", LongText + L", told whole"},
+                           {"a narrower text of the application's", L"A caption"}};
     const TLongHintPause Pause;
     LayOutWindowRightToLeft(Form->Handle());
-    RestAway();
-    ASSERT_TRUE(BringToFront(Form->Handle()));
-    const TRect Text = Tree->GetDisplayRect(Nodes[0], 0, true, true);
-    RestOn(Tree, {Text.Left + 10, Text.Top + 3});
-    ASSERT_TRUE(IdleUntil(TooltipShowing, 3000));
-    RECT Shown{};
-    GetWindowRect(Application->HintWindow()->Handle(), &Shown);
-    const TRect Place = Tree->ClientToScreenRect(Text);
-    EXPECT_EQ((TRect{Shown.left, Shown.top, Shown.right, Shown.bottom}),
-              (TRect{Place.Left - 1, Place.Top - 1, Place.Right + 1, Place.Bottom + 1}));
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Tree->OnGetToolHint = [&C](TBaseDataTree*, PDataNode, TColumnIndex, TDSTTextType, std::wstring& Text) {
+            if (!C.Replaced.empty())
+                Text = C.Replaced;
+        };
+        RestAway();
+        ASSERT_TRUE(IdleUntil([] { return !TooltipShowing(); }, 3000));
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        const TRect Text = Tree->GetDisplayRect(Nodes[0], 0, true, true);
+        RestOn(Tree, {Text.Left + 10, Text.Top + 3});
+        ASSERT_TRUE(IdleUntil(TooltipShowing, 3000));
+        RECT Shown{};
+        GetWindowRect(Application->HintWindow()->Handle(), &Shown);
+        const TRect Place = Tree->ClientToScreenRect(Text);
+        const int Width =
+            C.Replaced.empty() ? Place.Width() + 2 : TextWidthIn(Tree->Font(), C.Replaced) + 2 * Tree->TextMargin() + 2;
+        EXPECT_EQ((TRect{Shown.left, Shown.top, Shown.right, Shown.bottom}),
+                  (TRect{Place.Right + 1 - Width, Place.Top - 1, Place.Right + 1, Place.Bottom + 1}));
+    }
     RestAway();
 }
 

@@ -13,6 +13,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -375,4 +376,47 @@ TEST(kMaskEdit, APrintLeavesAPendingPaintToTheScreen)
     PrintedPixels(Edit->Handle(), TPrintRoute::Print);
     EXPECT_TRUE(GetUpdateRect(Edit->Handle(), nullptr, FALSE));
     Form->Free();
+}
+
+// On a mirrored form the image of the edit that is not focused shows its text at the mirror
+// place of the left-to-right one (where the platform's edit shows it once focused), reading
+// as it does there, with a border or without.
+TEST(kMaskEdit, OnAMirroredFormItsUnfocusedTextStandsAtTheMirrorPlace)
+{
+    constexpr TColor Letters = RGB(150, 0, 150);
+    struct TCase {
+        const char* Name;
+        TBorderStyle Border;
+    };
+    const TCase Cases[] = {{"with a border", bsSingle}, {"without a border", bsNone}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPixels Shown[2];
+        for (int Rtl = 0; Rtl < 2; ++Rtl) {
+            skinlook::TSkinnedLook Skin;
+            TForm* Form = MakeForm(200, 80);
+            auto* Edit = Place<TkMaskEdit>(Form, 8, 8, 120, 24);
+            auto* Other = Place<TButton>(Form, 8, 40, 60, 25);
+            if (const int Section = Skin.Manager->GetSkinIndex(Edit->SkinData()->SkinSection()); Section >= 0)
+                for (TColor& Colour : Skin.Manager->Sections()[size_t(Section)].FontColor)
+                    Colour = Letters;
+            Edit->Font()->SetColor(Letters);
+            Edit->SetBorderStyle(C.Border);
+            // Its last letter's ink stays off the text's edge.
+            Edit->SetText("Scan.");
+            Form->Show();
+            Other->SetFocus();
+            Pump();
+            ASSERT_TRUE(Edit->SkinData()->Skinned());
+            if (Rtl)
+                skinprint::LayOutRightToLeft(Edit);
+            Edit->SkinData()->BGChanged = true;
+            Edit->Invalidate();
+            Pump();
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            Shown[Rtl] = ScreenPixels(Edit->Handle(), TPrintArea::Window);
+            Form->Free();
+        }
+        EXPECT_EQ(MirroredTextDiffers(Shown[0], Shown[1], Letters), "");
+    }
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -777,5 +778,97 @@ TEST(kCustomComboEdit, ChangesMadeWithoutAWindowReachTheNextOne)
             Make, [&](TWinControl* E) { C.Change(static_cast<TkCustomComboEdit*>(E)); },
             [](TWinControl* E) { return EditWindowState(static_cast<TkCustomComboEdit*>(E)); });
         EXPECT_EQ(Run.WithoutWindow, Run.WithWindow);
+    }
+}
+
+// On a mirrored form the image of the combo edit that is not focused shows its text at the
+// mirror place of the left-to-right one (where the platform's edit shows it once focused),
+// reading as it does there, however it is aligned.
+TEST(kCustomComboEdit, OnAMirroredFormItsUnfocusedTextStandsAtTheMirrorPlace)
+{
+    constexpr TColor Letters = RGB(150, 0, 150);
+    struct TCase {
+        const char* Name;
+        TAlignment Alignment;
+    };
+    const TCase Cases[] = {{"left", taLeftJustify}, {"right", taRightJustify}, {"centred", taCenter}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPixels Shown[2];
+        for (int Rtl = 0; Rtl < 2; ++Rtl) {
+            skinlook::TSkinnedLook Skin;
+            TComboOnForm Fixture;
+            TkComboEdit* Combo = Fixture.Combo;
+            if (const int Section = Skin.Manager->GetSkinIndex(Combo->SkinData()->SkinSection()); Section >= 0)
+                for (TColor& Colour : Skin.Manager->Sections()[size_t(Section)].FontColor)
+                    Colour = Letters;
+            Combo->Font()->SetColor(Letters);
+            Combo->SetAlignment(C.Alignment);
+            // Its last letter's ink stays off the text's edge.
+            Combo->SetText("Scan.");
+            Place<TButton>(Fixture.Form, 200, 60, 60, 25)->SetFocus();
+            Pump();
+            ASSERT_TRUE(Combo->SkinData()->Skinned());
+            if (Rtl)
+                skinprint::LayOutRightToLeft(Combo);
+            Combo->SkinData()->BGChanged = true;
+            Combo->Invalidate();
+            Pump();
+            ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+            Shown[Rtl] = ScreenPixels(Combo->Handle(), TPrintArea::Window);
+        }
+        EXPECT_EQ(MirroredTextDiffers(Shown[0], Shown[1], Letters), "");
+    }
+}
+
+// The button shows where a real click clicks it, skinned or plain, on a left-to-right form and
+// at the mirror place on a mirrored one.
+TEST(kCustomComboEdit, TheButtonShowsWhereTheRealPointerClicksItInEitherLayout)
+{
+    struct TCase {
+        const char* Name;
+        bool Skinned;
+        bool Mirrored;
+    };
+    const TCase Cases[] = {{"skinned", true, false},
+                           {"skinned, on a mirrored form", true, true},
+                           {"plain", false, false},
+                           {"plain, on a mirrored form", false, true}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::optional<skinlook::TSkinnedLook> Skin;
+        if (C.Skinned)
+            Skin.emplace();
+        TComboOnForm Fixture;
+        TkComboEdit* Combo = Fixture.Combo;
+        ASSERT_EQ(Combo->SkinData()->Skinned(), C.Skinned);
+        Place<TButton>(Fixture.Form, 200, 60, 60, 25)->SetFocus();
+        if (C.Mirrored)
+            skinprint::LayOutRightToLeft(Combo);
+        Pump();
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        const TPixels With = ScreenPixels(Combo->Handle(), TPrintArea::Window);
+        Combo->SetShowButton(false);
+        Pump();
+        const TPixels Without = ScreenPixels(Combo->Handle(), TPrintArea::Window);
+        Combo->SetShowButton(true);
+        Pump();
+        // The columns the button's image takes on the screen.
+        int First = -1;
+        int Last = -1;
+        for (int X = 0; X < With.Width; ++X)
+            for (int Y = 0; Y < With.Height; ++Y)
+                if (With.At(X, Y) != Without.At(X, Y)) {
+                    First = First < 0 ? X : First;
+                    Last = X;
+                }
+        ASSERT_GE(First, 0) << "the button shows";
+        EXPECT_LE(Last - First + 1, Combo->Button()->Width());
+        RECT Window{};
+        GetWindowRect(Combo->Handle(), &Window);
+        POINT Middle{Window.left + (First + Last) / 2, (Window.top + Window.bottom) / 2};
+        ScreenToClient(Combo->Handle(), &Middle);
+        ClickAt(Combo->Handle(), Middle);
+        EXPECT_EQ(Fixture.ButtonClicks, 1);
     }
 }

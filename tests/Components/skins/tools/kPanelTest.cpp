@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
@@ -13,6 +14,7 @@
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 struct TPanelOnForm {
@@ -303,5 +305,46 @@ TEST(kPanel, EveryPrintShowsWhatTheScreenShowsInEachState)
         C.Enter(Fixture.Panel);
         Pump();
         EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Panel, true), "");
+    }
+}
+
+// A panel drawn from its cached image shows, on a mirrored form, the mirror image of its
+// left-to-right look with its caption at the mirror place and reading as it does there,
+// however the caption is aligned.
+TEST(kPanel, OnAMirroredFormItsCachedCaptionReadsLeftToRightAtTheMirrorPlace)
+{
+    constexpr TColor Letters = RGB(150, 0, 150);
+    struct TCase {
+        const char* Name;
+        TAlignment CaptionAlignment;
+    };
+    const TCase Cases[] = {{"centred", taCenter}, {"at the left", taLeftJustify}, {"at the right", taRightJustify}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPixels Shown[2];
+        for (int Rtl = 0; Rtl < 2; ++Rtl) {
+            skinlook::TSkinnedLook Skin;
+            Skin.SetSections("[SHADEDPANEL]\nPARENTCLASS=CONTROLLOOK\nCOLOR=3355443\nHOTCOLOR=4473924\n"
+                             "GRADIENTPERCENT=100\nGRADIENTDATA=255;65280;100;0;0\nFONTCOLOR=" +
+                             std::to_string(Letters) + "\nHOTFONTCOLOR=" + std::to_string(Letters) + "\n");
+            TForm* Form = MakeForm(240, 120);
+            auto* Panel = Place<TkPanel>(Form, 10, 10, 160, 60);
+            Panel->SkinData()->SetSkinSection("SHADEDPANEL");
+            Panel->Font()->SetColor(Letters);
+            Panel->SetAlignment(C.CaptionAlignment);
+            // Its last letter's ink stays off the caption's edge.
+            Panel->SetCaption("Scan.");
+            Form->Show();
+            Pump();
+            ASSERT_TRUE(Panel->SkinData()->Skinned());
+            ASSERT_TRUE(Panel->SkinData()->ParentDependent());
+            if (Rtl)
+                skinprint::LayOutRightToLeft(Panel);
+            Pump();
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            Shown[Rtl] = ScreenPixels(Panel->Handle(), TPrintArea::Window);
+            Form->Free();
+        }
+        EXPECT_EQ(MirroredTextDiffers(Shown[0], Shown[1], Letters), "");
     }
 }
