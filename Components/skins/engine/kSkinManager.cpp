@@ -194,7 +194,8 @@ void TkSkinManager::Loaded()
     if (FMenuSupport.IcoLineSkin.empty())
         FMenuSupport.IcoLineSkin = "ICOLINE";
     LoadThirdParty(false);
-    if (FActive && !FSkinName.empty())
+    // A name found nowhere left Active on but read no skin: there is none to announce.
+    if (FActive && !FSkinName.empty() && FSkinRead)
         SendNewSkin(false);
 }
 
@@ -572,15 +573,24 @@ void TkSkinManager::SetSkinName(const std::string& Value)
     FSkinName = Value;
     if (!FActive)
         return;
+    // The handler may free the manager: the change then ends with it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnBeforeChange, this);
+    if (!Alive())
+        return;
     FSkinData->Active = false;
-    {
+    try {
         // No fade starts until the new skin, or its removal, has been announced.
         TFlagGuard Loading(SkinLoadingInProgress);
         if (LoadSkinOrClear())
             SendNewSkin(true);
         else
             SendRemoveSkin();
+    } catch (...) {
+        // A caller that holds something back from OnBeforeChange gives it back here, also
+        // when the skin fails.
+        Fire(OnAfterChange, this);
+        throw;
     }
     Fire(OnAfterChange, this);
 }
@@ -659,11 +669,16 @@ void TkSkinManager::ReloadColours()
         RepaintForms();
 }
 
-// A skin that fails to load leaves nothing behind, and the error goes on to the caller.
+// A skin that fails to load leaves nothing behind, and the error goes on to the caller,
+// naming the skin: the readers' own words ("Stream read error") do not say what was read.
 bool TkSkinManager::LoadSkinOrClear()
 {
     try {
         return LoadSkin();
+    } catch (Exception& E) {
+        E.SetMessage("The skin \"" + FSkinName + "\" cannot be read: " + E.Message());
+        ClearSkin();
+        throw;
     } catch (...) {
         ClearSkin();
         throw;
@@ -672,6 +687,7 @@ bool TkSkinManager::LoadSkinOrClear()
 
 bool TkSkinManager::LoadSkin()
 {
+    FSkinRead = false;
     FSkinPixels = 0;
     FDescription.reset();
     FConvertor.reset();
@@ -695,6 +711,7 @@ bool TkSkinManager::LoadSkin()
     FDescription.reset();
     FConvertor.reset();
     FStoredSkin = nullptr;
+    FSkinRead = Found;
     return Found;
 }
 
@@ -1327,6 +1344,7 @@ void TkSkinManager::SendRemoveSkin()
     FreeMasks();
     FreePatterns();
     FSections.clear();
+    FSkinRead = false;
 }
 
 void TkSkinManager::RepaintForms()

@@ -154,7 +154,8 @@ public:
 
     // After the manager's settings are given: an empty SkinDirectory becomes "c:\Skins"
     // and an empty IcoLineSkin "ICOLINE", the class-name lists are loaded, and an active
-    // manager with a skin name announces its skin again without a repaint.
+    // manager with a skin name announces the skin it read without a repaint (nothing when
+    // that name was found nowhere).
     void Loaded() override;
 
     // Lookups answer -1 when nothing is found. Names are compared exactly.
@@ -340,6 +341,8 @@ private:
     int FSaturation = 0;
     // The pixels of the images of the skin read last.
     uint64_t FSkinPixels = 0;
+    // The arrays hold a skin that was read; false once it is removed.
+    bool FSkinRead = false;
     // Present only while a skin is read.
     std::unique_ptr<TkSkinDescription> FDescription;
     std::unique_ptr<TskSkinConvertor, TObjectDeleter> FConvertor;

@@ -16,6 +16,7 @@
 #include "Components/skins/engine/kSkinProvider.h"
 #include "Components/skins/engine/kStyleSimply.h"
 #include "Components/skins/engine/skDials.h"
+#include "Components/skins/files/skSkinPack.h"
 #include "platform/Application.h"
 #include "platform/Jpeg.h"
 #include "platform/core/Exceptions.h"
@@ -24,6 +25,7 @@
 #include "tests/Components/skins/TestPngFiles.h"
 #include "tests/Components/skins/TestSkinFolder.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -824,7 +826,7 @@ TEST_F(TSkinLoadFixture, ParentChainsAreFollowedOnceAndALongerOneThanTheBoundIsR
         Manager->SetSkinName("Long");
         ADD_FAILURE() << "no exception";
     } catch (const EIniFileException& E) {
-        EXPECT_EQ(E.Message(), "Skin section 'S65' has more than 64 parent sections");
+        EXPECT_EQ(E.Message(), "The skin \"Long\" cannot be read: Skin section 'S65' has more than 64 parent sections");
     }
     EXPECT_FALSE(Manager->SkinData()->Active);
     EXPECT_TRUE(Manager->Sections().empty());
@@ -866,7 +868,7 @@ TEST_F(TSkinLoadFixture, ASkinWhoseImagesHoldMoreThanTheBoundIsRefused)
         Manager->SetSkinName("Twelve");
         ADD_FAILURE() << "no exception";
     } catch (const EInvalidGraphic& E) {
-        EXPECT_EQ(E.Message(), "The skin's images hold more than 67108864 pixels");
+        EXPECT_EQ(E.Message(), "The skin \"Twelve\" cannot be read: The skin's images hold more than 67108864 pixels");
     }
     EXPECT_FALSE(Manager->SkinData()->Active);
     EXPECT_TRUE(Manager->Images().empty());
@@ -913,7 +915,8 @@ TEST_F(TSkinLoadFixture, AnImageIsCountedFromItsHeaderBeforeItIsDecoded)
             Manager->SetSkinName(Name);
             ADD_FAILURE() << "no exception";
         } catch (const EInvalidGraphic& E) {
-            EXPECT_EQ(E.Message(), "The skin's images hold more than 67108864 pixels");
+            EXPECT_EQ(E.Message(),
+                      "The skin \"" + Name + "\" cannot be read: The skin's images hold more than 67108864 pixels");
         }
         EXPECT_FALSE(Manager->SkinData()->Active);
     }
@@ -936,7 +939,7 @@ TEST_F(TSkinLoadFixture, ADescriptionLongerThanTheBoundIsRefused)
         Manager->SetSkinName("Beyond");
         ADD_FAILURE() << "no exception";
     } catch (const EIniFileException& E) {
-        EXPECT_EQ(E.Message(), "Skin description is larger than 4194304 bytes");
+        EXPECT_EQ(E.Message(), "The skin \"Beyond\" cannot be read: Skin description is larger than 4194304 bytes");
     }
     EXPECT_FALSE(Manager->SkinData()->Active);
     EXPECT_TRUE(Manager->Sections().empty());
@@ -1542,4 +1545,89 @@ TEST_F(TSkinLoadFixture, WhileTheApplicationIsMinimisedLockingAndUnlockingChange
     EXPECT_EQ(Spy.Count(Skinned, WM_SETREDRAW, 0) + Spy.Count(Skinned, WM_SETREDRAW, 1), 0);
     ShowWindow(Application->Handle(), SW_RESTORE);
     Skinned->Free();
+}
+
+TEST_F(TSkinLoadFixture, AManagerBuiltWithASkinNameFoundNowhereAnnouncesNoSkinWhenLoaded)
+{
+    auto* Form = MakeForm<TLoadWatchForm>(100, 60);
+    Manager->SetActive(false);
+    Manager->SetSkinName("Missing");
+    Manager->BeginLoading();
+    Manager->SetActive(true);
+    Manager->Loaded();
+    for (const auto& [Command, Loading] : Form->Heard)
+        EXPECT_NE(Command, SMC_SETNEWSKIN);
+    EXPECT_FALSE(Manager->SkinData()->Active);
+    EXPECT_EQ(Manager->SkinInfo(), "N/A");
+    EXPECT_FALSE(Manager->DialogHookInstalled());
+    Form->Free();
+}
+
+// A handler may free the manager whose change called it: the change then ends there, and
+// nothing of the freed manager is touched or sent to the forms.
+TEST_F(TSkinLoadFixture, AChangeHandlerThatFreesTheManagerEndsTheChange)
+{
+    AddTarnFolder();
+    auto* Form = MakeForm<TLoadWatchForm>(100, 60);
+    for (const bool Before : {true, false}) {
+        TkSkinManager* Freed = Manager;
+        (Before ? Freed->OnBeforeChange : Freed->OnAfterChange) = [&](TObject*) { FreeAndNil(Freed); };
+        Form->Heard.clear();
+        {
+            TFreedMemoryWatch Watch;
+            Manager->SetSkinName("Tarn");
+        }
+        EXPECT_EQ(Freed, nullptr) << Before;
+        const auto Announced = std::count_if(Form->Heard.begin(), Form->Heard.end(),
+                                             [](const auto& Heard) { return Heard.first == SMC_SETNEWSKIN; });
+        EXPECT_EQ(Announced, Before ? 0 : 1);
+        EXPECT_FALSE(SkinLoadingInProgress);
+        Manager = New<TkSkinManager>(nullptr);
+        Manager->SetSkinDirectory(Skins.Root);
+    }
+    Form->Free();
+}
+
+// Whatever breaks a skin's files, the error names the skin and keeps the reader's own
+// words, and the change's handlers still come in pairs.
+TEST_F(TSkinLoadFixture, ABrokenSkinFileRaisesAnErrorThatNamesTheSkin)
+{
+    const testskin::TBytes Good = testskin::BuiltPack("Tarn.skz");
+    testskin::TBytes Spoiled = Good;
+    for (size_t I = 20; I < Spoiled.size(); I += 97)
+        Spoiled[I] ^= 0x5A;
+    testskin::TItems BadDescription = testskin::SmallItems();
+    std::string Text(BadDescription[0].second.begin(), BadDescription[0].second.end());
+    Text.insert(Text.find("[GLOBALINFO]") + 12, "\r\nSHADOW1BLUR=wide");
+    BadDescription[0].second.assign(Text.begin(), Text.end());
+    Skins.AddFolder("Blur", BadDescription);
+    Skins.AddFile("Cut.skz", testskin::TBytes(Good.begin(), Good.begin() + 12));
+    Skins.AddFile("Half.skz", testskin::TBytes(Good.begin(), Good.begin() + long(Good.size() / 2)));
+    Skins.AddFile("Spoiled.skz", Spoiled);
+    struct TCase {
+        const char* Skin;
+        const char* Reader;
+    };
+    const TCase Cases[] = {
+        {"Cut", "Stream read error"},
+        {"Half", "Stream read error"},
+        {"Spoiled", "data error"},
+        {"Blur", "'wide' is not a valid integer value"},
+    };
+    int Before = 0;
+    int After = 0;
+    Manager->OnBeforeChange = [&](TObject*) { ++Before; };
+    Manager->OnAfterChange = [&](TObject*) { ++After; };
+    for (const TCase& Case : Cases) {
+        std::string Message;
+        try {
+            Manager->SetSkinName(Case.Skin);
+        } catch (const Exception& E) {
+            Message = E.Message();
+        }
+        EXPECT_EQ(Message, "The skin \"" + std::string(Case.Skin) + "\" cannot be read: " + Case.Reader);
+        EXPECT_EQ(Manager->SkinInfo(), "N/A") << Case.Skin;
+        EXPECT_EQ(After, Before) << Case.Skin;
+        EXPECT_FALSE(SkinLoadingInProgress);
+    }
 }
