@@ -655,6 +655,9 @@ void TkSkinManager::ReloadColours()
 {
     if (!FSkinData->Active)
         return;
+    // The arrays are emptied and read again: a control that paints meanwhile (under the
+    // reader's warning box) finds no skin rather than an empty one.
+    FSkinData->Active = false;
     bool Found = false;
     {
         TFlagGuard Loading(SkinLoadingInProgress);

@@ -1631,3 +1631,37 @@ TEST_F(TSkinLoadFixture, ABrokenSkinFileRaisesAnErrorThatNamesTheSkin)
         EXPECT_FALSE(SkinLoadingInProgress);
     }
 }
+
+namespace {
+// The packed reader's warning, noting what the controls would meet if they painted while
+// its box shows.
+class TNotingWarnings : public TSkinPackWarnings {
+public:
+    explicit TNotingWarnings(TkSkinManager* Manager) : Manager(Manager) { SetSkinPackWarnings(this); }
+    ~TNotingWarnings() override { SetSkinPackWarnings(nullptr); }
+    void Warn(const std::string& Text) override
+    {
+        Seen.push_back(Text);
+        ActiveThen.push_back(Manager->SkinData()->Active);
+    }
+    TkSkinManager* Manager;
+    std::vector<std::string> Seen;
+    std::vector<bool> ActiveThen;
+};
+}  // namespace
+
+// A new hue or saturation reads the skin again: while it is read there is no skin to paint
+// from, and a warning box shown meanwhile lets the controls paint.
+TEST_F(TSkinLoadFixture, WhileANewHueReadsTheSkinAgainNoSkinCountsAsActive)
+{
+    AddTarnPacked();
+    Manager->SetSkinName("Tarn");
+    ASSERT_TRUE(Manager->SkinData()->Active);
+    Skins.AddFile("Tarn.skz", BytesOf("not a packed skin"));
+    TNotingWarnings Warnings(Manager);
+    Manager->SetHueOffset(40);
+    EXPECT_EQ(Warnings.Seen, (std::vector<std::string>{"Loaded data is not packed skin file"}));
+    EXPECT_EQ(Warnings.ActiveThen, (std::vector<bool>{false}));
+    EXPECT_FALSE(Manager->SkinData()->Active);
+    EXPECT_EQ(Manager->SkinInfo(), "N/A");
+}
