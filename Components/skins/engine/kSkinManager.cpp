@@ -204,7 +204,8 @@ void TkSkinManager::SetSkinnedPopups(bool Value)
     if (Value == FSkinnedPopups)
         return;
     FSkinnedPopups = Value;
-    if (Value && IsDefault())
+    // A designer's menus are its own, as are its main window and dialogs.
+    if (Value && IsDefault() && !HasState(this, csDesigning))
         FSkinableMenus->HookAllMenus(FSkinData->Active);
 }
 

@@ -1049,11 +1049,13 @@ public:
 };
 }  // namespace
 
-// A default manager put on a designed component hooks neither the program's main window
-// nor the thread's dialogs.
+// A default manager put on a designed component hooks neither the program's main window,
+// nor the thread's dialogs, nor the program's menus.
 TEST(SkinManagerDesign, ADesignedDefaultManagerHooksNeitherTheMainWindowNorTheDialogs)
 {
     ASSERT_EQ(DefaultSkinManager, nullptr);
+    TSkinFolder Skins;
+    Skins.AddFolder("Tarn", testskin::TarnItems(Skins.Scratch()));
     for (const bool Designed : {false, true}) {
         SCOPED_TRACE(Designed ? "designed" : "run time");
         auto* Owner = Designed ? New<TDesignedOwner>(nullptr) : New<TComponent>(nullptr);
@@ -1071,6 +1073,11 @@ TEST(SkinManagerDesign, ADesignedDefaultManagerHooksNeitherTheMainWindowNorTheDi
         Application->UnhookMainWindow(Cookie);
         Manager->InstallDialogHook();
         EXPECT_EQ(Manager->DialogHookInstalled(), !Designed);
+        Manager->SetSkinDirectory(Skins.Root);
+        Manager->SetSkinName("Tarn");
+        Manager->SetSkinnedPopups(false);
+        Manager->SetSkinnedPopups(true);
+        EXPECT_EQ(Manager->SkinableMenus()->HooksActive(), !Designed);
         Owner->Free();
         EXPECT_EQ(DefaultSkinManager, nullptr);
     }
