@@ -256,7 +256,9 @@ HMENU SubmenuOf(TMenuItem* Item)
 }
 
 // The popup window showing the item's parent menu: the window under the centre of the
-// first item's rectangle; nil when the menu is not on the screen.
+// first item's rectangle; nil when the menu is not on the screen. The platform keeps no
+// window of its own for the popups it shows (each has a passing owner), so the second
+// attempt names the application's window.
 HWND PopupWindowOf(TMenuItem* Item)
 {
     if (!Item->Parent())
