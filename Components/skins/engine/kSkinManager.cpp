@@ -150,6 +150,24 @@ TkMaskData ImageRecord(const TkImageDescriptor& Descriptor, TkSkinManager* Manag
     Image.WB = ImageField(Descriptor.WB);
     return Image;
 }
+
+// Holds the packed reader's warnings while a skin is read, for the manager to show once the
+// change is over: the box's loop may free the manager, which must then be out of its load.
+class THeldWarnings : public TSkinPackWarnings {
+public:
+    explicit THeldWarnings(std::vector<std::string>& Texts) : FTexts(Texts), FShown(SkinPackWarnings())
+    {
+        SetSkinPackWarnings(this);
+    }
+    ~THeldWarnings() override { SetSkinPackWarnings(&FShown); }
+    THeldWarnings(const THeldWarnings&) = delete;
+    THeldWarnings& operator=(const THeldWarnings&) = delete;
+    void Warn(const std::string& Text) override { FTexts.push_back(Text); }
+
+private:
+    std::vector<std::string>& FTexts;
+    TSkinPackWarnings& FShown;
+};
 }  // namespace
 
 TkSkinManager::TkSkinManager(TComponent* AOwner)
@@ -592,10 +610,25 @@ void TkSkinManager::SetSkinName(const std::string& Value)
     } catch (...) {
         // A caller that holds something back from OnBeforeChange gives it back here, also
         // when the skin fails.
-        Fire(OnAfterChange, this);
+        if (ShowHeldWarnings())
+            Fire(OnAfterChange, this);
         throw;
     }
-    Fire(OnAfterChange, this);
+    if (ShowHeldWarnings())
+        Fire(OnAfterChange, this);
+}
+
+bool TkSkinManager::ShowHeldWarnings()
+{
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    std::vector<std::string> Texts;
+    Texts.swap(FHeldWarnings);
+    for (const std::string& Text : Texts) {
+        SkinPackWarnings().Warn(Text);
+        if (!Alive())
+            return false;
+    }
+    return true;
 }
 
 bool TkSkinManager::BeingLoaded() const
@@ -662,17 +695,21 @@ void TkSkinManager::ReloadColours()
     // reader's warning box) finds no skin rather than an empty one.
     FSkinData->Active = false;
     bool Found = false;
-    {
+    try {
         TFlagGuard Loading(SkinLoadingInProgress);
         Found = LoadSkinOrClear();
+    } catch (...) {
+        ShowHeldWarnings();
+        throw;
     }
     if (!Found) {
         SendRemoveSkin();
-        return;
+    } else {
+        FSkinData->Active = true;
+        if (!BeingLoaded())
+            RepaintForms();
     }
-    FSkinData->Active = true;
-    if (!BeingLoaded())
-        RepaintForms();
+    ShowHeldWarnings();
 }
 
 // A skin that fails to load leaves nothing behind, and the error goes on to the caller,
@@ -693,6 +730,7 @@ bool TkSkinManager::LoadSkinOrClear()
 
 bool TkSkinManager::LoadSkin()
 {
+    const THeldWarnings Held(FHeldWarnings);
     FSkinRead = false;
     FSkinPixels = 0;
     FDescription.reset();

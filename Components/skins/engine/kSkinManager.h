@@ -320,6 +320,9 @@ private:
     // Reads the active skin again for a new hue or saturation and repaints the forms,
     // announcing no new skin.
     void ReloadColours();
+    // Shows the packed reader's warnings held while the skin was read; false when a box's
+    // loop freed the manager.
+    bool ShowHeldWarnings();
 
     int SearchImage(int SectionIndex, const std::string& Section, const std::string& PropertyName,
                     bool TexturesOnly) const;
@@ -343,6 +346,8 @@ private:
     uint64_t FSkinPixels = 0;
     // The arrays hold a skin that was read; false once it is removed.
     bool FSkinRead = false;
+    // The packed reader's warnings of the skin being read, shown once its change is over.
+    std::vector<std::string> FHeldWarnings;
     // Present only while a skin is read.
     std::unique_ptr<TkSkinDescription> FDescription;
     std::unique_ptr<TskSkinConvertor, TObjectDeleter> FConvertor;

@@ -1672,3 +1672,51 @@ TEST_F(TSkinLoadFixture, WhileANewHueReadsTheSkinAgainNoSkinCountsAsActive)
     EXPECT_FALSE(Manager->SkinData()->Active);
     EXPECT_EQ(Manager->SkinInfo(), "N/A");
 }
+
+namespace {
+// The reader's warning box, in whose loop the manager's owner goes and frees it.
+class TFreeingWarnings : public TSkinPackWarnings {
+public:
+    explicit TFreeingWarnings(TkSkinManager*& Freed) : Freed(Freed) { SetSkinPackWarnings(this); }
+    ~TFreeingWarnings() override { SetSkinPackWarnings(nullptr); }
+    void Warn(const std::string& Text) override
+    {
+        Seen.push_back(Text);
+        FreeAndNil(Freed);
+    }
+    TkSkinManager*& Freed;
+    std::vector<std::string> Seen;
+};
+}  // namespace
+
+// The packed reader's warning shows once the change is over, so a manager freed while its
+// box shows is touched no more, whichever change read the skin.
+TEST_F(TSkinLoadFixture, AManagerFreedWhileTheReadersWarningShowsIsTouchedNoMore)
+{
+    const struct {
+        const char* Change;
+        std::function<void(TkSkinManager*)> Run;
+    } Cases[] = {
+        {"a new name", [](TkSkinManager* Each) { Each->SetSkinName("Tarn"); }},
+        {"a new hue", [](TkSkinManager* Each) { Each->SetHueOffset(40); }},
+        {"a new saturation", [](TkSkinManager* Each) { Each->SetSaturation(30); }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Change);
+        AddTarnPacked();
+        Manager->SetSkinName("Tarn");
+        ASSERT_TRUE(Manager->SkinData()->Active);
+        Skins.AddFile("Tarn.skz", BytesOf("not a packed skin"));
+        TkSkinManager* Freed = Manager;
+        {
+            TFreeingWarnings Warnings(Freed);
+            TFreedMemoryWatch Watch;
+            Case.Run(Freed);
+            EXPECT_EQ(Warnings.Seen, (std::vector<std::string>{"Loaded data is not packed skin file"}));
+        }
+        EXPECT_EQ(Freed, nullptr);
+        EXPECT_FALSE(SkinLoadingInProgress);
+        Manager = New<TkSkinManager>(nullptr);
+        Manager->SetSkinDirectory(Skins.Root);
+    }
+}
