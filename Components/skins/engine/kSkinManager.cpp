@@ -689,10 +689,13 @@ void TkSkinManager::SetSaturation(int Value)
 
 void TkSkinManager::ReloadColours()
 {
-    if (!FSkinData->Active)
+    // A manager being built has read its skin without announcing it yet: the skin takes
+    // the new colours all the same, or Loaded would announce it without them.
+    if (!FActive || !FSkinRead)
         return;
-    // The arrays are emptied and read again: a control that paints meanwhile (under the
-    // reader's warning box) finds no skin rather than an empty one.
+    const bool Announced = FSkinData->Active;
+    // The arrays are emptied and read again: a control that paints meanwhile (under a box
+    // shown while the skin is read) finds no skin rather than a half-read one.
     FSkinData->Active = false;
     bool Found = false;
     try {
@@ -705,7 +708,7 @@ void TkSkinManager::ReloadColours()
     if (!Found) {
         SendRemoveSkin();
     } else {
-        FSkinData->Active = true;
+        FSkinData->Active = Announced;
         if (!BeingLoaded())
             RepaintForms();
     }

@@ -210,7 +210,8 @@ public:
     // False).
     bool Active() const { return FActive; }
     void SetActive(bool Value);
-    // Applied to the bitmaps and colours once per load; a change reloads the skin.
+    // Applied to the bitmaps and colours once per load; a change reloads the skin, also one
+    // read by a manager being built.
     int HueOffset() const { return FHueOffset; }
     void SetHueOffset(int Value);
     int Saturation() const { return FSaturation; }

@@ -1640,37 +1640,38 @@ TEST_F(TSkinLoadFixture, ABrokenSkinFileRaisesAnErrorThatNamesTheSkin)
 }
 
 namespace {
-// The packed reader's warning, noting what the controls would meet if they painted while
-// its box shows.
-class TNotingWarnings : public TSkinPackWarnings {
+// The designer's notice of an old skin, noting whether a skin counted as active while its
+// box showed.
+class TNotingBoxes : public TScriptedDialogs {
 public:
-    explicit TNotingWarnings(TkSkinManager* Manager) : Manager(Manager) { SetSkinPackWarnings(this); }
-    ~TNotingWarnings() override { SetSkinPackWarnings(nullptr); }
-    void Warn(const std::string& Text) override
+    explicit TNotingBoxes(TkSkinManager* Manager) : Manager(Manager) { SetDialogService(this); }
+    ~TNotingBoxes() override { SetDialogService(&ScriptedDialogs()); }
+    int MessageBox(const std::string&, const std::string&, uint32_t) override
     {
-        Seen.push_back(Text);
         ActiveThen.push_back(Manager->SkinData()->Active);
+        return IDOK;
     }
     TkSkinManager* Manager;
-    std::vector<std::string> Seen;
     std::vector<bool> ActiveThen;
 };
 }  // namespace
 
 // A new hue or saturation reads the skin again: while it is read there is no skin to paint
-// from, and a warning box shown meanwhile lets the controls paint.
+// from, and a box shown meanwhile lets the controls paint.
 TEST_F(TSkinLoadFixture, WhileANewHueReadsTheSkinAgainNoSkinCountsAsActive)
 {
-    AddTarnPacked();
-    Manager->SetSkinName("Tarn");
-    ASSERT_TRUE(Manager->SkinData()->Active);
-    Skins.AddFile("Tarn.skz", BytesOf("not a packed skin"));
-    TNotingWarnings Warnings(Manager);
-    Manager->SetHueOffset(40);
-    EXPECT_EQ(Warnings.Seen, (std::vector<std::string>{"Loaded data is not packed skin file"}));
-    EXPECT_EQ(Warnings.ActiveThen, (std::vector<bool>{false}));
-    EXPECT_FALSE(Manager->SkinData()->Active);
-    EXPECT_EQ(Manager->SkinInfo(), "N/A");
+    Skins.AddFolder("Old", {{"Options.dat", BytesOf("[GLOBALINFO]\r\nVERSION=5\r\n")}});
+    auto* Designed = New<TDesignedManager>(nullptr);
+    Designed->Design();
+    Designed->SetSkinDirectory(Skins.Root);
+    {
+        TNotingBoxes Boxes(Designed);
+        Designed->SetSkinName("Old");
+        Designed->SetHueOffset(40);
+        EXPECT_EQ(Boxes.ActiveThen, (std::vector<bool>{false, false}));
+    }
+    EXPECT_TRUE(Designed->SkinData()->Active);
+    Designed->Free();
 }
 
 namespace {
@@ -1719,4 +1720,25 @@ TEST_F(TSkinLoadFixture, AManagerFreedWhileTheReadersWarningShowsIsTouchedNoMore
         Manager = New<TkSkinManager>(nullptr);
         Manager->SetSkinDirectory(Skins.Root);
     }
+}
+
+// A manager being built takes a new hue or saturation given after its skin name: the skin
+// it announces when loaded has the colours asked for.
+TEST_F(TSkinLoadFixture, AManagerBeingBuiltAppliesColoursGivenAfterItsSkinName)
+{
+    AddTarnFolder();
+    auto* Form = MakeForm<TLoadWatchForm>(100, 60);
+    Manager->SetActive(false);
+    Manager->SetSkinName("Tarn");
+    Form->Heard.clear();
+    Manager->BeginLoading();
+    Manager->SetActive(true);
+    Manager->SetHueOffset(120);
+    Manager->SetSaturation(40);
+    EXPECT_TRUE(Form->Heard.empty()) << "read, not announced";
+    EXPECT_EQ(Manager->SkinInfo(), "N/A");
+    Manager->Loaded();
+    EXPECT_EQ(Manager->SkinInfo(), "7.25");
+    EXPECT_EQ(Section("PANEL").Color, ChangeSaturation(ChangeHue(120, 255), -40));
+    Form->Free();
 }
