@@ -150,6 +150,24 @@ TkMaskData ImageRecord(const TkImageDescriptor& Descriptor, TkSkinManager* Manag
     Image.WB = ImageField(Descriptor.WB);
     return Image;
 }
+
+// Holds the packed reader's warnings while a skin is read, for the manager to show once the
+// change is over: the box's loop may free the manager, which must then be out of its load.
+class THeldWarnings : public TSkinPackWarnings {
+public:
+    explicit THeldWarnings(std::vector<std::string>& Texts) : FTexts(Texts), FShown(SkinPackWarnings())
+    {
+        SetSkinPackWarnings(this);
+    }
+    ~THeldWarnings() override { SetSkinPackWarnings(&FShown); }
+    THeldWarnings(const THeldWarnings&) = delete;
+    THeldWarnings& operator=(const THeldWarnings&) = delete;
+    void Warn(const std::string& Text) override { FTexts.push_back(Text); }
+
+private:
+    std::vector<std::string>& FTexts;
+    TSkinPackWarnings& FShown;
+};
 }  // namespace
 
 TkSkinManager::TkSkinManager(TComponent* AOwner)
@@ -194,7 +212,8 @@ void TkSkinManager::Loaded()
     if (FMenuSupport.IcoLineSkin.empty())
         FMenuSupport.IcoLineSkin = "ICOLINE";
     LoadThirdParty(false);
-    if (FActive && !FSkinName.empty())
+    // A name found nowhere left Active on but read no skin: there is none to announce.
+    if (FActive && !FSkinName.empty() && FSkinRead)
         SendNewSkin(false);
 }
 
@@ -203,7 +222,8 @@ void TkSkinManager::SetSkinnedPopups(bool Value)
     if (Value == FSkinnedPopups)
         return;
     FSkinnedPopups = Value;
-    if (Value && IsDefault())
+    // A designer's menus are its own, as are its main window and dialogs.
+    if (Value && IsDefault() && !HasState(this, csDesigning))
         FSkinableMenus->HookAllMenus(FSkinData->Active);
 }
 
@@ -254,7 +274,9 @@ HMENU SubmenuOf(TMenuItem* Item)
 }
 
 // The popup window showing the item's parent menu: the window under the centre of the
-// first item's rectangle; nil when the menu is not on the screen.
+// first item's rectangle; nil when the menu is not on the screen. The platform keeps no
+// window of its own for the popups it shows (each has a passing owner), so the second
+// attempt names the application's window.
 HWND PopupWindowOf(TMenuItem* Item)
 {
     if (!Item->Parent())
@@ -572,17 +594,41 @@ void TkSkinManager::SetSkinName(const std::string& Value)
     FSkinName = Value;
     if (!FActive)
         return;
+    // The handler may free the manager: the change then ends with it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnBeforeChange, this);
+    if (!Alive())
+        return;
     FSkinData->Active = false;
-    {
+    try {
         // No fade starts until the new skin, or its removal, has been announced.
         TFlagGuard Loading(SkinLoadingInProgress);
         if (LoadSkinOrClear())
             SendNewSkin(true);
         else
             SendRemoveSkin();
+    } catch (...) {
+        // A caller that holds something back from OnBeforeChange gives it back here, also
+        // when the skin fails.
+        if (ShowHeldWarnings())
+            Fire(OnAfterChange, this);
+        throw;
     }
-    Fire(OnAfterChange, this);
+    if (ShowHeldWarnings())
+        Fire(OnAfterChange, this);
+}
+
+bool TkSkinManager::ShowHeldWarnings()
+{
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    std::vector<std::string> Texts;
+    Texts.swap(FHeldWarnings);
+    for (const std::string& Text : Texts) {
+        SkinPackWarnings().Warn(Text);
+        if (!Alive())
+            return false;
+    }
+    return true;
 }
 
 bool TkSkinManager::BeingLoaded() const
@@ -643,27 +689,42 @@ void TkSkinManager::SetSaturation(int Value)
 
 void TkSkinManager::ReloadColours()
 {
-    if (!FSkinData->Active)
+    // A manager being built has read its skin without announcing it yet: the skin takes
+    // the new colours all the same, or Loaded would announce it without them.
+    if (!FActive || !FSkinRead)
         return;
+    const bool Announced = FSkinData->Active;
+    // The arrays are emptied and read again: a control that paints meanwhile (under a box
+    // shown while the skin is read) finds no skin rather than a half-read one.
+    FSkinData->Active = false;
     bool Found = false;
-    {
+    try {
         TFlagGuard Loading(SkinLoadingInProgress);
         Found = LoadSkinOrClear();
+    } catch (...) {
+        ShowHeldWarnings();
+        throw;
     }
     if (!Found) {
         SendRemoveSkin();
-        return;
+    } else {
+        FSkinData->Active = Announced;
+        if (!BeingLoaded())
+            RepaintForms();
     }
-    FSkinData->Active = true;
-    if (!BeingLoaded())
-        RepaintForms();
+    ShowHeldWarnings();
 }
 
-// A skin that fails to load leaves nothing behind, and the error goes on to the caller.
+// A skin that fails to load leaves nothing behind, and the error goes on to the caller,
+// naming the skin: the readers' own words ("Stream read error") do not say what was read.
 bool TkSkinManager::LoadSkinOrClear()
 {
     try {
         return LoadSkin();
+    } catch (Exception& E) {
+        E.SetMessage("The skin \"" + FSkinName + "\" cannot be read: " + E.Message());
+        ClearSkin();
+        throw;
     } catch (...) {
         ClearSkin();
         throw;
@@ -672,6 +733,8 @@ bool TkSkinManager::LoadSkinOrClear()
 
 bool TkSkinManager::LoadSkin()
 {
+    const THeldWarnings Held(FHeldWarnings);
+    FSkinRead = false;
     FSkinPixels = 0;
     FDescription.reset();
     FConvertor.reset();
@@ -695,6 +758,7 @@ bool TkSkinManager::LoadSkin()
     FDescription.reset();
     FConvertor.reset();
     FStoredSkin = nullptr;
+    FSkinRead = Found;
     return Found;
 }
 
@@ -1327,6 +1391,7 @@ void TkSkinManager::SendRemoveSkin()
     FreeMasks();
     FreePatterns();
     FSections.clear();
+    FSkinRead = false;
 }
 
 void TkSkinManager::RepaintForms()

@@ -154,7 +154,8 @@ public:
 
     // After the manager's settings are given: an empty SkinDirectory becomes "c:\Skins"
     // and an empty IcoLineSkin "ICOLINE", the class-name lists are loaded, and an active
-    // manager with a skin name announces its skin again without a repaint.
+    // manager with a skin name announces the skin it read without a repaint (nothing when
+    // that name was found nowhere).
     void Loaded() override;
 
     // Lookups answer -1 when nothing is found. Names are compared exactly.
@@ -209,7 +210,8 @@ public:
     // False).
     bool Active() const { return FActive; }
     void SetActive(bool Value);
-    // Applied to the bitmaps and colours once per load; a change reloads the skin.
+    // Applied to the bitmaps and colours once per load; a change reloads the skin, also one
+    // read by a manager being built.
     int HueOffset() const { return FHueOffset; }
     void SetHueOffset(int Value);
     int Saturation() const { return FSaturation; }
@@ -319,6 +321,9 @@ private:
     // Reads the active skin again for a new hue or saturation and repaints the forms,
     // announcing no new skin.
     void ReloadColours();
+    // Shows the packed reader's warnings held while the skin was read; false when a box's
+    // loop freed the manager.
+    bool ShowHeldWarnings();
 
     int SearchImage(int SectionIndex, const std::string& Section, const std::string& PropertyName,
                     bool TexturesOnly) const;
@@ -340,6 +345,10 @@ private:
     int FSaturation = 0;
     // The pixels of the images of the skin read last.
     uint64_t FSkinPixels = 0;
+    // The arrays hold a skin that was read; false once it is removed.
+    bool FSkinRead = false;
+    // The packed reader's warnings of the skin being read, shown once its change is over.
+    std::vector<std::string> FHeldWarnings;
     // Present only while a skin is read.
     std::unique_ptr<TkSkinDescription> FDescription;
     std::unique_ptr<TskSkinConvertor, TObjectDeleter> FConvertor;

@@ -7,6 +7,11 @@
 //   ... DesktopFolder->ShellFolder() ...
 //   FinalizeShellFolders();            // before OLE is uninitialised
 //
+// OLE comes first and goes last: the desktop's folder holds a COM interface, taken and
+// released while OLE is up. No control browses the shell, so nothing else of the layer is
+// held: no folder holds further interfaces, and the unit keeps no object or interface but
+// the desktop's folder to release at shut-down.
+//
 // An item-id list is a run of items, each starting with its 16-bit size (the size field
 // included), ended by a 16-bit zero.
 #pragma once

@@ -16,6 +16,7 @@
 #include "Components/skins/engine/kSkinProvider.h"
 #include "Components/skins/engine/kStyleSimply.h"
 #include "Components/skins/engine/skDials.h"
+#include "Components/skins/files/skSkinPack.h"
 #include "platform/Application.h"
 #include "platform/Jpeg.h"
 #include "platform/core/Exceptions.h"
@@ -24,6 +25,7 @@
 #include "tests/Components/skins/TestPngFiles.h"
 #include "tests/Components/skins/TestSkinFolder.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -824,7 +826,7 @@ TEST_F(TSkinLoadFixture, ParentChainsAreFollowedOnceAndALongerOneThanTheBoundIsR
         Manager->SetSkinName("Long");
         ADD_FAILURE() << "no exception";
     } catch (const EIniFileException& E) {
-        EXPECT_EQ(E.Message(), "Skin section 'S65' has more than 64 parent sections");
+        EXPECT_EQ(E.Message(), "The skin \"Long\" cannot be read: Skin section 'S65' has more than 64 parent sections");
     }
     EXPECT_FALSE(Manager->SkinData()->Active);
     EXPECT_TRUE(Manager->Sections().empty());
@@ -866,7 +868,7 @@ TEST_F(TSkinLoadFixture, ASkinWhoseImagesHoldMoreThanTheBoundIsRefused)
         Manager->SetSkinName("Twelve");
         ADD_FAILURE() << "no exception";
     } catch (const EInvalidGraphic& E) {
-        EXPECT_EQ(E.Message(), "The skin's images hold more than 67108864 pixels");
+        EXPECT_EQ(E.Message(), "The skin \"Twelve\" cannot be read: The skin's images hold more than 67108864 pixels");
     }
     EXPECT_FALSE(Manager->SkinData()->Active);
     EXPECT_TRUE(Manager->Images().empty());
@@ -913,7 +915,8 @@ TEST_F(TSkinLoadFixture, AnImageIsCountedFromItsHeaderBeforeItIsDecoded)
             Manager->SetSkinName(Name);
             ADD_FAILURE() << "no exception";
         } catch (const EInvalidGraphic& E) {
-            EXPECT_EQ(E.Message(), "The skin's images hold more than 67108864 pixels");
+            EXPECT_EQ(E.Message(),
+                      "The skin \"" + Name + "\" cannot be read: The skin's images hold more than 67108864 pixels");
         }
         EXPECT_FALSE(Manager->SkinData()->Active);
     }
@@ -936,7 +939,7 @@ TEST_F(TSkinLoadFixture, ADescriptionLongerThanTheBoundIsRefused)
         Manager->SetSkinName("Beyond");
         ADD_FAILURE() << "no exception";
     } catch (const EIniFileException& E) {
-        EXPECT_EQ(E.Message(), "Skin description is larger than 4194304 bytes");
+        EXPECT_EQ(E.Message(), "The skin \"Beyond\" cannot be read: Skin description is larger than 4194304 bytes");
     }
     EXPECT_FALSE(Manager->SkinData()->Active);
     EXPECT_TRUE(Manager->Sections().empty());
@@ -1046,11 +1049,13 @@ public:
 };
 }  // namespace
 
-// A default manager put on a designed component hooks neither the program's main window
-// nor the thread's dialogs.
+// A default manager put on a designed component hooks neither the program's main window,
+// nor the thread's dialogs, nor the program's menus.
 TEST(SkinManagerDesign, ADesignedDefaultManagerHooksNeitherTheMainWindowNorTheDialogs)
 {
     ASSERT_EQ(DefaultSkinManager, nullptr);
+    TSkinFolder Skins;
+    Skins.AddFolder("Tarn", testskin::TarnItems(Skins.Scratch()));
     for (const bool Designed : {false, true}) {
         SCOPED_TRACE(Designed ? "designed" : "run time");
         auto* Owner = Designed ? New<TDesignedOwner>(nullptr) : New<TComponent>(nullptr);
@@ -1068,6 +1073,11 @@ TEST(SkinManagerDesign, ADesignedDefaultManagerHooksNeitherTheMainWindowNorTheDi
         Application->UnhookMainWindow(Cookie);
         Manager->InstallDialogHook();
         EXPECT_EQ(Manager->DialogHookInstalled(), !Designed);
+        Manager->SetSkinDirectory(Skins.Root);
+        Manager->SetSkinName("Tarn");
+        Manager->SetSkinnedPopups(false);
+        Manager->SetSkinnedPopups(true);
+        EXPECT_EQ(Manager->SkinableMenus()->HooksActive(), !Designed);
         Owner->Free();
         EXPECT_EQ(DefaultSkinManager, nullptr);
     }
@@ -1542,4 +1552,193 @@ TEST_F(TSkinLoadFixture, WhileTheApplicationIsMinimisedLockingAndUnlockingChange
     EXPECT_EQ(Spy.Count(Skinned, WM_SETREDRAW, 0) + Spy.Count(Skinned, WM_SETREDRAW, 1), 0);
     ShowWindow(Application->Handle(), SW_RESTORE);
     Skinned->Free();
+}
+
+TEST_F(TSkinLoadFixture, AManagerBuiltWithASkinNameFoundNowhereAnnouncesNoSkinWhenLoaded)
+{
+    auto* Form = MakeForm<TLoadWatchForm>(100, 60);
+    Manager->SetActive(false);
+    Manager->SetSkinName("Missing");
+    Manager->BeginLoading();
+    Manager->SetActive(true);
+    Manager->Loaded();
+    for (const auto& [Command, Loading] : Form->Heard)
+        EXPECT_NE(Command, SMC_SETNEWSKIN);
+    EXPECT_FALSE(Manager->SkinData()->Active);
+    EXPECT_EQ(Manager->SkinInfo(), "N/A");
+    EXPECT_FALSE(Manager->DialogHookInstalled());
+    Form->Free();
+}
+
+// A handler may free the manager whose change called it: the change then ends there, and
+// nothing of the freed manager is touched or sent to the forms.
+TEST_F(TSkinLoadFixture, AChangeHandlerThatFreesTheManagerEndsTheChange)
+{
+    AddTarnFolder();
+    auto* Form = MakeForm<TLoadWatchForm>(100, 60);
+    for (const bool Before : {true, false}) {
+        TkSkinManager* Freed = Manager;
+        (Before ? Freed->OnBeforeChange : Freed->OnAfterChange) = [&](TObject*) { FreeAndNil(Freed); };
+        Form->Heard.clear();
+        {
+            TFreedMemoryWatch Watch;
+            Manager->SetSkinName("Tarn");
+        }
+        EXPECT_EQ(Freed, nullptr) << Before;
+        const auto Announced = std::count_if(Form->Heard.begin(), Form->Heard.end(),
+                                             [](const auto& Heard) { return Heard.first == SMC_SETNEWSKIN; });
+        EXPECT_EQ(Announced, Before ? 0 : 1);
+        EXPECT_FALSE(SkinLoadingInProgress);
+        Manager = New<TkSkinManager>(nullptr);
+        Manager->SetSkinDirectory(Skins.Root);
+    }
+    Form->Free();
+}
+
+// Whatever breaks a skin's files, the error names the skin and keeps the reader's own
+// words, and the change's handlers still come in pairs.
+TEST_F(TSkinLoadFixture, ABrokenSkinFileRaisesAnErrorThatNamesTheSkin)
+{
+    const testskin::TBytes Good = testskin::BuiltPack("Tarn.skz");
+    testskin::TBytes Spoiled = Good;
+    for (size_t I = 20; I < Spoiled.size(); I += 97)
+        Spoiled[I] ^= 0x5A;
+    testskin::TItems BadDescription = testskin::SmallItems();
+    std::string Text(BadDescription[0].second.begin(), BadDescription[0].second.end());
+    Text.insert(Text.find("[GLOBALINFO]") + 12, "\r\nSHADOW1BLUR=wide");
+    BadDescription[0].second.assign(Text.begin(), Text.end());
+    Skins.AddFolder("Blur", BadDescription);
+    Skins.AddFile("Cut.skz", testskin::TBytes(Good.begin(), Good.begin() + 12));
+    Skins.AddFile("Half.skz", testskin::TBytes(Good.begin(), Good.begin() + long(Good.size() / 2)));
+    Skins.AddFile("Spoiled.skz", Spoiled);
+    struct TCase {
+        const char* Skin;
+        const char* Reader;
+    };
+    const TCase Cases[] = {
+        {"Cut", "Stream read error"},
+        {"Half", "Stream read error"},
+        {"Spoiled", "data error"},
+        {"Blur", "'wide' is not a valid integer value"},
+    };
+    int Before = 0;
+    int After = 0;
+    Manager->OnBeforeChange = [&](TObject*) { ++Before; };
+    Manager->OnAfterChange = [&](TObject*) { ++After; };
+    for (const TCase& Case : Cases) {
+        std::string Message;
+        try {
+            Manager->SetSkinName(Case.Skin);
+        } catch (const Exception& E) {
+            Message = E.Message();
+        }
+        EXPECT_EQ(Message, "The skin \"" + std::string(Case.Skin) + "\" cannot be read: " + Case.Reader);
+        EXPECT_EQ(Manager->SkinInfo(), "N/A") << Case.Skin;
+        EXPECT_EQ(After, Before) << Case.Skin;
+        EXPECT_FALSE(SkinLoadingInProgress);
+    }
+}
+
+namespace {
+// The designer's notice of an old skin, noting whether a skin counted as active while its
+// box showed.
+class TNotingBoxes : public TScriptedDialogs {
+public:
+    explicit TNotingBoxes(TkSkinManager* Manager) : Manager(Manager) { SetDialogService(this); }
+    ~TNotingBoxes() override { SetDialogService(&ScriptedDialogs()); }
+    int MessageBox(const std::string&, const std::string&, uint32_t) override
+    {
+        ActiveThen.push_back(Manager->SkinData()->Active);
+        return IDOK;
+    }
+    TkSkinManager* Manager;
+    std::vector<bool> ActiveThen;
+};
+}  // namespace
+
+// A new hue or saturation reads the skin again: while it is read there is no skin to paint
+// from, and a box shown meanwhile lets the controls paint.
+TEST_F(TSkinLoadFixture, WhileANewHueReadsTheSkinAgainNoSkinCountsAsActive)
+{
+    Skins.AddFolder("Old", {{"Options.dat", BytesOf("[GLOBALINFO]\r\nVERSION=5\r\n")}});
+    auto* Designed = New<TDesignedManager>(nullptr);
+    Designed->Design();
+    Designed->SetSkinDirectory(Skins.Root);
+    {
+        TNotingBoxes Boxes(Designed);
+        Designed->SetSkinName("Old");
+        Designed->SetHueOffset(40);
+        EXPECT_EQ(Boxes.ActiveThen, (std::vector<bool>{false, false}));
+    }
+    EXPECT_TRUE(Designed->SkinData()->Active);
+    Designed->Free();
+}
+
+namespace {
+// The reader's warning box, in whose loop the manager's owner goes and frees it.
+class TFreeingWarnings : public TSkinPackWarnings {
+public:
+    explicit TFreeingWarnings(TkSkinManager*& Freed) : Freed(Freed) { SetSkinPackWarnings(this); }
+    ~TFreeingWarnings() override { SetSkinPackWarnings(nullptr); }
+    void Warn(const std::string& Text) override
+    {
+        Seen.push_back(Text);
+        FreeAndNil(Freed);
+    }
+    TkSkinManager*& Freed;
+    std::vector<std::string> Seen;
+};
+}  // namespace
+
+// The packed reader's warning shows once the change is over, so a manager freed while its
+// box shows is touched no more, whichever change read the skin.
+TEST_F(TSkinLoadFixture, AManagerFreedWhileTheReadersWarningShowsIsTouchedNoMore)
+{
+    const struct {
+        const char* Change;
+        std::function<void(TkSkinManager*)> Run;
+    } Cases[] = {
+        {"a new name", [](TkSkinManager* Each) { Each->SetSkinName("Tarn"); }},
+        {"a new hue", [](TkSkinManager* Each) { Each->SetHueOffset(40); }},
+        {"a new saturation", [](TkSkinManager* Each) { Each->SetSaturation(30); }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Change);
+        AddTarnPacked();
+        Manager->SetSkinName("Tarn");
+        ASSERT_TRUE(Manager->SkinData()->Active);
+        Skins.AddFile("Tarn.skz", BytesOf("not a packed skin"));
+        TkSkinManager* Freed = Manager;
+        {
+            TFreeingWarnings Warnings(Freed);
+            TFreedMemoryWatch Watch;
+            Case.Run(Freed);
+            EXPECT_EQ(Warnings.Seen, (std::vector<std::string>{"Loaded data is not packed skin file"}));
+        }
+        EXPECT_EQ(Freed, nullptr);
+        EXPECT_FALSE(SkinLoadingInProgress);
+        Manager = New<TkSkinManager>(nullptr);
+        Manager->SetSkinDirectory(Skins.Root);
+    }
+}
+
+// A manager being built takes a new hue or saturation given after its skin name: the skin
+// it announces when loaded has the colours asked for.
+TEST_F(TSkinLoadFixture, AManagerBeingBuiltAppliesColoursGivenAfterItsSkinName)
+{
+    AddTarnFolder();
+    auto* Form = MakeForm<TLoadWatchForm>(100, 60);
+    Manager->SetActive(false);
+    Manager->SetSkinName("Tarn");
+    Form->Heard.clear();
+    Manager->BeginLoading();
+    Manager->SetActive(true);
+    Manager->SetHueOffset(120);
+    Manager->SetSaturation(40);
+    EXPECT_TRUE(Form->Heard.empty()) << "read, not announced";
+    EXPECT_EQ(Manager->SkinInfo(), "N/A");
+    Manager->Loaded();
+    EXPECT_EQ(Manager->SkinInfo(), "7.25");
+    EXPECT_EQ(Section("PANEL").Color, ChangeSaturation(ChangeHue(120, 255), -40));
+    Form->Free();
 }
