@@ -123,9 +123,10 @@ HICON TSkinPngGraphic::CreateIcon(bool ForceCornerTransparency)
             for (int X = 0; X < Width(); ++X) {
                 uint32_t Value;
                 std::memcpy(&Value, Pixel + 4 * X, 4);
+                // An icon with alpha is shown through its alpha, not its mask: the corner's colour
+                // is made clear there too, or an opaque corner of a 32-bit image would stay on show.
                 const bool Transparent = Value == Corner;
-                if (!Transparent)
-                    Pixel[4 * X + 3] = 0xFF;
+                Pixel[4 * X + 3] = Transparent ? 0 : 0xFF;
                 std::memset(M + 3 * X, Transparent ? 0 : 0xFF, 3);
             }
         }

@@ -26,6 +26,8 @@ EZDecompressionError EZDecompressionError::InvalidOperation()
 
 int InitInflateState(z_stream& State)
 {
+    // The version and record size are those of the zlib linked in: inflate refuses a record
+    // size other than its own, and the record is larger in a 64-bit build.
     return inflateInit(&State);
 }
 

@@ -58,6 +58,7 @@ protected:
 
     TStream* FSource;
     int64_t FSourcePosition;
+    // Zero-filled: zlib then takes its memory through its own allocation routines.
     z_stream FZ{};
     std::array<uint8_t, InputBufferSize> FInput{};
 };

@@ -436,7 +436,8 @@ void TColorManager::RowIndexed(std::span<const void* const> Sources, uint8_t* Ta
     const bool Swap = FSourceOptions.Contains(coNeedByteSwap);
     const uint32_t SourceTop = (1u << FSourceBPS) - 1;
     const uint32_t TargetTop = (1u << FTargetBPS) - 1;
-    // Palette indexes keep their value; gray levels are spread over the target's range.
+    // Gray levels are spread over the target's range. Palette indexes keep their value: the
+    // palette is not spread with them, so a scaled index would show another entry's colour.
     const bool Scale = FSourceScheme != csIndexed;
     TPixelMask Bits{Mask};
     int Next = 0;
@@ -796,6 +797,7 @@ bool TSkinPngDecoder::ReadHeaderInfo(TStream* Stream)
         ReadChunkHeader();
         if (IsChunk("IEND"))
             return true;
+        // A gAMA of another length holds no gamma value: it is passed over like any chunk.
         if (IsChunk("gAMA") && FHeader.Length == 4) {
             ReadChunkData();
             FProperties.FileGamma = float(ReadBE32(FRaw)) / 100000.0f;
@@ -976,6 +978,7 @@ void TSkinPngDecoder::ReadPalette()
 void TSkinPngDecoder::ReadGamma()
 {
     ReadChunkData();
+    // Of another length the chunk holds no gamma value, and reading one would go past it.
     if (FRaw.size() != 4)
         return;
     FColorManager.SetGamma(float(ReadBE32(FRaw)) / 100000.0f, 2.2f);
@@ -987,7 +990,9 @@ void TSkinPngDecoder::ReadGamma()
 void TSkinPngDecoder::ReadBackground()
 {
     // A gray level is spread over 0..255 and repeated in R, G and B, as the gray palette
-    // is, and an index gives its palette colour: a bare sample or index is no colour.
+    // is, and an index gives its palette colour: a bare sample or index is no colour. A
+    // chunk of a length that does not fit the colour type (or an index past the palette)
+    // names no colour and leaves the background as it was.
     ReadChunkData();
     const int Depth = FProperties.BitsPerSample;
     switch (FProperties.ColorType) {
@@ -1014,6 +1019,7 @@ void TSkinPngDecoder::ReadBackground()
 void TSkinPngDecoder::ReadTransparency()
 {
     // A gray sample of any depth gives the level its pixels show, so that they match it.
+    // A chunk of a length that does not fit the colour type names no colour.
     ReadChunkData();
     const int Depth = FProperties.BitsPerSample;
     if (FProperties.ColorType == 0 && FRaw.size() == 2)

@@ -96,6 +96,7 @@ void TskSkinConvertor::Load()
         return;
     }
     const int32_t Count = ReadInt32(Packed);
+    // A packed skin holds at least its options item.
     if (Count < 1)
         RaiseBoundBreach();
     for (int32_t I = 0; I < Count; ++I)

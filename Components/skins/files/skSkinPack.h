@@ -68,12 +68,14 @@ public:
     // Takes the whole file into a memory stream of the converter's own.
     void LoadPackedFile(const std::string& FileName);
 
-    // The image items read.
+    // The image items read, counted as they are read: the count in the data less the
+    // options item would name images that a damaged file does not hold.
     int ImageCount() const { return FImageCount; }
     const std::vector<TskImageItem>& Images() const { return FImages; }
     // The image item of that name, compared without regard to ASCII case; nil when none.
     const TskImageItem* FindImage(const std::string& Name) const;
-    // The unpacked options item (the first one of the data); nil before loading.
+    // The unpacked options item; nil before loading. Data with more than one is damaged:
+    // the first is kept, so that no item further on can replace the skin's description.
     TMemoryStream* Options() const { return FOptions.get(); }
 
 private:

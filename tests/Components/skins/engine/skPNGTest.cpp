@@ -1,5 +1,6 @@
 #include "Components/skins/engine/skPNG.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -246,4 +247,42 @@ TEST_F(SkinPng, EachRowIsDecodedIntoTheBitmapItself)
     Stream.SetPosition(0);
     Png->LoadFromStream(&Stream);
     EXPECT_EQ(RowsSeen, (std::vector<int>{0, 1, 2, 3}));
+}
+
+// What an icon shows drawn over lime: the image where it is opaque, lime where it is clear.
+TEST_F(SkinPng, AnIconShowsTheImageOverWhatLiesBehindIt)
+{
+    constexpr TColor Red = 0x0000FF, Blue = 0xFF0000, Lime = 0x00FF00, HalfBlueOverLime = 0x807F00;
+    // Red in the top-left corner and at (1, 1), blue elsewhere.
+    const std::vector<uint16_t> Rgb = {255, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 0, 0, 255};
+    // An opaque red corner, a clear and a half-transparent blue pixel, then red, red, blue.
+    const std::vector<uint16_t> Rgba = {255, 0, 0, 255, 0,   0, 255, 0,   0, 0, 255, 128,
+                                        255, 0, 0, 255, 255, 0, 0,   255, 0, 0, 255, 255};
+    const struct {
+        const char* Name;
+        testpng::TImage Image;
+        bool ForceCornerTransparency;
+        std::array<TColor, 6> Shown;  // row by row
+    } Cases[] = {
+        {"RGB: the corner's colour is clear", {3, 2, 8, 2, Rgb, {}}, false, {Lime, Blue, Blue, Blue, Lime, Blue}},
+        {"RGB, forced", {3, 2, 8, 2, Rgb, {}}, true, {Lime, Blue, Blue, Blue, Lime, Blue}},
+        {"RGBA: its alpha", {3, 2, 8, 6, Rgba, {}}, false, {Red, Lime, HalfBlueOverLime, Red, Red, Blue}},
+        {"RGBA, forced: the corner's colour instead",
+         {3, 2, 8, 6, Rgba, {}},
+         true,
+         {Lime, Blue, Blue, Lime, Lime, Blue}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPngPtr Png = LoadPng(testpng::File(C.Image, false));
+        HICON Icon = Png->CreateIcon(C.ForceCornerTransparency);
+        ASSERT_NE(Icon, nullptr);
+        TBitmapPtr Canvas = Backdrop(3, 2, Lime);
+        ASSERT_TRUE(DrawIconEx(Canvas->Canvas()->Handle(), 0, 0, Icon, 3, 2, 0, nullptr, DI_NORMAL));
+        DestroyIcon(Icon);
+        std::array<TColor, 6> Shown{};
+        for (int I = 0; I < 6; ++I)
+            Shown[size_t(I)] = Canvas->Canvas()->Pixels(I % 3, I / 3);
+        EXPECT_EQ(Shown, C.Shown);
+    }
 }
