@@ -342,7 +342,8 @@ enum TCheckBoxState : uint8_t { cbUnchecked, cbChecked, cbGrayed };
 // A check box. A change of State, by the user or in code, runs Click (OnClick) unless the
 // control changes its own state; the user's clicks step through cbGrayed only with
 // AllowGrayed. Alignment taRightJustify puts the text right of the box, taLeftJustify
-// left of it.
+// left of it. A double click is two clicks, as on the system's own check box (it tells no
+// double click without BS_NOTIFY): the state steps twice and OnDblClick is not fired.
 class TCustomCheckBox : public TButtonControl {
     TARN_CLASS(TCustomCheckBox, TButtonControl)
 public:

@@ -54,7 +54,9 @@ uintptr_t MDIKeyCommand(const MSG& Msg)
 // focus sits, and come before the controls' own keys, as every MDI program has them. The
 // child is told here rather than through the system's MDI accelerators: those pass over a
 // child whose window has no system menu style, which a skinned child's frame takes away
-// while it draws the menu itself, and Alt+- they leave to the MDI form's own menu.
+// while it draws the menu itself, and Alt+- they leave to the MDI form's own menu. A plain
+// child's menu for Alt+- is then the system's own answer to the command, as for its
+// accelerator (Wine's answer opens none).
 bool IsMDIKey(const MSG& Msg)
 {
     const uintptr_t Command = MDIKeyCommand(Msg);

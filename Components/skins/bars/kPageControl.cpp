@@ -37,6 +37,12 @@ UINT FreeOrphanButtonsMessage()
     return Message;
 }
 
+UINT AdaptNewPageMessage()
+{
+    static const UINT Message = RegisterWindowMessageA("TarnPageControlAdaptNewPage");
+    return Message;
+}
+
 // The old picture a page change covered the control with goes.
 void DropAnimationPicture()
 {
@@ -1639,6 +1645,10 @@ void TkPageControl::AfterSkinnedMessage(TMessage& Message)
             UpdateTabScroller();
             UpdateCloseButtons();
             AdaptThirdPartyControls();
+        } else if (Message.LParam != 0 && dynamic_cast<TTabSheet*>(reinterpret_cast<TControl*>(Message.WParam))) {
+            // The platform lists a new sheet among the pages only after giving it its parent
+            // (this message), so the count changes once the insertion is over.
+            PostMessageA(Handle(), AdaptNewPageMessage(), 0, 0);
         }
         return;
     }
@@ -1720,6 +1730,11 @@ void TkPageControl::WndProc(TMessage& Message)
     }
     if (Message.Msg == FreeOrphanButtonsMessage()) {
         FreeOrphanButtons();
+        return;
+    }
+    if (Message.Msg == AdaptNewPageMessage()) {
+        if (Skinned() && PageCount() != FAdaptedPageCount)
+            AdaptThirdPartyControls();
         return;
     }
     if (Message.Msg == CM_HINTSHOW) {

@@ -1802,3 +1802,55 @@ TEST(kPageControl, ASkinnedSheetPrintsItsBorderAndItsControlsAsShown)
         EXPECT_EQ(Differ, 0) << "client alone";
     }
 }
+
+namespace {
+// A form that notes each control it is asked to adapt.
+class TAdaptingForm : public TForm {
+    TARN_CLASS(TAdaptingForm, TForm)
+public:
+    using TForm::TForm;
+    std::vector<intptr_t> Adapted;
+
+protected:
+    void WndProc(TMessage& Message) override
+    {
+        if (Message.Msg == SM_SKINCMD && SkinCommandOf(Message.WParam) == SMC_ADAPTCONTROL)
+            Adapted.push_back(Message.LParam);
+        inherited::WndProc(Message);
+    }
+};
+}
+
+// With the rule for controls of other libraries, each page added to the skinned control
+// asks the form's adapter for its controls once; without the rule, never.
+TEST(kPageControl, APageAddedWhileSkinnedIsAdaptedOnlyUnderTheRuleForOtherLibraries)
+{
+    for (const bool ThirdParty : {true, false}) {
+        SCOPED_TRACE(ThirdParty ? "with the rule" : "without the rule");
+        TPageSkin Skin;
+        Skin.Manager->SetSkinningRules(ThirdParty ? TskSkinningRules{srStdForms, srThirdParty}
+                                                  : TskSkinningRules{srStdForms});
+        auto* Form = MakeForm<TAdaptingForm>(340, 240);
+        auto* Pages = Place<TkPageControl>(Form, 10, 10, 300, 200);
+        auto AddSheet = [&](const char* Caption) {
+            auto* Sheet = New<TkTabSheet>(Form);
+            Sheet->SetCaption(Caption);
+            Sheet->SetPageControl(Pages);
+            Pump();
+        };
+        AddSheet("One");
+        Form->Show();
+        Command(Pages, SMC_REFRESH, Skin.Param());
+        Pump();
+        ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+        auto AdaptedPages = [&] {
+            return std::count(Form->Adapted.begin(), Form->Adapted.end(), reinterpret_cast<intptr_t>(Pages));
+        };
+        const auto Before = AdaptedPages();
+        AddSheet("Two");
+        EXPECT_EQ(AdaptedPages() - Before, ThirdParty ? 1 : 0);
+        AddSheet("Three");
+        EXPECT_EQ(AdaptedPages() - Before, ThirdParty ? 2 : 0);
+        Form->Free();
+    }
+}
