@@ -82,6 +82,8 @@ TEST(PaintHandlers, AControlFreedByItsPaintHandlerIsNotUsedAfterwards)
              return Panel;
          },
          OnPaintOf<TkPanel>()},
+        {"a printed plain panel", ksPlain, [](TForm* Form) -> TControl* { return PlainPanel(Form); },
+         OnPaintOf<TkPanel>(), [](TControl* Control) { PrintImage(static_cast<TWinControl*>(Control)->Handle()); }},
         {"a double-buffered plain panel", ksPlain,
          [](TForm* Form) -> TControl* {
              TkPanel* Panel = PlainPanel(Form);
