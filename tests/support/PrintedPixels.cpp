@@ -230,6 +230,30 @@ TPixels MirrorImage(const TPixels& Shown)
     return Mirror;
 }
 
+std::string MirroredLookDiffers(const TPixels& LeftToRight, const TPixels& Mirrored, COLORREF Colour)
+{
+    if (const std::string Text = MirroredTextDiffers(LeftToRight, Mirrored, Colour); !Text.empty())
+        return Text;
+    TPixels Expected = MirrorImage(LeftToRight);
+    TPixels Shown = Mirrored;
+    if (Expected.Width != Shown.Width || Expected.Height != Shown.Height)
+        return PixelsDiffer(Expected, Shown);
+    const uint32_t Wanted = PixelOf(Colour);
+    RECT Box{Shown.Width, Shown.Height, -1, -1};
+    for (const TPixels* Picture : {&Expected, &Shown})
+        for (int Y = 0; Y < Shown.Height; ++Y)
+            for (int X = 0; X < Shown.Width; ++X)
+                if (Picture->At(X, Y) == Wanted)
+                    Box = RECT{std::min<LONG>(Box.left, X), std::min<LONG>(Box.top, Y), std::max<LONG>(Box.right, X),
+                               std::max<LONG>(Box.bottom, Y)};
+    for (TPixels* Picture : {&Expected, &Shown})
+        for (int Y = Box.top; Y <= Box.bottom; ++Y)
+            for (int X = std::max<int>(0, Box.left - 1); X <= std::min<int>(Shown.Width - 1, Box.right + 1); ++X)
+                Picture->Bits[static_cast<size_t>(Y) * Shown.Width + X] = 0;
+    const std::string Rest = PixelsDiffer(Expected, Shown);
+    return Rest.empty() ? "" : "beside the text, the left-to-right picture mirrored against the mirrored one: " + Rest;
+}
+
 std::string PixelsDiffer(const TPixels& Screen, const TPixels& Print)
 {
     std::ostringstream Out;

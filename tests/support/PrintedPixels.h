@@ -70,6 +70,11 @@ std::string MirroredTextDiffers(const TPixels& LeftToRight, const TPixels& Mirro
 // The picture flipped left for right: what a left-to-right window shows, as the same window
 // mirrored (laid out right to left) shows it.
 TPixels MirrorImage(const TPixels& Shown);
+// A mirrored window's picture against the same window's left-to-right one: "" when it is the
+// left-to-right picture mirrored but for the text in Colour, which reads there as it does left
+// to right, at its mirror place (as MirroredTextDiffers tells); else what differs. The text's
+// box, a column wider on each side, is left out of the comparison of the rest.
+std::string MirroredLookDiffers(const TPixels& LeftToRight, const TPixels& Mirrored, COLORREF Colour);
 
 // Empty when both have the same size and pixels; otherwise what differs: the sizes, or the
 // number of pixels, the first of them with both colours, and the files written.

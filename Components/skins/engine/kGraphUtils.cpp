@@ -1533,16 +1533,24 @@ void WriteControlTextEx(TCanvas* Canvas, const std::string& Text, bool Enabled, 
     }
     HDC DC = Canvas->Handle();
     const int Saved = SaveDC(DC);
-    IntersectClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
+    TkSkinManager* Manager = SkinData->GetSkinManager();
+    const TkGeneralData* Section =
+        Text.empty() ? nullptr : ValidSection(Manager, CaptionSectionOf(SkinData, Manager, State));
+    const bool Contoured = Enabled && Section && !SkinData->CustomFont();
+    static constexpr std::array<TColor, 5> Uncontoured{0, -1, -1, -1, -1};
+    const std::array<TColor, 5>& Colors = !Section     ? Uncontoured
+                                          : State != 0 ? Section->HotFontColor
+                                                       : Section->FontColor;
+    // A contour copy lies one pixel past the letters: on a side where the text touches R (a
+    // letter without bearing there, the text aligned to that side) that pixel is its own.
+    const auto Reach = [&](size_t Side) { return Contoured && Colors[Side] != -1 ? 1 : 0; };
+    IntersectClipRect(DC, R.Left - Reach(1), R.Top - Reach(2), R.Right + Reach(3), R.Bottom + Reach(4));
     if (!Text.empty()) {
-        TkSkinManager* Manager = SkinData->GetSkinManager();
-        const TkGeneralData* Section = ValidSection(Manager, CaptionSectionOf(SkinData, Manager, State));
         Canvas->Brush()->SetStyle(bsClear);
         const TColor Current = Canvas->Font()->Color();
         if (Enabled) {
-            if (Section && !SkinData->CustomFont())
-                DrawContouredText(Canvas, Text, R, Flags | DT_NOCLIP,
-                                  State != 0 ? Section->HotFontColor : Section->FontColor);
+            if (Contoured)
+                DrawContouredText(Canvas, Text, R, Flags | DT_NOCLIP, Colors);
             else
                 DrawCanvasText(Canvas, Text, R, Flags | DT_NOCLIP, Current);
         } else {
@@ -1566,18 +1574,31 @@ void WriteControlText(TCanvas* Canvas, const std::string& Text, bool Enabled, TR
     WriteControlTextEx(Canvas, Text, Enabled, R, Flags, SkinData, State);
 }
 
-void WriteControlTextMirrored(TBitmap* Bmp, const std::string& Text, bool Enabled, const TRect& R, uint32_t Flags,
-                              TkCommonData* SkinData, int State)
+void WriteMirroredAt(TBitmap* Bmp, const TRect& R, uint32_t Flags,
+                     const std::function<void(TCanvas*, const TRect&, uint32_t)>& Write)
 {
     if (!Bmp)
         return;
     // Left and right swap sides; a centred text stays centred.
     const uint32_t Mirrored = (Flags & DT_CENTER) ? Flags : Flags ^ DT_RIGHT;
-    DrawMirroredAt(Bmp, R, [&](TBitmap* On, const TRect& Place) {
+    // The picture mirrored takes in the pixel a contour copy reaches past R.
+    TRect Around = R;
+    InflateRect(Around, 1, 1);
+    DrawMirroredAt(Bmp, Around, [&](TBitmap* On, const TRect& Place) {
         On->Canvas()->SetFont(Bmp->Canvas()->Font());
         On->Canvas()->Brush()->SetStyle(bsClear);
         SetBkMode(On->Canvas()->Handle(), TRANSPARENT);
-        WriteControlText(On->Canvas(), Text, Enabled, Place, Mirrored, SkinData, State);
+        TRect Inside = Place;
+        InflateRect(Inside, -1, -1);
+        Write(On->Canvas(), Inside, Mirrored);
+    });
+}
+
+void WriteControlTextMirrored(TBitmap* Bmp, const std::string& Text, bool Enabled, const TRect& R, uint32_t Flags,
+                              TkCommonData* SkinData, int State)
+{
+    WriteMirroredAt(Bmp, R, Flags, [&](TCanvas* On, const TRect& Place, uint32_t Mirrored) {
+        WriteControlText(On, Text, Enabled, Place, Mirrored, SkinData, State);
     });
 }
 

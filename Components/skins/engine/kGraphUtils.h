@@ -220,6 +220,10 @@ void WriteControlText(TCanvas* Canvas, const std::string& Text, bool Enabled, TR
 // its left-to-right look.
 void WriteControlTextMirrored(TBitmap* Bmp, const std::string& Text, bool Enabled, const TRect& R, uint32_t Flags,
                               TkCommonData* SkinData, int State);
+// The same for any text writer: Write gets a canvas in Bmp's font with a clear brush, the
+// rectangle to write in there and Flags with left and right alignment swapped.
+void WriteMirroredAt(TBitmap* Bmp, const TRect& R, uint32_t Flags,
+                     const std::function<void(TCanvas*, const TRect&, uint32_t)>& Write);
 
 // Text, or its longest beginning that fits MaxWidth together with "..." followed by "...";
 // empty for MaxWidth 0 or when not even one character fits. Measure answers a width that

@@ -30,21 +30,55 @@ TBitmap* SizedCache(TskMainWnd* Sub)
     return Cache;
 }
 
+// The cache into DC (the window's own when 0) as the window's own DC lays a picture out: on
+// a right-to-left form the window shows the mirror image of its look, as the system's own
+// buttons do there, and its prints show the same.
+void CopyCacheAsWindow(TskMainWnd* Sub, HDC Given)
+{
+    TBitmap* Cache = Sub->SkinData->CacheBmp.get();
+    if (!Cache)
+        return;
+    const TOwnDC Own(Sub->WndHandle, !Given, TOwnDCKind::Client, TOwnDCLayout::AsWindow);
+    DrawLaidOutAsWindow(Sub->WndHandle, Given ? Given : Own.DC(), Cache->Width(), Cache->Height(), [&](HDC Laid) {
+        BitBlt(Laid, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
+    });
+}
+
+// The caption into R of the window's cache, written so that it reads left to right where
+// the window shows its look mirrored.
+void WriteCaption(TskMainWnd* Sub, const std::string& Text, const TRect& R, uint32_t Flags, int State)
+{
+    TBitmap* Cache = Sub->SkinData->CacheBmp.get();
+    const bool Enabled = IsWindowEnabled(Sub->WndHandle) != FALSE;
+    if (GetWindowLongPtrA(Sub->WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL)
+        WriteControlTextMirrored(Cache, Text, Enabled, R, Flags, Sub->SkinData, State);
+    else
+        WriteControlText(Cache->Canvas(), Text, Enabled, R, Flags, Sub->SkinData, State);
+}
+
+// How a window's cache reaches its DC: as the window lays it out, or left to right for a
+// window whose parts are told apart by the pointer's place on the screen.
+enum class TCacheLayout { AsWindow, LeftToRight };
+
 // The window painted through its cache: Rebuild prepares it, then it goes to DC (the
-// window's own DC when 0), less SkipColumns at the left.
-void PaintThroughCache(TskMainWnd* Sub, HDC DC, const std::function<void()>& Rebuild, int SkipColumns = 0)
+// window's own DC when 0) as Layout says; left to right, less SkipColumns at the left.
+void PaintThroughCache(TskMainWnd* Sub, HDC DC, const std::function<void()>& Rebuild, TCacheLayout Layout,
+                       int SkipColumns = 0)
 {
     Sub->UpdateGeometry();
     PAINTSTRUCT Paint;
     BeginPaint(Sub->WndHandle, &Paint);
     Sub->SkinData->Updating = Sub->SkinData->IsUpdating();
     if (!Sub->SkinData->Updating) {
-        const TGivenOrOwnDC Target(Sub->WndHandle, DC);
         Sub->SkinData->BGChanged = true;
         Rebuild();
-        if (TBitmap* Cache = Sub->SkinData->CacheBmp.get())
+        if (Layout == TCacheLayout::AsWindow) {
+            CopyCacheAsWindow(Sub, DC);
+        } else if (TBitmap* Cache = Sub->SkinData->CacheBmp.get()) {
+            const TGivenOrOwnDC Target(Sub->WndHandle, DC);
             BitBlt(Target.DC(), SkipColumns, 0, Cache->Width() - SkipColumns, Cache->Height(),
                    Cache->Canvas()->Handle(), SkipColumns, 0, SRCCOPY);
+        }
     }
     EndPaint(Sub->WndHandle, &Paint);
 }
@@ -203,12 +237,11 @@ void TskStaticWnd::WndProc(TMessage& Message)
 void TskStaticWnd::PaintStatic(HDC DC)
 {
     UpdateGeometry();
-    const TGivenOrOwnDC Target(WndHandle, DC);
     SkinData->BGChanged = true;
-    TBitmap* Cache = SizedCache(this);
+    SizedCache(this);
     SendMessageA(WndHandle, SM_SKINCMD, SkinCommandWParam(SMC_PREPARECACHE), 0);
     PaintContent();
-    BitBlt(Target.DC(), 0, 0, WindowSize.X, WindowSize.Y, Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
+    CopyCacheAsWindow(this, DC);
 }
 
 void TskStaticWnd::PaintContent()
@@ -230,9 +263,8 @@ void TskStaticWnd::WriteText(const std::string& Text, UINT Align)
     // The text may run 4 pixels past the window on the side it does not lean on (half on
     // each side when centred), so that it wraps alike in every alignment.
     const int Left = Align == DT_RIGHT ? -4 : Align == DT_CENTER ? -2 : 0;
-    WriteControlText(Canvas, Text, IsWindowEnabled(WndHandle) != FALSE,
-                     Rect(Left, 0, Left + WindowSize.X + 4, WindowSize.Y),
-                     DT_WORDBREAK | DT_EXPANDTABS | DT_NOCLIP | Align, SkinData, 0);
+    WriteCaption(this, Text, Rect(Left, 0, Left + WindowSize.X + 4, WindowSize.Y),
+                 DT_WORDBREAK | DT_EXPANDTABS | DT_NOCLIP | Align, 0);
 }
 
 void TskLinkWnd::PaintContent()
@@ -411,7 +443,8 @@ void TskBtnWnd::Moved()
 
 void TskBtnWnd::PaintButton(HDC DC)
 {
-    PaintThroughCache(this, DC, [this] { PrepareCache(); });
+    PaintThroughCache(
+        this, DC, [this] { PrepareCache(); }, TCacheLayout::AsWindow);
 }
 
 void TskBtnWnd::PrepareCache()
@@ -472,8 +505,7 @@ void TskBtnWnd::DrawCaption()
     TakeWindowFont(this, Canvas);
     const TRect R = CaptionRect();
     Canvas->Brush()->SetStyle(bsClear);
-    WriteControlText(Canvas, WndText, IsWindowEnabled(WndHandle) != FALSE, R, CaptionFlags(), SkinData,
-                     ButtonState() != 0 ? 1 : 0);
+    WriteCaption(this, WndText, R, CaptionFlags(), ButtonState() != 0 ? 1 : 0);
     TkSkinManager* Manager = SkinData->GetSkinManager();
     const bool ShowFocus = Manager && Manager->IsValidSkinIndex(SkinData->SkinIndex) &&
                            Manager->Sections()[static_cast<size_t>(SkinData->SkinIndex)].ShowFocus;
@@ -649,8 +681,7 @@ void TskCheckBoxWnd::PrepareCache()
         if (!LeftText)
             OffsetRect(R, Multi ? -1 : 0, -1);
         Canvas->Brush()->SetStyle(bsClear);
-        WriteControlText(Canvas, WndText, IsWindowEnabled(WndHandle) != FALSE, R,
-                         Multi ? DT_CENTER | DT_WORDBREAK : DT_SINGLELINE, SkinData, Hot ? 1 : 0);
+        WriteCaption(this, WndText, R, Multi ? DT_CENTER | DT_WORDBREAK : DT_SINGLELINE, Hot ? 1 : 0);
         if (State & BST_FOCUS) {
             InflateRect(R, 1, 0);
             DrawDottedFocusRect(Canvas, R);
@@ -680,7 +711,8 @@ void TskCheckBoxWnd::PaintCheckBox(HDC DC)
         EndPaint(WndHandle, &Paint);
         return;
     }
-    PaintThroughCache(this, DC, [this] { PrepareCache(); });
+    PaintThroughCache(
+        this, DC, [this] { PrepareCache(); }, TCacheLayout::AsWindow);
 }
 
 void TskCheckBoxWnd::WndProc(TMessage& Message)
@@ -767,7 +799,9 @@ void TskSpinWnd::PaintSpin(HDC DC)
         const bool InFirst = IsVertical() ? Cursor.y < R.Top + R.Height() / 2 : Cursor.x < R.Left + R.Width() / 2;
         (InFirst ? FirstState : SecondState) = Pressed ? 2 : 1;
     }
-    PaintThroughCache(this, DC, [this] { PrepareCache(); }, IsVertical() ? ArrowOffset : 0);
+    // The button under the pointer is told by its place on the screen, left or right.
+    PaintThroughCache(
+        this, DC, [this] { PrepareCache(); }, TCacheLayout::LeftToRight, IsVertical() ? ArrowOffset : 0);
 }
 
 void TskSpinWnd::WndProc(TMessage& Message)

@@ -88,8 +88,13 @@ void TskGroupBoxWnd::PaintCaption(const TRect& R)
     TCanvas* Canvas = SkinData->CacheBmp->Canvas();
     Canvas->Brush()->SetStyle(bsClear);
     FontOfWindow(this, Canvas);
-    WriteControlText(Canvas, WndText, IsWindowEnabled(WndHandle) != FALSE, R, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
-                     SkinData, 0);
+    const bool Enabled = IsWindowEnabled(WndHandle) != FALSE;
+    const uint32_t Flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+    // A mirrored box shows the mirror image of its cache: the caption goes in mirrored, to read right there.
+    if (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL)
+        WriteControlTextMirrored(SkinData->CacheBmp.get(), WndText, Enabled, R, Flags, SkinData, 0);
+    else
+        WriteControlText(Canvas, WndText, Enabled, R, Flags, SkinData, 0);
 }
 
 void TskGroupBoxWnd::PaintGroupBox(HDC DC)
@@ -100,8 +105,11 @@ void TskGroupBoxWnd::PaintGroupBox(HDC DC)
     BeginPaint(WndHandle, &Paint);
     SkinData->Updating = SkinData->IsUpdating();
     if (!SkinData->Updating) {
-        const TGivenOrOwnDC Given(WndHandle, DC, TOwnDCKind::Window);
-        DrawBox(Given.DC());
+        // Laid out as the box's own DC: on a right-to-left form the box shows the mirror
+        // image of its look, as the system's own box does there, and its prints alike.
+        const TOwnDC Own(WndHandle, !DC, TOwnDCKind::Window, TOwnDCLayout::AsWindow);
+        DrawLaidOutAsWindow(WndHandle, DC ? DC : Own.DC(), WindowSize.X, WindowSize.Y,
+                            [this](HDC Laid) { DrawBox(Laid); });
         SendParentPaintedToChildWnds(WndHandle);
     }
     EndPaint(WndHandle, &Paint);
@@ -179,7 +187,7 @@ void TskGroupBoxWnd::WndProc(TMessage& Message)
             if (HDC DC = TWMPrint{Message}.DC(); DC && !SkinData->IsUpdating()) {
                 UpdateGeometry();
                 SkinData->BGChanged = true;
-                DrawBox(DC);
+                DrawLaidOutAsWindow(WndHandle, DC, WindowSize.X, WindowSize.Y, [this](HDC Laid) { DrawBox(Laid); });
             }
             break;
         }
@@ -454,10 +462,12 @@ int TskToolBarWnd::ButtonState(const TBBUTTON& Button, const TRect& R) const
         return 0;
     if (Button.fsState & TBSTATE_PRESSED)
         return 2;
+    // R is placed as the bar's client places its buttons: a mirrored bar counts from its right edge.
     POINT Cursor{};
     GetCursorPos(&Cursor);
-    const int X = Cursor.x - WindowRect.Left;
-    const int Y = Cursor.y - WindowRect.Top;
+    ScreenToClient(WndHandle, &Cursor);
+    const int X = Cursor.x + ClientInWindow.Left;
+    const int Y = Cursor.y + ClientInWindow.Top;
     return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom ? 1 : 0;
 }
 
@@ -472,11 +482,19 @@ void TskToolBarWnd::WriteText(TBitmap* Bmp, const std::string& Text, TRect R, in
     const int Section = Manager->GetSkinIndex("TOOLBUTTON");
     const bool OwnFont = Manager->IsValidSkinIndex(SkinData->SkinIndex) &&
                          Manager->Sections()[static_cast<size_t>(SkinData->SkinIndex)].GiveOwnFont;
+    // A mirrored bar shows the mirror image of its picture: the text goes in mirrored, to read right there.
+    const bool Mirrored = (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
     auto Write = [&](const std::string& Line, const TRect& Where, uint32_t Flags) {
-        if (State != 0 && !OwnFont && Manager->IsValidSkinIndex(Section))
-            WriteSectionText(Canvas, Line, true, Where, Flags, Section, State, Manager);
+        const auto WriteOn = [&](TCanvas* On, const TRect& Place, uint32_t Laid) {
+            if (State != 0 && !OwnFont && Manager->IsValidSkinIndex(Section))
+                WriteSectionText(On, Line, true, Place, Laid, Section, State, Manager);
+            else
+                WriteControlText(On, Line, true, Place, Laid, SkinData, State != 0 ? 1 : 0);
+        };
+        if (Mirrored)
+            WriteMirroredAt(Bmp, Where, Flags, WriteOn);
         else
-            WriteControlText(Canvas, Line, true, Where, Flags, SkinData, State != 0 ? 1 : 0);
+            WriteOn(Canvas, Where, Flags);
     };
     // At most two lines: a text of several words that does not fit breaks before its last word.
     const size_t Break = Text.rfind(' ');
@@ -540,13 +558,19 @@ void TskToolBarWnd::PaintToolBar(HDC DC)
     PAINTSTRUCT Paint;
     BeginPaint(WndHandle, &Paint);
     if (!UpdatingNow()) {
-        const TGivenOrOwnDC Target(WndHandle, DC);
-        PaintClient(Target.DC());
+        // Laid out as the bar's own DC: on a right-to-left form the bar shows the mirror image
+        // of its look, its buttons from the right where the bar places them.
+        const TOwnDC Own(WndHandle, !DC, TOwnDCKind::Client, TOwnDCLayout::AsWindow);
+        RECT Client{};
+        GetClientRect(WndHandle, &Client);
+        DrawLaidOutAsWindow(WndHandle, DC ? DC : Own.DC(), Client.right, Client.bottom,
+                            [this](HDC Laid) { PaintClient(Laid); });
     }
     EndPaint(WndHandle, &Paint);
 }
 
-// The client from the cache, with the buttons over it, at the origin of DC.
+// The client from the cache, with the buttons over it, at the origin of DC, laid out as the
+// bar's own DC.
 void TskToolBarWnd::PaintClient(HDC DC)
 {
     PrepareCache();
@@ -564,7 +588,6 @@ void TskToolBarWnd::PaintClient(HDC DC)
         OffsetRect(R, ClientInWindow.Left, ClientInWindow.Top);
         PaintButton(I, R, Work.get());
     }
-    const TLeftToRightDC Unmirrored(DC);
     BitBlt(DC, 0, 0, ClientInWindow.Width(), ClientInWindow.Height(), Work->Canvas()->Handle(), ClientInWindow.Left,
            ClientInWindow.Top, SRCCOPY);
 }
@@ -573,12 +596,13 @@ void TskToolBarWnd::PaintBorder()
 {
     if (UpdatingNow())
         return;
-    HDC DC = UnmirroredWindowDC(WndHandle);
+    HDC DC = GetWindowDC(WndHandle);
     CopyFrame(DC);
     ReleaseDC(WndHandle, DC);
 }
 
-// The cache's frame around the client, at its place in DC: a client edge, or a divider.
+// The cache's frame around the client, at its place in DC: a client edge, or a divider. A
+// mirrored DC shows the cache mirrored, and counts the client's place from its right edge.
 void TskToolBarWnd::CopyFrame(HDC DC)
 {
     PrepareCache();
@@ -586,7 +610,11 @@ void TskToolBarWnd::CopyFrame(HDC DC)
     if (!Cache)
         return;
     const TSavedDC Saved(DC);
-    ExcludeClipRect(DC, ClientInWindow.Left, ClientInWindow.Top, ClientInWindow.Right, ClientInWindow.Bottom);
+    TRect Client = ClientInWindow;
+    if (IsMirroredDC(DC))
+        Client = Rect(Cache->Width() - ClientInWindow.Right, ClientInWindow.Top, Cache->Width() - ClientInWindow.Left,
+                      ClientInWindow.Bottom);
+    ExcludeClipRect(DC, Client.Left, Client.Top, Client.Right, Client.Bottom);
     BitBlt(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
 }
 
@@ -601,9 +629,14 @@ void TskToolBarWnd::WndProc(TMessage& Message)
     case WM_PAINT: PaintToolBar(TWMPaint{Message}.DC()); return;
     case WM_NCPAINT: PaintBorder(); return;
     case WM_PRINT:
-        if (!UpdatingNow())
-            PrintFrameAndClient(
-                WndHandle, Message, [this](HDC DC) { CopyFrame(DC); }, [this](HDC DC) { PaintClient(DC); });
+        // Printed as the screen shows it: laid out as the bar's own DCs lay it out.
+        if (!UpdatingNow()) {
+            UpdateGeometry();
+            PrintLaidOutAsWindow(WndHandle, Message, WindowSize.X, WindowSize.Y, [this](TMessage& Laidout) {
+                PrintFrameAndClient(
+                    WndHandle, Laidout, [this](HDC DC) { CopyFrame(DC); }, [this](HDC DC) { PaintClient(DC); });
+            });
+        }
         return;
     case WM_SIZE:
     case WM_WINDOWPOSCHANGED: {

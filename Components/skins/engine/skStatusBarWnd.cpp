@@ -105,7 +105,12 @@ void TskStatusBarWnd::PaintStatusPanel(int Index, const TRect& R)
     std::string Shown;
     CutTextToWidth(Canvas, Text, T.Width(), Shown);
     // A status text is shown as written, as the common control shows it: an "&" is no prefix.
-    WriteControlText(Canvas, Shown, true, T, DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, SkinData, 0);
+    const uint32_t Flags = DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+    // A mirrored bar shows the mirror image of its cache: the text goes in mirrored, to read right there.
+    if (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL)
+        WriteControlTextMirrored(Cache, Shown, true, T, Flags, SkinData, 0);
+    else
+        WriteControlText(Canvas, Shown, true, T, Flags, SkinData, 0);
 }
 
 void TskStatusBarWnd::PrepareCache()
@@ -136,7 +141,10 @@ void TskStatusBarWnd::PaintToDC(HDC DC)
     UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
     PrepareCache();
     HDC Target = DC ? DC : GetWindowDC(WndHandle);
-    BitBlt(Target, 0, 0, WindowSize.X, WindowSize.Y, SkinData->CacheBmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+    // Laid out as the bar's own DC lays it out, a print too: a mirrored bar shows its parts from the right.
+    DrawLaidOutAsWindow(WndHandle, Target, WindowSize.X, WindowSize.Y, [this](HDC Laid) {
+        BitBlt(Laid, 0, 0, WindowSize.X, WindowSize.Y, SkinData->CacheBmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+    });
     if (!DC)
         ReleaseDC(WndHandle, Target);
 }

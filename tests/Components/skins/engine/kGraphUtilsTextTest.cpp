@@ -1,7 +1,10 @@
 // Text, glyph strips and button layout of kGraphUtils.
 #include "Components/skins/engine/kGraphUtils.h"
 
+#include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +98,57 @@ TEST_F(TSkinTextTest, AfterAControlTextTheCanvasDrawsAsItsObjectsSay)
         for (int X = 0; X < 80; ++X)
             Below.insert(At(Bmp.get(), X, Y));
     EXPECT_EQ(Below, (std::set<TColor>{Paper, RGB(0, 128, 0)}));
+    Form->Free();
+}
+
+// A caption whose last letter has no right bearing ("l"), its contour copies in the text's
+// colour: written against either side of its rectangle, as it is or mirrored, it shows every
+// column of ink it shows where nothing cuts it, the contour one pixel past the letters.
+TEST_F(TSkinTextTest, AContouredCaptionKeepsItsInkAtEitherSideInEitherLayout)
+{
+    constexpr TColor Ink = RGB(0, 0, 0);
+    Manager->Sections()[0].FontColor = {Ink, Ink, Ink, Ink, Ink};
+    TForm* Form = MakeForm(100, 60);
+    auto* Box = Place<TSkinBox>(Form, 0, 0, 80, 30);
+    TkCommonData* Data = Box->SkinData();
+    Data->SkinIndex = 0;
+    const std::string Text = "Hill";
+    // Columns of ink from the first to the last, read from the left, or from the right.
+    const auto InkColumns = [](TBitmap* Bmp, bool FromRight) {
+        std::vector<int> Columns;
+        for (int X = 0; X < Bmp->Width(); ++X) {
+            int Count = 0;
+            for (int Y = 0; Y < Bmp->Height(); ++Y)
+                Count += At(Bmp, FromRight ? Bmp->Width() - 1 - X : X, Y) == Ink ? 1 : 0;
+            Columns.push_back(Count);
+        }
+        while (!Columns.empty() && Columns.back() == 0)
+            Columns.pop_back();
+        Columns.erase(Columns.begin(), std::find_if(Columns.begin(), Columns.end(), [](int N) { return N > 0; }));
+        return Columns;
+    };
+    TBmpHolder Uncut(FilledBmp(80, 30, Paper));
+    Uncut->Canvas()->Font()->Assign(Box->Font());
+    WriteSectionTextEx(Uncut->Canvas(), Text, true, Rect(20, 5, 60, 25), DT_SINGLELINE, 0, 0, Manager);
+    const std::vector<int> Whole = InkColumns(Uncut.get(), false);
+    ASSERT_FALSE(Whole.empty());
+    for (const bool Mirrored : {false, true})
+        for (const UINT Align : {UINT(DT_LEFT), UINT(DT_RIGHT)}) {
+            SCOPED_TRACE(std::string(Mirrored ? "mirrored, " : "") + (Align == DT_LEFT ? "left" : "right"));
+            TBmpHolder Bmp(FilledBmp(50, 30, Paper));
+            Bmp->Canvas()->Font()->Assign(Box->Font());
+            const TRect R = Rect(5, 5, 45, 25);
+            if (Mirrored)
+                WriteControlTextMirrored(Bmp.get(), Text, true, R, DT_SINGLELINE | Align, Data, 0);
+            else
+                WriteControlText(Bmp->Canvas(), Text, true, R, DT_SINGLELINE | Align, Data, 0);
+            // The mirror image reads from the right.
+            EXPECT_EQ(InkColumns(Bmp.get(), Mirrored), Whole);
+            // Nothing past the contour's pixel around the rectangle.
+            for (int Y = 0; Y < 30; ++Y)
+                for (const int X : {3, 46})
+                    EXPECT_NE(At(Bmp.get(), X, Y), Ink) << X << ", " << Y;
+        }
     Form->Free();
 }
 

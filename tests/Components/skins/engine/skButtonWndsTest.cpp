@@ -10,6 +10,7 @@
 
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/skPanelWnds.h"
 #include "platform/stdctrls/BitBtn.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "tests/Components/skins/SubclassPrintStates.h"
@@ -793,5 +794,142 @@ TEST(ButtonSubclasses, AChangeWhileShownLeavesTheSkinnedLookOnTheScreen)
     for (const TCase& C : Cases) {
         SCOPED_TRACE(std::string(C.Kind.Name) + ", " + C.Change);
         EXPECT_EQ(Stage.PrintDiffersAfter(C.Kind, C.Make), "");
+    }
+}
+
+namespace {
+constexpr TColor Letters = RGB(150, 0, 150);
+
+// The button skin with its captions in Letters (contours too), the focus frame shown, and
+// the push button's and box's sections framed by an image whose left edge is unlike the
+// rest: a look left as it is on a right-to-left form shows there.
+struct TSidedSkin : TButtonSkin {
+    TSidedSkin()
+    {
+        TkMaskData Frame;
+        Frame.Bmp = CreateBmp24(36, 12);
+        FillDC(Frame.Bmp->Canvas()->Handle(), Rect(0, 0, 36, 12), RGB(20, 40, 60));
+        for (int Cell = 0; Cell < 36; Cell += 12)
+            FillDC(Frame.Bmp->Canvas()->Handle(), Rect(Cell, 0, Cell + 3, 12), RGB(220, 120, 20));
+        Frame.ClassName = "BUTTON";
+        Frame.PropertyName = "BORDERSMASK";
+        Frame.R = Rect(0, 0, 36, 12);
+        Frame.ImageCount = 3;
+        Frame.WL = Frame.WT = Frame.WR = Frame.WB = 3;
+        Frame.ImgType = itisaBorder;
+        Frame.Manager = Manager;
+        Manager->Images().push_back(Frame);
+        for (TkGeneralData& Section : Manager->Sections()) {
+            Section.FontColor = {Letters, Letters, Letters, Letters, Letters};
+            Section.HotFontColor = Section.FontColor;
+            Section.ShowFocus = true;
+            if (Section.ClassName != "GLOBALINFO")
+                Section.BorderIndex = static_cast<int>(Manager->Images().size()) - 1;
+        }
+        Manager->UpdateCommonIndexes();
+    }
+};
+
+// A font whose capitals take as much room before their ink as after it, so that a caption
+// between two of them reading left to right ends its ink where its mirror image would.
+HFONT EvenFont()
+{
+    static const HFONT Font =
+        CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                    DEFAULT_QUALITY, DEFAULT_PITCH, "MS Sans Serif");
+    return Font;
+}
+
+// A static writing in that font instead of the system's message font.
+class TEvenStaticWnd : public TskStaticWnd {
+    TARN_CLASS(TEvenStaticWnd, TskStaticWnd)
+public:
+    TEvenStaticWnd(HWND Handle, TkSkinManager* Manager) : TskStaticWnd(Handle, false, "CHECKBOX", Manager, nullptr)
+    {
+        FFont->SetHandle(EvenFont());
+    }
+};
+}
+
+// On a mirrored form each skinned button, box, static and group box shows the mirror image
+// of its left-to-right look (the glyph and the text's place at the other side, the frame
+// mirrored, its focus, hot and pressed looks alike), the caption reading left to right at
+// its mirror place; each print shows what the screen shows.
+TEST(ButtonSubclasses, OnAMirroredFormEachShowsItsLeftToRightLookMirroredWithItsCaptionReadable)
+{
+    using subclasstest::TShownState;
+    using TMake = TskMainWnd* (*)(HWND, TkSkinManager*);
+    struct TKind {
+        const char* Class;
+        DWORD Style;
+        TMake Make;
+        bool TabStop = true;
+    };
+    const TMake PushButton = [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+        return New<TskBtnWnd>(W, false, "BUTTON", M, nullptr);
+    };
+    const TMake CheckBox = [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+        return New<TskCheckBoxWnd>(W, false, "CHECKBOX", M, nullptr);
+    };
+    const TMake StaticText = [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TEvenStaticWnd>(W, M); };
+    const TMake GroupBox = [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+        return New<TskGroupBoxWnd>(W, false, "BUTTON", M, nullptr);
+    };
+    const TKind Button{"BUTTON", BS_PUSHBUTTON, PushButton};
+    const auto Box = [&](DWORD Style) { return TKind{"BUTTON", Style, CheckBox}; };
+    const auto Static = [&](DWORD Style) { return TKind{"STATIC", Style, StaticText, false}; };
+    struct TCase {
+        const char* Name;
+        TKind Kind;
+        TShownState State;
+        int Height;
+    };
+    const TCase Cases[] = {
+        {"push button", Button, TShownState::Still, 30},
+        {"push button, focused", Button, TShownState::Focused, 30},
+        {"push button, hot", Button, TShownState::Hot, 30},
+        {"push button, pressed", Button, TShownState::Pressed, 30},
+        {"check box", Box(BS_AUTOCHECKBOX), TShownState::Still, 30},
+        {"check box, focused", Box(BS_AUTOCHECKBOX), TShownState::Focused, 30},
+        {"check box, text at the left", Box(BS_AUTOCHECKBOX | BS_LEFTTEXT), TShownState::Still, 30},
+        {"radio button", Box(BS_AUTORADIOBUTTON), TShownState::Still, 30},
+        {"static, left", Static(SS_LEFT), TShownState::Still, 30},
+        {"static, right", Static(SS_RIGHT), TShownState::Still, 30},
+        {"static, centred", Static(SS_CENTER), TShownState::Still, 30},
+        {"group box", {"BUTTON", BS_GROUPBOX, GroupBox}, TShownState::Still, 60},
+    };
+    subclasstest::TPrintStage<TSidedSkin> Stages[2];
+    LayOutWindowRightToLeft(Stages[1].Form->Handle());
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPixels Shown[2];
+        for (int Rtl = 0; Rtl < 2; ++Rtl) {
+            SCOPED_TRACE(Rtl ? "mirrored" : "left to right");
+            TForm* Form = Stages[Rtl].Form;
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            RECT Client{};
+            GetClientRect(Form->Handle(), &Client);
+            MoveTo(Form->Handle(), {Client.right - 3, Client.bottom - 3});
+            HWND W = CreateWindowExA(0, C.Kind.Class, "HIGH",
+                                     WS_CHILD | WS_VISIBLE | (C.Kind.TabStop ? WS_TABSTOP : 0) | C.Kind.Style, 10, 10,
+                                     120, C.Height, Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+            ASSERT_EQ((GetWindowLongPtrA(W, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, Rtl != 0);
+            SendMessageA(W, WM_SETFONT, reinterpret_cast<WPARAM>(EvenFont()), 0);
+            TskMainWnd* Sub = C.Kind.Make(W, Stages[Rtl].Skin.Manager);
+            RedrawWindow(W, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+            switch (C.State) {
+            case TShownState::Hot: MoveTo(W, {20, 10}); break;
+            case TShownState::Pressed: SendMessageA(W, BM_SETSTATE, TRUE, 0); break;
+            case TShownState::Focused: SetFocus(W); break;
+            default: break;
+            }
+            Pump();
+            Shown[Rtl] = ScreenPixels(W, TPrintArea::Window);
+            EXPECT_EQ(PrintsDifferFromScreen(W), "");
+            SetFocus(Form->Handle());
+            Sub->Free();
+            DestroyWindow(W);
+        }
+        EXPECT_EQ(MirroredLookDiffers(Shown[0], Shown[1], Letters), "");
     }
 }

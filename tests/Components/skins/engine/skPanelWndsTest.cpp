@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -824,4 +825,56 @@ TEST(PanelSubclass, OnAMirroredFormItsCaptionReadsLeftToRightAtTheMirrorPlace)
         Data->Free();
     }
     EXPECT_EQ(MirroredTextDiffers(Shown[0], Shown[1], Letters), "");
+}
+
+// On a mirrored form a dialog's tool bar shows its left-to-right look mirrored, its buttons
+// from the right where they answer the pointer (a button under it hot), each button's text
+// reading left to right at its mirror place; its prints show the same.
+TEST(ToolBarSubclass, OnAMirroredFormItsButtonTextsReadLeftToRightAtTheMirrorPlace)
+{
+    constexpr TColor Letters = RGB(150, 0, 150);
+    // A font whose capitals take as much room before their ink as after it.
+    static const HFONT Even =
+        CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                    DEFAULT_QUALITY, DEFAULT_PITCH, "MS Sans Serif");
+    for (const bool Hot : {false, true}) {
+        SCOPED_TRACE(Hot ? "hot" : "still");
+        TPixels Shown[2];
+        for (int Rtl = 0; Rtl < 2; ++Rtl) {
+            SCOPED_TRACE(Rtl ? "mirrored" : "left to right");
+            subclasstest::TPrintStage<TPanelSkin> Stage;
+            AddToolSections(Stage.Skin.Manager);
+            for (TkGeneralData& Section : Stage.Skin.Manager->Sections())
+                Section.FontColor = Section.HotFontColor = {Letters, Letters, Letters, Letters, Letters};
+            if (Rtl)
+                LayOutWindowRightToLeft(Stage.Form->Handle());
+            HWND Bar =
+                CreateWindowExA(0, TOOLBARCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | CCS_NORESIZE | TBSTYLE_LIST, 10, 10,
+                                200, 30, Stage.Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+            ASSERT_EQ((GetWindowLongPtrA(Bar, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, Rtl != 0);
+            SendMessageA(Bar, WM_SETFONT, reinterpret_cast<WPARAM>(Even), 0);
+            SendMessageA(Bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+            TBBUTTON Button{};
+            Button.iBitmap = I_IMAGENONE;
+            Button.idCommand = 100;
+            Button.fsState = TBSTATE_ENABLED;
+            Button.fsStyle = BTNS_AUTOSIZE | BTNS_SHOWTEXT;
+            Button.iString = reinterpret_cast<INT_PTR>("HIGH");
+            SendMessageA(Bar, TB_ADDBUTTONSA, 1, reinterpret_cast<LPARAM>(&Button));
+            auto* Sub = New<TskToolBarWnd>(Bar, false, "CHECKBOX", Stage.Skin.Manager, nullptr);
+            RECT Item{};
+            SendMessageA(Bar, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&Item));
+            if (Hot)
+                MoveTo(Bar, {(Item.left + Item.right) / 2, (Item.top + Item.bottom) / 2});
+            RedrawWindow(Bar, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+            Pump();
+            Shown[Rtl] = ScreenPixels(Bar, TPrintArea::Window);
+            const auto& Bits = Shown[Rtl].Bits;
+            EXPECT_EQ(std::find(Bits.begin(), Bits.end(), PixelOf(ToolHot)) != Bits.end(), Hot) << "the hot face";
+            EXPECT_EQ(PrintsDifferFromScreen(Bar, {TPrintRoute::Print}), "");
+            Sub->Free();
+            DestroyWindow(Bar);
+        }
+        EXPECT_EQ(MirroredLookDiffers(Shown[0], Shown[1], Letters), "");
+    }
 }

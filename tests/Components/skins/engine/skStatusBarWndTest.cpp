@@ -227,3 +227,34 @@ TEST(StatusBarSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
                                                TShownState::Disabled, TShownState::RightToLeft}),
               "");
 }
+
+// On a mirrored form a toolkit bar shows its left-to-right look mirrored, its panels from the
+// right, each panel's text reading left to right at its mirror place; its prints show the same.
+TEST(StatusBarSubclass, OnAMirroredFormItsPanelTextsReadLeftToRightAtTheMirrorPlace)
+{
+    constexpr TColor Letters = RGB(150, 0, 150);
+    TPixels Shown[2];
+    for (int Rtl = 0; Rtl < 2; ++Rtl) {
+        SCOPED_TRACE(Rtl ? "mirrored" : "left to right");
+        subclasstest::TPrintStage<TStatusSkin> Stage;
+        // The subclass writes in the colours of the bar's own section.
+        Stage.Skin.Section().FontColor = {Letters, Letters, Letters, Letters, Letters};
+        if (Rtl)
+            LayOutWindowRightToLeft(Stage.Form->Handle());
+        auto* Bar = Place<TStatusBar>(Stage.Form, 0, 0, 200, 22);
+        Bar->AddPanel("HIGH", 80);
+        Bar->AddPanel("", 80);
+        Bar->HandleNeeded();
+        ASSERT_EQ((GetWindowLongPtrA(Bar->Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, Rtl != 0);
+        auto* Data = subclasstest::ControlSkinData(Bar, Stage.Skin.Manager, "STATUSBAR");
+        auto* Sub = New<TskStatusBarWnd>(Bar->Handle(), false, "STATUSBAR", nullptr, Data);
+        RedrawWindow(Bar->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+        Pump();
+        Shown[Rtl] = ScreenPixels(Bar->Handle(), TPrintArea::Window);
+        EXPECT_EQ(PrintsDifferFromScreen(Bar->Handle(), {TPrintRoute::Print}), "");
+        Sub->Free();
+        Bar->Free();
+        Data->Free();
+    }
+    EXPECT_EQ(MirroredLookDiffers(Shown[0], Shown[1], Letters), "");
+}
