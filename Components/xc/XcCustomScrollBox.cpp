@@ -333,7 +333,11 @@ void TXcCustomScrollBox::PaintNonClient(TMessage& Message)
 
 void TXcCustomScrollBox::PrintNonClient(TMessage& Message)
 {
+    // The client's print runs the caller's OnPaint, which may free the box.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TScrollBox::Dispatch(Message);
+    if (!Alive())
+        return;
     // The platform prints only a standard frame; the bevel is this box's own painting of
     // its non-client area, so a printed box paints it too.
     const TWMPrint Print{Message};
@@ -400,14 +404,17 @@ void TXcCustomScrollBox::Dispatch(TMessage& Message)
         if (ControlCount() < 2)
             PaintWindow(TWMEraseBkgnd{Message}.DC());
         return;
-    case WM_PAINT:
+    case WM_PAINT: {
+        // OnPaint may free the box.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         TScrollBox::Dispatch(Message);
-        if (!FPainted) {
+        if (Alive() && !FPainted) {
             FPainted = true;
             if (FSaveResources)
                 ReleaseHiddenHandles();
         }
         return;
+    }
     case WM_SIZE:
         TScrollBox::Dispatch(Message);
         if (FFullRepaint)

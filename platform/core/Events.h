@@ -6,8 +6,13 @@
 // The handler of an event that reports what happened (a click, a key, a choice, a change, a
 // close) may free the object that fires it, or its form: the object watches its life across
 // the call (TComponent::LifeWatch, TLifeFlag) and touches nothing of itself once it is gone.
-// An event that asks (a query, a drawing or measuring event, a request for text or data) is
-// answered in the middle of the object's own work; its handler must not free the object.
+// So may a drawing event's handler (OnPaint, OnDrawItem): callers write paints that find
+// their data gone and close the window. The platform's paint and print paths end the paint
+// on the saved window once the object is gone, a canvas lent with its owner
+// (TCanvasOnDC(Canvas, DC, Owner)) is let go only while the owner lives, and a control that
+// runs a drawing handler in its own work stops after it in the same way.
+// An event that asks (a query, a measuring event, a request for text or data) is answered
+// in the middle of the object's own work; its handler must not free the object.
 #pragma once
 
 #include <functional>

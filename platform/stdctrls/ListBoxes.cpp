@@ -239,6 +239,10 @@ TOwnerDrawState ItemState(const DRAWITEMSTRUCT& Item)
 void PaintOwnerDrawnItem(TControlCanvas* Canvas, TWinControl* Control, const DRAWITEMSTRUCT& Item,
                          const std::function<void(int Index, TRect Rect, TOwnerDrawState State)>& Draw)
 {
+    // The system draws the focused item once more as the window goes: a control being freed
+    // (by the caller's OnDrawItem, say) hands that item to no handler.
+    if (IsDestroying(Control))
+        return;
     const TOwnerDrawState State = ItemState(Item);
     // The caller's OnDrawItem may free the control (its form, say), its canvas with it.
     const TCanvasOnDC OnDC(Canvas, Item.hDC, Control);

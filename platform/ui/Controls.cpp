@@ -1540,7 +1540,8 @@ void TGraphicControl::Dispatch(TMessage& Message)
     HDC DC = TWMPaint{Message}.DC();
     if (!DC || ComponentState().Contains(csDestroying))
         return;
-    TCanvasOnDC OnDC(FCanvas.get(), DC);
+    // The caller's paint handler may free the control (its form, say), its canvas with it.
+    const TCanvasOnDC OnDC(FCanvas.get(), DC, this);
     Paint();
 }
 
@@ -1557,19 +1558,24 @@ void TCustomControl::Dispatch(TMessage& Message)
         inherited::Dispatch(Message);
         return;
     }
+    // The paint runs the caller's handler, which may free the control.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     IncludeControlState(csCustomPaint);
     try {
         inherited::Dispatch(Message);
     } catch (...) {
-        ExcludeControlState(csCustomPaint);
+        if (Alive())
+            ExcludeControlState(csCustomPaint);
         throw;
     }
-    ExcludeControlState(csCustomPaint);
+    if (Alive())
+        ExcludeControlState(csCustomPaint);
 }
 
 void TCustomControl::PaintWindow(HDC DC)
 {
-    TCanvasOnDC OnDC(FCanvas.get(), DC);
+    // The caller's paint handler may free the control (its form, say), its canvas with it.
+    const TCanvasOnDC OnDC(FCanvas.get(), DC, this);
     Paint();
 }
 

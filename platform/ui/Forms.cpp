@@ -877,7 +877,8 @@ TForm* TCustomForm::MDIChildren(int Index) const
 
 void TCustomForm::PaintWindow(HDC DC)
 {
-    TCanvasOnDC OnDC(FCanvas.get(), DC);
+    // The caller's OnPaint may free the form, its canvas with it.
+    const TCanvasOnDC OnDC(FCanvas.get(), DC, this);
     Paint();
 }
 
@@ -1150,16 +1151,18 @@ void TCustomForm::Dispatch(TMessage& Message)
     case WM_PAINT: {
         // A form paints through Paint (its OnPaint) even without child controls; the
         // plain window procedure would only validate the window.
+        // OnPaint may free the form.
         const bool Custom = ControlState().Contains(csCustomPaint);
+        const TLifeFlag::TWatch Alive = LifeWatch();
         IncludeControlState(csCustomPaint);
         try {
             inherited::Dispatch(Message);
         } catch (...) {
-            if (!Custom)
+            if (!Custom && Alive())
                 ExcludeControlState(csCustomPaint);
             throw;
         }
-        if (!Custom)
+        if (!Custom && Alive())
             ExcludeControlState(csCustomPaint);
         break;
     }

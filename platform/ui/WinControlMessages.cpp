@@ -233,10 +233,14 @@ void TWinControl::PaintWindow(HDC DC)
 void TWinControl::PaintHandler(TMessage& Message)
 {
     const HDC Given = TWMPaint{Message}.DC();
+    // The paint runs the caller's handlers (the window's own, its windowless children's),
+    // which may free the control: the system's paint is still ended on its window.
+    const HWND Wnd = FHandle;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     HDC DC = Given;
     PAINTSTRUCT PS{};
     if (!DC)
-        DC = BeginPaint(FHandle, &PS);
+        DC = BeginPaint(Wnd, &PS);
     if (FControls.empty()) {
         PaintWindow(DC);
     } else {
@@ -254,9 +258,10 @@ void TWinControl::PaintHandler(TMessage& Message)
             PaintWindow(DC);
         RestoreDC(DC, Saved);
     }
-    PaintControls(DC, nullptr);
+    if (Alive())
+        PaintControls(DC, nullptr);
     if (!Given)
-        EndPaint(FHandle, &PS);
+        EndPaint(Wnd, &PS);
 }
 
 void TWinControl::PaintControls(HDC DC, TControl* First)
@@ -266,21 +271,31 @@ void TWinControl::PaintControls(HDC DC, TControl* First)
         auto It = std::find(FControls.begin(), FControls.end(), First);
         Start = It == FControls.end() ? 0 : static_cast<size_t>(It - FControls.begin());
     }
-    for (size_t I = Start; I < FControls.size(); ++I) {
+    // A child's paint runs the caller's handler, which may free the child or this control.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    size_t I = Start;
+    while (I < FControls.size()) {
         TControl* Control = FControls[I];
-        if (!Control->Visible())
-            continue;
         RECT R{Control->Left(), Control->Top(), Control->Left() + Control->Width(), Control->Top() + Control->Height()};
-        if (!RectVisible(DC, &R))
+        if (!Control->Visible() || !RectVisible(DC, &R)) {
+            ++I;
             continue;
+        }
         if (ControlState().Contains(csPaintCopy))
             Control->IncludeControlState(csPaintCopy);
+        const TLifeFlag::TWatch ControlAlive = Control->LifeWatch();
         int Saved = SaveDC(DC);
         MoveOriginTo(DC, Control->Left(), Control->Top());
         IntersectClipRect(DC, 0, 0, Control->Width(), Control->Height());
         Control->Perform(WM_PAINT, reinterpret_cast<uintptr_t>(DC), 0);
         RestoreDC(DC, Saved);
+        if (!Alive())
+            return;
+        // A child freed by its handler leaves its place in the list to the next one.
+        if (!ControlAlive())
+            continue;
         Control->ExcludeControlState(csPaintCopy);
+        ++I;
     }
 }
 
@@ -293,21 +308,28 @@ void TWinControl::WMPaint(TMessage& Message)
             PaintHandler(Message);
         return;
     }
-    // Painting into a bitmap first keeps the screen from showing the steps.
+    // Painting into a bitmap first keeps the screen from showing the steps. The erase and
+    // the paint run the caller's handlers, which may free the control: the system's paint is
+    // still ended on its window.
+    const HWND Wnd = FHandle;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     PAINTSTRUCT PS{};
-    HDC DC = BeginPaint(FHandle, &PS);
+    HDC DC = BeginPaint(Wnd, &PS);
     TRect Client = ClientRect();
     HDC MemDC = CreateCompatibleDC(DC);
     HBITMAP Bitmap = CreateCompatibleBitmap(DC, Client.Width(), Client.Height());
     HGDIOBJ Old = SelectObject(MemDC, Bitmap);
     Perform(WM_ERASEBKGND, reinterpret_cast<uintptr_t>(MemDC), reinterpret_cast<intptr_t>(MemDC));
-    TMessage Inner{WM_PAINT, reinterpret_cast<uintptr_t>(MemDC), 0, 0};
-    WMPaint(Inner);
-    BitBlt(DC, 0, 0, Client.Width(), Client.Height(), MemDC, 0, 0, SRCCOPY);
+    if (Alive()) {
+        TMessage Inner{WM_PAINT, reinterpret_cast<uintptr_t>(MemDC), 0, 0};
+        WMPaint(Inner);
+    }
+    if (Alive())
+        BitBlt(DC, 0, 0, Client.Width(), Client.Height(), MemDC, 0, 0, SRCCOPY);
     SelectObject(MemDC, Old);
     DeleteObject(Bitmap);
     DeleteDC(MemDC);
-    EndPaint(FHandle, &PS);
+    EndPaint(Wnd, &PS);
 }
 
 void TWinControl::WMPrint(TMessage& Message)
@@ -315,10 +337,12 @@ void TWinControl::WMPrint(TMessage& Message)
     // A hidden window asked to print only if shown prints nothing, its children included.
     if (const TWMPrint Asked{Message}; Asked.Has(PRF_CHECKVISIBLE) && FHandle && !IsWindowVisible(FHandle))
         return;
+    // The client's print runs the caller's paint handler, which may free the control.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     PrintWithFrame(FHandle, FDefWndProc != DefWindowProcA, Message, [this](TMessage& Print) { DefaultHandler(Print); });
     const TWMPrint Print{Message};
     // A minimised window shows none of its children.
-    if (!Print.Has(PRF_CHILDREN) || !FHandle || IsIconic(FHandle))
+    if (!Alive() || !Print.Has(PRF_CHILDREN) || !FHandle || IsIconic(FHandle))
         return;
     const LPARAM Flags = Print.Flags() & ~PRF_CHECKVISIBLE;
     PrintChildWindowsInto(Print.DC(), {0, 0}, Flags, [Flags](TWinControl* Child, HDC Picture) {
@@ -561,10 +585,13 @@ void TWinControl::WMPrintClient(TMessage& Message)
         return;
     // Erased first when asked, as the screen is before its paint: a window whose paint leaves
     // the background to the erase (a list view around its items) prints it too.
+    // The erase may run the caller's paint handler, which may free the control.
     const auto Paint = [this, Erase = Print.Has(PRF_ERASEBKGND)](TMessage& Printed) {
+        const TLifeFlag::TWatch Alive = LifeWatch();
         if (Erase)
             Perform(WM_ERASEBKGND, Printed.WParam, Printed.WParam);
-        PaintHandler(Printed);
+        if (Alive())
+            PaintHandler(Printed);
     };
     // A window laid out right to left prints what its screen shows: mirrored. Its client is
     // painted whole. A mirrored system edit (a memo) under Wine leaves stale columns on the

@@ -19,7 +19,6 @@
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/UtilWindow.h"
-#include "platform/core/CounterGuard.h"
 #include "platform/core/NamedProperties.h"
 #include "platform/ui/DCLayout.h"
 #include "platform/ui/Forms.h"
@@ -318,8 +317,10 @@ void TskMainWnd::Receive(TMessage& Message)
         return;
     }
     // A client print that the window asks of itself while it prints (the replaced
-    // procedure's picture of what it draws inside the skinned frame) goes on as it is.
-    const TCounterGuard Printing(FPrinting);
+    // procedure's picture of what it draws inside the skinned frame) goes on as it is. The
+    // print runs the owner's paint handler, which may free the owner and so this subclass.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    const TRestoreWhileAlive Printing(FPrinting, FPrinting + 1, Alive);
     if (!Print.Has(PRF_CHILDREN)) {
         WndProc(Message);
         return;
@@ -330,6 +331,8 @@ void TskMainWnd::Receive(TMessage& Message)
     Message.LParam = Flags & ~PRF_CHILDREN;
     WndProc(Message);
     Message.LParam = Flags;
+    if (!Alive())
+        return;
     if (Print.DC() && !Detached && !(Print.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(WndHandle)))
         PrintChildWindows(WndHandle, Print.DC(), Flags);
 }

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "platform/core/Colors.h"
+#include "platform/core/LifeFlag.h"
 #include "platform/core/ObjectModel.h"
 #include "platform/core/Types.h"
 
@@ -73,6 +74,10 @@ public:
     intptr_t CallPrevWndProc(HWND Handle, UINT Msg, WPARAM& WParam, LPARAM& LParam);
     // Passes Message on and stores the answer in it.
     void PassOn(TMessage& Message);
+
+    // Tells a caller whether the subclass still lives once a message passed on returns: the
+    // window's owner frees it with the window, and the owner's paint runs caller's handlers.
+    TLifeFlag::TWatch LifeWatch() const { return FLife.Watch(); }
 
     // The subclass's procedure is in place (toolkit-side or raw).
     bool HasPrevProc() const { return static_cast<bool>(PrevControlProc) || RawInstalled; }
@@ -142,6 +147,7 @@ private:
     bool FRepaintFrame = false;
     // Above 0 while the window prints itself.
     int FPrinting = 0;
+    TLifeFlag FLife;
 };
 
 // Joins an already constructed subclass to the window.

@@ -692,15 +692,21 @@ void TskScrollWnd::PrintWithBars(TMessage& Message)
     GetWindowRect(WndHandle, &W);
     TMessage OwnFrame{PrintsOwnFrameMessage(), 0, 0, 0};
     PassOn(OwnFrame);
-    DrawLaidOutAsWindow(WndHandle, Print.DC(), W.right - W.left, W.bottom - W.top, [&](HDC Laid) {
+    // The window's own print runs its owner's paint handler, which may free the owner and
+    // so this subclass: the print ends with it.
+    const HWND Wnd = WndHandle;
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    DrawLaidOutAsWindow(Wnd, Print.DC(), W.right - W.left, W.bottom - W.top, [&](HDC Laid) {
         TMessage Frame{WM_PRINT, reinterpret_cast<WPARAM>(Laid), PRF_NONCLIENT, 0};
         PassOn(Frame);
         // The system's print of such a window's frame draws no border or edge of it.
-        const auto Style = static_cast<DWORD>(GetWindowLongPtrA(WndHandle, GWL_STYLE));
-        const auto ExStyle = static_cast<DWORD>(GetWindowLongPtrA(WndHandle, GWL_EXSTYLE));
+        const auto Style = static_cast<DWORD>(GetWindowLongPtrA(Wnd, GWL_STYLE));
+        const auto ExStyle = static_cast<DWORD>(GetWindowLongPtrA(Wnd, GWL_EXSTYLE));
         if (!OwnFrame.Result && HasPlainFrame(Style, ExStyle))
             DrawPlainFrame(Laid, RECT{0, 0, W.right - W.left, W.bottom - W.top}, Style, ExStyle);
     });
+    if (!Alive())
+        return;
     PrintScrollBars(WndHandle, Print.DC());
     // The client is printed whatever the flags say: callers ask with PRF_CLIENT, and a
     // print without it has always shown the client.

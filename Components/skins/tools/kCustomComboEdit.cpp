@@ -136,7 +136,7 @@ void TkEditButton::Paint()
     ReleaseGlyph();
 }
 
-void TkEditButton::PrepareCache()
+bool TkEditButton::PrepareCache()
 {
     ApplyGlyphMode();
     TkCommonData* Data = SkinData();
@@ -150,6 +150,7 @@ void TkEditButton::PrepareCache()
     PaintGlyph();
     Data->BGChanged = false;
     ReleaseGlyph();
+    return true;
 }
 
 void TkEditButton::PaintTo(HDC DC, int X, int Y)

@@ -40,7 +40,7 @@ public:
 protected:
     // Unskinned, the glyph over the edit's background, without a face.
     void Paint() override;
-    void PrepareCache() override;
+    bool PrepareCache() override;
 
 private:
     void ApplyGlyphMode();

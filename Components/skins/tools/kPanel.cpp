@@ -28,8 +28,11 @@ void TkPanel::Loaded()
 
 void TkPanel::PaintWindow(HDC DC)
 {
+    // The plain paint runs the caller's OnPaint, which may free the panel.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::PaintWindow(DC);
-    PaintSkinnedContainer(DC, true);
+    if (Alive())
+        PaintSkinnedContainer(DC, true);
 }
 
 bool TkPanel::CachedMode() const
@@ -362,7 +365,10 @@ void TkPanel::WndProc(TMessage& Message)
         return;
     }
     // A plain panel's print is the platform's, which paints through Paint and so through
-    // OnPaint: a panel without OnPaint prints its face too instead of nothing.
+    // OnPaint: a panel without OnPaint prints its face too instead of nothing. That OnPaint,
+    // on a paint or a print, may free the panel.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
-    FireOwnMouseCrossing(this, Message, OnMouseEnter, OnMouseLeave);
+    if (Alive())
+        FireOwnMouseCrossing(this, Message, OnMouseEnter, OnMouseLeave);
 }

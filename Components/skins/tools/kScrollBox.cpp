@@ -274,13 +274,18 @@ void TkScrollBox::PaintFrame()
             return;
     }
     const int FW = FrameWidth();
-    HDC DC = GetWindowDC(Handle());
+    const HWND Wnd = Handle();
+    HDC DC = GetWindowDC(Wnd);
     const int Saved = SaveDC(DC);
-    const TRect Client = GetClientRectInWindow(Handle());
+    const TRect Client = GetClientRectInWindow(Wnd);
     ExcludeClipRect(DC, Client.Left, Client.Top, Client.Right, Client.Bottom);
     if (Data->ParentDependent()) {
-        if (Data->BGChanged || Data->PartlyPainted || !Data->CacheBmp || Data->CacheBmp->Empty())
-            PrepareCache();
+        // Making the image runs the caller's OnPaint, which may free the box.
+        if ((Data->BGChanged || Data->PartlyPainted || !Data->CacheBmp || Data->CacheBmp->Empty()) && !PrepareCache()) {
+            RestoreDC(DC, Saved);
+            ReleaseDC(Wnd, DC);
+            return;
+        }
         FillAllCorners(Data, 0);
         BitBltBorderStrips(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, FW);
         PaintBars(DC);
@@ -292,7 +297,7 @@ void TkScrollBox::PaintFrame()
         Data->CacheBmp->SetSize(0, 0);
     }
     RestoreDC(DC, Saved);
-    ReleaseDC(Handle(), DC);
+    ReleaseDC(Wnd, DC);
 }
 
 // The client goes where the window has it: beside a scroll bar on the left, right to left.
@@ -300,28 +305,35 @@ void TkScrollBox::PrintSkinned(TMessage& Message)
 {
     TkCommonData* Data = SkinData();
     Data->Updating = false;
-    const auto PaintClient = [this, Data](HDC DC) {
+    // Making the image runs the caller's OnPaint, which may free the box: the print ends with it.
+    bool Lives = true;
+    const auto PaintClient = [this, Data, &Lives](HDC DC) {
         Data->PartlyPainted = false;
-        PaintSkinnedContainer(DC);
+        Lives = PaintSkinnedContainer(DC);
     };
     const TWMPrint Print{Message};
     HDC DC = Print.DC();
-    if (!DC || (Print.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(Handle())))
+    const HWND Wnd = Handle();
+    if (!DC || (Print.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(Wnd)))
         return;
     // The screen shows the box through its own DC, mirrored when it is laid out right to left.
     // The client is printed whatever the flags say: callers ask with PRF_CLIENT, and a print
     // without it has always shown the client.
     if (Message.Msg != WM_PRINT || !Print.Has(PRF_NONCLIENT)) {
-        DrawLaidOutAsWindow(Handle(), DC, ClientWidth(), ClientHeight(), PaintClient);
+        DrawLaidOutAsWindow(Wnd, DC, ClientWidth(), ClientHeight(), PaintClient);
         return;
     }
-    DrawLaidOutAsWindow(Handle(), DC, Width(), Height(), [this, Data](HDC Laid) {
-        PrepareCache();
+    DrawLaidOutAsWindow(Wnd, DC, Width(), Height(), [this, Data, &Lives](HDC Laid) {
+        Lives = PrepareCache();
+        if (!Lives)
+            return;
         FillAllCorners(Data, 0);
         BitBltBorderStrips(Laid, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, FrameWidth());
     });
+    if (!Lives)
+        return;
     PaintBars(DC);
-    DrawClientInPlace(Handle(), DC, PaintClient);
+    DrawClientInPlace(Wnd, DC, PaintClient);
 }
 
 void TkScrollBox::AnswerSkinCommand(TMessage& Message)

@@ -297,20 +297,21 @@ void TkSpeedButton::Repaint()
     RepaintFromCache();
 }
 
-void TkSpeedButton::RepaintFromCache()
+bool TkSpeedButton::RepaintFromCache()
 {
     if (ControlState().Contains(csCreating) || HasState(this, csDestroying) || HasState(this, csLoading) || !Parent() ||
         !Visible() || !Parent()->HandleAllocated())
-        return;
+        return true;
     TkCommonData* Data = SkinData();
     if (!Data->Skinned() || HasState(this, csDesigning)) {
         Invalidate();
-        return;
+        return true;
     }
-    if (Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty())
-        PrepareCache();
+    if ((Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty()) && !PrepareCache())
+        return false;
     TBitmap* Image = Animating() ? FAnimTimer->TmpBmp.get() : Data->CacheBmp.get();
     BitBlt(Canvas()->Handle(), 0, 0, Width(), Height(), Image->Canvas()->Handle(), 0, 0, SRCCOPY);
+    return true;
 }
 
 bool TkSpeedButton::Animating() const
@@ -324,6 +325,8 @@ void TkSpeedButton::RepaintForState(bool Press, bool Allowed)
     const TkSkinManager* Manager = Data->GetSkinManager();
     const bool Fades = Manager && Data->Skinned() && Manager->IsValidSkinIndex(Data->SkinIndex) &&
                        Manager->Sections()[size_t(Data->SkinIndex)].FadingEnabled;
+    // The new look runs the caller's OnPaint, which may free the button.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (Allowed && !SkinLoadingInProgress && Fades && !Data->BGChanged) {
         Data->BGChanged = true;
         StartAnimation(Press);
@@ -332,7 +335,8 @@ void TkSpeedButton::RepaintForState(bool Press, bool Allowed)
         StopAnimation();
         RepaintFromCache();
     }
-    Data->UpdateGlow(false, nullptr);
+    if (Alive())
+        Data->UpdateGlow(false, nullptr);
 }
 
 void TkSpeedButton::StartAnimation(bool Half)
@@ -357,7 +361,8 @@ void TkSpeedButton::StartAnimation(bool Half)
         FAnimTimer->Iterations /= 2;
     FAnimTimer->FadeLevel = std::min(Kept, std::max(FAnimTimer->Iterations, 1));
     FAnimTimer->BmpFrom->Assign(Data->CacheBmp.get());
-    PrepareCache();
+    if (!PrepareCache())
+        return;
     FillAllCorners(Data, 1);
     FAnimTimer->SetEnabled(true);
     FAnimTimer->StepAnimation();
@@ -566,15 +571,15 @@ void TkSpeedButton::Paint()
             Data->BGChanged = true;
         FLastNumGlyphs = NumGlyphs();
         FLastSpacing = Spacing();
-        if ((Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty()) && !Data->KeepCache)
-            PrepareCache();
+        if ((Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty()) && !Data->KeepCache && !PrepareCache())
+            return;
         FillAllCorners(Data, CurrentState());
         Image = Data->CacheBmp.get();
     }
     BitBlt(Canvas()->Handle(), 0, 0, Width(), Height(), Image->Canvas()->Handle(), 0, 0, SRCCOPY);
 }
 
-void TkSpeedButton::PrepareCache()
+bool TkSpeedButton::PrepareCache()
 {
     TkCommonData* Data = SkinData();
     Data->InitCacheBmp();
@@ -584,12 +589,12 @@ void TkSpeedButton::PrepareCache()
     Data->GetParentCacheInfo(CI);
     // The parent has no picture yet: the image stays stale for the next paint to make.
     if (CI.Ready && CI.Bmp && CI.Bmp->Width() == 0)
-        return;
+        return true;
     const TPoint Offset{Left(), Top()};
     if (FButtonStyle == tbsSeparator || FButtonStyle == tbsDivider) {
         PaintDividerCache(CI);
         Data->BGChanged = false;
-        return;
+        return true;
     }
     const TRect Body = Rect(0, 0, Width() - ArrowWidth(), Height());
     if (FDrawOverBorder) {
@@ -608,9 +613,14 @@ void TkSpeedButton::PrepareCache()
         PaintArrowPart(CI);
     if (!Enabled())
         PaintDisabledLook(Cache, DisabledKind(), Parent(), CI, Offset);
-    if (OnPaint)
+    if (OnPaint) {
+        const TLifeFlag::TWatch Alive = LifeWatch();
         OnPaint(this, Cache);
+        if (!Alive())
+            return false;
+    }
     Data->BGChanged = false;
+    return true;
 }
 
 void TkSpeedButton::PaintDividerCache(const TskCacheInfo& CI)
@@ -839,7 +849,11 @@ void TkSpeedButton::DropDown()
     SkinData()->BGChanged = true;
     if (!OnClick)
         FState = bsDown;
-    RepaintFromCache();
+    // The pressed look runs the caller's OnPaint, which may free the button.
+    if (!RepaintFromCache()) {
+        DropDownMenuOpen = false;
+        return;
+    }
     FDropdownMenu->SetPopupComponent(this);
     // The skinned popup painter lets the button go once its menu shows.
     MenuDropDownLink = {this, [this] {
@@ -919,7 +933,8 @@ bool TkSpeedButton::HandleSkinCommandMessage(TMessage& Message)
     switch (TSMSkinCmd{Message}.Command()) {
     case SMC_REPAINTNOW:
         Data->Updating = false;
-        RepaintFromCache();
+        if (!RepaintFromCache())
+            return true;
         break;
     case SMC_GETUPDATING:
         if (!Data->Skinned())
@@ -986,8 +1001,8 @@ void TkSpeedButton::HandleSkinnedMessage(TMessage& Message)
     case WM_LBUTTONUP:
         if (!Designing && Animating()) {
             StopAnimation();
-            PrepareCache();
-            RepaintFromCache();
+            if (PrepareCache())
+                RepaintFromCache();
         }
         break;
     case CM_TEXTCHANGED:

@@ -115,8 +115,8 @@ public:
     TBmpPaintEvent OnPaint;
 
     // Rebuilds a stale cached image and shows it (or the current fade frame) at once;
-    // unskinned, the platform's repaint.
-    void RepaintFromCache();
+    // unskinned, the platform's repaint. False when OnPaint freed the button.
+    bool RepaintFromCache();
 
 protected:
     void Dispatch(TMessage& Message) override;
@@ -128,8 +128,9 @@ protected:
 
     virtual void PaintPlain(bool DrawFace);
     // The skinned look into the cached image: the section's item in the current state over
-    // the parent's background, the caption, the glyph, the arrow part, the disabled look.
-    virtual void PrepareCache();
+    // the parent's background, the caption, the glyph, the arrow part, the disabled look,
+    // then OnPaint over them. False when OnPaint freed the button.
+    virtual bool PrepareCache();
     virtual void PaintCaption();
     virtual void PaintGlyph();
     virtual void DrawCaption(TRect R, uint32_t Flags);

@@ -135,7 +135,11 @@ void TkSplitter::SkinnedDispatch(TMessage& Message)
     }
     if (CommonWndProc(Message, Data))
         return;
+    // A paint runs the caller's OnPaint, which may free the splitter; nothing below is
+    // about a paint.
     inherited::Dispatch(Message);
+    if (Message.Msg == WM_PAINT)
+        return;
     const bool Designing = HasState(this, csDesigning);
     switch (Message.Msg) {
     case CM_MOUSEENTER:

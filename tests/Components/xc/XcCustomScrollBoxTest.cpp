@@ -78,6 +78,11 @@ protected:
     void SetUp() override
     {
         XcApplicationFixture::SetUp();
+        MakeForm();
+    }
+    // The form, its backdrop and the box on it.
+    void MakeForm()
+    {
         Form.reset(New<TForm>(nullptr));
         Backdrop = New<TImageParent>(Form.get());
         Backdrop->SetParent(Form.get());
@@ -335,11 +340,23 @@ TEST_F(XcScrollBoxTest, ATransparentBoxMapsItsChildrenPastTheFrameOnTheClientsSt
 }
 
 // OnPaint is the caller's code: one that frees a transparent box, or its form, while the box
-// paints its background leaves both, and the box's canvas, untouched afterwards.
+// paints its background or prints leaves both, and the box's canvas, untouched afterwards.
 TEST_F(XcScrollBoxTest, ABoxFreedByItsPaintHandlerIsNotUsedAfterwards)
 {
-    for (const bool FreesTheForm : {false, true}) {
-        SCOPED_TRACE(FreesTheForm ? "frees the form" : "frees the box");
+    struct TCase {
+        const char* Name;
+        bool Printed;
+        bool FreesTheForm;
+    };
+    const TCase Cases[] = {
+        {"a paint frees the box", false, false},
+        {"a paint frees the form", false, true},
+        {"a print frees the box", true, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        if (!Form)
+            MakeForm();
         if (!Box) {
             Box = New<TXcScrollBox>(Form.get());
             Box->SetParent(Backdrop);
@@ -354,19 +371,24 @@ TEST_F(XcScrollBoxTest, ABoxFreedByItsPaintHandlerIsNotUsedAfterwards)
         int Handled = 0;
         {
             TFreedMemoryWatch Watch;
-            Box->OnPaint = [&](TObject*) {
+            Box->OnPaint = [&Handled, &Shown, this, FreesTheForm = C.FreesTheForm](TObject*) {
                 ++Handled;
                 if (FreesTheForm)
                     FreeAndNil(Shown);
                 else
                     FreeAndNil(Box);
             };
-            RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+            if (C.Printed)
+                PrintedPixels(Wnd, TPrintRoute::Print);
+            else
+                RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
             PumpWhatWaits();
         }
         EXPECT_EQ(Handled, 1);
-        EXPECT_EQ(FreesTheForm ? static_cast<void*>(Shown) : Box, nullptr);
+        EXPECT_EQ(C.FreesTheForm ? static_cast<void*>(Shown) : Box, nullptr);
         Form.reset(Shown);
+        if (!Form)
+            Box = nullptr;
     }
 }
 

@@ -656,50 +656,61 @@ TEST(StdCtrls, OwnerDrawnListBoxPaintsThroughOnDrawItem)
 
 // OnDrawItem is the caller's code: one that frees the list or combo box, or its form, while
 // the platform paints an item leaves both, and the control's canvas, untouched afterwards.
+// The system draws a focused item once more as the window goes: a control being freed hands
+// that item to no handler.
 TEST(StdCtrls, AnOwnerDrawnListFreedByItsDrawingHandlerIsNotUsedAfterwards)
 {
     for (const bool Combo : {false, true})
-        for (const bool FreesTheForm : {false, true}) {
-            SCOPED_TRACE(Combo ? "combo box" : "list box");
-            SCOPED_TRACE(FreesTheForm ? "frees the form" : "frees the control");
-            TForm* Form = MakeForm(200, 120);
-            TWinControl* Control = nullptr;
-            const auto Free = [&](auto&&...) {
-                if (FreesTheForm)
-                    FreeAndNil(Form);
-                else
-                    FreeAndNil(Control);
-            };
-            if (Combo) {
-                auto* Box = Place<TComboBox>(Form, 8, 8, 150, 24);
-                Box->SetStyle(csOwnerDrawFixed);
-                Box->Items()->SetCommaText("one,two");
-                Box->SetItemIndex(0);
-                Control = Box;
-            } else {
-                auto* List = Place<TListBox>(Form, 8, 8, 150, 100);
-                List->SetStyle(lbOwnerDrawFixed);
-                List->Items()->SetCommaText("one,two");
-                Control = List;
-            }
-            Form->Show();
-            Pump();
-            if (Combo)
-                static_cast<TComboBox*>(Control)->OnDrawItem = Free;
-            else
-                static_cast<TListBox*>(Control)->OnDrawItem = Free;
-            {
-                TFreedMemoryWatch Watch;
-                RedrawWindow(Control->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        for (const bool Focused : {false, true})
+            for (const bool FreesTheForm : {false, true}) {
+                SCOPED_TRACE(Combo ? "combo box" : "list box");
+                SCOPED_TRACE(Focused ? "focused" : "not focused");
+                SCOPED_TRACE(FreesTheForm ? "frees the form" : "frees the control");
+                TForm* Form = MakeForm(200, 120);
+                TWinControl* Control = nullptr;
+                int Handled = 0;
+                const auto Free = [&](auto&&...) {
+                    ++Handled;
+                    if (FreesTheForm)
+                        FreeAndNil(Form);
+                    else
+                        FreeAndNil(Control);
+                };
+                if (Combo) {
+                    auto* Box = Place<TComboBox>(Form, 8, 8, 150, 24);
+                    Box->SetStyle(csOwnerDrawFixed);
+                    Box->Items()->SetCommaText("one,two");
+                    Box->SetItemIndex(0);
+                    Control = Box;
+                } else {
+                    auto* List = Place<TListBox>(Form, 8, 8, 150, 100);
+                    List->SetStyle(lbOwnerDrawFixed);
+                    List->Items()->SetCommaText("one,two");
+                    List->SetItemIndex(0);
+                    Control = List;
+                }
+                auto* Other = Place<TEdit>(Form, 165, 8, 30, 21);
+                Form->Show();
+                (Focused ? Control : Other)->SetFocus();
                 Pump();
+                ASSERT_EQ(Control->Focused(), Focused);
+                if (Combo)
+                    static_cast<TComboBox*>(Control)->OnDrawItem = Free;
+                else
+                    static_cast<TListBox*>(Control)->OnDrawItem = Free;
+                {
+                    TFreedMemoryWatch Watch;
+                    RedrawWindow(Control->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+                    Pump();
+                }
+                EXPECT_EQ(Handled, 1);
+                if (FreesTheForm) {
+                    EXPECT_EQ(Form, nullptr);
+                    continue;
+                }
+                EXPECT_EQ(Control, nullptr);
+                Form->Free();
             }
-            if (FreesTheForm) {
-                EXPECT_EQ(Form, nullptr);
-                continue;
-            }
-            EXPECT_EQ(Control, nullptr);
-            Form->Free();
-        }
 }
 
 TEST(StdCtrls, LabelSizesToItsTextAndFocusesItsControlByAccelerator)

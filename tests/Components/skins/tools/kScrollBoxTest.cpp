@@ -274,25 +274,39 @@ TEST(kScrollBox, ABoxFreedByAHandlerOfThePointerIsNotUsedAfterwards)
 }
 
 // OnPaint is the caller's code: one that frees the skinned box, or its form, as the box's
-// image is made for a paint is the last the box hears of that paint, and neither is
-// touched afterwards.
+// image is made for a paint or a print (with its bars shown, through the subclass that draws
+// them) is the last the box hears of that paint, and neither is touched afterwards.
 TEST(kScrollBox, ASkinnedBoxFreedByItsPaintHandlerIsNotUsedAfterwards)
 {
+    struct TCase {
+        const char* Name;
+        bool Printed;
+        bool Bars;
+        bool FreesTheForm;
+    };
+    const TCase Cases[] = {
+        {"a paint frees the box", false, false, false},         {"a paint frees the form", false, false, true},
+        {"a print frees the box", true, false, false},          {"a print with bars frees the box", true, true, false},
+        {"a print with bars frees the form", true, true, true},
+    };
     skinlook::TSkinnedLook Skin;
-    for (const bool FreesTheForm : {false, true}) {
-        SCOPED_TRACE(FreesTheForm ? "frees the form" : "frees the box");
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
         TForm* Form = MakeForm(300, 200);
         auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 100);
+        if (C.Bars)
+            Place<TPanel>(Box, 0, 0, 100, 400);
         Box->OnPaint = [](auto&&...) {};
         Form->Show();
         Pump();
         ASSERT_TRUE(Box->SkinData()->Skinned());
+        ASSERT_EQ(Box->ScrollWnd() && Box->VertScrollBar()->IsScrollBarVisible(), C.Bars);
         const HWND Wnd = Box->Handle();
         Box->SkinData()->BGChanged = true;
         int Handled = 0;
         {
             TFreedMemoryWatch Watch;
-            if (FreesTheForm)
+            if (C.FreesTheForm)
                 Box->OnPaint = [&Handled, &Form](auto&&...) {
                     ++Handled;
                     FreeAndNil(Form);
@@ -302,11 +316,14 @@ TEST(kScrollBox, ASkinnedBoxFreedByItsPaintHandlerIsNotUsedAfterwards)
                     ++Handled;
                     FreeAndNil(Box);
                 };
-            RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+            if (C.Printed)
+                PrintedPixels(Wnd, TPrintRoute::Print);
+            else
+                RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
             Pump();
         }
         EXPECT_EQ(Handled, 1);
-        EXPECT_EQ(FreesTheForm ? static_cast<void*>(Form) : Box, nullptr);
+        EXPECT_EQ(C.FreesTheForm ? static_cast<void*>(Form) : Box, nullptr);
         if (Form)
             Form->Free();
     }
