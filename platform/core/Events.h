@@ -10,7 +10,10 @@
 // their data gone and close the window. The platform's paint and print paths end the paint
 // on the saved window once the object is gone, a canvas lent with its owner
 // (TCanvasOnDC(Canvas, DC, Owner)) is let go only while the owner lives, and a control that
-// runs a drawing handler in its own work stops after it in the same way.
+// runs a drawing handler in its own work stops after it in the same way. Not yet so: a
+// drawing handler run inside a larger paint of another object, the skinned form's OnPaint on
+// its cached frame picture (the skin provider), the form styler's caption OnPaint and the
+// data tree's paint events: their handlers must not free the object.
 // An event that asks (a query, a measuring event, a request for text or data) is answered
 // in the middle of the object's own work; its handler must not free the object.
 #pragma once
