@@ -175,14 +175,20 @@ LRESULT CALLBACK LookWhileMenuWaits(int Code, WPARAM WParam, LPARAM LParam)
     return CallNextHookEx(OpenMenuHook, Code, WParam, LParam);
 }
 
-// The top item at Place (window coordinates) clicked with the real pointer: what the screen
-// shows at a point of the window while the menu it opened waits for the user.
+// The top item at Place (from the window's top left corner on the screen) clicked with the
+// real pointer: what the screen shows at a point of the window while the menu it opened
+// waits for the user.
 TColor ShownWhileOpenedWithThePointer(HWND Wnd, const TRect& Place, POINT Seen)
 {
     TColor WhileOpen = clNone;
     OpenMenuLook = [&] { WhileOpen = ScreenPixelOfWindow(Wnd, Seen); };
     OpenMenuHook = SetWindowsHookExA(WH_CALLWNDPROC, LookWhileMenuWaits, nullptr, GetCurrentThreadId());
-    ClickAt(Wnd, FramePointToClient(Wnd, {Place.Left + Place.Width() / 2, Place.Top + Place.Height() / 2}));
+    // Taken from the screen, as a mirrored window counts its client from its right edge.
+    RECT Window;
+    GetWindowRect(Wnd, &Window);
+    POINT At{Window.left + Place.Left + Place.Width() / 2, Window.top + Place.Top + Place.Height() / 2};
+    ScreenToClient(Wnd, &At);
+    ClickAt(Wnd, At);
     IdleUntil([] { return !OpenMenuLook; }, 5000);
     UnhookWindowsHookEx(OpenMenuHook);
     OpenMenuLook = nullptr;
@@ -455,26 +461,45 @@ TEST(SkinMenuLine, ATopItemsBitmapStandsThreePixelsInFromItsStartOrFromItsRightE
     Menus->InitMainMenu(Fixture.Menu, false);
 }
 
-TEST(SkinMenuLine, ATopItemOpenedWithThePointerIsHotOnTheScreenAndPlainOnceClosed)
+TEST(SkinMenuLine, ATopItemOpenedWithThePointerIsHotOnTheScreenAndPlainOnceClosedInEitherLayout)
 {
-    TMenuLineFixture Fixture(2, false);
-    TMenuItem* File = Fixture.Menu->Items()->Items(0);
-    auto* Open = New<TMenuItem>(Fixture.Form);
-    Open->SetCaption("Open");
-    File->Add(Open);
-    Fixture.Refresh();
-    HWND Wnd = Fixture.Form->Handle();
-    ASSERT_TRUE(BringToFront(Wnd));
-    const TRect Place = Fixture.ItemPlace(0);
-    ASSERT_GT(Place.Width(), 0);
-    const POINT Corner{Place.Left + 1, Place.Top + 1};
-    EXPECT_EQ(ScreenPixelOfWindow(Wnd, Corner), MenuItemColor);
-    EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+        TMenuLineFixture Fixture(2, false);
+        TMenuItem* File = Fixture.Menu->Items()->Items(0);
+        auto* Open = New<TMenuItem>(Fixture.Form);
+        Open->SetCaption("Open");
+        File->Add(Open);
+        HWND Wnd = Fixture.Form->Handle();
+        if (Mirrored)
+            LayOutWindowRightToLeft(Wnd);
+        Fixture.Refresh();
+        ASSERT_TRUE(BringToFront(Wnd));
+        // The item stands where a click finds it; a bar laid out right to left may be
+        // reported as if it ran left to right.
+        TRect Place = Fixture.ItemPlace(0);
+        ASSERT_GT(Place.Width(), 0);
+        RECT Window;
+        GetWindowRect(Wnd, &Window);
+        const auto FoundAt = [&](const TRect& R) {
+            const POINT Mid{Window.left + (R.Left + R.Right) / 2, Window.top + (R.Top + R.Bottom) / 2};
+            return MenuItemFromPoint(Wnd, Fixture.Menu->Handle(), Mid);
+        };
+        if (FoundAt(Place) != 0)
+            Place =
+                Rect(Fixture.Form->Width() - Place.Right, Place.Top, Fixture.Form->Width() - Place.Left, Place.Bottom);
+        ASSERT_EQ(FoundAt(Place), 0);
+        const POINT Corner{Place.Left + 1, Place.Top + 1};
+        EXPECT_EQ(ScreenPixelOfWindow(Wnd, Corner), MenuItemColor);
+        EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
 
-    EXPECT_EQ(ShownWhileOpenedWithThePointer(Wnd, Place, Corner), HotMenuItemColor);
-    EXPECT_EQ(ScreenPixelOfWindow(Wnd, Corner), MenuItemColor);
-    EXPECT_EQ(Fixture.Image()->Canvas()->Pixels(Corner.x, Corner.y), MenuItemColor);
-    EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
+        EXPECT_EQ(ShownWhileOpenedWithThePointer(Wnd, Place, Corner), HotMenuItemColor);
+        EXPECT_EQ(ScreenPixelOfWindow(Wnd, Corner), MenuItemColor);
+        EXPECT_EQ(Fixture.Image()->Canvas()->Pixels(Corner.x, Corner.y), MenuItemColor);
+        if (!Mirrored) {
+            EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
+        }
+    }
 }
 
 TEST(SkinMenuLine, ATopItemsImageStandsAsItsBitmapWouldAndADisabledItemsGlyphAtTheTop)
