@@ -37,6 +37,21 @@ int MenuLineBarPosition(HMENU Menu, const TMenuItem* Item)
     return -1;
 }
 
+// The screen place of the bar's item at Position, as the system finds it under the pointer.
+// In a window laid out right to left the system may report an item's place as if the bar
+// ran left to right while a click finds the item at the mirror of that place: the item is
+// drawn where a click reaches it.
+RECT WhereTheBarFindsIt(HWND Wnd, HMENU Bar, int Position, const RECT& Reported, const RECT& Window)
+{
+    if (!(GetWindowLongA(Wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL))
+        return Reported;
+    const int MidY = (Reported.top + Reported.bottom) / 2;
+    if (MenuItemFromPoint(Wnd, Bar, POINT{(Reported.left + Reported.right) / 2, MidY}) == Position)
+        return Reported;
+    const RECT Mirror{Window.right - (Reported.right - Window.left), Reported.top,
+                      Window.right - (Reported.left - Window.left), Reported.bottom};
+    return MenuItemFromPoint(Wnd, Bar, POINT{(Mirror.left + Mirror.right) / 2, MidY}) == Position ? Mirror : Reported;
+}
 }  // namespace
 
 int MenuBarLinesFor(const std::vector<int>& ItemWidths, int StartX, int Limit, int FirstIndent)
@@ -125,6 +140,8 @@ std::vector<TkSkinMenuLine::TDrawnItem> TkSkinMenuLine::DrawnItems() const
         const int Position = Bar ? MenuLineBarPosition(Bar, Item) : -1;
         RECT R{};
         const bool Laid = Position >= 0 && GetMenuItemRect(Form->Handle(), Bar, static_cast<UINT>(Position), &R);
+        if (Laid)
+            R = WhereTheBarFindsIt(Form->Handle(), Bar, Position, R, Window);
         const TRect Bounds =
             Laid ? Rect(R.left - Window.left, R.top - Window.top, R.right - Window.left, R.bottom - Window.top)
                  : TRect{};

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,9 +14,12 @@
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinMenus.h"
 #include "Components/skins/engine/kSkinProvider.h"
+#include "platform/ImageList.h"
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/SkinTestControls.h"
 #include "tests/Components/skins/TestSkinFolder.h"
+#include "tests/support/PrintedPixels.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 constexpr TColor LineColor = RGB(40, 140, 60);
@@ -142,6 +146,54 @@ std::string ProgramFolder()
     GetModuleFileNameA(nullptr, Path, MAX_PATH);
     const std::string Program(Path);
     return Program.substr(0, Program.find_last_of('\\') + 1);
+}
+
+// What the screen shows at a point of a window's frame.
+TColor ScreenPixelOfWindow(HWND Wnd, POINT FramePoint)
+{
+    RECT Window;
+    GetWindowRect(Wnd, &Window);
+    HDC Screen = GetDC(nullptr);
+    const auto Color = static_cast<TColor>(GetPixel(Screen, Window.left + FramePoint.x, Window.top + FramePoint.y));
+    ReleaseDC(nullptr, Screen);
+    return Color;
+}
+
+// Looks once at the screen while a menu opened from the bar waits for the user, then
+// closes the menu.
+std::function<void()> OpenMenuLook;
+HHOOK OpenMenuHook = nullptr;
+
+LRESULT CALLBACK LookWhileMenuWaits(int Code, WPARAM WParam, LPARAM LParam)
+{
+    const auto* Sent = reinterpret_cast<const CWPSTRUCT*>(LParam);
+    if (Code >= 0 && Sent->message == WM_ENTERIDLE && Sent->wParam == MSGF_MENU && OpenMenuLook) {
+        OpenMenuLook();
+        OpenMenuLook = nullptr;
+        EndMenu();
+    }
+    return CallNextHookEx(OpenMenuHook, Code, WParam, LParam);
+}
+
+// The top item at Place (from the window's top left corner on the screen) clicked with the
+// real pointer: what the screen shows at a point of the window while the menu it opened
+// waits for the user.
+TColor ShownWhileOpenedWithThePointer(HWND Wnd, const TRect& Place, POINT Seen)
+{
+    TColor WhileOpen = clNone;
+    OpenMenuLook = [&] { WhileOpen = ScreenPixelOfWindow(Wnd, Seen); };
+    OpenMenuHook = SetWindowsHookExA(WH_CALLWNDPROC, LookWhileMenuWaits, nullptr, GetCurrentThreadId());
+    // Taken from the screen, as a mirrored window counts its client from its right edge.
+    RECT Window;
+    GetWindowRect(Wnd, &Window);
+    POINT At{Window.left + Place.Left + Place.Width() / 2, Window.top + Place.Top + Place.Height() / 2};
+    ScreenToClient(Wnd, &At);
+    ClickAt(Wnd, At);
+    IdleUntil([] { return !OpenMenuLook; }, 5000);
+    UnhookWindowsHookEx(OpenMenuHook);
+    OpenMenuLook = nullptr;
+    TakeThePointer();
+    return WhileOpen;
 }
 }  // namespace
 
@@ -407,4 +459,181 @@ TEST(SkinMenuLine, ATopItemsBitmapStandsThreePixelsInFromItsStartOrFromItsRightE
         EXPECT_NE(Image->Canvas()->Pixels(Case.ElsewhereX, Mid), clLime);
     }
     Menus->InitMainMenu(Fixture.Menu, false);
+}
+
+TEST(SkinMenuLine, ATopItemOpenedWithThePointerIsHotOnTheScreenAndPlainOnceClosedInEitherLayout)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+        TMenuLineFixture Fixture(2, false);
+        TMenuItem* File = Fixture.Menu->Items()->Items(0);
+        auto* Open = New<TMenuItem>(Fixture.Form);
+        Open->SetCaption("Open");
+        File->Add(Open);
+        HWND Wnd = Fixture.Form->Handle();
+        if (Mirrored)
+            LayOutWindowRightToLeft(Wnd);
+        Fixture.Refresh();
+        ASSERT_TRUE(BringToFront(Wnd));
+        // The item stands where a click finds it; a bar laid out right to left may be
+        // reported as if it ran left to right.
+        TRect Place = Fixture.ItemPlace(0);
+        ASSERT_GT(Place.Width(), 0);
+        RECT Window;
+        GetWindowRect(Wnd, &Window);
+        const auto FoundAt = [&](const TRect& R) {
+            const POINT Mid{Window.left + (R.Left + R.Right) / 2, Window.top + (R.Top + R.Bottom) / 2};
+            return MenuItemFromPoint(Wnd, Fixture.Menu->Handle(), Mid);
+        };
+        if (FoundAt(Place) != 0)
+            Place =
+                Rect(Fixture.Form->Width() - Place.Right, Place.Top, Fixture.Form->Width() - Place.Left, Place.Bottom);
+        ASSERT_EQ(FoundAt(Place), 0);
+        const POINT Corner{Place.Left + 1, Place.Top + 1};
+        EXPECT_EQ(ScreenPixelOfWindow(Wnd, Corner), MenuItemColor);
+        EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
+
+        EXPECT_EQ(ShownWhileOpenedWithThePointer(Wnd, Place, Corner), HotMenuItemColor);
+        EXPECT_EQ(ScreenPixelOfWindow(Wnd, Corner), MenuItemColor);
+        EXPECT_EQ(Fixture.Image()->Canvas()->Pixels(Corner.x, Corner.y), MenuItemColor);
+        if (!Mirrored) {
+            EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
+        }
+    }
+}
+
+TEST(SkinMenuLine, ATopItemsImageStandsAsItsBitmapWouldAndADisabledItemsGlyphAtTheTop)
+{
+    TMenuLineFixture Fixture(1, false);
+    TkSkinableMenus* Menus = Fixture.Manager->SkinableMenus();
+    TMenuItem* Item = Fixture.Menu->Items()->Items(0);
+    std::unique_ptr<TBitmap, TObjectDeleter> Glyph(CreateBmp24(8, 8));
+    FillDC(Glyph->Canvas()->Handle(), Rect(0, 0, 8, 8), clLime);
+    auto* Images = New<TImageList>(Fixture.Form);
+    Images->SetSize(8, 8);
+    Images->Add(Glyph.get(), nullptr);
+    Menus->InitMainMenu(Fixture.Menu, true);
+    Fixture.Refresh();
+    const TRect Place = Fixture.ItemPlace(0);
+    ASSERT_GT(Place.Width(), 30);
+    ASSERT_GT(Place.Height(), 12);
+    const int Mid = Place.Top + Place.Height() / 2;
+    const auto Mix = [](int A, int B) { return (A * 102 + B * 153 + 127) / 256; };
+    const TColor DimLime =
+        RGB(Mix(0, GetRValue(LineColor)), Mix(255, GetGValue(LineColor)), Mix(0, GetBValue(LineColor)));
+    const int Start = Place.Left + 3 + 4;
+    const int End = Place.Right - 3 - 4;
+    const struct {
+        const char* Name;
+        bool FromImages;
+        bool Enabled;
+        TBiDiMode Mode;
+        TPoint Glyph;
+        TColor Seen;
+    } Cases[] = {
+        {"image", true, true, bdLeftToRight, {Start, Mid}, clLime},
+        {"image, right to left", true, true, bdRightToLeft, {End, Mid}, clLime},
+        {"disabled bitmap", false, false, bdLeftToRight, {Start, Place.Top + 1}, DimLime},
+        {"disabled image", true, false, bdLeftToRight, {Start, Place.Top + 1}, DimLime},
+        {"disabled image, right to left", true, false, bdRightToLeft, {End, Place.Top + 1}, DimLime},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Item->SetBitmap(Case.FromImages ? nullptr : Glyph.get());
+        Fixture.Menu->SetImages(Case.FromImages ? Images : nullptr);
+        Item->SetImageIndex(Case.FromImages ? 0 : -1);
+        Item->SetEnabled(Case.Enabled);
+        Fixture.Menu->SetBiDiMode(Case.Mode);
+        Fixture.Provider->RedrawMenuItem(Item, Place, TOwnerDrawState{});
+        EXPECT_EQ(Fixture.Image()->Canvas()->Pixels(Case.Glyph.X, Case.Glyph.Y), Case.Seen);
+        EXPECT_EQ(Fixture.OnScreen(Case.Glyph.X, Case.Glyph.Y), Case.Seen);
+    }
+    Menus->InitMainMenu(Fixture.Menu, false);
+}
+
+TEST(SkinMenuLine, ADefaultTopItemIsWrittenBold)
+{
+    TMenuLineFixture Fixture(1, false);
+    TkSkinableMenus* Menus = Fixture.Manager->SkinableMenus();
+    TMenuItem* Item = Fixture.Menu->Items()->Items(0);
+    Menus->InitMainMenu(Fixture.Menu, true);
+    Fixture.Refresh();
+    const TRect Place = Fixture.ItemPlace(0);
+    ASSERT_GT(Place.Width(), 0);
+    const auto Ink = [&](TOwnerDrawState State) {
+        Fixture.Provider->RedrawMenuItem(Item, Place, State);
+        int Count = 0;
+        for (int Y = Place.Top; Y < Place.Bottom; ++Y)
+            for (int X = Place.Left; X < Place.Right; ++X)
+                Count += Fixture.Image()->Canvas()->Pixels(X, Y) != MenuItemColor;
+        return Count;
+    };
+    const int Plain = Ink(TOwnerDrawState{});
+    EXPECT_GT(Plain, 0);
+    EXPECT_GT(Ink(TOwnerDrawState{odDefault}), Plain);
+    Menus->InitMainMenu(Fixture.Menu, false);
+}
+
+TEST(SkinMenuLine, TheMDIParentsAndTheMaximisedChildsTopItemsOpenedWithThePointerAreHotOnTheScreen)
+{
+    InstallMenuSupport();
+    TMenuLineFixture Fixture(1, false);
+    TForm* Parent = Fixture.Form;
+    Parent->SetFormStyle(fsMDIForm);
+    Parent->HandleNeeded();
+    auto* Own = New<TMenuItem>(Parent);
+    Own->SetCaption("Open");
+    Fixture.Menu->Items()->Items(0)->Add(Own);
+    auto* Child = New<TForm>(Application);
+    New<TkSkinProvider>(Child);
+    Child->SetFormStyle(fsMDIChild);
+    auto* ChildMenu = New<TMainMenu>(Child);
+    auto* Edit = New<TMenuItem>(Child);
+    Edit->SetCaption("Edit");
+    Edit->SetGroupIndex(1);
+    Edit->SetEnabled(false);
+    ChildMenu->Items()->Add(Edit);
+    auto* Copy = New<TMenuItem>(Child);
+    Copy->SetCaption("Copy");
+    Edit->Add(Copy);
+    Child->SetMenu(ChildMenu);
+    Child->Show();
+    SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    Application->ProcessMessages();
+    TkSkinableMenus* Menus = Fixture.Manager->SkinableMenus();
+    Menus->InitMainMenu(Fixture.Menu, true);
+    Menus->InitMainMenu(ChildMenu, true);
+    ASSERT_EQ(Fixture.Provider->MenuLine()->MaximizedChild(), Child);
+    Fixture.Refresh();
+    HWND Wnd = Parent->Handle();
+    ASSERT_TRUE(BringToFront(Wnd));
+    const auto Mix = [](TColor Item, TColor Line) {
+        const auto Channel = [](int A, int B) { return (A * 102 + B * 153 + 127) / 256; };
+        return RGB(Channel(GetRValue(Item), GetRValue(Line)), Channel(GetGValue(Item), GetGValue(Line)),
+                   Channel(GetBValue(Item), GetBValue(Line)));
+    };
+    // The bar holds the child's system menu, the parent's item and the child's merged one.
+    const struct {
+        const char* Name;
+        int Position;
+        TColor Hot;
+        TColor Plain;
+    } Cases[] = {
+        {"the parent's item", 1, HotMenuItemColor, MenuItemColor},
+        {"the child's disabled item", 2, Mix(HotMenuItemColor, LineColor), Mix(MenuItemColor, LineColor)},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const TRect Place = Fixture.ItemPlace(Case.Position);
+        ASSERT_GT(Place.Width(), 0);
+        const POINT Corner{Place.Left + 1, Place.Top + 1};
+        EXPECT_EQ(ScreenPixelOfWindow(Wnd, Corner), Case.Plain);
+        EXPECT_EQ(ShownWhileOpenedWithThePointer(Wnd, Place, Corner), Case.Hot);
+        EXPECT_EQ(ScreenPixelOfWindow(Wnd, Corner), Case.Plain);
+        EXPECT_EQ(Fixture.Image()->Canvas()->Pixels(Corner.x, Corner.y), Case.Plain);
+    }
+    EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
+    Menus->InitMainMenu(ChildMenu, false);
+    Menus->InitMainMenu(Fixture.Menu, false);
+    Child->Free();
 }
