@@ -268,12 +268,10 @@ void TkCheckBox::PaintCaption()
     SetBkMode(C->Handle(), TRANSPARENT);
     const int State = SkinData()->ControlIsActive() && !FReadOnly ? 1 : 0;
     const uint32_t Flags = WordWrap() ? DT_CENTER | DT_WORDBREAK : DT_SINGLELINE;
-    if (HandleAllocated() && (GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL)) {
-        // The cached image reaches the screen through the window's mirrored DC.
-        WriteControlTextMirrored(SkinData()->CacheBmp.get(), Text, true, R, Flags, SkinData(), State);
-    } else {
-        WriteControlText(C, Text, true, R, Flags, SkinData(), State);
-    }
+    // The cached image reaches the screen through the window's DC, mirrored on a mirrored form.
+    WriteCachedControlText(SkinData()->CacheBmp.get(),
+                           HandleAllocated() && (GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL), Text,
+                           true, R, Flags, SkinData(), State);
     if (Focused() && FShowFocus) {
         ++R.Top;
         if (!WordWrap())

@@ -1608,6 +1608,17 @@ void WriteControlTextMirrored(TBitmap* Bmp, const std::string& Text, bool Enable
     });
 }
 
+void WriteCachedControlText(TBitmap* Cache, bool Mirrored, const std::string& Text, bool Enabled, const TRect& R,
+                            uint32_t Flags, TkCommonData* SkinData, int State)
+{
+    if (!Cache)
+        return;
+    if (Mirrored)
+        WriteControlTextMirrored(Cache, Text, Enabled, R, Flags, SkinData, State);
+    else
+        WriteControlText(Cache->Canvas(), Text, Enabled, R, Flags, SkinData, State);
+}
+
 std::string CutTextToWidth(const std::function<int(const std::string&)>& Measure, const std::string& Text,
                            int MaxWidth)
 {

@@ -223,6 +223,11 @@ uint32_t MirroredTextFlags(uint32_t Flags);
 // its left-to-right look.
 void WriteControlTextMirrored(TBitmap* Bmp, const std::string& Text, bool Enabled, const TRect& R, uint32_t Flags,
                               TkCommonData* SkinData, int State);
+// WriteControlText into R of a control's cached picture, written as its mirror image when
+// Mirrored (the picture reaches the screen through a mirrored DC), so that it reads left to
+// right there.
+void WriteCachedControlText(TBitmap* Cache, bool Mirrored, const std::string& Text, bool Enabled, const TRect& R,
+                            uint32_t Flags, TkCommonData* SkinData, int State);
 // The same for any text writer: Write gets a canvas in Bmp's font with a clear brush, the
 // rectangle to write in there and Flags with left and right alignment swapped.
 void WriteMirroredAt(TBitmap* Bmp, const TRect& R, uint32_t Flags,

@@ -48,12 +48,9 @@ void CopyCacheAsWindow(TskMainWnd* Sub, HDC Given)
 // the window shows its look mirrored.
 void WriteCaption(TskMainWnd* Sub, const std::string& Text, const TRect& R, uint32_t Flags, int State)
 {
-    TBitmap* Cache = Sub->SkinData->CacheBmp.get();
-    const bool Enabled = IsWindowEnabled(Sub->WndHandle) != FALSE;
-    if (GetWindowLongPtrA(Sub->WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL)
-        WriteControlTextMirrored(Cache, Text, Enabled, R, Flags, Sub->SkinData, State);
-    else
-        WriteControlText(Cache->Canvas(), Text, Enabled, R, Flags, Sub->SkinData, State);
+    WriteCachedControlText(Sub->SkinData->CacheBmp.get(),
+                           GetWindowLongPtrA(Sub->WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, Text,
+                           IsWindowEnabled(Sub->WndHandle) != FALSE, R, Flags, Sub->SkinData, State);
 }
 
 // How a window's cache reaches its DC: as the window lays it out, or left to right for a

@@ -91,10 +91,8 @@ void TskGroupBoxWnd::PaintCaption(const TRect& R)
     const bool Enabled = IsWindowEnabled(WndHandle) != FALSE;
     const uint32_t Flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
     // A mirrored box shows the mirror image of its cache: the caption goes in mirrored, to read right there.
-    if (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL)
-        WriteControlTextMirrored(SkinData->CacheBmp.get(), WndText, Enabled, R, Flags, SkinData, 0);
-    else
-        WriteControlText(Canvas, WndText, Enabled, R, Flags, SkinData, 0);
+    WriteCachedControlText(SkinData->CacheBmp.get(), GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL,
+                           WndText, Enabled, R, Flags, SkinData, 0);
 }
 
 void TskGroupBoxWnd::PaintGroupBox(HDC DC)
@@ -267,10 +265,8 @@ void TskPanelWnd::PrepareCache()
     const int Top = Caption.Top + (Caption.Height() - Line) / 2;
     const TRect Where = Rect(Caption.Left, Top, Caption.Right, Top + Line);
     // The cached image reaches the screen through the panel's mirrored DC on a mirrored form.
-    if (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL)
-        WriteControlTextMirrored(Cache, WndText, Panel->Enabled(), Where, DT_CENTER | DT_VCENTER, SkinData, 0);
-    else
-        WriteControlText(Canvas, WndText, Panel->Enabled(), Where, DT_CENTER | DT_VCENTER, SkinData, 0);
+    WriteCachedControlText(Cache, GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, WndText,
+                           Panel->Enabled(), Where, DT_CENTER | DT_VCENTER, SkinData, 0);
     SkinData->BGChanged = false;
 }
 

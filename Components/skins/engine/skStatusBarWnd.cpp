@@ -107,10 +107,8 @@ void TskStatusBarWnd::PaintStatusPanel(int Index, const TRect& R)
     // A status text is shown as written, as the common control shows it: an "&" is no prefix.
     const uint32_t Flags = DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
     // A mirrored bar shows the mirror image of its cache: the text goes in mirrored, to read right there.
-    if (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL)
-        WriteControlTextMirrored(Cache, Shown, true, T, Flags, SkinData, 0);
-    else
-        WriteControlText(Canvas, Shown, true, T, Flags, SkinData, 0);
+    WriteCachedControlText(Cache, GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, Shown, true, T, Flags,
+                           SkinData, 0);
 }
 
 void TskStatusBarWnd::PrepareCache()

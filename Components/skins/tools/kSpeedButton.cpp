@@ -795,12 +795,9 @@ void TkSpeedButton::DrawCaption(TRect R, uint32_t Flags)
     const std::string Text = Caption();
     if (SkinData()->Skinned()) {
         const int State = CurrentState() != 0 ? 1 : 0;
-        if (!ParentLaidOutRightToLeft()) {
-            WriteControlText(SkinData()->CacheBmp->Canvas(), Text, true, R, Flags, SkinData(), State);
-            return;
-        }
-        // The cached image reaches the screen through the parent's mirrored DC.
-        WriteControlTextMirrored(SkinData()->CacheBmp.get(), Text, true, R, Flags, SkinData(), State);
+        // The cached image reaches the screen through the parent's DC, mirrored on a mirrored form.
+        WriteCachedControlText(SkinData()->CacheBmp.get(), ParentLaidOutRightToLeft(), Text, true, R, Flags, SkinData(),
+                               State);
         return;
     }
     TCanvas* C = Canvas();
