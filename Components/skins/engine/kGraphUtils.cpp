@@ -1538,21 +1538,20 @@ void WriteControlTextEx(TCanvas* Canvas, const std::string& Text, bool Enabled, 
     TkSkinManager* Manager = SkinData->GetSkinManager();
     const TkGeneralData* Section =
         Text.empty() ? nullptr : ValidSection(Manager, CaptionSectionOf(SkinData, Manager, State));
-    const bool Contoured = Enabled && Section && !SkinData->CustomFont();
-    static constexpr std::array<TColor, 5> Uncontoured{0, -1, -1, -1, -1};
-    const std::array<TColor, 5>& Colors = !Section     ? Uncontoured
-                                          : State != 0 ? Section->HotFontColor
-                                                       : Section->FontColor;
+    // The section's colours of the letters and their contour copies, when it writes them.
+    const std::array<TColor, 5>* Contour = Enabled && Section && !SkinData->CustomFont()
+                                               ? (State != 0 ? &Section->HotFontColor : &Section->FontColor)
+                                               : nullptr;
     // A contour copy lies one pixel past the letters: on a side where the text touches R (a
     // letter without bearing there, the text aligned to that side) that pixel is its own.
-    const auto Reach = [&](size_t Side) { return Contoured && Colors[Side] != -1 ? 1 : 0; };
+    const auto Reach = [&](size_t Side) { return Contour && (*Contour)[Side] != -1 ? 1 : 0; };
     IntersectClipRect(DC, R.Left - Reach(1), R.Top - Reach(2), R.Right + Reach(3), R.Bottom + Reach(4));
     if (!Text.empty()) {
         Canvas->Brush()->SetStyle(bsClear);
         const TColor Current = Canvas->Font()->Color();
         if (Enabled) {
-            if (Contoured)
-                DrawContouredText(Canvas, Text, R, Flags | DT_NOCLIP, Colors);
+            if (Contour)
+                DrawContouredText(Canvas, Text, R, Flags | DT_NOCLIP, *Contour);
             else
                 DrawCanvasText(Canvas, Text, R, Flags | DT_NOCLIP, Current);
         } else {
