@@ -1517,21 +1517,48 @@ TEST(kPageControl, OnARightToLeftFormTheTabsRunFromTheRightWithTheirCaptionsRead
     EXPECT_GT(TabLeft[1][0], TabLeft[1][1]) << "right to left, the later tab stands farther left";
 }
 
-// The close handler and the page change's events are the caller's code: one that frees the
-// page control (its form's doing, say) leaves the control's own work after it undone, with
-// or without a skin, and an animated change leaves no picture of the control behind.
+namespace {
+// A control with a window of its own whose painting ends in the caller's code.
+class TPaintingBox : public TPlainBox {
+    TARN_CLASS(TPaintingBox, TPlainBox)
+public:
+    using TPlainBox::TPlainBox;
+    std::function<void()> OnPainted;
+
+protected:
+    void Paint() override
+    {
+        inherited::Paint();
+        if (OnPainted)
+            OnPainted();
+    }
+};
+}  // namespace
+
+// The close handler, the page change's events and the paint of a control on a page faded in
+// are the caller's code: one that frees the page control (its form's doing, say) leaves the
+// control's own work after it undone, with or without a skin, and an animated change leaves
+// no picture of the control behind.
 TEST(kPageControl, AHandlerThatFreesThePageControlEndsItsWorkWithoutIt)
 {
-    enum TFreedBy : uint8_t { ByPlainClose, BySkinnedClose, ByPageChange, BySkinnedPageChange, BySkinnedChanging };
+    enum TFreedBy : uint8_t {
+        ByPlainClose,
+        BySkinnedClose,
+        ByPageChange,
+        BySkinnedPageChange,
+        BySkinnedChanging,
+        ByNewPagesPaint
+    };
     const std::pair<const char*, TFreedBy> Cases[] = {{"the plain close button", ByPlainClose},
                                                       {"the skinned close button", BySkinnedClose},
                                                       {"the page change", ByPageChange},
                                                       {"the skinned page change", BySkinnedPageChange},
-                                                      {"the skinned page change asked for", BySkinnedChanging}};
+                                                      {"the skinned page change asked for", BySkinnedChanging},
+                                                      {"a paint on the page faded in", ByNewPagesPaint}};
     for (const auto& [Name, FreedBy] : Cases) {
         SCOPED_TRACE(Name);
-        const bool Skinned =
-            FreedBy == BySkinnedClose || FreedBy == BySkinnedPageChange || FreedBy == BySkinnedChanging;
+        const bool Skinned = FreedBy == BySkinnedClose || FreedBy == BySkinnedPageChange ||
+                             FreedBy == BySkinnedChanging || FreedBy == ByNewPagesPaint;
         std::unique_ptr<TPageSkin> Skin(Skinned ? new TPageSkin : nullptr);
         TPagesOnForm Fixture;
         TkPageControl* Pages = Fixture.Pages;
@@ -1555,6 +1582,12 @@ TEST(kPageControl, AHandlerThatFreesThePageControlEndsItsWorkWithoutIt)
                 Pages->OnCloseBtnClick = FreeingHandler(Pages);
             else if (FreedBy == BySkinnedChanging)
                 Pages->OnChanging = FreeingHandler(Pages);
+            else if (FreedBy == ByNewPagesPaint)
+                // Not while the fade prints the page: at the repaint once it is there.
+                Place<TPaintingBox>(Fixture.Sheets[1], 10, 10, 40, 20)->OnPainted = [&Pages] {
+                    if (!FormAnimationRunning)
+                        FreeAndNil(Pages);
+                };
             else
                 Pages->OnChange = FreeingHandler(Pages);
             MoveMouse(Pages, At);
