@@ -2116,11 +2116,19 @@ void SystemDrag(HWND Wnd, POINT FromClient, POINT ToClient)
         const DWORD Limit = GetTickCount() + 5000;
         while (!(GetGUIThreadInfo(Looping, &Info) && (Info.flags & GUI_INMOVESIZE)) && GetTickCount() < Limit)
             SwitchToThread();
-        std::vector<INPUT> Steps;
-        for (int I = 1; I <= 4; ++I)
-            Steps.push_back(PointerInput(0, {From.x + (To.x - From.x) * I / 4, From.y + (To.y - From.y) * I / 4}));
-        Steps.push_back(PointerInput(MOUSEEVENTF_LEFTUP, To));
-        SendInput(static_cast<UINT>(Steps.size()), Steps.data(), sizeof(INPUT));
+        // Each step once the loop has moved or sized the window by the one before.
+        for (int I = 1; I <= 4; ++I) {
+            RECT Was{};
+            GetWindowRect(Wnd, &Was);
+            INPUT Step = PointerInput(0, {From.x + (To.x - From.x) * I / 4, From.y + (To.y - From.y) * I / 4});
+            SendInput(1, &Step, sizeof(INPUT));
+            const DWORD StepLimit = GetTickCount() + 2000;
+            RECT Now = Was;
+            while (EqualRect(&Now, &Was) && GetTickCount() < StepLimit && GetWindowRect(Wnd, &Now))
+                SwitchToThread();
+        }
+        INPUT Release = PointerInput(MOUSEEVENTF_LEFTUP, To);
+        SendInput(1, &Release, sizeof(INPUT));
         Released = true;
     });
     INPUT Press[] = {PointerInput(0, From), PointerInput(MOUSEEVENTF_LEFTDOWN, From)};
