@@ -2159,11 +2159,14 @@ TEST(SkinProviderFrame, ALayeredFormMovedAndSizedWithThePointerPrintsAsTheScreen
         bool Mirrored;
         bool Fades;
         bool LayeredAfter;
+        bool Outline = false;
     } Cases[] = {{"not layered", false, false, false, false},
                  {"layered", true, false, false, true},
                  {"layered, right to left", true, true, false, true},
                  {"layered, faded in", true, false, true, true},
-                 {"layered, then not", true, false, false, false}};
+                 {"layered, then not", true, false, false, false},
+                 {"layered, by the skin's outline", true, false, false, true, true},
+                 {"layered, right to left, by the skin's outline", true, true, false, true, true}};
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         TFrameFixture F;
@@ -2177,8 +2180,17 @@ TEST(SkinProviderFrame, ALayeredFormMovedAndSizedWithThePointerPrintsAsTheScreen
             SetWindowLongPtrA(Form->Handle(), GWL_EXSTYLE,
                               GetWindowLongPtrA(Form->Handle(), GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
         Place<TPlainBox>(Form, 30, 40, 60, 30)->SetColor(RGB(200, 40, 40));
+        if (Case.Outline)
+            Form->Provider->SetResizeMode(rmBorder);
         Form->Show();
         const HWND Wnd = Form->Handle();
+        // The skin's outline follows the pointer with the form's capture, no loop of the system's.
+        const auto Drag = [&](POINT From, POINT To) {
+            if (Case.Outline)
+                DragAt(Wnd, From, To, [] {});
+            else
+                SystemDrag(Wnd, From, To);
+        };
         ASSERT_TRUE(BringToFront(Wnd));
         Form->SetAlphaBlend(Case.LayeredAfter);
         Pump();
@@ -2189,7 +2201,7 @@ TEST(SkinProviderFrame, ALayeredFormMovedAndSizedWithThePointerPrintsAsTheScreen
         RECT Before{};
         GetWindowRect(Wnd, &Before);
         const POINT OnCaption = FramePointToClient(Wnd, {(Before.right - Before.left) / 2, 10});
-        SystemDrag(Wnd, OnCaption, {OnCaption.x + 40 * Right, OnCaption.y + 30});
+        Drag(OnCaption, {OnCaption.x + 40 * Right, OnCaption.y + 30});
         RECT Moved{};
         GetWindowRect(Wnd, &Moved);
         EXPECT_EQ(Moved.left, Before.left + 40);
@@ -2198,7 +2210,7 @@ TEST(SkinProviderFrame, ALayeredFormMovedAndSizedWithThePointerPrintsAsTheScreen
         const int Width = Moved.right - Moved.left;
         const int Height = Moved.bottom - Moved.top;
         const POINT OnRightEdge = FramePointToClient(Wnd, {Width - 2, Height / 2});
-        SystemDrag(Wnd, OnRightEdge, {OnRightEdge.x + 30 * Right, OnRightEdge.y});
+        Drag(OnRightEdge, {OnRightEdge.x + 30 * Right, OnRightEdge.y});
         RECT Sized{};
         GetWindowRect(Wnd, &Sized);
         EXPECT_EQ(Sized.left, Moved.left);
