@@ -2083,14 +2083,34 @@ void TkSkinProvider::ShowingChanged(TMessage& Message)
         RedrawChildren(false, false);
     }
     // The form's OnShow, and the paint handlers of its controls at the repaints below, may
-    // free the form and this provider with it.
+    // free the form and this provider with it, or raise.
     const TLifeFlag::TWatch Alive = LifeWatch();
     const bool Animating = FShowAnimating;
-    if (!PassToForm(Message)) {
-        // Gone before its fade: the controls of the other forms must not go on painting
-        // into an animation's image only.
-        if (Animating)
-            FormAnimationRunning = false;
+    // A show that ends before its fade holds nothing back: the controls of every form would
+    // go on painting into an animation's image only, and this form's controls not at all.
+    const auto EndHoldingBack = [&] {
+        if (!Animating)
+            return;
+        FormAnimationRunning = false;
+        if (!Alive())
+            return;
+        if (Layered)
+            SetWindowLongA(Wnd, GWL_EXSTYLE, GetWindowLongA(Wnd, GWL_EXSTYLE) & ~WS_EX_LAYERED);
+        RedrawChildren(true, true);
+        FShowAnimating = false;
+        FSkinData->Updating = false;
+        FSkinData->BGChanged = true;
+        RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    };
+    bool Lives = false;
+    try {
+        Lives = PassToForm(Message);
+    } catch (...) {
+        EndHoldingBack();
+        throw;
+    }
+    if (!Lives) {
+        EndHoldingBack();
         return;
     }
     TakeSkinOnceShown();
@@ -2099,7 +2119,12 @@ void TkSkinProvider::ShowingChanged(TMessage& Message)
         if (Layered)
             SetWindowLongA(Wnd, GWL_EXSTYLE, GetWindowLongA(Wnd, GWL_EXSTYLE) & ~WS_EX_LAYERED);
         RedrawChildren(true, true);
-        FadeInForm(FForm, Animation.Time);
+        try {
+            FadeInForm(FForm, Animation.Time);
+        } catch (...) {
+            EndHoldingBack();
+            throw;
+        }
         if (!Alive())
             return;
         UpdateFrameAreas();
