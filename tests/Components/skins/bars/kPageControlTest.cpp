@@ -20,6 +20,7 @@
 #include "platform/ControlMessages.h"
 #include "platform/ImageList.h"
 #include "platform/Themes.h"
+#include "platform/core/Exceptions.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
@@ -530,6 +531,37 @@ TEST(kPageControl, ASkinnedPageChangeFadesInAndARefusedOneLeavesNoAnimation)
         EXPECT_EQ(Pages->ActivePage(), Refuse ? Fixture.Sheets[0] : Fixture.Sheets[2]);
         EXPECT_EQ(AnimationWindow, nullptr);
         EXPECT_EQ(AnimationSnapshot, nullptr);
+    }
+}
+
+// An event of an animated page change that raises (the error goes to the application's
+// handler) leaves no old picture over the control: the screen shows the control as it prints.
+TEST(kPageControl, ASkinnedPageChangeWhoseEventRaisesLeavesNoAnimationBehind)
+{
+    const std::pair<const char*, bool> Events[] = {{"OnChanging", true}, {"OnChange", false}};
+    for (const auto& [Name, Changing] : Events) {
+        SCOPED_TRACE(Name);
+        TPageSkin Skin;
+        TPagesOnForm Fixture;
+        TkPageControl* Pages = Fixture.Pages;
+        Command(Pages, SMC_REFRESH, Skin.Param());
+        ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+        std::vector<std::string> Reported;
+        Application->OnException = [&](TObject*, const std::exception& E) { Reported.push_back(E.what()); };
+        if (Changing)
+            Pages->OnChanging = [](TObject*, bool&) { throw Exception("No change now"); };
+        else
+            Pages->OnChange = [](TObject*) { throw Exception("No change now"); };
+        const TRect Tab = Pages->TabRect(2);
+        Click(Pages->Handle(), Tab.Left + 5, Tab.Top + 5);
+        Pump();
+        Application->OnException = nullptr;
+        EXPECT_EQ(Reported, std::vector<std::string>{"No change now"});
+        EXPECT_EQ(AnimationWindow, nullptr);
+        EXPECT_EQ(AnimationSnapshot, nullptr);
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        Pump();
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Pages, true), "");
     }
 }
 
