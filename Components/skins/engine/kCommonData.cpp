@@ -1002,8 +1002,9 @@ void ExcludeShifted(HDC DC, TRect R, int DX, int DY)
 }
 
 // A group box is left out along its frame only: the caption strip and the margins of the
-// skin's group box border. The box shows its frame as built, its left margin at its left,
-// which a mirrored DC counts as its right.
+// skin's group box border. The box shows its frame as its own DC lays it out: a mirrored
+// box its left margin at its right on the screen. R is counted as DC counts, from the right
+// edge when DC is mirrored: the margins change sides when one of the two is mirrored.
 void ExcludeGroupBoxFrame(HDC DC, HWND Child, const TRect& R)
 {
     TkSkinManager* Manager = DefaultSkinManager;
@@ -1011,7 +1012,8 @@ void ExcludeGroupBoxFrame(HDC DC, HWND Child, const TRect& R)
     const auto Caption = static_cast<int>(SendMessageA(Child, SM_SKINCMD, SkinCommandWParam(SMC_GETSKINMANAGER), 0));
     int Left = Manager->MaskMarginLeft(Border);
     int Right = Manager->MaskMarginRight(Border);
-    if (IsMirroredDC(DC))
+    const bool BoxMirrored = (GetWindowLongPtrA(Child, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+    if (IsMirroredDC(DC) != BoxMirrored)
         std::swap(Left, Right);
     const int Bottom = Manager->MaskMarginBottom(Border);
     ExcludeClipRect(DC, R.Left, R.Top, R.Right, R.Top + Caption);
