@@ -846,6 +846,9 @@ void FadeInForm(TWinControl* Form, int Time)
     TCanvas* Canvas = Finished->Canvas();
     Canvas->Lock();
     FormAnimationDC = Canvas->Handle();
+    // The print runs the paint handlers of the form's controls, which may free the form, and
+    // with it the output window it owns: nothing is shown then.
+    const TLifeFlag::TWatch Alive = Form->LifeWatch();
     try {
         PrintControlTree(Finished.get(), Form);
     } catch (...) {
@@ -854,6 +857,8 @@ void FadeInForm(TWinControl* Form, int Time)
     }
     FormAnimationDC = nullptr;
     Canvas->Unlock();
+    if (!Alive())
+        return;
 
     std::unique_ptr<TBitmap, TObjectDeleter> Mixed(New<TBitmap>());
     Mixed->SetPixelFormat(pf32bit);
@@ -876,9 +881,7 @@ void FadeInForm(TWinControl* Form, int Time)
     CopyToWindow(Output, Finished.get());
 
     FormAnimationRunning = false;
-    // The repaint runs the paint handlers of the form's controls, which may free the form, and
-    // with it the output window it owns.
-    const TLifeFlag::TWatch Alive = Form->LifeWatch();
+    // The repaint runs them too.
     if (Form->HandleAllocated()) {
         SendMessageA(Form->Handle(), WM_SETREDRAW, 1, 0);
         if (WindowsMajorVersion() > 5)

@@ -714,6 +714,29 @@ TEST(KitUtils, AChildFreedByItsPaintHandlerWhileTheTreeIsPrintedLeavesItsSibling
     }
 }
 
+// A fade prints the form first: a paint handler that frees the form there takes the output
+// window with it, and the fade shows nothing more and leaves no animation running.
+TEST(KitUtils, AFormFreedByAPaintHandlerAsItsFadeIsPrintedEndsTheFade)
+{
+    TForm* Form = MakeForm(240, 120);
+    auto* Freeing = Place<TkPanel>(Form, 10, 10, 40, 40);
+    Form->Show();
+    Application->ProcessMessages();
+    int Handled = 0;
+    {
+        TFreedMemoryWatch Watch;
+        Freeing->OnPaint = [&Handled, &Form](TObject*, TCanvas*) {
+            ++Handled;
+            FreeAndNil(Form);
+        };
+        FadeInForm(Form, 40);
+    }
+    EXPECT_EQ(Handled, 1);
+    EXPECT_EQ(Form, nullptr);
+    EXPECT_FALSE(FormAnimationRunning);
+    EXPECT_EQ(AnimationWindow, nullptr);
+}
+
 // A control without a skin of its own shows its border, its edge and its scroll bars in the
 // picture as on the screen, whether the toolkit or the system paints it, in either layout.
 TEST(KitUtils, AnUnskinnedControlIsPrintedWithItsFrame)
