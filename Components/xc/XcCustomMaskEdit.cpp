@@ -1129,10 +1129,13 @@ void TXcCustomMaskEdit::PasteFromClipboard()
         TXcCustomEdit::PasteFromClipboard();
 }
 
-void TXcCustomMaskEdit::TakeFocusBack()
+bool TXcCustomMaskEdit::TakeFocusBack()
 {
-    if (!IsDestroying(this) && HandleAllocated())
-        SetFocus();
+    if (IsDestroying(this) || !HandleAllocated())
+        return true;
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    SetFocus();
+    return Alive();
 }
 
 void TXcCustomMaskEdit::CheckOnExit()
@@ -1148,8 +1151,13 @@ void TXcCustomMaskEdit::CheckOnExit()
         case MaskTime: StrToTime(Text()); return;
         case MaskTemplate:
             if (const int P = MaskFirstError(Text()); P != 0) {
-                TakeFocusBack();
+                if (!TakeFocusBack())
+                    return;
+                // The caret's change event may free the edit too.
+                const TLifeFlag::TWatch Alive = LifeWatch();
                 SetCursorPos(P);
+                if (!Alive())
+                    return;
                 SetSelStart(P);
                 SetSelLength(1);
             }
@@ -1161,7 +1169,7 @@ void TXcCustomMaskEdit::CheckOnExit()
         const TLifeFlag::TWatch Alive = LifeWatch();
         ValidationError();
         if (Alive() && (FMaskType == MaskDate || FMaskType == MaskTime))
-            TakeFocusBack();
+            (void)TakeFocusBack();
     }
 }
 
@@ -1181,10 +1189,14 @@ void TXcCustomMaskEdit::CheckOnEnter()
 void TXcCustomMaskEdit::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
-    case WM_SETFOCUS:
+    case WM_SETFOCUS: {
+        // The focus's arrival runs the caller's code (the text selected, the caret moved).
+        const TLifeFlag::TWatch Alive = LifeWatch();
         TXcCustomEdit::Dispatch(Message);
-        CheckOnEnter();
+        if (Alive())
+            CheckOnEnter();
         return;
+    }
     case WM_KILLFOCUS:
         TXcCustomEdit::Dispatch(Message);
         CheckOnExit();
