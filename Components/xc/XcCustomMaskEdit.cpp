@@ -952,6 +952,9 @@ void TXcCustomMaskEdit::TypeIntoDate(char C)
     const int Kind = FieldKind();
     const bool Day = IsDayField(Kind);
     const bool MonthNumber = Kind == 11 || Kind == 12;
+    // The field's new text is announced (and re-formatted) at once: its change events may
+    // free the edit.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if ((Day || MonthNumber || Kind == 13 || Kind == 14) && C == Separator) {
         MoveToField(FDateSettings->NextFieldStart(CursorPos(), Text()));
         return;
@@ -972,6 +975,8 @@ void TXcCustomMaskEdit::TypeIntoDate(char C)
         else
             Field = std::string(1, C) + ' ';
         Edit().InsertReplacingSelection(Field);
+        if (!Alive())
+            return;
         SetCursorPos(CursorPos() - 2);
     } else if (Kind == 13 || Kind == 14) {
         if (FDateKeystrokes == 3)
@@ -994,6 +999,8 @@ void TXcCustomMaskEdit::TypeIntoDate(char C)
         Edit().SetSelStart(S0);
         Edit().SetSelLength(L0);
         Edit().InsertReplacingSelection(Field);
+        if (!Alive())
+            return;
         SetCursorPos(S0);
         L0 = FDateSettings->FieldLengthAt(CursorPos(), Text());
     } else if (IsYearField(Kind)) {
@@ -1003,10 +1010,14 @@ void TXcCustomMaskEdit::TypeIntoDate(char C)
             FDateKeystrokes = 1;
             const bool Whole = L0 == static_cast<int>(Text().size());
             Edit().InsertReplacingSelection(std::string(1, C));
+            if (!Alive())
+                return;
             if (!Whole)
                 L0 = 1;
         } else {
             Edit().InsertReplacingSelection(T + C);
+            if (!Alive())
+                return;
             if (T.size() == 3) {
                 L0 = FDateSettings->FieldLengthAt(CursorPos(), Text());
                 SetCursorPos(CursorPos() - L0);
@@ -1199,7 +1210,10 @@ void TXcCustomMaskEdit::Dispatch(TMessage& Message)
     }
     case WM_KILLFOCUS:
         TXcCustomEdit::Dispatch(Message);
-        CheckOnExit();
+        // An edit being freed hands its focus on: its text is checked no more, and no caller
+        // hears of a change in the middle of the free.
+        if (!IsDestroying(this))
+            CheckOnExit();
         return;
     // The Delete command deletes as the Delete key does: up to the suffix.
     case WM_CLEAR:
