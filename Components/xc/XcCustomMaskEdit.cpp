@@ -326,9 +326,11 @@ void TXcCustomMaskEdit::SetFloatValue(double Value)
 
 void TXcCustomMaskEdit::CheckValueRange()
 {
+    // The error event and each change of the text may free the edit.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (TextWithoutSuffix() == "-")
         SetTextWithSuffix("");
-    if (!FRangeCheck)
+    if (!Alive() || !FRangeCheck)
         return;
     // The whole 64 bits are read, so that a number beyond 32 bits is held at MaxValue rather
     // than taken as 0; a text that does not read at all is left to the user to mend (after
@@ -348,8 +350,6 @@ void TXcCustomMaskEdit::CheckValueRange()
         ValidationError();
         return;
     }
-    // The error event and the change of the held value may free the edit.
-    const TLifeFlag::TWatch Alive = LifeWatch();
     if (V > FMaxValue) {
         Fire(OnRangeError, this, V, FMinValue, FMaxValue);
         if (!Alive())
