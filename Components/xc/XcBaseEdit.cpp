@@ -707,9 +707,12 @@ void TXcBaseEdit::WMGetText(TWMGetText Message)
 void TXcBaseEdit::WMSetText(TWMSetText Message)
 {
     const char* Value = Message.Text();
-    SetText(Value ? Value : "");
-    SubObjectChanged(nullptr);
     Message.SetResult(TRUE);
+    // The change events may free the edit.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    SetText(Value ? Value : "");
+    if (Alive())
+        SubObjectChanged(nullptr);
 }
 
 // The ends are clamped to the text and a reversed pair is swapped, and -1 as the end means
@@ -754,8 +757,10 @@ void TXcBaseEdit::EMReplaceSel(TEMReplaceSel Message)
     const char* S = Message.Text();
     if (!S)
         return;
+    // The change events may free the edit.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     FEditText->InsertReplacingSelection(S);
-    if (!Message.CanUndo())
+    if (Alive() && !Message.CanUndo())
         FEditText->ClearUndo();
 }
 
