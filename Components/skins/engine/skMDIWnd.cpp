@@ -69,7 +69,7 @@ bool TskMDIWnd::ActiveChildMaximized() const
 {
     auto* MDIForm = dynamic_cast<TForm*>(Form);
     TForm* Child = MDIForm ? MDIForm->ActiveMDIChild() : nullptr;
-    return Child && Child->HandleAllocated() && IsZoomed(Child->Handle());
+    return Child && Child->HandleAllocated() && IsZoomed(Child->Handle()) && MDIChildShown(Child);
 }
 
 TPoint TskMDIWnd::PlaceInForm() const

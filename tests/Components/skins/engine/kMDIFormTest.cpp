@@ -1148,3 +1148,39 @@ TEST(MDIForm, TheClientsBorderStaysTheSkinsThroughAnActivationChange)
         EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "") << "active again";
     }
 }
+
+TEST(MDIForm, AMaximisedChildFreedAtItsCloseLeavesTheParentAsItsPrintShowsIt)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+        TMDIFixture Fixture(MDIButtonImages);
+        Fixture.GiveMenu(Fixture.Parent, {{"File", 0}});
+        Fixture.AddChild("First");
+        TFrameForm* Second = Fixture.AddChild("Second");
+        SendMessageA(Second->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        HWND Wnd = Fixture.Parent->Handle();
+        ASSERT_TRUE(BringToFront(Wnd));
+        if (Mirrored)
+            LayOutWindowRightToLeft(Wnd);
+        Pump();
+        TkSkinProvider* Provider = Fixture.Parent->Provider;
+        ASSERT_TRUE(Provider->MDIButtonsShown());
+        const TRect Close = Provider->CaptionButton(HTMDICLOSE)->Bounds;
+        const TRect Line{Close.Left - 4 * Close.Width(), Close.Top, Close.Left - 3 * Close.Width(), Close.Bottom};
+        const TPoint Centre = TFrameFixture::Centre(Close);
+        ClickAt(Wnd, FramePointToClient(Wnd, {Centre.X, Centre.Y}));
+        ASSERT_EQ(Second->SysCommands, std::vector<uintptr_t>{SC_CLOSE});
+        // The program's close handler has the child freed.
+        Fixture.Children.erase(std::find(Fixture.Children.begin(), Fixture.Children.end(), Second));
+        bool Freed = false;
+        Second->OnDestroy = [&](TObject*) { Freed = true; };
+        Second->Release();
+        ASSERT_TRUE(PumpUntil([&] { return Freed; }, 5000));
+        RestAway();
+        Pump();
+
+        EXPECT_FALSE(Provider->MDIButtonsShown());
+        EXPECT_EQ(ShownPart(Wnd, Close), ShownPart(Wnd, Line));
+        EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
+    }
+}
