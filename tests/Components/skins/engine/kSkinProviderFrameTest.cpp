@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -2084,4 +2086,139 @@ TEST(SkinProviderFrame, AMinimisedFormIsItsCaptionOnTheScreenAndInItsPrint)
     EXPECT_EQ(Image->Height(),
               std::max(Provider->FrameThicknessY() + Provider->TitleBarHeight() + 1, WindowHeightOf(Wnd)));
     EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
+}
+
+namespace {
+HANDLE MoveLoopEntered = nullptr;
+
+LRESULT CALLBACK NoteTheMoveLoop(int Code, WPARAM WParam, LPARAM LParam)
+{
+    if (Code >= 0 && reinterpret_cast<const CWPSTRUCT*>(LParam)->message == WM_ENTERSIZEMOVE)
+        SetEvent(MoveLoopEntered);
+    return CallNextHookEx(nullptr, Code, WParam, LParam);
+}
+
+INPUT PointerAt(POINT Screen, DWORD Flags)
+{
+    INPUT In{};
+    In.type = INPUT_MOUSE;
+    In.mi.dwFlags = Flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    In.mi.dx = MulDiv(Screen.x, 65536, GetSystemMetrics(SM_CXSCREEN)) + 1;
+    In.mi.dy = MulDiv(Screen.y, 65536, GetSystemMetrics(SM_CYSCREEN)) + 1;
+    return In;
+}
+
+// The caption pressed at a point of the window, dragged by Delta in a few steps and let
+// go. The press starts the system's move loop, which holds this thread until the release:
+// the hand is a second thread, which moves on once the loop runs.
+void DragCaptionThroughTheMoveLoop(HWND Wnd, POINT FramePoint, POINT Delta)
+{
+    RECT Window{};
+    GetWindowRect(Wnd, &Window);
+    const POINT From{Window.left + FramePoint.x, Window.top + FramePoint.y};
+    MoveLoopEntered = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HHOOK Hook = SetWindowsHookExA(WH_CALLWNDPROC, NoteTheMoveLoop, nullptr, GetCurrentThreadId());
+    std::atomic<bool> LetGo{false};
+    std::thread Hand([&] {
+        INPUT Press[] = {PointerAt(From, 0), PointerAt(From, MOUSEEVENTF_LEFTDOWN)};
+        SendInput(2, Press, sizeof(INPUT));
+        const bool Entered = WaitForSingleObject(MoveLoopEntered, 5000) == WAIT_OBJECT_0;
+        constexpr int Steps = 4;
+        for (int I = 1; Entered && I <= Steps; ++I) {
+            INPUT Step = PointerAt({From.x + Delta.x * I / Steps, From.y + Delta.y * I / Steps}, 0);
+            SendInput(1, &Step, sizeof(INPUT));
+        }
+        INPUT Release = PointerAt({From.x + Delta.x, From.y + Delta.y}, MOUSEEVENTF_LEFTUP);
+        SendInput(1, &Release, sizeof(INPUT));
+        LetGo = true;
+    });
+    PumpUntil([&] { return LetGo.load(); }, 10000);
+    Hand.join();
+    Pump();
+    UnhookWindowsHookEx(Hook);
+    CloseHandle(MoveLoopEntered);
+    MoveLoopEntered = nullptr;
+}
+}  // namespace
+
+// A skinned form with ScreenSnap dragged by its caption with the real pointer lands on the
+// work area's edge when let go less than SnapBuffer pixels from it, and where the pointer
+// left it otherwise; whether the system's move loop or the skin's outline moves it.
+TEST(SkinProviderFrame, AFormDraggedByItsCaptionSnapsToTheWorkAreasEdges)
+{
+    RECT Work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &Work, 0);
+    struct TCase {
+        const char* Name;
+        // Where the drag leaves the form's top-left corner, from its width and height.
+        std::function<POINT(int W, int H)> Dropped;
+        std::function<POINT(int W, int H)> Landed;
+    };
+    const TCase Cases[] = {
+        {"9 from the left",
+         [&](int, int) {
+             return POINT{Work.left + 9, Work.top + 100};
+         },
+         [&](int, int) {
+             return POINT{Work.left, Work.top + 100};
+         }},
+        {"10 from the left",
+         [&](int, int) {
+             return POINT{Work.left + 10, Work.top + 100};
+         },
+         [&](int, int) {
+             return POINT{Work.left + 10, Work.top + 100};
+         }},
+        {"9 from the top",
+         [&](int, int) {
+             return POINT{Work.left + 100, Work.top + 9};
+         },
+         [&](int, int) {
+             return POINT{Work.left + 100, Work.top};
+         }},
+        {"9 from the right",
+         [&](int W, int) {
+             return POINT{Work.right - W - 9, Work.top + 100};
+         },
+         [&](int W, int) {
+             return POINT{Work.right - W, Work.top + 100};
+         }},
+        {"9 from the bottom",
+         [&](int, int H) {
+             return POINT{Work.left + 100, Work.bottom - H - 9};
+         },
+         [&](int, int H) {
+             return POINT{Work.left + 100, Work.bottom - H};
+         }},
+    };
+    for (const TkResizeMode Mode : {rmStandard, rmBorder})
+        for (const TCase& Case : Cases) {
+            SCOPED_TRACE(std::string(Case.Name) + (Mode == rmBorder ? ", outline" : ", system's move"));
+            TFrameFixture Fixture;
+            // A form of the toolkit's own that carries out the system's move command.
+            auto* Form = MakeForm<TForm>(320, 200, 200, 150);
+            auto* Provider = New<TkSkinProvider>(Form);
+            Provider->SetScreenSnap(true);
+            Provider->SetResizeMode(Mode);
+            Form->SetCaption("Snapping");
+            Form->Show();
+            HWND Wnd = Form->Handle();
+            ASSERT_TRUE(BringToFront(Wnd));
+            Pump();
+            ASSERT_TRUE(Provider->SkinData()->Skinned());
+            const POINT Dropped = Case.Dropped(Form->Width(), Form->Height());
+            const POINT Grip = FramePointToClient(Wnd, {Form->Width() / 3, Provider->FrameThicknessY() + 6});
+            const POINT Delta{Dropped.x - Form->Left(), Dropped.y - Form->Top()};
+            if (Mode == rmBorder)
+                DragAt(Wnd, Grip, {Grip.x + Delta.x, Grip.y + Delta.y}, [] {});
+            else
+                DragCaptionThroughTheMoveLoop(Wnd, {Form->Width() / 3, Provider->FrameThicknessY() + 6}, Delta);
+            RECT After{};
+            GetWindowRect(Wnd, &After);
+            const POINT Landed = Case.Landed(Form->Width(), Form->Height());
+            EXPECT_EQ(After.left, Landed.x);
+            EXPECT_EQ(After.top, Landed.y);
+            RestAway();
+            Form->Free();
+        }
 }
