@@ -21,11 +21,13 @@
 #include "platform/ControlMessages.h"
 #include "platform/core/StringList.h"
 #include "platform/stdctrls/Menus.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/TestPngFiles.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/SecondWindow.h"
 
 namespace {
@@ -2221,4 +2223,101 @@ TEST(SkinProviderFrame, AFormDraggedByItsCaptionSnapsToTheWorkAreasEdges)
             RestAway();
             Form->Free();
         }
+}
+
+namespace {
+// Runs a modal form's own loop, as the platform does, after Before had its turn with the
+// shown form (the input it queues waits for the loop).
+class TOwnModalLoop : public TScriptedDialogs {
+public:
+    std::function<void(TCustomForm*)> Before;
+    int ShowModal(TObject* Form, const std::function<int()>& RunModalLoop) override
+    {
+        if (Before)
+            Before(static_cast<TCustomForm*>(Form));
+        return RunModalLoop();
+    }
+};
+
+void QueueKey(WORD Vk)
+{
+    INPUT Keys[2]{};
+    for (int I = 0; I < 2; ++I) {
+        Keys[I].type = INPUT_KEYBOARD;
+        Keys[I].ki.wVk = Vk;
+        Keys[I].ki.wScan = static_cast<WORD>(MapVirtualKeyA(Vk, MAPVK_VK_TO_VSC));
+        Keys[I].ki.dwFlags = I == 1 ? KEYEVENTF_KEYUP : 0;
+    }
+    SendInput(2, Keys, sizeof(INPUT));
+}
+}  // namespace
+
+// A skinned form shown modally answers the real keyboard and pointer in its own loop: Esc
+// its cancel button, Enter its default one, a click on the drawn close button Cancel; it
+// moves where its caption is dragged, and prints as the screen shows it.
+TEST(SkinProviderFrame, AModalSkinnedFormAnswersRealKeysItsCloseButtonAndACaptionDrag)
+{
+    const struct {
+        const char* Name;
+        WORD Key;  // 0: a click on the drawn close button
+        bool Dragged;
+        int Answer;
+    } Cases[] = {{"Esc", VK_ESCAPE, false, mrCancel},
+                 {"Enter", VK_RETURN, false, mrOk},
+                 {"close button", 0, false, mrCancel},
+                 {"caption dragged, then Esc", VK_ESCAPE, true, mrCancel}};
+    TOwnModalLoop Dialogs;
+    SetDialogService(&Dialogs);
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        auto* Form = MakeForm<TForm>(300, 160, 200, 150);
+        auto* Provider = New<TkSkinProvider>(Form);
+        Form->SetCaption("Modal");
+        auto* Ok = Place<TButton>(Form, 20, 110, 80, 26);
+        Ok->SetCaption("OK");
+        Ok->SetDefault(true);
+        Ok->SetModalResult(mrOk);
+        auto* Cancel = Place<TButton>(Form, 120, 110, 80, 26);
+        Cancel->SetCaption("Cancel");
+        Cancel->SetCancel(true);
+        Cancel->SetModalResult(mrCancel);
+        std::string Printed = "not shown";
+        POINT MovedBy{-1, -1};
+        Dialogs.Before = [&](TCustomForm* Shown) {
+            HWND Wnd = Shown->Handle();
+            BringToFront(Wnd);
+            Pump();
+            Printed = PrintDiffersFromScreen(Wnd, TPrintRoute::Print);
+            if (Case.Dragged) {
+                RECT Before{};
+                GetWindowRect(Wnd, &Before);
+                DragCaptionThroughTheMoveLoop(Wnd, {Shown->Width() / 3, Provider->FrameThicknessY() + 6}, {40, 30});
+                RECT After{};
+                GetWindowRect(Wnd, &After);
+                MovedBy = {After.left - Before.left, After.top - Before.top};
+            }
+            if (Case.Key) {
+                QueueKey(Case.Key);
+                return;
+            }
+            RECT W{};
+            GetWindowRect(Wnd, &W);
+            const TRect& B = Provider->CaptionButton(HTCLOSE)->Bounds;
+            const POINT Close{W.left + (B.Left + B.Right) / 2, W.top + (B.Top + B.Bottom) / 2};
+            INPUT Click[] = {PointerAt(Close, 0), PointerAt(Close, MOUSEEVENTF_LEFTDOWN),
+                             PointerAt(Close, MOUSEEVENTF_LEFTUP)};
+            SendInput(3, Click, sizeof(INPUT));
+        };
+        EXPECT_EQ(Form->ShowModal(), Case.Answer);
+        EXPECT_EQ(Printed, "");
+        if (Case.Dragged) {
+            EXPECT_EQ(MovedBy.x, 40);
+            EXPECT_EQ(MovedBy.y, 30);
+        }
+        RestAway();
+        Form->Free();
+    }
+    Dialogs.Before = nullptr;
+    SetDialogService(&ScriptedDialogs());
 }
