@@ -570,6 +570,9 @@ extern bool MDIChildMaxPending;
 extern TCustomForm* MenuCoverForm;
 // The MDI parent's frame and MDI client repainted at once after a change of its children.
 void RepaintMDIParent();
+// Whether an MDI child is shown: a child that goes is hidden first, while its MDI client may
+// still name it as its active child; hidden, it covers nothing of the client.
+bool MDIChildShown(TForm* Child);
 
 // Pos snaps to Edge (Pos becomes Edge - Size) when its far side, Pos + Size, lies less than
 // Buffer pixels from Edge.

@@ -814,10 +814,16 @@ void TkSkinProvider::MDIChildDestroyed()
     if (!Parent || Parent == this || !Parent->FMDIForm || IsDestroying(Parent) || !Parent->FForm ||
         IsDestroying(Parent->FForm) || !Parent->FSkinData->Skinned(true))
         return;
+    // Its buttons leave the parent's line with it.
+    if (MDIChildProvider == this)
+        MDIChildProvider = nullptr;
     Parent->InvalidateNonClient();
-    if (!Parent->FForm->ActiveMDIChild() && Parent->FForm->ClientHandle())
+    // The client may still name the going child as its active one; the client and the
+    // other children it uncovered are drawn now.
+    TForm* Active = Parent->FForm->ActiveMDIChild();
+    if ((!Active || Active == FForm) && Parent->FForm->ClientHandle())
         RedrawWindow(Parent->FForm->ClientHandle(), nullptr, nullptr,
-                     RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INTERNALPAINT | RDW_INVALIDATE);
+                     RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INTERNALPAINT | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 void TkSkinProvider::TakeNewSkin()
@@ -1500,7 +1506,7 @@ bool TkSkinProvider::HiddenBehindMaximisedChild() const
 {
     TCustomForm* Parent = MDIParentForm();
     TForm* Active = Parent ? Parent->ActiveMDIChild() : nullptr;
-    return Active && Active != FForm && Active->WindowState() == wsMaximized;
+    return Active && Active != FForm && Active->WindowState() == wsMaximized && MDIChildShown(Active);
 }
 
 void TkSkinProvider::ManageMDIClient(bool Value)
@@ -1603,6 +1609,11 @@ void TkSkinProvider::InvalidateNonClient()
     FMenuLineCount = -1;
     if (FForm && FForm->HandleAllocated())
         SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
+}
+
+bool MDIChildShown(TForm* Child)
+{
+    return Child && Child->HandleAllocated() && (GetWindowLongPtrA(Child->Handle(), GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
 void RepaintMDIParent()

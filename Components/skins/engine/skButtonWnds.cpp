@@ -203,8 +203,14 @@ void TskStaticWnd::WndProc(TMessage& Message)
         EndPaint(WndHandle, &Paint);
         return;
     }
-    // A print asks for no erase of its own: the static is drawn into its DC at once.
-    case WM_PRINT: PaintStatic(TWMPrint{Message}.DC()); return;
+    // A print asks for no erase of its own: the static is drawn into its DC at once. One
+    // with nothing to show leaves the print to its parent and its siblings: a message box
+    // keeps an empty icon static over the top of its text and buttons, which the screen
+    // shows painted after it.
+    case WM_PRINT:
+        if (!ShowsNothing())
+            PaintStatic(TWMPrint{Message}.DC());
+        return;
     case WM_SETTEXT:
         PassOn(Message);
         ReadWndText();
@@ -288,6 +294,15 @@ void TskIconWnd::PaintContent()
     default:
         if (auto Icon = reinterpret_cast<HICON>(SendMessageA(WndHandle, STM_GETICON, 0, 0)))
             DrawIconEx(DC, 0, 0, Icon, 0, 0, 0, nullptr, DI_NORMAL);
+    }
+}
+
+bool TskIconWnd::ShowsNothing() const
+{
+    switch (GetWindowLongPtrA(WndHandle, GWL_STYLE) & SS_TYPEMASK) {
+    case SS_BITMAP: return SendMessageA(WndHandle, STM_GETIMAGE, IMAGE_BITMAP, 0) == 0;
+    case SS_ENHMETAFILE: return SendMessageA(WndHandle, STM_GETIMAGE, IMAGE_ENHMETAFILE, 0) == 0;
+    default: return SendMessageA(WndHandle, STM_GETICON, 0, 0) == 0;
     }
 }
 

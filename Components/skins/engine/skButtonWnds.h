@@ -26,6 +26,8 @@ public:
     bool OwnsFrame() const override { return false; }
     // The window's content over the prepared cache.
     virtual void PaintContent();
+    // True for a static with no content to show.
+    virtual bool ShowsNothing() const { return false; }
 
 protected:
     bool IsLeftAlone() const;
@@ -53,6 +55,7 @@ class TskIconWnd : public TskStaticWnd {
 public:
     using TskStaticWnd::TskStaticWnd;
     void PaintContent() override;
+    bool ShowsNothing() const override;
 };
 
 // Push buttons: the section's item in the button's state and the caption.

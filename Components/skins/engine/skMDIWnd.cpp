@@ -69,7 +69,7 @@ bool TskMDIWnd::ActiveChildMaximized() const
 {
     auto* MDIForm = dynamic_cast<TForm*>(Form);
     TForm* Child = MDIForm ? MDIForm->ActiveMDIChild() : nullptr;
-    return Child && Child->HandleAllocated() && IsZoomed(Child->Handle());
+    return Child && Child->HandleAllocated() && IsZoomed(Child->Handle()) && MDIChildShown(Child);
 }
 
 TPoint TskMDIWnd::PlaceInForm() const
@@ -217,6 +217,13 @@ void TskMDIWnd::HandleAfter(const TMessage& Message)
         return;
     case WM_STYLECHANGED:
     case WM_MDIREFRESHMENU: Provider->InvalidateNonClient(); return;
+    // The system's own handling of the frame's activation, which reaches the client, draws
+    // the client's sunken edge straight onto the screen; while a child is maximised no
+    // WM_NCPAINT follows to cover it, so the skin's border is drawn again here.
+    case WM_NCACTIVATE:
+        if (!FormAnimationRunning)
+            PaintFrame(TOwnDC(WndHandle, true, TOwnDCKind::Window).DC());
+        return;
     // The bars are the system client's: shown where it gives itself WS_HSCROLL/WS_VSCROLL
     // for children beyond it. Wine's MDI client computes no such range (a plain MDI form's
     // client shows no bars for a child moved or grown beyond it either), so under Wine the

@@ -24,6 +24,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 
 namespace {
 using skinframe::SolidIcon;
@@ -992,4 +993,194 @@ TEST(MDIForm, AChildBeyondTheClientScrollsTheClientAsAPlainMDIFormDoes)
     TMDIFixture Fixture(skinprint::ScrollBarSections());
     const TBars SkinnedBars = BarsWithChildBeyond(Fixture.Parent);
     EXPECT_TRUE(SkinnedBars == PlainBars) << "skinned style " << SkinnedBars.Style << ", plain " << PlainBars.Style;
+}
+
+namespace {
+// Caption button images of every kind, so that each of the maximised child's three buttons
+// on the parent's line has cells of its own.
+const char* const MDIButtonImages =
+    "BICONMIN=@0000,0000,0060,0018,3,0\nBICONMAX=@0000,0000,0060,0018,3,0\nSICONNORM=@0000,0000,0060,0018,3,0\n";
+
+// A parent with a menu line and one child, maximised and skinned, in front.
+TFrameForm* MaximisedChildInFront(TMDIFixture& Fixture, bool Mirrored)
+{
+    Fixture.GiveMenu(Fixture.Parent, {{"File", 0}});
+    TFrameForm* Child = Fixture.AddChild("Child");
+    SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    Application->ProcessMessages();
+    Fixture.AttachSkin(Child);
+    HWND Wnd = Fixture.Parent->Handle();
+    EXPECT_TRUE(BringToFront(Wnd));
+    if (Mirrored)
+        LayOutWindowRightToLeft(Wnd);
+    Pump();
+    return Child;
+}
+
+// The screen's pixels of a part of a window, in window coordinates.
+std::vector<uint32_t> ShownPart(HWND Wnd, const TRect& Part)
+{
+    const TPixels Shown = ScreenPixels(Wnd, TPrintArea::Window);
+    std::vector<uint32_t> Seen;
+    for (int Y = Part.Top; Y < Part.Bottom; ++Y)
+        for (int X = Part.Left; X < Part.Right; ++X)
+            Seen.push_back(Shown.At(X, Y));
+    return Seen;
+}
+}  // namespace
+
+// The maximised child's buttons on the parent's line follow the real pointer: hot under it,
+// pressed while held there, acting on the child when let go there; a press that ends
+// without its release there acts on nothing and leaves the button unpressed. The screen
+// shows each look as the print does.
+TEST(MDIForm, TheMaximisedChildsButtonsFollowTheRealPointerInEitherLayout)
+{
+    const struct {
+        const char* Name;
+        int Code;
+        std::vector<uintptr_t> Recorded;  // the child records these commands instead of acting on them
+        bool ZoomedAfter;
+    } Cases[] = {
+        {"close", HTMDICLOSE, {SC_CLOSE}, true},
+        {"minimise", HTMDIMINIMIZE, {SC_MINIMIZE}, true},
+        {"restore", HTMDIRESTORE, {}, false},
+    };
+    TSecondWindow Second;
+    for (const bool Mirrored : {false, true})
+        for (const auto& Case : Cases) {
+            SCOPED_TRACE(std::string(Case.Name) + (Mirrored ? ", right to left" : ", left to right"));
+            TMDIFixture Fixture(MDIButtonImages);
+            TFrameForm* Child = MaximisedChildInFront(Fixture, Mirrored);
+            TkSkinProvider* Provider = Fixture.Parent->Provider;
+            ASSERT_TRUE(Provider->MDIButtonsShown());
+            HWND Wnd = Fixture.Parent->Handle();
+            const TRect B = Provider->CaptionButton(Case.Code)->Bounds;
+            const TPoint Centre = TFrameFixture::Centre(B);
+            const POINT On = FramePointToClient(Wnd, {Centre.X, Centre.Y});
+            // On the menu line, left of the three buttons.
+            const POINT Off = FramePointToClient(Wnd, {B.Left - 3 * B.Width(), Centre.Y});
+            Child->SysCommands.clear();
+            const std::vector<uint32_t> Plain = ShownPart(Wnd, B);
+
+            RestAt(Wnd, On);
+            EXPECT_EQ(Provider->CaptionButton(Case.Code)->Look, 1);
+            const std::vector<uint32_t> Hot = ShownPart(Wnd, B);
+            EXPECT_NE(Hot, Plain);
+            EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
+
+            // Every way a press ends, on one button; the others slide off.
+            const bool EveryEnd = !Mirrored && Case.Code == HTMDICLOSE;
+            for (const TPressEnd How : EveryEnd
+                                           ? std::vector<TPressEnd>(std::begin(AllPressEnds), std::end(AllPressEnds))
+                                           : std::vector<TPressEnd>{TPressEnd::SlidOff}) {
+                SCOPED_TRACE(PressEndName(How));
+                ASSERT_TRUE(BringToFront(Wnd));
+                Second.PressAndEnd(How, Wnd, On, Off);
+                EXPECT_TRUE(Child->SysCommands.empty());
+                EXPECT_TRUE(IsZoomed(Child->Handle()));
+                EXPECT_NE(Provider->CaptionButton(Case.Code)->Look, 2);
+            }
+            ASSERT_TRUE(BringToFront(Wnd));
+            RestAt(Wnd, Off);
+            EXPECT_EQ(ShownPart(Wnd, B), Plain);
+            EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
+
+            PressAt(Wnd, On);
+            EXPECT_EQ(Provider->CaptionButton(Case.Code)->Look, 2);
+            EXPECT_NE(ShownPart(Wnd, B), Hot);
+            EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
+            ReleaseButton();
+            TakeThePointer();
+            EXPECT_EQ(Child->SysCommands, Case.Recorded);
+            EXPECT_EQ(IsZoomed(Child->Handle()) != 0, Case.ZoomedAfter);
+            RestAway();
+        }
+}
+
+// With a maximised child the parent's caption names both, as the system writes it, and the
+// skin writes that caption as it writes any form's.
+TEST(MDIForm, AParentWithAMaximisedChildWritesBothNamesInItsCaption)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+        TMDIFixture Fixture;
+        MaximisedChildInFront(Fixture, Mirrored);
+        HWND Wnd = Fixture.Parent->Handle();
+        EXPECT_EQ(Fixture.Parent->Caption(), "Parent - [Child]");
+        TkSkinProvider* Provider = Fixture.Parent->Provider;
+        const TRect Title{0, 0, Fixture.Parent->Width(), Provider->TitleBarHeight() + Provider->FrameThicknessY()};
+        const std::vector<uint32_t> Shown = ShownPart(Wnd, Title);
+        EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
+
+        // A form alike that is so named shows the same caption.
+        auto* Alike = MakeForm<TFrameForm>(100, 100, 60, 60);
+        Alike->SetBounds(60, 60, Fixture.Parent->Width(), Fixture.Parent->Height());
+        Alike->SetCaption("Parent - [Child]");
+        Alike->Show();
+        ASSERT_TRUE(BringToFront(Alike->Handle()));
+        if (Mirrored)
+            LayOutWindowRightToLeft(Alike->Handle());
+        Pump();
+        EXPECT_EQ(ShownPart(Alike->Handle(), Title), Shown);
+        Alike->Free();
+    }
+}
+
+// The parent shows its client's border as its print does after the parent lost its
+// activation to another window and took it back, with its child maximised or not.
+TEST(MDIForm, TheClientsBorderStaysTheSkinsThroughAnActivationChange)
+{
+    TSecondWindow Second;
+    for (const bool Maximised : {false, true}) {
+        SCOPED_TRACE(Maximised ? "the child maximised" : "the child as made");
+        TMDIFixture Fixture;
+        Fixture.GiveMenu(Fixture.Parent, {{"File", 0}});
+        TFrameForm* Child = Fixture.AddChild("Child");
+        if (Maximised)
+            SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        HWND Wnd = Fixture.Parent->Handle();
+        ASSERT_TRUE(BringToFront(Wnd));
+        Pump();
+        EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
+        Second.TakeFocus();
+        EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "") << "inactive";
+        ASSERT_TRUE(BringToFront(Wnd));
+        EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "") << "active again";
+    }
+}
+
+TEST(MDIForm, AMaximisedChildFreedAtItsCloseLeavesTheParentAsItsPrintShowsIt)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+        TMDIFixture Fixture(MDIButtonImages);
+        Fixture.GiveMenu(Fixture.Parent, {{"File", 0}});
+        Fixture.AddChild("First");
+        TFrameForm* Second = Fixture.AddChild("Second");
+        SendMessageA(Second->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        HWND Wnd = Fixture.Parent->Handle();
+        ASSERT_TRUE(BringToFront(Wnd));
+        if (Mirrored)
+            LayOutWindowRightToLeft(Wnd);
+        Pump();
+        TkSkinProvider* Provider = Fixture.Parent->Provider;
+        ASSERT_TRUE(Provider->MDIButtonsShown());
+        const TRect Close = Provider->CaptionButton(HTMDICLOSE)->Bounds;
+        const TRect Line{Close.Left - 4 * Close.Width(), Close.Top, Close.Left - 3 * Close.Width(), Close.Bottom};
+        const TPoint Centre = TFrameFixture::Centre(Close);
+        ClickAt(Wnd, FramePointToClient(Wnd, {Centre.X, Centre.Y}));
+        ASSERT_EQ(Second->SysCommands, std::vector<uintptr_t>{SC_CLOSE});
+        // The program's close handler has the child freed.
+        Fixture.Children.erase(std::find(Fixture.Children.begin(), Fixture.Children.end(), Second));
+        bool Freed = false;
+        Second->OnDestroy = [&](TObject*) { Freed = true; };
+        Second->Release();
+        ASSERT_TRUE(PumpUntil([&] { return Freed; }, 5000));
+        RestAway();
+        Pump();
+
+        EXPECT_FALSE(Provider->MDIButtonsShown());
+        EXPECT_EQ(ShownPart(Wnd, Close), ShownPart(Wnd, Line));
+        EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
+    }
 }

@@ -21,11 +21,13 @@
 #include "platform/ControlMessages.h"
 #include "platform/core/StringList.h"
 #include "platform/stdctrls/Menus.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/TestPngFiles.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/SecondWindow.h"
 
 namespace {
@@ -2221,4 +2223,226 @@ TEST(SkinProviderFrame, ALayeredFormMovedAndSizedWithThePointerPrintsAsTheScreen
         EXPECT_EQ(PrintsDifferFromScreen(Wnd), "") << "inactive";
         Form->Free();
     }
+}
+
+namespace {
+HANDLE MoveLoopEntered = nullptr;
+
+LRESULT CALLBACK NoteTheMoveLoop(int Code, WPARAM WParam, LPARAM LParam)
+{
+    if (Code >= 0 && reinterpret_cast<const CWPSTRUCT*>(LParam)->message == WM_ENTERSIZEMOVE)
+        SetEvent(MoveLoopEntered);
+    return CallNextHookEx(nullptr, Code, WParam, LParam);
+}
+
+// The caption pressed at a point of the window, dragged by Delta in a few steps and let
+// go. The press starts the system's move loop, which holds this thread until the release:
+// the hand is a second thread, which moves on once the loop runs.
+void DragCaptionThroughTheMoveLoop(HWND Wnd, POINT FramePoint, POINT Delta)
+{
+    RECT Window{};
+    GetWindowRect(Wnd, &Window);
+    const POINT From{Window.left + FramePoint.x, Window.top + FramePoint.y};
+    MoveLoopEntered = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HHOOK Hook = SetWindowsHookExA(WH_CALLWNDPROC, NoteTheMoveLoop, nullptr, GetCurrentThreadId());
+    std::atomic<bool> LetGo{false};
+    std::thread Hand([&] {
+        INPUT Press[] = {PointerInput(0, From), PointerInput(MOUSEEVENTF_LEFTDOWN, From)};
+        SendInput(2, Press, sizeof(INPUT));
+        const bool Entered = WaitForSingleObject(MoveLoopEntered, 5000) == WAIT_OBJECT_0;
+        constexpr int Steps = 4;
+        for (int I = 1; Entered && I <= Steps; ++I) {
+            INPUT Step = PointerInput(0, {From.x + Delta.x * I / Steps, From.y + Delta.y * I / Steps});
+            SendInput(1, &Step, sizeof(INPUT));
+        }
+        INPUT Release = PointerInput(MOUSEEVENTF_LEFTUP, {From.x + Delta.x, From.y + Delta.y});
+        SendInput(1, &Release, sizeof(INPUT));
+        LetGo = true;
+    });
+    PumpUntil([&] { return LetGo.load(); }, 10000);
+    Hand.join();
+    Pump();
+    UnhookWindowsHookEx(Hook);
+    CloseHandle(MoveLoopEntered);
+    MoveLoopEntered = nullptr;
+}
+}  // namespace
+
+// A skinned form with ScreenSnap dragged by its caption with the real pointer lands on the
+// work area's edge when let go less than SnapBuffer pixels from it, and where the pointer
+// left it otherwise; whether the system's move loop or the skin's outline moves it.
+TEST(SkinProviderFrame, AFormDraggedByItsCaptionSnapsToTheWorkAreasEdges)
+{
+    RECT Work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &Work, 0);
+    struct TCase {
+        const char* Name;
+        // Where the drag leaves the form's top-left corner, from its width and height.
+        std::function<POINT(int W, int H)> Dropped;
+        std::function<POINT(int W, int H)> Landed;
+    };
+    const TCase Cases[] = {
+        {"9 from the left",
+         [&](int, int) {
+             return POINT{Work.left + 9, Work.top + 100};
+         },
+         [&](int, int) {
+             return POINT{Work.left, Work.top + 100};
+         }},
+        {"10 from the left",
+         [&](int, int) {
+             return POINT{Work.left + 10, Work.top + 100};
+         },
+         [&](int, int) {
+             return POINT{Work.left + 10, Work.top + 100};
+         }},
+        {"9 from the top",
+         [&](int, int) {
+             return POINT{Work.left + 100, Work.top + 9};
+         },
+         [&](int, int) {
+             return POINT{Work.left + 100, Work.top};
+         }},
+        {"9 from the right",
+         [&](int W, int) {
+             return POINT{Work.right - W - 9, Work.top + 100};
+         },
+         [&](int W, int) {
+             return POINT{Work.right - W, Work.top + 100};
+         }},
+        {"9 from the bottom",
+         [&](int, int H) {
+             return POINT{Work.left + 100, Work.bottom - H - 9};
+         },
+         [&](int, int H) {
+             return POINT{Work.left + 100, Work.bottom - H};
+         }},
+    };
+    for (const TkResizeMode Mode : {rmStandard, rmBorder})
+        for (const TCase& Case : Cases) {
+            SCOPED_TRACE(std::string(Case.Name) + (Mode == rmBorder ? ", outline" : ", system's move"));
+            TFrameFixture Fixture;
+            // A form of the toolkit's own that carries out the system's move command.
+            auto* Form = MakeForm<TForm>(320, 200, 200, 150);
+            auto* Provider = New<TkSkinProvider>(Form);
+            Provider->SetScreenSnap(true);
+            Provider->SetResizeMode(Mode);
+            Form->SetCaption("Snapping");
+            Form->Show();
+            HWND Wnd = Form->Handle();
+            ASSERT_TRUE(BringToFront(Wnd));
+            Pump();
+            ASSERT_TRUE(Provider->SkinData()->Skinned());
+            const POINT Dropped = Case.Dropped(Form->Width(), Form->Height());
+            const POINT Grip = FramePointToClient(Wnd, {Form->Width() / 3, Provider->FrameThicknessY() + 6});
+            const POINT Delta{Dropped.x - Form->Left(), Dropped.y - Form->Top()};
+            if (Mode == rmBorder)
+                DragAt(Wnd, Grip, {Grip.x + Delta.x, Grip.y + Delta.y}, [] {});
+            else
+                DragCaptionThroughTheMoveLoop(Wnd, {Form->Width() / 3, Provider->FrameThicknessY() + 6}, Delta);
+            RECT After{};
+            GetWindowRect(Wnd, &After);
+            const POINT Landed = Case.Landed(Form->Width(), Form->Height());
+            EXPECT_EQ(After.left, Landed.x);
+            EXPECT_EQ(After.top, Landed.y);
+            RestAway();
+            Form->Free();
+        }
+}
+
+namespace {
+// Runs a modal form's own loop, as the platform does, after Before had its turn with the
+// shown form (the input it queues waits for the loop).
+class TOwnModalLoop : public TScriptedDialogs {
+public:
+    std::function<void(TCustomForm*)> Before;
+    int ShowModal(TObject* Form, const std::function<int()>& RunModalLoop) override
+    {
+        if (Before)
+            Before(static_cast<TCustomForm*>(Form));
+        return RunModalLoop();
+    }
+};
+
+void QueueKey(WORD Vk)
+{
+    INPUT Keys[2]{};
+    for (int I = 0; I < 2; ++I) {
+        Keys[I].type = INPUT_KEYBOARD;
+        Keys[I].ki.wVk = Vk;
+        Keys[I].ki.wScan = static_cast<WORD>(MapVirtualKeyA(Vk, MAPVK_VK_TO_VSC));
+        Keys[I].ki.dwFlags = I == 1 ? KEYEVENTF_KEYUP : 0;
+    }
+    SendInput(2, Keys, sizeof(INPUT));
+}
+}  // namespace
+
+// A skinned form shown modally answers the real keyboard and pointer in its own loop: Esc
+// its cancel button, Enter its default one, a click on the drawn close button Cancel; it
+// moves where its caption is dragged, and prints as the screen shows it.
+TEST(SkinProviderFrame, AModalSkinnedFormAnswersRealKeysItsCloseButtonAndACaptionDrag)
+{
+    const struct {
+        const char* Name;
+        WORD Key;  // 0: a click on the drawn close button
+        bool Dragged;
+        int Answer;
+    } Cases[] = {{"Esc", VK_ESCAPE, false, mrCancel},
+                 {"Enter", VK_RETURN, false, mrOk},
+                 {"close button", 0, false, mrCancel},
+                 {"caption dragged, then Esc", VK_ESCAPE, true, mrCancel}};
+    TOwnModalLoop Dialogs;
+    SetDialogService(&Dialogs);
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        auto* Form = MakeForm<TForm>(300, 160, 200, 150);
+        auto* Provider = New<TkSkinProvider>(Form);
+        Form->SetCaption("Modal");
+        auto* Ok = Place<TButton>(Form, 20, 110, 80, 26);
+        Ok->SetCaption("OK");
+        Ok->SetDefault(true);
+        Ok->SetModalResult(mrOk);
+        auto* Cancel = Place<TButton>(Form, 120, 110, 80, 26);
+        Cancel->SetCaption("Cancel");
+        Cancel->SetCancel(true);
+        Cancel->SetModalResult(mrCancel);
+        std::string Printed = "not shown";
+        POINT MovedBy{-1, -1};
+        Dialogs.Before = [&](TCustomForm* Shown) {
+            HWND Wnd = Shown->Handle();
+            BringToFront(Wnd);
+            Pump();
+            Printed = PrintDiffersFromScreen(Wnd, TPrintRoute::Print);
+            if (Case.Dragged) {
+                RECT Before{};
+                GetWindowRect(Wnd, &Before);
+                DragCaptionThroughTheMoveLoop(Wnd, {Shown->Width() / 3, Provider->FrameThicknessY() + 6}, {40, 30});
+                RECT After{};
+                GetWindowRect(Wnd, &After);
+                MovedBy = {After.left - Before.left, After.top - Before.top};
+            }
+            if (Case.Key) {
+                QueueKey(Case.Key);
+                return;
+            }
+            RECT W{};
+            GetWindowRect(Wnd, &W);
+            const TRect& B = Provider->CaptionButton(HTCLOSE)->Bounds;
+            const POINT Close{W.left + (B.Left + B.Right) / 2, W.top + (B.Top + B.Bottom) / 2};
+            INPUT Click[] = {PointerInput(0, Close), PointerInput(MOUSEEVENTF_LEFTDOWN, Close),
+                             PointerInput(MOUSEEVENTF_LEFTUP, Close)};
+            SendInput(3, Click, sizeof(INPUT));
+        };
+        EXPECT_EQ(Form->ShowModal(), Case.Answer);
+        EXPECT_EQ(Printed, "");
+        if (Case.Dragged) {
+            EXPECT_EQ(MovedBy.x, 40);
+            EXPECT_EQ(MovedBy.y, 30);
+        }
+        RestAway();
+        Form->Free();
+    }
+    Dialogs.Before = nullptr;
+    SetDialogService(&ScriptedDialogs());
 }

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -22,6 +24,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/engine/SkinnedDialogFixture.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
+#include "tests/support/PrintedPixels.h"
 
 namespace {
 // Window classes of other libraries that the dialog skinning knows by name only.
@@ -613,4 +616,95 @@ TEST(DialogHook, TheDialogSubclassIsMadeReplacedWhenItLeftAndTakenOffWithoutAnAc
     UpdateDialogWnd(Dialog.Handle, Subclass);
     EXPECT_EQ(Subclass, nullptr);
     EXPECT_EQ(GetWndSubclass(Dialog.Handle), nullptr);
+}
+
+namespace {
+// A step run once a message box shows and its own loop runs, with the box: the box's loop
+// carries out the thread's timers, and a tick finds the box in front.
+std::function<void(HWND Box)> WhileTheBoxWaits;
+UINT_PTR BoxTimer = 0;
+
+void CALLBACK LookForTheBox(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND Box = GetForegroundWindow();
+    char Class[16]{};
+    GetClassNameA(Box, Class, sizeof(Class));
+    if (!WhileTheBoxWaits || std::string(Class) != "#32770" || !IsWindowVisible(Box))
+        return;
+    const std::function<void(HWND)> Step = std::move(WhileTheBoxWaits);
+    WhileTheBoxWaits = nullptr;
+    Step(Box);
+}
+
+INPUT KeyStroke(WORD Vk, bool Up)
+{
+    INPUT In{};
+    In.type = INPUT_KEYBOARD;
+    In.ki.wVk = Vk;
+    In.ki.wScan = static_cast<WORD>(MapVirtualKeyA(Vk, MAPVK_VK_TO_VSC));
+    In.ki.dwFlags = Up ? KEYEVENTF_KEYUP : 0;
+    return In;
+}
+
+INPUT PointerAt(POINT Screen, DWORD Flags)
+{
+    INPUT In{};
+    In.type = INPUT_MOUSE;
+    In.mi.dwFlags = Flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    In.mi.dx = MulDiv(Screen.x, 65536, GetSystemMetrics(SM_CXSCREEN)) + 1;
+    In.mi.dy = MulDiv(Screen.y, 65536, GetSystemMetrics(SM_CYSCREEN)) + 1;
+    return In;
+}
+}  // namespace
+
+// The system's message box, as the program's dialog service shows it, is skinned by the
+// hook once it shows, prints as the screen shows it, and answers the real keyboard and a
+// real click on its drawn close button; the input is queued for the box's own loop.
+TEST(DialogHook, TheSystemsMessageBoxIsSkinnedAndAnswersRealKeysAndItsDrawnCloseButton)
+{
+    const struct {
+        const char* Name;
+        WORD Key;  // 0: a click on the drawn close button
+        int Answer;
+        UINT Icon = 0;
+    } Cases[] = {{"Esc", VK_ESCAPE, IDCANCEL},
+                 {"Enter", VK_RETURN, IDOK},
+                 {"close button", 0, IDCANCEL},
+                 {"Enter, with an icon", VK_RETURN, IDOK, MB_ICONQUESTION}};
+    dialogtest::TDialogSkin Skin;
+    TForm* Owner = MakeForm(200, 100);
+    Owner->Show();
+    BoxTimer = SetTimer(nullptr, 0, 20, LookForTheBox);
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        bool Skinned = false;
+        std::string Printed = "not shown";
+        WhileTheBoxWaits = [&](HWND Box) {
+            TskProvider* Provider = FindHookedProvider(Box);
+            Skinned = Provider && Provider->DialogWnd &&
+                      SendMessageA(Box, SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0) == 1;
+            Printed = PrintDiffersFromScreen(Box, TPrintRoute::Print);
+            if (Case.Key) {
+                INPUT Keys[] = {KeyStroke(Case.Key, false), KeyStroke(Case.Key, true)};
+                SendInput(2, Keys, sizeof(INPUT));
+            } else if (Skinned) {
+                RECT W{};
+                GetWindowRect(Box, &W);
+                const TRect& B = Provider->DialogWnd->BtnClose.Bounds;
+                const POINT Close{W.left + (B.Left + B.Right) / 2, W.top + (B.Top + B.Bottom) / 2};
+                INPUT Click[] = {PointerAt(Close, 0), PointerAt(Close, MOUSEEVENTF_LEFTDOWN),
+                                 PointerAt(Close, MOUSEEVENTF_LEFTUP)};
+                SendInput(3, Click, sizeof(INPUT));
+            } else {
+                PostMessageA(Box, WM_COMMAND, IDABORT, 0);
+            }
+        };
+        const int Answer = MessageBoxA(Owner->Handle(), "Shall it be?", "Question", MB_OKCANCEL | Case.Icon);
+        EXPECT_TRUE(Skinned);
+        EXPECT_EQ(Printed, "");
+        EXPECT_EQ(Answer, Case.Answer);
+    }
+    KillTimer(nullptr, BoxTimer);
+    WhileTheBoxWaits = nullptr;
+    Owner->Free();
 }
