@@ -161,8 +161,8 @@ void PaintMaskedNinePart(const TskPixelView& Dst, const TskPixelView& Src, const
         const TskBackdrop& Under = Piece.Corner ? Backdrop : None;
         const bool Ready = Piece.Corner && CacheReady;
         const bool Corners = Piece.Corner && UpdateCorners;
-        TileRun(Piece.Target.Top, Piece.Target.Bottom, H, [&](int Y, int PieceH) {
-            TileRun(Piece.Target.Left, Piece.Target.Right, W, [&](int X, int PieceW) {
+        TileRunWithin(Piece.Target.Top, Piece.Target.Bottom, H, 0, Dst.Height, [&](int Y, int PieceH) {
+            TileRunWithin(Piece.Target.Left, Piece.Target.Right, W, 0, Dst.Width, [&](int X, int PieceW) {
                 MixMaskedPiece(Dst, Src, {X, Y, Piece.Src.Left, Piece.Src.Top, PieceW, PieceH}, MaskShift, Under,
                                Ready, Corners);
             });

@@ -4,6 +4,7 @@
 // work is the same here and there and can be checked without a window system.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/core/Types.h"
@@ -115,6 +116,21 @@ void TileRun(int Start, int End, int Size, TPiece Piece)
         Piece(Position, Size);
     if (Position < End)
         Piece(Position, End - Position);
+}
+
+// TileRun over the part of Start..End that lies inside Low..High: the tiles keep their
+// places from Start, those wholly outside are not visited, and the last is cut at High. A
+// run far larger than the image it paints (a rectangle reaching far past the bitmap) then
+// costs what the image holds, not one call per tile of the whole run.
+template <class TPiece>
+void TileRunWithin(int Start, int End, int Size, int Low, int High, TPiece Piece)
+{
+    if (Size <= 0)
+        return;
+    int64_t First = Start;
+    if (Low > Start)
+        First += (int64_t{Low} - Start) / Size * Size;
+    TileRun(static_cast<int>(First), std::min(End, High), Size, Piece);
 }
 
 // PaintSkinMask's work for a masked or a 32-bit image: every piece tiled through its mask

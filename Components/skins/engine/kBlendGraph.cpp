@@ -236,9 +236,9 @@ void PaintPlainNinePart(TBitmap* Bmp, TBitmap* Src, const TskNinePart& Layout, c
             StretchBlt(DC, T.Left, T.Top, T.Width(), T.Height(), SrcDC, S.Left, S.Top, S.Width(), S.Height(), SRCCOPY);
             continue;
         }
-        TileRun(T.Top, T.Bottom, S.Height(), [&](int Y, int PieceH) {
-            TileRun(T.Left, T.Right, S.Width(),
-                    [&](int X, int PieceW) { BitBlt(DC, X, Y, PieceW, PieceH, SrcDC, S.Left, S.Top, SRCCOPY); });
+        TileRunWithin(T.Top, T.Bottom, S.Height(), 0, Bmp->Height(), [&](int Y, int PieceH) {
+            TileRunWithin(T.Left, T.Right, S.Width(), 0, Bmp->Width(),
+                          [&](int X, int PieceW) { BitBlt(DC, X, Y, PieceW, PieceH, SrcDC, S.Left, S.Top, SRCCOPY); });
         });
     }
 }

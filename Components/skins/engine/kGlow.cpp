@@ -99,7 +99,12 @@ void TskGlowEffect::Show(const TRect& R, const TRect& VisibleR, HWND)
     HWND Glow = Wnd->Handle();
     SetWindowPos(Glow, nullptr, R.Left + Margin + Crop.Left - ML, R.Top + Margin + Crop.Top - MT, W, H,
                  SWP_NOACTIVATE | SWP_NOZORDER);
-    SetWindowLongPtrA(Glow, GWL_EXSTYLE, GetWindowLongPtrA(Glow, GWL_EXSTYLE) | WS_EX_LAYERED | WS_EX_TOOLWINDOW);
+    // WS_EX_TRANSPARENT beside the hit test: answering HTTRANSPARENT passes a click on only
+    // among windows of this thread, and a real click on the glow's painted frame was lost
+    // before it reached the control below; a layered window with this style is left out of
+    // every hit test, so clicks reach whatever lies under it, of any thread or program.
+    SetWindowLongPtrA(Glow, GWL_EXSTYLE,
+                      GetWindowLongPtrA(Glow, GWL_EXSTYLE) | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT);
     HDC ScreenDC = GetDC(nullptr);
     SIZE Size{W, H};
     POINT Source{0, 0};

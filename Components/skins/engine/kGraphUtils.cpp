@@ -1403,6 +1403,26 @@ void AddMaskRegionParts(TAOR& Rects, int Width, const TkMaskData& Mask, int Y, b
     }
 }
 
+namespace {
+// R less its margins. A border image's margins wider than a small control, or negative
+// ones of a skin, would give a client rectangle of negative size or one reaching over the
+// border: the rectangle is kept inside R, of size 0 at least.
+TRect InsetWithin(const TRect& R, int Left, int Top, int Right, int Bottom)
+{
+    // Counted in 64 bits: a border as wide as int reaches past its ends.
+    auto Inset = [](int From, int By, int Limit, int Direction) {
+        const int64_t To = int64_t{From} + Direction * int64_t{std::max(By, 0)};
+        return static_cast<int>(Direction > 0 ? std::min<int64_t>(To, Limit) : std::max<int64_t>(To, Limit));
+    };
+    TRect Inner;
+    Inner.Left = std::max(R.Left, Inset(R.Left, Left, R.Right, 1));
+    Inner.Top = std::max(R.Top, Inset(R.Top, Top, R.Bottom, 1));
+    Inner.Right = Inset(R.Right, Right, Inner.Left, -1);
+    Inner.Bottom = Inset(R.Bottom, Bottom, Inner.Top, -1);
+    return Inner;
+}
+}
+
 void PaintControlBorder(HDC DC, const TRect& R, int BorderWidth, TkCommonData* SkinData, int State, TRect& InnerR)
 {
     if (!SkinData)
@@ -1435,7 +1455,7 @@ void PaintControlBorder(HDC DC, const TRect& R, int BorderWidth, TkCommonData* S
             FillDCBorder(CacheDC, R, Image.WL, Image.WT, Image.WR, Image.WB, Colour);
     }
     PaintSkinMask(Cache, R, false, BgInfoToCacheInfo(Info), Image, State, true);
-    InnerR = Rect(R.Left + Image.WL, R.Top + Image.WT, R.Right - Image.WR, R.Bottom - Image.WB);
+    InnerR = InsetWithin(R, Image.WL, Image.WT, Image.WR, Image.WB);
     if (BorderWidth <= 0)
         return;
     const int W = R.Width();
@@ -1445,9 +1465,7 @@ void PaintControlBorder(HDC DC, const TRect& R, int BorderWidth, TkCommonData* S
     const int Right = std::max(0, std::min(BorderWidth, W - Image.WL) - Image.WR);
     const int Bottom = std::max(0, std::min(BorderWidth, H - Image.WT) - Image.WB);
     FillDCBorder(Cache->Canvas()->Handle(), InnerR, Left, Top, Right, Bottom, Colour);
-    InnerR = Rect(R.Left + BorderWidth, R.Top + BorderWidth, R.Right - BorderWidth, R.Bottom - BorderWidth);
-    InnerR.Right = std::max(InnerR.Right, InnerR.Left);
-    InnerR.Bottom = std::max(InnerR.Bottom, InnerR.Top);
+    InnerR = InsetWithin(R, BorderWidth, BorderWidth, BorderWidth, BorderWidth);
     if (!OntoCache)
         BitBltBorderStrips(DC, R.Left, R.Top, W, H, Cache->Canvas()->Handle(), R.Left, R.Top, BorderWidth);
 }

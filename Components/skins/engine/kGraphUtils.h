@@ -195,7 +195,7 @@ void PaintControlItemOnParent(TkCommonData* SkinData, TWinControl* Parent, bool 
 // Paints a container's border from its section's border image into its cached image over
 // R (the control's rectangle there), keeps a band BorderWidth wide inside it in the
 // background colour children use, and copies the border strips to DC when DC is not the
-// cache's own. InnerR becomes the client rectangle left inside, never of negative size;
+// cache's own. InnerR becomes the client rectangle left inside R, never of negative size;
 // without a border image only the band is filled on DC and InnerR stays.
 void PaintControlBorder(HDC DC, const TRect& R, int BorderWidth, TkCommonData* SkinData, int State, TRect& InnerR);
 

@@ -236,3 +236,47 @@ TEST(SkinPixelCopy, AreasAndRunsOfAnyPlaceAndSizeAreCutWithoutOverflow)
     TileRun(INT_MAX - 5, INT_MAX, 4, [&Pieces](int At, int Length) { Pieces.emplace_back(At, Length); });
     EXPECT_EQ(Pieces, (std::vector<std::pair<int, int>>{{INT_MIN, 3}, {INT_MAX - 5, 4}, {INT_MAX - 1, 1}}));
 }
+
+TEST(SkinPixelCopy, TilesOutsideTheImageAreNotVisitedAndKeepTheirPlaces)
+{
+    struct TCase {
+        int Start, End, Size, Low, High;
+        std::vector<std::pair<int, int>> Pieces;
+    };
+    const TCase Cases[] = {
+        {0, 10, 4, 0, 100, {{0, 4}, {4, 4}, {8, 2}}},
+        {-10, 10, 4, 0, 5, {{-2, 4}, {2, 3}}},
+        {3, 10, 4, 0, 2, {}},
+        {-9, -1, 4, 0, 5, {}},
+        {INT_MIN, INT_MAX, 4, 0, 6, {{0, 4}, {4, 2}}},
+        {-7, 3, 0, 0, 5, {}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.Start << ".." << Case.End << " by " << Case.Size << " within "
+                                        << Case.Low << ".." << Case.High);
+        std::vector<std::pair<int, int>> Pieces;
+        TileRunWithin(Case.Start, Case.End, Case.Size, Case.Low, Case.High,
+                      [&Pieces](int At, int Length) { Pieces.emplace_back(At, Length); });
+        EXPECT_EQ(Pieces, Case.Pieces);
+    }
+}
+
+// A rectangle reaching far past a small image paints the image as the same rectangle cut
+// near it does, and as fast: only the tiles over the image are mixed.
+TEST(SkinPixelCopy, ANinePartFarLargerThanTheImagePaintsOnlyWhatTheImageHolds)
+{
+    TTestImage Src = MaskedImage(12, 12, false);
+    // The centre tiles lie 4 pixels apart in both, so the far rectangle, starting a multiple
+    // of 4 further out, puts them where the near one does.
+    const TRect Near = Rect(-99, -99, 60, 60);
+    const TRect Far = Rect(-(1 << 29) - 3, -(1 << 29) - 3, 1 << 29, 1 << 29);
+    TTestImage Expected(20, 20, 3, false, Sentinel);
+    TTestImage Painted(20, 20, 3, false, Sentinel);
+    const TskBackdrop None;
+    PaintMaskedNinePart(Expected.View, Src.View, NinePartLayout(Near, 4, 4, 4, 4, 0, 0, 12, 12, true), 12, None, false,
+                        false);
+    PaintMaskedNinePart(Painted.View, Src.View, NinePartLayout(Far, 4, 4, 4, 4, 0, 0, 12, 12, true), 12, None, false,
+                        false);
+    EXPECT_NE(Painted.Bytes, TTestImage(20, 20, 3, false, Sentinel).Bytes);
+    EXPECT_EQ(Painted.Bytes, Expected.Bytes);
+}

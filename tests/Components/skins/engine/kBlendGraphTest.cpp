@@ -533,6 +533,30 @@ TEST_F(TMaskPainterTest, NegativeAndHugeMarginsPaintOnlyInsideTheRectangle)
         }
 }
 
+// A rectangle reaching far past the bitmap (a control painted into a small work image at
+// its place) paints the bitmap as a rectangle cut near it does, tiles in the same places,
+// without visiting the tiles outside.
+TEST_F(TMaskPainterTest, ARectangleFarLargerThanTheBitmapPaintsOnlyWhatTheBitmapHolds)
+{
+    // The centre tiles lie 4 pixels apart: the far rectangle starts a multiple of 4 further
+    // out, so its tiles fall where the near one's do.
+    const TRect Near = Rect(-99, -99, 60, 60);
+    const TRect Far = Rect(-(1 << 29) - 3, -(1 << 29) - 3, 1 << 29, 1 << 29);
+    for (TFixtureImage Kind : {fiPlainBorder, fiMaskedBorder}) {
+        SCOPED_TRACE(Kind);
+        TkMaskData Mask = Image(Kind);
+        Mask.DrawMode = 4;
+        TBmpHolder Expected(FilledBmp(20, 20, Untouched));
+        TBmpHolder Painted(FilledBmp(20, 20, Untouched));
+        PaintSkinMask(Expected.get(), Near, true, EmptyCacheInfo, Mask, 1, false);
+        PaintSkinMask(Painted.get(), Far, true, EmptyCacheInfo, Mask, 1, false);
+        EXPECT_NE(At(Painted.get(), 0, 0), Untouched);
+        for (int Y = 0; Y < 20; ++Y)
+            for (int X = 0; X < 20; ++X)
+                ASSERT_EQ(At(Painted.get(), X, Y), At(Expected.get(), X, Y)) << X << ", " << Y;
+    }
+}
+
 TEST_F(TMaskPainterTest, RandomSkinDataNeverPaintsOutsideTheRectangleOrRaises)
 {
     std::mt19937 Random(6120);

@@ -1,5 +1,6 @@
 #include "Components/skins/engine/kGlow.h"
 
+#include <algorithm>
 #include <climits>
 
 #include <gtest/gtest.h>
@@ -84,6 +85,39 @@ TEST_F(TGlowTest, ClicksOnTheGlowFallThrough)
     ASSERT_EQ(ShowGlow(Bounds(300, 200, 100, 30), Rect(0, 0, 100, 30), "BUTTON", "GLOW", 2, nullptr, Manager), 0);
     HWND Wnd = GlowList()[0]->Wnd->Handle();
     EXPECT_EQ(SendMessageA(Wnd, WM_NCHITTEST, 0, MAKELPARAM(295, 195)), HTTRANSPARENT);
+}
+
+// A real click on the glow's opaque frame reaches the control under it, as a click beside
+// the glow does.
+TEST_F(TGlowTest, ARealClickOnTheGlowReachesTheControlUnderIt)
+{
+    TForm* Form = MakeForm(300, 200, 100, 100);
+    auto* Box = Place<TPlainBox>(Form, 20, 20, 200, 120);
+    Form->Show();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    RECT Under;
+    GetWindowRect(Box->Handle(), &Under);
+    // The glow of a control lying inside the box: its frame, 8 pixels wide, covers the box.
+    const int Index = ShowGlow(Bounds(Under.left + 40, Under.top + 40, 100, 30), Rect(0, 0, 100, 30), "BUTTON", "GLOW",
+                               2, nullptr, Manager);
+    ASSERT_GE(Index, 0);
+    const TRect Glow = WindowRectOf(GlowList()[static_cast<size_t>(Index)]);
+    const struct {
+        const char* Name;
+        POINT Screen;
+    } Cases[] = {{"beside the glow", {Under.left + 5, Under.top + 5}}, {"on the glow", {Glow.Left + 3, Glow.Top + 3}}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        POINT Client = Case.Screen;
+        ScreenToClient(Box->Handle(), &Client);
+        Box->Messages.clear();
+        ClickAt(Box->Handle(), Client);
+        Application->ProcessMessages();
+        EXPECT_NE(std::find(Box->Messages.begin(), Box->Messages.end(), WM_LBUTTONDOWN), Box->Messages.end());
+        EXPECT_NE(std::find(Box->Messages.begin(), Box->Messages.end(), WM_LBUTTONUP), Box->Messages.end());
+    }
+    HideAllGlows();
+    Form->Free();
 }
 
 TEST_F(TGlowTest, HiddenGlowsLeaveSlotsSoEarlierIndexesStayValid)

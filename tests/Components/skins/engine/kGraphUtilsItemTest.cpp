@@ -1,6 +1,7 @@
 // The section backgrounds and skin items of kGraphUtils over the test-made skin.
 #include "Components/skins/engine/kGraphUtils.h"
 
+#include <climits>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -200,6 +201,49 @@ TEST_F(TSectionPainterTest, ABorderKeepsABandOfTheBackgroundColourAndAnswersTheC
         } else {
             EXPECT_EQ(At(Screen.get(), 1, 5), Blank);
         }
+        Box->Free();
+    }
+    Form->Free();
+}
+
+// The client rectangle lies inside the control and is never of negative size: also for a
+// control narrower than its border image's margins, for a skin's negative or huge margins
+// and for a band wider than the control.
+TEST_F(TSectionPainterTest, TheClientAreaLiesInsideTheControlWhateverTheMarginsOrTheBand)
+{
+    TForm* Form = MakeForm(200, 120);
+    auto* Parent = Place<TPlainBox>(Form, 0, 0, 100, 60);
+    struct TCase {
+        int Width, Height;
+        int16_t WL, WR;
+        int BorderWidth;
+        TRect Inner;
+    };
+    const TCase Cases[] = {
+        {10, 16, 4, 4, 0, Rect(4, 4, 6, 12)},
+        {6, 16, 4, 4, 0, Rect(4, 4, 4, 12)},
+        {2, 6, 4, 4, 0, Rect(2, 4, 2, 4)},
+        {20, 16, -6, 4, 0, Rect(0, 4, 16, 12)},
+        {20, 16, INT16_MAX, 4, 0, Rect(20, 4, 20, 12)},
+        {10, 16, 4, 4, 15, Rect(10, 15, 10, 15)},
+        {10, 16, 4, 4, INT_MAX, Rect(10, 16, 10, 16)},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.Width << " x " << Case.Height << ", margins " << Case.WL << " "
+                                        << Case.WR << ", band " << Case.BorderWidth);
+        Image(fiPlainBorder).WL = Case.WL;
+        Image(fiPlainBorder).WR = Case.WR;
+        auto* Box = New<TSkinBox>(Parent);
+        Box->SetParent(Parent);
+        Box->SetBounds(3, 4, Case.Width, Case.Height);
+        TkCommonData* Data = Box->SkinData();
+        Data->SkinIndex = 1;
+        Data->BorderIndex = fiPlainBorder;
+        TBmpHolder Screen(FilledBmp(40, 40, Blank));
+        TRect Inner = Rect(-5, -5, -5, -5);
+        PaintControlBorder(Screen->Canvas()->Handle(), Rect(0, 0, Case.Width, Case.Height), Case.BorderWidth, Data, 0,
+                           Inner);
+        EXPECT_EQ(Inner, Case.Inner);
         Box->Free();
     }
     Form->Free();
