@@ -1178,7 +1178,9 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
             SetHotButton(0, true);
             return;
         }
-        SendMessageA(Wnd, WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
+        // The form's handling of the command may free it, and this provider with it.
+        if (!SendSysCommand(SC_CONTEXTHELP))
+            return;
         SetHotButton(0, true);
         if (FSystemMenu)
             FSystemMenu->RefreshItems(false);
