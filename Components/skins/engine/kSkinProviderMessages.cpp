@@ -1200,7 +1200,9 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
         } else if (Code == HTMDIRESTORE) {
             SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
         } else {
-            FSkinData->BeginUpdate();
+            // The frame waits only while the child minimises: a skinned child lets it go
+            // itself, but a plain child, or one that refuses, would leave it waiting.
+            const TMDIParentHeld Held(MDIFormProvider);
             SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
         }
         SetHotButton(0, true);
