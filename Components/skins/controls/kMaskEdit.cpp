@@ -137,8 +137,9 @@ void TkMaskEdit::SkinnedWndProc(TMessage& Message)
 }
 
 // The print gives what the screen shows: the cached image, or while the edit is active its
-// frame around the platform's edit, which shows the text then. The print takes no paint of
-// the window's own (PaintSkinned begins one), which would leave a pending update undone.
+// frame around the platform's edit, which shows the text then; each laid out as the window's
+// own DCs lay them. The print takes no paint of the window's own (PaintSkinned begins one),
+// which would leave a pending update undone.
 void TkMaskEdit::PrintSkinned(TMessage& Message)
 {
     TkCommonData* Data = SkinData();
@@ -146,19 +147,46 @@ void TkMaskEdit::PrintSkinned(TMessage& Message)
     if (Data->BGChanged)
         PrepareCache();
     FillAllCorners(Data, ActiveState());
+    const TWMPrint Print{Message};
+    HDC DC = Print.DC();
+    if (!DC || (Print.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(Handle())))
+        return;
     HDC Cache = Data->CacheBmp->Canvas()->Handle();
     const TRect Client = GetClientRectInWindow(Handle());
-    PrintFrameAndClient(
-        Handle(), Message,
-        [this, Cache](HDC DC) { BitBltBorderStrips(DC, 0, 0, Width(), Height(), Cache, 0, 0, FrameWidth()); },
-        [this, Data, Cache, &Message, Client](HDC DC) {
-            if (!Data->ControlIsActive()) {
-                BitBlt(DC, 0, 0, Client.Width(), Client.Height(), Cache, Client.Left, Client.Top, SRCCOPY);
-                return;
-            }
-            TMessage Print{WM_PRINTCLIENT, reinterpret_cast<WPARAM>(DC), TWMPrint{Message}.Flags() | PRF_CLIENT, 0};
-            inherited::WndProc(Print);
-        });
+    const TSavedDC Saved(DC);
+    // The client is printed whatever the flags say: callers ask with PRF_CLIENT, and a print
+    // without it has always shown the client, alone at the DC's origin.
+    if (Message.Msg == WM_PRINT && Print.Has(PRF_NONCLIENT)) {
+        DrawAsWindow(DC,
+                     [&](HDC Laid) { BitBltBorderStrips(Laid, 0, 0, Width(), Height(), Cache, 0, 0, FrameWidth()); });
+        // The frame is as wide on either side: a mirrored window's client stands at the same place.
+        OffsetWindowOrgEx(DC, -Client.Left, -Client.Top, nullptr);
+        IntersectClipRect(DC, 0, 0, Client.Width(), Client.Height());
+    }
+    DrawLaidOutAsWindow(Handle(), DC, Client.Width(), Client.Height(), [&](HDC Laid) { PrintClient(Laid, Message); });
+}
+
+void TkMaskEdit::PrintClient(HDC DC, TMessage& Message)
+{
+    if (!SkinData()->ControlIsActive()) {
+        const TRect Client = GetClientRectInWindow(Handle());
+        BitBlt(DC, 0, 0, Client.Width(), Client.Height(), SkinData()->CacheBmp->Canvas()->Handle(), Client.Left,
+               Client.Top, SRCCOPY);
+        return;
+    }
+    TMessage Print{WM_PRINTCLIENT, reinterpret_cast<WPARAM>(DC), TWMPrint{Message}.Flags() | PRF_CLIENT, 0};
+    inherited::WndProc(Print);
+}
+
+bool TkMaskEdit::LaidOutRightToLeft()
+{
+    return HandleAllocated() && (GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
+}
+
+void TkMaskEdit::DrawAsWindow(HDC Given, const std::function<void(HDC)>& Draw)
+{
+    const TOwnDC Own(Handle(), !Given, TOwnDCKind::Window, TOwnDCLayout::AsWindow);
+    DrawLaidOutAsWindow(Handle(), Given ? Given : Own.DC(), Width(), Height(), Draw);
 }
 
 int TkMaskEdit::FrameWidth() const
@@ -187,8 +215,6 @@ void TkMaskEdit::PaintSkinned(HDC DC)
     std::optional<TPaintSession> Painting;
     if (!FormAnimationRunning)
         Painting.emplace(Handle());
-    const TGivenOrOwnDC Target(Handle(), DC, TOwnDCKind::Window);
-    DC = Target.DC();
     Data->Updating = Data->IsUpdating();
     if (!Data->Updating) {
         if (Data->PartlyPainted || (Parent() && QuerySkinCommand(Parent(), SMC_GETPARTLYPAINTED) != 0))
@@ -200,7 +226,8 @@ void TkMaskEdit::PaintSkinned(HDC DC)
         if (Data->BGChanged)
             PrepareCache();
         FillAllCorners(Data, ActiveState());
-        BitBlt(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+        HDC Cache = Data->CacheBmp->Canvas()->Handle();
+        DrawAsWindow(DC, [&](HDC Laid) { BitBlt(Laid, 0, 0, Width(), Height(), Cache, 0, 0, SRCCOPY); });
     }
 }
 
@@ -216,12 +243,11 @@ void TkMaskEdit::CopyBorderFromCache(HDC DC)
     if (!Parent() || !Visible() || !Parent()->Visible() || ControlState().Contains(csCreating) || Data->IsUpdating() ||
         !PaintsInto(DC))
         return;
-    const TGivenOrOwnDC Target(Handle(), DC, TOwnDCKind::Window);
-    DC = Target.DC();
     if (Data->BGChanged)
         PrepareCache();
     FillAllCorners(Data, ActiveState());
-    BitBltBorderStrips(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, 2);
+    HDC Cache = Data->CacheBmp->Canvas()->Handle();
+    DrawAsWindow(DC, [&](HDC Laid) { BitBltBorderStrips(Laid, 0, 0, Width(), Height(), Cache, 0, 0, 2); });
 }
 
 void TkMaskEdit::PrepareCache()
@@ -253,22 +279,21 @@ void TkMaskEdit::PaintTextToCache()
     std::string Shown = EditText();
     if (Shown.empty())
         return;
-    TCanvas* C = SkinData()->CacheBmp->Canvas();
+    TBitmap* Cache = SkinData()->CacheBmp.get();
+    TCanvas* C = Cache->Canvas();
     C->SetFont(Font());
     const int FW = FrameWidth();
     const TRect R = Rect(FW, FW, Width() - FW, FW + CanvasTextHeight(C, Shown) + 2);
     // The platform's edit, which shows the text while the edit is focused or hot, aligns it
     // by the reading order: the image does too (also for a plain text), else the text would
-    // jump from one side to the other as the state changes. The image reaches the screen
-    // left to right also in a window laid out right to left, where that edit shows its text
-    // at the mirror place: the image's text goes to the other side.
-    uint32_t Aligned = DrawTextFlagsFor(this, taLeftJustify);
-    if (HandleAllocated() && (GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL))
-        Aligned = MirroredTextFlags(Aligned);
+    // jump from one side to the other as the state changes. A window laid out right to left
+    // shows the image mirrored, and that edit its text at the mirror place: the text goes
+    // in as its mirror image, to read there.
+    const uint32_t Aligned = DrawTextFlagsFor(this, taLeftJustify);
     uint32_t Flags = (Aligned & ~uint32_t(DT_VCENTER | DT_EXPANDTABS)) | DT_NOPREFIX | DT_EXTERNALLEADING;
     if (PasswordChar() != 0) {
         Shown.assign(Shown.size(), PasswordChar());
         Flags = Aligned | DT_NOPREFIX;
     }
-    WriteControlText(C, Shown, true, R, Flags, SkinData(), ActiveState());
+    WriteCachedControlText(Cache, LaidOutRightToLeft(), Shown, true, R, Flags, SkinData(), ActiveState());
 }

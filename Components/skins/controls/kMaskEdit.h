@@ -13,6 +13,8 @@
 //   Octet->SetMaxLength(3);
 #pragma once
 
+#include <functional>
+
 #include "Components/skins/controls/kSkinnedControlState.h"
 #include "platform/stdctrls/Mask.h"
 
@@ -51,13 +53,24 @@ protected:
     virtual void PaintTextToCache();
     // The whole cached image into DC (the window's DC when nil).
     virtual void PaintSkinned(HDC DC);
+    // The window is laid out right to left: its own DC shows the mirror image of a picture.
+    bool LaidOutRightToLeft();
+    // Draw gets Given, else the window's own DC, laid out as the window's own DC lays a
+    // picture out (see DrawLaidOutAsWindow): on a right-to-left form the edit shows the
+    // mirror image of its cached look, as the platform's edit there shows its text at the
+    // mirror place, and its prints show the same.
+    void DrawAsWindow(HDC Given, const std::function<void(HDC)>& Draw);
+
     // 1 while focused or hot.
     virtual int ActiveState();
     virtual void PrepareCache();
     // A form animation that runs lets the edit paint into the animation's DC only.
     bool PaintsInto(HDC DC) const;
     // WM_PRINT and WM_PRINTCLIENT while skinned.
-    virtual void PrintSkinned(TMessage& Message);
+    void PrintSkinned(TMessage& Message);
+    // The client area of a print (Message) into DC, at its origin, laid out as the window's
+    // own client DC.
+    virtual void PrintClient(HDC DC, TMessage& Message);
 
 private:
     bool HandleOwnSkinCommand(TMessage& Message);

@@ -977,6 +977,21 @@ void InitCacheBmpOf(TkCommonData* Data)
         Data->InitCacheBmp();
 }
 
+namespace {
+bool LaidOutRightToLeft(HWND Wnd)
+{
+    return (GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+}
+
+// A skinned form or dialog paints its picture left to right, also when it is mirrored.
+bool PaintsLeftToRight(HWND Wnd)
+{
+    char Class[16] = {};
+    GetClassNameA(Wnd, Class, sizeof(Class));
+    return std::string(Class) == "#32770" || Is<TCustomForm>(FindControl(Wnd));
+}
+}
+
 void GetParentCacheInfoOfWnd(HWND Wnd, TskCacheInfo& Info)
 {
     Info.Ready = false;
@@ -986,6 +1001,19 @@ void GetParentCacheInfoOfWnd(HWND Wnd, TskCacheInfo& Info)
     TskBackgroundInfo Background;
     GetBgInfoOfWnd(Background, Parent, false);
     Info = BgInfoToCacheInfo(Background);
+    // A window subclass adds its place in the parent as the screen shows it. A mirrored
+    // parent shows its picture mirrored, and so does the mirrored window over it: the
+    // window's part of that picture lies where the parent's own DC counts the window's
+    // place, from the parent's right edge.
+    if (!Info.Ready || !LaidOutRightToLeft(Wnd) || !LaidOutRightToLeft(Parent) || PaintsLeftToRight(Parent))
+        return;
+    RECT Own{};
+    RECT Outer{};
+    GetWindowRect(Wnd, &Own);
+    GetWindowRect(Parent, &Outer);
+    const int ScreenOrder = Own.left - Outer.left;
+    const int AsParentCounts = Outer.right - Own.right;
+    Info.X += AsParentCounts - ScreenOrder;
 }
 
 namespace {
@@ -1002,8 +1030,9 @@ void ExcludeShifted(HDC DC, TRect R, int DX, int DY)
 }
 
 // A group box is left out along its frame only: the caption strip and the margins of the
-// skin's group box border. The box shows its frame as built, its left margin at its left,
-// which a mirrored DC counts as its right.
+// skin's group box border. The box shows its frame as its own DC lays it out: a mirrored
+// box its left margin at its right on the screen. R is counted as DC counts, from the right
+// edge when DC is mirrored: the margins change sides when one of the two is mirrored.
 void ExcludeGroupBoxFrame(HDC DC, HWND Child, const TRect& R)
 {
     TkSkinManager* Manager = DefaultSkinManager;
@@ -1011,7 +1040,8 @@ void ExcludeGroupBoxFrame(HDC DC, HWND Child, const TRect& R)
     const auto Caption = static_cast<int>(SendMessageA(Child, SM_SKINCMD, SkinCommandWParam(SMC_GETSKINMANAGER), 0));
     int Left = Manager->MaskMarginLeft(Border);
     int Right = Manager->MaskMarginRight(Border);
-    if (IsMirroredDC(DC))
+    const bool BoxMirrored = (GetWindowLongPtrA(Child, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+    if (IsMirroredDC(DC) != BoxMirrored)
         std::swap(Left, Right);
     const int Bottom = Manager->MaskMarginBottom(Border);
     ExcludeClipRect(DC, R.Left, R.Top, R.Right, R.Top + Caption);

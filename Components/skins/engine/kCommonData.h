@@ -201,5 +201,8 @@ void CopyCacheExcludingChildren(TWinControl* Control, TkCommonData* Data, const 
 // its inside and is left out only along its frame while a skin manager exists.
 void CopyCacheExcludingChildWnds(HWND Wnd, TkCommonData* Data, const TRect& SrcRect, int OffsetX, int OffsetY,
                                  bool FillCorners, HDC DC, const TRect& DstRect);
-// The background of Wnd's parent window at Wnd's place.
+// The background of Wnd's parent window, for a window subclass that adds its place in the
+// parent (PosInParent, counted from the parent's left edge on the screen). For a mirrored
+// window over a mirrored parent that shows its picture mirrored, Info.X is moved so that
+// the sum names the window's place as the parent counts it, from its right edge.
 void GetParentCacheInfoOfWnd(HWND Wnd, TskCacheInfo& Info);

@@ -555,15 +555,9 @@ int TkCustomComboEdit::ActiveState()
     return 0;
 }
 
-bool TkCustomComboEdit::LaidOutRightToLeft()
-{
-    return HandleAllocated() && (GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
-}
-
 TPoint TkCustomComboEdit::ButtonPlaceInWindow()
 {
-    const int Left = FButton->Left() + 2;
-    return {LaidOutRightToLeft() ? Width() - Left - FButton->Width() : Left, FButton->Top() + 2};
+    return {FButton->Left() + 2, FButton->Top() + 2};
 }
 
 void TkCustomComboEdit::PaintButtonInto(HDC DC)
@@ -583,14 +577,14 @@ void TkCustomComboEdit::PaintSkinned(HDC DC)
     inherited::PaintSkinned(DC);
     if (!PaintsInto(DC) || SkinData()->Updating || (SkinData()->ControlIsActive() && DC != FormAnimationDC))
         return;
-    PaintButtonInto(TGivenOrOwnDC(Handle(), DC, TOwnDCKind::Window).DC());
+    DrawAsWindow(DC, [this](HDC Laid) { PaintButtonInto(Laid); });
 }
 
 void TkCustomComboEdit::PaintPlain(HDC DC)
 {
     PrepareCache();
-    const TGivenOrOwnDC Target(Handle(), DC, TOwnDCKind::Window);
-    BitBlt(Target.DC(), 3, 3, Width() - 6, Height() - 6, SkinData()->CacheBmp->Canvas()->Handle(), 3, 3, SRCCOPY);
+    HDC Cache = SkinData()->CacheBmp->Canvas()->Handle();
+    DrawAsWindow(DC, [&](HDC Laid) { BitBlt(Laid, 3, 3, Width() - 6, Height() - 6, Cache, 3, 3, SRCCOPY); });
     if (FShowButton && FButton->Visible())
         FButton->Invalidate();
 }
@@ -599,11 +593,11 @@ void TkCustomComboEdit::PaintPlain(HDC DC)
 // image while the platform paints its text.
 void TkCustomComboEdit::PaintBorderFromCache(HDC DC)
 {
-    const TGivenOrOwnDC Target(Handle(), DC, TOwnDCKind::Window);
-    CopyBorderFromCache(Target.DC());
-    if (!SkinData()->ControlIsActive() || SkinData()->IsUpdating())
-        return;
-    PaintButtonInto(Target.DC());
+    DrawAsWindow(DC, [this](HDC Laid) {
+        CopyBorderFromCache(Laid);
+        if (SkinData()->ControlIsActive() && !SkinData()->IsUpdating())
+            PaintButtonInto(Laid);
+    });
 }
 
 void TkCustomComboEdit::PaintTextToCache()
@@ -617,30 +611,24 @@ void TkCustomComboEdit::PaintTextToCache()
     C->SetFont(Font());
     const int FW = FrameWidth();
     const int Button = FShowButton ? FButton->Width() : 0;
-    TRect R = Rect(FW, FW, Width() - FW - Button, Height() - FW);
-    uint32_t Flags = DrawTextFlagsFor(this, FAlignment) | DT_NOPREFIX;
-    // The image reaches the screen left to right also in a window laid out right to left,
-    // where the platform's edit (focused or hot) shows the text at the mirror place.
-    if (LaidOutRightToLeft()) {
-        R = Rect(FW + Button, FW, Width() - FW, Height() - FW);
-        Flags = MirroredTextFlags(Flags);
-    }
-    WriteControlText(C, Shown, Enabled() || !SkinData()->Skinned(), R, Flags, SkinData(),
-                     SkinData()->ControlIsActive() ? 1 : 0);
+    const TRect R = Rect(FW, FW, Width() - FW - Button, Height() - FW);
+    const uint32_t Flags = DrawTextFlagsFor(this, FAlignment) | DT_NOPREFIX;
+    // A window laid out right to left shows the image mirrored, the button at the left and
+    // the text at the mirror place, where the platform's edit (focused or hot) shows it.
+    WriteCachedControlText(SkinData()->CacheBmp.get(), LaidOutRightToLeft(), Shown, Enabled() || !SkinData()->Skinned(),
+                           R, Flags, SkinData(), SkinData()->ControlIsActive() ? 1 : 0);
 }
 
-// The edit's print, then the button's image where the screen shows it: PaintButtonInto
+// The edit's client, then the button's image where the screen shows it: PaintButtonInto
 // places it in the window 2 pixels in from its bounds, whatever the border.
-void TkCustomComboEdit::PrintSkinned(TMessage& Message)
+void TkCustomComboEdit::PrintClient(HDC DC, TMessage& Message)
 {
-    inherited::PrintSkinned(Message);
+    inherited::PrintClient(DC, Message);
     if (!FShowButton || !FButton->Visible())
         return;
     const TRect Client = GetClientRectInWindow(Handle());
     const TPoint At = ButtonPlaceInWindow();
-    PrintFrameAndClient(
-        Handle(), Message, [](HDC) {},
-        [this, Client, At](HDC DC) { FButton->PaintTo(DC, At.X - Client.Left, At.Y - Client.Top); });
+    FButton->PaintTo(DC, At.X - Client.Left, At.Y - Client.Top);
 }
 
 void TkCustomComboEdit::WndProc(TMessage& Message)

@@ -120,9 +120,9 @@ public:
     TAlignment Alignment() const { return FAlignment; }
     void SetAlignment(TAlignment Value);
     bool ShowButton() const { return FShowButton; }
-    // The corner of the button's image in the window, counted left to right as the edit's
-    // image is copied to the screen: in a window laid out right to left the button stands
-    // at the mirror place of its bounds, where the pointer finds it.
+    // The corner of the button's image in the edit's image and in the window, counted as
+    // the window's own DC counts: from the right edge in a window laid out right to left,
+    // where the pointer finds the button at the mirror place of its bounds.
     TPoint ButtonPlaceInWindow();
     void SetShowButton(bool Value);
     int DropDownWidth() const { return FDropDownWidth; }
@@ -165,13 +165,12 @@ protected:
     void PaintTextToCache() override;
     // Also 1 while the button is hot.
     int ActiveState() override;
-    void PrintSkinned(TMessage& Message) override;
+    void PrintClient(HDC DC, TMessage& Message) override;
 
 private:
     void PasteFirstLine();
-    // The button's image at its place in a DC of the edit's window.
+    // The button's image at its place in a DC of the edit's window laid out as the window's own.
     void PaintButtonInto(HDC DC);
-    bool LaidOutRightToLeft();
     // Without a skin: the inside of the cached image, and the button paints itself.
     void PaintPlain(HDC DC);
 

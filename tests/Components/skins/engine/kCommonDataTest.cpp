@@ -531,9 +531,10 @@ TEST(CommonData, TheCacheOfAWindowIsLeftOutUnderEachShownChildWindow)
     }
 }
 
-// A group box of a right-to-left window shows its skinned frame as built, its left margin at
-// its left: the window's cache leaves that frame out where the box shows it, whether the DC
-// it is copied to is mirrored (the window's own) or not.
+// A group box shows its skinned frame as its own DC lays it out: a mirrored box (one made in
+// a right-to-left window) its left margin at its right on the screen, a box kept left to
+// right at its left. The window's cache leaves that frame out where the box shows it,
+// whether the DC it is copied to is mirrored (the window's own) or not.
 TEST(CommonData, AGroupBoxIsLeftOutAlongItsFrameWhereItShowsIt)
 {
     TOneSectionSkin Skin("GROUPBOX");
@@ -547,32 +548,46 @@ TEST(CommonData, AGroupBoxIsLeftOutAlongItsFrameWhereItShowsIt)
     Border.WB = 3;
     Border.Manager = Skin.Manager;
     Skin.Manager->Images().push_back(Border);
-    TForm* Form = MakeForm(200, 120);
-    Form->HandleNeeded();
-    SetWindowLongPtrA(Form->Handle(), GWL_EXSTYLE, GetWindowLongPtrA(Form->Handle(), GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
-    auto* Box = Place<TSkinBox>(Form, 0, 0, 60, 40);
-    Box->HandleNeeded();
-    // At 10 from the mirrored box's right edge: 20 to 50 from its left on the screen.
-    CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 10, 5, 30, 30, Box->Handle(), nullptr,
-                    GetModuleHandleA(nullptr), nullptr);
-    Form->Show();
-    for (DWORD Layout : {DWORD(LAYOUT_RTL), DWORD(0)}) {
-        SCOPED_TRACE(Layout ? "mirrored DC" : "unmirrored DC");
-        CacheOfColour(Box->SkinData(), 60, 40, clRed);
-        TBitmap* Screen = ScreenOfColour(60, 40, clBlack);
-        HDC DC = Screen->Canvas()->Handle();
-        SetLayout(DC, Layout);
-        CopyCacheExcludingChildWnds(Box->Handle(), Box->SkinData(), Rect(0, 0, 60, 40), 0, 0, false, DC,
-                                    Rect(0, 0, 60, 40));
-        SetLayout(DC, 0);
-        EXPECT_EQ(Screen->Canvas()->Pixels(21, 20), clBlack) << "the left margin";
-        EXPECT_EQ(Screen->Canvas()->Pixels(25, 20), clRed) << "inside the box";
-        EXPECT_EQ(Screen->Canvas()->Pixels(41, 20), clRed) << "inside the box";
-        EXPECT_EQ(Screen->Canvas()->Pixels(42, 20), clBlack) << "the right margin";
-        EXPECT_EQ(Screen->Canvas()->Pixels(15, 20), clRed) << "beside the box";
-        Screen->Free();
+    struct TCase {
+        const char* Name;
+        bool BoxMirrored;
+        // The frame's width at the box's left and right on the screen.
+        int OnTheLeft;
+        int OnTheRight;
+    };
+    const TCase Cases[] = {{"a mirrored box", true, 8, 2}, {"a box kept left to right", false, 2, 8}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TForm* Form = MakeForm(200, 120);
+        Form->HandleNeeded();
+        SetWindowLongPtrA(Form->Handle(), GWL_EXSTYLE,
+                          GetWindowLongPtrA(Form->Handle(), GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
+        auto* Box = Place<TSkinBox>(Form, 0, 0, 60, 40);
+        Box->HandleNeeded();
+        // At 10 from the mirrored window's right edge: 20 to 50 from its left on the screen.
+        HWND Group = CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 10, 5, 30, 30, Box->Handle(),
+                                     nullptr, GetModuleHandleA(nullptr), nullptr);
+        if (!Case.BoxMirrored)
+            SetWindowLongPtrA(Group, GWL_EXSTYLE, GetWindowLongPtrA(Group, GWL_EXSTYLE) & ~WS_EX_LAYOUTRTL);
+        ASSERT_EQ((GetWindowLongPtrA(Group, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, Case.BoxMirrored);
+        Form->Show();
+        for (DWORD Layout : {DWORD(LAYOUT_RTL), DWORD(0)}) {
+            SCOPED_TRACE(Layout ? "mirrored DC" : "unmirrored DC");
+            CacheOfColour(Box->SkinData(), 60, 40, clRed);
+            std::unique_ptr<TBitmap, TObjectDeleter> Screen(ScreenOfColour(60, 40, clBlack));
+            HDC DC = Screen->Canvas()->Handle();
+            SetLayout(DC, Layout);
+            CopyCacheExcludingChildWnds(Box->Handle(), Box->SkinData(), Rect(0, 0, 60, 40), 0, 0, false, DC,
+                                        Rect(0, 0, 60, 40));
+            SetLayout(DC, 0);
+            EXPECT_EQ(Screen->Canvas()->Pixels(20 + Case.OnTheLeft - 1, 20), clBlack) << "the frame at the left";
+            EXPECT_EQ(Screen->Canvas()->Pixels(20 + Case.OnTheLeft, 20), clRed) << "inside the box";
+            EXPECT_EQ(Screen->Canvas()->Pixels(50 - Case.OnTheRight - 1, 20), clRed) << "inside the box";
+            EXPECT_EQ(Screen->Canvas()->Pixels(50 - Case.OnTheRight, 20), clBlack) << "the frame at the right";
+            EXPECT_EQ(Screen->Canvas()->Pixels(15, 20), clRed) << "beside the box";
+        }
+        Form->Free();
     }
-    Form->Free();
 }
 
 TEST(CommonData, ATransparentSectionWithANarrowBorderPassesTheBackgroundOnToItsParentAndAWideOneAnswersItself)

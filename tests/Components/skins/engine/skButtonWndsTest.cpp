@@ -933,3 +933,99 @@ TEST(ButtonSubclasses, OnAMirroredFormEachShowsItsLeftToRightLookMirroredWithIts
         EXPECT_EQ(MirroredLookDiffers(Shown[0], Shown[1], Letters), "");
     }
 }
+
+namespace {
+// A parent window that shows a picture shaded left to right as its own DC lays it out (a
+// mirrored one shows it mirrored, as every skinned parent shows its image) and lends that
+// picture as the background of its children.
+class TShadedParent {
+public:
+    TShadedParent(HWND Owner, int Width, int Height) : Shade(CreateBmp24(Width, Height))
+    {
+        for (int X = 0; X < Width; ++X)
+            FillDC(Shade->Canvas()->Handle(), Rect(X, 0, X + 1, Height),
+                   RGB(255 * X / Width, 40, 255 - 255 * X / Width));
+        WNDCLASSA Class{};
+        if (!GetClassInfoA(GetModuleHandleA(nullptr), "TarnShadedParent", &Class)) {
+            Class.lpfnWndProc = &Proc;
+            Class.hInstance = GetModuleHandleA(nullptr);
+            Class.lpszClassName = "TarnShadedParent";
+            RegisterClassA(&Class);
+        }
+        Wnd = CreateWindowExA(0, "TarnShadedParent", "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 10, 10, Width, Height,
+                              Owner, nullptr, GetModuleHandleA(nullptr), this);
+    }
+    ~TShadedParent() { DestroyWindow(Wnd); }
+    TShadedParent(const TShadedParent&) = delete;
+    TShadedParent& operator=(const TShadedParent&) = delete;
+
+    TBmp Shade;
+    HWND Wnd = nullptr;
+
+private:
+    static LRESULT CALLBACK Proc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+    {
+        if (Msg == WM_NCCREATE)
+            SetWindowLongPtrA(Wnd, GWLP_USERDATA,
+                              reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(LParam)->lpCreateParams));
+        auto* Self = reinterpret_cast<TShadedParent*>(GetWindowLongPtrA(Wnd, GWLP_USERDATA));
+        if (Self && Msg == SM_SKINCMD && SkinCommandOf(WParam) == SMC_GETBG) {
+            auto* Info = reinterpret_cast<TskBackgroundInfo*>(LParam);
+            Info->BgType = bgCachedImage;
+            Info->Bmp = Self->Shade.get();
+            Info->OffsetX = Info->OffsetY = 0;
+            return 0;
+        }
+        if (Self && Msg == WM_ERASEBKGND) {
+            BitBlt(reinterpret_cast<HDC>(WParam), 0, 0, Self->Shade->Width(), Self->Shade->Height(),
+                   Self->Shade->Canvas()->Handle(), 0, 0, SRCCOPY);
+            return 1;
+        }
+        return DefWindowProcA(Wnd, Msg, WParam, LParam);
+    }
+};
+}
+
+// A skinned button whose section lets its parent show through shows its parent's picture
+// beneath it, on a left-to-right form and on a mirrored one, where the parent shows its
+// picture mirrored.
+TEST(ButtonSubclasses, ATransparentButtonShowsItsParentsPictureBeneathItInEitherLayout)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "mirrored" : "left to right");
+        subclasstest::TPrintStage<TButtonSkin> Stage;
+        for (TkGeneralData& Section : Stage.Skin.Manager->Sections())
+            if (Section.ClassName == "BUTTON")
+                Section.Transparency = Section.HotTransparency = 100;
+        if (Mirrored)
+            LayOutWindowRightToLeft(Stage.Form->Handle());
+        TShadedParent Parent(Stage.Form->Handle(), 180, 100);
+        ASSERT_EQ((GetWindowLongPtrA(Parent.Wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, Mirrored);
+        HWND W = CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 20, 100, 40, Parent.Wnd,
+                                 nullptr, GetModuleHandleA(nullptr), nullptr);
+        TskMainWnd* Sub = New<TskBtnWnd>(W, false, "BUTTON", Stage.Skin.Manager, nullptr);
+        RedrawWindow(Parent.Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        Pump();
+        ASSERT_TRUE(BringToFront(Stage.Form->Handle()));
+        const TPixels With = ScreenPixels(Parent.Wnd, TPrintArea::Window);
+        ShowWindow(W, SW_HIDE);
+        Pump();
+        const TPixels Beneath = ScreenPixels(Parent.Wnd, TPrintArea::Window);
+        RECT Outer{};
+        RECT Inner{};
+        GetWindowRect(Parent.Wnd, &Outer);
+        GetWindowRect(W, &Inner);
+        OffsetRect(&Inner, -Outer.left, -Outer.top);
+        ASSERT_NE(Beneath.At(Inner.left, Inner.top), Beneath.At(Inner.right - 1, Inner.top)) << "the shade";
+        int Differ = 0;
+        for (int Y = Inner.top; Y < Inner.bottom; ++Y)
+            for (int X = Inner.left; X < Inner.right; ++X)
+                Differ += With.At(X, Y) != Beneath.At(X, Y);
+        EXPECT_EQ(Differ, 0) << "of the button's " << (Inner.right - Inner.left) * (Inner.bottom - Inner.top)
+                             << " pixels differ from its parent's beneath it, the first left one " << std::hex
+                             << With.At(Inner.left, Inner.top + 5) << " against "
+                             << Beneath.At(Inner.left, Inner.top + 5);
+        Sub->Free();
+        DestroyWindow(W);
+    }
+}

@@ -872,3 +872,74 @@ TEST(kCustomComboEdit, TheButtonShowsWhereTheRealPointerClicksItInEitherLayout)
         EXPECT_EQ(Fixture.ButtonClicks, 1);
     }
 }
+
+// On a mirrored form a skinned edit, masked or combo, shows the mirror image of its
+// left-to-right look in each state: the frame's sides swapped (the test skin's edges differ
+// left and right), the combo's button at the left, the text reading left to right at its
+// mirror place, where the platform's edit shows it once focused; every print shows the same.
+TEST(SkinnedEdits, OnAMirroredFormEachShowsItsLeftToRightLookMirroredInEachState)
+{
+    constexpr TColor Letters = RGB(150, 0, 150);
+    struct TKind {
+        const char* Name;
+        std::function<TkMaskEdit*(TForm*)> Make;
+    };
+    const TKind Kinds[] = {
+        {"masked edit", [](TForm* Form) -> TkMaskEdit* { return Place<TkMaskEdit>(Form, 10, 10, 150, 21); }},
+        {"combo edit", [](TForm* Form) -> TkMaskEdit* { return Place<TkComboEdit>(Form, 10, 10, 150, 21); }},
+    };
+    struct TState {
+        const char* Name;
+        std::function<void(TkMaskEdit*)> Enter;
+    };
+    const TState States[] = {
+        {"still", [](TkMaskEdit*) {}},
+        {"hot", [](TkMaskEdit* Edit) { Edit->Perform(CM_MOUSEENTER, 0, 0); }},
+        {"focused",
+         [](TkMaskEdit* Edit) {
+             Edit->SetFocus();
+             Edit->SetSelLength(0);
+             Pump();
+             HideCaret(Edit->Handle());
+         }},
+    };
+    CreateDefaultEditGlyphs();
+    for (const TKind& Kind : Kinds)
+        for (const TState& State : States) {
+            SCOPED_TRACE(std::string(Kind.Name) + ", " + State.Name);
+            TPixels Shown[2];
+            for (int Rtl = 0; Rtl < 2; ++Rtl) {
+                SCOPED_TRACE(Rtl ? "mirrored" : "left to right");
+                skinlook::TSkinnedLook Skin;
+                TForm* Form = MakeForm(300, 120);
+                TkMaskEdit* Edit = Kind.Make(Form);
+                Edit->SkinData()->SetSkinSection("LOOKEDIT");
+                auto* Other = Place<TButton>(Form, 10, 60, 75, 25);
+                if (const int Section = Skin.Manager->GetSkinIndex(Edit->SkinData()->SkinSection()); Section >= 0)
+                    for (TColor& Colour : Skin.Manager->Sections()[size_t(Section)].FontColor)
+                        Colour = Letters;
+                Edit->Font()->SetColor(Letters);
+                // Its last letter's ink stays off the text's edge; no stop, which a mirrored
+                // edit's reading order puts before the word.
+                Edit->SetText("Scan");
+                Form->Show();
+                Other->SetFocus();
+                Pump();
+                ASSERT_TRUE(Edit->SkinData()->Skinned());
+                if (Rtl)
+                    skinprint::LayOutRightToLeft(Edit);
+                ASSERT_EQ((GetWindowLongPtrA(Edit->Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, Rtl != 0);
+                Edit->SkinData()->BGChanged = true;
+                Edit->Invalidate();
+                Pump();
+                State.Enter(Edit);
+                Pump();
+                ASSERT_TRUE(BringToFront(Form->Handle()));
+                Shown[Rtl] = ScreenPixels(Edit->Handle(), TPrintArea::Window);
+                EXPECT_EQ(skinprint::PrintsDifferFromScreen(Edit), "");
+                Form->Free();
+            }
+            EXPECT_EQ(MirroredLookDiffers(Shown[0], Shown[1], Letters), "");
+        }
+    FreeDefaultEditGlyphs();
+}

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "Components/skins/controls/kMaskEdit.h"
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
 #include "platform/ControlMessages.h"
@@ -346,5 +347,66 @@ TEST(kPanel, OnAMirroredFormItsCachedCaptionReadsLeftToRightAtTheMirrorPlace)
             Form->Free();
         }
         EXPECT_EQ(MirroredTextDiffers(Shown[0], Shown[1], Letters), "");
+    }
+}
+
+// A child takes the background its panel shows beneath it: over a panel shaded left to
+// right, a transparent panel shows the shade beneath it whole, and the corners an edit's
+// frame leaves open show it there, on a left-to-right form and on a mirrored one, where the
+// panel shows its shade mirrored.
+TEST(kPanel, AChildShowsThePanelsShadeBeneathItInEitherLayout)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "mirrored" : "left to right");
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections("[SHADEDPANEL]\nPARENTCLASS=CONTROLLOOK\nCOLOR=3355443\nHOTCOLOR=4473924\n"
+                         "GRADIENTPERCENT=100\nGRADIENTDATA=255;65280;100;1;0\n"
+                         "[CLEARPANEL]\nTRANSPARENCY=100\nCOLOR=0\n");
+        TForm* Form = MakeForm(300, 160);
+        auto* Panel = Place<TkPanel>(Form, 10, 10, 260, 120);
+        Panel->SkinData()->SetSkinSection("SHADEDPANEL");
+        Panel->SetCaption("");
+        auto* Clear = Place<TkPanel>(Panel, 20, 10, 100, 40);
+        Clear->SkinData()->SetSkinSection("CLEARPANEL");
+        Clear->SetCaption("");
+        Clear->SetBevelOuter(bvNone);
+        auto* Edit = Place<TkMaskEdit>(Panel, 20, 70, 100, 21);
+        Edit->SkinData()->SetSkinSection("LOOKEDIT");
+        Form->Show();
+        Pump();
+        ASSERT_TRUE(Clear->SkinData()->Skinned());
+        ASSERT_TRUE(Edit->SkinData()->Skinned());
+        if (Mirrored)
+            skinprint::LayOutRightToLeft(Panel);
+        Pump();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        const TPixels With = ScreenPixels(Panel->Handle(), TPrintArea::Window);
+        Clear->SetVisible(false);
+        Edit->SetVisible(false);
+        Pump();
+        const TPixels Beneath = ScreenPixels(Panel->Handle(), TPrintArea::Window);
+        RECT Outer{};
+        GetWindowRect(Panel->Handle(), &Outer);
+        const auto Place = [&](TWinControl* Child) {
+            RECT R{};
+            GetWindowRect(Child->Handle(), &R);
+            OffsetRect(&R, -Outer.left, -Outer.top);
+            return R;
+        };
+        // The shade differs from one side to the other.
+        const RECT Shaded = Place(Clear);
+        ASSERT_NE(Beneath.At(Shaded.left, Shaded.top), Beneath.At(Shaded.right - 1, Shaded.top));
+        int Differ = 0;
+        for (int Y = Shaded.top; Y < Shaded.bottom; ++Y)
+            for (int X = Shaded.left; X < Shaded.right; ++X)
+                Differ += With.At(X, Y) != Beneath.At(X, Y);
+        EXPECT_EQ(Differ, 0) << "of the transparent panel's pixels";
+        const RECT Framed = Place(Edit);
+        for (const POINT Corner : {POINT{Framed.left, Framed.top}, POINT{Framed.right - 1, Framed.top},
+                                   POINT{Framed.left, Framed.bottom - 1}, POINT{Framed.right - 1, Framed.bottom - 1}}) {
+            SCOPED_TRACE("the edit's corner at " + std::to_string(Corner.x) + ", " + std::to_string(Corner.y));
+            EXPECT_EQ(With.At(Corner.x, Corner.y), Beneath.At(Corner.x, Corner.y));
+        }
+        Form->Free();
     }
 }
