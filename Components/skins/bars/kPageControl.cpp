@@ -1416,7 +1416,15 @@ void TkPageControl::PageChangeNotify(TMessage& Message)
         }
         return;
     case static_cast<UINT>(TCN_SELCHANGE):
-        inherited::WndProc(Message);
+        // The page changed even when its event raises: the old picture must not stay over the
+        // new page.
+        try {
+            inherited::WndProc(Message);
+        } catch (...) {
+            if (Animate)
+                DropAnimationPicture();
+            throw;
+        }
         if (!Alive()) {
             if (Animate)
                 DropAnimationPicture();

@@ -9,6 +9,7 @@
 #include "Components/skins/engine/kSkinManager.h"
 #include "platform/Application.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/LifeFlag.h"
 #include "platform/ui/Controls.h"
 
 namespace {
@@ -167,18 +168,14 @@ void TkAnimTimer::StepAnimation()
         ++FadeLevel;
         return;
     }
-    FadeInProcess = true;
     const int Level = FadeFrameLevel(FadeLevel, Iterations);
     ++FadeLevel;
-    try {
-        TmpBmp.reset(BlendedFrame(BmpFrom.get(), OwnerData->CacheBmp.get(), Level));
-        RepaintOwner();
-    } catch (...) {
-        // Left set, it would turn every later frame away: the fade would stand still.
-        FadeInProcess = false;
-        throw;
-    }
-    FadeInProcess = false;
+    // Cleared again also when the frame failed (left set, it would turn every later frame
+    // away), but not once the repaint freed this timer: a look made again runs the control's
+    // paint handler, which may free the control, and the timer with it.
+    const TRestoreWhileAlive InProcess(FadeInProcess, true, LifeWatch());
+    TmpBmp.reset(BlendedFrame(BmpFrom.get(), OwnerData->CacheBmp.get(), Level));
+    RepaintOwner();
 }
 
 void TkAnimTimer::RepaintOwner()

@@ -865,12 +865,17 @@ void FadeInForm(TWinControl* Form, int Time)
     CopyToWindow(Output, Finished.get());
 
     FormAnimationRunning = false;
+    // The repaint runs the paint handlers of the form's controls, which may free the form, and
+    // with it the output window it owns.
+    const TLifeFlag::TWatch Alive = Form->LifeWatch();
     if (Form->HandleAllocated()) {
         SendMessageA(Form->Handle(), WM_SETREDRAW, 1, 0);
         if (WindowsMajorVersion() > 5)
             RedrawWindow(Form->Handle(), nullptr, nullptr,
                          RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     }
+    if (!Alive())
+        return;
     if (!IsLayeredForm(Form))
         SetWindowPos(Output, nullptr, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOCOPYBITS |

@@ -1724,7 +1724,9 @@ void TkSkinProvider::MeasuringMenuItem(TMessage& Message)
 // A hidden form lets its window image go; it is built anew when the form shows again.
 void TkSkinProvider::VisibleChanged(TMessage& Message)
 {
-    FSavedWndProc(Message);
+    // Shown, the form runs its OnShow and fades in: either may free it, and this provider.
+    if (!PassToForm(Message))
+        return;
     if (Message.WParam != 0) {
         if (FForm->Parent())
             RepaintChildrenAfterParent(FForm);
@@ -2049,8 +2051,8 @@ void TkSkinProvider::ShowingChanged(TMessage& Message)
             TakeSkinInMDIClient();
     };
     if (!(FSkinData->BGChanged && FForm->Showing() && FDrawNonClientArea)) {
-        FSavedWndProc(Message);
-        TakeSkinOnceShown();
+        if (PassToForm(Message))
+            TakeSkinOnceShown();
         return;
     }
     SetupMenus(FSkinData->Skinned());
@@ -2084,14 +2086,51 @@ void TkSkinProvider::ShowingChanged(TMessage& Message)
         }
         RedrawChildren(false, false);
     }
-    FSavedWndProc(Message);
+    // The form's OnShow, and the paint handlers of its controls at the repaints below, may
+    // free the form and this provider with it, or raise.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    const bool Animating = FShowAnimating;
+    // A show that ends before its fade holds nothing back: the controls of every form would
+    // go on painting into an animation's image only, and this form's controls not at all.
+    const auto EndHoldingBack = [&] {
+        if (!Animating)
+            return;
+        FormAnimationRunning = false;
+        if (!Alive())
+            return;
+        if (Layered)
+            SetWindowLongA(Wnd, GWL_EXSTYLE, GetWindowLongA(Wnd, GWL_EXSTYLE) & ~WS_EX_LAYERED);
+        RedrawChildren(true, true);
+        FShowAnimating = false;
+        FSkinData->Updating = false;
+        FSkinData->BGChanged = true;
+        RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    };
+    bool Lives = false;
+    try {
+        Lives = PassToForm(Message);
+    } catch (...) {
+        EndHoldingBack();
+        throw;
+    }
+    if (!Lives) {
+        EndHoldingBack();
+        return;
+    }
     TakeSkinOnceShown();
     SyncScrollSubclass();
     if (FShowAnimating) {
         if (Layered)
             SetWindowLongA(Wnd, GWL_EXSTYLE, GetWindowLongA(Wnd, GWL_EXSTYLE) & ~WS_EX_LAYERED);
         RedrawChildren(true, true);
-        FadeInForm(FForm, Animation.Time);
+        try {
+            FadeInForm(FForm, Animation.Time);
+        } catch (...) {
+            EndHoldingBack();
+            throw;
+        }
+        if (!Alive())
+            return;
         UpdateFrameAreas();
         ApplyWindowRegion();
         FormAnimationRunning = false;
@@ -2105,6 +2144,8 @@ void TkSkinProvider::ShowingChanged(TMessage& Message)
         RedrawWindow(Wnd, nullptr, nullptr,
                      RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_INVALIDATE |
                          (FSkinData->ParentDependent() ? RDW_NOERASE : RDW_ERASE));
+        if (!Alive())
+            return;
     }
     if (IsMDIChild() && FForm->WindowState() == wsMaximized)
         InvalidateNonClient();

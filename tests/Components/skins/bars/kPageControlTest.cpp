@@ -20,6 +20,7 @@
 #include "platform/ControlMessages.h"
 #include "platform/ImageList.h"
 #include "platform/Themes.h"
+#include "platform/core/Exceptions.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
@@ -530,6 +531,37 @@ TEST(kPageControl, ASkinnedPageChangeFadesInAndARefusedOneLeavesNoAnimation)
         EXPECT_EQ(Pages->ActivePage(), Refuse ? Fixture.Sheets[0] : Fixture.Sheets[2]);
         EXPECT_EQ(AnimationWindow, nullptr);
         EXPECT_EQ(AnimationSnapshot, nullptr);
+    }
+}
+
+// An event of an animated page change that raises (the error goes to the application's
+// handler) leaves no old picture over the control: the screen shows the control as it prints.
+TEST(kPageControl, ASkinnedPageChangeWhoseEventRaisesLeavesNoAnimationBehind)
+{
+    const std::pair<const char*, bool> Events[] = {{"OnChanging", true}, {"OnChange", false}};
+    for (const auto& [Name, Changing] : Events) {
+        SCOPED_TRACE(Name);
+        TPageSkin Skin;
+        TPagesOnForm Fixture;
+        TkPageControl* Pages = Fixture.Pages;
+        Command(Pages, SMC_REFRESH, Skin.Param());
+        ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+        std::vector<std::string> Reported;
+        Application->OnException = [&](TObject*, const std::exception& E) { Reported.push_back(E.what()); };
+        if (Changing)
+            Pages->OnChanging = [](TObject*, bool&) { throw Exception("No change now"); };
+        else
+            Pages->OnChange = [](TObject*) { throw Exception("No change now"); };
+        const TRect Tab = Pages->TabRect(2);
+        Click(Pages->Handle(), Tab.Left + 5, Tab.Top + 5);
+        Pump();
+        Application->OnException = nullptr;
+        EXPECT_EQ(Reported, std::vector<std::string>{"No change now"});
+        EXPECT_EQ(AnimationWindow, nullptr);
+        EXPECT_EQ(AnimationSnapshot, nullptr);
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        Pump();
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Pages, true), "");
     }
 }
 
@@ -1517,21 +1549,48 @@ TEST(kPageControl, OnARightToLeftFormTheTabsRunFromTheRightWithTheirCaptionsRead
     EXPECT_GT(TabLeft[1][0], TabLeft[1][1]) << "right to left, the later tab stands farther left";
 }
 
-// The close handler and the page change's events are the caller's code: one that frees the
-// page control (its form's doing, say) leaves the control's own work after it undone, with
-// or without a skin, and an animated change leaves no picture of the control behind.
+namespace {
+// A control with a window of its own whose painting ends in the caller's code.
+class TPaintingBox : public TPlainBox {
+    TARN_CLASS(TPaintingBox, TPlainBox)
+public:
+    using TPlainBox::TPlainBox;
+    std::function<void()> OnPainted;
+
+protected:
+    void Paint() override
+    {
+        inherited::Paint();
+        if (OnPainted)
+            OnPainted();
+    }
+};
+}  // namespace
+
+// The close handler, the page change's events and the paint of a control on a page faded in
+// are the caller's code: one that frees the page control (its form's doing, say) leaves the
+// control's own work after it undone, with or without a skin, and an animated change leaves
+// no picture of the control behind.
 TEST(kPageControl, AHandlerThatFreesThePageControlEndsItsWorkWithoutIt)
 {
-    enum TFreedBy : uint8_t { ByPlainClose, BySkinnedClose, ByPageChange, BySkinnedPageChange, BySkinnedChanging };
+    enum TFreedBy : uint8_t {
+        ByPlainClose,
+        BySkinnedClose,
+        ByPageChange,
+        BySkinnedPageChange,
+        BySkinnedChanging,
+        ByNewPagesPaint
+    };
     const std::pair<const char*, TFreedBy> Cases[] = {{"the plain close button", ByPlainClose},
                                                       {"the skinned close button", BySkinnedClose},
                                                       {"the page change", ByPageChange},
                                                       {"the skinned page change", BySkinnedPageChange},
-                                                      {"the skinned page change asked for", BySkinnedChanging}};
+                                                      {"the skinned page change asked for", BySkinnedChanging},
+                                                      {"a paint on the page faded in", ByNewPagesPaint}};
     for (const auto& [Name, FreedBy] : Cases) {
         SCOPED_TRACE(Name);
-        const bool Skinned =
-            FreedBy == BySkinnedClose || FreedBy == BySkinnedPageChange || FreedBy == BySkinnedChanging;
+        const bool Skinned = FreedBy == BySkinnedClose || FreedBy == BySkinnedPageChange ||
+                             FreedBy == BySkinnedChanging || FreedBy == ByNewPagesPaint;
         std::unique_ptr<TPageSkin> Skin(Skinned ? new TPageSkin : nullptr);
         TPagesOnForm Fixture;
         TkPageControl* Pages = Fixture.Pages;
@@ -1555,6 +1614,12 @@ TEST(kPageControl, AHandlerThatFreesThePageControlEndsItsWorkWithoutIt)
                 Pages->OnCloseBtnClick = FreeingHandler(Pages);
             else if (FreedBy == BySkinnedChanging)
                 Pages->OnChanging = FreeingHandler(Pages);
+            else if (FreedBy == ByNewPagesPaint)
+                // Not while the fade prints the page: at the repaint once it is there.
+                Place<TPaintingBox>(Fixture.Sheets[1], 10, 10, 40, 20)->OnPainted = [&Pages] {
+                    if (!FormAnimationRunning)
+                        FreeAndNil(Pages);
+                };
             else
                 Pages->OnChange = FreeingHandler(Pages);
             MoveMouse(Pages, At);

@@ -557,6 +557,12 @@ TEST(kCheckBox, EveryPrintShowsWhatTheScreenShowsInEachState)
              Pump();
          }},
         {"during a fade", true, Fade},
+        {"during a fade on a mirrored form", true,
+         [Fade](TBoxOnForm& F) {
+             skinprint::LayOutRightToLeft(F.Box);
+             Pump();
+             Fade(F);
+         }},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -855,32 +861,42 @@ TEST(kCheckBox, AFadeTheFocusArrivesDuringEndsOnTheLookWithTheFocus)
 
 // A change made while a fade runs (the fade's frames blend towards the image it began with)
 // shows once the fade ends; a fade stopped half-way, or by disabling the box, leaves the
-// current look, not a blend.
+// current look, not a blend; so do a fade the pointer's leaving turned back, a box hidden
+// meanwhile and shown again, and a skin that went or was loaded again.
 TEST(kCheckBox, AFadeEndsOnTheLookTheBoxHasThen)
 {
     struct TCase {
         const char* Name;
-        std::function<void(TkCheckBox*)> During;
+        std::function<void(TkCheckBox*, skinlook::TSkinnedLook&)> During;
     };
     const TCase Cases[] = {
-        {"caption changed", [](TkCheckBox* Box) { Box->SetCaption("Use DNS"); }},
-        {"margin changed", [](TkCheckBox* Box) { Box->SetMargin(5); }},
-        {"stopped half-way", [](TkCheckBox* Box) { Box->Perform(SM_SKINCMD, SkinCommandWParam(SMC_STOPFADING), 0); }},
-        {"disabled", [](TkCheckBox* Box) { Box->SetEnabled(false); }},
+        {"caption changed", [](TkCheckBox* Box, skinlook::TSkinnedLook&) { Box->SetCaption("Use DNS"); }},
+        {"margin changed", [](TkCheckBox* Box, skinlook::TSkinnedLook&) { Box->SetMargin(5); }},
+        {"stopped half-way",
+         [](TkCheckBox* Box, skinlook::TSkinnedLook&) {
+             Box->Perform(SM_SKINCMD, SkinCommandWParam(SMC_STOPFADING), 0);
+         }},
+        {"disabled", [](TkCheckBox* Box, skinlook::TSkinnedLook&) { Box->SetEnabled(false); }},
+        {"turned back", [](TkCheckBox* Box, skinlook::TSkinnedLook&) { Box->Perform(CM_MOUSELEAVE, 0, 0); }},
+        {"hidden", [](TkCheckBox* Box, skinlook::TSkinnedLook&) { Box->Hide(); }},
+        {"skin removed", [](TkCheckBox*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }},
+        {"skin loaded again",
+         [](TkCheckBox*, skinlook::TSkinnedLook& Skin) { Skin.SetSections("[SPARE]\nCOLOR=255\n"); }},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         skinlook::TSkinnedLook Skin;
         TBoxOnForm F;
         F.Box->SkinData()->SetSkinSection("LOOKBUTTON");
-        F.Box->SetAnimatEvents({aeMouseEnter});
+        F.Box->SetAnimatEvents({aeMouseEnter, aeMouseLeave});
         ASSERT_TRUE(BringToFront(F.Form->Handle()));
         PumpWhatWaits();
         F.Box->Perform(CM_MOUSEENTER, 0, 0);
         ASSERT_NE(F.Box->FadeTimer(), nullptr);
         F.Box->FadeTimer()->StepFade();
-        C.During(F.Box);
+        C.During(F.Box, Skin);
         EXPECT_TRUE(IdleUntil([&F] { return F.Box->FadeTimer() == nullptr; }));
+        F.Box->Show();
         PumpWhatWaits();
         EXPECT_TRUE(ShowsItsCurrentLook(F.Box));
     }

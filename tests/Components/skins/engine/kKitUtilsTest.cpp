@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "Components/skins/engine/kConst.h"
 #include "platform/stdctrls/ComCtrls.h"
@@ -16,6 +19,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 #include "tests/support/PrintedPixels.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 // A form that notes whether the control it is asked to adapt was lent by the sender.
@@ -1061,5 +1065,96 @@ TEST(KitUtils, ALongFadeStillFadesAndHasNoMoreFramesThanLevels)
         EXPECT_EQ(Levels.back(), 0) << "the fade ends on the new picture";
         EXPECT_TRUE(std::is_sorted(Levels.rbegin(), Levels.rend()));
         EXPECT_EQ(std::adjacent_find(Levels.begin(), Levels.end()), Levels.end()) << "every frame differs";
+    }
+}
+
+namespace {
+// The screen at the output window of a fade as it stands when the fade hides it: the last
+// frame the fade showed.
+class TLastFrameWatch {
+public:
+    TLastFrameWatch() : FHook(SetWindowsHookExA(WH_CALLWNDPROC, Note, nullptr, GetCurrentThreadId()))
+    {
+        Current = this;
+    }
+    ~TLastFrameWatch()
+    {
+        UnhookWindowsHookEx(FHook);
+        Current = nullptr;
+    }
+    TLastFrameWatch(const TLastFrameWatch&) = delete;
+    TLastFrameWatch& operator=(const TLastFrameWatch&) = delete;
+
+    TPixels Last;
+
+private:
+    static LRESULT CALLBACK Note(int Code, WPARAM WParam, LPARAM LParam)
+    {
+        const auto* Sent = reinterpret_cast<const CWPSTRUCT*>(LParam);
+        TLastFrameWatch* Watch = Current;
+        if (Code == HC_ACTION && Watch && Watch->Last.Bits.empty() && Sent->message == WM_WINDOWPOSCHANGING &&
+            AnimationWindow && AnimationWindow->HandleAllocated() && Sent->hwnd == AnimationWindow->Handle() &&
+            (reinterpret_cast<const WINDOWPOS*>(Sent->lParam)->flags & SWP_HIDEWINDOW))
+            Watch->Last = OnTheScreen(Sent->hwnd);
+        return CallNextHookEx(nullptr, Code, WParam, LParam);
+    }
+    static TPixels OnTheScreen(HWND Wnd)
+    {
+        RECT R;
+        GetWindowRect(Wnd, &R);
+        TPixels Shown;
+        Shown.Width = R.right - R.left;
+        Shown.Height = R.bottom - R.top;
+        TBitmapPtr Copy(CreateBmp24(Shown.Width, Shown.Height));
+        HDC Screen = GetDC(nullptr);
+        BitBlt(Copy->Canvas()->Handle(), 0, 0, Shown.Width, Shown.Height, Screen, R.left, R.top, SRCCOPY);
+        ReleaseDC(nullptr, Screen);
+        for (int Y = 0; Y < Shown.Height; ++Y)
+            for (int X = 0; X < Shown.Width; ++X)
+                Shown.Bits.push_back(PixelOf(static_cast<COLORREF>(Copy->Canvas()->Pixels(X, Y))));
+        return Shown;
+    }
+
+    static inline TLastFrameWatch* Current = nullptr;
+    HHOOK FHook;
+};
+}  // namespace
+
+// The fade's last frame, the form printed with its children, is what the form shows once the
+// fade has gone, also skinned and laid out right to left.
+TEST(KitUtils, TheLastFrameOfAFadeIsWhatTheFormShowsAfterwards)
+{
+    const struct {
+        const char* Name;
+        bool Skinned;
+        bool Mirrored;
+    } Cases[] = {{"plain", false, false}, {"skinned", true, false}, {"skinned, right to left", true, true}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        std::optional<skinframe::TFrameFixture> Skin;
+        std::unique_ptr<TForm, TObjectDeleter> Plain;
+        if (Case.Skinned)
+            Skin.emplace();
+        else
+            Plain.reset(MakeForm(220, 140));
+        TForm* Form = Case.Skinned ? Skin->Form : Plain.get();
+        Form->SetColor(clTeal);
+        Form->HandleNeeded();
+        if (Case.Mirrored)
+            LayOutWindowRightToLeft(Form->Handle());
+        auto* Panel = Place<TPanel>(Form, 10, 10, 120, 80);
+        Panel->SetBorderStyle(bsSingle);
+        Panel->SetColor(clYellow);
+        Place<TPlainBox>(Panel, 5, 5, 30, 20)->SetColor(clRed);
+        auto* Button = Place<TButton>(Form, 140, 50, 70, 24);
+        Button->SetCaption("Go");
+        Form->Show();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Button->SetFocus();
+        Pump();
+        TLastFrameWatch Watch;
+        FadeInForm(Form, 16);
+        Pump();
+        EXPECT_EQ(PixelsDiffer(ScreenPixels(Form->Handle(), TPrintArea::Window), Watch.Last), "");
     }
 }

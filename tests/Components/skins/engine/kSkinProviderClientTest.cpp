@@ -17,6 +17,7 @@
 #include "Components/skins/engine/skSBUtils.h"
 #include "Components/skins/engine/skScrollBars.h"
 #include "platform/ControlMessages.h"
+#include "platform/core/Exceptions.h"
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 #include "tests/support/PrintedPixels.h"
@@ -595,6 +596,31 @@ TEST(SkinProviderClient, TheShowAnimationFollowsTheBorderStyleAndLeavesTheFinish
         EXPECT_EQ(PixelsDiffer(Shown, ScreenPixels(Wnd, TPrintArea::Window)), "") << "against a full repaint";
         Form->SetParent(nullptr);
     }
+}
+
+// An OnShow that raises ends the show animation before it began: nothing of the program is
+// left painting into an animation's image, and the form, shown again, shows its controls.
+TEST(SkinProviderClient, AnOnShowThatRaisesLeavesNothingHeldBackByTheShowAnimation)
+{
+    TFrameFixture Fixture;
+    Fixture.Manager->AnimEffects().FormShow = TskFormAnimation{true, 24};
+    auto* Child = Place<TPlainBox>(Fixture.Form, 10, 10, 40, 20);
+    Child->SetColor(RGB(200, 40, 40));
+    Child->HandleNeeded();
+    Fixture.Form->OnShow = [](TObject*) { throw Exception("The data to show is gone"); };
+    EXPECT_THROW(Fixture.Form->Show(), Exception);
+    Fixture.Form->OnShow = nullptr;
+    EXPECT_FALSE(FormAnimationRunning);
+    EXPECT_EQ(AnimationWindow, nullptr);
+    EXPECT_FALSE(Fixture.Form->Provider->SkinData()->Updating);
+    EXPECT_TRUE(GetWindowLongA(Child->Handle(), GWL_STYLE) & WS_VISIBLE) << "the child draws again";
+    Fixture.Form->Hide();
+    Fixture.Show();
+    BringToFront(Fixture.Form->Handle());
+    Pump();
+    EXPECT_EQ(ScreenPixel(Child->Handle(), 5, 5), RGB(200, 40, 40));
+    // Left set by a failure here, it would hold back the painting of every later test.
+    FormAnimationRunning = false;
 }
 
 TEST(SkinProviderClient, TheMenuLoopCoverOfAnMDIParentShowsTheRightEndOfItsMenuLineFromTheImage)

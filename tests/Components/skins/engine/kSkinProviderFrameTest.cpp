@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -2084,4 +2086,139 @@ TEST(SkinProviderFrame, AMinimisedFormIsItsCaptionOnTheScreenAndInItsPrint)
     EXPECT_EQ(Image->Height(),
               std::max(Provider->FrameThicknessY() + Provider->TitleBarHeight() + 1, WindowHeightOf(Wnd)));
     EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
+}
+
+namespace {
+// The pointer at a point of the screen, with the button change of Flags.
+INPUT PointerInput(DWORD Flags, POINT Screen)
+{
+    INPUT In{};
+    In.type = INPUT_MOUSE;
+    In.mi.dwFlags = Flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+    In.mi.dx = MulDiv(Screen.x, 65536, GetSystemMetrics(SM_CXSCREEN)) + 1;
+    In.mi.dy = MulDiv(Screen.y, 65536, GetSystemMetrics(SM_CYSCREEN)) + 1;
+    return In;
+}
+// A drag that the system's own move and size loop runs: the press is given here, the moves
+// and the release from a second thread once this one sits in the loop, which takes them in
+// their order.
+void SystemDrag(HWND Wnd, POINT FromClient, POINT ToClient)
+{
+    POINT From = FromClient;
+    POINT To = ToClient;
+    ClientToScreen(Wnd, &From);
+    ClientToScreen(Wnd, &To);
+    const DWORD Looping = GetCurrentThreadId();
+    std::atomic<bool> Released{false};
+    std::thread Hand([&] {
+        GUITHREADINFO Info{};
+        Info.cbSize = sizeof(Info);
+        const DWORD Limit = GetTickCount() + 5000;
+        while (!(GetGUIThreadInfo(Looping, &Info) && (Info.flags & GUI_INMOVESIZE)) && GetTickCount() < Limit)
+            SwitchToThread();
+        // Each step once the loop has moved or sized the window by the one before.
+        for (int I = 1; I <= 4; ++I) {
+            RECT Was{};
+            GetWindowRect(Wnd, &Was);
+            INPUT Step = PointerInput(0, {From.x + (To.x - From.x) * I / 4, From.y + (To.y - From.y) * I / 4});
+            SendInput(1, &Step, sizeof(INPUT));
+            const DWORD StepLimit = GetTickCount() + 2000;
+            RECT Now = Was;
+            while (EqualRect(&Now, &Was) && GetTickCount() < StepLimit && GetWindowRect(Wnd, &Now))
+                SwitchToThread();
+        }
+        INPUT Release = PointerInput(MOUSEEVENTF_LEFTUP, To);
+        SendInput(1, &Release, sizeof(INPUT));
+        Released = true;
+    });
+    INPUT Press[] = {PointerInput(0, From), PointerInput(MOUSEEVENTF_LEFTDOWN, From)};
+    SendInput(2, Press, sizeof(INPUT));
+    PumpUntil([&] { return Released.load(); }, 10000);
+    Hand.join();
+    PumpWhatWaits();
+}
+
+// A skinned form that, unlike the fixture's, the system may move and size.
+class TMovableForm : public TForm {
+    TARN_CLASS(TMovableForm, TForm)
+public:
+    explicit TMovableForm(TComponent* AOwner) : TForm(AOwner), Provider(New<TkSkinProvider>(this)) {}
+    TkSkinProvider* Provider;
+};
+}  // namespace
+
+// A skinned form made see-through (a layered window) is moved by its caption and sized by its
+// border in the system's own loop with the real pointer, in either layout, also after its show
+// animation and once it is no longer layered; every print shows what the screen shows, active
+// and inactive.
+TEST(SkinProviderFrame, ALayeredFormMovedAndSizedWithThePointerPrintsAsTheScreenShowsIt)
+{
+    const struct {
+        const char* Name;
+        bool Layered;
+        bool Mirrored;
+        bool Fades;
+        bool LayeredAfter;
+        bool Outline = false;
+    } Cases[] = {{"not layered", false, false, false, false},
+                 {"layered", true, false, false, true},
+                 {"layered, right to left", true, true, false, true},
+                 {"layered, faded in", true, false, true, true},
+                 {"layered, then not", true, false, false, false},
+                 {"layered, by the skin's outline", true, false, false, true, true},
+                 {"layered, right to left, by the skin's outline", true, true, false, true, true}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture F;
+        F.Manager->AnimEffects().FormShow = TskFormAnimation{Case.Fades, 40};
+        auto* Form = MakeForm<TMovableForm>(320, 200);
+        Form->SetCaption("Skinned");
+        Form->SetBorderStyle(bsSizeable);
+        Form->SetAlphaBlend(Case.Layered);
+        Form->HandleNeeded();
+        if (Case.Mirrored)
+            SetWindowLongPtrA(Form->Handle(), GWL_EXSTYLE,
+                              GetWindowLongPtrA(Form->Handle(), GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
+        Place<TPlainBox>(Form, 30, 40, 60, 30)->SetColor(RGB(200, 40, 40));
+        if (Case.Outline)
+            Form->Provider->SetResizeMode(rmBorder);
+        Form->Show();
+        const HWND Wnd = Form->Handle();
+        // The skin's outline follows the pointer with the form's capture, no loop of the system's.
+        const auto Drag = [&](POINT From, POINT To) {
+            if (Case.Outline)
+                DragAt(Wnd, From, To, [] {});
+            else
+                SystemDrag(Wnd, From, To);
+        };
+        ASSERT_TRUE(BringToFront(Wnd));
+        Form->SetAlphaBlend(Case.LayeredAfter);
+        Pump();
+        EXPECT_EQ((GetWindowLongA(Wnd, GWL_EXSTYLE) & WS_EX_LAYERED) != 0, Case.LayeredAfter);
+        EXPECT_EQ(PrintsDifferFromScreen(Wnd), "") << "shown";
+        // The pointer's moves to the right go left in a mirrored window's coordinates.
+        const int Right = Case.Mirrored ? -1 : 1;
+        RECT Before{};
+        GetWindowRect(Wnd, &Before);
+        const POINT OnCaption = FramePointToClient(Wnd, {(Before.right - Before.left) / 2, 10});
+        Drag(OnCaption, {OnCaption.x + 40 * Right, OnCaption.y + 30});
+        RECT Moved{};
+        GetWindowRect(Wnd, &Moved);
+        EXPECT_EQ(Moved.left, Before.left + 40);
+        EXPECT_EQ(Moved.top, Before.top + 30);
+        EXPECT_EQ(PrintsDifferFromScreen(Wnd), "") << "moved";
+        const int Width = Moved.right - Moved.left;
+        const int Height = Moved.bottom - Moved.top;
+        const POINT OnRightEdge = FramePointToClient(Wnd, {Width - 2, Height / 2});
+        Drag(OnRightEdge, {OnRightEdge.x + 30 * Right, OnRightEdge.y});
+        RECT Sized{};
+        GetWindowRect(Wnd, &Sized);
+        EXPECT_EQ(Sized.left, Moved.left);
+        EXPECT_EQ(Sized.right - Sized.left, Width + 30);
+        EXPECT_EQ(PrintsDifferFromScreen(Wnd), "") << "sized";
+        SendMessageA(Wnd, WM_NCACTIVATE, FALSE, 0);
+        Pump();
+        EXPECT_EQ(PrintsDifferFromScreen(Wnd), "") << "inactive";
+        Form->Free();
+    }
 }

@@ -13,6 +13,7 @@
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kCtrlAdapter.h"
+#include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinMenus.h"
 #include "Components/skins/engine/kSkinProvider.h"
@@ -96,6 +97,34 @@ protected:
         inherited::Dispatch(Message);
     }
 };
+
+// A control with a window of its own whose painting ends in the caller's code.
+class TPaintingBox : public TCustomControl {
+    TARN_CLASS(TPaintingBox, TCustomControl)
+public:
+    using TCustomControl::TCustomControl;
+    std::function<void()> OnPainted;
+
+protected:
+    void Paint() override
+    {
+        inherited::Paint();
+        if (OnPainted)
+            OnPainted();
+    }
+};
+
+// Hides the skinned form, lets Arm set its handlers and shows it again with the form-show
+// animation of its skin.
+void ShowFadingIn(TClosingForm*& Form, const std::function<void()>& Arm)
+{
+    Form->Hide();
+    Application->ProcessMessages();
+    Form->Provider->SkinData()->GetSkinManager()->AnimEffects().FormShow = TskFormAnimation{true, 16};
+    Arm();
+    Form->Show();
+    PumpUntil([&Form] { return Form == nullptr; });
+}
 
 LRESULT SendCommand(TForm* Form, int Command, TkSkinManager* Manager)
 {
@@ -1139,6 +1168,19 @@ TEST(SkinProviderMessages, AFormFreedByItsOwnHandlerIsNotUsedAfterwards)
              Form->OnResize = FreeingHandler(Form);
              DoubleClickAt(Wnd, FramePointToClient(Wnd, {Form->Width() / 3, GetSystemMetrics(SM_CYFRAME) + 6}));
              PumpUntil([&] { return Form == nullptr; });
+         }},
+        {"OnShow as the show animation begins", false,
+         [](TClosingForm*& Form) { ShowFadingIn(Form, [&Form] { Form->OnShow = FreeingHandler(Form); }); }},
+        {"a windowed control's paint as the show animation ends", false,
+         [](TClosingForm*& Form) {
+             auto* Box = Place<TPaintingBox>(Form, 10, 10, 40, 20);
+             ShowFadingIn(Form, [&Form, Box] {
+                 // Not while the fade prints the form: the handler frees it at the repaint after.
+                 Box->OnPainted = [&Form] {
+                     if (!FormAnimationRunning)
+                         FreeAndNil(Form);
+                 };
+             });
          }},
         {"a tab control's OnChange at a click on a tab", false,
          [](TClosingForm*& Form) {

@@ -1296,6 +1296,16 @@ TEST(kSpeedButton, EveryPrintShowsWhatTheScreenShowsInEachState)
              ASSERT_NE(B.Button->AnimTimer(), nullptr);
              B.Button->AnimTimer()->Timer();
          }},
+        {"during a fade on a mirrored form",
+         [](TSkinnedButton& B) {
+             B.Button->SetCaption("Scan");
+             skinprint::LayOutRightToLeft(B.Button->Parent());
+             Pump();
+             B.Button->SetAnimatEvents({aeMouseEnter});
+             B.Button->Perform(CM_MOUSEENTER, 0, 0);
+             ASSERT_NE(B.Button->AnimTimer(), nullptr);
+             B.Button->AnimTimer()->Timer();
+         }},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -1356,17 +1366,21 @@ TEST(kSpeedButton, OnAMirroredFormItsCaptionReadsLeftToRightAtTheMirrorPlace)
 }
 
 // A change made while a fade runs (its frames blend towards the image it began with) shows
-// once the fade ends.
+// once the fade ends, and so does the look of a fade the pointer's leaving turned back, of a
+// button hidden meanwhile and shown again, or one whose skin went.
 TEST(kSpeedButton, AFadeEndsOnTheLookTheButtonHasThen)
 {
     struct TCase {
         const char* Name;
-        std::function<void(TkSpeedButton*)> During;
+        std::function<void(TSkinnedButton&)> During;
     };
     const TCase Cases[] = {
-        {"caption", [](TkSpeedButton* B) { B->SetCaption("Send"); }},
-        {"spacing", [](TkSpeedButton* B) { B->SetSpacing(10); }},
-        {"glyph count", [](TkSpeedButton* B) { B->SetNumGlyphs(2); }},
+        {"caption", [](TSkinnedButton& F) { F.Button->SetCaption("Send"); }},
+        {"spacing", [](TSkinnedButton& F) { F.Button->SetSpacing(10); }},
+        {"glyph count", [](TSkinnedButton& F) { F.Button->SetNumGlyphs(2); }},
+        {"turned back", [](TSkinnedButton& F) { F.Button->Perform(CM_MOUSELEAVE, 0, 0); }},
+        {"hidden", [](TSkinnedButton& F) { F.Button->Hide(); }},
+        {"skin removed", [](TSkinnedButton& F) { F.Skin.Remove(); }},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -1379,13 +1393,14 @@ TEST(kSpeedButton, AFadeEndsOnTheLookTheButtonHasThen)
         Glyph->Canvas()->Brush()->SetColor(clNavy);
         Glyph->Canvas()->FillRect({0, 0, 32, 16});
         F.Button->Glyph()->Assign(Glyph.get());
-        F.Button->SetAnimatEvents({aeMouseEnter});
+        F.Button->SetAnimatEvents({aeMouseEnter, aeMouseLeave});
         ASSERT_TRUE(BringToFront(F.Fixture.Form->Handle()));
         PumpWhatWaits();
         F.Button->Perform(CM_MOUSEENTER, 0, 0);
         ASSERT_NE(F.Button->AnimTimer(), nullptr);
-        C.During(F.Button);
+        C.During(F);
         EXPECT_TRUE(IdleUntil([&F] { return F.Button->AnimTimer() == nullptr; }));
+        F.Button->Show();
         PumpWhatWaits();
         EXPECT_TRUE(ShowsItsCurrentLook(F.Button));
     }
@@ -1409,5 +1424,29 @@ TEST(kSpeedButton, AThemedFaceLeavesTheThemeOfTheWindowItStandsOnAlone)
         Pump();
         EXPECT_EQ(GetWindowTheme(Box->Handle()), nullptr);
         Form->Free();
+    }
+}
+
+// A frame of a fade repaints the button, whose paint handler (the caller's code) runs when the
+// look has to be made again, as after a change of height (the frames, as wide as the button,
+// go on showing meanwhile); a handler that frees the button then frees the fade's timer with
+// it, which is touched no more.
+TEST(kSpeedButton, AButtonFreedByItsPaintHandlerDuringAFadeIsNotUsedAfterwards)
+{
+    TSkinnedButton F;
+    TkSpeedButton* Button = F.Button;
+    Button->SetCaption("Scan");
+    Button->SetAnimatEvents({aeMouseEnter});
+    PumpWhatWaits();
+    Button->Perform(CM_MOUSEENTER, 0, 0);
+    ASSERT_NE(Button->AnimTimer(), nullptr);
+    Button->SetBounds(Button->Left(), Button->Top(), Button->Width(), Button->Height() + 6);
+    PumpWhatWaits();
+    ASSERT_NE(Button->AnimTimer(), nullptr);
+    {
+        TFreedMemoryWatch Watch;
+        Button->OnPaint = FreeingHandler(Button);
+        EXPECT_TRUE(IdleUntil([&Button] { return Button == nullptr; }));
+        PumpWhatWaits();
     }
 }
