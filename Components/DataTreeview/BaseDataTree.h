@@ -1105,14 +1105,17 @@ private:
     void ScrollTimerFired();
     // The item part under X, measured from the cell's start edge.
     void HitPositionFromStart(THitInfo& HitInfo, int X, int Right, TAlignment Alignment);
-    void PaintRows(TCanvas* TargetCanvas, TBitmap* Buffer, const TRect& Window, TPoint Target,
-                   TDTRowPaintOptions PaintOptions);
-    void EraseRow(TDTPaintInfo& PaintInfo, const TRect& ItemRect, int NodeTop);
-    void PaintCells(TDTPaintInfo& PaintInfo, const TRect& Window, const TRect& ItemRect, const TLineImage& LineImage);
+    // The rows, their cells and the area below them fire the paint events, whose handlers may
+    // free the tree: these answer false once Alive says it is gone, and touch nothing more.
+    bool PaintRows(TCanvas* TargetCanvas, TBitmap* Buffer, const TRect& Window, TPoint Target,
+                   TDTRowPaintOptions PaintOptions, const TLifeFlag::TWatch& Alive);
+    bool EraseRow(TDTPaintInfo& PaintInfo, const TRect& ItemRect, int NodeTop, const TLifeFlag::TWatch& Alive);
+    bool PaintCells(TDTPaintInfo& PaintInfo, const TRect& Window, const TRect& ItemRect, const TLineImage& LineImage,
+                    const TLifeFlag::TWatch& Alive);
     // The cell's column, its position, alignment and rectangle from the row's own layout.
     void CellFromColumn(TDTPaintInfo& PaintInfo, TColumnIndex Column, int RowHeight);
     TDTRowPaintOptions CellPaintOptions(const TDTPaintInfo& PaintInfo, TDTRowPaintOptions RowOptions);
-    void PaintCell(TDTPaintInfo& PaintInfo, int VAlign, const TLineImage& LineImage);
+    bool PaintCell(TDTPaintInfo& PaintInfo, int VAlign, const TLineImage& LineImage, const TLifeFlag::TWatch& Alive);
     // The content rectangle inside the margin, and the check, state and normal images placed in it.
     void PlaceCellImages(TDTPaintInfo& PaintInfo, int VAlign, bool Main);
     // The grid lines at the cell's bottom and right, each taking its pixel from the cell.
@@ -1120,10 +1123,10 @@ private:
     // The main column's tree lines, expand button and check image.
     void PaintMainCellParts(TDTPaintInfo& PaintInfo, int VAlign, const TLineImage& LineImage, int Levels);
     // Column colour, selection fill and focus rectangle of a cell.
-    void PaintCellBackground(TDTPaintInfo& PaintInfo);
+    bool PaintCellBackground(TDTPaintInfo& PaintInfo, const TLifeFlag::TWatch& Alive);
     void PaintSelectionRectangle(const TDTPaintInfo& PaintInfo, const TRect& R, TColor Fill, TColor Border);
-    void PaintBelowLastRow(TCanvas* TargetCanvas, TBitmap* Buffer, const TRect& Window, const TRect& TargetRect,
-                           int AreaTop, TDTRowPaintOptions PaintOptions);
+    bool PaintBelowLastRow(TCanvas* TargetCanvas, TBitmap* Buffer, const TRect& Window, const TRect& TargetRect,
+                           int AreaTop, TDTRowPaintOptions PaintOptions, const TLifeFlag::TWatch& Alive);
     // Fills R with the background picture anchored to the client area; ClientPos is the
     // client point of R's top left.
     void TileBackground(TCanvas* Canvas, TBitmap* Picture, const TRect& R, TPoint ClientPos);

@@ -335,7 +335,11 @@ void TDataTreeColumns::PaintHeader(HDC DC, const TRect& R, int HOffset, int)
     // Right to left, the vertical scroll bar stands left of the buttons.
     if (Owner->BiDiMode() != bdLeftToRight && Owner->ClientHeight() < Owner->RangeY())
         HOffset += GetSystemMetrics(SM_CXVSCROLL);
-    PaintStripBackground(Strip, BitmapDC, HeaderRect);
+    // The drawing events are the caller's code, which may free the tree (its form, say), and
+    // the columns and the strip's bitmap with it: the strip ends there.
+    const TLifeFlag::TWatch Alive = Owner->LifeWatch();
+    if (!PaintStripBackground(Strip, BitmapDC, HeaderRect, Alive))
+        return;
 
     int Run = R.Left + HOffset;
     for (TColumnIndex Index : FPositionToIndex) {
@@ -348,7 +352,8 @@ void TDataTreeColumns::PaintHeader(HDC DC, const TRect& R, int HOffset, int)
             continue;
         if (Button.Left >= R.Right)
             break;
-        PaintButton(Strip, BitmapDC, Index, Button);
+        if (!PaintButton(Strip, BitmapDC, Index, Button, Alive))
+            return;
         BitmapDC = Canvas->Handle();
         SelectClipRgn(BitmapDC, nullptr);
     }
@@ -371,7 +376,8 @@ TDataTreeColumns::TStripPaint TDataTreeColumns::StripPaintOf(TCanvas* Canvas, co
     return Strip;
 }
 
-void TDataTreeColumns::PaintStripBackground(const TStripPaint& Strip, HDC DC, const TRect& HeaderRect)
+bool TDataTreeColumns::PaintStripBackground(const TStripPaint& Strip, HDC DC, const TRect& HeaderRect,
+                                            const TLifeFlag::TWatch& Alive)
 {
     TBaseDataTree* Owner = Tree();
     const TRect& R = Strip.R;
@@ -383,7 +389,9 @@ void TDataTreeColumns::PaintStripBackground(const TStripPaint& Strip, HDC DC, co
         Owner->DoHeaderDrawQueryElements(PaintInfo, Elements);
     if (Strip.AdvancedOwnerDraw && Elements.Contains(hpeBackground)) {
         Owner->DoAdvancedHeaderDraw(PaintInfo, THeaderPaintElements{hpeBackground});
-    } else if (HTHEME Theme = Strip.Themed ? OpenThemeData(Owner->Handle(), L"HEADER") : nullptr) {
+        return Alive();
+    }
+    if (HTHEME Theme = Strip.Themed ? OpenThemeData(Owner->Handle(), L"HEADER") : nullptr) {
         const RECT Area{R.Left, R.Top, R.Right, R.Bottom};
         DrawThemeBackground(Theme, DC, HP_HEADERITEMRIGHT, HIS_NORMAL, &Area, nullptr);
         CloseThemeData(Theme);
@@ -393,6 +401,7 @@ void TDataTreeColumns::PaintStripBackground(const TStripPaint& Strip, HDC DC, co
         Strip.Canvas->Brush()->SetColor(FHeader->FBackground);
         Strip.Canvas->FillRect(R);
     }
+    return true;
 }
 
 THeaderPaintInfo TDataTreeColumns::ButtonPaintInfo(const TStripPaint& Strip, TColumnIndex Index,
@@ -417,7 +426,8 @@ THeaderPaintInfo TDataTreeColumns::ButtonPaintInfo(const TStripPaint& Strip, TCo
     return PaintInfo;
 }
 
-void TDataTreeColumns::PaintButton(const TStripPaint& Strip, HDC DC, TColumnIndex Index, const TRect& Button)
+bool TDataTreeColumns::PaintButton(const TStripPaint& Strip, HDC DC, TColumnIndex Index, const TRect& Button,
+                                   const TLifeFlag::TWatch& Alive)
 {
     TBaseDataTree* Owner = Tree();
     TDataTreeColumn* Column = FItems[Index];
@@ -427,10 +437,13 @@ void TDataTreeColumns::PaintButton(const TStripPaint& Strip, HDC DC, TColumnInde
     if (!OwnerDrawnColumn) {
         if (Strip.AdvancedOwnerDraw)
             Owner->DoHeaderDrawQueryElements(PaintInfo, Elements);
-        if (Strip.AdvancedOwnerDraw && Elements.Contains(hpeBackground))
+        if (Strip.AdvancedOwnerDraw && Elements.Contains(hpeBackground)) {
             Owner->DoAdvancedHeaderDraw(PaintInfo, THeaderPaintElements{hpeBackground});
-        else
+            if (!Alive())
+                return false;
+        } else {
             PaintButtonBackground(DC, PaintInfo, Strip.Themed);
+        }
     }
 
     const TRect& R = Strip.R;
@@ -441,13 +454,15 @@ void TDataTreeColumns::PaintButton(const TStripPaint& Strip, HDC DC, TColumnInde
     DeleteObject(ClipRegion);
     PaintInfo.PaintRectangle = Button;
     try {
-        if (OwnerDrawnColumn)
-            Owner->DoHeaderDraw(Strip.Canvas, Column, Button, PaintInfo.IsHoverIndex, PaintInfo.IsDownIndex,
-                                PaintInfo.DropMark);
-        else
-            PaintButtonContent(Strip.Canvas, PaintInfo, Elements - THeaderPaintElements{hpeBackground}, Strip.Themed);
+        if (!OwnerDrawnColumn)
+            return PaintButtonContent(Strip.Canvas, PaintInfo, Elements - THeaderPaintElements{hpeBackground},
+                                      Strip.Themed, Alive);
+        Owner->DoHeaderDraw(Strip.Canvas, Column, Button, PaintInfo.IsHoverIndex, PaintInfo.IsDownIndex,
+                            PaintInfo.DropMark);
+        return Alive();
     } catch (...) {
-        SelectClipRgn(Strip.Canvas->Handle(), nullptr);
+        if (Alive())
+            SelectClipRgn(Strip.Canvas->Handle(), nullptr);
         throw;
     }
 }
@@ -501,8 +516,8 @@ void TDataTreeColumns::PaintButtonBackground(HDC DC, const THeaderPaintInfo& Pai
     DrawEdge(DC, &Area, Edge, Flags);
 }
 
-void TDataTreeColumns::PaintButtonContent(TCanvas* Canvas, THeaderPaintInfo& PaintInfo, THeaderPaintElements Wanted,
-                                          bool Themed)
+bool TDataTreeColumns::PaintButtonContent(TCanvas* Canvas, THeaderPaintInfo& PaintInfo, THeaderPaintElements Wanted,
+                                          bool Themed, const TLifeFlag::TWatch& Alive)
 {
     TDataTreeColumn* Column = PaintInfo.Column;
     const bool RightToLeft = Column->FBiDiMode != bdLeftToRight;
@@ -544,7 +559,7 @@ void TDataTreeColumns::PaintButtonContent(TCanvas* Canvas, THeaderPaintInfo& Pai
             Utilities->Draw(Canvas, P.Right - 16, Y, 1);
     }
     if (Wanted.Empty())
-        return;
+        return true;
     // The application may change the canvas; what it changes does not reach later buttons.
     std::unique_ptr<TFont, TObjectDeleter> Font(New<TFont>());
     std::unique_ptr<TPen, TObjectDeleter> Pen(New<TPen>());
@@ -553,9 +568,12 @@ void TDataTreeColumns::PaintButtonContent(TCanvas* Canvas, THeaderPaintInfo& Pai
     Pen->Assign(Canvas->Pen());
     Brush->Assign(Canvas->Brush());
     Tree()->DoAdvancedHeaderDraw(PaintInfo, Wanted);
+    if (!Alive())
+        return false;
     Canvas->Font()->Assign(Font.get());
     Canvas->Pen()->Assign(Pen.get());
     Canvas->Brush()->Assign(Brush.get());
+    return true;
 }
 
 void TDataTreeColumns::DrawButtonText(HDC DC, const std::wstring& Caption, const TRect& Bounds, bool Enabled, bool Hot,

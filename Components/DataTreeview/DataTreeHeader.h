@@ -314,14 +314,19 @@ private:
     struct TStripPaint;
     TStripPaint StripPaintOf(TCanvas* Canvas, const TRect& R) const;
     // The strip behind the buttons: the application's, the theme's or the plain background.
-    void PaintStripBackground(const TStripPaint& Strip, HDC DC, const TRect& HeaderRect);
+    // The strip's parts fire the header drawing events, whose handlers may free the tree:
+    // these answer false once Alive says it is gone, and touch nothing more.
+    bool PaintStripBackground(const TStripPaint& Strip, HDC DC, const TRect& HeaderRect,
+                              const TLifeFlag::TWatch& Alive);
     THeaderPaintInfo ButtonPaintInfo(const TStripPaint& Strip, TColumnIndex Index, const TRect& Button) const;
     // One button, clipped to the painted part of the strip; the caller lifts the clip.
-    void PaintButton(const TStripPaint& Strip, HDC DC, TColumnIndex Index, const TRect& Button);
+    bool PaintButton(const TStripPaint& Strip, HDC DC, TColumnIndex Index, const TRect& Button,
+                     const TLifeFlag::TWatch& Alive);
     void PaintButtonBackground(HDC DC, const THeaderPaintInfo& PaintInfo, bool Themed);
     // Glyph, caption, sort glyph and drop mark; the parts in Wanted are left to the
     // application's advanced header drawing.
-    void PaintButtonContent(TCanvas* Canvas, THeaderPaintInfo& PaintInfo, THeaderPaintElements Wanted, bool Themed);
+    bool PaintButtonContent(TCanvas* Canvas, THeaderPaintInfo& PaintInfo, THeaderPaintElements Wanted, bool Themed,
+                            const TLifeFlag::TWatch& Alive);
 
     TDTHeader* FHeader;
     TDataTreeColumnClass FItemClass;

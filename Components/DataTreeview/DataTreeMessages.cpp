@@ -179,6 +179,8 @@ void TBaseDataTree::WMPrint(TMessage& Message)
         IntersectClipRect(DC, 0, 0, ClientWidth(), ClientHeight());
         TMessage Client{WM_PRINTCLIENT, reinterpret_cast<uintptr_t>(DC),
                         Print.Flags() & ~static_cast<intptr_t>(PRF_CHECKVISIBLE), 0};
+        // The client's paint events may free the tree: the print ends with it.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         try {
             WMPrintClient(Client);
         } catch (...) {
@@ -188,6 +190,8 @@ void TBaseDataTree::WMPrint(TMessage& Message)
         }
         RestoreDC(DC, Saved);
         SetViewportOrgEx(DC, OldOrigin.x, OldOrigin.y, nullptr);
+        if (!Alive())
+            return;
     }
     const intptr_t Flags = Print.Flags();
     Print.SetFlags(Flags & ~static_cast<intptr_t>(PRF_CLIENT | PRF_ERASEBKGND));
@@ -214,20 +218,26 @@ void TBaseDataTree::WMNCPaint(TMessage& Message)
     // Not the platform control's bevels, which frame the client area only: the tree's
     // bevel runs around its header as well (PaintBorder).
     DefaultHandler(Message);
-    HDC DC = GetWindowDC(Handle());
+    // The header's drawing events may free the tree: the DC goes back to the saved window.
+    const HWND Wnd = Handle();
+    HDC DC = GetWindowDC(Wnd);
     try {
         PaintFrameParts(DC);
     } catch (...) {
-        ReleaseDC(Handle(), DC);
+        ReleaseDC(Wnd, DC);
         throw;
     }
-    ReleaseDC(Handle(), DC);
+    ReleaseDC(Wnd, DC);
 }
 
 void TBaseDataTree::PaintFrameParts(HDC DC)
 {
-    if (FHeader->Options().Contains(hoVisible))
+    if (FHeader->Options().Contains(hoVisible)) {
+        const TLifeFlag::TWatch Alive = LifeWatch();
         FHeader->Columns()->PaintHeader(DC, FHeaderRect, FOffsetX, 0);
+        if (!Alive())
+            return;
+    }
     PaintBorder(DC);
     if (!HasState(tsUseThemes) || !(GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE))
         return;

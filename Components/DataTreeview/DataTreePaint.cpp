@@ -139,14 +139,21 @@ void TBaseDataTree::PaintTree(TCanvas* TargetCanvas, const TRect& Window, TPoint
     // A handler that paints the tree elsewhere while it paints gets a buffer of its own.
     DoStateChange({tsPainting});
     const size_t Depth = FPaintDepth++;
+    // The paint events are the caller's code, which may free the tree (its form, say): the
+    // paint ends then at once, the tree's state and buffers gone with it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     // Only the outermost paint ends the painting state, also when a step fails.
-    const auto EndPaint = [this, Depth] {
+    const auto EndPaint = [this, Depth, &Alive] {
+        if (!Alive())
+            return;
         FPaintDepth = Depth;
         if (Depth == 0)
             DoStateChange({}, {tsPainting});
     };
     try {
         DoBeforePaint(TargetCanvas);
+        if (!Alive())
+            return;
         EnsureBitmaps();
         const TDTPaintOptions Options = FOptions->PaintOptions();
         const bool Blending = FDrawSelectionMode == smBlendedRectangle || HasState(tsUseThemes) ||
@@ -154,12 +161,16 @@ void TBaseDataTree::PaintTree(TCanvas* TargetCanvas, const TRect& Window, TPoint
         const TPixelFormat Format = dtv::CpuHasMMX() && Blending ? pf32bit : PixelFormat;
         TBitmap* Buffer = FreshRowBuffer(Format);
         Buffer->Canvas()->Lock();
+        bool Painted = false;
         try {
-            PaintRows(TargetCanvas, Buffer, Window, Target, PaintOptions);
+            Painted = PaintRows(TargetCanvas, Buffer, Window, Target, PaintOptions, Alive);
         } catch (...) {
-            Buffer->Canvas()->Unlock();
+            if (Alive())
+                Buffer->Canvas()->Unlock();
             throw;
         }
+        if (!Painted)
+            return;
         Buffer->Canvas()->Unlock();
         // The area below the last row can grow the buffer to the client's size: only a
         // buffer of a few rows is worth keeping.
@@ -219,8 +230,8 @@ void TBaseDataTree::SizeRowBuffer(TBitmap* Buffer, int Width, int Height)
     PatBlt(Buffer->Canvas()->Handle(), 0, 0, Width, Height, BLACKNESS);
 }
 
-void TBaseDataTree::PaintRows(TCanvas* TargetCanvas, TBitmap* Buffer, const TRect& Window, TPoint Target,
-                              TDTRowPaintOptions PaintOptions)
+bool TBaseDataTree::PaintRows(TCanvas* TargetCanvas, TBitmap* Buffer, const TRect& Window, TPoint Target,
+                              TDTRowPaintOptions PaintOptions, const TLifeFlag::TWatch& Alive)
 {
     const TDTPaintOptions Options = FOptions->PaintOptions();
     const int RowWidth = std::max(ClientWidth(), FRangeX);
@@ -256,10 +267,16 @@ void TBaseDataTree::PaintRows(TCanvas* TargetCanvas, TBitmap* Buffer, const TRec
             PaintInfo.BrushOrigin = TPoint{Window.Left & 1, NodeTop & 1};
             SetBrushOrgEx(DC, PaintInfo.BrushOrigin.X, PaintInfo.BrushOrigin.Y, nullptr);
             const TRect ItemRect{0, 0, RowWidth, Height};
-            if (!DoBeforeItemPaint(Buffer->Canvas(), Node, ItemRect)) {
-                EraseRow(PaintInfo, ItemRect, NodeTop);
-                PaintCells(PaintInfo, Window, ItemRect, LineImage);
+            const bool CustomDrawn = DoBeforeItemPaint(Buffer->Canvas(), Node, ItemRect);
+            if (!Alive())
+                return false;
+            if (!CustomDrawn) {
+                if (!EraseRow(PaintInfo, ItemRect, NodeTop, Alive) ||
+                    !PaintCells(PaintInfo, Window, ItemRect, LineImage, Alive))
+                    return false;
                 DoAfterItemPaint(Buffer->Canvas(), Node, ItemRect);
+                if (!Alive())
+                    return false;
                 if (Node == FDropTargetNode && Options.Contains(toShowDropmark) &&
                     PaintOptions.Contains(rpDropMark))
                     DoPaintDropMark(Buffer->Canvas(), Node, ItemRect);
@@ -276,19 +293,24 @@ void TBaseDataTree::PaintRows(TCanvas* TargetCanvas, TBitmap* Buffer, const TRec
         Node = GetNextVisible(Node);
     }
     if (TargetRect.Top < Bottom)
-        PaintBelowLastRow(TargetCanvas, Buffer, Window, TRect{TargetRect.Left, TargetRect.Top, TargetRect.Right, Bottom},
-                          NodeTop, PaintOptions);
+        return PaintBelowLastRow(TargetCanvas, Buffer, Window,
+                                 TRect{TargetRect.Left, TargetRect.Top, TargetRect.Right, Bottom}, NodeTop,
+                                 PaintOptions, Alive);
+    return true;
 }
 
 // --- rows ---
 
-void TBaseDataTree::EraseRow(TDTPaintInfo& PaintInfo, const TRect& ItemRect, int NodeTop)
+bool TBaseDataTree::EraseRow(TDTPaintInfo& PaintInfo, const TRect& ItemRect, int NodeTop,
+                             const TLifeFlag::TWatch& Alive)
 {
     TCanvas* Canvas = PaintInfo.Canvas;
     PDataNode Node = PaintInfo.Node;
     TColor RowColor = Color();
     TItemEraseAction Action = eaDefault;
     DoBeforeItemErase(Canvas, Node, ItemRect, RowColor, Action);
+    if (!Alive())
+        return false;
     HDC DC = Canvas->Handle();
     switch (Action) {
     case eaColor:
@@ -321,6 +343,7 @@ void TBaseDataTree::EraseRow(TDTPaintInfo& PaintInfo, const TRect& ItemRect, int
     }
     }
     DoAfterItemErase(Canvas, Node, ItemRect);
+    return Alive();
 }
 
 void TBaseDataTree::CellFromColumn(TDTPaintInfo& PaintInfo, TColumnIndex Column, int RowHeight)
@@ -344,8 +367,8 @@ void TBaseDataTree::CellFromColumn(TDTPaintInfo& PaintInfo, TColumnIndex Column,
     PaintInfo.Alignment = PaintInfo.BidiMode != bdLeftToRight ? MirroredAlignment(Item->Alignment()) : Item->Alignment();
 }
 
-void TBaseDataTree::PaintCells(TDTPaintInfo& PaintInfo, const TRect& Window, const TRect& ItemRect,
-                               const TLineImage& LineImage)
+bool TBaseDataTree::PaintCells(TDTPaintInfo& PaintInfo, const TRect& Window, const TRect& ItemRect,
+                               const TLineImage& LineImage, const TLifeFlag::TWatch& Alive)
 {
     const TDTRowPaintOptions RowOptions = PaintInfo.PaintOptions;
     const int VAlign = RowVAlign(PaintInfo.Node);
@@ -357,9 +380,7 @@ void TBaseDataTree::PaintCells(TDTPaintInfo& PaintInfo, const TRect& Window, con
         PaintInfo.BidiMode = BiDiMode();
         PaintInfo.Alignment = PaintInfo.BidiMode != bdLeftToRight ? MirroredAlignment(FAlignment) : FAlignment;
         PaintInfo.PaintOptions = CellPaintOptions(PaintInfo, RowOptions);
-        if (Window.Left < PaintInfo.CellRect.Right)
-            PaintCell(PaintInfo, VAlign, LineImage);
-        return;
+        return Window.Left >= PaintInfo.CellRect.Right || PaintCell(PaintInfo, VAlign, LineImage, Alive);
     }
     const TColumnIndex Main = FHeader->MainColumn();
     // The focused row shows the header's columns; any other row may have more or fewer
@@ -376,17 +397,22 @@ void TBaseDataTree::PaintCells(TDTPaintInfo& PaintInfo, const TRect& Window, con
             HDC DC = PaintInfo.Canvas->Handle();
             IntersectClipRect(DC, PaintInfo.CellRect.Left, PaintInfo.CellRect.Top, PaintInfo.CellRect.Right,
                               PaintInfo.CellRect.Bottom);
+            bool Painted = false;
             try {
-                PaintCell(PaintInfo, VAlign, LineImage);
+                Painted = PaintCell(PaintInfo, VAlign, LineImage, Alive);
             } catch (...) {
-                SelectClipRgn(PaintInfo.Canvas->Handle(), nullptr);
+                if (Alive())
+                    SelectClipRgn(PaintInfo.Canvas->Handle(), nullptr);
                 throw;
             }
+            if (!Painted)
+                return false;
             SelectClipRgn(PaintInfo.Canvas->Handle(), nullptr);
         }
         Column = Next;
     }
     PaintInfo.PaintOptions = RowOptions;
+    return true;
 }
 
 TDTRowPaintOptions TBaseDataTree::CellPaintOptions(const TDTPaintInfo& PaintInfo, TDTRowPaintOptions RowOptions)
@@ -437,7 +463,8 @@ bool TBaseDataTree::ColumnIsEmpty(PDataNode Node, TColumnIndex Column)
 
 // --- cells ---
 
-void TBaseDataTree::PaintCell(TDTPaintInfo& PaintInfo, int VAlign, const TLineImage& LineImage)
+bool TBaseDataTree::PaintCell(TDTPaintInfo& PaintInfo, int VAlign, const TLineImage& LineImage,
+                              const TLifeFlag::TWatch& Alive)
 {
     PDataNode Node = PaintInfo.Node;
     TCanvas* Canvas = PaintInfo.Canvas;
@@ -450,7 +477,8 @@ void TBaseDataTree::PaintCell(TDTPaintInfo& PaintInfo, int VAlign, const TLineIm
     if (Main)
         ShiftByIndent(PaintInfo, Levels);
     PaintCellGridLines(PaintInfo, Main, Levels);
-    PaintCellBackground(PaintInfo);
+    if (!PaintCellBackground(PaintInfo, Alive))
+        return false;
     if (Main)
         PaintMainCellParts(PaintInfo, VAlign, LineImage, Levels);
     if (PaintInfo.ImageInfo[iiState].Index >= 0)
@@ -462,6 +490,7 @@ void TBaseDataTree::PaintCell(TDTPaintInfo& PaintInfo, int VAlign, const TLineIm
     if (!Edited)
         DoPaintNode(PaintInfo);
     DoAfterCellPaint(Canvas, Node, PaintInfo.Column, PaintInfo.CellRect);
+    return Alive();
 }
 
 void TBaseDataTree::PlaceCellImages(TDTPaintInfo& PaintInfo, int VAlign, bool Main)
@@ -550,7 +579,7 @@ void TBaseDataTree::PaintMainCellParts(TDTPaintInfo& PaintInfo, int VAlign, cons
         PaintCheckImage(PaintInfo);
 }
 
-void TBaseDataTree::PaintCellBackground(TDTPaintInfo& PaintInfo)
+bool TBaseDataTree::PaintCellBackground(TDTPaintInfo& PaintInfo, const TLifeFlag::TWatch& Alive)
 {
     TCanvas* Canvas = PaintInfo.Canvas;
     PDataNode Node = PaintInfo.Node;
@@ -558,13 +587,15 @@ void TBaseDataTree::PaintCellBackground(TDTPaintInfo& PaintInfo)
     if (PaintInfo.PaintOptions.Contains(rpColumnColor))
         FillSolid(Canvas->Handle(), PaintInfo.CellRect, FHeader->Columns()->Items(PaintInfo.Column)->Color());
     DoBeforeCellPaint(Canvas, Node, PaintInfo.Column, PaintInfo.CellRect);
+    if (!Alive())
+        return false;
 
     const TDTSelectionOptions Selection = FOptions->SelectionOptions();
     const TDTMiscOptions Misc = FOptions->MiscOptions();
     const bool FullRow = Selection.Contains(toFullRowSelect);
     const bool FocusedColumn = !UseColumns || PaintInfo.Column == FFocusedColumn;
     if (!FocusedColumn && !FullRow)
-        return;
+        return true;
 
     TRect Inner = PaintInfo.ContentRect;
     if (!Misc.Contains(toGridExtensions))
@@ -585,6 +616,7 @@ void TBaseDataTree::PaintCellBackground(TDTPaintInfo& PaintInfo)
     }
     if (PaintInfo.PaintOptions.Contains(rpFocusRect) && FocusedColumn && Node == FFocusedNode && Active)
         DrawFocusOutline(Canvas->Handle(), Misc.Contains(toGridExtensions) ? PaintInfo.CellRect : Inner);
+    return true;
 }
 
 void TBaseDataTree::PaintSelectionRectangle(const TDTPaintInfo& PaintInfo, const TRect& R, TColor Fill, TColor Border)
@@ -611,8 +643,9 @@ void TBaseDataTree::PaintSelectionRectangle(const TDTPaintInfo& PaintInfo, const
 
 // --- below the last row ---
 
-void TBaseDataTree::PaintBelowLastRow(TCanvas* TargetCanvas, TBitmap* Buffer, const TRect& Window,
-                                      const TRect& TargetRect, int AreaTop, TDTRowPaintOptions PaintOptions)
+bool TBaseDataTree::PaintBelowLastRow(TCanvas* TargetCanvas, TBitmap* Buffer, const TRect& Window,
+                                      const TRect& TargetRect, int AreaTop, TDTRowPaintOptions PaintOptions,
+                                      const TLifeFlag::TWatch& Alive)
 {
     const int Width = TargetRect.Width();
     const int Height = TargetRect.Height();
@@ -622,7 +655,10 @@ void TBaseDataTree::PaintBelowLastRow(TCanvas* TargetCanvas, TBitmap* Buffer, co
     HDC DC = Canvas->Handle();
     SetWindowOrgEx(DC, 0, 0, nullptr);
     const TRect R{0, 0, Width, Height};
-    if (!DoPaintBackground(Canvas, R)) {
+    const bool Handled = DoPaintBackground(Canvas, R);
+    if (!Alive())
+        return false;
+    if (!Handled) {
         const TDTPaintOptions Options = FOptions->PaintOptions();
         TBitmap* Picture = PaintOptions.Contains(rpBackground) ? BackgroundBitmap(FBackground.get(), Options) : nullptr;
         if (Picture) {
@@ -666,6 +702,7 @@ void TBaseDataTree::PaintBelowLastRow(TCanvas* TargetCanvas, TBitmap* Buffer, co
         DrawBandRectangle(Canvas, 0, R, Band);
     }
     BitBlt(TargetCanvas->Handle(), TargetRect.Left, TargetRect.Top, Width, Height, DC, 0, 0, SRCCOPY);
+    return true;
 }
 
 void TBaseDataTree::TileBackground(TCanvas* Canvas, TBitmap* Picture, const TRect& R, TPoint ClientPos)

@@ -521,8 +521,12 @@ void TXcBaseEdit::WMSetFocus(TMessage& Message)
     }
     FSelectionHidden = false;
     if (FHideSelection || FAutoSelect) {
+        // Selecting moves the caret, whose change event may free the edit.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         if (FAutoSelect && !FMouseDown)
             SelectAll();
+        if (!Alive())
+            return;
         if (SelLength() > 0)
             RepaintText(-1);
     }
@@ -561,8 +565,13 @@ void TXcBaseEdit::WMLButtonDown(TMessage& Message)
         // The press's own point, not only the last move's: a press without a move before
         // it (a touch, a message) places the caret where it was made.
         FLastMousePoint = TWMMouse{Message}.PackedPos();
-        if (!Focused() && CanFocus())
+        if (!Focused() && CanFocus()) {
+            // The focus change runs the caller's code, which may free the edit.
+            const TLifeFlag::TWatch Alive = LifeWatch();
             SetFocus();
+            if (!Alive())
+                return;
+        }
         FEditText->MouseSelectTo(PosFromPoint(LastMousePoint()));
         if (!FSelectionTimer)
             FSelectionTimer.reset(
@@ -698,9 +707,12 @@ void TXcBaseEdit::WMGetText(TWMGetText Message)
 void TXcBaseEdit::WMSetText(TWMSetText Message)
 {
     const char* Value = Message.Text();
-    SetText(Value ? Value : "");
-    SubObjectChanged(nullptr);
     Message.SetResult(TRUE);
+    // The change events may free the edit.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    SetText(Value ? Value : "");
+    if (Alive())
+        SubObjectChanged(nullptr);
 }
 
 // The ends are clamped to the text and a reversed pair is swapped, and -1 as the end means
@@ -745,8 +757,10 @@ void TXcBaseEdit::EMReplaceSel(TEMReplaceSel Message)
     const char* S = Message.Text();
     if (!S)
         return;
+    // The change events may free the edit.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     FEditText->InsertReplacingSelection(S);
-    if (!Message.CanUndo())
+    if (Alive() && !Message.CanUndo())
         FEditText->ClearUndo();
 }
 

@@ -122,6 +122,8 @@ public:
     TNotifyEvent OnChange;
     TNotifyEvent OnModified;
     TXcTextChangeEvent OnTextChangedAt;
+    // The caret moved: told in the middle of the edit's own work (a selection, a step, the
+    // check as the focus leaves), which goes on after it; its handler must not free the edit.
     TNotifyEvent OnCursorPosChanged;
 
 protected:

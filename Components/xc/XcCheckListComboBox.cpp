@@ -7,6 +7,7 @@
 #include <windowsx.h>
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/LifeFlag.h"
 #include "platform/core/StringList.h"
 #include "platform/ui/Forms.h"
 
@@ -153,10 +154,13 @@ void TXcCheckListComboBox::SelectCurrent()
     GetListBox()->SetItemIndex(Items()->IndexOf(Text()));
 }
 
+// The text's change and the events may free the box.
 void TXcCheckListComboBox::DropDownCancel()
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     DropDownAccept();
-    TXcCustomExtCombo::DropDownCancel();
+    if (Alive())
+        TXcCustomExtCombo::DropDownCancel();
 }
 
 void TXcCheckListComboBox::DropDownAccept()
@@ -170,6 +174,8 @@ void TXcCheckListComboBox::DropDownAccept()
             S += ", ";
         S += List->Items()->Strings(I);
     }
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TXcCustomEdit::SetText(S);
-    TXcCustomExtCombo::DropDownAccept();
+    if (Alive())
+        TXcCustomExtCombo::DropDownAccept();
 }

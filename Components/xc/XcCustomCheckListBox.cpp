@@ -325,8 +325,11 @@ int TXcCustomCheckListBox::ImageWidthOf(int Index, const std::string* Text)
 void TXcCustomCheckListBox::OpenTheme()
 {
     TXcCustomImageListBox::OpenTheme();
+    // Opened for no window: on the parent's window it would become that window's theme, and
+    // on the list's own it would replace the list's theme; a system control there would then
+    // draw itself as a button.
     if (IsThemed() && Parent() && Parent()->HandleAllocated())
-        FButtonTheme = ThemeService().OpenThemeData(Parent()->Handle(), "Button");
+        FButtonTheme = ThemeService().OpenThemeData(nullptr, "Button");
 }
 
 void TXcCustomCheckListBox::CloseTheme()

@@ -423,7 +423,11 @@ void TXcCustomControl::DrawFocusFrame()
 
 void TXcCustomControl::DoEnter()
 {
+    // The caller's OnEnter may free the control.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TCustomControl::DoEnter();
+    if (!Alive())
+        return;
     FHasFocus = true;
     if (FFlat || FFaceController)
         DrawFocusFrame();

@@ -233,7 +233,11 @@ void TXcCustomEdit::EndChange()
 
 void TXcCustomEdit::CompleteText(const std::string& Candidate, int TypedLength)
 {
+    // The change events may free the edit.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     SetText(Candidate);
+    if (!Alive())
+        return;
     SetCursorPos(TypedLength + 1);
     SetSelStart(TypedLength + 1);
     SetSelLength(static_cast<int>(Text().size()) - TypedLength);

@@ -4,6 +4,7 @@
 
 #include "Components/xc/XcButtonLayout.h"
 #include "Components/xc/XcSpeedButton.h"
+#include "platform/core/LifeFlag.h"
 #include "platform/ui/Forms.h"
 
 TXcCustomExtCombo::TXcCustomExtCombo(TComponent* AOwner) : TXcCustomMaskEdit(AOwner)
@@ -121,12 +122,19 @@ void TXcCustomExtCombo::CloseUp(bool Accept)
         return;
     if (!Accept)
         FJustClosed = true;
+    // The focus's events and the drop-down's own (its text, OnDropDownAccept or
+    // OnDropDownCancel) may free the box.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (!FLosingFocus && CanFocus())
         SetFocus();
+    if (!Alive())
+        return;
     if (Accept)
         DropDownAccept();
     else
         DropDownCancel();
+    if (!Alive())
+        return;
     TWinControl* Control = FDropDownControl.get();
     if (Control && Control->HandleAllocated())
         SetWindowPos(Control->Handle(), nullptr, 0, 0, 0, 0,
@@ -141,15 +149,19 @@ void TXcCustomExtCombo::CloseUp(bool Accept)
 
 void TXcCustomExtCombo::CancelFromOutside()
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (FDroppedDown)
         CloseUp(false);
-    FJustClosed = false;
+    if (Alive())
+        FJustClosed = false;
 }
 
 void TXcCustomExtCombo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     CancelFromOutside();
-    TXcCustomMaskEdit::MouseDown(Button, Shift, X, Y);
+    if (Alive())
+        TXcCustomMaskEdit::MouseDown(Button, Shift, X, Y);
 }
 
 void TXcCustomExtCombo::ThemeChanged()
@@ -162,6 +174,9 @@ void TXcCustomExtCombo::ThemeChanged()
 void TXcCustomExtCombo::Dispatch(TMessage& Message)
 {
     TWinControl* Control = FDropDownControl.get();
+    // Opening and closing the drop-down, and the keys it hears, run the caller's handlers,
+    // which may free the box.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     switch (Message.Msg) {
     case WM_KEYDOWN:
         if (FDroppedDown) {
@@ -170,26 +185,37 @@ void TXcCustomExtCombo::Dispatch(TMessage& Message)
         } else if (Message.WParam == VK_DOWN || Message.WParam == VK_F4) {
             DropDown(this);
         }
-        TXcCustomMaskEdit::Dispatch(Message);
+        if (Alive())
+            TXcCustomMaskEdit::Dispatch(Message);
         return;
     case WM_CHAR:
         if (FDroppedDown && Control)
             Control->Perform(Message.Msg, Message.WParam, Message.LParam);
+        if (!Alive())
+            return;
         if (Message.WParam == 3 || Message.WParam == VK_ESCAPE) {
             CloseUp(false);
+            if (!Alive())
+                return;
             FJustClosed = false;
         } else if (Message.WParam == VK_RETURN) {
             CloseUp(true);
+            if (!Alive())
+                return;
         }
         TXcCustomMaskEdit::Dispatch(Message);
         return;
-    case WM_KILLFOCUS:
-        // The focus is on its way elsewhere; closing does not call it back.
-        FLosingFocus = true;
-        CancelFromOutside();
-        FLosingFocus = false;
-        TXcCustomMaskEdit::Dispatch(Message);
+    case WM_KILLFOCUS: {
+        // The focus is on its way elsewhere; closing does not call it back. A box being freed
+        // hands its focus on with its drop-down: no caller hears of a close in the middle of
+        // the free.
+        const TRestoreWhileAlive LosingFocus(FLosingFocus, true, Alive);
+        if (!IsDestroying(this))
+            CancelFromOutside();
+        if (Alive())
+            TXcCustomMaskEdit::Dispatch(Message);
         return;
+    }
     case CM_CANCELMODE: {
         auto* Sender = TCMCancelMode{Message}.Sender();
         TControl* Button = DropDownButton();
@@ -202,7 +228,8 @@ void TXcCustomExtCombo::Dispatch(TMessage& Message)
     // the next press opens again rather than only ending the just-closed mark.
     case WM_CANCELMODE:
         CancelFromOutside();
-        TXcCustomMaskEdit::Dispatch(Message);
+        if (Alive())
+            TXcCustomMaskEdit::Dispatch(Message);
         return;
     case WM_CAPTURECHANGED:
         // Another window took the mouse from the press on the drop-down button (the button

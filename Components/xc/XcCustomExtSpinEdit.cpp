@@ -9,6 +9,7 @@
 #include "Components/xc/XcSpinButton.h"
 #include "Components/xc/core/XcAmountText.h"
 #include "Components/xc/core/XcRadix.h"
+#include "platform/core/LifeFlag.h"
 #include "platform/core/SysUtils.h"
 
 namespace {
@@ -144,20 +145,24 @@ void TXcCustomExtSpinEdit::SetSpinBtnDiag(bool Value)
     FSpinButton->SetDiagonal(Value);
 }
 
+// Taking the focus runs the caller's focus events, and the step the text's: either may free
+// the edit.
 void TXcCustomExtSpinEdit::SpinBtnUpClick(TObject*)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (Showing())
         SetFocus();
-    IncValue(FStep);
-    Fire(OnSpinBtnUpClick, this);
+    if (Alive() && IncValue(FStep))
+        Fire(OnSpinBtnUpClick, this);
 }
 
 void TXcCustomExtSpinEdit::SpinBtnDownClick(TObject*)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (Showing())
         SetFocus();
-    DecValue(FStep);
-    Fire(OnSpinBtnDownClick, this);
+    if (Alive() && DecValue(FStep))
+        Fire(OnSpinBtnDownClick, this);
 }
 
 double TXcCustomExtSpinEdit::ReadValue()
@@ -175,66 +180,98 @@ bool TXcCustomExtSpinEdit::CaretAfterSeparator() const
     return At != std::string::npos && static_cast<int>(At) + 1 < CursorPos();
 }
 
-void TXcCustomExtSpinEdit::PutCaretBack(int S0)
+bool TXcCustomExtSpinEdit::PutCaretBack(int S0)
 {
     if (static_cast<int>(Text().size()) + 1 < S0)
-        return;
+        return true;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     SetCursorPos(S0);
+    if (!Alive())
+        return false;
     // Shift held with a stepping key selects nothing: only the caret moves.
     SetSelLength(0);
+    return true;
 }
 
 // Integer steps are rounded without a 64-bit limit, and a bound is held within the 32 bits
 // of the text, so that no step or bound, however large, fails.
-void TXcCustomExtSpinEdit::IncValue(double Delta)
+bool TXcCustomExtSpinEdit::IncValue(double Delta)
 {
     if (ReadOnly())
-        return;
+        return true;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     const int S0 = SelStart();
     if (FEditType == ntInteger) {
-        const double V = GetIntegerValue() + std::nearbyint(Delta);
+        const double Read = GetIntegerValue();
+        if (!Alive())
+            return false;
+        const double V = Read + std::nearbyint(Delta);
         const double Top = IntegerTextValue(MaxValue());
         SetFloatValue(!FInfiniteMax && Top <= V ? Top : V);
     } else {
-        if (FEditType != ntCurrency && !FInfiniteMin && ReadValue() < MinValue())
-            SetFloatValue(MinValue());
+        if (FEditType != ntCurrency && !FInfiniteMin) {
+            const double Read = ReadValue();
+            if (!Alive())
+                return false;
+            if (Read < MinValue()) {
+                SetFloatValue(MinValue());
+                if (!Alive())
+                    return false;
+            }
+        }
         const double Value = ReadValue();
+        if (!Alive())
+            return false;
         const double Add = CaretAfterSeparator() ? FFractionStep : Delta;
         SetFloatValue(!FInfiniteMax && Value + Add >= MaxValue() ? MaxValue() : Value + Add);
     }
-    PutCaretBack(S0);
+    return Alive() && PutCaretBack(S0);
 }
 
-void TXcCustomExtSpinEdit::DecValue(double Delta)
+bool TXcCustomExtSpinEdit::DecValue(double Delta)
 {
     if (ReadOnly())
-        return;
+        return true;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     const int S0 = SelStart();
     if (FEditType == ntInteger) {
         const double V = GetIntegerValue();
+        if (!Alive())
+            return false;
         const double Bottom = IntegerTextValue(MinValue());
         SetFloatValue(!FInfiniteMin && V - Delta <= Bottom ? Bottom : V - std::nearbyint(Delta));
     } else {
-        if (FEditType != ntCurrency && !FInfiniteMax && ReadValue() > MaxValue())
-            SetFloatValue(MaxValue());
+        if (FEditType != ntCurrency && !FInfiniteMax) {
+            const double Read = ReadValue();
+            if (!Alive())
+                return false;
+            if (Read > MaxValue()) {
+                SetFloatValue(MaxValue());
+                if (!Alive())
+                    return false;
+            }
+        }
         const double Value = ReadValue();
+        if (!Alive())
+            return false;
         const double Sub = CaretAfterSeparator() ? FFractionStep : Delta;
         SetFloatValue(FInfiniteMin || Value - Sub > MinValue() ? Value - Sub : MinValue());
     }
-    PutCaretBack(S0);
+    return Alive() && PutCaretBack(S0);
 }
 
+// A text that does not read goes to OnValidationError, and the committed text to OnChange:
+// either may free the edit.
 void TXcCustomExtSpinEdit::CommitText()
 {
-    switch (FEditType) {
-    case ntInteger: SetValue(2, GetIntegerValue()); return;
-    case ntCurrency:
-        SetValue(2, GetCurrencyValue());
-        if (FormatValue(FValue) != Text())
-            TXcCustomEdit::SetText(FormatValue(FValue));
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    const double Read = ReadValue();
+    if (!Alive())
         return;
-    default: SetValue(2, GetFloatValue()); return;
-    }
+    SetValue(2, Read);
+    // The currency kind shows the committed value in the edit's own amount form.
+    if (FEditType == ntCurrency && Alive() && FormatValue(FValue) != Text())
+        TXcCustomEdit::SetText(FormatValue(FValue));
 }
 
 bool TXcCustomExtSpinEdit::CanChange(const std::string& S)
@@ -254,26 +291,32 @@ void TXcCustomExtSpinEdit::AdjustInnerRect()
 
 void TXcCustomExtSpinEdit::HandleEditKey(uint16_t& Key, TShiftState Shift)
 {
+    // Each step is the key's last act: it may free the edit.
     switch (Key) {
-    case VK_PRIOR: IncValue(FLargeStep); return;
-    case VK_NEXT: DecValue(FLargeStep); return;
-    case VK_UP: IncValue(FStep); return;
-    case VK_DOWN: DecValue(FStep); return;
+    case VK_PRIOR: (void)IncValue(FLargeStep); return;
+    case VK_NEXT: (void)DecValue(FLargeStep); return;
+    case VK_UP: (void)IncValue(FStep); return;
+    case VK_DOWN: (void)DecValue(FStep); return;
     default: TXcCustomMaskEdit::HandleEditKey(Key, Shift);
     }
 }
 
+// The caller's wheel event, then the step: either may free the edit.
 bool TXcCustomExtSpinEdit::DoMouseWheelUp(TShiftState Shift, TPoint MousePos)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TXcCustomMaskEdit::DoMouseWheelUp(Shift, MousePos);
-    IncValue(FStep);
+    if (Alive())
+        (void)IncValue(FStep);
     return true;
 }
 
 bool TXcCustomExtSpinEdit::DoMouseWheelDown(TShiftState Shift, TPoint MousePos)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TXcCustomMaskEdit::DoMouseWheelDown(Shift, MousePos);
-    DecValue(FStep);
+    if (Alive())
+        (void)DecValue(FStep);
     return true;
 }
 
@@ -298,10 +341,14 @@ void TXcCustomExtSpinEdit::ThemeChanged()
 void TXcCustomExtSpinEdit::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
-    case WM_KILLFOCUS:
+    case WM_KILLFOCUS: {
+        // The checks as the focus leaves may free the edit; one being freed commits nothing.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         TXcCustomMaskEdit::Dispatch(Message);
-        CommitText();
+        if (Alive() && !IsDestroying(this))
+            CommitText();
         return;
+    }
     case CM_ENABLEDCHANGED:
         TXcCustomMaskEdit::Dispatch(Message);
         FSpinButton->SetEnabled(Enabled());

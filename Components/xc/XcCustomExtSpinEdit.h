@@ -71,13 +71,15 @@ protected:
     bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
 
 private:
-    // Both change the text only; Value follows on the next commit.
-    void IncValue(double Delta);
-    void DecValue(double Delta);
+    // Both change the text only; Value follows on the next commit. False once the text's
+    // events (its change, a text that does not read) freed the edit.
+    [[nodiscard]] bool IncValue(double Delta);
+    [[nodiscard]] bool DecValue(double Delta);
     double ReadValue();
     bool CaretAfterSeparator() const;
     // The caret back where the step began, when the new text reaches there.
-    void PutCaretBack(int S0);
+    // False once the caret's change event freed the edit.
+    [[nodiscard]] bool PutCaretBack(int S0);
     void CommitText();
 
     TXcSpinButton* FSpinButton;

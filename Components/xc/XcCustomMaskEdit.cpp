@@ -326,9 +326,11 @@ void TXcCustomMaskEdit::SetFloatValue(double Value)
 
 void TXcCustomMaskEdit::CheckValueRange()
 {
+    // The error event and each change of the text may free the edit.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (TextWithoutSuffix() == "-")
         SetTextWithSuffix("");
-    if (!FRangeCheck)
+    if (!Alive() || !FRangeCheck)
         return;
     // The whole 64 bits are read, so that a number beyond 32 bits is held at MaxValue rather
     // than taken as 0; a text that does not read at all is left to the user to mend (after
@@ -348,8 +350,6 @@ void TXcCustomMaskEdit::CheckValueRange()
         ValidationError();
         return;
     }
-    // The error event and the change of the held value may free the edit.
-    const TLifeFlag::TWatch Alive = LifeWatch();
     if (V > FMaxValue) {
         Fire(OnRangeError, this, V, FMinValue, FMaxValue);
         if (!Alive())
@@ -952,6 +952,9 @@ void TXcCustomMaskEdit::TypeIntoDate(char C)
     const int Kind = FieldKind();
     const bool Day = IsDayField(Kind);
     const bool MonthNumber = Kind == 11 || Kind == 12;
+    // The field's new text is announced (and re-formatted) at once: its change events may
+    // free the edit.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if ((Day || MonthNumber || Kind == 13 || Kind == 14) && C == Separator) {
         MoveToField(FDateSettings->NextFieldStart(CursorPos(), Text()));
         return;
@@ -972,6 +975,8 @@ void TXcCustomMaskEdit::TypeIntoDate(char C)
         else
             Field = std::string(1, C) + ' ';
         Edit().InsertReplacingSelection(Field);
+        if (!Alive())
+            return;
         SetCursorPos(CursorPos() - 2);
     } else if (Kind == 13 || Kind == 14) {
         if (FDateKeystrokes == 3)
@@ -994,6 +999,8 @@ void TXcCustomMaskEdit::TypeIntoDate(char C)
         Edit().SetSelStart(S0);
         Edit().SetSelLength(L0);
         Edit().InsertReplacingSelection(Field);
+        if (!Alive())
+            return;
         SetCursorPos(S0);
         L0 = FDateSettings->FieldLengthAt(CursorPos(), Text());
     } else if (IsYearField(Kind)) {
@@ -1003,10 +1010,14 @@ void TXcCustomMaskEdit::TypeIntoDate(char C)
             FDateKeystrokes = 1;
             const bool Whole = L0 == static_cast<int>(Text().size());
             Edit().InsertReplacingSelection(std::string(1, C));
+            if (!Alive())
+                return;
             if (!Whole)
                 L0 = 1;
         } else {
             Edit().InsertReplacingSelection(T + C);
+            if (!Alive())
+                return;
             if (T.size() == 3) {
                 L0 = FDateSettings->FieldLengthAt(CursorPos(), Text());
                 SetCursorPos(CursorPos() - L0);
@@ -1129,10 +1140,13 @@ void TXcCustomMaskEdit::PasteFromClipboard()
         TXcCustomEdit::PasteFromClipboard();
 }
 
-void TXcCustomMaskEdit::TakeFocusBack()
+bool TXcCustomMaskEdit::TakeFocusBack()
 {
-    if (!IsDestroying(this) && HandleAllocated())
-        SetFocus();
+    if (IsDestroying(this) || !HandleAllocated())
+        return true;
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    SetFocus();
+    return Alive();
 }
 
 void TXcCustomMaskEdit::CheckOnExit()
@@ -1148,8 +1162,13 @@ void TXcCustomMaskEdit::CheckOnExit()
         case MaskTime: StrToTime(Text()); return;
         case MaskTemplate:
             if (const int P = MaskFirstError(Text()); P != 0) {
-                TakeFocusBack();
+                if (!TakeFocusBack())
+                    return;
+                // The caret's change event may free the edit too.
+                const TLifeFlag::TWatch Alive = LifeWatch();
                 SetCursorPos(P);
+                if (!Alive())
+                    return;
                 SetSelStart(P);
                 SetSelLength(1);
             }
@@ -1161,7 +1180,7 @@ void TXcCustomMaskEdit::CheckOnExit()
         const TLifeFlag::TWatch Alive = LifeWatch();
         ValidationError();
         if (Alive() && (FMaskType == MaskDate || FMaskType == MaskTime))
-            TakeFocusBack();
+            (void)TakeFocusBack();
     }
 }
 
@@ -1181,13 +1200,20 @@ void TXcCustomMaskEdit::CheckOnEnter()
 void TXcCustomMaskEdit::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
-    case WM_SETFOCUS:
+    case WM_SETFOCUS: {
+        // The focus's arrival runs the caller's code (the text selected, the caret moved).
+        const TLifeFlag::TWatch Alive = LifeWatch();
         TXcCustomEdit::Dispatch(Message);
-        CheckOnEnter();
+        if (Alive())
+            CheckOnEnter();
         return;
+    }
     case WM_KILLFOCUS:
         TXcCustomEdit::Dispatch(Message);
-        CheckOnExit();
+        // An edit being freed hands its focus on: its text is checked no more, and no caller
+        // hears of a change in the middle of the free.
+        if (!IsDestroying(this))
+            CheckOnExit();
         return;
     // The Delete command deletes as the Delete key does: up to the suffix.
     case WM_CLEAR:

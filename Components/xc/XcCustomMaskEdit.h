@@ -156,7 +156,8 @@ private:
     void FitTemplate(int Pos, std::string& S);
     void CheckOnExit();
     void CheckOnEnter();
-    void TakeFocusBack();
+    // False once the focus's arrival freed the edit: its handlers run the caller's code.
+    [[nodiscard]] bool TakeFocusBack();
     void TypeIntoDate(char C);
     void ReformatDate();
     // False once the new text's change events freed the edit.

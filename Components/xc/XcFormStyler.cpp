@@ -244,19 +244,25 @@ void TXcFormStyler::PaintCaption(bool Full)
     HDC DC = GetWindowDC(Window);
     if (!DC)
         return;
+    // The paint events are the caller's code, which may free the styler (its form, say):
+    // the canvas goes with it, the DC goes back to the saved window.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     FCanvas->SetHandle(DC);
     FPainting = true;
+    const auto End = [&] {
+        if (Alive()) {
+            FCanvas->SetHandle(nullptr);
+            FPainting = false;
+        }
+        ReleaseDC(Window, DC);
+    };
     try {
         PaintCaptionOn(Window, Full);
     } catch (...) {
-        FCanvas->SetHandle(nullptr);
-        ReleaseDC(Window, DC);
-        FPainting = false;
+        End();
         throw;
     }
-    FCanvas->SetHandle(nullptr);
-    ReleaseDC(Window, DC);
-    FPainting = false;
+    End();
 }
 
 void TXcFormStyler::PaintCaptionOn(HWND Window, bool Full)
@@ -289,8 +295,13 @@ void TXcFormStyler::PaintCaptionOn(HWND Window, bool Full)
             }
         }
     } else if (OnPaint) {
-        TXcClipScope Clip(FCanvas->Handle(), CaptionRect);
-        OnPaint(this, FCanvas.get(), CaptionRect);
+        const TLifeFlag::TWatch Alive = LifeWatch();
+        {
+            const TXcClipScope Clip(FCanvas->Handle(), CaptionRect);
+            OnPaint(this, FCanvas.get(), CaptionRect);
+        }
+        if (!Alive())
+            return;
     }
 
     ChooseTitleFont(Flags, TextRect);

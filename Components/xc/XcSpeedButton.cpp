@@ -79,8 +79,11 @@ void TXcCustomSpeedButton::ReadLegacyStyle(const std::string& Name)
 
 void TXcCustomSpeedButton::OpenThemes()
 {
+    // Opened for no window: a theme opened for the parent's window would become that window's
+    // theme, and a system control standing there (a tool bar) would draw itself in the
+    // button's class from then on.
     FThemeHandle = IsThemed() && Parent() && Parent()->HandleAllocated()
-                       ? ThemeService().OpenThemeData(Parent()->Handle(), GetThemeClassName())
+                       ? ThemeService().OpenThemeData(nullptr, GetThemeClassName())
                        : nullptr;
 }
 

@@ -143,8 +143,11 @@ void TXcSpinButton::OpenThemes()
 {
     if (!IsThemedPainting() || !Parent() || !Parent()->HandleAllocated())
         return;
-    FScrollTheme = ThemeService().OpenThemeData(Parent()->Handle(), "SCROLLBAR");
-    FSpinTheme = ThemeService().OpenThemeData(Parent()->Handle(), "SPIN");
+    // Opened for no window: a theme opened for the parent's window would become that window's
+    // theme, and a system control standing there would draw itself as a scroll bar or a spin
+    // control from then on.
+    FScrollTheme = ThemeService().OpenThemeData(nullptr, "SCROLLBAR");
+    FSpinTheme = ThemeService().OpenThemeData(nullptr, "SPIN");
     // A theme without these classes stays without them until the theme or the parent changes.
     FThemesOpened = true;
 }

@@ -6,14 +6,16 @@
 // The handler of an event that reports what happened (a click, a key, a choice, a change, a
 // close) may free the object that fires it, or its form: the object watches its life across
 // the call (TComponent::LifeWatch, TLifeFlag) and touches nothing of itself once it is gone.
-// So may a drawing event's handler (OnPaint, OnDrawItem): callers write paints that find
-// their data gone and close the window. The platform's paint and print paths end the paint
-// on the saved window once the object is gone, a canvas lent with its owner
-// (TCanvasOnDC(Canvas, DC, Owner)) is let go only while the owner lives, and a control that
-// runs a drawing handler in its own work stops after it in the same way. Not yet so: a
-// drawing handler run inside a larger paint of another object, the skinned form's OnPaint on
-// its cached frame picture (the skin provider), the form styler's caption OnPaint and the
-// data tree's paint events: their handlers must not free the object.
+// So may a drawing event's handler (OnPaint, OnDrawItem, the data tree's row, cell and
+// header paint events): callers write paints that find their data gone and close the
+// window. The platform's paint and print paths end the paint on the saved window once the
+// object is gone, a canvas lent with its owner (TCanvasOnDC(Canvas, DC, Owner)) is let go
+// only while the owner lives, an object that runs a drawing handler in its own work (a
+// skinned form's window image, a caption, a tree's rows) stops after it in the same way,
+// and a paint or print into a picture walks the children from a watched copy. Not yet so: a
+// drawing handler run inside a larger paint of another object (a graphic child painted by
+// its skinned form) and the data string tree's OnPaintText (measuring asks it too): their
+// handlers must not free the object.
 // An event that asks (a query, a measuring event, a request for text or data) is answered
 // in the middle of the object's own work; its handler must not free the object.
 #pragma once

@@ -1010,18 +1010,19 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control)
         return false;
     int Count = ++FFocusCount;
     FActiveControl = static_cast<TControl*>(Control) == this ? nullptr : Control;
+    // A handler that moves the focus again ends the change, and so does one that frees the
+    // form or the control gaining the focus: the screen's handlers first.
+    const TLifeFlag::TWatch FormAlive = LifeWatch();
+    const TLifeFlag::TWatch TargetAlive = Control->LifeWatch();
+    const auto Ended = [&] { return !FormAlive() || !TargetAlive() || FFocusCount != Count; };
     if (Screen)
         Screen->SetFocusedForm(this, Control);
-    if (FFocusCount != Count)
+    if (Ended())
         return false;
     if (FFocusedControl != Control) {
         // The controls that lose the focus, innermost first, then those that gain it,
-        // outermost first. A handler that moves the focus again ends the walk, and so does
-        // one that frees the form or the control gaining the focus. A control freed while it
-        // lost the focus has already handed it to its parent.
-        const TLifeFlag::TWatch FormAlive = LifeWatch();
-        const TLifeFlag::TWatch TargetAlive = Control->LifeWatch();
-        const auto Ended = [&] { return !FormAlive() || !TargetAlive() || FFocusCount != Count; };
+        // outermost first. A control freed while it lost the focus has already handed it to
+        // its parent.
         while (FFocusedControl && !FFocusedControl->ContainsControl(Control)) {
             const TLifeFlag::TWatch LeavingAlive = FFocusedControl->LifeWatch();
             FFocusedControl->Perform(CM_EXIT, 0, 0);

@@ -239,8 +239,14 @@ void TWinControl::PaintHandler(TMessage& Message)
     const TLifeFlag::TWatch Alive = LifeWatch();
     HDC DC = Given;
     PAINTSTRUCT PS{};
-    if (!DC)
+    if (!DC) {
+        // Beginning the paint draws the frame that is due first (a tree's header, say).
         DC = BeginPaint(Wnd, &PS);
+        if (!Alive()) {
+            EndPaint(Wnd, &PS);
+            return;
+        }
+    }
     if (FControls.empty()) {
         PaintWindow(DC);
     } else {
@@ -315,6 +321,11 @@ void TWinControl::WMPaint(TMessage& Message)
     const TLifeFlag::TWatch Alive = LifeWatch();
     PAINTSTRUCT PS{};
     HDC DC = BeginPaint(Wnd, &PS);
+    // Beginning the paint draws the frame that is due first.
+    if (!Alive()) {
+        EndPaint(Wnd, &PS);
+        return;
+    }
     TRect Client = ClientRect();
     HDC MemDC = CreateCompatibleDC(DC);
     HBITMAP Bitmap = CreateCompatibleBitmap(DC, Client.Width(), Client.Height());
@@ -363,7 +374,11 @@ void TWinControl::PaintTo(HDC DC, int X, int Y)
 {
     if (!FHandle)
         return;
+    // The erase and the paint run the caller's handlers, which may free this control.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     PaintWindowTo(DC, X, Y);
+    if (!Alive())
+        return;
     PrintChildWindowsInto(DC, {X, Y}, PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN,
                           [](TWinControl* Child, HDC Picture) { Child->PaintTo(Picture, 0, 0); });
 }
@@ -383,10 +398,21 @@ void TWinControl::PrintChildWindowsInto(HDC DC, POINT Corner, LPARAM Flags,
         return RECT{Corner.x + Left, Corner.y + Top, Corner.x + Left + R.right - R.left,
                     Corner.y + Top + R.bottom - R.top};
     };
-    for (TWinControl* Child : FWinControls) {
-        if (!Child->Visible() || !Child->FHandle)
+    // A child's print or paint runs the caller's handlers, which may free the child, a sibling
+    // or this control: the children are walked from a copy, each watched, and the walk ends
+    // with this control.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    std::vector<std::pair<TWinControl*, TLifeFlag::TWatch>> Children;
+    Children.reserve(FWinControls.size());
+    for (TWinControl* Child : FWinControls)
+        Children.emplace_back(Child, Child->LifeWatch());
+    for (const auto& Entry : Children) {
+        TWinControl* Child = Entry.first;
+        if (!Entry.second() || !Child->Visible() || !Child->FHandle)
             continue;
         PaintOnOwnPicture(DC, PlaceOf(Child->FHandle), false, [&](HDC Picture) { PrintControl(Child, Picture); });
+        if (!Alive())
+            return;
     }
     // The other windows, the lowest first. Such a window prints as its own DC lays it out: a
     // mirrored one on a mirrored picture. Under Wine the system's print leaves its frame's edges
@@ -412,10 +438,13 @@ TRect TWinControl::PaintWindowTo(HDC DC, int X, int Y)
     Frame.Left = Place.left;
     Frame.Top = Place.top;
     // The window's procedure as it stands: a subclass put in front of the toolkit's (a skin's)
-    // paints its own look into the DC, as it does on the screen.
-    const auto Paint = [this](HDC Target) {
-        SendMessageA(FHandle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(Target), reinterpret_cast<LPARAM>(Target));
-        SendMessageA(FHandle, WM_PAINT, reinterpret_cast<WPARAM>(Target), 0);
+    // paints its own look into the DC, as it does on the screen. The erase runs the caller's
+    // handlers too, which may free the control: then nothing is painted.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    const auto Paint = [Wnd = FHandle, &Alive](HDC Target) {
+        SendMessageA(Wnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(Target), reinterpret_cast<LPARAM>(Target));
+        if (Alive())
+            SendMessageA(Wnd, WM_PAINT, reinterpret_cast<WPARAM>(Target), 0);
     };
     const int Left = X + Frame.Left;
     const int Top = Y + Frame.Top;

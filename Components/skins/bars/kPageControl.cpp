@@ -1433,8 +1433,9 @@ void TkPageControl::PageChangeNotify(TMessage& Message)
         if (FTabScroller)
             PlaceTabScroller();
         if (Animate) {
+            // The fade's print and repaint run the pages' paint handlers, which may free this control.
             FadeInForm(this, Manager->AnimEffects().PageChange.Time);
-            if (ActivePage() && ActivePage()->HandleAllocated())
+            if (Alive() && ActivePage() && ActivePage()->HandleAllocated())
                 RedrawWindow(ActivePage()->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
         }
         return;

@@ -646,9 +646,11 @@ bool TkCheckBox::HandleOwnSkinCommand(TMessage& Message)
     }
     return FSkin.SkinAwareCommand(Message, [this](uint16_t Command) {
         if (Command == SMC_REMOVESKIN && HandleAllocated()) {
-            // The platform's button paints the box again, in the application's visual style.
+            // The platform's button paints the box again, in the application's visual style;
+            // at design time the skin never switched the style off, and the designer's stays.
             SendMessageA(Handle(), BM_SETCHECK, State(), 0);
-            if (TSetWindowThemeProc SetWindowTheme = SetWindowThemeProc())
+            TSetWindowThemeProc SetWindowTheme = SetWindowThemeProc();
+            if (SetWindowTheme && !HasState(this, csDesigning))
                 SetWindowTheme(Handle(), nullptr, nullptr);
         }
         if (Command == SMC_REFRESH)

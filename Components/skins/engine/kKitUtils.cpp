@@ -3,6 +3,7 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "Components/skins/engine/kCommonData.h"
@@ -361,6 +362,7 @@ void PrintInto(HDC DC, TControl* Control)
         RestoreDC(DC, Saved);
         return;
     }
+    const TLifeFlag::TWatch Alive = Windowed->LifeWatch();
     if (Windowed->HandleAllocated() && WndAnswersSkinCommand(Windowed->Handle(), SMC_ISSKINNED)) {
         // A print with PRF_NONCLIENT is in window coordinates: a bordered tab sheet puts its
         // client inside its border itself, so nothing is shifted here; the children are
@@ -374,16 +376,25 @@ void PrintInto(HDC DC, TControl* Control)
             PrintWindowWithFrame(Windowed->Handle(), DC, PRF_NONCLIENT);
         PaintClientInto(DC, Windowed);
     }
-    for (TWinControl* Child : Windowed->WinControls())
-        if (Child->Visible())
-            PrintChildAt(DC, Windowed, Child);
+    // A print runs the caller's paint handlers, which may free the control printed, a sibling,
+    // the parent or the form: the children are walked from a copy, each watched, and the walk
+    // ends with the control.
+    std::vector<std::pair<TWinControl*, TLifeFlag::TWatch>> Children;
+    if (Alive())
+        for (TWinControl* Child : Windowed->WinControls())
+            Children.emplace_back(Child, Child->LifeWatch());
     // An MDI form's children are windows of its client: they are printed over what the
     // form painted there (printed first, they would be painted over), the most recently
     // active last.
-    if (auto* Form = dynamic_cast<TCustomForm*>(Windowed); Form && Form->FormStyle() == fsMDIForm)
+    if (auto* Form = Alive() ? dynamic_cast<TCustomForm*>(Windowed) : nullptr; Form && Form->FormStyle() == fsMDIForm)
         for (int I = Form->MDIChildCount() - 1; I >= 0; --I)
-            if (TForm* Child = Form->MDIChildren(I); Child->Visible())
-                PrintChildAt(DC, Windowed, Child);
+            Children.emplace_back(Form->MDIChildren(I), Form->MDIChildren(I)->LifeWatch());
+    for (const auto& Entry : Children) {
+        if (!Alive())
+            break;
+        if (Entry.second() && Entry.first->Visible())
+            PrintChildAt(DC, Windowed, Entry.first);
+    }
     RestoreDC(DC, Saved);
 }
 
@@ -835,6 +846,9 @@ void FadeInForm(TWinControl* Form, int Time)
     TCanvas* Canvas = Finished->Canvas();
     Canvas->Lock();
     FormAnimationDC = Canvas->Handle();
+    // The print runs the paint handlers of the form's controls, which may free the form, and
+    // with it the output window it owns: nothing is shown then.
+    const TLifeFlag::TWatch Alive = Form->LifeWatch();
     try {
         PrintControlTree(Finished.get(), Form);
     } catch (...) {
@@ -843,6 +857,8 @@ void FadeInForm(TWinControl* Form, int Time)
     }
     FormAnimationDC = nullptr;
     Canvas->Unlock();
+    if (!Alive())
+        return;
 
     std::unique_ptr<TBitmap, TObjectDeleter> Mixed(New<TBitmap>());
     Mixed->SetPixelFormat(pf32bit);
@@ -865,9 +881,7 @@ void FadeInForm(TWinControl* Form, int Time)
     CopyToWindow(Output, Finished.get());
 
     FormAnimationRunning = false;
-    // The repaint runs the paint handlers of the form's controls, which may free the form, and
-    // with it the output window it owns.
-    const TLifeFlag::TWatch Alive = Form->LifeWatch();
+    // The repaint runs them too.
     if (Form->HandleAllocated()) {
         SendMessageA(Form->Handle(), WM_SETREDRAW, 1, 0);
         if (WindowsMajorVersion() > 5)

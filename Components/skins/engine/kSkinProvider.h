@@ -238,12 +238,14 @@ public:
     // Non-client painting. The whole window is painted from one image, SkinData's cache
     // bitmap: frame, caption with icon, buttons and text. It is rebuilt only when stale;
     // with a border of one state a change of the caption alone repaints only the title
-    // over the saved title area.
-    void RenderNonClient();
+    // over the saved title area. Building it runs the form's OnPaint when children take
+    // their background from it; that handler may free the form, and the provider with it:
+    // this and the painters below answer whether the provider still lives.
+    bool RenderNonClient();
     // WM_NCPAINT: the window region when it is stale, then the frame from the image.
     void HandleNCPaint();
-    void CopyFrameToDC(HDC DC);
-    void CopySizingBorderToDC(HDC DC);
+    bool CopyFrameToDC(HDC DC);
+    bool CopySizingBorderToDC(HDC DC);
     // The frame at once from a fresh image: a maximised MDI child's into its MDI parent.
     void PaintNonClientNow();
     // The frame caches go stale, the menu lines are counted again and the frame repaints.
@@ -254,9 +256,9 @@ public:
     // then paints the graphic children; with Repaint the children hear that the parent
     // painted. EraseClient (WM_ERASEBKGND; nil DC: the form's own) adds the size grip;
     // PaintClientArea answers WM_PAINT.
-    void PaintClientTo(HDC DC, bool Repaint);
-    void EraseClient(HDC DC);
-    void PaintClientArea(TMessage& Message);
+    bool PaintClientTo(HDC DC, bool Repaint);
+    bool EraseClient(HDC DC);
+    bool PaintClientArea(TMessage& Message);
     // The grip over the form's background: where that is a colour, with the parts of the
     // skin's border that reach into the client copied under it first.
     void PaintGripImage(HDC DC);
@@ -334,7 +336,7 @@ private:
     void PrintForm(TMessage& Message);
     void PrintFormClient(TMessage& Message);
     bool Printable() const;
-    void PrintClientArea(HDC DC);
+    bool PrintClientArea(HDC DC);
     void PrintChildren(HDC DC, LPARAM Flags);
     void PrintScrollBars(HDC DC);
     void ShowingChanged(TMessage& Message);
@@ -405,9 +407,9 @@ private:
     int StripLeft() const;
     TPoint ScreenToWindowPoint(TPoint Screen) const;
     void ActivateFrame(TMessage& Message);
-    void PaintRepaintedChild(HDC DC, TControl* Child);
-    void PaintFormIntoImage(TBitmap* Cache);
-    void FirePaintOnWindowDC(HDC DC);
+    bool PaintRepaintedChild(HDC DC, TControl* Child);
+    bool PaintFormIntoImage(TBitmap* Cache);
+    bool FirePaintOnWindowDC(HDC DC);
     void ShortenInnerMDIChildImage();
     bool ShowingMaximisedChild() const;
     bool PassToForm(TMessage& Message);
@@ -418,7 +420,7 @@ private:
     void Recreated();
     void SnapToWorkArea(WINDOWPOS& Pos) const;
     bool TitleFromCache();
-    void RebuildWindowImage();
+    bool RebuildWindowImage();
     void PaintTitle(const TRect& TitleRect);
     void PaintCaptionIcon(TBitmap* Cache);
     struct TCaptionIcon {

@@ -639,8 +639,9 @@ void TkSkinProvider::AnswerBackground(TMessage& Message)
         return;
     TskBackgroundInfo& Info = *Lent;
     const bool Skinned = IsSkinnedNow();
-    if (Skinned && FSkinData->BGChanged && !FSkinData->Updating && FSkinData->ParentDependent())
-        RenderNonClient();
+    // The image's building runs the form's OnPaint, which may free the form: nothing is answered then.
+    if (Skinned && FSkinData->BGChanged && !FSkinData->Updating && FSkinData->ParentDependent() && !RenderNonClient())
+        return;
     if (Info.PleaseDraw) {
         Info.OffsetX += ClientOffsetX();
         Info.OffsetY += ClientOffsetY();
@@ -650,7 +651,8 @@ void TkSkinProvider::AnswerBackground(TMessage& Message)
         return;
     // The asker gets the whole window image with the client's origin inside it.
     if (!Info.Bmp) {
-        RenderNonClient();
+        if (!RenderNonClient())
+            return;
         Info.Bmp = FSkinData->CacheBmp.get();
     }
     Info.OffsetX = ClientOffsetX();

@@ -352,10 +352,10 @@ bool TkSkinProvider::SingleStateBorder() const
            Manager->Images()[static_cast<size_t>(Index)].ImageCount == 1;
 }
 
-void TkSkinProvider::RenderNonClient()
+bool TkSkinProvider::RenderNonClient()
 {
     if (!FForm || !FSkinData->GetSkinManager() || FForm->ControlState().Contains(csCreating))
-        return;
+        return true;
     if (!FSkinData->CacheBmp) {
         FSkinData->InitCacheBmp();
         FSkinData->UpdateSimpleBgFlag(false);
@@ -367,11 +367,12 @@ void TkSkinProvider::RenderNonClient()
     }
     // The caption and buttons of a maximised child being shown are not known yet.
     if (FTitleCacheStale && ShowingMaximisedChild())
-        return;
-    if (FSkinData->BGChanged && !TitleFromCache())
-        RebuildWindowImage();
+        return true;
+    if (FSkinData->BGChanged && !TitleFromCache() && !RebuildWindowImage())
+        return false;
     FSkinData->BGChanged = false;
     FSkinData->Updating = false;
+    return true;
 }
 
 // Only the caption changed: the saved title area is put back and the title drawn over it.
@@ -389,7 +390,7 @@ bool TkSkinProvider::TitleFromCache()
     return true;
 }
 
-void TkSkinProvider::RebuildWindowImage()
+bool TkSkinProvider::RebuildWindowImage()
 {
     TkSkinManager* Manager = FSkinData->GetSkinManager();
     TBitmap* Cache = FSkinData->CacheBmp.get();
@@ -442,8 +443,10 @@ void TkSkinProvider::RebuildWindowImage()
             PaintMDIArea();
     }
     FTitleCacheStale = false;
-    PaintFormIntoImage(Cache);
+    if (!PaintFormIntoImage(Cache))
+        return false;
     FPaintedOnce = true;
+    return true;
 }
 
 bool TkSkinProvider::ShowingMaximisedChild() const
@@ -454,29 +457,37 @@ bool TkSkinProvider::ShowingMaximisedChild() const
 
 // What the form's OnPaint draws is part of an image that children take their background
 // from.
-void TkSkinProvider::PaintFormIntoImage(TBitmap* Cache)
+bool TkSkinProvider::PaintFormIntoImage(TBitmap* Cache)
 {
-    if (FSkinData->ParentDependent())
-        FirePaintOnWindowDC(Cache->Canvas()->Handle());
+    return !FSkinData->ParentDependent() || FirePaintOnWindowDC(Cache->Canvas()->Handle());
 }
 
 // The form's OnPaint on a DC of the whole window: its canvas draws there from the client
-// origin.
-void TkSkinProvider::FirePaintOnWindowDC(HDC DC)
+// origin. The handler may free the form, and this provider with it: answers whether the
+// provider lives. The window image's own DC goes with the provider; another is put back.
+bool TkSkinProvider::FirePaintOnWindowDC(HDC DC)
 {
     auto* Canvas = dynamic_cast<TControlCanvas*>(FForm->Canvas());
     if (!FForm->OnPaint || !Canvas)
-        return;
+        return true;
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    TBitmap* Image = FSkinData->CacheBmp.get();
+    const bool ImageDC = Image && Image->Canvas()->HandleAllocated() && Image->Canvas()->Handle() == DC;
     const int Saved = SaveDC(DC);
+    const auto Restore = [&] {
+        if (Alive() || !ImageDC)
+            RestoreDC(DC, Saved);
+    };
     OffsetViewportOrgEx(DC, ClientOffsetX(), ClientOffsetY(), nullptr);
     try {
-        TCanvasOnDC OnDC(Canvas, DC);
+        const TCanvasOnDC OnDC(Canvas, DC, FForm);
         Fire(FForm->OnPaint, FForm);
     } catch (...) {
-        RestoreDC(DC, Saved);
+        Restore();
         throw;
     }
-    RestoreDC(DC, Saved);
+    Restore();
+    return Alive();
 }
 
 // The title section, the caption icon, the caption buttons and the caption text.
@@ -842,26 +853,26 @@ void TkSkinProvider::HandleNCPaint()
     FSkinData->Updating = false;
     HDC DC = UnmirroredWindowDC(Wnd);
     const int Saved = SaveDC(DC);
-    if (HasFrame() || !ThickFrame || FormIsIconic())
-        CopyFrameToDC(DC);
-    else
-        CopySizingBorderToDC(DC);
-    // The system draws its own bars as they change, but not the box where they meet.
-    FillSystemBarsMeeting(Wnd, DC);
-    if (FScrollWnd && !FScrollWnd->Detached)
-        FScrollWnd->PaintScrollBars(Wnd, DC);
+    const bool Alive = HasFrame() || !ThickFrame || FormIsIconic() ? CopyFrameToDC(DC) : CopySizingBorderToDC(DC);
+    if (Alive) {
+        // The system draws its own bars as they change, but not the box where they meet.
+        FillSystemBarsMeeting(Wnd, DC);
+        if (FScrollWnd && !FScrollWnd->Detached)
+            FScrollWnd->PaintScrollBars(Wnd, DC);
+    }
     RestoreDC(DC, Saved);
     ReleaseDC(Wnd, DC);
 }
 
 // The frame strips around the client area, from the window image.
-void TkSkinProvider::CopyFrameToDC(HDC DC)
+bool TkSkinProvider::CopyFrameToDC(HDC DC)
 {
     const TLeftToRightDC Unmirrored(DC);
-    RenderNonClient();
+    if (!RenderNonClient())
+        return false;
     TBitmap* Cache = FSkinData->CacheBmp.get();
     if (!Cache)
-        return;
+        return true;
     HDC Src = Cache->Canvas()->Handle();
     const int Width = FForm->Width();
     const int Height = FForm->Height();
@@ -874,16 +885,19 @@ void TkSkinProvider::CopyFrameToDC(HDC DC)
            Height - FrameThicknessY() - BW, SRCCOPY);
     BitBlt(DC, Cache->Width() - FrameThicknessX() - BW, Top + BW, FrameThicknessX() + BW, Cache->Height(), Src,
            Cache->Width() - FrameThicknessX() - BW, Top + BW, SRCCOPY);
+    return true;
 }
 
 // A frameless form's sizing border shows the image's outer strips instead of a skinned
 // frame.
-void TkSkinProvider::CopySizingBorderToDC(HDC DC)
+bool TkSkinProvider::CopySizingBorderToDC(HDC DC)
 {
-    RenderNonClient();
+    if (!RenderNonClient())
+        return false;
     if (TBitmap* Cache = FSkinData->CacheBmp.get())
         BitBltBorderStrips(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0,
                            FForm->BorderWidth() + 3);
+    return true;
 }
 
 void TkSkinProvider::PaintNonClientNow()
@@ -992,13 +1006,13 @@ void TkSkinProvider::PaintGripInClient(HDC DC)
 
 // The one graphic child the skin data names, over the window image at its place; a child
 // that is not opaque paints over a copy of the image there.
-void TkSkinProvider::PaintRepaintedChild(HDC DC, TControl* Child)
+bool TkSkinProvider::PaintRepaintedChild(HDC DC, TControl* Child)
 {
     bool OfForm = false;
     for (int I = 0; I < FForm->ControlCount() && !OfForm; ++I)
         OfForm = FForm->Controls(I) == Child;
     if (!OfForm)
-        return;
+        return true;
     const TControlState State = Child->ControlState();
     if (FForm->ControlState().Contains(csPaintCopy))
         Child->SetControlState(State + TControlState{csPaintCopy});
@@ -1008,7 +1022,10 @@ void TkSkinProvider::PaintRepaintedChild(HDC DC, TControl* Child)
     if (Child->ControlStyle().Contains(csOpaque)) {
         Child->Perform(WM_PAINT, reinterpret_cast<uintptr_t>(DC), 0);
     } else {
-        RenderNonClient();
+        if (!RenderNonClient()) {
+            RestoreDC(DC, Saved);
+            return false;
+        }
         std::unique_ptr<TBitmap, TObjectDeleter> Image(CreateBmp24(Child->Width(), Child->Height()));
         HDC ImageDC = Image->Canvas()->Handle();
         if (TBitmap* Cache = FSkinData->CacheBmp.get())
@@ -1019,22 +1036,21 @@ void TkSkinProvider::PaintRepaintedChild(HDC DC, TControl* Child)
     }
     RestoreDC(DC, Saved);
     Child->SetControlState(State);
+    return true;
 }
 
-void TkSkinProvider::PaintClientTo(HDC DC, bool Repaint)
+bool TkSkinProvider::PaintClientTo(HDC DC, bool Repaint)
 {
     const TLeftToRightDC Unmirrored(DC);
     const TRect R = FForm->ClientRect();
     if (FSkinData->SkinStateFlags & ssSimpleBg)
         FillDC(DC, R, ClientFillColor());
-    if (TControl* Child = FSkinData->RepaintedChild) {
-        PaintRepaintedChild(DC, Child);
-        return;
-    }
+    if (TControl* Child = FSkinData->RepaintedChild)
+        return PaintRepaintedChild(DC, Child);
     // With a plain background the window image holds the frame alone, so the fill stays.
     if (!(FSkinData->SkinStateFlags & ssSimpleBg)) {
-        if (!FSkinData->KeepCache)
-            RenderNonClient();
+        if (!FSkinData->KeepCache && !RenderNonClient())
+            return false;
         if (!IsMDIParent()) {
             // The client's place as every other mapping into the image measures it; for the
             // system's symmetric frames that is FrameThicknessX + BorderWidth.
@@ -1046,50 +1062,57 @@ void TkSkinProvider::PaintClientTo(HDC DC, bool Repaint)
     if (!IsMDIParent())
         PaintGraphicChildren(DC, FForm, TPoint{0, 0});
     if (!Repaint)
-        return;
+        return true;
     RepaintChildrenAfterParent(FForm);
     TMessage Painted{SM_SKINCMD, SkinCommandWParam(SMC_PARENTPAINTED), 0, 0};
     PassToAdapter(Painted);
+    return true;
 }
 
-void TkSkinProvider::EraseClient(HDC DC)
+bool TkSkinProvider::EraseClient(HDC DC)
 {
     FSkinData->Updating = false;
     if (FShowAnimating || IsDestroying(FForm) || (HiddenBehindMaximisedChild() && !MDIChildMaxPending))
-        return;
+        return true;
     HWND Wnd = FForm->Handle();
     const bool OwnDC = DC == nullptr;
     if (OwnDC)
         DC = UnmirroredClientDC(Wnd);
     const int Saved = SaveDC(DC);
     ExcludeGraphicChildren(DC, FForm, 0, 0);
-    PaintClientTo(DC, true);
-    PaintGripInClient(DC);
+    const bool Alive = PaintClientTo(DC, true);
+    if (Alive)
+        PaintGripInClient(DC);
     RestoreDC(DC, Saved);
-    PaintGraphicChildren(DC, FForm, TPoint{0, 0});
+    if (Alive)
+        PaintGraphicChildren(DC, FForm, TPoint{0, 0});
     if (OwnDC)
         ReleaseDC(Wnd, DC);
+    return Alive;
 }
 
-void TkSkinProvider::PaintClientArea(TMessage& Message)
+bool TkSkinProvider::PaintClientArea(TMessage& Message)
 {
     HDC Given = TWMPaint{Message}.DC();
     if (FormAnimationRunning && !Given)
-        return;
+        return true;
     HWND Wnd = FForm->Handle();
     PAINTSTRUCT Paint{};
     HDC DC = FormAnimationRunning ? Given : BeginPaint(Wnd, &Paint);
     FSkinData->Updating = false;
+    bool Alive = true;
     if (!FShowAnimating && !IsDestroying(FForm) && !(HiddenBehindMaximisedChild() && !MDIChildMaxPending)) {
         const int Saved = SaveDC(DC);
         const TLeftToRightDC Unmirrored(DC);
-        PaintClientTo(DC, true);
+        Alive = PaintClientTo(DC, true);
         // A plain background was filled over the grip the window image holds.
-        PaintGripInClient(DC);
+        if (Alive)
+            PaintGripInClient(DC);
         RestoreDC(DC, Saved);
     }
     if (!FormAnimationRunning)
         EndPaint(Wnd, &Paint);
+    return Alive;
 }
 
 void TkSkinProvider::PaintMessage(TMessage& Message)
@@ -1108,7 +1131,8 @@ void TkSkinProvider::PaintMessage(TMessage& Message)
         if (FForm->AlphaBlend())
             FSavedWndProc(Message);
     } else {
-        PaintClientArea(Message);
+        if (!PaintClientArea(Message))
+            return;
         if (MDIChildMaxPending) {
             MDIChildMaxPending = false;
             if (IsMDIChild())
@@ -1152,7 +1176,9 @@ void TkSkinProvider::EraseBackground(TMessage& Message)
         ShortenInnerMDIChildImage();
         if (DwmCompositionOn() && DC && ClipIsEmpty(DC))
             DC = nullptr;
-        EraseClient(DC);
+        Message.Result = 1;
+        if (!EraseClient(DC))
+            return;
         if (MDIChildMaxPending) {
             MDIChildMaxPending = false;
             if (IsMDIChild())
@@ -1205,20 +1231,27 @@ void TkSkinProvider::PrintForm(TMessage& Message)
         FMenusReady = true;
     HDC DC = TWMPrint{Message}.DC();
     FSkinData->Updating = false;
+    // Each step may build the window image, which runs the form's OnPaint: a handler that
+    // freed the form ends the print.
     if (FDrawNonClientArea) {
-        CopyFrameToDC(DC);
+        if (!CopyFrameToDC(DC))
+            return;
     } else if (!HasFrame() && (FormStyleBits() & WS_THICKFRAME)) {
-        CopySizingBorderToDC(DC);
+        if (!CopySizingBorderToDC(DC))
+            return;
     }
     PrintScrollBars(DC);
     const int Saved = SaveDC(DC);
     OffsetViewportOrgEx(DC, ClientOffsetX(), ClientOffsetY(), nullptr);
-    PrintClientArea(DC);
+    const bool Alive = PrintClientArea(DC);
     RestoreDC(DC, Saved);
+    if (!Alive)
+        return;
     // The MDI client shows the form's image under its children, at its place in the window.
     if (IsMDIParent() && FForm->ClientHandle())
         PrintAtItsPlace(FForm->Handle(), FForm->ClientHandle(), DC, Message.LParam);
-    FirePaintOnWindowDC(DC);
+    if (!FirePaintOnWindowDC(DC))
+        return;
     if (TWMPrint{Message}.Has(PRF_CHILDREN))
         PrintChildren(DC, Message.LParam);
 }
@@ -1231,20 +1264,20 @@ void TkSkinProvider::PrintFormClient(TMessage& Message)
     if (!DC || !Printable())
         return;
     FSkinData->Updating = false;
-    PrintClientArea(DC);
+    if (!PrintClientArea(DC))
+        return;
     const int Saved = SaveDC(DC);
     OffsetViewportOrgEx(DC, -ClientOffsetX(), -ClientOffsetY(), nullptr);
     // The MDI client covers the client area: what the screen shows there is its picture.
     if (IsMDIParent() && FForm->ClientHandle())
         PrintAtItsPlace(FForm->Handle(), FForm->ClientHandle(), DC, Message.LParam);
-    FirePaintOnWindowDC(DC);
-    if (TWMPrint{Message}.Has(PRF_CHILDREN))
+    if (FirePaintOnWindowDC(DC) && TWMPrint{Message}.Has(PRF_CHILDREN))
         PrintChildren(DC, Message.LParam);
     RestoreDC(DC, Saved);
 }
 
 // The client area at the DC's origin: its background, the size grip and its graphic children.
-void TkSkinProvider::PrintClientArea(HDC DC)
+bool TkSkinProvider::PrintClientArea(HDC DC)
 {
     const int Saved = SaveDC(DC);
     IntersectClipRect(DC, 0, 0, FForm->ClientWidth(), FForm->ClientHeight());
@@ -1252,7 +1285,10 @@ void TkSkinProvider::PrintClientArea(HDC DC)
     int Clip = SaveDC(DC);
     if (SimpleBg)
         ExcludeGraphicChildren(DC, FForm, 0, 0);
-    PaintClientTo(DC, false);
+    if (!PaintClientTo(DC, false)) {
+        RestoreDC(DC, Saved);
+        return false;
+    }
     RestoreDC(DC, Clip);
     // The grip lies under the graphic children, as the screen shows it.
     Clip = SaveDC(DC);
@@ -1265,6 +1301,7 @@ void TkSkinProvider::PrintClientArea(HDC DC)
     if (SimpleBg && !IsMDIParent())
         PaintGraphicChildren(DC, FForm, TPoint{0, 0});
     RestoreDC(DC, Saved);
+    return true;
 }
 
 // The window's child windows over the picture in DC (whose origin is the window's), each at

@@ -1043,6 +1043,11 @@ void TkSpeedButton::HandleSkinnedMessage(TMessage& Message)
         break;
     case CM_VISIBLECHANGED: Data->MouseAbove = false; break;
     case CM_ENABLEDCHANGED:
+        // The common handling forgets the pointer at every change; a button enabled again
+        // under the resting pointer hears of no new arrival (the platform never saw it
+        // leave), so it would show itself plain until the pointer left and came back.
+        if (Enabled() && MouseInControl() && !Designing)
+            Data->MouseAbove = true;
         if (Visible() || Designing) {
             if (Visible())
                 Data->BGChanged = true;

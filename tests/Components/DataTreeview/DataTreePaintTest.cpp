@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,6 +8,7 @@
 
 #include "platform/CommandLine.h"
 #include "tests/Components/DataTreeview/PaintFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 
@@ -750,6 +752,111 @@ TEST_F(ColumnTreePaint, TheToggleAnimationClearsTheUncoveredStripOnceInTheColumn
             EXPECT_EQ(PixelAt(Picture.get(), 250, Y), clYellow) << "Kind, y " << Y;
         }
         EXPECT_EQ(PixelAt(Picture.get(), 250, 20), clBlack) << "above the band";
+    }
+}
+
+// The paint events are the caller's code, and callers write handlers that free the tree or
+// close its form (a paint that finds its data gone): the tree's paint, print and header
+// strip end with the handler that did it, touching neither the tree nor the form.
+TEST_F(PaintTest, ATreeFreedByAPaintHandlerIsNotUsedAfterwards)
+{
+    // What the handler frees, and how often it ran; reached through a pointer, so that the
+    // handler touches nothing of its own (the tree holds it) once it has freed.
+    struct TFreeing {
+        TPaintTree* Tree = nullptr;
+        TForm* Form = nullptr;
+        bool FreesTheForm = false;
+        int Handled = 0;
+        void Run()
+        {
+            ++Handled;
+            if (FreesTheForm) {
+                Tree = nullptr;
+                FreeAndNil(Form);
+            } else {
+                FreeAndNil(Tree);
+            }
+        }
+        auto Handler()
+        {
+            return [State = this](auto&&...) { State->Run(); };
+        }
+    };
+    using TSet = std::function<void(TPaintTree*, TFreeing&)>;
+    const auto Paint = [](HWND Wnd) { RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); };
+    const auto PaintFrame = [](HWND Wnd) {
+        RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    };
+    const auto Print = [](HWND Wnd) {
+        TBitmapPtr Picture(New<TBitmap>());
+        Picture->SetSize(320, 220);
+        SendMessageA(Wnd, WM_PRINT, reinterpret_cast<WPARAM>(Picture->Canvas()->Handle()),
+                     PRF_NONCLIENT | PRF_CLIENT | PRF_CHILDREN);
+    };
+    struct TEvent {
+        const char* Name;
+        TSet Set;
+        std::function<void(HWND)> Step;
+    };
+    const TEvent Events[] = {
+        {"OnBeforePaint", [](TPaintTree* T, TFreeing& F) { T->OnBeforePaint = F.Handler(); }, Paint},
+        {"OnAfterPaint", [](TPaintTree* T, TFreeing& F) { T->OnAfterPaint = F.Handler(); }, Paint},
+        {"OnAfterPaint, printed", [](TPaintTree* T, TFreeing& F) { T->OnAfterPaint = F.Handler(); }, Print},
+        {"OnBeforeItemPaint", [](TPaintTree* T, TFreeing& F) { T->OnBeforeItemPaint = F.Handler(); }, Paint},
+        {"OnAfterItemPaint", [](TPaintTree* T, TFreeing& F) { T->OnAfterItemPaint = F.Handler(); }, Paint},
+        {"OnBeforeItemErase", [](TPaintTree* T, TFreeing& F) { T->OnBeforeItemErase = F.Handler(); }, Paint},
+        {"OnAfterItemErase", [](TPaintTree* T, TFreeing& F) { T->OnAfterItemErase = F.Handler(); }, Paint},
+        {"OnBeforeCellPaint", [](TPaintTree* T, TFreeing& F) { T->OnBeforeCellPaint = F.Handler(); }, Paint},
+        {"OnAfterCellPaint", [](TPaintTree* T, TFreeing& F) { T->OnAfterCellPaint = F.Handler(); }, Paint},
+        {"OnPaintBackground", [](TPaintTree* T, TFreeing& F) { T->OnPaintBackground = F.Handler(); }, Paint},
+        {"OnHeaderDraw", [](TPaintTree* T, TFreeing& F) { T->OnHeaderDraw = F.Handler(); }, PaintFrame},
+        {"OnHeaderDraw, printed", [](TPaintTree* T, TFreeing& F) { T->OnHeaderDraw = F.Handler(); }, Print},
+        {"OnAdvancedHeaderDraw",
+         [](TPaintTree* T, TFreeing& F) {
+             T->OnHeaderDrawQueryElements = [](TDTHeader*, THeaderPaintInfo&, THeaderPaintElements& Elements) {
+                 Elements = THeaderPaintElements{hpeBackground, hpeText};
+             };
+             T->OnAdvancedHeaderDraw = F.Handler();
+         },
+         PaintFrame},
+    };
+    for (const TEvent& Event : Events) {
+        for (const bool FreesTheForm : {false, true}) {
+            SCOPED_TRACE(std::string(Event.Name) + (FreesTheForm ? ", frees the form" : ", frees the tree"));
+            // Each case on a tree of its own: two rows of two columns, both drawn by the
+            // caller in the header, and room below the rows.
+            TFreeing Freeing;
+            Freeing.Form = MakeHostForm(300, 200).release();
+            Freeing.FreesTheForm = FreesTheForm;
+            Freeing.Tree = New<TPaintTree>(Freeing.Form);
+            TPaintTree* T = Freeing.Tree;
+            T->SetNodeDataSize(sizeof(void*));
+            T->SetBounds(0, 0, 300, 200);
+            T->SetParent(Freeing.Form);
+            TDTHeader* Header = T->Header();
+            Header->SetOptions(Header->Options() + TDTHeaderOptions{hoVisible, hoOwnerDraw});
+            for (const wchar_t* Text : {L"Name", L"Kind"}) {
+                TDataTreeColumn* Column = Header->Columns()->Add();
+                Column->SetText(Text);
+                Column->SetWidth(100);
+                Column->SetStyle(nsOwnerDraw);
+            }
+            T->AddChild(nullptr, IdData(1));
+            T->AddChild(nullptr, IdData(2));
+            Freeing.Form->Show();
+            Application->ProcessMessages();
+            const HWND Wnd = T->Handle();
+            {
+                TFreedMemoryWatch Watch;
+                Event.Set(T, Freeing);
+                Event.Step(Wnd);
+                Application->ProcessMessages();
+            }
+            EXPECT_EQ(Freeing.Handled, 1);
+            EXPECT_EQ(Freeing.Tree, nullptr);
+            EXPECT_EQ(Freeing.Form == nullptr, FreesTheForm);
+            FreeAndNil(Freeing.Form);
+        }
     }
 }
 

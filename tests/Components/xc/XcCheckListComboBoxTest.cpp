@@ -13,6 +13,8 @@
 #include "platform/core/StringList.h"
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/FreedMemory.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 
@@ -249,4 +251,77 @@ TEST_F(XcCheckListComboBox, TheCurrentItemFollowsTheMouseAndARightClickAccepts)
     SendMessageA(List->Handle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(Second.Left + 30, Second.Top + 2));
     EXPECT_FALSE(Combo->DroppedDown());
     EXPECT_EQ(Log, std::vector<std::string>{"accept"});
+}
+
+// A tick set in code or clicked in the drop-down writes the box's text, and Enter and Escape
+// close the drop-down with its events: a handler that frees the box, or its form with it, is
+// called once, and the box is touched no more. The pointer and the keys are the real ones.
+TEST_F(XcCheckListComboBox, ABoxFreedByItsTextOrItsDropDownsEventsIsNotUsedAfterwards)
+{
+    enum TWay { TickInCode, TickClicked, Enter, Escape };
+    const struct {
+        const char* Name;
+        TWay Way;
+    } Cases[]{
+        {"OnChange of a tick set in code", TickInCode},
+        {"OnChange of a tick clicked in the drop-down", TickClicked},
+        {"OnDropDownAccept as Enter closes the drop-down", Enter},
+        {"OnDropDownCancel as Escape closes the drop-down", Escape},
+    };
+    for (const auto& C : Cases)
+        for (const bool WithForm : {false, true}) {
+            SCOPED_TRACE(testing::Message() << C.Name << (WithForm ? ", with its form" : ""));
+            TForm* Owner = MakeForm(300, 100);
+            auto* Doomed = ::Place<TXcCheckListComboBox>(Owner, 10, 10, 140, 21, "Doomed");
+            for (const char* Item : {"a", "b", "c"})
+                Doomed->Items()->Add(Item);
+            Owner->Show();
+            ASSERT_TRUE(BringToFront(Owner->Handle()));
+            Doomed->SetFocus();
+            Pump();
+            if (C.Way != TickInCode) {
+                Doomed->DropDown(nullptr);
+                Pump();
+                ASSERT_TRUE(Doomed->DroppedDown());
+            }
+            TListBoxHack* List = Doomed->GetListBox();
+            const TRect Second = List->ItemRect(1);
+            int Calls = 0;
+            auto Free = [&Doomed, &Owner, WithForm] {
+                if (WithForm)
+                    FreeingHandler(Doomed, Owner)();
+                else
+                    FreeingHandler(Doomed)();
+            };
+            // Takes nothing of its own after the free: the box holds it.
+            auto Handler = [Counted = &Calls, Freeing = &Free](auto&&...) {
+                ++*Counted;
+                (*Freeing)();
+            };
+            {
+                TFreedMemoryWatch Watch;
+                switch (C.Way) {
+                case TickInCode:
+                    Doomed->OnChange = Handler;
+                    Doomed->SetChecked(1, true);
+                    break;
+                case TickClicked:
+                    Doomed->OnChange = Handler;
+                    ClickAt(List->Handle(), {Second.Left + 3, (Second.Top + Second.Bottom) / 2});
+                    break;
+                case Enter:
+                    Doomed->OnDropDownAccept = Handler;
+                    PressKey(VK_RETURN);
+                    break;
+                case Escape:
+                    Doomed->OnDropDownCancel = Handler;
+                    PressKey(VK_ESCAPE);
+                    break;
+                }
+                Pump();
+            }
+            EXPECT_EQ(Calls, 1);
+            EXPECT_EQ(Doomed, nullptr);
+            FreeAndNil(Owner);
+        }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <uxtheme.h>
 
 #include <vssym32.h>
 
@@ -12,7 +13,9 @@
 #include "platform/Application.h"
 #include "platform/Themes.h"
 #include "platform/core/Exceptions.h"
+#include "platform/stdctrls/ExtCtrls.h"
 #include "tests/Components/xc/XcListTestSupport.h"
+#include "tests/support/PrintedPixels.h"
 #include "tests/support/StubThemes.h"
 #include "tests/support/WindowRecreation.h"
 
@@ -569,6 +572,31 @@ TEST_F(XcCustomCheckListBoxTest, AnUnthemedButtonIsThePlatformsButtonForStateAnd
         for (int X = 0; X < List->ButtonWidth(); ++X)
             for (int Y = 0; Y < 16; ++Y)
                 ASSERT_EQ(PixelAt(Painted.get(), X, Y), PixelAt(Expected.get(), X, Y)) << X << "," << Y;
+    }
+}
+
+// The buttons are drawn in a theme of their own: the window the list stands on keeps its
+// theme (none here), or a system control standing there would draw itself as a button from
+// then on.
+TEST_F(XcCustomCheckListBoxTest, ThemedButtonsLeaveTheThemeOfTheWindowTheListStandsOnAlone)
+{
+    TVersionSixControls VersionSix;
+    ASSERT_TRUE(VersionSix.InUse());
+    if (!xc::LibraryApplication->UseThemes())
+        GTEST_SKIP() << "no visual style";
+    auto* Box = New<TPanel>(Form.get());
+    Box->SetParent(Form.get());
+    Box->SetBounds(0, 0, 200, 160);
+    List->SetParent(Box);
+    Fill(1);
+    Form->Show();
+    for (const char* When : {"themed from its first window", "themed again on a new window"}) {
+        SCOPED_TRACE(When);
+        PaintItem(0, 0);
+        ASSERT_NE(List->ButtonTheme(), nullptr);
+        EXPECT_EQ(GetWindowTheme(Box->Handle()), nullptr);
+        List->SetCtlXP(false);
+        List->SetCtlXP(true);
     }
 }
 

@@ -579,14 +579,26 @@ TEST_F(XcCustomEdit, AWindowMadeAgainWhileFocusedShowsTheCaretAndKeepsTheSelecti
     EXPECT_EQ(Edit->SelLength(), 3);
 }
 
-// A new text and Enter moving the focus on run the caller's handlers (the change events, the
+// A new text (set in code or by a message, a selection replaced by a message, a completion
+// filled in) and Enter moving the focus on run the caller's handlers (the change events, the
 // edit's OnExit) halfway: one that frees the focused edit, or its form with it, is called
 // once, and the edit is touched no more.
 TEST_F(XcCustomEdit, AnEditFreedByTheHandlersOfANewTextOrOfEnterIsNotUsedAfterwards)
 {
-    enum TPath : uint8_t { ChangeOfANewText, ChangeAtOfANewText, ExitOnEnter };
+    enum TPath : uint8_t {
+        ChangeOfANewText,
+        ChangeAtOfANewText,
+        ChangeOfATextSetByMessage,
+        ChangeOfASelectionReplacedByMessage,
+        ChangeOfACompletion,
+        ExitOnEnter
+    };
     const std::pair<const char*, TPath> Paths[]{{"OnChange of a new text", ChangeOfANewText},
                                                 {"OnTextChangedAt of a new text", ChangeAtOfANewText},
+                                                {"OnChange of a text set by WM_SETTEXT", ChangeOfATextSetByMessage},
+                                                {"OnChange of a selection replaced by EM_REPLACESEL, not to be undone",
+                                                 ChangeOfASelectionReplacedByMessage},
+                                                {"OnChange of a completion filled in", ChangeOfACompletion},
                                                 {"OnExit as Enter moves the focus on", ExitOnEnter}};
     for (const auto& [Name, Path] : Paths)
         for (const bool WithForm : {false, true}) {
@@ -622,6 +634,18 @@ TEST_F(XcCustomEdit, AnEditFreedByTheHandlersOfANewTextOrOfEnterIsNotUsedAfterwa
                 case ChangeAtOfANewText:
                     Doomed->OnTextChangedAt = Handler;
                     Doomed->SetText("new");
+                    break;
+                case ChangeOfATextSetByMessage:
+                    Doomed->OnChange = Handler;
+                    SendMessageA(Window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("new"));
+                    break;
+                case ChangeOfASelectionReplacedByMessage:
+                    Doomed->OnChange = Handler;
+                    SendMessageA(Window, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>("new"));
+                    break;
+                case ChangeOfACompletion:
+                    Doomed->OnChange = Handler;
+                    Doomed->CompleteText("abcdef", 3);
                     break;
                 case ExitOnEnter:
                     Doomed->OnExit = Handler;

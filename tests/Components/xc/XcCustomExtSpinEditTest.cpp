@@ -14,6 +14,7 @@
 #include "XcApplicationFixture.h"
 #include "platform/core/SysUtils.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ShownLook.h"
 
@@ -397,4 +398,90 @@ TEST_F(XcCustomExtSpinEdit, TextsFollowTheEditsBaseAcrossCommits)
         EXPECT_EQ(Spin->Text(), C.Text);
         Spin->SetValue(2, 0);
     }
+}
+
+// The spin edit goes on after the text's change as an arrow of its button is clicked, a
+// stepping key pressed, the wheel turned, and as the focus leaves with a lone minus cleared, a
+// value held at a bound or an amount committed; and after taking the focus as an arrow is
+// clicked. An OnChange (or OnEnter) that frees the edit, or its form with it, is called once,
+// and the edit is touched no more. The keys, the pointer and the wheel are the real ones.
+TEST_F(XcCustomExtSpinEdit, AnEditFreedByTheChangeOfItsSteppedOrCommittedNumberIsNotUsedAfterwards)
+{
+    struct TCase {
+        const char* Name;
+        TXcNumberType Type;
+        const char* Text;
+        bool RangeCheck;
+        std::function<void(TXcExtSpinEdit*)> Change;
+        bool FreedOnEnter = false;
+    };
+    const auto ClickArrow = [](TXcExtSpinEdit* E, bool Up) {
+        TXcSpinButton* B = E->SpinButton();
+        ClickAt(E->Handle(), {B->Left() + B->Width() / 2, Up ? B->Top() + 3 : B->Top() + B->Height() - 3});
+    };
+    const TCase Cases[] = {
+        {"the up arrow clicked", ntInteger, "40", false, [&](TXcExtSpinEdit* E) { ClickArrow(E, true); }},
+        {"the down arrow clicked", ntFloat, "40.5", false, [&](TXcExtSpinEdit* E) { ClickArrow(E, false); }},
+        {"Up", ntInteger, "40", false, [](TXcExtSpinEdit*) { PressKey(VK_UP); }},
+        {"Down at the lower bound of a float", ntFloat, "1.5", false, [](TXcExtSpinEdit*) { PressKey(VK_DOWN); }},
+        {"Page Up", ntFloatFixed, "40.00", false, [](TXcExtSpinEdit*) { PressKey(VK_PRIOR); }},
+        {"a wheel notch", ntInteger, "40", false,
+         [](TXcExtSpinEdit* E) {
+             WheelAt(E->Handle(), {5, 5}, 1);
+         }},
+        {"an amount above the range committed as the focus leaves", ntCurrency, "600", false,
+         [](TXcExtSpinEdit*) { PressKey(VK_TAB); }},
+        {"a lone minus cleared as the focus leaves", ntInteger, "-", false, [](TXcExtSpinEdit*) { PressKey(VK_TAB); }},
+        {"a number held at its bound as the focus leaves", ntFloat, "600", true,
+         [](TXcExtSpinEdit*) { PressKey(VK_TAB); }},
+        {"OnEnter as the up arrow clicked takes the focus", ntInteger, "40", false,
+         [&](TXcExtSpinEdit* E) { ClickArrow(E, true); }, true},
+    };
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    for (const TCase& C : Cases)
+        for (const bool WithForm : {false, true}) {
+            SCOPED_TRACE(testing::Message() << C.Name << (WithForm ? ", with its form" : ""));
+            TForm* Owner = MakeForm(300, 100);
+            auto* Doomed = ::Place<TXcExtSpinEdit>(Owner, 10, 10, 120, 21, "Doomed");
+            auto* Next = ::Place<TXcExtSpinEdit>(Owner, 10, 40, 120, 21, "Next");
+            Doomed->SetEditType(C.Type);
+            Doomed->SetDecimals(2);
+            Doomed->SetMinMaxValue(1, 1);
+            Doomed->SetMinMaxValue(2, 512);
+            Doomed->SetRangeCheck(C.RangeCheck);
+            Owner->Show();
+            ASSERT_TRUE(BringToFront(Owner->Handle()));
+            Doomed->SetFocus();
+            Pump();
+            Doomed->SetText(C.Text);
+            Doomed->SetCursorPos(1);
+            if (C.FreedOnEnter) {
+                Next->SetFocus();
+                Pump();
+            }
+            int Calls = 0;
+            auto Free = [&Doomed, &Owner, WithForm] {
+                if (WithForm)
+                    FreeingHandler(Doomed, Owner)();
+                else
+                    FreeingHandler(Doomed)();
+            };
+            // Takes nothing of its own after the free: the edit holds it.
+            auto Handler = [Counted = &Calls, Freeing = &Free](auto&&...) {
+                ++*Counted;
+                (*Freeing)();
+            };
+            {
+                TFreedMemoryWatch Watch;
+                if (C.FreedOnEnter)
+                    Doomed->OnEnter = Handler;
+                else
+                    Doomed->OnChange = Handler;
+                C.Change(Doomed);
+                Pump();
+            }
+            EXPECT_EQ(Calls, 1);
+            EXPECT_EQ(Doomed, nullptr);
+            FreeAndNil(Owner);
+        }
 }

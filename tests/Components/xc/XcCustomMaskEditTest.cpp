@@ -844,6 +844,71 @@ TEST_F(XcCustomMaskEdit, LeavingWithARequiredBlankKeepsTheFocus)
     EXPECT_TRUE(Other->Focused());
 }
 
+// Leaving with a required blank takes the focus back to the edit, and the caret to the blank:
+// the focus coming back tells the screen and selects the text, and the caret moves. A handler
+// of one of these that frees the edit, or its form with it, is called, and the edit is touched
+// no more; the focus leaves by the keyboard and by the pointer, as a person moves it.
+TEST_F(XcCustomMaskEdit, AnEditFreedAsTheFocusComesBackToARequiredBlankIsNotUsedAfterwards)
+{
+    enum TFreeing { ScreenHearsTheFocusBack, TextSelectedAsTheFocusComesBack, CaretPutOnTheBlank };
+    const struct {
+        const char* Name;
+        TFreeing Freeing;
+    } Cases[]{
+        {"the screen hears the focus come back", ScreenHearsTheFocusBack},
+        {"the text is selected as the focus comes back", TextSelectedAsTheFocusComesBack},
+        {"the caret is put on the blank", CaretPutOnTheBlank},
+    };
+    for (const auto& C : Cases)
+        for (const bool ByPointer : {false, true})
+            for (const bool WithForm : {false, true}) {
+                SCOPED_TRACE(testing::Message() << C.Name << (ByPointer ? ", a click on the next edit" : ", Tab")
+                                                << (WithForm ? ", with its form" : ""));
+                TForm* Owner = MakeForm(300, 100);
+                auto* Doomed = ::Place<TXcCustomMaskEdit>(Owner, 10, 10, 160, 21, "Doomed");
+                auto* Next = ::Place<TXcCustomMaskEdit>(Owner, 10, 40, 160, 21, "Next");
+                Doomed->SetMaskTemplate("!0!0");
+                Doomed->SetMaskType(9);
+                Doomed->SetMaskType(8);
+                Doomed->SetAutoSelect(C.Freeing == TextSelectedAsTheFocusComesBack);
+                Owner->Show();
+                ASSERT_TRUE(BringToFront(Owner->Handle()));
+                Doomed->SetFocus();
+                Pump();
+                int Calls = 0;
+                auto Free = [&Doomed, &Owner, WithForm] {
+                    if (WithForm)
+                        FreeingHandler(Doomed, Owner)();
+                    else
+                        FreeingHandler(Doomed)();
+                };
+                // Takes nothing of its own after the free: the edit holds it. The screen
+                // outlives the edit and may tell of later focus changes: only its first call frees.
+                auto Handler = [Counted = &Calls, Freeing = &Free, Edit = &Doomed](auto&&...) {
+                    if (!*Edit)
+                        return;
+                    ++*Counted;
+                    (*Freeing)();
+                };
+                {
+                    TFreedMemoryWatch Watch;
+                    if (C.Freeing == ScreenHearsTheFocusBack)
+                        Screen->OnActiveControlChange = Handler;
+                    else
+                        Doomed->OnCursorPosChanged = Handler;
+                    if (ByPointer)
+                        ClickAt(Next->Handle(), {5, 5});
+                    else
+                        PressKey(VK_TAB);
+                    Pump();
+                    Screen->OnActiveControlChange = nullptr;
+                }
+                EXPECT_EQ(Calls, 1);
+                EXPECT_EQ(Doomed, nullptr);
+                FreeAndNil(Owner);
+            }
+}
+
 namespace {
 
 // Date entry in a fixed custom format; the text starts at 15 January 2024.
@@ -1149,4 +1214,62 @@ TEST_F(XcDateEntry, AnUnreadableDateOnFocusGoesToValidationError)
     Edit->Perform(WM_SETFOCUS, 0, 0);
     EXPECT_EQ(Errors, 1);
     EXPECT_EQ(Edit->Text(), "99/99/x");
+}
+
+// A digit typed into a date's field writes the field's new text and goes on to place the
+// caret in it: an OnChange that frees the edit, or its form with it, is called once, and the
+// edit is touched no more, also not by the check of its text as the freed edit lets the focus go.
+TEST_F(XcDateEntry, AnEditFreedByTheChangeOfATypedDateIsNotUsedAfterwards)
+{
+    const struct {
+        const char* Name;
+        const char* Format;
+        int Rights;
+        char Typed;
+    } Cases[]{
+        {"the day", "dd/MM/yyyy", 0, '2'},
+        {"the month", "dd/MM/yyyy", 1, '3'},
+        {"a month name", "dd MMM yyyy", 1, '3'},
+        // A year is re-formatted only once whole: the edit is freed with a text that is no date.
+        {"the year", "dd/MM/yyyy", 2, '1'},
+    };
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    for (const auto& C : Cases)
+        for (const bool WithForm : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "a digit typed into " << C.Name << (WithForm ? ", with its form" : ""));
+            TForm* Owner = MakeForm(300, 100);
+            auto* Doomed = ::Place<TXcCustomMaskEdit>(Owner, 10, 10, 160, 21, "Doomed");
+            Doomed->DateSettings()->SetFormat(dfCustom);
+            Doomed->DateSettings()->SetFormatStr(C.Format);
+            Doomed->SetMaskType(6);
+            Doomed->SetFloatValue(EncodeDate(2015, 2, 10));
+            Owner->Show();
+            ASSERT_TRUE(BringToFront(Owner->Handle()));
+            Doomed->SetFocus();
+            Pump();
+            Doomed->SetCursorPos(1);
+            for (int I = 0; I < C.Rights; ++I)
+                PressKey(VK_RIGHT);
+            int Calls = 0;
+            auto Free = [&Doomed, &Owner, WithForm] {
+                if (WithForm)
+                    FreeingHandler(Doomed, Owner)();
+                else
+                    FreeingHandler(Doomed)();
+            };
+            // Takes nothing of its own after the free: the edit holds it.
+            auto Handler = [Counted = &Calls, Freeing = &Free](auto&&...) {
+                ++*Counted;
+                (*Freeing)();
+            };
+            {
+                TFreedMemoryWatch Watch;
+                Doomed->OnChange = Handler;
+                TypeText(std::string(1, C.Typed));
+                Pump();
+            }
+            EXPECT_EQ(Calls, 1);
+            EXPECT_EQ(Doomed, nullptr);
+            FreeAndNil(Owner);
+        }
 }

@@ -11,6 +11,7 @@
 #include "platform/Application.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/support/FreedMemory.h"
 
 namespace {
 
@@ -126,6 +127,46 @@ TEST_F(XcFormStylerTest, OwnerDrawPaintsTheCaptionBarAndTitleThroughItsEvents)
     Bars.clear();
     SendMessageA(Form->Handle(), WM_NCACTIVATE, 0, 0);
     EXPECT_EQ(Bars.size(), 1u);
+}
+
+// The caption's paint events are the caller's code, which may free the styler or close its
+// form; the styler touches neither afterwards, and its window DC still goes back.
+TEST_F(XcFormStylerTest, AStylerFreedByItsPaintHandlerIsNotUsedAfterwards)
+{
+    struct TEvent {
+        const char* Name;
+        TXcPaintEvent TXcFormStyler::*Handler;
+    };
+    const TEvent Events[] = {{"the caption bar's paint", &TXcFormStyler::OnPaint},
+                             {"the title's paint", &TXcFormStyler::OnCaptionPaint}};
+    for (const TEvent& Event : Events) {
+        for (const bool FreesTheForm : {false, true}) {
+            SCOPED_TRACE(std::string(Event.Name) + (FreesTheForm ? ", frees the form" : ", frees the styler"));
+            TStyledForm* Form = New<TStyledForm>(Application, OwnTitle);
+            Form->Show();
+            Form->Styler->SetPaintMode(pcOwnerDraw);
+            TXcFormStyler* Styler = Form->Styler;
+            const HWND Wnd = Form->Handle();
+            int Handled = 0;
+            {
+                TFreedMemoryWatch Watch;
+                Styler->*Event.Handler = [&Form, &Styler, &Handled, FreesTheForm](TObject*, TCanvas*, TRect) {
+                    ++Handled;
+                    if (FreesTheForm) {
+                        Styler = nullptr;
+                        FreeAndNil(Form);
+                    } else {
+                        FreeAndNil(Styler);
+                    }
+                };
+                SendMessageA(Wnd, WM_NCACTIVATE, 1, 0);
+            }
+            EXPECT_EQ(Handled, 1);
+            EXPECT_EQ(Styler, nullptr);
+            EXPECT_EQ(Form == nullptr, FreesTheForm);
+            FreeAndNil(Form);
+        }
+    }
 }
 
 TEST_F(XcFormStylerTest, NoPaintModeLeavesTheCaptionToTheSystem)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <uxtheme.h>
 
 #include "Components/xc/XcClass.h"
 #include "Components/xc/XcFXCaption.h"
@@ -19,11 +20,13 @@
 #include "platform/ImageList.h"
 #include "platform/Themes.h"
 #include "platform/stdctrls/ActnList.h"
+#include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/Menus.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/Components/xc/XcControlTestSupport.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 #include "tests/support/ShownLook.h"
@@ -996,7 +999,7 @@ protected:
     const TThemesInPlace InPlace{&Themes};
 };
 
-TEST_F(XcThemedSpeedButtonTest, AThemedButtonOpensItsStylesClassOnItsParentAndStaysSeeThrough)
+TEST_F(XcThemedSpeedButtonTest, AThemedButtonOpensItsStylesClassAndStaysSeeThrough)
 {
     Form->HandleNeeded();
     auto* Button = New<TTestButton>(Form.get());
@@ -1020,6 +1023,45 @@ TEST_F(XcThemedSpeedButtonTest, AThemedButtonOpensItsStylesClassOnItsParentAndSt
     EXPECT_GT(Themes.Drawn, 0);
     Button->SetCtlXP(false);
     EXPECT_EQ(Button->ThemeHandle(), nullptr);
+}
+
+// A themed face is drawn in a theme of its own: the window the button stands on keeps its
+// theme (none here), or a system control standing there would draw itself in the button's
+// class from then on.
+TEST_F(XcSpeedButtonTest, AThemedFaceLeavesTheThemeOfTheWindowItStandsOnAlone)
+{
+    TVersionSixControls VersionSix;
+    ASSERT_TRUE(VersionSix.InUse());
+    if (!xc::LibraryApplication->UseThemes())
+        GTEST_SKIP() << "no visual style";
+    struct TCase {
+        const char* Name;
+        TXcUserButtonStyle Style;
+        bool ParentHasAWindowFirst;
+    };
+    const TCase Cases[] = {
+        {"raised, opened on being placed", ubsWin40, true},
+        {"flat, opened on being placed", ubsFlat, true},
+        {"raised, opened at the first paint", ubsWin40, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        auto* Box = New<TPanel>(Form.get());
+        Box->SetParent(Form.get());
+        Box->SetBounds(0, 60, 200, 40);
+        if (Case.ParentHasAWindowFirst)
+            Box->HandleNeeded();
+        auto* Button = New<TTestButton>(Form.get());
+        Button->SetButtonStyle(Case.Style);
+        Button->SetParent(Box);
+        Button->SetBounds(30, 8, 60, 24);
+        Button->SetCaption("Scan");
+        Form->Show();
+        Button->PaintToBitmap();
+        EXPECT_NE(Button->ThemeHandle(), nullptr);
+        EXPECT_EQ(GetWindowTheme(Box->Handle()), nullptr);
+        Box->Free();
+    }
 }
 
 TEST_F(XcSpeedButtonTest, AButtonOfAnMdiChildKeepsItsStateWhileTheProgramIsInactive)

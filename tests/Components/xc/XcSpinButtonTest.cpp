@@ -8,16 +8,19 @@
 #include <utility>
 
 #include <gtest/gtest.h>
+#include <uxtheme.h>
 
 #include <vssym32.h>
 
 #include "platform/Graphics.h"
 #include "platform/Themes.h"
 #include "platform/core/Exceptions.h"
+#include "platform/stdctrls/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/Components/xc/XcControlTestSupport.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 #include "tests/support/StubThemes.h"
@@ -335,7 +338,7 @@ TEST_F(XcSpinButtonTest, UnderAVisualStyleThePairIsDrawnWithTheThemesParts)
         ASSERT_TRUE(Themed->HalfMode());
         auto Painted = Capture(Themed);
 
-        HTHEME Spin = ThemeService().OpenThemeData(Host->Handle(), "SPIN");
+        HTHEME Spin = ThemeService().OpenThemeData(nullptr, "SPIN");
         ASSERT_NE(Spin, nullptr);
         std::unique_ptr<TBitmap, TObjectDeleter> Expected(New<TBitmap>());
         Expected->SetPixelFormat(pf24bit);
@@ -349,6 +352,39 @@ TEST_F(XcSpinButtonTest, UnderAVisualStyleThePairIsDrawnWithTheThemesParts)
         for (int Y = 0; Y < 19; ++Y)
             for (int X = 0; X < 17; ++X)
                 ASSERT_EQ(Pixel(Painted.get(), X, Y), Pixel(Expected.get(), X, Y)) << X << "," << Y;
+    }
+}
+
+// The pair is drawn in themes of its own: the window it stands on keeps its theme (none
+// here), or a system control standing there would draw itself as a scroll bar or a spin
+// control from then on.
+TEST_F(XcSpinButtonTest, AThemedPairLeavesTheThemeOfTheWindowItStandsOnAlone)
+{
+    TVersionSixControls VersionSix;
+    ASSERT_TRUE(VersionSix.InUse());
+    if (!xc::LibraryApplication->UseThemes())
+        GTEST_SKIP() << "no visual style";
+    struct TCase {
+        const char* Name;
+        bool ParentHasAWindowFirst;
+    };
+    const TCase Cases[] = {{"opened on being placed", true}, {"opened at the first paint", false}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        std::unique_ptr<TForm, TObjectDeleter> Host(New<TForm>(nullptr));
+        Host->SetBounds(0, 0, 200, 200);
+        auto* Box = New<TPanel>(Host.get());
+        Box->SetParent(Host.get());
+        Box->SetBounds(0, 0, 100, 60);
+        if (Case.ParentHasAWindowFirst)
+            Box->HandleNeeded();
+        auto* Themed = New<TPaintedSpin>(Host.get());
+        Themed->SetParent(Box);
+        Themed->SetButtons({sbUp, sbDown});
+        Themed->SetBounds(10, 10, 17, 19);
+        Host->Show();
+        Capture(Themed);
+        EXPECT_EQ(GetWindowTheme(Box->Handle()), nullptr);
     }
 }
 

@@ -717,6 +717,44 @@ TEST(kCheckBox, ASkinnedBoxKeepsThePlatformsVisualStyleOffInAWindowMadeAgain)
     EXPECT_TRUE(Box->Checked());
 }
 
+namespace {
+// A box as a designer holds it.
+class TDesignedBox : public TkCheckBox {
+    TARN_CLASS(TDesignedBox, TkCheckBox)
+public:
+    using TkCheckBox::TkCheckBox;
+    void Design() { IncludeState(csDesigning); }
+};
+}
+
+// The skin's removal gives the window its state and, at run time, the platform's visual
+// style back; a designer's window, whose style the skin never switched off, keeps the style
+// it has.
+TEST(kCheckBox, TheSkinsRemovalGivesTheVisualStyleBackOutsideDesignTime)
+{
+    ASSERT_TRUE(ThemesInUse()) << "the system's visual styles are needed to see them given back";
+    for (const bool Designing : {false, true}) {
+        SCOPED_TRACE(Designing ? "design time" : "run time");
+        skinlook::TSkinnedLook Skin;
+        TForm* Form = MakeForm(240, 100);
+        auto* Box = Place<TDesignedBox>(Form, 8, 8, 97, 17);
+        Box->SetCaption("Use DHCP");
+        Form->Show();
+        Pump();
+        ASSERT_TRUE(Box->SkinData()->Skinned());
+        Box->SetChecked(true);
+        if (Designing) {
+            Box->Design();
+            VisualStyleOff(Box->Handle());
+        }
+        ASSERT_FALSE(VisualStyleOn(Box->Handle(), "Button"));
+        Skin.Remove();
+        EXPECT_EQ(SendMessageA(Box->Handle(), BM_GETCHECK, 0, 0), BST_CHECKED);
+        EXPECT_EQ(VisualStyleOn(Box->Handle(), "Button"), !Designing);
+        Form->Free();
+    }
+}
+
 // A plain read-only box whose press ended without its release (the pointer's capture or
 // the focus taken away, the space bar let go in another window) still shows each state
 // the program sets, and no pressed look.

@@ -9,8 +9,10 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "Components/skins/engine/kConst.h"
+#include "Components/skins/tools/kPanel.h"
 #include "platform/stdctrls/ComCtrls.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/StdCtrls.h"
@@ -18,6 +20,7 @@
 #include "tests/Components/skins/SkinTestControls.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 
@@ -666,6 +669,72 @@ TEST(KitUtils, EachControlOfANestedLayoutIsPrintedOnceAsTheScreenShowsIt)
             << "box of colour " << Box->Color();
     Printed->Free();
     Form->Free();
+}
+
+// A child's paint handler is the caller's code, which may free the child or close the form
+// while the tree is printed (a fade's picture): the print touches neither afterwards, and
+// the child's siblings are each printed once.
+TEST(KitUtils, AChildFreedByItsPaintHandlerWhileTheTreeIsPrintedLeavesItsSiblingsPrintedOnce)
+{
+    for (const bool FreesTheForm : {false, true}) {
+        SCOPED_TRACE(FreesTheForm ? "frees the form" : "frees the child");
+        TForm* Form = MakeForm(240, 120);
+        auto* Outer = Place<TPlainBox>(Form, 10, 10, 200, 80);
+        auto* Freeing = Place<TkPanel>(Outer, 4, 4, 40, 40);
+        const std::vector<TPlainBox*> Siblings{Place<TPlainBox>(Outer, 50, 4, 40, 40),
+                                               Place<TPlainBox>(Outer, 100, 4, 40, 40)};
+        Form->Show();
+        Application->ProcessMessages();
+        for (TPlainBox* Box : Siblings)
+            Box->Messages.clear();
+        TBitmap* Printed = WhiteBitmap(Outer->Width(), Outer->Height());
+        int Handled = 0;
+        {
+            TFreedMemoryWatch Watch;
+            Freeing->OnPaint = [&Handled, &Freeing, &Form, FreesTheForm](TObject*, TCanvas*) {
+                ++Handled;
+                if (FreesTheForm) {
+                    Freeing = nullptr;
+                    FreeAndNil(Form);
+                } else {
+                    FreeAndNil(Freeing);
+                }
+            };
+            PrintControlTree(Printed, Outer);
+        }
+        EXPECT_EQ(Handled, 1);
+        EXPECT_EQ(Freeing, nullptr);
+        if (!FreesTheForm) {
+            for (TPlainBox* Box : Siblings)
+                EXPECT_EQ(std::count(Box->Messages.begin(), Box->Messages.end(), WM_PAINT), 1)
+                    << "sibling at " << Box->Left();
+        }
+        Printed->Free();
+        FreeAndNil(Form);
+    }
+}
+
+// A fade prints the form first: a paint handler that frees the form there takes the output
+// window with it, and the fade shows nothing more and leaves no animation running.
+TEST(KitUtils, AFormFreedByAPaintHandlerAsItsFadeIsPrintedEndsTheFade)
+{
+    TForm* Form = MakeForm(240, 120);
+    auto* Freeing = Place<TkPanel>(Form, 10, 10, 40, 40);
+    Form->Show();
+    Application->ProcessMessages();
+    int Handled = 0;
+    {
+        TFreedMemoryWatch Watch;
+        Freeing->OnPaint = [&Handled, &Form](TObject*, TCanvas*) {
+            ++Handled;
+            FreeAndNil(Form);
+        };
+        FadeInForm(Form, 40);
+    }
+    EXPECT_EQ(Handled, 1);
+    EXPECT_EQ(Form, nullptr);
+    EXPECT_FALSE(FormAnimationRunning);
+    EXPECT_EQ(AnimationWindow, nullptr);
 }
 
 // A control without a skin of its own shows its border, its edge and its scroll bars in the

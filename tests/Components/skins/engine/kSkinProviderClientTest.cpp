@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 
@@ -202,6 +204,65 @@ TEST(SkinProviderClient, ThePaintOfTheFormRunsAfterTheSkinnedClient)
     Paints = 0;
     Repaint(Fixture.Form);
     EXPECT_EQ(Paints, 1);
+}
+
+// The form's OnPaint is the caller's code, which may close the form (or drop its skin) when
+// it finds its data gone: whichever way the provider reached it, the provider touches
+// neither itself nor the form afterwards. The skin lets children take their background from
+// the window image, so that building the image runs the handler too.
+TEST(SkinProviderClient, AFormFreedByItsPaintHandlerIsNotUsedAfterwards)
+{
+    struct TWay {
+        const char* Name;
+        bool ImageStale;
+        std::function<void(HWND)> Step;
+    };
+    const auto PrintWith = [](UINT Msg, LPARAM Flags) {
+        return [Msg, Flags](HWND Wnd) {
+            std::unique_ptr<TBitmap, TObjectDeleter> Target(CreateBmp24(400, 300));
+            SendMessageA(Wnd, Msg, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()), Flags);
+        };
+    };
+    const TWay Ways[] = {
+        {"its frame painted from a new image", true, [](HWND Wnd) { SendMessageA(Wnd, WM_NCPAINT, 1, 0); }},
+        {"its client painted from a new image", true,
+         [](HWND Wnd) { RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }},
+        {"printed", false, PrintWith(WM_PRINT, PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN)},
+        {"printed with a new image", true, PrintWith(WM_PRINT, PRF_NONCLIENT | PRF_CLIENT | PRF_CHILDREN)},
+        {"its client printed", false, PrintWith(WM_PRINTCLIENT, PRF_CLIENT | PRF_CHILDREN)},
+    };
+    for (const TWay& Way : Ways) {
+        for (const bool FreesTheForm : {false, true}) {
+            SCOPED_TRACE(std::string(Way.Name) + (FreesTheForm ? ", frees the form" : ", frees the provider"));
+            TFrameFixture Fixture(3, "TRANSPARENCY=50\nHOTTRANSPARENCY=50\n");
+            Place<TPlainBox>(Fixture.Form, 10, 10, 40, 20);
+            Fixture.Show();
+            ASSERT_TRUE(Fixture.Form->Provider->SkinData()->ParentDependent());
+            const HWND Wnd = Fixture.Form->Handle();
+            int Handled = 0;
+            {
+                TFreedMemoryWatch Watch;
+                Fixture.Form->OnPaint = [&Fixture, &Handled, FreesTheForm](TObject*) {
+                    // The form left without its skin paints as a plain form.
+                    if (Fixture.Form && !Fixture.Form->Provider)
+                        return;
+                    ++Handled;
+                    if (FreesTheForm)
+                        FreeAndNil(Fixture.Form);
+                    else
+                        FreeAndNil(Fixture.Form->Provider);
+                };
+                Fixture.Form->Provider->SkinData()->BGChanged = Way.ImageStale;
+                Way.Step(Wnd);
+                Application->ProcessMessages();
+            }
+            EXPECT_EQ(Handled, 1);
+            EXPECT_EQ(Fixture.Form == nullptr, FreesTheForm);
+            if (Fixture.Form) {
+                EXPECT_EQ(Fixture.Form->Provider, nullptr);
+            }
+        }
+    }
 }
 
 TEST(SkinProviderClient, ANamedGraphicChildIsPaintedAloneOverTheWindowImage)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -67,6 +68,14 @@ TkPanel* PlainPanel(TForm* Form)
     Panel->SetCaption("Panel");
     return Panel;
 }
+
+// The control and its windowed children painted into a picture of its own.
+void PaintIntoPicture(TWinControl* Control)
+{
+    std::unique_ptr<TBitmap, TObjectDeleter> Picture(New<TBitmap>());
+    Picture->SetSize(240, 100);
+    Control->PaintTo(Picture->Canvas()->Handle(), 0, 0);
+}
 }
 
 TEST(PaintHandlers, AControlFreedByItsPaintHandlerIsNotUsedAfterwards)
@@ -84,6 +93,15 @@ TEST(PaintHandlers, AControlFreedByItsPaintHandlerIsNotUsedAfterwards)
          OnPaintOf<TkPanel>()},
         {"a printed plain panel", ksPlain, [](TForm* Form) -> TControl* { return PlainPanel(Form); },
          OnPaintOf<TkPanel>(), [](TControl* Control) { PrintImage(static_cast<TWinControl*>(Control)->Handle()); }},
+        {"a plain panel among others, their parent painted into a picture", ksPlain,
+         [](TForm* Form) -> TControl* {
+             auto* Outer = Place<TkPanel>(Form, 4, 4, 220, 80);
+             auto* Panel = Place<TkPanel>(Outer, 4, 4, 60, 40);
+             Place<TkPanel>(Outer, 70, 4, 60, 40);
+             Place<TkPanel>(Outer, 140, 4, 60, 40);
+             return Panel;
+         },
+         OnPaintOf<TkPanel>(), [](TControl* Control) { PaintIntoPicture(Control->Parent()); }},
         {"a double-buffered plain panel", ksPlain,
          [](TForm* Form) -> TControl* {
              TkPanel* Panel = PlainPanel(Form);

@@ -1450,3 +1450,36 @@ TEST(kSpeedButton, AButtonFreedByItsPaintHandlerDuringAFadeIsNotUsedAfterwards)
         PumpWhatWaits();
     }
 }
+
+// A button disabled and enabled again while the real pointer rests on it shows its hot
+// look again, as the pointer never left it; plain and skinned.
+TEST(kSpeedButton, EnabledAgainUnderTheRestingPointerItShowsItsHotLook)
+{
+    for (const bool Skinned : {false, true}) {
+        SCOPED_TRACE(Skinned ? "skinned" : "plain");
+        RestAway();
+        TCountingButton F(Skinned);
+        TStateButton* Button = F.Button;
+        ASSERT_EQ(Button->SkinData()->Skinned(), Skinned);
+        ASSERT_TRUE(BringToFront(F.Form->Handle()));
+        const auto Settled = [Button] {
+            EXPECT_TRUE(IdleUntil([Button] { return Button->AnimTimer() == nullptr; }));
+            PumpWhatWaits();
+        };
+        RestOn(Button, {10, 10});
+        Settled();
+        ASSERT_EQ(Button->CurrentState(), 1);
+        Button->SetEnabled(false);
+        TakeThePointer();
+        Button->SetEnabled(true);
+        TakeThePointer();
+        Settled();
+        EXPECT_EQ(Button->CurrentState(), 1);
+        EXPECT_TRUE(ShowsItsCurrentLook(Button));
+        // Its leave is heard as usual.
+        RestBeside(Button);
+        Settled();
+        EXPECT_EQ(Button->CurrentState(), 0);
+        EXPECT_TRUE(ShowsItsCurrentLook(Button));
+    }
+}
