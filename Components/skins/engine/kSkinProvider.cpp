@@ -193,6 +193,7 @@ void TkSkinProvider::AfterConstruction()
 void TkSkinProvider::Loaded()
 {
     inherited::Loaded();
+    FFormBuilt = true;
     if (!FSkinData->GetSkinManager() || HasState(this, csDesigning) || !FSkinData->Skinned(true))
         return;
     if (!FAdapter)
@@ -385,13 +386,24 @@ void TkSkinProvider::AttachSkin()
         Parent->FSkinData->BGChanged = true;
         Parent->FMenuLineCount = -1;
     }
-    if (!FForm->ControlState().Contains(csCreating) && !FForm->ControlState().Contains(csReadingState) &&
-        !HasState(this, csLoading) && FUseGlobalColor && !FSkinData->CustomColor())
+    if (FormValuesInPlace() && FUseGlobalColor && !FSkinData->CustomColor())
         FForm->SetColor(Manager->GetGlobalColor());
     SetupMenus(FSkinData->Skinned());
     if (!FMenusReady && RefreshMenuBar())
         FMenusReady = true;
     FSystemMenu->UpdateGlyphsNoOp();
+}
+
+// A colour given to a form still being read or built would be overwritten by the form's own.
+// Once the provider is loaded the form's values are all in place, although the form counts as
+// being created until its build is over: a form whose constructor made its window saw the
+// skin attached only before then, and would keep its own colour until the next skin came.
+bool TkSkinProvider::FormValuesInPlace() const
+{
+    if (HasState(this, csLoading))
+        return false;
+    return FFormBuilt ||
+           (!FForm->ControlState().Contains(csCreating) && !FForm->ControlState().Contains(csReadingState));
 }
 
 void TkSkinProvider::SetupMenus(bool Skinned)

@@ -456,6 +456,8 @@ private:
     void DrawSkinnedFrameAgain();
     void GiveSystemFrameBack();
     bool IsOwnManager(const TSMSkinCmd& Cmd) const;
+    // The form is neither read nor built any more, as far as its values go.
+    bool FormValuesInPlace() const;
     bool SkinShows() const;
     bool FormIsIconic() const;
     bool HasDialogFrame() const;
@@ -493,6 +495,8 @@ private:
     std::unique_ptr<TkSkinMenuLine> FMenuLine;
     // The caption is drawn in its active look.
     bool FFormActive = true;
+    // The provider was loaded with its form: the form's own values are in place.
+    bool FFormBuilt = false;
     // The menu bar was built again once since the skin came.
     bool FMenusReady = false;
     // The form's menu loop runs; the window region is left alone meanwhile.

@@ -1186,7 +1186,9 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
             SetHotButton(0, true);
             return;
         }
-        SendMessageA(Wnd, WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
+        // The form's handling of the command may free it, and this provider with it.
+        if (!SendSysCommand(SC_CONTEXTHELP))
+            return;
         SetHotButton(0, true);
         if (FSystemMenu)
             FSystemMenu->RefreshItems(false);
@@ -1206,7 +1208,9 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
         } else if (Code == HTMDIRESTORE) {
             SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
         } else {
-            FSkinData->BeginUpdate();
+            // The frame waits only while the child minimises: a skinned child lets it go
+            // itself, but a plain child, or one that refuses, would leave it waiting.
+            const TMDIParentHeld Held(MDIFormProvider);
             SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
         }
         SetHotButton(0, true);

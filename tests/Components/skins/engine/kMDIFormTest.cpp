@@ -515,6 +515,88 @@ TEST(MDIForm, TheParentsButtonsForAMaximisedChildActOnThatChildOnlyAfterAPress)
     }
 }
 
+namespace {
+// A form that may refuse the system commands it is given.
+class TRefusingForm : public TForm {
+    TARN_CLASS(TRefusingForm, TForm)
+public:
+    using TForm::TForm;
+    bool Refuses = false;
+
+protected:
+    void Dispatch(TMessage& Message) override
+    {
+        if (Refuses && Message.Msg == WM_SYSCOMMAND)
+            return;
+        inherited::Dispatch(Message);
+    }
+};
+}  // namespace
+
+// A real click on a button the parent draws for its maximised child leaves the parent's
+// frame free to be drawn: the parent holds it back only while the child changes, whether the
+// child is skinned or a plain one maximised over a skinned sibling, and whether it does as
+// asked or refuses.
+TEST(MDIForm, AClickOnTheParentsButtonsForAMaximisedChildLeavesTheParentDrawing)
+{
+    const auto Iconic = [](HWND Wnd) -> BOOL { return IsIconic(Wnd); };
+    const auto Zoomed = [](HWND Wnd) -> BOOL { return IsZoomed(Wnd); };
+    const struct {
+        const char* Name;
+        int Code;
+        bool PlainChild;
+        bool Refuses;
+        BOOL (*Done)(HWND);  // what the child's window is after the command
+    } Cases[] = {
+        {"minimise", HTMDIMINIMIZE, false, false, Iconic},
+        {"restore", HTMDIRESTORE, false, false, [](HWND Wnd) -> BOOL { return !IsZoomed(Wnd); }},
+        {"close", HTMDICLOSE, false, false, [](HWND Wnd) -> BOOL { return !IsWindowVisible(Wnd); }},
+        {"minimise, a plain child", HTMDIMINIMIZE, true, false, Iconic},
+        {"minimise refused", HTMDIMINIMIZE, false, true, Zoomed},
+        {"minimise refused by a plain child", HTMDIMINIMIZE, true, true, Zoomed},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TMDIFixture Fixture;
+        Fixture.GiveMenu(Fixture.Parent, {{"File", 0}});
+        auto* Skinned = New<TRefusingForm>(Application);
+        TkSkinProvider* SkinnedProvider = New<TkSkinProvider>(Skinned);
+        Skinned->SetFormStyle(fsMDIChild);
+        Skinned->SetBounds(10, 10, 150, 100);
+        Skinned->Show();
+        Application->ProcessMessages();
+        SendMessageA(Skinned->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        TRefusingForm* Child = Skinned;
+        if (Case.PlainChild) {
+            // Maximised in its turn, it takes the maximised state from its skinned sibling,
+            // which keeps its part in the parent's buttons.
+            Child = New<TRefusingForm>(Application);
+            Child->SetFormStyle(fsMDIChild);
+            Child->Show();
+            Application->ProcessMessages();
+            SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+            ASSERT_EQ(MDIChildProvider, SkinnedProvider);
+        }
+        Application->ProcessMessages();
+        TkSkinProvider* Provider = Fixture.Parent->Provider;
+        ASSERT_EQ(Fixture.Parent->ActiveMDIChild(), Child);
+        ASSERT_TRUE(IsZoomed(Child->Handle()));
+        ASSERT_TRUE(Provider->MDIButtonsShown());
+        Fixture.RenderParent();
+        const HWND Parent = Fixture.Parent->Handle();
+        ASSERT_TRUE(BringToFront(Parent));
+        Child->Refuses = Case.Refuses;
+        const TPoint Centre = TFrameFixture::Centre(Provider->CaptionButton(Case.Code)->Bounds);
+        ClickAt(Parent, FramePointToClient(Parent, {Centre.X, Centre.Y}));
+        Pump();
+        EXPECT_TRUE(Case.Done(Child->Handle()));
+        EXPECT_FALSE(Provider->SkinData()->Updating) << "the parent is held back still";
+        if (Child != Skinned)
+            Child->Free();
+        Skinned->Free();
+    }
+}
+
 TEST(MDIForm, AParentShowingItsMaximisedChildsButtonsKeepsItsActiveLook)
 {
     InstallMenuSupport();

@@ -523,6 +523,55 @@ TEST(SkinProviderClient, AFormMadeWhileTheSkinIsActiveTakesTheSkinAtCreation)
     Form->Free();
 }
 
+namespace {
+// A form that makes its window while it is still being built, as the program's own forms do
+// at the end of their constructors, after giving itself a colour of its own.
+class TEarlyWindowForm : public TForm {
+    TARN_CLASS(TEarlyWindowForm, TForm)
+public:
+    TEarlyWindowForm(TComponent* AOwner, bool WindowFirst, bool UseGlobalColor) : TForm(AOwner)
+    {
+        SetColor(RGB(150, 150, 80));
+        if (WindowFirst)
+            HandleNeeded();
+        Provider = New<TkSkinProvider>(this);
+        Provider->SetUseGlobalColor(UseGlobalColor);
+        HandleNeeded();
+    }
+
+    TkSkinProvider* Provider = nullptr;
+};
+}  // namespace
+
+// The form takes the skin's colour once it is built, whenever its window was made, and keeps
+// it when shown.
+TEST(SkinProviderClient, AFormWhoseWindowIsMadeWhileItIsBuiltTakesTheSkinsColour)
+{
+    constexpr TColor Global = RGB(20, 140, 200);
+    const struct {
+        const char* Name;
+        bool WindowFirst;
+        bool UseGlobalColor;
+        TColor Expected;
+    } Cases[] = {
+        {"window made after the provider", false, true, Global},
+        {"window made before the provider", true, true, Global},
+        {"without the global colour", false, false, clBtnFace},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture(3, {}, "COLOR=" + std::to_string(Global) + "\n");
+        ASSERT_EQ(Fixture.Manager->GetGlobalColor(), Global);
+        std::unique_ptr<TEarlyWindowForm, TObjectDeleter> Form(
+            New<TEarlyWindowForm>(Application, Case.WindowFirst, Case.UseGlobalColor));
+        ASSERT_NE(Form->Provider->SystemMenu(), nullptr) << "the skin was attached";
+        EXPECT_EQ(Form->Color(), Case.Expected);
+        Form->Show();
+        Application->ProcessMessages();
+        EXPECT_EQ(Form->Color(), Case.Expected) << "shown";
+    }
+}
+
 TEST(SkinProviderClient, TheShowAnimationFadesTheFormInWithItsChildrenHeldBack)
 {
     struct TCase {

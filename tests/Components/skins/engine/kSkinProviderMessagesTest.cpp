@@ -79,6 +79,25 @@ public:
     TkSkinProvider* Provider;
 };
 
+// A skinned form whose own handling of a message may take it, and free the form with it.
+class THandlingForm : public TForm {
+    TARN_CLASS(THandlingForm, TForm)
+public:
+    explicit THandlingForm(TComponent* AOwner) : TForm(AOwner), Provider(New<TkSkinProvider>(this)) {}
+
+    TkSkinProvider* Provider;
+    // Asked before the form's own handling; true when it took the message.
+    std::function<bool(TMessage&)> OnOwnMessage;
+
+protected:
+    void Dispatch(TMessage& Message) override
+    {
+        if (OnOwnMessage && OnOwnMessage(Message))
+            return;
+        inherited::Dispatch(Message);
+    }
+};
+
 // A control with a window of its own whose painting ends in the caller's code.
 class TPaintingBox : public TCustomControl {
     TARN_CLASS(TPaintingBox, TCustomControl)
@@ -1206,6 +1225,36 @@ TEST(SkinProviderMessages, AFormFreedByItsOwnHandlerIsNotUsedAfterwards)
             Parent->Free();
         }
     }
+}
+
+// The help button's command may take the form away: the form's own handling of the command
+// may free it.
+TEST(SkinProviderMessages, AFormFreedByItsHelpCommandAtAClickOnItsHelpButtonIsNotUsedAfterwards)
+{
+    TFrameFixture Fixture;
+    auto* Form = MakeForm<THandlingForm>(300, 200);
+    Form->SetBorderIcons({biSystemMenu, biHelp});
+    Form->Show();
+    Application->ProcessMessages();
+    SendCommand(Form, SMC_SETNEWSKIN, Fixture.Manager);
+    ASSERT_TRUE(Form->Provider->SkinData()->Skinned(true));
+    const HWND Wnd = Form->Handle();
+    ASSERT_TRUE(BringToFront(Wnd));
+    const TPoint Centre = TFrameFixture::Centre(Form->Provider->CaptionButton(HTHELP)->Bounds);
+    Form->OnOwnMessage = [&](TMessage& Message) {
+        if (Message.Msg != WM_SYSCOMMAND || (Message.WParam & 0xFFF0) != SC_CONTEXTHELP)
+            return false;
+        FreeAndNil(Form);
+        return true;
+    };
+    {
+        TFreedMemoryWatch Watch;
+        ClickAt(Wnd, FramePointToClient(Wnd, {Centre.X, Centre.Y}));
+        PumpUntil([&] { return Form == nullptr; });
+    }
+    EXPECT_EQ(Form, nullptr);
+    if (Form)
+        Form->Free();
 }
 
 // A skinned form's window made again (new border icons, a new border, or just made again)
