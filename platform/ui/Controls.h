@@ -643,6 +643,8 @@ protected:
     virtual void CreateWindowHandle(const TCreateParams& Params);
     virtual void DestroyWnd();
     virtual void DestroyWindowHandle();
+    // Destroys Wnd, the control's window, as the system expects a window of its kind to go.
+    virtual void DestroyOwnWindow(HWND Wnd);
     void CreateHandle();
     // Paints the control itself on DC; TCustomControl paints its canvas here.
     virtual void PaintWindow(HDC DC);

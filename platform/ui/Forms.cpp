@@ -811,6 +811,17 @@ void TCustomForm::DestroyWindowHandle()
     FClientHandle = nullptr;
 }
 
+// An MDI child goes through its client, which then activates the next child: one destroyed
+// behind the client's back would stay its active child.
+void TCustomForm::DestroyOwnWindow(HWND Wnd)
+{
+    if (HWND Client = IsMDIChildWindow(Wnd) ? GetParent(Wnd) : nullptr) {
+        SendMessageA(Client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(Wnd), 0);
+        return;
+    }
+    inherited::DestroyOwnWindow(Wnd);
+}
+
 void TCustomForm::AlignControls(TControl* AControl, TRect& Rect)
 {
     inherited::AlignControls(AControl, Rect);

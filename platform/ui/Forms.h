@@ -255,6 +255,7 @@ protected:
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
     void DestroyWindowHandle() override;
+    void DestroyOwnWindow(HWND Wnd) override;
     void DefaultHandler(TMessage& Message) override;
     void AlignControls(TControl* AControl, TRect& Rect) override;
     void PaintWindow(HDC DC) override;

@@ -347,12 +347,17 @@ void TWinControl::DestroyWnd()
     DestroyWindowHandle();
 }
 
+void TWinControl::DestroyOwnWindow(HWND Wnd)
+{
+    DestroyWindow(Wnd);
+}
+
 void TWinControl::DestroyWindowHandle()
 {
     FreeDeviceContexts();
     IncludeControlState(csDestroyingHandle);
     HWND Old = FHandle;
-    DestroyWindow(Old);
+    DestroyOwnWindow(Old);
     ExcludeControlState(csDestroyingHandle);
     FHandle = nullptr;
     FShowing = false;

@@ -759,11 +759,13 @@ TEST(Forms, AnMDIFormHoldsItsChildrenInTheClientWindowBesideItsBars)
     First->Show();
     EXPECT_EQ(Main->ActiveMDIChild(), First);
 
-    Second->Free();
-    ASSERT_EQ(Main->MDIChildCount(), 1);
-    EXPECT_EQ(Main->MDIChildren(0), First);
-    EXPECT_THROW(Main->MDIChildren(1), EListError);
+    // The active child freed, the client activates the one left.
     First->Free();
+    ASSERT_EQ(Main->MDIChildCount(), 1);
+    EXPECT_EQ(Main->MDIChildren(0), Second);
+    EXPECT_EQ(Main->ActiveMDIChild(), Second);
+    EXPECT_THROW(Main->MDIChildren(1), EListError);
+    Second->Free();
     EXPECT_EQ(Main->MDIChildCount(), 0);
     EXPECT_EQ(Main->ActiveMDIChild(), nullptr);
     Main->Free();

@@ -1231,38 +1231,49 @@ TEST(MDIForm, TheClientsBorderStaysTheSkinsThroughAnActivationChange)
     }
 }
 
+// The close button on the parent's line closes the maximised child, which the program frees:
+// the child left, if any, takes its place maximised, with the buttons on the line; with none
+// left the line shows no buttons; either way the parent prints as the screen shows it.
 TEST(MDIForm, AMaximisedChildFreedAtItsCloseLeavesTheParentAsItsPrintShowsIt)
 {
-    for (const bool Mirrored : {false, true}) {
-        SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
-        TMDIFixture Fixture(MDIButtonImages);
-        Fixture.GiveMenu(Fixture.Parent, {{"File", 0}});
-        Fixture.AddChild("First");
-        TFrameForm* Second = Fixture.AddChild("Second");
-        SendMessageA(Second->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-        HWND Wnd = Fixture.Parent->Handle();
-        ASSERT_TRUE(BringToFront(Wnd));
-        if (Mirrored)
-            LayOutWindowRightToLeft(Wnd);
-        Pump();
-        TkSkinProvider* Provider = Fixture.Parent->Provider;
-        ASSERT_TRUE(Provider->MDIButtonsShown());
-        const TRect Close = Provider->CaptionButton(HTMDICLOSE)->Bounds;
-        const TRect Line{Close.Left - 4 * Close.Width(), Close.Top, Close.Left - 3 * Close.Width(), Close.Bottom};
-        const TPoint Centre = TFrameFixture::Centre(Close);
-        ClickAt(Wnd, FramePointToClient(Wnd, {Centre.X, Centre.Y}));
-        ASSERT_EQ(Second->SysCommands, std::vector<uintptr_t>{SC_CLOSE});
-        // The program's close handler has the child freed.
-        Fixture.Children.erase(std::find(Fixture.Children.begin(), Fixture.Children.end(), Second));
-        bool Freed = false;
-        Second->OnDestroy = [&](TObject*) { Freed = true; };
-        Second->Release();
-        ASSERT_TRUE(PumpUntil([&] { return Freed; }, 5000));
-        RestAway();
-        Pump();
+    for (const bool Mirrored : {false, true})
+        for (const bool OneLeft : {false, true}) {
+            SCOPED_TRACE(std::string(Mirrored ? "right to left" : "left to right") +
+                         (OneLeft ? ", one left" : ", none left"));
+            TMDIFixture Fixture(MDIButtonImages);
+            Fixture.GiveMenu(Fixture.Parent, {{"File", 0}});
+            TFrameForm* First = OneLeft ? Fixture.AddChild("First") : nullptr;
+            TFrameForm* Second = Fixture.AddChild("Second");
+            SendMessageA(Second->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+            HWND Wnd = Fixture.Parent->Handle();
+            ASSERT_TRUE(BringToFront(Wnd));
+            if (Mirrored)
+                LayOutWindowRightToLeft(Wnd);
+            Pump();
+            TkSkinProvider* Provider = Fixture.Parent->Provider;
+            ASSERT_TRUE(Provider->MDIButtonsShown());
+            const TRect Close = Provider->CaptionButton(HTMDICLOSE)->Bounds;
+            const TRect Line{Close.Left - 4 * Close.Width(), Close.Top, Close.Left - 3 * Close.Width(), Close.Bottom};
+            const TPoint Centre = TFrameFixture::Centre(Close);
+            ClickAt(Wnd, FramePointToClient(Wnd, {Centre.X, Centre.Y}));
+            ASSERT_EQ(Second->SysCommands, std::vector<uintptr_t>{SC_CLOSE});
+            // The program's close handler has the child freed.
+            Fixture.Children.erase(std::find(Fixture.Children.begin(), Fixture.Children.end(), Second));
+            bool Freed = false;
+            Second->OnDestroy = [&](TObject*) { Freed = true; };
+            Second->Release();
+            ASSERT_TRUE(PumpUntil([&] { return Freed; }, 5000));
+            RestAway();
+            Pump();
 
-        EXPECT_FALSE(Provider->MDIButtonsShown());
-        EXPECT_EQ(ShownPart(Wnd, Close), ShownPart(Wnd, Line));
-        EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
-    }
+            if (OneLeft) {
+                EXPECT_EQ(Fixture.Parent->ActiveMDIChild(), First);
+                EXPECT_TRUE(IsZoomed(First->Handle()));
+                EXPECT_TRUE(Provider->MDIButtonsShown());
+            } else {
+                EXPECT_FALSE(Provider->MDIButtonsShown());
+                EXPECT_EQ(ShownPart(Wnd, Close), ShownPart(Wnd, Line));
+            }
+            EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
+        }
 }

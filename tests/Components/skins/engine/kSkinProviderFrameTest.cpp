@@ -2225,49 +2225,6 @@ TEST(SkinProviderFrame, ALayeredFormMovedAndSizedWithThePointerPrintsAsTheScreen
     }
 }
 
-namespace {
-HANDLE MoveLoopEntered = nullptr;
-
-LRESULT CALLBACK NoteTheMoveLoop(int Code, WPARAM WParam, LPARAM LParam)
-{
-    if (Code >= 0 && reinterpret_cast<const CWPSTRUCT*>(LParam)->message == WM_ENTERSIZEMOVE)
-        SetEvent(MoveLoopEntered);
-    return CallNextHookEx(nullptr, Code, WParam, LParam);
-}
-
-// The caption pressed at a point of the window, dragged by Delta in a few steps and let
-// go. The press starts the system's move loop, which holds this thread until the release:
-// the hand is a second thread, which moves on once the loop runs.
-void DragCaptionThroughTheMoveLoop(HWND Wnd, POINT FramePoint, POINT Delta)
-{
-    RECT Window{};
-    GetWindowRect(Wnd, &Window);
-    const POINT From{Window.left + FramePoint.x, Window.top + FramePoint.y};
-    MoveLoopEntered = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    HHOOK Hook = SetWindowsHookExA(WH_CALLWNDPROC, NoteTheMoveLoop, nullptr, GetCurrentThreadId());
-    std::atomic<bool> LetGo{false};
-    std::thread Hand([&] {
-        INPUT Press[] = {PointerInput(0, From), PointerInput(MOUSEEVENTF_LEFTDOWN, From)};
-        SendInput(2, Press, sizeof(INPUT));
-        const bool Entered = WaitForSingleObject(MoveLoopEntered, 5000) == WAIT_OBJECT_0;
-        constexpr int Steps = 4;
-        for (int I = 1; Entered && I <= Steps; ++I) {
-            INPUT Step = PointerInput(0, {From.x + Delta.x * I / Steps, From.y + Delta.y * I / Steps});
-            SendInput(1, &Step, sizeof(INPUT));
-        }
-        INPUT Release = PointerInput(MOUSEEVENTF_LEFTUP, {From.x + Delta.x, From.y + Delta.y});
-        SendInput(1, &Release, sizeof(INPUT));
-        LetGo = true;
-    });
-    PumpUntil([&] { return LetGo.load(); }, 10000);
-    Hand.join();
-    Pump();
-    UnhookWindowsHookEx(Hook);
-    CloseHandle(MoveLoopEntered);
-    MoveLoopEntered = nullptr;
-}
-}  // namespace
-
 // A skinned form with ScreenSnap dragged by its caption with the real pointer lands on the
 // work area's edge when let go less than SnapBuffer pixels from it, and where the pointer
 // left it otherwise; whether the system's move loop or the skin's outline moves it.
@@ -2339,7 +2296,7 @@ TEST(SkinProviderFrame, AFormDraggedByItsCaptionSnapsToTheWorkAreasEdges)
             if (Mode == rmBorder)
                 DragAt(Wnd, Grip, {Grip.x + Delta.x, Grip.y + Delta.y}, [] {});
             else
-                DragCaptionThroughTheMoveLoop(Wnd, {Form->Width() / 3, Provider->FrameThicknessY() + 6}, Delta);
+                SystemDrag(Wnd, Grip, {Grip.x + Delta.x, Grip.y + Delta.y});
             RECT After{};
             GetWindowRect(Wnd, &After);
             const POINT Landed = Case.Landed(Form->Width(), Form->Height());
@@ -2417,7 +2374,8 @@ TEST(SkinProviderFrame, AModalSkinnedFormAnswersRealKeysItsCloseButtonAndACaptio
             if (Case.Dragged) {
                 RECT Before{};
                 GetWindowRect(Wnd, &Before);
-                DragCaptionThroughTheMoveLoop(Wnd, {Shown->Width() / 3, Provider->FrameThicknessY() + 6}, {40, 30});
+                const POINT Grip = FramePointToClient(Wnd, {Shown->Width() / 3, Provider->FrameThicknessY() + 6});
+                SystemDrag(Wnd, Grip, {Grip.x + 40, Grip.y + 30});
                 RECT After{};
                 GetWindowRect(Wnd, &After);
                 MovedBy = {After.left - Before.left, After.top - Before.top};
