@@ -10,6 +10,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/CounterGuard.h"
 #include "platform/core/Numbers.h"
+#include "platform/ui/DCLayout.h"
 #include "platform/ui/Forms.h"
 
 namespace dtv {
@@ -189,7 +190,7 @@ TRect TDataTreeHintWindow::CalcTooltipRect()
             --R.Bottom;
         // The hint is placed at the text's left edge on the screen. A tree laid out right to
         // left shows the text from its right edge there: a tooltip of another width keeps it.
-        if (Tree->HandleAllocated() && (GetWindowLongPtrA(Tree->Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL))
+        if (Tree->HandleAllocated() && IsMirroredWindow(Tree->Handle()))
             Shift = TextRight - R.Right;
     }
     InflateRect(R, 1, 1);

@@ -152,7 +152,7 @@ void TBaseDataTree::WMPrintClient(TMessage& Message)
     };
     // A tree laid out right to left shows its client mirrored: printed into a context laid out
     // left to right, it is painted on a picture laid out as its window.
-    if ((GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) && !IsMirroredDC(Print.DC())) {
+    if (IsMirroredWindow(Handle()) && !IsMirroredDC(Print.DC())) {
         const TRect Client = ClientRect();
         PaintOnOwnPicture(Print.DC(), {0, 0, Client.Width(), Client.Height()}, true, Paint);
         return;
@@ -203,7 +203,7 @@ void TBaseDataTree::WMPrint(TMessage& Message)
     // they are painted on a picture laid out as the window.
     if (Flags & PRF_NONCLIENT) {
         const auto Paint = [this](HDC Target) { PaintFrameParts(Target); };
-        if ((GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) && !IsMirroredDC(DC)) {
+        if (IsMirroredWindow(Handle()) && !IsMirroredDC(DC)) {
             RECT Window{};
             GetWindowRect(Handle(), &Window);
             PaintOnOwnPicture(DC, {0, 0, Window.right - Window.left, Window.bottom - Window.top}, true, Paint);

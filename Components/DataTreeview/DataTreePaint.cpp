@@ -12,6 +12,7 @@
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "Components/DataTreeview/DataTreeUtils.h"
+#include "platform/ui/DCLayout.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ void TBaseDataTree::Paint()
 void TBaseDataTree::PaintTreeAsShown(TCanvas* TargetCanvas, const RECT& Place, const TRect& Window, TPoint Target,
                                      TDTRowPaintOptions PaintOptions)
 {
-    if (!HandleAllocated() || !(GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL)) {
+    if (!HandleAllocated() || !IsMirroredWindow(Handle())) {
         PaintTree(TargetCanvas, Window, TPoint{Place.left + Target.X, Place.top + Target.Y}, PaintOptions, pfDevice);
         return;
     }

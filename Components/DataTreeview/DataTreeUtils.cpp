@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/Graphics.h"
+#include "platform/ui/DCLayout.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ TPoint ClientOffset(TWinControl* Control)
     RECT Window{};
     GetWindowRect(Control->Handle(), &Window);
     const TRect Client = Control->ClientToScreenRect(Control->ClientRect());
-    const bool Mirrored = (GetWindowLongPtrA(Control->Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+    const bool Mirrored = IsMirroredWindow(Control->Handle());
     return {Mirrored ? int(Window.right) - Client.Right : Client.Left - int(Window.left), Client.Top - int(Window.top)};
 }
 

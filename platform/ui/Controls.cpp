@@ -12,6 +12,7 @@
 #include "platform/UtilWindow.h"
 #include "platform/core/Interfaces.h"
 #include "platform/ui/ControlsShared.h"
+#include "platform/ui/DCLayout.h"
 #include "platform/ui/DragDrop.h"
 #include "platform/ui/Forms.h"
 
@@ -174,7 +175,7 @@ bool IsClientMouseMessage(uint32_t Msg)
 
 bool PaintsMirroredInto(HWND Wnd, HDC DC)
 {
-    return Wnd && (GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) && !IsMirroredDC(DC);
+    return Wnd && IsMirroredWindow(Wnd) && !IsMirroredDC(DC);
 }
 
 }  // namespace controls_detail

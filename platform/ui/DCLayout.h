@@ -4,6 +4,12 @@
 
 #include <windows.h>
 
+// Wnd is laid out right to left: its own DCs show the mirror image of what is drawn.
+inline bool IsMirroredWindow(HWND Wnd)
+{
+    return (GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+}
+
 // DC is laid out right to left.
 inline bool IsMirroredDC(HDC DC)
 {

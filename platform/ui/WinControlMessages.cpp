@@ -17,6 +17,7 @@
 #include "platform/UtilWindow.h"
 #include "platform/core/CounterGuard.h"
 #include "platform/ui/ControlsShared.h"
+#include "platform/ui/DCLayout.h"
 #include "platform/ui/DragDrop.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/WindowParts.h"
@@ -31,7 +32,7 @@ namespace {
 void KeepNoBitsOverResize(HWND Wnd, const TMessage& Message)
 {
     auto* Pos = reinterpret_cast<WINDOWPOS*>(Message.LParam);
-    if (Wnd && Pos && !(Pos->flags & SWP_NOSIZE) && (GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL))
+    if (Wnd && Pos && !(Pos->flags & SWP_NOSIZE) && IsMirroredWindow(Wnd))
         Pos->flags |= SWP_NOCOPYBITS;
 }
 

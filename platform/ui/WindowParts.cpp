@@ -8,11 +8,6 @@
 #include "platform/ui/DCLayout.h"
 
 namespace {
-bool LaidOutRightToLeft(HWND Wnd)
-{
-    return (GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
-}
-
 // The box where a horizontal and a vertical bar meet, beside the horizontal bar's end on the
 // vertical bar's side. With the vertical bar on the left, Wine's frame paint fills the box one
 // column into the horizontal bar, which the bar's next paint (any scroll) shows again: the box
@@ -59,7 +54,7 @@ TShownBars ShownSystemBars(HWND Wnd)
         Shown.Meeting = MeetingBox(Shown.Places[0], Shown.Places[1]);
     // A window laid out right to left may tell its bars' places as if it were laid out left to
     // right, where a bar would cover the client: the screen shows them, and the box, mirrored.
-    if (OverClient && LaidOutRightToLeft(Wnd)) {
+    if (OverClient && IsMirroredWindow(Wnd)) {
         const LONG Width = W.right - W.left;
         for (RECT* R : {&Shown.Places[0], &Shown.Places[1], &Shown.Meeting})
             *R = {Width - R->right, R->top, Width - R->left, R->bottom};
@@ -176,7 +171,7 @@ void DrawSystemScrollBars(HWND Wnd, HDC DC)
     const TLeftToRightDC Unmirrored(DC);
     const TShownBars Shown = ShownSystemBars(Wnd);
     for (int I = 0; I < Shown.Count; ++I)
-        DrawBar(Wnd, Shown.Kinds[I], Shown.Places[I], DC, LaidOutRightToLeft(Wnd));
+        DrawBar(Wnd, Shown.Kinds[I], Shown.Places[I], DC, IsMirroredWindow(Wnd));
     FillMeeting(Shown, DC);
 }
 

@@ -19,6 +19,7 @@
 #include "platform/ControlMessages.h"
 #include "platform/ImageList.h"
 #include "platform/Themes.h"
+#include "platform/ui/DCLayout.h"
 
 bool CloseBtnPressed = false;
 
@@ -934,7 +935,7 @@ bool TkPageControl::PaintTabContents(TTabSheet* Page, int State, const TRect& Ta
         else
             PaintSideTabContents(Page, State, Place, On, SectionIndex, HasImage ? List : nullptr);
     };
-    if (!(GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL)) {
+    if (!IsMirroredWindow(Handle())) {
         Write(C, R);
         return true;
     }

@@ -10,6 +10,7 @@
 #include "Components/skins/engine/kSkinManager.h"
 #include "platform/ControlMessages.h"
 #include "platform/ImageList.h"
+#include "platform/ui/DCLayout.h"
 
 namespace {
 TSize TextExtentOf(TFont* Font, const std::string& Text)
@@ -269,9 +270,8 @@ void TkCheckBox::PaintCaption()
     const int State = SkinData()->ControlIsActive() && !FReadOnly ? 1 : 0;
     const uint32_t Flags = WordWrap() ? DT_CENTER | DT_WORDBREAK : DT_SINGLELINE;
     // The cached image reaches the screen through the window's DC, mirrored on a mirrored form.
-    WriteCachedControlText(SkinData()->CacheBmp.get(),
-                           HandleAllocated() && (GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL), Text,
-                           true, R, Flags, SkinData(), State);
+    WriteCachedControlText(SkinData()->CacheBmp.get(), HandleAllocated() && IsMirroredWindow(Handle()), Text, true, R,
+                           Flags, SkinData(), State);
     if (Focused() && FShowFocus) {
         ++R.Top;
         if (!WordWrap())

@@ -9,6 +9,7 @@
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "platform/ControlMessages.h"
+#include "platform/ui/DCLayout.h"
 
 TkMaskEdit::TkMaskEdit(TComponent* AOwner)
     : TMaskEdit(AOwner), FSkin(this, {.Kind = ckEdit, .Section = "EDIT", .CacheBmp = true, .BoundLabel = true})
@@ -180,7 +181,7 @@ void TkMaskEdit::PrintClient(HDC DC, TMessage& Message)
 
 bool TkMaskEdit::LaidOutRightToLeft()
 {
-    return HandleAllocated() && (GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
+    return HandleAllocated() && IsMirroredWindow(Handle());
 }
 
 void TkMaskEdit::DrawAsWindow(HDC Given, const std::function<void(HDC)>& Draw)

@@ -14,6 +14,7 @@
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/core/SysUtils.h"
+#include "platform/ui/DCLayout.h"
 #include "platform/ui/Forms.h"
 
 std::string InvalidateSectionName;
@@ -978,11 +979,6 @@ void InitCacheBmpOf(TkCommonData* Data)
 }
 
 namespace {
-bool LaidOutRightToLeft(HWND Wnd)
-{
-    return (GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
-}
-
 // A skinned form or dialog paints its picture left to right, also when it is mirrored.
 bool PaintsLeftToRight(HWND Wnd)
 {
@@ -1005,7 +1001,7 @@ void GetParentCacheInfoOfWnd(HWND Wnd, TskCacheInfo& Info)
     // parent shows its picture mirrored, and so does the mirrored window over it: the
     // window's part of that picture lies where the parent's own DC counts the window's
     // place, from the parent's right edge.
-    if (!Info.Ready || !LaidOutRightToLeft(Wnd) || !LaidOutRightToLeft(Parent) || PaintsLeftToRight(Parent))
+    if (!Info.Ready || !IsMirroredWindow(Wnd) || !IsMirroredWindow(Parent) || PaintsLeftToRight(Parent))
         return;
     RECT Own{};
     RECT Outer{};
@@ -1040,7 +1036,7 @@ void ExcludeGroupBoxFrame(HDC DC, HWND Child, const TRect& R)
     const auto Caption = static_cast<int>(SendMessageA(Child, SM_SKINCMD, SkinCommandWParam(SMC_GETSKINMANAGER), 0));
     int Left = Manager->MaskMarginLeft(Border);
     int Right = Manager->MaskMarginRight(Border);
-    const bool BoxMirrored = (GetWindowLongPtrA(Child, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+    const bool BoxMirrored = IsMirroredWindow(Child);
     if (IsMirroredDC(DC) != BoxMirrored)
         std::swap(Left, Right);
     const int Bottom = Manager->MaskMarginBottom(Border);

@@ -17,6 +17,7 @@
 #include "platform/stdctrls/ComCtrls.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/stdctrls/ToolWin.h"
+#include "platform/ui/DCLayout.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/WindowParts.h"
 
@@ -541,7 +542,7 @@ void ClipToWindowRegion(HWND Part, HDC DC, int Width)
 {
     HRGN Region = CreateRectRgn(0, 0, 0, 0);
     if (GetWindowRgn(Part, Region) != ERROR) {
-        if (GetWindowLongPtrA(Part, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) {
+        if (IsMirroredWindow(Part)) {
             const DWORD Size = GetRegionData(Region, 0, nullptr);
             std::vector<char> Data(Size);
             if (Size && GetRegionData(Region, Size, reinterpret_cast<RGNDATA*>(Data.data()))) {
@@ -617,8 +618,7 @@ void PrintChildWindows(HWND Wnd, HDC DC, LPARAM Flags, HWND Except)
 
 void DrawLaidOutAsWindow(HWND Wnd, HDC DC, int Width, int Height, const std::function<void(HDC)>& Draw)
 {
-    if (!DC || GetLayout(DC) == GDI_ERROR || IsMirroredDC(DC) ||
-        !(GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) || Width <= 0 || Height <= 0) {
+    if (!DC || GetLayout(DC) == GDI_ERROR || IsMirroredDC(DC) || !IsMirroredWindow(Wnd) || Width <= 0 || Height <= 0) {
         Draw(DC);
         return;
     }

@@ -9,6 +9,7 @@
 #include "Components/skins/engine/kSkinProvider.h"
 #include "Components/skins/engine/kStyleSimply.h"
 #include "platform/stdctrls/Menus.h"
+#include "platform/ui/DCLayout.h"
 #include "platform/ui/Forms.h"
 
 namespace {
@@ -43,7 +44,7 @@ int MenuLineBarPosition(HMENU Menu, const TMenuItem* Item)
 // drawn where a click reaches it.
 RECT WhereTheBarFindsIt(HWND Wnd, HMENU Bar, int Position, const RECT& Reported, const RECT& Window)
 {
-    if (!(GetWindowLongA(Wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL))
+    if (!IsMirroredWindow(Wnd))
         return Reported;
     const int MidY = (Reported.top + Reported.bottom) / 2;
     if (MenuItemFromPoint(Wnd, Bar, POINT{(Reported.left + Reported.right) / 2, MidY}) == Position)

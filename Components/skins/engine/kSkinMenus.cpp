@@ -20,6 +20,7 @@
 #include "platform/core/CounterGuard.h"
 #include "platform/stdctrls/Menus.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "platform/ui/DCLayout.h"
 #include "platform/ui/Forms.h"
 
 TkMenuItemType CurrentItemType = smNormal;
@@ -816,7 +817,7 @@ void TkSkinableMenus::SetPopupRegion(HWND Wnd, TBitmap* Bmp)
         // that it cuts the corners where the background has them.
         RECT Window{};
         GetWindowRect(Wnd, &Window);
-        const bool Mirrored = (GetWindowLongA(Wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+        const bool Mirrored = IsMirroredWindow(Wnd);
         const auto Placed = [&](const TRect& R) { return Mirrored ? MirroredIn(R, Window.right - Window.left) : R; };
         const TRect Whole = Placed(Rect(0, 0, Bmp->Width(), Bmp->Height()));
         HRGN Region = CreateRectRgn(Whole.Left, Whole.Top, Whole.Right, Whole.Bottom);

@@ -17,6 +17,7 @@
 #include "Components/skins/engine/skScrollPaint.h"
 #include "platform/ControlMessages.h"
 #include "platform/stdctrls/BitBtn.h"
+#include "platform/ui/DCLayout.h"
 
 namespace {
 using TButtonBmp = std::unique_ptr<TBitmap, TObjectDeleter>;
@@ -48,8 +49,7 @@ void CopyCacheAsWindow(TskMainWnd* Sub, HDC Given)
 // the window shows its look mirrored.
 void WriteCaption(TskMainWnd* Sub, const std::string& Text, const TRect& R, uint32_t Flags, int State)
 {
-    WriteCachedControlText(Sub->SkinData->CacheBmp.get(),
-                           GetWindowLongPtrA(Sub->WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, Text,
+    WriteCachedControlText(Sub->SkinData->CacheBmp.get(), IsMirroredWindow(Sub->WndHandle), Text,
                            IsWindowEnabled(Sub->WndHandle) != FALSE, R, Flags, Sub->SkinData, State);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/core/NamedProperties.h"
 #include "platform/stdctrls/Grids.h"
 #include "platform/stdctrls/TreeView.h"
+#include "platform/ui/DCLayout.h"
 #include "platform/ui/WindowParts.h"
 
 namespace {
@@ -186,7 +187,7 @@ void TskEditWnd::DrawSystemBarsInPlace(HDC DC)
 {
     RECT W{};
     GetWindowRect(WndHandle, &W);
-    const bool Mirrored = (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+    const bool Mirrored = IsMirroredWindow(WndHandle);
     RECT Placed[2]{};
     int Count = 0;
     for (int Kind : {SB_HORZ, SB_VERT}) {
@@ -235,7 +236,7 @@ void TskEditWnd::RepaintOverChangedSystemBars()
     if (Now == BarsPainted || !LeavesBarsToTheSystem())
         return;
     // In a mirrored window the system drew them over the client too.
-    if (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) {
+    if (IsMirroredWindow(WndHandle)) {
         BarsPainted = Now;
         RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
         return;

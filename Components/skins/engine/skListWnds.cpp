@@ -18,6 +18,7 @@
 #include "platform/ImageList.h"
 #include "platform/UtilWindow.h"
 #include "platform/stdctrls/ListView.h"
+#include "platform/ui/DCLayout.h"
 
 namespace {
 using TListBmp = std::unique_ptr<TBitmap, TObjectDeleter>;
@@ -621,7 +622,7 @@ void TskComboBoxWnd::TakeList(TMessage& Message)
     ColourList(Message);
     // The list asks for its colour while it paints, its background erased unskinned: a
     // mirrored list, whose items leave a column of that background showing, paints anew.
-    if (GetWindowLongPtrA(ListWnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL)
+    if (IsMirroredWindow(ListWnd))
         RedrawWindow(ListWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
 }
 
@@ -797,7 +798,7 @@ void TskComboListWnd::PaintFrameStrips(HDC DC)
 // colour goes first, on the screen and in a print alike.
 void TskComboListWnd::FillMirroredClient(HDC DC)
 {
-    if (!DC || (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) == 0)
+    if (!DC || !IsMirroredWindow(WndHandle))
         return;
     RECT Client{};
     GetClientRect(WndHandle, &Client);
@@ -886,7 +887,7 @@ void TskComboListWnd::HandleSkinned(TMessage& Message)
         PassOn(Message);
         // A mirrored list scrolls its items a column short, leaving that column as it was,
         // and the system draws its own bar a pixel wider over the frame: both are painted anew.
-        if (!PaintLocked && (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0)
+        if (!PaintLocked && IsMirroredWindow(WndHandle))
             RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
         return;
     case WM_NCCALCSIZE: WMNCCalcSize(Message); return;

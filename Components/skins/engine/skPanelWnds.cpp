@@ -13,6 +13,7 @@
 #include "platform/Application.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "platform/ui/DCLayout.h"
 
 namespace {
 void WithoutStyle(TControl* Control, TControlStyleItem Item)
@@ -91,8 +92,8 @@ void TskGroupBoxWnd::PaintCaption(const TRect& R)
     const bool Enabled = IsWindowEnabled(WndHandle) != FALSE;
     const uint32_t Flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
     // A mirrored box shows the mirror image of its cache: the caption goes in mirrored, to read right there.
-    WriteCachedControlText(SkinData->CacheBmp.get(), GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL,
-                           WndText, Enabled, R, Flags, SkinData, 0);
+    WriteCachedControlText(SkinData->CacheBmp.get(), IsMirroredWindow(WndHandle), WndText, Enabled, R, Flags, SkinData,
+                           0);
 }
 
 void TskGroupBoxWnd::PaintGroupBox(HDC DC)
@@ -265,8 +266,8 @@ void TskPanelWnd::PrepareCache()
     const int Top = Caption.Top + (Caption.Height() - Line) / 2;
     const TRect Where = Rect(Caption.Left, Top, Caption.Right, Top + Line);
     // The cached image reaches the screen through the panel's mirrored DC on a mirrored form.
-    WriteCachedControlText(Cache, GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, WndText,
-                           Panel->Enabled(), Where, DT_CENTER | DT_VCENTER, SkinData, 0);
+    WriteCachedControlText(Cache, IsMirroredWindow(WndHandle), WndText, Panel->Enabled(), Where, DT_CENTER | DT_VCENTER,
+                           SkinData, 0);
     SkinData->BGChanged = false;
 }
 
@@ -479,7 +480,7 @@ void TskToolBarWnd::WriteText(TBitmap* Bmp, const std::string& Text, TRect R, in
     const bool OwnFont = Manager->IsValidSkinIndex(SkinData->SkinIndex) &&
                          Manager->Sections()[static_cast<size_t>(SkinData->SkinIndex)].GiveOwnFont;
     // A mirrored bar shows the mirror image of its picture: the text goes in mirrored, to read right there.
-    const bool Mirrored = (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+    const bool Mirrored = IsMirroredWindow(WndHandle);
     auto Write = [&](const std::string& Line, const TRect& Where, uint32_t Flags) {
         const auto WriteOn = [&](TCanvas* On, const TRect& Place, uint32_t Laid) {
             if (State != 0 && !OwnFont && Manager->IsValidSkinIndex(Section))

@@ -17,6 +17,7 @@
 #include "Components/skins/engine/skScrollPaint.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
+#include "platform/ui/DCLayout.h"
 #include "platform/ui/WindowParts.h"
 
 TskScrollTracking ScrollTracking;
@@ -234,7 +235,7 @@ void DrawClientInPlace(HWND Wnd, HDC DC, const std::function<void(HDC)>& Print)
     const std::unique_ptr<TBitmap, TObjectDeleter> Client(CreateBmp24(Width, Height));
     HDC ClientDC = Client->Canvas()->Handle();
     BitBlt(ClientDC, 0, 0, Width, Height, DC, X, Y, SRCCOPY);
-    const bool Mirrored = (GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+    const bool Mirrored = IsMirroredWindow(Wnd);
     if (Mirrored)
         SetLayout(ClientDC, LAYOUT_RTL);
     {
@@ -652,7 +653,7 @@ bool HasPlainFrame(DWORD Style, DWORD ExStyle)
 // border is drawn again over it, as the frame paint drew it. A skinned form draws its own.
 void TskScrollWnd::RedrawBorderBesideBars()
 {
-    const bool Mirrored = (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+    const bool Mirrored = IsMirroredWindow(WndHandle);
     if (!Mirrored && !VertBarOnTheLeft(WndHandle))
         return;
     TMessage Skinned{SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0, 0};

@@ -13,6 +13,7 @@
 #include "Components/skins/engine/kSkinManager.h"
 #include "platform/ControlMessages.h"
 #include "platform/stdctrls/StatusBar.h"
+#include "platform/ui/DCLayout.h"
 
 namespace {
 bool IsSimple(HWND Bar)
@@ -107,8 +108,7 @@ void TskStatusBarWnd::PaintStatusPanel(int Index, const TRect& R)
     // A status text is shown as written, as the common control shows it: an "&" is no prefix.
     const uint32_t Flags = DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
     // A mirrored bar shows the mirror image of its cache: the text goes in mirrored, to read right there.
-    WriteCachedControlText(Cache, GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, Shown, true, T, Flags,
-                           SkinData, 0);
+    WriteCachedControlText(Cache, IsMirroredWindow(WndHandle), Shown, true, T, Flags, SkinData, 0);
 }
 
 void TskStatusBarWnd::PrepareCache()

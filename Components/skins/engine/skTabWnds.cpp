@@ -18,6 +18,7 @@
 #include "platform/stdctrls/ComCtrls.h"
 #include "platform/stdctrls/Menus.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DCLayout.h"
 
 namespace {
 TTabPosition PositionOfWnd(HWND Wnd)
@@ -451,7 +452,7 @@ void TskTabControlWnd::PaintTab(int Index, int State, TPoint Offset, TBitmap* Bm
 
 void TskTabControlWnd::PaintTabText(int Index, int State, TRect R2, TBitmap* Bmp, int Section)
 {
-    if (!(GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL)) {
+    if (!IsMirroredWindow(WndHandle)) {
         WriteTabLabel(Index, State, R2, Bmp, Section);
         return;
     }

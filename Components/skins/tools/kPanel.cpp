@@ -9,6 +9,7 @@
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "platform/ControlMessages.h"
+#include "platform/ui/DCLayout.h"
 
 TkPanel::TkPanel(TComponent* AOwner) : TPanel(AOwner), FSkin(this, {.Kind = ckPanel, .CacheBmp = true}) {}
 
@@ -64,8 +65,7 @@ void TkPanel::WriteCaption(TRect R, TCanvas* Canvas, HDC DC)
     R.Bottom = R.Top + TextHeight;
     const uint32_t Flags = DrawTextFlagsFor(this, Alignment());
     TBitmap* Cache = SkinData()->CacheBmp.get();
-    if (Cache && Canvas == Cache->Canvas() && HandleAllocated() &&
-        (GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL)) {
+    if (Cache && Canvas == Cache->Canvas() && HandleAllocated() && IsMirroredWindow(Handle())) {
         // The cached image reaches the screen through the window's mirrored DC.
         WriteControlTextMirrored(Cache, Caption(), Enabled(), R, Flags, SkinData(), 0);
     } else {

@@ -19,6 +19,7 @@
 #include "platform/Themes.h"
 #include "platform/core/CounterGuard.h"
 #include "platform/stdctrls/ActnList.h"
+#include "platform/ui/DCLayout.h"
 #include "platform/ui/Forms.h"
 
 TkSpeedButton* DropDownButton = nullptr;
@@ -814,8 +815,7 @@ void TkSpeedButton::DrawCaption(TRect R, uint32_t Flags)
 
 bool TkSpeedButton::ParentLaidOutRightToLeft() const
 {
-    return Parent() && Parent()->HandleAllocated() &&
-           (GetWindowLongPtrA(Parent()->Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+    return Parent() && Parent()->HandleAllocated() && IsMirroredWindow(Parent()->Handle());
 }
 
 void TkSpeedButton::PaintGlyph()
