@@ -67,3 +67,17 @@ auto FreeingHandler(TOwner*& Owner, TForm*& Form)
         FreeAndNil(*Later);
     };
 }
+
+// A handler that counts its calls in Calls, frees Owner and, WithForm, then Form.
+template <class TOwner, class TForm>
+auto CountedFreeingHandler(int& Calls, TOwner*& Owner, TForm*& Form, bool WithForm)
+{
+    return [Counted = &Calls, Doomed = &Owner, Also = &Form, WithForm](auto&&...) {
+        int* Count = Counted;
+        TForm** Later = WithForm ? Also : nullptr;
+        ++*Count;
+        FreeAndNil(*Doomed);
+        if (Later)
+            FreeAndNil(*Later);
+    };
+}

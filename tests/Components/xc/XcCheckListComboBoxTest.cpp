@@ -287,17 +287,7 @@ TEST_F(XcCheckListComboBox, ABoxFreedByItsTextOrItsDropDownsEventsIsNotUsedAfter
             TListBoxHack* List = Doomed->GetListBox();
             const TRect Second = List->ItemRect(1);
             int Calls = 0;
-            auto Free = [&Doomed, &Owner, WithForm] {
-                if (WithForm)
-                    FreeingHandler(Doomed, Owner)();
-                else
-                    FreeingHandler(Doomed)();
-            };
-            // Takes nothing of its own after the free: the box holds it.
-            auto Handler = [Counted = &Calls, Freeing = &Free](auto&&...) {
-                ++*Counted;
-                (*Freeing)();
-            };
+            const auto Handler = CountedFreeingHandler(Calls, Doomed, Owner, WithForm);
             {
                 TFreedMemoryWatch Watch;
                 switch (C.Way) {

@@ -613,17 +613,7 @@ TEST_F(XcCustomEdit, AnEditFreedByTheHandlersOfANewTextOrOfEnterIsNotUsedAfterwa
             Pump();
             const HWND Window = Doomed->Handle();
             int Calls = 0;
-            auto Free = [&Doomed, &Owner, WithForm] {
-                if (WithForm)
-                    FreeingHandler(Doomed, Owner)();
-                else
-                    FreeingHandler(Doomed)();
-            };
-            // Takes nothing of its own after the free: the edit holds it.
-            auto Handler = [Counted = &Calls, Freeing = &Free](auto&&...) {
-                ++*Counted;
-                (*Freeing)();
-            };
+            const auto Handler = CountedFreeingHandler(Calls, Doomed, Owner, WithForm);
             {
                 TFreedMemoryWatch Watch;
                 switch (Path) {

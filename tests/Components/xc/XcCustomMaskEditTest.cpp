@@ -551,17 +551,7 @@ TEST_F(XcCustomMaskEdit, AnEditFreedByItsErrorEventAsTheFocusLeavesIsNotUsedAfte
                 Doomed->SetFocus();
                 Pump();
                 int Calls = 0;
-                auto Free = [&Doomed, &Owner, WithForm] {
-                    if (WithForm)
-                        FreeingHandler(Doomed, Owner)();
-                    else
-                        FreeingHandler(Doomed)();
-                };
-                // Takes nothing of its own after the free: the edit holds it.
-                auto Handler = [Counted = &Calls, Freeing = &Free](auto&&...) {
-                    ++*Counted;
-                    (*Freeing)();
-                };
+                const auto Handler = CountedFreeingHandler(Calls, Doomed, Owner, WithForm);
                 {
                     TFreedMemoryWatch Watch(Mode);
                     if (C.RangeError)
@@ -615,17 +605,7 @@ TEST_F(XcCustomMaskEdit, AnEditFreedByTheChangeOfItsReformattedTextIsNotUsedAfte
             Owner->Show();
             Pump();
             int Calls = 0;
-            auto Free = [&Doomed, &Owner, WithForm] {
-                if (WithForm)
-                    FreeingHandler(Doomed, Owner)();
-                else
-                    FreeingHandler(Doomed)();
-            };
-            // Takes nothing of its own after the free: the edit holds it.
-            auto Handler = [Counted = &Calls, Freeing = &Free](auto&&...) {
-                ++*Counted;
-                (*Freeing)();
-            };
+            const auto Handler = CountedFreeingHandler(Calls, Doomed, Owner, WithForm);
             {
                 TFreedMemoryWatch Watch;
                 Doomed->OnChange = Handler;
@@ -1251,17 +1231,7 @@ TEST_F(XcDateEntry, AnEditFreedByTheChangeOfATypedDateIsNotUsedAfterwards)
             for (int I = 0; I < C.Rights; ++I)
                 PressKey(VK_RIGHT);
             int Calls = 0;
-            auto Free = [&Doomed, &Owner, WithForm] {
-                if (WithForm)
-                    FreeingHandler(Doomed, Owner)();
-                else
-                    FreeingHandler(Doomed)();
-            };
-            // Takes nothing of its own after the free: the edit holds it.
-            auto Handler = [Counted = &Calls, Freeing = &Free](auto&&...) {
-                ++*Counted;
-                (*Freeing)();
-            };
+            const auto Handler = CountedFreeingHandler(Calls, Doomed, Owner, WithForm);
             {
                 TFreedMemoryWatch Watch;
                 Doomed->OnChange = Handler;
