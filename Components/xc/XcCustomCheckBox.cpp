@@ -274,8 +274,11 @@ void TXcCustomCheckBox::DrawGlyph(TCanvas* Target)
 
 void TXcCustomCheckBox::DoEnter()
 {
+    // The caller's OnEnter may free the box.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TXcButtonControl::DoEnter();
-    Paint();
+    if (Alive())
+        Paint();
 }
 
 void TXcCustomCheckBox::KeyDownMessage(TMessage& Message)
