@@ -237,6 +237,44 @@ TEST_F(XcCustomCheckBoxTest, ABoxFreedAsTheFocusComesOrGoesIsNotUsedAfterwards)
         }
 }
 
+// A new state is announced at once by OnChange, before a click goes on to tell the parent and
+// run OnClick: one that frees the box, or its form with it, is called once, and the box is
+// touched no more.
+TEST_F(XcCustomCheckBoxTest, ABoxFreedByTheChangeOfItsStateIsNotUsedAfterwards)
+{
+    const struct {
+        const char* Name;
+        std::function<void(TXcCheckBox*)> Change;
+    } Cases[]{
+        {"a click",
+         [](TXcCheckBox* B) {
+             ClickAt(B->Handle(), {5, 5});
+         }},
+        {"Space", [](TXcCheckBox*) { PressKey(VK_SPACE); }},
+        {"Checked set in code", [](TXcCheckBox* B) { B->SetChecked(true); }},
+    };
+    for (const auto& C : Cases)
+        for (const bool WithForm : {false, true}) {
+            SCOPED_TRACE(testing::Message() << C.Name << (WithForm ? ", with its form" : ""));
+            TForm* Owner = MakeForm(240, 80);
+            auto* Doomed = ::Place<TXcCheckBox>(Owner, 8, 8, 97, 17, "Doomed");
+            Owner->Show();
+            ASSERT_TRUE(BringToFront(Owner->Handle()));
+            Doomed->SetFocus();
+            Pump();
+            int Calls = 0;
+            {
+                TFreedMemoryWatch Watch;
+                Doomed->OnChange = CountedFreeingHandler(Calls, Doomed, Owner, WithForm);
+                C.Change(Doomed);
+                Pump();
+            }
+            EXPECT_EQ(Calls, 1);
+            EXPECT_EQ(Doomed, nullptr);
+            FreeAndNil(Owner);
+        }
+}
+
 TEST_F(XcCustomCheckBoxTest, AQuickSecondClickTogglesTheBoxAgain)
 {
     struct TCase {
