@@ -978,14 +978,14 @@ void InitCacheBmpOf(TkCommonData* Data)
         Data->InitCacheBmp();
 }
 
-namespace {
-// A skinned form or dialog paints its picture left to right, also when it is mirrored.
-bool PaintsLeftToRight(HWND Wnd)
+bool ShowsPictureMirrored(HWND Wnd)
 {
+    if (!Wnd || !IsMirroredWindow(Wnd))
+        return false;
+    // A skinned form or dialog paints its picture left to right, also when it is mirrored.
     char Class[16] = {};
     GetClassNameA(Wnd, Class, sizeof(Class));
-    return std::string(Class) == "#32770" || Is<TCustomForm>(FindControl(Wnd));
-}
+    return std::string(Class) != "#32770" && !Is<TCustomForm>(FindControl(Wnd));
 }
 
 void GetParentCacheInfoOfWnd(HWND Wnd, TskCacheInfo& Info)
@@ -997,19 +997,6 @@ void GetParentCacheInfoOfWnd(HWND Wnd, TskCacheInfo& Info)
     TskBackgroundInfo Background;
     GetBgInfoOfWnd(Background, Parent, false);
     Info = BgInfoToCacheInfo(Background);
-    // A window subclass adds its place in the parent as the screen shows it. A mirrored
-    // parent shows its picture mirrored, and so does the mirrored window over it: the
-    // window's part of that picture lies where the parent's own DC counts the window's
-    // place, from the parent's right edge.
-    if (!Info.Ready || !IsMirroredWindow(Wnd) || !IsMirroredWindow(Parent) || PaintsLeftToRight(Parent))
-        return;
-    RECT Own{};
-    RECT Outer{};
-    GetWindowRect(Wnd, &Own);
-    GetWindowRect(Parent, &Outer);
-    const int ScreenOrder = Own.left - Outer.left;
-    const int AsParentCounts = Outer.right - Own.right;
-    Info.X += AsParentCounts - ScreenOrder;
 }
 
 namespace {

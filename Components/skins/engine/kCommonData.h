@@ -202,7 +202,8 @@ void CopyCacheExcludingChildren(TWinControl* Control, TkCommonData* Data, const 
 void CopyCacheExcludingChildWnds(HWND Wnd, TkCommonData* Data, const TRect& SrcRect, int OffsetX, int OffsetY,
                                  bool FillCorners, HDC DC, const TRect& DstRect);
 // The background of Wnd's parent window, for a window subclass that adds its place in the
-// parent (PosInParent, counted from the parent's left edge on the screen). For a mirrored
-// window over a mirrored parent that shows its picture mirrored, Info.X is moved so that
-// the sum names the window's place as the parent counts it, from its right edge.
+// parent's picture (PosInParent).
 void GetParentCacheInfoOfWnd(HWND Wnd, TskCacheInfo& Info);
+// Whether the window shows its picture mirrored: a mirrored window, except a skinned form
+// or dialog, which paint theirs left to right.
+bool ShowsPictureMirrored(HWND Wnd);
