@@ -617,6 +617,23 @@ void TkCommonData::FillBgInfo(TskBackgroundInfo& Info, int State, HWND Wnd) cons
     Info.OffsetY = 0;
 }
 
+void TkCommonData::LendCacheMirrored(TskBackgroundInfo& Info, int ClientX)
+{
+    if (Info.BgType != bgCachedImage || !CacheBmp || Info.Bmp != CacheBmp.get())
+        return;
+    const int W = CacheBmp->Width();
+    const int H = CacheBmp->Height();
+    if (!MirroredCacheBmp)
+        MirroredCacheBmp.reset(CreateBmp24(W, H));
+    else if (MirroredCacheBmp->Width() != W || MirroredCacheBmp->Height() != H)
+        MirroredCacheBmp->SetSize(W, H);
+    // The picture changes with every paint of the window: it is mirrored anew at each lending.
+    StretchBlt(MirroredCacheBmp->Canvas()->Handle(), W - 1, 0, -W, H, CacheBmp->Canvas()->Handle(), 0, 0, W, H,
+               SRCCOPY);
+    Info.Bmp = MirroredCacheBmp.get();
+    Info.OffsetX = ClientX;
+}
+
 void TkCommonData::GetParentCacheInfo(TskCacheInfo& Info) const
 {
     if (Skinned() && OwnerControl && OwnerControl->Parent()) {
@@ -976,16 +993,6 @@ void InitCacheBmpOf(TkCommonData* Data)
 {
     if (Data)
         Data->InitCacheBmp();
-}
-
-bool ShowsPictureMirrored(HWND Wnd)
-{
-    if (!Wnd || !IsMirroredWindow(Wnd))
-        return false;
-    // A skinned form or dialog paints its picture left to right, also when it is mirrored.
-    char Class[16] = {};
-    GetClassNameA(Wnd, Class, sizeof(Class));
-    return std::string(Class) != "#32770" && !Is<TCustomForm>(FindControl(Wnd));
 }
 
 void GetParentCacheInfoOfWnd(HWND Wnd, TskCacheInfo& Info)

@@ -104,6 +104,10 @@ public:
     TColor GetBgColor(int State, HWND Wnd) const;
     // The answer to SMC_GETBG.
     void FillBgInfo(TskBackgroundInfo& Info, int State, HWND Wnd) const;
+    // Turns an answer that lends CacheBmp into one that lends it mirrored, with the client's
+    // place in the mirrored picture at ClientX: the answer of a mirrored window that paints
+    // its picture left to right (a skinned form or dialog), for its mirrored children.
+    void LendCacheMirrored(TskBackgroundInfo& Info, int ClientX);
     // The parent's background at the owner's place: an image and offset, or a colour.
     void GetParentCacheInfo(TskCacheInfo& Info) const;
 
@@ -141,6 +145,8 @@ public:
     TControl* OwnerControl = nullptr;
     TObject* OwnerObject = nullptr;
     std::unique_ptr<TBitmap, TObjectDeleter> CacheBmp;
+    // CacheBmp mirrored, as last lent to the children (LendCacheMirrored).
+    std::unique_ptr<TBitmap, TObjectDeleter> MirroredCacheBmp;
     int ControlKind = 0;            // picks the default section and the kind sets
     bool Focused = false;
     bool MouseAbove = false;
@@ -204,6 +210,3 @@ void CopyCacheExcludingChildWnds(HWND Wnd, TkCommonData* Data, const TRect& SrcR
 // The background of Wnd's parent window, for a window subclass that adds its place in the
 // parent's picture (PosInParent).
 void GetParentCacheInfoOfWnd(HWND Wnd, TskCacheInfo& Info);
-// Whether the window shows its picture mirrored: a mirrored window, except a skinned form
-// or dialog, which paint theirs left to right.
-bool ShowsPictureMirrored(HWND Wnd);

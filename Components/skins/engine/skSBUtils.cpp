@@ -521,9 +521,10 @@ void UpdateWndGeometry(HWND Handle, HWND& ParentHandle, TRect& WindowRect, TPoin
     PosInParent = Point(WindowRect.Left - ParentWindowRect.Left, WindowRect.Top - ParentWindowRect.Top);
     if (!ParentHandle)
         return;
-    // The place in the parent's picture: a parent that shows its picture mirrored counts it
-    // from its right edge, and a mirrored window over it shows its own part mirrored again.
-    if (ShowsPictureMirrored(ParentHandle))
+    // The place in the parent's picture: a mirrored parent lends its picture mirrored (as it
+    // shows it), counted from its right edge, and a mirrored window over it shows its own
+    // part mirrored again.
+    if (IsMirroredWindow(ParentHandle))
         PosInParent.X = ParentWindowRect.Right - WindowRect.Right;
     const intptr_t Offset = SendSkinCommandToWnd(ParentHandle, SMC_GETCLIENTOFFSET);
     if (Offset != 0) {
