@@ -16,7 +16,6 @@
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/core/CounterGuard.h"
-#include "platform/ui/DCLayout.h"
 
 namespace {
 // A caption button was pressed with the left button and not yet released.
@@ -194,13 +193,6 @@ int TskDialogWnd::ClientOffsetX() const
 {
     const int VBar = ShowsScrollBar(WndHandle, WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
     return (WindowWidthOf(WndHandle) - ClientWidthOf(WndHandle) - VBar) / 2;
-}
-
-int TskDialogWnd::LentClientX() const
-{
-    if (!IsMirroredWindow(WndHandle))
-        return ClientOffsetX();
-    return WindowWidthOf(WndHandle) - ClientOffsetX() - ClientWidthOf(WndHandle);
 }
 
 int TskDialogWnd::ClientOffsetY() const
@@ -917,13 +909,12 @@ void TskDialogWnd::HandleSkinCommand(TMessage& Message)
         if (Info.BgType == bgCachedImage && !Request) {
             Info.OffsetX += ClientOffsetX();
             Info.OffsetY += ClientOffsetY();
-            // A mirrored dialog paints its picture left to right and lends it mirrored.
-            if (IsMirroredWindow(WndHandle))
-                SkinData->LendCacheMirrored(Info, LentClientX());
         }
         return;
     }
-    case SMC_GETCLIENTOFFSET: Message.Result = static_cast<intptr_t>(MAKELONG(LentClientX(), ClientOffsetY())); return;
+    case SMC_GETCLIENTOFFSET:
+        Message.Result = static_cast<intptr_t>(MAKELONG(ClientOffsetX(), ClientOffsetY()));
+        return;
     default: DefaultHandling(Message); return;
     }
 }

@@ -72,12 +72,9 @@ public:
     int BorderWidth() const;
     int BorderHeight() const;
     int CaptionHeight() const;
-    // The client area's place in the window.
+    // The client area's place in the window; SMC_GETCLIENTOFFSET answers both.
     int ClientOffsetX() const;
     int ClientOffsetY() const;
-    // The client's left edge in the picture lent to the children (SMC_GETBG and
-    // SMC_GETCLIENTOFFSET), which a mirrored dialog lends mirrored.
-    int LentClientX() const;
     // The height of the frame above the client area.
     int NonClientTop() const;
     int ButtonsWidth() const;
