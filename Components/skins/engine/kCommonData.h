@@ -106,7 +106,7 @@ public:
     void FillBgInfo(TskBackgroundInfo& Info, int State, HWND Wnd) const;
     // Turns an answer that lends CacheBmp into one that lends it mirrored, with the client's
     // place in the mirrored picture at ClientX: the answer of a mirrored window that paints
-    // its picture left to right (a skinned form or dialog), for its mirrored children.
+    // its picture left to right (a skinned form), for its mirrored children.
     void LendCacheMirrored(TskBackgroundInfo& Info, int ClientX);
     // The parent's background at the owner's place: an image and offset, or a colour.
     void GetParentCacheInfo(TskCacheInfo& Info) const;
