@@ -822,8 +822,7 @@ TEST(DialogWindow, EveryPrintShowsWhatTheScreenShowsInEveryState)
 }
 
 // A push button whose section lets the dialog show through shows the skinned dialog's shaded
-// client beneath it, on a left-to-right dialog and on a mirrored one, whose picture is kept
-// left to right.
+// client beneath it, on a left-to-right dialog and on a mirrored one.
 TEST(DialogWindow, ATransparentButtonShowsTheDialogsShadeBeneathItInEitherLayout)
 {
     for (const bool Mirrored : {false, true}) {
