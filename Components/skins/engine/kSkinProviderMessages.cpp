@@ -20,6 +20,7 @@
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/stdctrls/Menus.h"
+#include "platform/ui/DCLayout.h"
 
 #include <commctrl.h>
 
@@ -624,7 +625,7 @@ bool TkSkinProvider::AnswerInEveryState(TMessage& Message)
     case SMC_FLAGS: Message.Result = FSkinData->SkinStateFlags; return true;
     case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return true;
     case SMC_GETCLIENTOFFSET:
-        Message.Result = static_cast<intptr_t>(MAKELONG(ClientOffsetX(), ClientOffsetY()));
+        Message.Result = static_cast<intptr_t>(MAKELONG(LentClientX(), ClientOffsetY()));
         return true;
     default: return false;
     }
@@ -657,6 +658,17 @@ void TkSkinProvider::AnswerBackground(TMessage& Message)
     }
     Info.OffsetX = ClientOffsetX();
     Info.OffsetY = ClientOffsetY();
+    if (IsMirroredWindow(FForm->Handle()))
+        FSkinData->LendCacheMirrored(Info, LentClientX());
+}
+
+// The client's place in the picture lent to the children: a mirrored form paints its
+// picture left to right and lends it mirrored, its client counted from the right edge.
+int TkSkinProvider::LentClientX() const
+{
+    if (!FForm->HandleAllocated() || !IsMirroredWindow(FForm->Handle()))
+        return ClientOffsetX();
+    return FForm->Width() - ClientOffsetX() - FForm->ClientWidth();
 }
 
 // A new skin of the provider's own manager reaches a form that is skinned already.
