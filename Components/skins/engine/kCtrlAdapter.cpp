@@ -169,11 +169,13 @@ bool TskCtrlAdapter::IsAdaptable(TControl* Control)
     if (Is<TCustomLabel>(Control) || Is<TCustomFrame>(Control)) {
         bool CanBeAdded = true;
         std::string Section;
+        const TLifeFlag::TWatch Alive = FLife.Watch();
         const TLifeFlag::TWatch ControlAlive = Control->LifeWatch();
         if (OwnerProvider->OnSkinItem)
             OwnerProvider->OnSkinItem(Control, CanBeAdded, Section);
-        // A handler that freed the control leaves nothing to take.
-        return CanBeAdded && ControlAlive();
+        // A handler that freed the control, or the form with this adapter, leaves nothing
+        // to take.
+        return CanBeAdded && Alive() && ControlAlive();
     }
     if (Is<TGraphicControl>(Control))
         return false;

@@ -606,4 +606,45 @@ TEST_F(TAdapterFixture, APassEndsWhenAHandlerFreesTheForm)
             Own->Free();
     }
 }
+// A caller's handler that frees the form while the skinned form's provider has its
+// controls taken: on a refresh, and when the form hears that a child window was made. A
+// label is asked about on every pass.
+TEST_F(TAdapterFixture, TheProviderStopsWhenAHandlerFreesTheFormDuringAPass)
+{
+    NameInList(0);
+    struct TCase {
+        const char* Name;
+        std::function<void(TAdaptedForm*, HWND Child)> Trigger;
+    } Cases[] = {
+        {"refresh",
+         [this](TAdaptedForm* Own, HWND) {
+             SendSkinCommandToWnd(Own->Handle(), SMC_REFRESH, reinterpret_cast<intptr_t>(Look.Manager));
+         }},
+        {"a window made",
+         [](TAdaptedForm* Own, HWND Child) {
+             SendMessageA(Own->Handle(), WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, 0), reinterpret_cast<LPARAM>(Child));
+         }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Look.Remove();
+        auto* Own = MakeForm<TAdaptedForm>(300, 200);
+        Own->Provider->SkinData()->SetSkinManager(Look.Manager);
+        Own->Provider->SkinData()->SetSkinSection("CHECKBOX");
+        Own->HandleNeeded();
+        HWND Child = Place<TPlainBox>(Own, 100, 10, 40, 20)->Handle();
+        Place<TLabel>(Own, 10, 80, 40, 20);
+        Look.Manager->SetActive(true);
+        ASSERT_TRUE(Look.Active());
+        ASSERT_NE(Own->Provider->ControlAdapter(), nullptr);
+        Own->Provider->OnSkinItem = [&Own](auto&&...) { FreeAndNil(Own); };
+        {
+            TFreedMemoryWatch Watch;
+            Case.Trigger(Own, Child);
+        }
+        EXPECT_EQ(Own, nullptr);
+        if (Own)
+            Own->Free();
+    }
+}
 }  // namespace
