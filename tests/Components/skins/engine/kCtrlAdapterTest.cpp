@@ -607,8 +607,9 @@ TEST_F(TAdapterFixture, APassEndsWhenAHandlerFreesTheForm)
     }
 }
 // A caller's handler that frees the form while the skinned form's provider has its
-// controls taken: on a refresh, and when the form hears that a child window was made. A
-// label is asked about on every pass.
+// controls taken: on a refresh, when its section turns from one the skin lacks to one it
+// has, and when the form hears that a child window was made. A label is asked about on
+// every pass.
 TEST_F(TAdapterFixture, TheProviderStopsWhenAHandlerFreesTheFormDuringAPass)
 {
     NameInList(0);
@@ -619,6 +620,11 @@ TEST_F(TAdapterFixture, TheProviderStopsWhenAHandlerFreesTheFormDuringAPass)
         {"refresh",
          [this](TAdaptedForm* Own, HWND) {
              SendSkinCommandToWnd(Own->Handle(), SMC_REFRESH, reinterpret_cast<intptr_t>(Look.Manager));
+         }},
+        {"its section named again",
+         [](TAdaptedForm* Own, HWND) {
+             Own->Provider->SkinData()->SetSkinSection("NOSUCHSECTION");
+             Own->Provider->SkinData()->SetSkinSection("CHECKBOX");
          }},
         {"a window made",
          [](TAdaptedForm* Own, HWND Child) {
