@@ -449,7 +449,9 @@ private:
     void PassUnskinned(TMessage& Message);
     void TakeNewSkin();
     // The adapter takes the form's controls: made when missing, else told to look again.
-    void AdaptControls();
+    // False when a caller's handler asked about a control freed the form, and this
+    // provider with it.
+    bool AdaptControls();
     void RetakeSkin();
     void RefreshSkinned(TMessage& Message);
     void RedrawRefreshed();

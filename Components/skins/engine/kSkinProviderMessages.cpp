@@ -695,7 +695,8 @@ void TkSkinProvider::RetakeSkin()
 // again and a visible form is drawn anew.
 void TkSkinProvider::RefreshSkinned(TMessage& Message)
 {
-    AdaptControls();
+    if (!AdaptControls())
+        return;
     if (FDrawNonClientArea)
         SyncScrollSubclass();
     FMenuLineCount = -1;
@@ -870,12 +871,14 @@ void TkSkinProvider::MakeControlAdapter()
     FAdapter->AdaptAll(nullptr);
 }
 
-void TkSkinProvider::AdaptControls()
+bool TkSkinProvider::AdaptControls()
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (FAdapter)
         FAdapter->AdaptAll(nullptr);
     else
         MakeControlAdapter();
+    return Alive();
 }
 
 // A skin that is loaded but not active leaves the form its plain frame and its caption
@@ -1704,8 +1707,8 @@ void TkSkinProvider::ParentNotified(TMessage& Message)
         FMDIForm->ConnectToClient();
     if (!CreatedOrDestroyed || HasState(this, csLoading) || HasState(FForm, csLoading))
         return;
-    if (Event == WM_CREATE && FAdapter)
-        FAdapter->AdaptAll(nullptr);
+    if (Event == WM_CREATE && FAdapter && !AdaptControls())
+        return;
     TMessage Flags{SM_SKINCMD, SkinCommandWParam(SMC_FLAGS), 1, 0};
     BroadcastToChildControls(FForm, Flags);
     if (FDrawNonClientArea && FScrollWnd)
