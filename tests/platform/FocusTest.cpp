@@ -335,26 +335,6 @@ TEST_F(FocusTest, TheFormMovesTheFocusAsWmNextDlgCtlAsks)
     }
 }
 
-namespace {
-// A box that takes the focus back as it loses it, while asked to (as an edit whose entry is
-// not complete does).
-class TKeepingBox : public TTestBox {
-    TARN_CLASS(TKeepingBox, TTestBox)
-public:
-    using TTestBox::TTestBox;
-
-    bool Keeps = false;
-
-protected:
-    void Dispatch(TMessage& Message) override
-    {
-        inherited::Dispatch(Message);
-        if (Message.Msg == WM_KILLFOCUS && Keeps)
-            SetFocus();
-    }
-};
-}  // namespace
-
 // However the focus leaves, a control that takes it back as it loses it keeps it, the form
 // still names it, and no control hears that the focus left or came. The system may move the
 // focus itself (a click on a system control does): the form then still names the control that
