@@ -546,11 +546,15 @@ void TXcCustomListBox::PaintBorderOn(HDC DC)
     GetWindowRect(Handle(), &Own);
     const TRect Whole{0, 0, Own.right - Own.left, Own.bottom - Own.top};
     if (IsThemed() && FThemeHandle) {
+        // The theme's states are numbers, not flags: or'ed together they name other states
+        // (a disabled box would ask for the focused ring, a hot focused one for another
+        // still). One state is asked for, the later rule winning, as the library's windowed
+        // controls choose theirs.
         int State = Focused() ? ETS_FOCUSED : ETS_NORMAL;
         if (FMouseInside)
-            State |= ETS_HOT;
+            State = ETS_HOT;
         if (!Enabled())
-            State |= ETS_DISABLED;
+            State = ETS_DISABLED;
         const int Ring = 1;
         ExcludeClipRect(DC, Ring, Ring, Whole.Right - Ring, Whole.Bottom - Ring);
         ThemeService().DrawThemeBackground(FThemeHandle, DC, EP_EDITTEXT, State, Whole, nullptr);

@@ -585,10 +585,16 @@ void PrintAtItsPlace(HWND Owner, HWND Part, HDC DC, LPARAM Flags)
     // The screen shows the part inside its window region only.
     const TSavedDC SavedPicture(Picture.DC());
     ClipToWindowRegion(Part, Picture.DC(), Width);
-    if (WndAnswersSkinCommand(Part, SMC_ISSKINNED))
+    if (WndAnswersSkinCommand(Part, SMC_ISSKINNED)) {
         PrintPart(Picture.DC());
-    else
+    } else {
         DrawLaidOutAsWindow(Part, Picture.DC(), Width, Height, PrintPart);
+        // A system window that is neither skinned nor the toolkit's (a common dialog's shell
+        // view holding its skinned list) leaves its children out of its print: they are
+        // printed over it here, as the screen shows them.
+        if (!FindControl(Part))
+            PrintChildWindows(Part, Picture.DC(), Flags & ~PRF_CHECKVISIBLE);
+    }
     BitBlt(DC, X, Y, Width, Height, Picture.DC(), 0, 0, Copy);
 }
 

@@ -179,8 +179,8 @@ void TkSkinMenuLine::Paint(TBitmap* Cache)
     BitBlt(FImage->Canvas()->Handle(), 0, 0, Band.Width(), Band.Height(), Cache->Canvas()->Handle(), 0, Top, SRCCOPY);
     if (ChildIconShown()) {
         const int Side = FProvider->MenuBarHeight() - 2;
-        DrawIconEx(Cache->Canvas()->Handle(), FProvider->FrameThicknessX() + 1, Top + 1, ChildIcon(), Side, Side, 0,
-                   nullptr, DI_NORMAL);
+        DrawIconEx(Cache->Canvas()->Handle(), FProvider->MenuLineX(FProvider->FrameThicknessX() + 1, Side), Top + 1,
+                   ChildIcon(), Side, Side, 0, nullptr, DI_NORMAL);
     }
     // With desktop composition the system keeps drawing a bar of its own: the menu goes
     // back to owner drawing with the skin's top-line handlers before its items are drawn.

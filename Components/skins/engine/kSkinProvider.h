@@ -271,9 +271,13 @@ public:
     void ShowCoverForm(bool Full);
     void HideCoverForm();
     TCustomForm* CoverForm() const { return FCoverForm; }
-    // The right end of the menu line from the image, for the cover of an MDI parent's
-    // menu loop.
+    // The end of the menu line with the maximised child's buttons, from the image, for the
+    // cover of an MDI parent's menu loop.
     void MenuCoverPaint(TObject* Sender);
+    // The left of a part Width wide that stands Left from the left end of the menu line in a
+    // window laid out left to right. Laid out right to left, the system's menu bar runs from
+    // the right: the child's icon and buttons, which it finds there, take the mirror place.
+    int MenuLineX(int Left, int Width) const;
 
     // The companion of an MDI parent form that skins its MDI client window; made with the
     // skin (and MDIFormProvider set to this provider), freed without it.
@@ -284,7 +288,8 @@ public:
     // One cell of the MDI close image; 16 without one.
     int MDIButtonWidth() const;
     int MDIButtonHeight() const;
-    // The menu line places the three buttons at its right end, minimise, restore, close,
+    // The menu line places the three buttons at its right end (its left end in a window
+    // laid out right to left), minimise, restore, close,
     // and draws them into the window image: faded when the child's rules forbid the
     // button's command, or in the normal look of an inactive form. Nothing while they are
     // not shown.

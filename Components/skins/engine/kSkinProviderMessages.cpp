@@ -7,6 +7,7 @@
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kCtrlAdapter.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kMDIForm.h"
@@ -357,12 +358,20 @@ void TkSkinProvider::Floated(TMessage& Message)
 
 void TkSkinProvider::ExitMenuLoop(TMessage& Message)
 {
+    const bool CoveredChildsButtons = FInMenuLoop;
     FInMenuLoop = false;
     if (MenuCoverOwner == this) {
         FreeAndNil(MenuCoverForm);
         MenuCoverOwner = nullptr;
     }
     FSavedWndProc(Message);
+    // The system drew its own item for the maximised child's system menu, under the child's
+    // icon, as the loop opened and closed that menu: the line shows the image again.
+    if (CoveredChildsButtons && FForm->HandleAllocated()) {
+        HDC DC = UnmirroredWindowDC(FForm->Handle());
+        CopyFrameToDC(DC);
+        ReleaseDC(FForm->Handle(), DC);
+    }
 }
 
 void TkSkinProvider::PositionChanging(TMessage& Message)
@@ -1611,7 +1620,8 @@ void TkSkinProvider::PaintMDIButtons(TBitmap* Cache)
     const TskCacheInfo Behind = MakeCacheInfo(Cache, 0, 0);
     for (const auto& Button : Buttons) {
         TkCaptionBtnInfo* Info = CaptionButton(Button.HT);
-        Info->Bounds = TRect{Button.Left, Top, Button.Left + W, Top + H};
+        const int Left = MenuLineX(Button.Left, W);
+        Info->Bounds = TRect{Left, Top, Left + W, Top + H};
         const int Image = MDIButtonImage(Button.HT);
         if (Info->Look < 0 || !Manager->IsValidImgIndex(Image))
             continue;
@@ -1619,6 +1629,11 @@ void TkSkinProvider::PaintMDIButtons(TBitmap* Cache)
         PaintGlyphMask(Cache, TPoint{Info->Bounds.Left, Info->Bounds.Top}, Info->Look, Mode,
                        Manager->Images()[static_cast<size_t>(Image)], Behind);
     }
+}
+
+int TkSkinProvider::MenuLineX(int Left, int Width) const
+{
+    return FForm->HandleAllocated() && IsMirroredWindow(FForm->Handle()) ? FormWidth() - Left - Width : Left;
 }
 
 void TkSkinProvider::InvalidateNonClient()
@@ -1784,7 +1799,7 @@ void TkSkinProvider::ChildActivated(TMessage& Message)
 }
 
 // The menu loop of an MDI parent whose active child is maximised: the system draws the
-// child's buttons at the right end of the menu line, so a cover shows the image there.
+// child's buttons at their end of the menu line, so a cover shows the image there.
 void TkSkinProvider::EnterMenuLoop(TMessage& Message)
 {
     TForm* Active = IsMDIParent() ? FForm->ActiveMDIChild() : nullptr;
@@ -1799,9 +1814,9 @@ void TkSkinProvider::EnterMenuLoop(TMessage& Message)
             MenuCoverForm->SetBorderStyle(bsNone);
             MenuCoverOwner = this;
         }
-        const TRect Bounds = FForm->BoundsRect();
-        SetWindowPos(MenuCoverForm->Handle(), nullptr, Bounds.Right - 60, FForm->Top() + TitleBarHeight(), 60,
-                     ProviderMetric(SM_CYMENU) + 3, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOREDRAW);
+        SetWindowPos(MenuCoverForm->Handle(), nullptr, FForm->Left() + MenuLineX(FForm->Width() - 60, 60),
+                     FForm->Top() + TitleBarHeight(), 60, ProviderMetric(SM_CYMENU) + 3,
+                     SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOREDRAW);
     }
     FSavedWndProc(Message);
 }
@@ -1813,7 +1828,7 @@ void TkSkinProvider::MenuCoverPaint(TObject* Sender)
     if (!Cover || !Cache)
         return;
     BitBlt(Cover->Canvas()->Handle(), 0, 0, 60, ProviderMetric(SM_CYMENU) + 3, Cache->Canvas()->Handle(),
-           FForm->Width() - 60, TitleBarHeight(), SRCCOPY);
+           MenuLineX(FForm->Width() - 60, 60), TitleBarHeight(), SRCCOPY);
 }
 
 void TkSkinProvider::MDIParentSysCommand(TMessage& Message)

@@ -758,7 +758,9 @@ void TkSkinProvider::RedrawCaptionButton(int HT)
     if (!MDIButton && !FButtonStrip)
         return;
     const TRect B = Info->Bounds;
-    if (CaptionIconRect().Right >= B.Left)
+    // The MDI buttons stand on the menu line, below the caption's icon, also when they stand
+    // at the line's left end.
+    if (!MDIButton && CaptionIconRect().Right >= B.Left)
         return;
     if (MDIButton) {
         // The MDI buttons stand on the menu line: its bare band lies behind them. A minimise

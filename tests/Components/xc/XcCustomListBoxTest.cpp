@@ -1,5 +1,8 @@
 #include "Components/xc/XcCustomListBox.h"
 
+#include <vssym32.h>
+#include <windows.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ShownLook.h"
+#include "tests/support/StubThemes.h"
 #include "tests/support/WindowRecreation.h"
 
 namespace {
@@ -1043,4 +1047,65 @@ TEST_F(XcCustomListBoxTest, TheThemesRingFollowsTheBoxAsItIsResized)
         EXPECT_EQ(Shown.At(Right / 2, Bottom), Shown.At(Right / 2, 0));
         Framed->Free();
     }
+}
+
+namespace {
+// A theme library that paints nothing and records the state of the last edit-text part it
+// is asked for.
+class TRingThemes : public TStubThemes {
+public:
+    HTHEME OpenThemeData(HWND, const std::string&) override { return reinterpret_cast<HTHEME>(intptr_t{1}); }
+    bool DrawThemeBackground(HTHEME, HDC, int Part, int AState, const TRect&, const TRect*) override
+    {
+        if (Part == EP_EDITTEXT)
+            State = AState;
+        return true;
+    }
+    int State = 0;
+};
+}  // namespace
+
+// The theme's ring is asked for in one state of the box, the pointer on it given for real:
+// disabled over everything, then hot, then focused.
+TEST_F(XcCustomListBoxTest, TheThemesRingIsDrawnInTheOneStateTheBoxIsIn)
+{
+    TRingThemes Themes;
+    const TThemesInPlace Installed(&Themes);
+    const struct {
+        const char* Name;
+        bool Focused;
+        bool Hot;
+        bool Enabled;
+        int State;
+    } Cases[] = {
+        {"normal", false, false, true, ETS_NORMAL},
+        {"focused", true, false, true, ETS_FOCUSED},
+        {"hot", false, true, true, ETS_HOT},
+        {"focused and hot", true, true, true, ETS_HOT},
+        {"disabled", false, false, false, ETS_DISABLED},
+        {"disabled, the pointer on it", false, true, false, ETS_DISABLED},
+    };
+    AddItems({"apple", "cherry"});
+    auto* Other = New<TTestListBox>(Form.get());
+    Other->SetParent(Form.get());
+    Other->SetBounds(150, 10, 120, 100);
+    Form->SetBounds(40, 40, 300, 300);
+    Form->Show();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    ASSERT_TRUE(List->IsThemed());
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        RestAway();
+        List->SetEnabled(Case.Enabled);
+        if (Case.Focused)
+            List->SetFocus();
+        else
+            Other->SetFocus();
+        if (Case.Hot)
+            RestOn(List, {20, 50});
+        Themes.State = 0;
+        RedrawWindow(List->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+        EXPECT_EQ(Themes.State, Case.State);
+    }
+    RestAway();
 }

@@ -63,6 +63,8 @@ public:
     std::function<void(const TMessage&)> OnOwnMessage;
     // Messages the form's own handling drops, so that the system's modal loops never start.
     std::vector<UINT> Dropped;
+    // System commands carried out, besides SC_MAXIMIZE and SC_RESTORE, instead of recorded.
+    std::vector<uintptr_t> Carried;
 
 protected:
     void Dispatch(TMessage& Message) override
@@ -77,7 +79,8 @@ protected:
             ++NcPressesHeard;
         // System commands are only recorded: the tests' forms neither close nor move.
         if (Message.Msg == WM_SYSCOMMAND && (Message.WParam & 0xFFF0) != SC_MAXIMIZE &&
-            (Message.WParam & 0xFFF0) != SC_RESTORE) {
+            (Message.WParam & 0xFFF0) != SC_RESTORE &&
+            std::find(Carried.begin(), Carried.end(), Message.WParam & 0xFFF0) == Carried.end()) {
             SysCommands.push_back(Message.WParam);
             return;
         }

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Components/skins/core/kMessages.h"
@@ -1139,8 +1141,10 @@ TEST(MDIForm, TheMaximisedChildsButtonsFollowTheRealPointerInEitherLayout)
             const TRect B = Provider->CaptionButton(Case.Code)->Bounds;
             const TPoint Centre = TFrameFixture::Centre(B);
             const POINT On = FramePointToClient(Wnd, {Centre.X, Centre.Y});
-            // On the menu line, left of the three buttons.
-            const POINT Off = FramePointToClient(Wnd, {B.Left - 3 * B.Width(), Centre.Y});
+            // On the menu line, beside the three buttons (which stand at its left end when
+            // laid out right to left).
+            const POINT Off =
+                FramePointToClient(Wnd, {Mirrored ? B.Right + 3 * B.Width() : B.Left - 3 * B.Width(), Centre.Y});
             Child->SysCommands.clear();
             const std::vector<uint32_t> Plain = ShownPart(Wnd, B);
 
@@ -1253,7 +1257,10 @@ TEST(MDIForm, AMaximisedChildFreedAtItsCloseLeavesTheParentAsItsPrintShowsIt)
             TkSkinProvider* Provider = Fixture.Parent->Provider;
             ASSERT_TRUE(Provider->MDIButtonsShown());
             const TRect Close = Provider->CaptionButton(HTMDICLOSE)->Bounds;
-            const TRect Line{Close.Left - 4 * Close.Width(), Close.Top, Close.Left - 3 * Close.Width(), Close.Bottom};
+            // A part of the line beside the buttons, which stand at its left end when laid out
+            // right to left.
+            const int Beside = Mirrored ? Close.Right + 3 * Close.Width() : Close.Left - 4 * Close.Width();
+            const TRect Line{Beside, Close.Top, Beside + Close.Width(), Close.Bottom};
             const TPoint Centre = TFrameFixture::Centre(Close);
             ClickAt(Wnd, FramePointToClient(Wnd, {Centre.X, Centre.Y}));
             ASSERT_EQ(Second->SysCommands, std::vector<uintptr_t>{SC_CLOSE});
@@ -1276,4 +1283,142 @@ TEST(MDIForm, AMaximisedChildFreedAtItsCloseLeavesTheParentAsItsPrintShowsIt)
             }
             EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
         }
+}
+
+namespace {
+// What a hand beside the program saw of the menu that a click opened.
+struct TMenuSeen {
+    HMENU Shown = nullptr;
+    RECT Place{};
+    bool Skinned = false;
+};
+
+INPUT KeyInput(WORD Vk, bool Up)
+{
+    INPUT In{};
+    In.type = INPUT_KEYBOARD;
+    In.ki.wVk = Vk;
+    In.ki.dwFlags = Up ? KEYEVENTF_KEYUP : 0;
+    return In;
+}
+
+INPUT PointerInput(DWORD Flags, POINT Screen)
+{
+    INPUT In{};
+    In.type = INPUT_MOUSE;
+    In.mi.dwFlags = Flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    In.mi.dx = MulDiv(Screen.x, 65536, GetSystemMetrics(SM_CXSCREEN)) + 1;
+    In.mi.dy = MulDiv(Screen.y, 65536, GetSystemMetrics(SM_CYSCREEN)) + 1;
+    return In;
+}
+
+// A real click at a screen point. The system's menu loop holds the thread, so a hand beside
+// the program waits for the popup menu it opens, notes it and closes it with Esc.
+TMenuSeen ClickIntoMenu(POINT Screen)
+{
+    const DWORD Looping = GetCurrentThreadId();
+    std::atomic<bool> Done{false};
+    TMenuSeen Seen;
+    std::thread Hand([&] {
+        HWND Popup = nullptr;
+        const DWORD Limit = GetTickCount() + 3000;
+        while (!(Popup && IsWindowVisible(Popup)) && GetTickCount() < Limit) {
+            SwitchToThread();
+            Popup = FindWindowA("#32768", nullptr);
+        }
+        if (Popup && IsWindowVisible(Popup)) {
+            Seen.Shown = reinterpret_cast<HMENU>(SendMessageA(Popup, MN_GETHMENU, 0, 0));
+            GetWindowRect(Popup, &Seen.Place);
+            Seen.Skinned = SendMessageA(Popup, SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0) == 1;
+            // The popup, then the bar's item.
+            for (int I = 0; I < 2; ++I) {
+                INPUT Esc[] = {KeyInput(VK_ESCAPE, false), KeyInput(VK_ESCAPE, true)};
+                SendInput(2, Esc, sizeof(INPUT));
+            }
+            GUITHREADINFO Info{};
+            Info.cbSize = sizeof(Info);
+            const DWORD Closing = GetTickCount() + 3000;
+            while (GetGUIThreadInfo(Looping, &Info) && (Info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)) &&
+                   GetTickCount() < Closing)
+                SwitchToThread();
+        }
+        Done = true;
+    });
+    INPUT Click[] = {PointerInput(0, Screen), PointerInput(MOUSEEVENTF_LEFTDOWN, Screen),
+                     PointerInput(MOUSEEVENTF_LEFTUP, Screen)};
+    SendInput(3, Click, sizeof(INPUT));
+    PumpUntil([&] { return Done.load(); }, 10000);
+    Hand.join();
+    PumpWhatWaits();
+    return Seen;
+}
+
+// The screen place of the pixels of Colour on the menu line of an MDI parent's window.
+RECT ShownOnTheLine(HWND Wnd, const TkSkinProvider* Provider, COLORREF Colour)
+{
+    const TPixels Shown = ScreenPixels(Wnd, TPrintArea::Window);
+    const int Top = Provider->TitleBarHeight() + Provider->FrameThicknessY();
+    RECT Found{Shown.Width, Shown.Height, -1, -1};
+    for (int Y = Top; Y < Top + Provider->MenuBarHeight(); ++Y)
+        for (int X = 0; X < Shown.Width; ++X)
+            if (Shown.At(X, Y) == PixelOf(Colour)) {
+                Found = {std::min<LONG>(Found.left, X), std::min<LONG>(Found.top, Y),
+                         std::max<LONG>(Found.right, X + 1), std::max<LONG>(Found.bottom, Y + 1)};
+            }
+    RECT Window{};
+    GetWindowRect(Wnd, &Window);
+    OffsetRect(&Found, Window.left, Window.top);
+    return Found;
+}
+}  // namespace
+
+// A real click on the maximised child's icon, drawn on the parent's menu line, opens the
+// child's system menu below it, skinned, and the child acts on nothing; the line's own end
+// covers the child's buttons while the menu is open. In a window laid out right to left the
+// icon and the buttons stand where the system finds them: the icon at the line's right end,
+// the buttons at its left end. Once the menu is closed the screen shows the line as its print
+// does.
+TEST(MDIForm, AClickOnTheMaximisedChildsIconOpensItsSystemMenuInEitherLayout)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+        TMDIFixture Fixture(MDIButtonImages);
+        TFrameForm* Child = MaximisedChildInFront(Fixture, Mirrored);
+        std::unique_ptr<TIcon, TObjectDeleter> Green(SolidIcon(clLime));
+        Child->SetIcon(Green.get());
+        TkSkinProvider* Provider = Fixture.Parent->Provider;
+        HWND Wnd = Fixture.Parent->Handle();
+        Provider->InvalidateNonClient();
+        Pump();
+        ASSERT_TRUE(Provider->MenuLine()->ChildIconShown());
+        // The parent lets the system run its menu loop for the click.
+        Fixture.Parent->Carried = {SC_MOUSEMENU};
+        TRect CoveredAt;
+        Fixture.Parent->OnOwnMessage = [&](const TMessage& Message) {
+            if (Message.Msg == WM_INITMENUPOPUP && MenuCoverForm)
+                CoveredAt = MenuCoverForm->BoundsRect();
+        };
+        RECT Window{};
+        GetWindowRect(Wnd, &Window);
+        const RECT Icon = ShownOnTheLine(Wnd, Provider, clLime);
+        ASSERT_LT(Icon.left, Icon.right);
+        const int Middle = (Window.left + Window.right) / 2;
+        EXPECT_EQ(Icon.left > Middle, Mirrored) << "the icon's end of the line";
+        const TRect Close = Provider->CaptionButton(HTMDICLOSE)->Bounds;
+        EXPECT_EQ(Window.left + Close.Left < Middle, Mirrored) << "the buttons' end of the line";
+
+        const TMenuSeen Seen = ClickIntoMenu({(Icon.left + Icon.right) / 2, (Icon.top + Icon.bottom) / 2});
+        EXPECT_EQ(Seen.Shown, GetSystemMenu(Child->Handle(), FALSE));
+        EXPECT_TRUE(Seen.Skinned);
+        EXPECT_GE(Seen.Place.top, Icon.bottom);
+        EXPECT_TRUE(Child->SysCommands.empty());
+        EXPECT_TRUE(IsZoomed(Child->Handle()));
+        // The cover lay over the child's buttons.
+        TRect CloseOnScreen = Close;
+        OffsetRect(CloseOnScreen, Window.left, Window.top);
+        EXPECT_LE(CoveredAt.Left, CloseOnScreen.Left);
+        EXPECT_GE(CoveredAt.Right, CloseOnScreen.Right);
+        RestAway();
+        EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
+    }
 }

@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <commdlg.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -706,5 +713,192 @@ TEST(DialogHook, TheSystemsMessageBoxIsSkinnedAndAnswersRealKeysAndItsDrawnClose
     }
     KillTimer(nullptr, BoxTimer);
     WhileTheBoxWaits = nullptr;
+    Owner->Free();
+}
+
+namespace {
+// The part of two pictures of a window that lies in Part (screen coordinates): "" when the
+// same, else how many pixels differ.
+std::string PartDiffers(HWND Wnd, const TPixels& Shown, const TPixels& Printed, const RECT& Part)
+{
+    RECT W{};
+    GetWindowRect(Wnd, &W);
+    int Differing = 0;
+    for (int Y = Part.top - W.top; Y < Part.bottom - W.top; ++Y)
+        for (int X = Part.left - W.left; X < Part.right - W.left; ++X)
+            Differing += Shown.At(X, Y) != Printed.At(X, Y);
+    return Differing ? std::to_string(Differing) + " pixels differ" : "";
+}
+}  // namespace
+
+// The system's common dialogs, opened for real, are skinned by the hook once they show and
+// answer the real keyboard; the file dialogs' shell view, a window of the system's own that
+// holds the skinned list of files, prints its list as the screen shows it.
+TEST(DialogHook, TheSystemsCommonDialogsAreSkinnedAndAnswerRealKeys)
+{
+    dialogtest::TDialogSkin Skin;
+    TForm* Owner = MakeForm(200, 100);
+    Owner->Show();
+    char Folder[MAX_PATH]{};
+    GetTempPathA(MAX_PATH, Folder);
+    char File[MAX_PATH]{};
+    const auto FileDialog = [&](bool Save) {
+        OPENFILENAMEA Ofn{};
+        Ofn.lStructSize = sizeof(Ofn);
+        Ofn.hwndOwner = Owner->Handle();
+        std::fill(std::begin(File), std::end(File), 0);
+        Ofn.lpstrFile = File;
+        Ofn.nMaxFile = MAX_PATH;
+        Ofn.lpstrInitialDir = Folder;
+        Ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR;
+        return Save ? GetSaveFileNameA(&Ofn) : GetOpenFileNameA(&Ofn);
+    };
+    COLORREF Custom[16]{};
+    CHOOSECOLORA Colour{};
+    LOGFONTA Font{};
+    CHOOSEFONTA FontChoice{};
+    const struct {
+        const char* Name;
+        std::function<BOOL()> Show;
+        std::vector<WORD> Keys;
+        BOOL Answer;
+        std::function<void()> Check;
+    } Cases[] = {
+        {"open, Esc", [&] { return FileDialog(false); }, {VK_ESCAPE}, FALSE, [&] { EXPECT_STREQ(File, ""); }},
+        {"save, a name typed",
+         [&] { return FileDialog(true); },
+         {'N', 'E', 'W', VK_RETURN},
+         TRUE,
+         [&] { EXPECT_EQ(std::filesystem::path(File).filename().string(), "new"); }},
+        {"colour, Enter",
+         [&] {
+             Colour = {};
+             Colour.lStructSize = sizeof(Colour);
+             Colour.hwndOwner = Owner->Handle();
+             Colour.lpCustColors = Custom;
+             Colour.rgbResult = RGB(0, 128, 0);
+             Colour.Flags = CC_RGBINIT;
+             return ChooseColorA(&Colour);
+         },
+         {VK_RETURN},
+         TRUE,
+         [&] { EXPECT_EQ(Colour.rgbResult, RGB(0, 128, 0)); }},
+        {"font, Enter",
+         [&] {
+             Font = {};
+             std::strcpy(Font.lfFaceName, "Courier");
+             FontChoice = {};
+             FontChoice.lStructSize = sizeof(FontChoice);
+             FontChoice.hwndOwner = Owner->Handle();
+             FontChoice.lpLogFont = &Font;
+             FontChoice.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT;
+             return ChooseFontA(&FontChoice);
+         },
+         {VK_RETURN},
+         TRUE,
+         [&] { EXPECT_STREQ(Font.lfFaceName, "Courier"); }},
+    };
+    BoxTimer = SetTimer(nullptr, 0, 20, LookForTheBox);
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        bool Skinned = false;
+        std::string ListPrinted = "not shown";
+        WhileTheBoxWaits = [&](HWND Box) {
+            TskProvider* Provider = FindHookedProvider(Box);
+            Skinned = Provider && Provider->DialogWnd && !Provider->Controls.empty() &&
+                      SendMessageA(Box, SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0) == 1;
+            HWND View = FindWindowExA(Box, nullptr, "SHELLDLL_DefView", nullptr);
+            if (HWND List = View ? FindWindowExA(View, nullptr, "SysListView32", nullptr) : nullptr) {
+                RECT Place{};
+                GetWindowRect(List, &Place);
+                const TPixels Shown = ScreenPixels(Box, TPrintArea::Window);
+                ListPrinted = PartDiffers(Box, Shown, PrintedPixels(Box, TPrintRoute::Print), Place);
+            } else {
+                ListPrinted = "";
+            }
+            std::vector<INPUT> Keys;
+            for (const WORD Key : Case.Keys) {
+                Keys.push_back(KeyStroke(Key, false));
+                Keys.push_back(KeyStroke(Key, true));
+            }
+            SendInput(static_cast<UINT>(Keys.size()), Keys.data(), sizeof(INPUT));
+        };
+        EXPECT_EQ(Case.Show(), Case.Answer);
+        EXPECT_EQ(CommDlgExtendedError(), 0u);
+        Case.Check();
+        EXPECT_TRUE(Skinned);
+        EXPECT_EQ(ListPrinted, "");
+    }
+    KillTimer(nullptr, BoxTimer);
+    WhileTheBoxWaits = nullptr;
+    Owner->Free();
+}
+
+// A skinned message box dragged by its caption with the real pointer lands where it was let
+// go, and prints as the screen shows it there; then it answers Enter.
+TEST(DialogHook, ASkinnedMessageBoxDraggedByItsCaptionLandsWhereItWasLetGo)
+{
+    dialogtest::TDialogSkin Skin;
+    TForm* Owner = MakeForm(200, 100);
+    Owner->Show();
+    RECT Before{};
+    RECT After{};
+    std::string Printed = "not shown";
+    std::atomic<bool> Released{false};
+    std::thread Hand;
+    // The box's own loop goes on while the hand drags; a later tick looks at the box.
+    std::function<void(HWND)> Dropped = [&](HWND Box) {
+        if (!Released) {
+            WhileTheBoxWaits = Dropped;
+            return;
+        }
+        GetWindowRect(Box, &After);
+        Printed = PrintDiffersFromScreen(Box, TPrintRoute::Print);
+        INPUT Keys[] = {KeyStroke(VK_RETURN, false), KeyStroke(VK_RETURN, true)};
+        SendInput(2, Keys, sizeof(INPUT));
+    };
+    WhileTheBoxWaits = [&](HWND Box) {
+        GetWindowRect(Box, &Before);
+        const POINT From{(Before.left + Before.right) / 2, Before.top + 10};
+        const POINT To{From.x + 40, From.y + 30};
+        const DWORD Looping = GetCurrentThreadId();
+        Hand = std::thread([&Released, Box, From, To, Looping] {
+            INPUT Press[] = {PointerAt(From, 0), PointerAt(From, MOUSEEVENTF_LEFTDOWN)};
+            SendInput(2, Press, sizeof(INPUT));
+            GUITHREADINFO Info{};
+            Info.cbSize = sizeof(Info);
+            const DWORD Limit = GetTickCount() + 3000;
+            while (!(GetGUIThreadInfo(Looping, &Info) && (Info.flags & GUI_INMOVESIZE)) && GetTickCount() < Limit)
+                SwitchToThread();
+            // Each step once the system's move loop has moved the box by the one before.
+            for (int I = 1; I <= 4; ++I) {
+                RECT Was{};
+                GetWindowRect(Box, &Was);
+                INPUT Step = PointerAt({From.x + (To.x - From.x) * I / 4, From.y + (To.y - From.y) * I / 4}, 0);
+                SendInput(1, &Step, sizeof(INPUT));
+                const DWORD StepLimit = GetTickCount() + 2000;
+                RECT Now = Was;
+                while (EqualRect(&Now, &Was) && GetTickCount() < StepLimit && GetWindowRect(Box, &Now))
+                    SwitchToThread();
+            }
+            INPUT Release = PointerAt(To, MOUSEEVENTF_LEFTUP);
+            SendInput(1, &Release, sizeof(INPUT));
+            const DWORD Ending = GetTickCount() + 3000;
+            while (GetGUIThreadInfo(Looping, &Info) && (Info.flags & GUI_INMOVESIZE) && GetTickCount() < Ending)
+                SwitchToThread();
+            Released = true;
+        });
+        WhileTheBoxWaits = Dropped;
+    };
+    BoxTimer = SetTimer(nullptr, 0, 20, LookForTheBox);
+    const int Answer = MessageBoxA(Owner->Handle(), "Shall it be?", "Question", MB_OKCANCEL);
+    if (Hand.joinable())
+        Hand.join();
+    KillTimer(nullptr, BoxTimer);
+    WhileTheBoxWaits = nullptr;
+    EXPECT_EQ(After.left, Before.left + 40);
+    EXPECT_EQ(After.top, Before.top + 30);
+    EXPECT_EQ(Printed, "");
+    EXPECT_EQ(Answer, IDOK);
     Owner->Free();
 }
