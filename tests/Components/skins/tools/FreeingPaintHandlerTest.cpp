@@ -145,6 +145,12 @@ TEST(PaintHandlers, AControlFreedByItsPaintHandlerIsNotUsedAfterwards)
              return Place<TPaintBox>(Panel, 4, 4, 60, 40);
          },
          OnPaintOf<TPaintBox>()},
+        {"a paint box on a skinned panel", ksSkinned,
+         [](TForm* Form) -> TControl* {
+             auto* Panel = Place<TkPanel>(Form, 10, 10, 120, 60);
+             return Place<TPaintBox>(Panel, 4, 4, 60, 40);
+         },
+         OnPaintOf<TPaintBox>()},
         {"a plain splitter", ksPlain, [](TForm* Form) -> TControl* { return Place<TkSplitter>(Form, 150, 0, 8, 100); },
          OnPaintOf<TkSplitter>()},
         {"a skinned splitter", ksSkinned,
