@@ -125,6 +125,12 @@ void TCustomDataStringTree::DoNewText(PDataNode Node, TColumnIndex Column, const
     Fire(OnNewText, this, Node, Column, Text);
 }
 
+// The handler only sets the cell's font on the canvas, and it is asked for that wherever
+// the text's width matters as well: measuring a node (inside the loops that fit a column,
+// find the widest row, or test which part of a row lies under the pointer), exporting, and
+// the hint window. That code reads the tree and its nodes after the call and has no place
+// to end halfway, so the handler must not free the tree (nor its form), whether it is asked
+// while painting or not.
 void TCustomDataStringTree::DoPaintText(PDataNode Node, TCanvas* Canvas, TColumnIndex Column, TDSTTextType TextType)
 {
     Fire(OnPaintText, this, Canvas, Node, Column, TextType);

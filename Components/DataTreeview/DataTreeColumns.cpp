@@ -317,14 +317,14 @@ struct TDataTreeColumns::TStripPaint {
     TColumnIndex LastPosition = NoColumn;
 };
 
-void TDataTreeColumns::PaintHeader(HDC DC, const TRect& R, int HOffset, int)
+bool TDataTreeColumns::PaintHeader(HDC DC, const TRect& R, int HOffset, int)
 {
     TBaseDataTree* Owner = Tree();
     const TRect HeaderRect = Owner->HeaderRect();
     const int BitmapWidth = std::max(R.Width(), HeaderRect.Right);
     const int BitmapHeight = std::max(R.Bottom, HeaderRect.Bottom);
     if (BitmapWidth <= 0 || BitmapHeight <= 0 || R.Left >= R.Right || R.Top >= R.Bottom)
-        return;
+        return true;
     FHeaderBitmap->SetSize(BitmapWidth, BitmapHeight);
     TCanvas* Canvas = FHeaderBitmap->Canvas();
     Canvas->Font()->Assign(FHeader->Font());
@@ -339,7 +339,7 @@ void TDataTreeColumns::PaintHeader(HDC DC, const TRect& R, int HOffset, int)
     // the columns and the strip's bitmap with it: the strip ends there.
     const TLifeFlag::TWatch Alive = Owner->LifeWatch();
     if (!PaintStripBackground(Strip, BitmapDC, HeaderRect, Alive))
-        return;
+        return false;
 
     int Run = R.Left + HOffset;
     for (TColumnIndex Index : FPositionToIndex) {
@@ -353,11 +353,12 @@ void TDataTreeColumns::PaintHeader(HDC DC, const TRect& R, int HOffset, int)
         if (Button.Left >= R.Right)
             break;
         if (!PaintButton(Strip, BitmapDC, Index, Button, Alive))
-            return;
+            return false;
         BitmapDC = Canvas->Handle();
         SelectClipRgn(BitmapDC, nullptr);
     }
     BitBlt(DC, R.Left, R.Top, R.Width(), R.Height(), BitmapDC, R.Left, R.Top, SRCCOPY);
+    return true;
 }
 
 TDataTreeColumns::TStripPaint TDataTreeColumns::StripPaintOf(TCanvas* Canvas, const TRect& R) const

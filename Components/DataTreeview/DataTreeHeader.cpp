@@ -658,7 +658,10 @@ bool TDTHeader::MouseMove(TMessage& Message)
         KillTimer(FTree->Handle(), dtv::HeaderTimer);
         FColumns->InvalidateButton(FColumns->FDownIndex);
         FColumns->FDownIndex = FColumns->FHoverIndex = NoColumn;
-        PrepareColumnDrag(Screen);
+        if (!PrepareColumnDrag(Screen)) {
+            Message.Result = 0;
+            return true;
+        }
         FStates.Exclude(hsDragPending).Include(hsDragging);
     } else if (FStates.Contains(hsDragging)) {
         FollowColumnDrag(FTree->ClientToScreen(P));
@@ -669,13 +672,13 @@ bool TDTHeader::MouseMove(TMessage& Message)
     return true;
 }
 
-void TDTHeader::PrepareColumnDrag(TPoint ScreenPoint)
+bool TDTHeader::PrepareColumnDrag(TPoint ScreenPoint)
 {
     FColumns->FDropTarget = NoColumn;
     const TPoint Start = FTree->ScreenToClient(FDragStart);
     FColumns->FDragIndex = FColumns->ColumnFromPosition(TPoint{Start.X, HeaderY(Start)});
     if (!FColumns->IsValidColumn(FColumns->FDragIndex))
-        return;
+        return true;
     TDataTreeColumn* Column = FColumns->FItems[FColumns->FDragIndex];
     const TRect Button = Column->GetRect();
     std::unique_ptr<TBitmap, TObjectDeleter> Image(New<TBitmap>());
@@ -683,9 +686,11 @@ void TDTHeader::PrepareColumnDrag(TPoint ScreenPoint)
     Image->SetSize(Button.Width(), Button.Height());
     Image->Canvas()->Brush()->SetColor(clBtnFace);
     Image->Canvas()->FillRect(TRect{0, 0, Button.Width(), Button.Height()});
-    // The strip is painted shifted so that only the dragged button lands in the image.
-    FColumns->PaintHeader(Image->Canvas()->Handle(), TRect{0, 0, Button.Width(), Button.Height()}, -Column->FLeft,
-                          -Button.Top);
+    // The strip is painted shifted so that only the dragged button lands in the image. Its
+    // drawing events may free the tree, and this header with it: no drag starts then.
+    if (!FColumns->PaintHeader(Image->Canvas()->Handle(), TRect{0, 0, Button.Width(), Button.Height()}, -Column->FLeft,
+                               -Button.Top))
+        return false;
     FDragImage->SetRestriction(FOptions.Contains(hoRestrictDrag) ? mlHorizontalOnly : mlNone);
     // The button's left edge on the screen: its far end on a tree laid out right to left.
     const int Left = Column->FLeft + FTree->OffsetX();
@@ -693,6 +698,7 @@ void TDTHeader::PrepareColumnDrag(TPoint ScreenPoint)
         FTree->ClientToScreenRect(TRect{Left, -FHeight, Left + Button.Width(), -FHeight + Button.Height()}).TopLeft();
     FDragImage->PrepareDrag(Image.get(), Position, ScreenPoint, nullptr);
     FDragImage->ShowDragImage();
+    return true;
 }
 
 void TDTHeader::FollowColumnDrag(TPoint ScreenPoint)

@@ -246,8 +246,8 @@ public:
     // onto DC through the off-screen bitmap, in one copy: the background and the buttons in
     // the header's style, themed, or drawn by the application through the tree's header
     // drawing events. HOffset moves every button (the tree passes OffsetX); VOffset is not
-    // used here.
-    virtual void PaintHeader(HDC DC, const TRect& R, int HOffset, int VOffset);
+    // used here. False when a drawing event freed the tree (and the columns with it).
+    virtual bool PaintHeader(HDC DC, const TRect& R, int HOffset, int VOffset);
     // A caption in Bounds, cut with an ellipsis when it does not fit; disabled captions
     // are embossed.
     void DrawButtonText(HDC DC, const std::wstring& Caption, const TRect& Bounds, bool Enabled, bool Hot,
@@ -459,7 +459,8 @@ private:
     TPoint CursorClientPoint() const;
     int HeaderY(TPoint ClientPoint) const { return ClientPoint.Y + FHeight; }
     bool MouseOperationRunning() const;
-    void PrepareColumnDrag(TPoint ScreenPoint);
+    // False when painting the dragged button freed the tree (and this header).
+    bool PrepareColumnDrag(TPoint ScreenPoint);
     void FollowColumnDrag(TPoint ScreenPoint);
     void DropColumn(TPoint ScreenPoint);
     void ImagesChanged(TObject* Sender);

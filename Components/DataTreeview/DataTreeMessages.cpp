@@ -232,12 +232,8 @@ void TBaseDataTree::WMNCPaint(TMessage& Message)
 
 void TBaseDataTree::PaintFrameParts(HDC DC)
 {
-    if (FHeader->Options().Contains(hoVisible)) {
-        const TLifeFlag::TWatch Alive = LifeWatch();
-        FHeader->Columns()->PaintHeader(DC, FHeaderRect, FOffsetX, 0);
-        if (!Alive())
-            return;
-    }
+    if (FHeader->Options().Contains(hoVisible) && !FHeader->Columns()->PaintHeader(DC, FHeaderRect, FOffsetX, 0))
+        return;
     PaintBorder(DC);
     if (!HasState(tsUseThemes) || !(GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE))
         return;

@@ -142,19 +142,23 @@ void TToolWindow::WMPrint(TMessage& Message)
     const RECT Frame = WindowPicture();
     PaintOnOwnPicture(Print.DC(), Frame, false, [this](HDC Picture) { DrawEdges(Picture); });
     const LPARAM Flags = Print.Flags() & ~PRF_CHECKVISIBLE;
+    // The client's print runs the caller's drawing handlers, which may free this window.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     PrintClientAtItsPlace(FHandle, Message, Flags & ~(PRF_NONCLIENT | PRF_CHILDREN),
                           [this](TMessage& ClientPrint) { inherited::Dispatch(ClientPrint); });
-    if (Print.Has(PRF_CHILDREN))
+    if (Alive() && Print.Has(PRF_CHILDREN))
         PrintChildWindowsInto(Print.DC(), {0, 0}, Flags, [Flags](TWinControl* Child, HDC Picture) {
             Child->Perform(WM_PRINT, reinterpret_cast<uintptr_t>(Picture), Flags);
         });
 }
 
 // The platform's painting gives the client and the child windows: the edges join them.
+// Their paint runs the caller's handlers, which may free this window (its form, say).
 void TToolWindow::PaintTo(HDC DC, int X, int Y)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::PaintTo(DC, X, Y);
-    if (!FHandle || EdgeFrame() == TRect{})
+    if (!Alive() || !FHandle || EdgeFrame() == TRect{})
         return;
     RECT Place = WindowPicture();
     OffsetRect(&Place, X, Y);

@@ -295,7 +295,8 @@ void FillChildPlace(HDC DC, TControl* Child, const TskBackgroundInfo& Background
         FillDC(DC, Place, Background.Color);
 }
 
-void PaintChildInto(HDC DC, TControl* Child, bool PaintCopy)
+// False when the child's paint (the caller's OnPaint) freed it.
+bool PaintChildInto(HDC DC, TControl* Child, bool PaintCopy)
 {
     int Saved = SaveDC(DC);
     SetViewportOrgEx(DC, Child->Left(), Child->Top(), nullptr);
@@ -303,15 +304,19 @@ void PaintChildInto(HDC DC, TControl* Child, bool PaintCopy)
     const TControlState State = Child->ControlState();
     if (PaintCopy)
         Child->SetControlState(State + TControlState{csPaintCopy});
+    const TLifeFlag::TWatch Alive = Child->LifeWatch();
     try {
         Child->Perform(WM_PAINT, reinterpret_cast<uintptr_t>(DC), 0);
     } catch (...) {
-        Child->SetControlState(State);
+        if (Alive())
+            Child->SetControlState(State);
         RestoreDC(DC, Saved);
         throw;
     }
-    Child->SetControlState(State);
+    if (Alive())
+        Child->SetControlState(State);
     RestoreDC(DC, Saved);
+    return Alive();
 }
 
 void PrintInto(HDC DC, TControl* Control);
@@ -693,46 +698,74 @@ TPoint GetCursorPosition()
     return {P.x, P.y};
 }
 
-void PaintGraphicChildren(HDC DC, TWinControl* Container, TPoint Offset)
+bool PaintGraphicChildren(HDC DC, TWinControl* Container, TPoint Offset)
 {
     if (!DC || !Container || !(Container->Visible() || IsDesigning(Container)) || Container->ControlCount() == 0)
-        return;
+        return true;
     RECT Clip;
     const int Region = GetClipBox(DC, &Clip);
     if (Region == NULLREGION || Region == ERROR || IsRectEmpty(&Clip)) {
         SendSkinCommand(Container, SMC_SETPARTLYPAINTED);
-        return;
+        return true;
     }
+    // The background's answer may build the container's image, which runs its form's
+    // OnPaint; a child's paint runs the caller's OnPaint as well. Either may free the child, a
+    // sibling or the container (its form): the children are walked from a copy, each
+    // watched, and the walk ends with the container.
+    const TLifeFlag::TWatch Alive = Container->LifeWatch();
     TskBackgroundInfo Background;
     Background.R = Container->ClientRect();
     GetBgInfo(Background, Container, false);
+    if (!Alive())
+        return false;
 
     auto* Form = dynamic_cast<TCustomForm*>(Container);
     const bool MdiFrame = Form && Form->FormStyle() == fsMDIForm;
     const bool PaintCopy = Container->ControlState().Contains(csPaintCopy);
-    std::vector<TControl*> Painted;
-    std::unique_ptr<TOffscreen> Image;
+    std::vector<std::pair<TControl*, TLifeFlag::TWatch>> Children;
+    Children.reserve(static_cast<size_t>(Container->ControlCount()));
     for (int I = 0; I < Container->ControlCount(); ++I) {
         TControl* Child = Container->Controls(I);
-        if (!TakesPartInPainting(DC, Child, Offset))
+        Children.emplace_back(Child, Child->LifeWatch());
+    }
+    const auto Takes = [&](size_t I) {
+        return Children[I].second() && TakesPartInPainting(DC, Children[I].first, Offset);
+    };
+    std::vector<size_t> Painted;
+    std::unique_ptr<TOffscreen> Image;
+    for (size_t I = 0; I < Children.size(); ++I) {
+        if (!Takes(I))
             continue;
-        if (MdiFrame && Child->Align() != alNone)
+        TControl* Child = Children[I].first;
+        if (MdiFrame && Child->Align() != alNone) {
             SendSkinCommand(Child, SMC_REPAINTNOW);
+            if (!Alive())
+                return false;
+            if (!Children[I].second())
+                continue;
+        }
         if (!Image) {
             // The children's places are prepared once, all together, before the first paints.
             Image = std::make_unique<TOffscreen>(Container->Width(), Container->Height());
-            for (int J = I; J < Container->ControlCount(); ++J)
-                if (TakesPartInPainting(DC, Container->Controls(J), Offset))
-                    FillChildPlace(Image->DC(), Container->Controls(J), Background);
+            for (size_t J = I; J < Children.size(); ++J)
+                if (Takes(J))
+                    FillChildPlace(Image->DC(), Children[J].first, Background);
         }
         const TRect Place = Bounds(Child->Left() + Offset.X, Child->Top() + Offset.Y, Child->Width(), Child->Height());
         if (!WhollyVisible(DC, Place))
             SendSkinCommand(Child, SMC_SETPARTLYPAINTED);
-        PaintChildInto(Image->DC(), Child, PaintCopy);
-        Painted.push_back(Child);
+        const bool ChildLives = PaintChildInto(Image->DC(), Child, PaintCopy);
+        if (!Alive())
+            return false;
+        if (ChildLives)
+            Painted.push_back(I);
     }
     const TRect Held = Rect(0, 0, Container->Width(), Container->Height());
-    for (TControl* Child : Painted) {
+    for (const size_t I : Painted) {
+        // A later sibling's paint may have freed it: its place shows the background.
+        if (!Children[I].second())
+            continue;
+        TControl* Child = Children[I].first;
         // A child that left its place in the key colour stays transparent. Its place in
         // the image is (Left, Top): the offset places it in the target DC only, and read
         // from the image it would test another child's pixel or none.
@@ -745,6 +778,7 @@ void PaintGraphicChildren(HDC DC, TWinControl* Container, TPoint Offset)
             BitBlt(DC, Part.Left + Offset.X, Part.Top + Offset.Y, Part.Width(), Part.Height(), Image->DC(), Part.Left,
                    Part.Top, SRCCOPY);
     }
+    return true;
 }
 
 void PrintControlTree(TBitmap* Bitmap, TControl* Control)

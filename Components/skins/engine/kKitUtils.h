@@ -148,7 +148,9 @@ TPoint GetCursorPosition();
 // pixel of its place is still the key colour. Tool buttons are left to their tool bar,
 // except separators and dividers. A DC with nothing visible marks the container partly
 // painted (SMC_SETPARTLYPAINTED), and so is a child that is not wholly visible in it.
-void PaintGraphicChildren(HDC DC, TWinControl* Container, TPoint Offset);
+// A child's OnPaint may free it, a sibling or the container: false when the container is
+// gone, and the walk ends there.
+bool PaintGraphicChildren(HDC DC, TWinControl* Container, TPoint Offset);
 // Paints a visible control and its visible windowed descendants into the bitmap, the
 // control's top-left at the bitmap's origin, each child at its place in its parent's
 // window, an MDI form's children over its client. Skin-aware controls print themselves

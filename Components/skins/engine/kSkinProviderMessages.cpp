@@ -1227,6 +1227,9 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
                 SetHotButton(0, true);
             return;
         }
+        // The child's handlers of the command may free this form, and this provider with it
+        // (the last document closes the program's window).
+        const TLifeFlag::TWatch Alive = LifeWatch();
         if (Code == HTMDICLOSE) {
             SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
         } else if (Code == HTMDIRESTORE) {
@@ -1237,7 +1240,8 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
             const TMDIParentHeld Held(MDIFormProvider);
             SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
         }
-        SetHotButton(0, true);
+        if (Alive())
+            SetHotButton(0, true);
         return;
     }
     default: break;
@@ -1877,10 +1881,11 @@ void TkSkinProvider::MDIChildClose(TMessage& Message, TkSkinProvider* Parent, bo
     if (Repaint)
         RepaintMDIParent();
     if (Parent) {
-        Parent->FInMenuLoop = true;
+        // The child's close handling may free the parent form (the last document closes the
+        // program's window), and its provider with it.
+        const TRestoreWhileAlive InMenuLoop(Parent->FInMenuLoop, true, Parent->LifeWatch());
         if (PassToForm(Message))
             SetHotButton(0, false);
-        Parent->FInMenuLoop = false;
     } else {
         FSavedWndProc(Message);
     }
@@ -1931,6 +1936,9 @@ void TkSkinProvider::MDIChildRestore(TMessage& Message, const TkSkinProvider* Pa
     HWND Wnd = FForm->Handle();
     LockFormUpdate(true);
     TkSkinProvider* const HeldParent = HeldMDIParent();
+    // The child's handling (its OnResize) may free the parent form, and its provider with it:
+    // its other children are left as they are then.
+    const TLifeFlag::TWatch ParentAlive = (Parent ? Parent : this)->LifeWatch();
     if (!PassToForm(Message)) {
         ReleaseFreedChildsParent(HeldParent);
         return;
@@ -1939,7 +1947,7 @@ void TkSkinProvider::MDIChildRestore(TMessage& Message, const TkSkinProvider* Pa
     SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) & ~WS_SYSMENU);
     UnlockFormUpdate(true);
     RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
-    if (Parent)
+    if (Parent && ParentAlive())
         RestoreSiblingMDIChildren(Parent->FForm);
     if (Maximised || FormIsIconic())
         RepaintMDIParent();

@@ -1061,8 +1061,8 @@ bool TkSkinProvider::PaintClientTo(HDC DC, bool Repaint)
             CopyCacheExcludingChildren(FForm, FSkinData.get(), Source, 0, 0, false, DC, R);
         }
     }
-    if (!IsMDIParent())
-        PaintGraphicChildren(DC, FForm, TPoint{0, 0});
+    if (!IsMDIParent() && !PaintGraphicChildren(DC, FForm, TPoint{0, 0}))
+        return false;
     if (!Repaint)
         return true;
     RepaintChildrenAfterParent(FForm);
@@ -1082,12 +1082,12 @@ bool TkSkinProvider::EraseClient(HDC DC)
         DC = UnmirroredClientDC(Wnd);
     const int Saved = SaveDC(DC);
     ExcludeGraphicChildren(DC, FForm, 0, 0);
-    const bool Alive = PaintClientTo(DC, true);
+    bool Alive = PaintClientTo(DC, true);
     if (Alive)
         PaintGripInClient(DC);
     RestoreDC(DC, Saved);
     if (Alive)
-        PaintGraphicChildren(DC, FForm, TPoint{0, 0});
+        Alive = PaintGraphicChildren(DC, FForm, TPoint{0, 0});
     if (OwnDC)
         ReleaseDC(Wnd, DC);
     return Alive;
@@ -1142,10 +1142,13 @@ void TkSkinProvider::PaintMessage(TMessage& Message)
         }
         if (IsMDIParent()) {
             HDC Given = TWMPaint{Message}.DC();
-            HDC DC = Given ? Given : UnmirroredClientDC(FForm->Handle());
-            PaintGraphicChildren(DC, FForm, TPoint{0, 0});
+            const HWND Wnd = FForm->Handle();
+            HDC DC = Given ? Given : UnmirroredClientDC(Wnd);
+            const bool Alive = PaintGraphicChildren(DC, FForm, TPoint{0, 0});
             if (!Given)
-                ReleaseDC(FForm->Handle(), DC);
+                ReleaseDC(Wnd, DC);
+            if (!Alive)
+                return;
         }
         Message.Result = 0;
     }
@@ -1300,10 +1303,9 @@ bool TkSkinProvider::PrintClientArea(HDC DC)
         PaintGripInClient(DC);
     }
     RestoreDC(DC, Clip);
-    if (SimpleBg && !IsMDIParent())
-        PaintGraphicChildren(DC, FForm, TPoint{0, 0});
+    const bool Alive = !SimpleBg || IsMDIParent() || PaintGraphicChildren(DC, FForm, TPoint{0, 0});
     RestoreDC(DC, Saved);
-    return true;
+    return Alive;
 }
 
 // The window's child windows over the picture in DC (whose origin is the window's), each at

@@ -114,7 +114,8 @@ bool TkPanel::PaintSkinnedContainer(HDC DC, bool SendParentPainted)
             return false;
         const TRect Whole = Rect(0, 0, Width(), Height());
         CopyCacheExcludingChildren(this, Data, Whole, 0, 0, false, DC, Whole);
-        PaintGraphicChildren(DC, this, TPoint{0, 0});
+        if (!PaintGraphicChildren(DC, this, TPoint{0, 0}))
+            return false;
     } else if (OnPaint) {
         std::unique_ptr<TCanvas, TObjectDeleter> OnDC(New<TCanvas>());
         OnDC->SetHandle(DC);
@@ -123,15 +124,15 @@ bool TkPanel::PaintSkinnedContainer(HDC DC, bool SendParentPainted)
         OnDC->SetHandle(nullptr);
         if (!Alive())
             return false;
-    } else {
-        PaintDirect(DC);
+    } else if (!PaintDirect(DC)) {
+        return false;
     }
     if (SendParentPainted)
         RepaintChildrenAfterParent(this);
     return true;
 }
 
-void TkPanel::PaintDirect(HDC DC)
+bool TkPanel::PaintDirect(HDC DC)
 {
     TkCommonData* Data = SkinData();
     Data->Updating = false;
@@ -154,7 +155,7 @@ void TkPanel::PaintDirect(HDC DC)
     }
     WriteCaption(CaptionRect(), nullptr, DC);
     RestoreDC(DC, Saved);
-    PaintGraphicChildren(DC, this, TPoint{0, 0});
+    return PaintGraphicChildren(DC, this, TPoint{0, 0});
 }
 
 void TkPanel::Paint()

@@ -40,7 +40,8 @@ protected:
 
     // The skinned look into DC, behind the children; SendParentPainted then tells the
     // children that hold their painting back. Nothing while not skinned or not showing.
-    // False, as from PrepareCache, once the caller's OnPaint freed the panel (its form, say).
+    // False, as from PrepareCache, once the caller's OnPaint (the panel's, or a graphic
+    // child's) freed the panel (its form, say).
     virtual bool PaintSkinnedContainer(HDC DC, bool SendParentPainted);
     // The caption centred on R, on Canvas or, without one, on DC.
     virtual void WriteCaption(TRect R, TCanvas* Canvas, HDC DC);
@@ -56,7 +57,8 @@ private:
     bool PaintMessage(TMessage& Message);
     void PrintPanel(TMessage& Message);
     bool CachedMode() const;
-    void PaintDirect(HDC DC);
+    // False once a graphic child's OnPaint freed the panel.
+    bool PaintDirect(HDC DC);
     TRect CaptionRect();
 
     TkSkinnedControlState FSkin;

@@ -13,6 +13,7 @@
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/DataTreeview/HeaderFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
@@ -483,4 +484,56 @@ TEST_F(HeaderMouseTest, TheDragImageHoldsOnlyTheDraggedButton)
     EXPECT_TRUE(Send(Escape));
     EXPECT_TRUE(Header->DragImage()->States().Empty()) << "a cancelled drag ends its image";
 }
+// A header paint handler is the caller's code, which may free the tree (its form, say) when
+// it finds its data gone. A real drag paints the dragged button into the drag image through
+// it: the drag ends there, and neither the tree nor its header is touched afterwards.
+class HeaderFreeingDragTest : public HeaderMouseTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(HeaderFreeingDragTest, AHeaderPaintHandlerThatFreesTheTreeAsTheDragStartsEndsIt)
+{
+    const bool FreesTheForm = GetParam();
+    Header->SetOptions(Header->Options() + TDTHeaderOptions{hoOwnerDraw});
+    Columns->Items(2)->SetStyle(nsOwnerDraw);
+    Form->Show();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    struct TFreeing {
+        TBaseDataTree* Tree = nullptr;
+        TForm* Form = nullptr;
+        bool FreesTheForm = false;
+        int Handled = 0;
+    } Freeing{Tree, Form.release(), FreesTheForm};
+    const TPoint From = HeaderPoint(150);
+    const TPoint To = HeaderPoint(170);
+    PressAt(Tree->Handle(), {From.X, From.Y});
+    ASSERT_TRUE(Header->States().Contains(hsDragPending));
+    {
+        TFreedMemoryWatch Watch;
+        // Only the image's paint: the button at its own place there.
+        Tree->OnHeaderDraw = [State = &Freeing, Dragged = Columns->Items(2)](TDTHeader*, TCanvas*,
+                                                                             TDataTreeColumn* Column, const TRect& R,
+                                                                             bool, bool, TDTDropMarkMode) {
+            if (Column != Dragged || R.Left != 0)
+                return;
+            TFreeing* S = State;
+            ++S->Handled;
+            if (S->FreesTheForm) {
+                S->Tree = nullptr;
+                FreeAndNil(S->Form);
+            } else {
+                FreeAndNil(S->Tree);
+            }
+        };
+        MoveTo(Freeing.Tree->Handle(), {To.X, To.Y});
+    }
+    ReleaseButton();
+    EXPECT_EQ(Freeing.Handled, 1);
+    EXPECT_EQ(Freeing.Tree, nullptr);
+    EXPECT_EQ(Freeing.Form == nullptr, FreesTheForm);
+    Tree = nullptr;
+    Form.reset(Freeing.Form);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeaderFreeingDragTest, testing::Bool(), [](const testing::TestParamInfo<bool>& Info) {
+    return Info.param ? "FreesTheForm" : "FreesTheTree";
+});
 }

@@ -23,6 +23,7 @@
 #include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
@@ -48,7 +49,9 @@ struct TMDIFixture {
     {
         for (TFrameForm* Child : Children)
             Child->Free();
-        Parent->Free();
+        // A test may have let the parent go.
+        if (Parent)
+            Parent->Free();
     }
     TFrameForm* AddChild(const char* Caption)
     {
@@ -596,6 +599,81 @@ TEST(MDIForm, AClickOnTheParentsButtonsForAMaximisedChildLeavesTheParentDrawing)
         if (Child != Skinned)
             Child->Free();
         Skinned->Free();
+    }
+}
+
+// A maximised child's close or restore, asked by a real click on the button its parent draws
+// for it, runs the child's handlers: they may free the parent form (the last document closes
+// the program's window) or the child. The parent's provider touches neither afterwards.
+TEST(MDIForm, AChildsHandlerThatFreesAFormAtAClickOnTheParentsButtonLeavesItUntouched)
+{
+    struct TFreeing {
+        TForm* Parent = nullptr;
+        TForm* Child = nullptr;
+        bool FreesTheParent = false;
+        int Handled = 0;
+
+        void Run()
+        {
+            ++Handled;
+            if (FreesTheParent)
+                FreeAndNil(Parent);
+            else
+                FreeAndNil(Child);
+        }
+    };
+    const struct {
+        const char* Name;
+        int Code;
+        // Gives the child the handler that the command runs.
+        void (*Give)(TForm* Child, TFreeing& Freeing);
+    } Buttons[] = {
+        {"close, its close handler", HTMDICLOSE,
+         [](TForm* Child, TFreeing& Freeing) {
+             Child->OnClose = [State = &Freeing](TObject*, TCloseAction& Action) {
+                 Action = caNone;
+                 State->Run();
+             };
+         }},
+        {"restore, its size handler", HTMDIRESTORE,
+         [](TForm* Child, TFreeing& Freeing) { Child->OnResize = [State = &Freeing](TObject*) { State->Run(); }; }},
+    };
+    for (const auto& Button : Buttons) {
+        for (const bool FreesTheParent : {true, false}) {
+            SCOPED_TRACE(std::string(Button.Name) + (FreesTheParent ? ", frees the parent" : ", frees the child"));
+            TMDIFixture Fixture;
+            Fixture.GiveMenu(Fixture.Parent, {{"File", 0}});
+            auto* Child = New<TForm>(Application);
+            New<TkSkinProvider>(Child);
+            Child->SetFormStyle(fsMDIChild);
+            Child->SetBounds(10, 10, 150, 100);
+            Child->Show();
+            Application->ProcessMessages();
+            SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+            Application->ProcessMessages();
+            TkSkinProvider* Provider = Fixture.Parent->Provider;
+            ASSERT_TRUE(Provider->MDIButtonsShown());
+            Fixture.RenderParent();
+            const HWND Parent = Fixture.Parent->Handle();
+            ASSERT_TRUE(BringToFront(Parent));
+            const TPoint Centre = TFrameFixture::Centre(Provider->CaptionButton(Button.Code)->Bounds);
+            TFreeing Freeing{Fixture.Parent, Child, FreesTheParent};
+            {
+                TFreedMemoryWatch Watch;
+                Button.Give(Child, Freeing);
+                ClickAt(Parent, FramePointToClient(Parent, {Centre.X, Centre.Y}));
+                Pump();
+            }
+            EXPECT_EQ(Freeing.Handled, 1);
+            EXPECT_EQ(Freeing.Parent == nullptr, FreesTheParent);
+            EXPECT_EQ(Freeing.Child == nullptr, !FreesTheParent);
+            Fixture.Parent = static_cast<TFrameForm*>(Freeing.Parent);
+            if (Freeing.Child) {
+                Freeing.Child->OnClose = nullptr;
+                Freeing.Child->OnResize = nullptr;
+                Freeing.Child->Free();
+            }
+        }
     }
 }
 

@@ -20,6 +20,7 @@
 #include "Components/skins/engine/skScrollBars.h"
 #include "platform/ControlMessages.h"
 #include "platform/core/Exceptions.h"
+#include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 #include "tests/support/FreedMemory.h"
@@ -261,6 +262,61 @@ TEST(SkinProviderClient, AFormFreedByItsPaintHandlerIsNotUsedAfterwards)
             EXPECT_EQ(Fixture.Form == nullptr, FreesTheForm);
             if (Fixture.Form) {
                 EXPECT_EQ(Fixture.Form->Provider, nullptr);
+            }
+        }
+    }
+}
+
+// A graphic child's OnPaint is the caller's code as well, run while its skinned form paints
+// or prints it: a child that frees itself leaves the siblings after it painted, and one that
+// frees the form ends the form's paint there.
+TEST(SkinProviderClient, AGraphicChildFreedByItsPaintHandlerIsNotUsedAfterwards)
+{
+    const char* const OverTheImage = "TRANSPARENCY=50\nHOTTRANSPARENCY=50\n";
+    const auto PrintWith = [](UINT Msg, LPARAM Flags) {
+        return [Msg, Flags](HWND Wnd) {
+            std::unique_ptr<TBitmap, TObjectDeleter> Target(CreateBmp24(400, 300));
+            SendMessageA(Wnd, Msg, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()), Flags);
+        };
+    };
+    const auto Repainted = [](HWND Wnd) {
+        RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    };
+    const struct {
+        const char* Name;
+        const char* FormExtra;
+        std::function<void(HWND)> Step;
+    } Ways[] = {
+        {"painted over the window image", OverTheImage, Repainted},
+        {"painted on a plain background", "", Repainted},
+        {"printed", "", PrintWith(WM_PRINT, PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN)},
+        {"printed over the window image", OverTheImage,
+         PrintWith(WM_PRINT, PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN)},
+        {"its client printed", "", PrintWith(WM_PRINTCLIENT, PRF_CLIENT | PRF_CHILDREN)},
+    };
+    for (const auto& Way : Ways) {
+        for (const bool FreesTheForm : {false, true}) {
+            SCOPED_TRACE(std::string(Way.Name) + (FreesTheForm ? ", frees the form" : ", frees the child"));
+            TFrameFixture Fixture(3, Way.FormExtra);
+            auto* Doomed = Place<TPaintBox>(Fixture.Form, 10, 10, 30, 20);
+            auto* Sibling = Place<TPaintBox>(Fixture.Form, 50, 10, 30, 20);
+            int SiblingPaints = 0;
+            Sibling->OnPaint = [&SiblingPaints](TObject*) { ++SiblingPaints; };
+            Fixture.Show();
+            const HWND Wnd = Fixture.Form->Handle();
+            SiblingPaints = 0;
+            int Handled = 0;
+            {
+                TFreedMemoryWatch Watch;
+                Doomed->OnPaint = CountedFreeingHandler(Handled, Doomed, Fixture.Form, FreesTheForm);
+                Way.Step(Wnd);
+                Application->ProcessMessages();
+            }
+            EXPECT_EQ(Handled, 1);
+            EXPECT_EQ(Doomed, nullptr);
+            EXPECT_EQ(Fixture.Form == nullptr, FreesTheForm);
+            if (!FreesTheForm) {
+                EXPECT_GE(SiblingPaints, 1) << "the sibling after it";
             }
         }
     }

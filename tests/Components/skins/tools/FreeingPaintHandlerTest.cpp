@@ -15,6 +15,7 @@
 #include "Components/skins/tools/kSplitter.h"
 #include "platform/ControlMessages.h"
 #include "platform/stdctrls/ExtCtrls.h"
+#include "platform/stdctrls/ToolWin.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/support/FreedMemory.h"
@@ -62,9 +63,9 @@ std::function<void(TControl*, TFreeing&)> OnPaintOf()
     return [](TControl* Control, TFreeing& Freeing) { static_cast<T*>(Control)->OnPaint = Freeing.Handler(); };
 }
 
-TkPanel* PlainPanel(TForm* Form)
+TkPanel* PlainPanel(TWinControl* Parent)
 {
-    auto* Panel = Place<TkPanel>(Form, 10, 10, 120, 60);
+    auto* Panel = Place<TkPanel>(Parent, 10, 10, 120, 60);
     Panel->SetCaption("Panel");
     return Panel;
 }
@@ -75,6 +76,30 @@ void PaintIntoPicture(TWinControl* Control)
     std::unique_ptr<TBitmap, TObjectDeleter> Picture(New<TBitmap>());
     Picture->SetSize(240, 100);
     Control->PaintTo(Picture->Canvas()->Handle(), 0, 0);
+}
+
+// A plain tool bar with a panel on it; its edges join the panel in a picture or a print.
+TControl* ToolBarWithAPanel(TForm* Form)
+{
+    auto* Bar = Place<TToolBar>(Form, 4, 4, 220, 60);
+    Bar->SetAlign(alNone);
+    PlainPanel(Bar);
+    return Bar;
+}
+
+// The window printed whole, its frame and child windows included.
+void PrintWhole(TControl* Control)
+{
+    std::unique_ptr<TBitmap, TObjectDeleter> Picture(New<TBitmap>());
+    Picture->SetSize(240, 100);
+    SendMessageA(static_cast<TWinControl*>(Control)->Handle(), WM_PRINT,
+                 reinterpret_cast<WPARAM>(Picture->Canvas()->Handle()),
+                 PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+}
+
+void SetOnCustomDraw(TControl* Control, TFreeing& Freeing)
+{
+    static_cast<TToolBar*>(Control)->OnAdvancedCustomDraw = Freeing.Handler();
 }
 }
 
@@ -102,6 +127,9 @@ TEST(PaintHandlers, AControlFreedByItsPaintHandlerIsNotUsedAfterwards)
              return Panel;
          },
          OnPaintOf<TkPanel>(), [](TControl* Control) { PaintIntoPicture(Control->Parent()); }},
+        {"a plain tool bar printed", ksPlain, ToolBarWithAPanel, SetOnCustomDraw, PrintWhole},
+        {"a plain tool bar painted into a picture", ksPlain, ToolBarWithAPanel, SetOnCustomDraw,
+         [](TControl* Control) { PaintIntoPicture(static_cast<TWinControl*>(Control)); }},
         {"a double-buffered plain panel", ksPlain,
          [](TForm* Form) -> TControl* {
              TkPanel* Panel = PlainPanel(Form);
@@ -114,6 +142,12 @@ TEST(PaintHandlers, AControlFreedByItsPaintHandlerIsNotUsedAfterwards)
         {"a paint box on a panel", ksPlain,
          [](TForm* Form) -> TControl* {
              auto* Panel = Place<TPanel>(Form, 10, 10, 120, 60);
+             return Place<TPaintBox>(Panel, 4, 4, 60, 40);
+         },
+         OnPaintOf<TPaintBox>()},
+        {"a paint box on a skinned panel", ksSkinned,
+         [](TForm* Form) -> TControl* {
+             auto* Panel = Place<TkPanel>(Form, 10, 10, 120, 60);
              return Place<TPaintBox>(Panel, 4, 4, 60, 40);
          },
          OnPaintOf<TPaintBox>()},
