@@ -617,6 +617,76 @@ TEST_F(XcCustomMaskEdit, AnEditFreedByTheChangeOfItsReformattedTextIsNotUsedAfte
         }
 }
 
+// A text that does not read as a date or a time when the edit is made one runs the caller's
+// OnValidationError: one that frees the edit, or its form with it, is called once, and the
+// edit is touched no more (no date or time of now written in).
+TEST_F(XcCustomMaskEdit, AnEditFreedByItsErrorEventAsItsKindChangesIsNotUsedAfterwards)
+{
+    const struct {
+        const char* Name;
+        uint8_t Kind;
+    } Cases[]{{"made a date", 6}, {"made a time", 7}};
+    for (const auto& C : Cases)
+        for (const bool WithForm : {false, true}) {
+            SCOPED_TRACE(testing::Message() << C.Name << (WithForm ? ", with its form" : ""));
+            TForm* Owner = MakeForm(300, 100);
+            auto* Doomed = ::Place<TXcCustomMaskEdit>(Owner, 10, 10, 160, 21, "Doomed");
+            Doomed->SetMaskType(9);
+            Doomed->SetText("xx");
+            Owner->Show();
+            Pump();
+            int Calls = 0;
+            {
+                TFreedMemoryWatch Watch;
+                Doomed->OnValidationError = CountedFreeingHandler(Calls, Doomed, Owner, WithForm);
+                Doomed->SetMaskType(C.Kind);
+            }
+            EXPECT_EQ(Calls, 1);
+            EXPECT_EQ(Doomed, nullptr);
+            FreeAndNil(Owner);
+        }
+}
+
+// A wheel notch runs the caller's OnMouseWheel and OnMouseWheelUp before a date steps: one that
+// frees the edit, or its form with it, is called once, and the edit is touched no more (no
+// date stepped). The freed memory keeps its contents: poisoned, the freed edit would no longer
+// read as a date edit and would step nothing.
+TEST_F(XcCustomMaskEdit, AnEditFreedByItsWheelEventIsNotUsedAfterwards)
+{
+    const struct {
+        const char* Name;
+        bool Up;
+    } Cases[]{{"OnMouseWheel", false}, {"OnMouseWheelUp", true}};
+    for (const auto& C : Cases)
+        for (const bool WithForm : {false, true}) {
+            SCOPED_TRACE(testing::Message() << C.Name << (WithForm ? ", with its form" : ""));
+            TForm* Owner = MakeForm(300, 100);
+            auto* Doomed = ::Place<TXcCustomMaskEdit>(Owner, 10, 10, 160, 21, "Doomed");
+            Doomed->DateSettings()->SetFormat(dfCustom);
+            Doomed->DateSettings()->SetFormatStr("dd/MM/yyyy");
+            Doomed->SetMaskType(6);
+            Doomed->SetText("10/02/2015");
+            Owner->Show();
+            ASSERT_TRUE(BringToFront(Owner->Handle()));
+            Doomed->SetFocus();
+            Pump();
+            Doomed->SetCursorPos(1);
+            int Calls = 0;
+            const auto Handler = CountedFreeingHandler(Calls, Doomed, Owner, WithForm);
+            {
+                TFreedMemoryWatch Watch(fmKeepContents);
+                if (C.Up)
+                    Doomed->OnMouseWheelUp = Handler;
+                else
+                    Doomed->OnMouseWheel = Handler;
+                WheelAt(Doomed->Handle(), {5, 5}, 1);
+            }
+            EXPECT_EQ(Calls, 1);
+            EXPECT_EQ(Doomed, nullptr);
+            FreeAndNil(Owner);
+        }
+}
+
 TEST_F(XcCustomMaskEdit, AllTwentyAmountPatternsRoundTripThroughTheEdit)
 {
     for (int Pattern = 0; Pattern < 20; ++Pattern) {
