@@ -9,6 +9,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/stdctrls/ActnList.h"
 #include "platform/stdctrls/StdCtrlsShared.h"
+#include "platform/ui/DCLayout.h"
 #include "platform/ui/Forms.h"
 
 namespace {
@@ -683,8 +684,56 @@ void TCustomEdit::Dispatch(TMessage& Message)
         inherited::Dispatch(Message);
         AdjustSize();
         break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case EM_SETSEL:
+    case EM_REPLACESEL:
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_TIMER:
+    case WM_CUT:
+    case WM_CLEAR:
+    case WM_PASTE:
+    case WM_UNDO:
+    case EM_UNDO: DispatchRepaintingMovedSelection(Message); break;
     default: inherited::Dispatch(Message);
     }
+}
+
+// Laid out right to left, the system's edit (Wine's) paints a selection a column off the text
+// it covers, and where a selection goes, it repaints the text alone: that column stays on the
+// screen in the highlight's colour (beside the text once the focus moved on) while a print
+// shows the edit as it stands. Such an edit is painted whole once the selection it shows moved.
+void TCustomEdit::DispatchRepaintingMovedSelection(TMessage& Message)
+{
+    if (!HandleAllocated() || !IsMirroredWindow(Handle())) {
+        inherited::Dispatch(Message);
+        return;
+    }
+    const HWND Wnd = Handle();
+    // The focus has gone on by the time the edit hears that it lost it.
+    const uint64_t Before = ShownSelection(Message.Msg == WM_KILLFOCUS || GetFocus() == Wnd);
+    // The message runs the caller's handlers (a key's, the focus change's), which may free the
+    // edit or make its window anew.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    inherited::Dispatch(Message);
+    if (Alive() && HandleAllocated() && Handle() == Wnd && ShownSelection(GetFocus() == Wnd) != Before)
+        RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+}
+
+uint64_t TCustomEdit::ShownSelection(bool Focused)
+{
+    const HWND Wnd = Handle();
+    if (!Focused && !(GetWindowLongPtrA(Wnd, GWL_STYLE) & ES_NOHIDESEL))
+        return 0;
+    DWORD Start = 0;
+    DWORD End = 0;
+    SendMessageA(Wnd, EM_GETSEL, reinterpret_cast<WPARAM>(&Start), reinterpret_cast<LPARAM>(&End));
+    return Start == End ? 0 : (static_cast<uint64_t>(Start) << 32) | End;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -193,6 +193,12 @@ protected:
 
 private:
     void CNCommand(TMessage& Message);
+    // Message passed on; an edit laid out right to left whose shown selection it changed is
+    // painted whole (see the source).
+    void DispatchRepaintingMovedSelection(TMessage& Message);
+    // The part of the text the edit shows selected, with the focus or without, start and end
+    // packed: 0 for none (an empty selection, or one hidden without the focus).
+    uint64_t ShownSelection(bool Focused);
 
     TBorderStyle FBorderStyle = bsSingle;
     bool FReadOnly = false;

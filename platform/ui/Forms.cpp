@@ -5,6 +5,7 @@
 #include "platform/Application.h"
 #include "platform/DialogService.h"
 #include "platform/ui/DragDrop.h"
+#include "platform/ui/WindowParts.h"
 
 // The modal results are declared without the platform's headers; they must stay its ids.
 static_assert(mrOk == IDOK && mrCancel == IDCANCEL && mrAbort == IDABORT && mrRetry == IDRETRY &&
@@ -851,11 +852,27 @@ void TCustomForm::DefaultHandler(TMessage& Message)
         case WM_NCACTIVATE:
         case WM_SETTEXT:
             Message.Result = DefFrameProcA(Handle(), FClientHandle, Message.Msg, Message.WParam, Message.LParam);
+            MendCaptionAfter(Message);
             return;
         default: break;
         }
     }
     inherited::DefaultHandler(Message);
+    MendCaptionAfter(Message);
+}
+
+void TCustomForm::MendCaptionAfter(const TMessage& Message)
+{
+    // The messages after which the system's frame paint has drawn the caption bar (an
+    // activation told not to paint, with -1, leaves it), active as the activation says or, at
+    // the others, as the system draws it.
+    if (!HandleAllocated())
+        return;
+    if (Message.Msg == WM_NCACTIVATE && Message.LParam != -1) {
+        MendMirroredCaptionOnScreen(Handle(), Message.WParam != 0);
+    } else if (Message.Msg == WM_NCPAINT || Message.Msg == WM_SETTEXT) {
+        MendMirroredCaptionOnScreen(Handle(), CaptionDrawnActive(Handle()));
+    }
 }
 
 TForm* TCustomForm::ActiveMDIChild() const

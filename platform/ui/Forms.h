@@ -287,6 +287,9 @@ private:
     std::vector<TForm*> MDIChildList() const;
     // An MDI child's menu shows in its MDI parent's bar while the child is active.
     void MergeMenuIntoParent(bool Active);
+    // Once the system has drawn the caption bar of a form laid out right to left, what its
+    // drawing leaves wrong there is mended (MendMirroredCaptionOnScreen).
+    void MendCaptionAfter(const TMessage& Message);
 
     TFormBorderStyle FBorderStyle = bsSizeable;
     TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};

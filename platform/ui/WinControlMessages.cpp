@@ -39,11 +39,9 @@ void KeepNoBitsOverResize(HWND Wnd, const TMessage& Message)
 // The frame of a window with a caption, as the system's frame paint draws it on the screen:
 // the raised edge and the rings around it (a child's sizing frame has its first ring in the
 // border colour), the caption bar with its icon and title, the line below it, the menu bar,
-// and the caption's buttons. It is active as the system counts the window, and an MDI child as
-// its MDI client does: the active child of an active frame (its caption's look after a bare
-// WM_NCACTIVATE is not told). A minimised window is its caption bar in a fixed frame, with a
-// restore button. Answers false, drawing nothing, for a window without a caption, or with a
-// menu bar where the system offers no drawing of it.
+// and the caption's buttons, active as CaptionDrawnActive tells. A minimised window is its
+// caption bar in a fixed frame, with a restore button. Answers false, drawing nothing, for a
+// window without a caption, or with a menu bar where the system offers no drawing of it.
 bool DrawCaptionFrame(HWND Wnd, HDC DC, const RECT& Frame, DWORD Style, DWORD ExStyle)
 {
     // The system's own drawing of a window's menu bar into any context.
@@ -54,12 +52,7 @@ bool DrawCaptionFrame(HWND Wnd, HDC DC, const RECT& Frame, DWORD Style, DWORD Ex
     const HMENU Bar = (Style & WS_CHILD) || Iconic ? nullptr : GetMenu(Wnd);
     if ((Style & WS_CAPTION) != WS_CAPTION || (Bar && !DrawMenuBarInto))
         return false;
-    WINDOWINFO Info{};
-    Info.cbSize = sizeof(Info);
-    bool Active = GetWindowInfo(Wnd, &Info) && Info.dwWindowStatus == WS_ACTIVECAPTION;
-    if (ExStyle & WS_EX_MDICHILD)
-        Active = reinterpret_cast<HWND>(SendMessageA(GetParent(Wnd), WM_MDIGETACTIVE, 0, 0)) == Wnd &&
-                 GetActiveWindow() == GetAncestor(Wnd, GA_ROOT);
+    const bool Active = CaptionDrawnActive(Wnd);
     const RECT Client = ClientPlaceInPicture(Wnd, DC);
     const int Edge = (ExStyle & WS_EX_CLIENTEDGE) ? GetSystemMetrics(SM_CXEDGE) : 0;
     const int Ring = Iconic ? GetSystemMetrics(SM_CXFIXEDFRAME) : Client.left - Edge;
@@ -80,12 +73,9 @@ bool DrawCaptionFrame(HWND Wnd, HDC DC, const RECT& Frame, DWORD Style, DWORD Ex
     UINT Flags = DC_TEXT | (Gradient ? DC_GRADIENT : 0) | (Active ? DC_ACTIVE : 0) | (Small ? DC_SMALLCAP : 0);
     if ((Style & WS_SYSMENU) && !(ExStyle & WS_EX_DLGMODALFRAME) && !Small)
         Flags |= DC_ICON;
-    // Laid out right to left, the drawn caption leaves its first column (the screen's right)
-    // bare. The system's paint of the screen leaves it so too, showing what stood there before
-    // (black on a new window, the active colour on one that was active): the print, which cannot
-    // know that, shows the caption's colour there.
-    FillRect(DC, &Caption, GetSysColorBrush(Active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
     DrawCaption(Wnd, DC, &Caption, Flags);
+    // As the form's frame paint mends the screen's.
+    MendMirroredCaptionBar(Wnd, DC, Caption, Active);
     const RECT Line{Caption.left, Caption.bottom, Caption.right, Caption.bottom + 1};
     FillRect(DC, &Line, Face);
     if (Bar) {

@@ -140,6 +140,36 @@ void DrawBar(HWND Wnd, int Kind, const RECT& Place, HDC DC, bool Mirrored)
     SetWindowPos(Bar, nullptr, 0, 0, 0, 0,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_HIDEWINDOW);
 }
+
+// The system's gradient caption drawn through a DC laid out right to left lands a column toward
+// the DC's left edge (Wine's does; its plain caption does not): asked once, of a small picture.
+bool MirroredGradientCaptionLandsOff(HWND Wnd)
+{
+    static const bool Off = [Wnd] {
+        constexpr int Size = 8;
+        HDC Screen = GetDC(nullptr);
+        HDC Picture = CreateCompatibleDC(Screen);
+        HBITMAP Bitmap = CreateCompatibleBitmap(Screen, Size, Size);
+        ReleaseDC(nullptr, Screen);
+        HGDIOBJ Old = SelectObject(Picture, Bitmap);
+        const COLORREF Key = GetSysColor(COLOR_ACTIVECAPTION) ^ 0xFFFFFF;
+        const HBRUSH KeyBrush = CreateSolidBrush(Key);
+        const RECT All{0, 0, Size, Size};
+        FillRect(Picture, &All, KeyBrush);
+        DeleteObject(KeyBrush);
+        SetLayout(Picture, LAYOUT_RTL);
+        // Read left to right, the bar's place is [2, 6) in the picture of 8 columns either way.
+        const RECT Bar{2, 0, 6, Size};
+        DrawCaption(Wnd, Picture, &Bar, DC_ACTIVE | DC_GRADIENT);
+        SetLayout(Picture, 0);
+        const bool Answer = GetPixel(Picture, 1, Size / 2) != Key && GetPixel(Picture, 5, Size / 2) == Key;
+        SelectObject(Picture, Old);
+        DeleteObject(Bitmap);
+        DeleteDC(Picture);
+        return Answer;
+    }();
+    return Off;
+}
 }  // namespace
 
 RECT ClientAreaInWindow(HWND Wnd)
@@ -228,6 +258,62 @@ void DrawThemedClientEdge(HWND Wnd, HDC DC)
     ExcludeClipRect(DC, EdgeX, EdgeY, Frame.right - EdgeX, Frame.bottom - EdgeY);
     DrawBackground(Theme, DC, 0, 0, &Frame, nullptr);
     RestoreDC(DC, Saved);
+}
+
+bool CaptionDrawnActive(HWND Wnd)
+{
+    if (GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & WS_EX_MDICHILD)
+        return reinterpret_cast<HWND>(SendMessageA(GetParent(Wnd), WM_MDIGETACTIVE, 0, 0)) == Wnd &&
+               GetActiveWindow() == GetAncestor(Wnd, GA_ROOT);
+    WINDOWINFO Info{};
+    Info.cbSize = sizeof(Info);
+    return GetWindowInfo(Wnd, &Info) && Info.dwWindowStatus == WS_ACTIVECAPTION;
+}
+
+void MendMirroredCaptionBar(HWND Wnd, HDC DC, const RECT& Caption, bool Active)
+{
+    BOOL Gradient = FALSE;
+    SystemParametersInfoA(SPI_GETGRADIENTCAPTIONS, 0, &Gradient, 0);
+    RECT Own{};
+    if (!Gradient || !IsMirroredDC(DC) || Caption.top < 1 || !GetWindowRect(Wnd, &Own) ||
+        !MirroredGradientCaptionLandsOff(Wnd))
+        return;
+    // Read left to right the bar stands at [Left, Right); the system filled [Left - 1, Right - 1).
+    const LONG Width = Own.right - Own.left;
+    const LONG Left = Width - Caption.right;
+    const LONG Right = Width - Caption.left;
+    const TLeftToRightDC Unmirrored(DC);
+    // The frame's column beside the bar is of one colour down to it.
+    if (const COLORREF Frame = GetPixel(DC, Left - 1, Caption.top - 1); Frame != CLR_INVALID) {
+        const HBRUSH Brush = CreateSolidBrush(Frame);
+        const RECT Covered{Left - 1, Caption.top, Left, Caption.bottom};
+        FillRect(DC, &Covered, Brush);
+        DeleteObject(Brush);
+    }
+    const RECT Bare{Right - 1, Caption.top, Right, Caption.bottom};
+    FillRect(DC, &Bare, GetSysColorBrush(Active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+}
+
+void MendMirroredCaptionOnScreen(HWND Wnd, bool Active)
+{
+    const auto Style = static_cast<DWORD>(GetWindowLongPtrA(Wnd, GWL_STYLE));
+    const auto ExStyle = static_cast<DWORD>(GetWindowLongPtrA(Wnd, GWL_EXSTYLE));
+    WINDOWINFO Info{};
+    Info.cbSize = sizeof(Info);
+    if (!IsMirroredWindow(Wnd) || (Style & WS_CAPTION) != WS_CAPTION || !IsWindowVisible(Wnd) ||
+        !GetWindowInfo(Wnd, &Info))
+        return;
+    // The frame around the bar is as wide as on the client's side that no scroll bar takes
+    // (a mirrored window shows its vertical bar at its left), a client edge inside it left out.
+    const LONG Width = Info.rcWindow.right - Info.rcWindow.left;
+    const int Edge = (ExStyle & WS_EX_CLIENTEDGE) ? GetSystemMetrics(SM_CXEDGE) : 0;
+    const int Ring = IsIconic(Wnd) ? GetSystemMetrics(SM_CXFIXEDFRAME)
+                                   : static_cast<int>(Width - ClientAreaInWindow(Wnd).right) - Edge;
+    const int Height = GetSystemMetrics((ExStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
+    const RECT Caption{Ring, Ring, Width - Ring, Ring + Height - 1};
+    HDC DC = GetWindowDC(Wnd);
+    MendMirroredCaptionBar(Wnd, DC, Caption, Active);
+    ReleaseDC(Wnd, DC);
 }
 
 UINT PrintsOwnFrameMessage()

@@ -42,6 +42,21 @@ void DrawPlainFrame(HDC DC, RECT Frame, DWORD Style, DWORD ExStyle);
 // its ring in its disabled colour on the screen, which this frame does not tell (the other
 // controls keep one ring in every state).
 void DrawThemedClientEdge(HWND Wnd, HDC DC);
+// Wnd's caption is drawn active: the window is active as the system counts it, or an MDI child
+// is as its MDI client counts it (the active child of an active frame; its caption's look after
+// a bare WM_NCACTIVATE is not told).
+bool CaptionDrawnActive(HWND Wnd);
+// A caption bar that the system drew through DC, laid out right to left (a mirrored window's
+// frame on the screen, or a picture laid out as it), at Caption (DC's places; DC's origin is the
+// window's corner), with the gradient that ends with the colours of an active or inactive
+// caption: where the system's gradient lands a column toward the window's left edge in such a
+// DC, the frame's column it covered is given back and the bar's first column (at its right),
+// left bare, takes the gradient's first colour. Nothing in a DC laid out left to right, without
+// gradient captions, or where the system draws the bar in its place.
+void MendMirroredCaptionBar(HWND Wnd, HDC DC, const RECT& Caption, bool Active);
+// The same over the caption bar of Wnd as the system's frame paint just drew it on the screen,
+// Active or not.
+void MendMirroredCaptionOnScreen(HWND Wnd, bool Active);
 // A window whose own print (WM_PRINT with PRF_NONCLIENT) draws the frame the screen shows
 // answers this registered message with nonzero: a control of the toolkit, and a subclass that
 // paints a system window's frame itself. The system's print of a frame is not such a print

@@ -148,23 +148,21 @@ void TkMaskEdit::PrintSkinned(TMessage& Message)
     if (Data->BGChanged)
         PrepareCache();
     FillAllCorners(Data, ActiveState());
-    const TWMPrint Print{Message};
-    HDC DC = Print.DC();
-    if (!DC || (Print.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(Handle())))
-        return;
     HDC Cache = Data->CacheBmp->Canvas()->Handle();
     const TRect Client = GetClientRectInWindow(Handle());
-    const TSavedDC Saved(DC);
-    // The client is printed whatever the flags say: callers ask with PRF_CLIENT, and a print
-    // without it has always shown the client, alone at the DC's origin.
-    if (Message.Msg == WM_PRINT && Print.Has(PRF_NONCLIENT)) {
-        DrawAsWindow(DC,
-                     [&](HDC Laid) { BitBltBorderStrips(Laid, 0, 0, Width(), Height(), Cache, 0, 0, FrameWidth()); });
-        // The frame is as wide on either side: a mirrored window's client stands at the same place.
-        OffsetWindowOrgEx(DC, -Client.Left, -Client.Top, nullptr);
-        IntersectClipRect(DC, 0, 0, Client.Width(), Client.Height());
-    }
-    DrawLaidOutAsWindow(Handle(), DC, Client.Width(), Client.Height(), [&](HDC Laid) { PrintClient(Laid, Message); });
+    // The frame strips laid out as the window, then the client in a picture of its own laid out
+    // as the window.
+    PrintFrameAndClient(
+        Handle(), Message,
+        [&](HDC DC) {
+            DrawAsWindow(DC, [&](HDC Laid) {
+                BitBltBorderStrips(Laid, 0, 0, Width(), Height(), Cache, 0, 0, FrameWidth());
+            });
+        },
+        [&](HDC DC) {
+            DrawLaidOutAsWindow(Handle(), DC, Client.Width(), Client.Height(),
+                                [&](HDC Laid) { PrintClient(Laid, Message); });
+        });
 }
 
 void TkMaskEdit::PrintClient(HDC DC, TMessage& Message)

@@ -664,12 +664,13 @@ void PrintFrameAndClient(HWND Wnd, TMessage& Message, const std::function<void(H
         return;
     }
     PaintFrame(DC);
-    const TRect Client = GetClientRectInWindow(Wnd);
-    const int Saved = SaveDC(DC);
-    OffsetWindowOrgEx(DC, -Client.Left, -Client.Top, nullptr);
-    IntersectClipRect(DC, 0, 0, Client.Width(), Client.Height());
+    // The client where the DC shows it: one laid out right to left counts its place from the
+    // window's right edge, and takes a moved origin only through its viewport (MoveOriginTo).
+    const RECT Client = ClientPlaceInPicture(Wnd, DC);
+    const TSavedDC Saved(DC);
+    MoveOriginTo(DC, Client.left, Client.top);
+    IntersectClipRect(DC, 0, 0, Client.right - Client.left, Client.bottom - Client.top);
     PaintClient(DC);
-    RestoreDC(DC, Saved);
 }
 
 int ControlsSizeByAlign(TWinControl* Container, TAlign Align, bool WithGraphic)

@@ -134,6 +134,11 @@ void DrawLaidOutAsWindow(HWND Wnd, HDC DC, int Width, int Height, const std::fun
 // out its DC: Handle gets the message with that DC, and its answer is the message's.
 void PrintLaidOutAsWindow(HWND Wnd, TMessage& Print, int Width, int Height,
                           const std::function<void(TMessage&)>& Handle);
+// A print message for Wnd: with WM_PRINT and PRF_NONCLIENT, PaintFrame draws the whole window
+// into the print's DC, then PaintClient draws the client with the DC's origin at the client's
+// corner where the DC shows it (from the window's right edge in a DC laid out right to left),
+// clipped to it; otherwise PaintClient alone at the DC's origin. Nothing for a hidden window
+// asked to print only if shown.
 void PrintFrameAndClient(HWND Wnd, TMessage& Message, const std::function<void(HDC)>& PaintFrame,
                          const std::function<void(HDC)>& PaintClient);
 // The heights (alTop, alBottom) or widths (alLeft, alRight) of the visible children with

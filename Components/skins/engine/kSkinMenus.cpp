@@ -1088,7 +1088,18 @@ void TkSkinableMenus::DrawTopLineItem(TObject* Sender, TCanvas* ACanvas, TRect A
         OnDrawItem(Item, C, Rect(0, 0, I->Width(), I->Height()), State, smTopLine);
     if (!Item->Enabled())
         BlendTopLineWithBand(I.get(), Band, BandX, BandY);
-    BitBlt(ACanvas->Handle(), ARect.Left, ARect.Top, I->Width(), I->Height(), C->Handle(), 0, 0, SRCCOPY);
+    // The system's own redraw of the item comes with the window's DC laid out right to left; a
+    // copy through it puts the item's pixels a column off the place the window image holds them
+    // (Wine's), so the picture goes in in the screen's order, at the item's place from the left.
+    HDC Target = ACanvas->Handle();
+    RECT Own{};
+    if (IsMirroredDC(Target) && GetWindowRect(WindowFromDC(Target), &Own)) {
+        const TLeftToRightDC Unmirrored(Target);
+        BitBlt(Target, (Own.right - Own.left) - ARect.Right, ARect.Top, I->Width(), I->Height(), C->Handle(), 0, 0,
+               SRCCOPY);
+        return;
+    }
+    BitBlt(Target, ARect.Left, ARect.Top, I->Width(), I->Height(), C->Handle(), 0, 0, SRCCOPY);
 }
 
 // The item's own bitmap, else its image, else a system-menu command's Webdings sign, at

@@ -617,6 +617,54 @@ TEST(StdCtrls, AComboBoxKeepsATextOfNoItemThroughANewWindow)
     Form->Free();
 }
 
+// An edit showing its text selected, in either layout, whose selection the keyboard or the
+// pointer moves (the focus going on to a button, a click in its text, a key that moves the
+// caret): the screen shows the edit as it stands then, as its prints do, nothing of the old
+// selection left beside the text.
+TEST(StdCtrls, AnEditShowsNothingOfASelectionThatMovedInEitherLayout)
+{
+    struct TMove {
+        const char* Name;
+        std::function<void(TEdit*, TButton*)> Make;
+    };
+    const TMove Moves[] = {
+        {"the focus goes on with Tab", [](TEdit*, TButton*) { PressKey(VK_TAB); }},
+        {"a click on a button",
+         [](TEdit*, TButton* Button) {
+             ClickAt(Button->Handle(), {10, 10});
+         }},
+        {"a click in the text",
+         [](TEdit* Edit, TButton*) {
+             ClickAt(Edit->Handle(), {12, 8});
+         }},
+        {"End", [](TEdit*, TButton*) { PressKey(VK_END); }},
+    };
+    for (const bool Mirrored : {false, true})
+        for (const TMove& Move : Moves) {
+            SCOPED_TRACE(std::string(Move.Name) + (Mirrored ? ", mirrored" : ", left to right"));
+            TForm* Form = MakeForm(240, 60);
+            Form->HandleNeeded();
+            if (Mirrored)
+                LayOutWindowRightToLeft(Form->Handle());
+            auto* Edit = Place<TEdit>(Form, 10, 10, 120, 24);
+            Edit->SetText("Ports");
+            auto* Button = Place<TButton>(Form, 150, 10, 70, 24);
+            Button->SetCaption("Go");
+            Form->Show();
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            Edit->SetFocus();
+            Pump();
+            ASSERT_EQ(Edit->SelLength(), 5) << "entering the edit selects its text";
+            Move.Make(Edit, Button);
+            TakeThePointer();
+            // The caret is the system's, drawn over the screen alone.
+            if (GetFocus() == Edit->Handle())
+                HideCaret(Edit->Handle());
+            EXPECT_EQ(PrintsDifferFromScreen(Edit->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
+            Form->Free();
+        }
+}
+
 // A text set while an edit has no window leaves the selection and the modified mark as the
 // same text set in its window does.
 TEST(StdCtrls, AnEditsTextSetWithoutAWindowEndsAsInTheWindow)

@@ -478,7 +478,25 @@ TEST(Forms, EveryPrintOfAFormShowsItsFrameAsTheScreenShowsIt)
              Form->SetBorderStyle(bsDialog);
              LayOutWindowRightToLeft(Form->Handle());
          }},
+        {"right to left tool window",
+         [](TForm* Form) {
+             Form->SetBorderStyle(bsToolWindow);
+             LayOutWindowRightToLeft(Form->Handle());
+         }},
+        {"right to left menu bar",
+         [](TForm* Form) {
+             HMENU Bar = CreateMenu();
+             AppendMenuA(Bar, MF_STRING, 1, "File");
+             AppendMenuA(Bar, MF_STRING, 2, "Edit");
+             SetMenu(Form->Handle(), Bar);
+             LayOutWindowRightToLeft(Form->Handle());
+         }},
         {"minimised", [](TForm* Form) { Form->SetWindowState(wsMinimized); }},
+        {"right to left minimised",
+         [](TForm* Form) {
+             LayOutWindowRightToLeft(Form->Handle());
+             Form->SetWindowState(wsMinimized);
+         }},
     };
     for (const auto& Frame : Frames)
         for (const bool Behind : {false, true}) {
@@ -498,29 +516,92 @@ TEST(Forms, EveryPrintOfAFormShowsItsFrameAsTheScreenShowsIt)
                 BringToFront(Other->Handle());
             }
             Pump();
-            if (GetWindowLongPtrA(Form->Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) {
-                // The screen's caption bar keeps its first column (at the right) as it was
-                // before, which the print cannot know: that column is not compared.
-                WINDOWINFO Info{};
-                Info.cbSize = sizeof(Info);
-                GetWindowInfo(Form->Handle(), &Info);
-                const TPixels Screen = ScreenPixels(Form->Handle(), TPrintArea::Window);
-                for (const TPrintRoute Route : {TPrintRoute::Print, TPrintRoute::PrintWindow}) {
-                    TPixels Printed = PrintedPixels(Form->Handle(), Route);
-                    ASSERT_EQ(Printed.Width, Screen.Width);
-                    const int Column = Screen.Width - 1 - static_cast<int>(Info.cxWindowBorders);
-                    const int Top = static_cast<int>(Info.cyWindowBorders);
-                    for (int Y = Top; Y < Top + GetSystemMetrics(SM_CYCAPTION) - 1; ++Y)
-                        Printed.Bits[static_cast<size_t>(Y) * Printed.Width + Column] = Screen.At(Column, Y);
-                    EXPECT_EQ(PixelsDiffer(Screen, Printed), "");
-                }
-            } else {
-                EXPECT_EQ(PrintsDifferFromScreen(Form->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
-            }
+            EXPECT_EQ(PrintsDifferFromScreen(Form->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
             if (Other)
                 Other->Free();
             Form->Free();
         }
+}
+
+namespace {
+// The columns [Left, Right) of the rows [0, Bottom) of a picture.
+TPixels Band(const TPixels& Shown, int Left, int Right, int Bottom)
+{
+    TPixels Part;
+    Part.Width = Right - Left;
+    Part.Height = Bottom;
+    for (int Y = 0; Y < Bottom; ++Y)
+        for (int X = Left; X < Right; ++X)
+            Part.Bits.push_back(Shown.At(X, Y));
+    return Part;
+}
+}  // namespace
+
+// A form laid out right to left shows the ends of its caption bar, and the frame beside them,
+// as the same form laid out left to right shows them, mirrored: the bar reaches the frame on
+// both sides and shows nothing of what stood on the screen before it, active or behind another
+// form, also once its caption changed.
+TEST(Forms, AMirroredFormShowsTheEndsOfItsCaptionBarAtTheirMirrorPlaces)
+{
+    const struct {
+        const char* Name;
+        TFormBorderStyle Border;
+    } Frames[] = {{"sizeable", bsSizeable}, {"single border", bsSingle}, {"tool window", bsToolWindow}};
+    for (const auto& Frame : Frames)
+        for (const bool Behind : {false, true})
+            for (const bool Retitled : {false, true}) {
+                SCOPED_TRACE(std::string(Frame.Name) + (Behind ? ", behind another form" : ", active") +
+                             (Retitled ? ", caption changed" : ""));
+                TPixels Shown[2];
+                int Ring = 0;
+                int Bar = 0;
+                for (const bool Mirrored : {false, true}) {
+                    // What stands on the screen before the form: a colour no frame shows.
+                    TForm* Before = MakeForm(240, 160);
+                    Before->SetBorderStyle(bsNone);
+                    Before->SetBounds(30, 30, 280, 220);
+                    Before->SetColor(clLime);
+                    Before->Show();
+                    Pump();
+                    TForm* Form = MakeForm(240, 160);
+                    Form->SetBorderStyle(Frame.Border);
+                    Form->SetCaption("Ports");
+                    if (Mirrored)
+                        LayOutWindowRightToLeft(Form->Handle());
+                    Form->Show();
+                    BringToFront(Form->Handle());
+                    TForm* Other = nullptr;
+                    if (Behind) {
+                        Other = MakeForm(80, 60, 500, 400);
+                        Other->Show();
+                        BringToFront(Other->Handle());
+                    }
+                    if (Retitled)
+                        Form->SetCaption("Ports and links");
+                    Pump();
+                    WINDOWINFO Info{};
+                    Info.cbSize = sizeof(Info);
+                    GetWindowInfo(Form->Handle(), &Info);
+                    Ring = static_cast<int>(Info.cxWindowBorders);
+                    Bar = GetSystemMetrics(Frame.Border == bsToolWindow ? SM_CYSMCAPTION : SM_CYCAPTION);
+                    Shown[Mirrored] = ScreenPixels(Form->Handle(), TPrintArea::Window);
+                    if (Other)
+                        Other->Free();
+                    Form->Free();
+                    Before->Free();
+                }
+                const TPixels Expected = MirrorImage(Shown[false]);
+                const TPixels& Mirrored = Shown[true];
+                ASSERT_EQ(Mirrored.Width, Expected.Width);
+                // The frame and two columns of the bar at each end (the title of a small caption
+                // starts at the third), from the top down to the line below the bar.
+                const int Reach = Ring + 2;
+                const int Bottom = Ring + Bar;
+                EXPECT_EQ(PixelsDiffer(Band(Mirrored, 0, Reach, Bottom), Band(Expected, 0, Reach, Bottom)), "");
+                EXPECT_EQ(PixelsDiffer(Band(Mirrored, Mirrored.Width - Reach, Mirrored.Width, Bottom),
+                                       Band(Expected, Expected.Width - Reach, Expected.Width, Bottom)),
+                          "");
+            }
 }
 
 TEST(Forms, APictureOfALaidOutForm)

@@ -361,6 +361,51 @@ TEST(kMaskEdit, EveryPrintShowsWhatTheScreenShowsInEachState)
     }
 }
 
+// On a mirrored form the skinned edit, entered with its text selected, whose selection the
+// user moves (the focus going on by Tab or a click on a button, a click in its text): the
+// screen shows the edit as it stands then, as its prints do.
+TEST(kMaskEdit, OnAMirroredFormASelectionTheUserMovesLeavesNothingBehind)
+{
+    struct TMove {
+        const char* Name;
+        std::function<void(TkMaskEdit*, TButton*)> Make;
+    };
+    const TMove Moves[] = {
+        {"the focus goes on with Tab", [](TkMaskEdit*, TButton*) { PressKey(VK_TAB); }},
+        {"a click on a button",
+         [](TkMaskEdit*, TButton* Button) {
+             ClickAt(Button->Handle(), {10, 10});
+         }},
+        {"a click in the text",
+         [](TkMaskEdit* Edit, TButton*) {
+             ClickAt(Edit->Handle(), {12, 8});
+         }},
+    };
+    for (const TMove& Move : Moves) {
+        SCOPED_TRACE(Move.Name);
+        skinlook::TSkinnedLook Skin;
+        TForm* Form = MakeForm(200, 80);
+        auto* Edit = Place<TkMaskEdit>(Form, 8, 8, 120, 24);
+        auto* Other = Place<TButton>(Form, 8, 40, 60, 25);
+        Edit->SkinData()->SetSkinSection("LOOKEDIT");
+        Edit->SetColor(clWhite);
+        Edit->Font()->SetColor(clBlack);
+        Edit->SetText("Ports");
+        skinprint::LayOutRightToLeft(Edit);
+        Form->Show();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Edit->SetFocus();
+        Pump();
+        ASSERT_EQ(Edit->SelLength(), 5) << "entering the edit selects its text";
+        Move.Make(Edit, Other);
+        TakeThePointer();
+        if (GetFocus() == Edit->Handle())
+            HideCaret(Edit->Handle());
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Edit), "");
+        Form->Free();
+    }
+}
+
 // A print taken between a change and its paint leaves the paint to come: the screen still
 // shows the change.
 TEST(kMaskEdit, APrintLeavesAPendingPaintToTheScreen)

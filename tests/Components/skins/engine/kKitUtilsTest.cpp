@@ -1197,7 +1197,10 @@ TEST(KitUtils, TheLastFrameOfAFadeIsWhatTheFormShowsAfterwards)
         const char* Name;
         bool Skinned;
         bool Mirrored;
-    } Cases[] = {{"plain", false, false}, {"skinned", true, false}, {"skinned, right to left", true, true}};
+    } Cases[] = {{"plain", false, false},
+                 {"plain, right to left", false, true},
+                 {"skinned", true, false},
+                 {"skinned, right to left", true, true}};
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         std::optional<skinframe::TFrameFixture> Skin;

@@ -496,9 +496,7 @@ TEST(SkinMenuLine, ATopItemOpenedWithThePointerIsHotOnTheScreenAndPlainOnceClose
         EXPECT_EQ(ShownWhileOpenedWithThePointer(Wnd, Place, Corner), HotMenuItemColor);
         EXPECT_EQ(ScreenPixelOfWindow(Wnd, Corner), MenuItemColor);
         EXPECT_EQ(Fixture.Image()->Canvas()->Pixels(Corner.x, Corner.y), MenuItemColor);
-        if (!Mirrored) {
-            EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
-        }
+        EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
     }
 }
 

@@ -629,6 +629,50 @@ TEST(EditSubclass, WithTheSystemsBarsAScrollByTheUserLeavesTheSkinnedFrameWhole)
 // shows, still, scrolled, scrolled back and with its selection hidden as the focus left (the
 // subclass paints its client whole, so the stale columns a mirrored system edit leaves on the
 // screen then, see TWinControl::WMPrintClient, do not show).
+// A toolkit edit under the subclass on a mirrored form, entered with its text selected, whose
+// selection the user moves (the focus going on by Tab or a click on a button, a click in its
+// text): the screen shows the edit as it stands then, as its prints do.
+TEST(EditSubclass, OnAMirroredFormASelectionTheUserMovesLeavesNothingBehind)
+{
+    struct TMove {
+        const char* Name;
+        std::function<void(TEdit*, TButton*)> Make;
+    };
+    const TMove Moves[] = {
+        {"the focus goes on with Tab", [](TEdit*, TButton*) { PressKey(VK_TAB); }},
+        {"a click on a button",
+         [](TEdit*, TButton* Button) {
+             ClickAt(Button->Handle(), {10, 10});
+         }},
+        {"a click in the text",
+         [](TEdit* Edit, TButton*) {
+             ClickAt(Edit->Handle(), {12, 8});
+         }},
+    };
+    for (const TMove& Move : Moves) {
+        SCOPED_TRACE(Move.Name);
+        subclasstest::TPrintStage<TEditSkin> Stage;
+        LayOutWindowRightToLeft(Stage.Form->Handle());
+        auto* Edit = Place<TEdit>(Stage.Form, 10, 10, 120, 24);
+        Edit->SetText("Ports");
+        auto* Button = Place<TButton>(Stage.Form, 150, 10, 60, 24);
+        Button->SetCaption("Go");
+        auto* Data = subclasstest::ControlSkinData(Edit, Stage.Skin.Manager, "EDIT");
+        auto* Sub = New<TskEditWnd>(Edit->Handle(), true, "EDIT", nullptr, Data);
+        Edit->SetFocus();
+        Pump();
+        ASSERT_EQ(Edit->SelLength(), 5) << "entering the edit selects its text";
+        Move.Make(Edit, Button);
+        TakeThePointer();
+        if (GetFocus() == Edit->Handle())
+            HideCaret(Edit->Handle());
+        EXPECT_EQ(PrintsDifferFromScreen(Edit->Handle()), "");
+        Sub->Free();
+        Edit->Free();
+        Data->Free();
+    }
+}
+
 TEST(EditSubclass, AToolkitMemoRightToLeftWithTheSystemsBarsPrintsWhatTheScreenShows)
 {
     enum class TThen { Still, Scrolled, ScrolledBack, LeftAllSelected };

@@ -878,3 +878,69 @@ TEST(ToolBarSubclass, OnAMirroredFormItsButtonTextsReadLeftToRightAtTheMirrorPla
         EXPECT_EQ(MirroredLookDiffers(Shown[0], Shown[1], Letters), "");
     }
 }
+
+// The subclasses that print a frame around their client (a toolkit panel with a border, a
+// dialog's tool bar and a toolkit panel in a dialog, each with a line border), on a form in
+// either layout: every print of the window, and the form's print (which hands a mirrored
+// window a picture laid out as it), shows the client inside the frame where the screen does.
+TEST(PanelSubclass, AFramedSubclassPrintsItsClientInsideItsFrameInEitherLayout)
+{
+    struct TMade {
+        HWND Wnd;
+        TskMainWnd* Sub;
+        TkCommonData* Data;
+    };
+    struct TKind {
+        const char* Name;
+        std::function<TMade(TForm*, TkSkinManager*)> Make;
+    };
+    const TKind Kinds[] = {
+        {"toolkit panel with a border",
+         [](TForm* Form, TkSkinManager* Manager) {
+             auto* Panel = Place<TPanel>(Form, 10, 10, 150, 80);
+             Panel->SetCaption("Panel");
+             Panel->SetBorderStyle(bsSingle);
+             auto* Data = ControlSkinData(Panel, Manager);
+             return TMade{Panel->Handle(), New<TskPanelWnd>(Panel->Handle(), true, "", Manager, Data), Data};
+         }},
+        {"tool bar with a border",
+         [](TForm* Form, TkSkinManager* Manager) {
+             HWND Bar = CreateWindowExA(0, TOOLBARCLASSNAMEA, "",
+                                        WS_CHILD | WS_VISIBLE | WS_BORDER | CCS_NORESIZE | TBSTYLE_LIST, 10, 10, 150,
+                                        40, Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+             SendMessageA(Bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+             TBBUTTON Button{};
+             Button.iBitmap = I_IMAGENONE;
+             Button.idCommand = 100;
+             Button.fsState = TBSTATE_ENABLED;
+             Button.fsStyle = BTNS_AUTOSIZE | BTNS_SHOWTEXT;
+             Button.iString = reinterpret_cast<INT_PTR>("Open");
+             SendMessageA(Bar, TB_ADDBUTTONSA, 1, reinterpret_cast<LPARAM>(&Button));
+             return TMade{Bar, New<TskToolBarWnd>(Bar, false, "CHECKBOX", Manager, nullptr), nullptr};
+         }},
+        {"dialog's panel with a border",
+         [](TForm* Form, TkSkinManager* Manager) {
+             HWND Panel = CreateWindowExA(0, "STATIC", "Apply", WS_CHILD | WS_VISIBLE | WS_BORDER | SS_LEFT, 10, 10,
+                                          150, 80, Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+             SendMessageA(Panel, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+             return TMade{Panel, New<TskDlgPanelWnd>(Panel, false, "", Manager, nullptr), nullptr};
+         }},
+    };
+    for (const TKind& Kind : Kinds)
+        for (const bool Mirrored : {false, true}) {
+            SCOPED_TRACE(std::string(Kind.Name) + (Mirrored ? ", mirrored" : ", left to right"));
+            subclasstest::TPrintStage<TPanelSkin> Stage;
+            AddToolSections(Stage.Skin.Manager);
+            if (Mirrored)
+                LayOutWindowRightToLeft(Stage.Form->Handle());
+            const TMade Made = Kind.Make(Stage.Form, Stage.Skin.Manager);
+            ASSERT_EQ((GetWindowLongPtrA(Made.Wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, Mirrored);
+            RedrawWindow(Made.Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+            Pump();
+            EXPECT_EQ(PrintsDifferFromScreen(Made.Wnd), "");
+            EXPECT_EQ(PrintDiffersFromScreen(Stage.Form->Handle(), TPrintRoute::Print), "") << "the form's print";
+            Made.Sub->Free();
+            if (Made.Data)
+                Made.Data->Free();
+        }
+}
