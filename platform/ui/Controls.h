@@ -37,6 +37,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ControlMessages.h"
@@ -548,6 +549,11 @@ public:
     int ControlCount() const { return static_cast<int>(FControls.size() + FWinControls.size()); }
     TControl* Controls(int Index) const;
     const std::vector<TWinControl*>& WinControls() const { return FWinControls; }
+    // The child windows of the toolkit, each with a watch on its life: a walk whose steps run
+    // the caller's handlers (which may free a child, a sibling or this control) goes over this
+    // copy and skips a child once its watch reports it gone.
+    using TWatchedControl = std::pair<TWinControl*, TLifeFlag::TWatch>;
+    std::vector<TWatchedControl> WatchedWinControls() const;
     void InsertControl(TControl* AControl);
     void RemoveControl(TControl* AControl);
     bool ContainsControl(TControl* Control);

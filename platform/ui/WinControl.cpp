@@ -179,6 +179,15 @@ void TWinControl::RemoveControl(TControl* AControl)
         Realign();
 }
 
+std::vector<TWinControl::TWatchedControl> TWinControl::WatchedWinControls() const
+{
+    std::vector<TWatchedControl> Watched;
+    Watched.reserve(FWinControls.size());
+    for (TWinControl* Child : FWinControls)
+        Watched.emplace_back(Child, Child->LifeWatch());
+    return Watched;
+}
+
 bool TWinControl::ContainsControl(TControl* Control)
 {
     while (Control && Control != this)

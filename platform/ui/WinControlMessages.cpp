@@ -407,17 +407,10 @@ void TWinControl::PrintChildWindowsInto(HDC DC, POINT Corner, LPARAM Flags,
         return RECT{Corner.x + Left, Corner.y + Top, Corner.x + Left + R.right - R.left,
                     Corner.y + Top + R.bottom - R.top};
     };
-    // A child's print or paint runs the caller's handlers, which may free the child, a sibling
-    // or this control: the children are walked from a copy, each watched, and the walk ends
-    // with this control.
+    // A child's print or paint runs the caller's handlers: the walk ends with this control.
     const TLifeFlag::TWatch Alive = LifeWatch();
-    std::vector<std::pair<TWinControl*, TLifeFlag::TWatch>> Children;
-    Children.reserve(FWinControls.size());
-    for (TWinControl* Child : FWinControls)
-        Children.emplace_back(Child, Child->LifeWatch());
-    for (const auto& Entry : Children) {
-        TWinControl* Child = Entry.first;
-        if (!Entry.second() || !Child->Visible() || !Child->FHandle)
+    for (const auto& [Child, Lives] : WatchedWinControls()) {
+        if (!Lives() || !Child->Visible() || !Child->FHandle)
             continue;
         PaintOnOwnPicture(DC, PlaceOf(Child->FHandle), false, [&](HDC Picture) { PrintControl(Child, Picture); });
         if (!Alive())

@@ -378,12 +378,10 @@ void PrintInto(HDC DC, TControl* Control)
         PaintClientInto(DC, Windowed);
     }
     // A print runs the caller's paint handlers, which may free the control printed, a sibling,
-    // the parent or the form: the children are walked from a copy, each watched, and the walk
-    // ends with the control.
-    std::vector<std::pair<TWinControl*, TLifeFlag::TWatch>> Children;
+    // the parent or the form: the walk ends with the control.
+    std::vector<TWinControl::TWatchedControl> Children;
     if (Alive())
-        for (TWinControl* Child : Windowed->WinControls())
-            Children.emplace_back(Child, Child->LifeWatch());
+        Children = Windowed->WatchedWinControls();
     // An MDI form's children are windows of its client: they are printed over what the
     // form painted there (printed first, they would be painted over), the most recently
     // active last.
