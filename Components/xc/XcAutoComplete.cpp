@@ -115,8 +115,10 @@ void TXcAutoComplete::AddToList(TXcCustomEdit* Edit, const std::string& Text)
     bool Handled = false;
     bool Add = true;
     std::string Added = Text;
+    // The caller's OnAddItem may free the source, with the lists that its owner frees.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnAddItem, this, Edit, Handled, Add, Added);
-    if (!Handled && Add)
+    if (Alive() && !Handled && Add)
         List->Add(Added);
 }
 

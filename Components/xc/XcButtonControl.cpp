@@ -278,8 +278,11 @@ void TXcButtonControl::DoMouseExit()
 
 void TXcButtonControl::DoExit()
 {
+    // The caller's OnExit may free the control.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TXcCustomPanel::DoExit();
-    Paint();
+    if (Alive())
+        Paint();
 }
 
 // Only the left button presses the control: it alone takes the capture, so only its

@@ -75,7 +75,12 @@ bool TXcCalendarDlg::Execute()
         if (TCustomForm* Owner = GetParentForm(Calendar))
             Owner->SetModalResult(mrOk);
     };
+    // The caller's OnExecute, and later the modal loop (a posted release of its owner), may
+    // free the dialog: then nothing is shown or accepted, and nothing of it is touched.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnExecute, this, Calendar);
+    if (!Alive())
+        return false;
 
     const int Left = Calendar->Left() + Calendar->Width() + 20;
     TXcButton* Cancel =
@@ -112,10 +117,7 @@ bool TXcCalendarDlg::Execute()
     if (FActualDateButton)
         FCalendar = Calendar;
     bool Accepted = false;
-    // The calendar goes with the form on every way out, so the reference goes first. The
-    // modal loop may free the dialog (a posted release of its owner): then nothing was
-    // accepted, and nothing of it is touched.
-    const TLifeFlag::TWatch Alive = LifeWatch();
+    // The calendar goes with the form on every way out, so the reference goes first.
     try {
         Accepted = ShowDialog(Form.get(), nullptr, Custom, Styler, Back, "Calendar...") == mrOk;
     } catch (...) {

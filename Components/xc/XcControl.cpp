@@ -115,15 +115,18 @@ void TXcControl::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
     case CM_MOUSEENTER:
+    case CM_MOUSELEAVE: {
+        // The platform's OnMouseEnter or OnMouseLeave may free the control.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         TGraphicControl::Dispatch(Message);
-        if (!HasState(this, csDesigning))
+        if (!Alive() || HasState(this, csDesigning))
+            return;
+        if (Message.Msg == CM_MOUSEENTER)
             DoMouseEnter();
-        return;
-    case CM_MOUSELEAVE:
-        TGraphicControl::Dispatch(Message);
-        if (!HasState(this, csDesigning))
+        else
             DoMouseExit();
         return;
+    }
     case CM_XcTHEMECHANGED:
     case WM_THEMECHANGED: ThemeChanged(); return;
     default: TGraphicControl::Dispatch(Message);

@@ -218,9 +218,13 @@ void TXcCustomCalendar::SetDate(TDateTime Value)
     FMonth = M;
     FDay = D;
     DrawDays(true);
+    // Each handler may free the calendar.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnYearChange, this, int(FYear));
-    Fire(OnMonthChange, this, int(FMonth));
-    Fire(OnDayChange, this, int(FDay));
+    if (Alive())
+        Fire(OnMonthChange, this, int(FMonth));
+    if (Alive())
+        Fire(OnDayChange, this, int(FDay));
 }
 
 void TXcCustomCalendar::SetMonth(uint16_t Value)
@@ -599,7 +603,8 @@ void TXcCustomCalendar::KeyDown(uint16_t& Key, TShiftState Shift)
     default:
         return;
     }
-    if (Date() != Before)
+    // The step's change events may have freed the calendar.
+    if (Alive() && Date() != Before)
         Fire(OnDateSel, this, Date());
 }
 

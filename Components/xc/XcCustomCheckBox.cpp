@@ -44,8 +44,11 @@ void TXcCustomCheckBox::SetChecked(bool Value)
 {
     if (Value == GetChecked())
         return;
+    // The caller's OnChange may free the box.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     SetState(Value ? cbChecked : cbUnchecked);
-    Changed();
+    if (Alive())
+        Changed();
 }
 
 void TXcCustomCheckBox::Changed()
@@ -75,8 +78,12 @@ void TXcCustomCheckBox::Toggle()
 
 void TXcCustomCheckBox::Click()
 {
+    // The caller's OnChange may free the box: then the click goes no further.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (CanToggle())
         Toggle();
+    if (!Alive())
+        return;
     Changed();
     TXcButtonControl::Click();
 }
@@ -274,8 +281,11 @@ void TXcCustomCheckBox::DrawGlyph(TCanvas* Target)
 
 void TXcCustomCheckBox::DoEnter()
 {
+    // The caller's OnEnter may free the box.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TXcButtonControl::DoEnter();
-    Paint();
+    if (Alive())
+        Paint();
 }
 
 void TXcCustomCheckBox::KeyDownMessage(TMessage& Message)

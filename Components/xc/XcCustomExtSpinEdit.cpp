@@ -193,60 +193,46 @@ bool TXcCustomExtSpinEdit::PutCaretBack(int S0)
     return true;
 }
 
-// Integer steps are rounded without a 64-bit limit, and a bound is held within the 32 bits
-// of the text, so that no step or bound, however large, fails.
 bool TXcCustomExtSpinEdit::IncValue(double Delta)
 {
-    if (ReadOnly())
-        return true;
-    const TLifeFlag::TWatch Alive = LifeWatch();
-    const int S0 = SelStart();
-    if (FEditType == ntInteger) {
-        const double Read = GetIntegerValue();
-        if (!Alive())
-            return false;
-        const double V = Read + std::nearbyint(Delta);
-        const double Top = IntegerTextValue(MaxValue());
-        SetFloatValue(!FInfiniteMax && Top <= V ? Top : V);
-    } else {
-        if (FEditType != ntCurrency && !FInfiniteMin) {
-            const double Read = ReadValue();
-            if (!Alive())
-                return false;
-            if (Read < MinValue()) {
-                SetFloatValue(MinValue());
-                if (!Alive())
-                    return false;
-            }
-        }
-        const double Value = ReadValue();
-        if (!Alive())
-            return false;
-        const double Add = CaretAfterSeparator() ? FFractionStep : Delta;
-        SetFloatValue(!FInfiniteMax && Value + Add >= MaxValue() ? MaxValue() : Value + Add);
-    }
-    return Alive() && PutCaretBack(S0);
+    return StepValue(Delta, sdUp);
 }
 
 bool TXcCustomExtSpinEdit::DecValue(double Delta)
 {
+    return StepValue(Delta, sdDown);
+}
+
+// Integer steps are rounded without a 64-bit limit, and a bound is held within the 32 bits
+// of the text, so that no step or bound, however large, fails.
+bool TXcCustomExtSpinEdit::StepValue(double Delta, TStepDirection Direction)
+{
     if (ReadOnly())
         return true;
     const TLifeFlag::TWatch Alive = LifeWatch();
     const int S0 = SelStart();
+    const bool Up = Direction == sdUp;
+    const double Sign = Up ? 1 : -1;
+    // The bound the step runs towards, and whether it holds the step there.
+    const bool Held = Up ? !FInfiniteMax : !FInfiniteMin;
+    const auto Reaches = [Up](double V, double Bound) { return Up ? V >= Bound : V <= Bound; };
     if (FEditType == ntInteger) {
-        const double V = GetIntegerValue();
+        const double Read = GetIntegerValue();
         if (!Alive())
             return false;
-        const double Bottom = IntegerTextValue(MinValue());
-        SetFloatValue(!FInfiniteMin && V - Delta <= Bottom ? Bottom : V - std::nearbyint(Delta));
+        const double V = Read + Sign * std::nearbyint(Delta);
+        const double Bound = IntegerTextValue(Up ? MaxValue() : MinValue());
+        SetFloatValue(Held && Reaches(V, Bound) ? Bound : V);
     } else {
-        if (FEditType != ntCurrency && !FInfiniteMax) {
+        // A float beyond the bound behind the step starts from that bound.
+        const bool BehindHeld = Up ? !FInfiniteMin : !FInfiniteMax;
+        if (FEditType != ntCurrency && BehindHeld) {
             const double Read = ReadValue();
             if (!Alive())
                 return false;
-            if (Read > MaxValue()) {
-                SetFloatValue(MaxValue());
+            const double Behind = Up ? MinValue() : MaxValue();
+            if (Up ? Read < Behind : Read > Behind) {
+                SetFloatValue(Behind);
                 if (!Alive())
                     return false;
             }
@@ -254,8 +240,9 @@ bool TXcCustomExtSpinEdit::DecValue(double Delta)
         const double Value = ReadValue();
         if (!Alive())
             return false;
-        const double Sub = CaretAfterSeparator() ? FFractionStep : Delta;
-        SetFloatValue(FInfiniteMin || Value - Sub > MinValue() ? Value - Sub : MinValue());
+        const double V = Value + Sign * (CaretAfterSeparator() ? FFractionStep : Delta);
+        const double Bound = Up ? MaxValue() : MinValue();
+        SetFloatValue(Held && Reaches(V, Bound) ? Bound : V);
     }
     return Alive() && PutCaretBack(S0);
 }

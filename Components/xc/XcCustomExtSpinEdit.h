@@ -75,6 +75,9 @@ private:
     // events (its change, a text that does not read) freed the edit.
     [[nodiscard]] bool IncValue(double Delta);
     [[nodiscard]] bool DecValue(double Delta);
+    enum TStepDirection : int8_t { sdDown = -1, sdUp = 1 };
+    // One step either way: the bound ahead holds it, unless switched off.
+    [[nodiscard]] bool StepValue(double Delta, TStepDirection Direction);
     double ReadValue();
     bool CaretAfterSeparator() const;
     // The caret back where the step began, when the new text reaches there.

@@ -650,9 +650,13 @@ void TXcCustomListBox::StartEdit(bool Insert, int Index)
     FEditor->SetParent(this);
     if (FEditOptions & leoFlatEditor)
         FEditor->SetCtl3D(false);
+    // The caller's OnBeforeEdit and OnEditHeight may free the list, and the editor with it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (OnBeforeEdit) {
         bool Cancel = false;
         OnBeforeEdit(this, ItemIndex(), Cancel);
+        if (!Alive())
+            return;
         if (Cancel) {
             FreeAndNil(FEditor);
             return;
@@ -690,6 +694,8 @@ void TXcCustomListBox::StartEdit(bool Insert, int Index)
     const TRect R = EditRect(FEditedIndex);
     int Height = R.Bottom - R.Top + 1;
     Fire(OnEditHeight, this, FEditedIndex, Height);
+    if (!Alive())
+        return;
     FEditor->SetBounds(R.Left, R.Top - 1, R.Right, Height);
     if (FEditor->CanFocus())
         FEditor->SetFocus();

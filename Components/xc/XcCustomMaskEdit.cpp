@@ -150,7 +150,11 @@ void TXcCustomMaskEdit::SetMaskType(uint8_t Kind)
         default: break;
         }
     } catch (const Exception&) {
+        // The caller's OnValidationError may free the edit.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         ValidationError();
+        if (!Alive())
+            return;
         if (Kind == MaskDate)
             SetText(FDateSettings->FormatDate(::Date()));
         else if (Kind == MaskTime)
@@ -877,7 +881,11 @@ int TXcCustomMaskEdit::PosFromPoint(TPoint Point)
 
 bool TXcCustomMaskEdit::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos)
 {
+    // The caller's wheel events may free the edit: it has taken the notch then.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     const bool Handled = TXcCustomEdit::DoMouseWheel(Shift, WheelDelta, MousePos);
+    if (!Alive())
+        return true;
     if (FMaskType != MaskDate || ReadOnly())
         return Handled;
     StepDateField(WheelDelta > 0 ? 1 : -1);

@@ -462,7 +462,11 @@ void TXcSpinButton::ClearHover()
 // cleared the hover in between.
 void TXcSpinButton::DoMouseEnter()
 {
+    // The caller's OnMouseEnter may free the button.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TXcGraphicControl::DoMouseEnter();
+    if (!Alive())
+        return;
     const TPoint P = ScreenToClient(Mouse->CursorPos());
     std::array<bool, 4> Changed{};
     if (UpdateStates(GetKeyState(VK_LBUTTON) < 0, P.X, P.Y, Changed))
@@ -472,8 +476,11 @@ void TXcSpinButton::DoMouseEnter()
 // No move reaches a control without a window once the pointer is off it.
 void TXcSpinButton::DoMouseExit()
 {
+    // The caller's OnMouseExit may free the button.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TXcGraphicControl::DoMouseExit();
-    ClearHover();
+    if (Alive())
+        ClearHover();
 }
 
 void TXcSpinButton::RepeatTick()

@@ -915,6 +915,22 @@ void TButtonControl::Changed()
         Parent()->Perform(CM_CHANGED, 0, reinterpret_cast<intptr_t>(this));
 }
 
+void TButtonControl::WndProc(TMessage& Message)
+{
+    // A press takes the focus before the system's button sees it: when the focus does not
+    // stay (the control that had it keeps it while its entry is incomplete), the button is
+    // not pressed and nothing is clicked. Taking the focus runs the caller's handlers, which
+    // may free the button.
+    const bool Press = Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK;
+    if (Press && !ComponentState().Contains(csDesigning) && HandleAllocated() && !Focused()) {
+        const TLifeFlag::TWatch Alive = LifeWatch();
+        ::SetFocus(Handle());
+        if (!Alive() || !Focused())
+            return;
+    }
+    inherited::WndProc(Message);
+}
+
 void TButtonControl::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {

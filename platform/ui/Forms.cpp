@@ -19,6 +19,13 @@ struct TScreenHolder {
     ~TScreenHolder() { FreeAndNil(Screen); }
 } ScreenHolder;
 
+// The control's window, or a window inside it (a combo box's edit), has the keyboard.
+bool HoldsWindowFocus(TWinControl* Control)
+{
+    HWND Focus = GetFocus();
+    return Focus && (Focus == Control->Handle() || IsChild(Control->Handle(), Focus));
+}
+
 bool IsMDIChildWindow(HWND Wnd)
 {
     return (GetWindowLongA(Wnd, GWL_EXSTYLE) & WS_EX_MDICHILD) != 0;
@@ -1007,9 +1014,18 @@ void TCustomForm::SetActiveControl(TWinControl* Control)
 void TCustomForm::FocusControl(TWinControl* Control)
 {
     bool WasActive = FActive;
+    const bool AlreadyNamed = Control && FActiveControl == Control;
     SetActiveControl(Control);
-    if (!WasActive)
+    if (!WasActive) {
         SetFocus();
+        return;
+    }
+    // The system moves the focus itself to a window it clicked (its own edit or button): until
+    // that window hears WM_SETFOCUS the form still names the control that loses the focus. A
+    // control that asks for the focus then (one that keeps it while its entry is incomplete)
+    // takes it back from that window.
+    if (AlreadyNamed && Control->HandleAllocated() && !HoldsWindowFocus(Control))
+        SetWindowFocus();
 }
 
 bool TCustomForm::SetFocusedControl(TWinControl* Control)

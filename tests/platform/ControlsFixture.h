@@ -45,6 +45,24 @@ protected:
     }
 };
 
+// A box that takes the focus back as it loses it, while asked to (as an edit whose entry is
+// not complete does).
+class TKeepingBox : public TTestBox {
+    TARN_CLASS(TKeepingBox, TTestBox)
+public:
+    using TTestBox::TTestBox;
+
+    bool Keeps = false;
+
+protected:
+    void Dispatch(TMessage& Message) override
+    {
+        inherited::Dispatch(Message);
+        if (Message.Msg == WM_KILLFOCUS && Keeps)
+            SetFocus();
+    }
+};
+
 // A windowless control that paints a frame in its font colour over its fill.
 class TTestShape : public TGraphicControl {
     TARN_CLASS(TTestShape, TGraphicControl)

@@ -3,6 +3,7 @@
 #include <imm.h>
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <utility>
 
@@ -332,6 +333,54 @@ TEST_F(FocusTest, TheFormMovesTheFocusAsWmNextDlgCtlAsks)
         EXPECT_TRUE(Case.Focused->Focused());
         EXPECT_EQ(Form->ActiveControl(), Case.Focused);
     }
+}
+
+// However the focus leaves, a control that takes it back as it loses it keeps it, the form
+// still names it, and no control hears that the focus left or came. The system may move the
+// focus itself (a click on a system control does): the form then still names the control that
+// loses it when that control asks for it back.
+TEST_F(FocusTest, AControlThatTakesTheFocusBackAsItLosesItKeepsIt)
+{
+    auto* Keeper = Place<TKeepingBox>(Form, 210, 10, 40, 30, "Keeper");
+    const struct {
+        const char* Name;
+        std::function<void()> Leave;
+    } Ways[] = {
+        {"the system moves the focus", [this] { ::SetFocus(B->Handle()); }},
+        {"another control takes it in code", [this] { B->SetFocus(); }},
+        {"Tab", [this] { PressKey(VK_TAB); }},
+    };
+    for (const auto& Way : Ways) {
+        SCOPED_TRACE(Way.Name);
+        Keeper->SetFocus();
+        Pump();
+        TTestBox::SharedLog().clear();
+        Keeper->Keeps = true;
+        Way.Leave();
+        Pump();
+        Keeper->Keeps = false;
+        EXPECT_EQ(GetFocus(), Keeper->Handle());
+        EXPECT_EQ(Form->ActiveControl(), Keeper);
+        EXPECT_EQ(TTestBox::SharedLog(), std::vector<std::string>{});
+    }
+}
+
+// A window inside a control (a combo box's edit) may hold the keyboard while the form names
+// the control: asked for the focus, the control leaves it there.
+TEST_F(FocusTest, AControlWhoseInnerWindowHasTheKeyboardLeavesItThereWhenAskedForTheFocus)
+{
+    HWND Inner = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 0, 0, 30, 20, B->Handle(), nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    B->SetFocus();
+    ::SetFocus(Inner);
+    Pump();
+    TTestBox::SharedLog().clear();
+    B->SetFocus();
+    Pump();
+    EXPECT_EQ(GetFocus(), Inner);
+    EXPECT_EQ(Form->ActiveControl(), B);
+    EXPECT_EQ(TTestBox::SharedLog(), std::vector<std::string>{});
+    DestroyWindow(Inner);
 }
 
 // The exit and enter handlers are the caller's code: one may free the control that loses the

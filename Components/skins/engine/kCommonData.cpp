@@ -617,6 +617,23 @@ void TkCommonData::FillBgInfo(TskBackgroundInfo& Info, int State, HWND Wnd) cons
     Info.OffsetY = 0;
 }
 
+void TkCommonData::LendCacheMirrored(TskBackgroundInfo& Info, int ClientX)
+{
+    if (Info.BgType != bgCachedImage || !CacheBmp || Info.Bmp != CacheBmp.get())
+        return;
+    const int W = CacheBmp->Width();
+    const int H = CacheBmp->Height();
+    if (!MirroredCacheBmp)
+        MirroredCacheBmp.reset(CreateBmp24(W, H));
+    else if (MirroredCacheBmp->Width() != W || MirroredCacheBmp->Height() != H)
+        MirroredCacheBmp->SetSize(W, H);
+    // The picture changes with every paint of the window: it is mirrored anew at each lending.
+    StretchBlt(MirroredCacheBmp->Canvas()->Handle(), W - 1, 0, -W, H, CacheBmp->Canvas()->Handle(), 0, 0, W, H,
+               SRCCOPY);
+    Info.Bmp = MirroredCacheBmp.get();
+    Info.OffsetX = ClientX;
+}
+
 void TkCommonData::GetParentCacheInfo(TskCacheInfo& Info) const
 {
     if (Skinned() && OwnerControl && OwnerControl->Parent()) {
@@ -978,16 +995,6 @@ void InitCacheBmpOf(TkCommonData* Data)
         Data->InitCacheBmp();
 }
 
-namespace {
-// A skinned form or dialog paints its picture left to right, also when it is mirrored.
-bool PaintsLeftToRight(HWND Wnd)
-{
-    char Class[16] = {};
-    GetClassNameA(Wnd, Class, sizeof(Class));
-    return std::string(Class) == "#32770" || Is<TCustomForm>(FindControl(Wnd));
-}
-}
-
 void GetParentCacheInfoOfWnd(HWND Wnd, TskCacheInfo& Info)
 {
     Info.Ready = false;
@@ -997,19 +1004,6 @@ void GetParentCacheInfoOfWnd(HWND Wnd, TskCacheInfo& Info)
     TskBackgroundInfo Background;
     GetBgInfoOfWnd(Background, Parent, false);
     Info = BgInfoToCacheInfo(Background);
-    // A window subclass adds its place in the parent as the screen shows it. A mirrored
-    // parent shows its picture mirrored, and so does the mirrored window over it: the
-    // window's part of that picture lies where the parent's own DC counts the window's
-    // place, from the parent's right edge.
-    if (!Info.Ready || !IsMirroredWindow(Wnd) || !IsMirroredWindow(Parent) || PaintsLeftToRight(Parent))
-        return;
-    RECT Own{};
-    RECT Outer{};
-    GetWindowRect(Wnd, &Own);
-    GetWindowRect(Parent, &Outer);
-    const int ScreenOrder = Own.left - Outer.left;
-    const int AsParentCounts = Outer.right - Own.right;
-    Info.X += AsParentCounts - ScreenOrder;
 }
 
 namespace {

@@ -104,6 +104,10 @@ public:
     TColor GetBgColor(int State, HWND Wnd) const;
     // The answer to SMC_GETBG.
     void FillBgInfo(TskBackgroundInfo& Info, int State, HWND Wnd) const;
+    // Turns an answer that lends CacheBmp into one that lends it mirrored, with the client's
+    // place in the mirrored picture at ClientX: the answer of a mirrored window that paints
+    // its picture left to right (a skinned form), for its mirrored children.
+    void LendCacheMirrored(TskBackgroundInfo& Info, int ClientX);
     // The parent's background at the owner's place: an image and offset, or a colour.
     void GetParentCacheInfo(TskCacheInfo& Info) const;
 
@@ -141,6 +145,8 @@ public:
     TControl* OwnerControl = nullptr;
     TObject* OwnerObject = nullptr;
     std::unique_ptr<TBitmap, TObjectDeleter> CacheBmp;
+    // CacheBmp mirrored, as last lent to the children (LendCacheMirrored).
+    std::unique_ptr<TBitmap, TObjectDeleter> MirroredCacheBmp;
     int ControlKind = 0;            // picks the default section and the kind sets
     bool Focused = false;
     bool MouseAbove = false;
@@ -202,7 +208,5 @@ void CopyCacheExcludingChildren(TWinControl* Control, TkCommonData* Data, const 
 void CopyCacheExcludingChildWnds(HWND Wnd, TkCommonData* Data, const TRect& SrcRect, int OffsetX, int OffsetY,
                                  bool FillCorners, HDC DC, const TRect& DstRect);
 // The background of Wnd's parent window, for a window subclass that adds its place in the
-// parent (PosInParent, counted from the parent's left edge on the screen). For a mirrored
-// window over a mirrored parent that shows its picture mirrored, Info.X is moved so that
-// the sum names the window's place as the parent counts it, from its right edge.
+// parent's picture (PosInParent).
 void GetParentCacheInfoOfWnd(HWND Wnd, TskCacheInfo& Info);

@@ -19,6 +19,7 @@
 #include "Components/skins/engine/skTabWnds.h"
 #include "Components/skins/engine/skToolBarWnd.h"
 #include "platform/core/CounterGuard.h"
+#include "platform/core/LifeFlag.h"
 #include "platform/core/StringList.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/ui/Forms.h"
@@ -168,9 +169,13 @@ bool TskCtrlAdapter::IsAdaptable(TControl* Control)
     if (Is<TCustomLabel>(Control) || Is<TCustomFrame>(Control)) {
         bool CanBeAdded = true;
         std::string Section;
+        const TLifeFlag::TWatch Alive = FLife.Watch();
+        const TLifeFlag::TWatch ControlAlive = Control->LifeWatch();
         if (OwnerProvider->OnSkinItem)
             OwnerProvider->OnSkinItem(Control, CanBeAdded, Section);
-        return CanBeAdded;
+        // A handler that freed the control, or the form with this adapter, leaves nothing
+        // to take.
+        return CanBeAdded && Alive() && ControlAlive();
     }
     if (Is<TGraphicControl>(Control))
         return false;
@@ -184,9 +189,18 @@ void TskCtrlAdapter::AdaptChild(TComponent* Child, bool FromControls)
     if (!Control)
         return;
     auto* Windowed = dynamic_cast<TWinControl*>(Control);
-    if (IsAdaptable(Control)) {
+    // The caller's handlers asked about the control may free it, or the form with this
+    // adapter.
+    const TLifeFlag::TWatch Alive = FLife.Watch();
+    const TLifeFlag::TWatch ControlAlive = Control->LifeWatch();
+    const bool Adaptable = IsAdaptable(Control);
+    if (!Alive() || !ControlAlive())
+        return;
+    if (Adaptable) {
         if (Windowed) {
             AddControlAs(Windowed, AdapterPassSection);
+            if (!Alive() || !ControlAlive())
+                return;
         } else if (auto* Label = dynamic_cast<TCustomLabel*>(Control);
                    Label && (FromControls ? Is<TLabel>(Control) : !IsSkinnedLabelClass(Control))) {
             Label->SetTransparent(true);
@@ -205,19 +219,32 @@ void TskCtrlAdapter::AdaptAll(TWinControl* Container)
     TkSkinManager* Manager = OwnerProvider->SkinData()->GetSkinManager();
     if (AdaptingNow || !Manager || !Manager->SkinningRules().Contains(srThirdParty))
         return;
-    AdaptingNow = true;
+    const TFlagGuard Adapting(AdaptingNow);
     if (!Container)
         Container = OwnerProvider->Form();
-    if (!Container) {
-        AdaptingNow = false;
+    if (!Container)
         return;
-    }
     Purge();
-    for (int I = 0; I < Container->ComponentCount(); ++I)
-        AdaptChild(Container->Components(I), false);
-    for (int I = 0; I < Container->ControlCount(); ++I)
-        AdaptChild(Container->Controls(I), true);
-    AdaptingNow = false;
+    // A caller's handler asked about one child may free it, another child, the container,
+    // or the form with this adapter: each pass walks the children it found at its start
+    // that still live, and ends once the container or the adapter is gone.
+    const TLifeFlag::TWatch Alive = FLife.Watch();
+    const TLifeFlag::TWatch ContainerAlive = Container->LifeWatch();
+    for (const bool FromControls : {false, true}) {
+        std::vector<std::pair<TComponent*, TLifeFlag::TWatch>> Children;
+        const int Count = FromControls ? Container->ControlCount() : Container->ComponentCount();
+        for (int I = 0; I < Count; ++I) {
+            TComponent* Child =
+                FromControls ? static_cast<TComponent*>(Container->Controls(I)) : Container->Components(I);
+            Children.emplace_back(Child, Child->LifeWatch());
+        }
+        for (const auto& [Child, ChildAlive] : Children) {
+            if (!Alive() || !ContainerAlive())
+                return;
+            if (ChildAlive())
+                AdaptChild(Child, FromControls);
+        }
+    }
 }
 
 void TskCtrlAdapter::AddControlAs(TComponent* Control, const std::string& Section)
@@ -227,9 +254,12 @@ void TskCtrlAdapter::AddControlAs(TComponent* Control, const std::string& Sectio
         return;
     bool CanBeAdded = true;
     std::string ItemSection = Section;
+    // The caller's handler may free the control, or the form with this adapter.
+    const TLifeFlag::TWatch Alive = FLife.Watch();
+    const TLifeFlag::TWatch ControlAlive = AsControl->LifeWatch();
     if (OwnerProvider->OnSkinItem)
         OwnerProvider->OnSkinItem(Control, CanBeAdded, ItemSection);
-    if (!CanBeAdded)
+    if (!CanBeAdded || !Alive() || !ControlAlive())
         return;
     if (Is<TCustomFrame>(AsControl)) {
         New<TkFrameAdapter>(Control)->SkinData()->SetSkinSection("GROUPBOX");
@@ -241,8 +271,10 @@ void TskCtrlAdapter::AddControlAs(TComponent* Control, const std::string& Sectio
     for (auto& Item : FEntries) {
         if (Item->WinCtrl != Windowed)
             continue;
-        // A subclass that took its list's section keeps it on every later pass; only the
-        // others follow the section the control is added with now.
+        // A subclass that took its list's section keeps it on every later pass: a pass adds
+        // every control as an edit, so a button or a panel would be drawn as an edit from
+        // the first refresh on. Only the others follow the section the control is added
+        // with now.
         const char* Own = OwnSectionOfList(Item->ThirdPartyList);
         Item->ItemSkin->SetSkinSection(Own ? Own : ItemSection);
         if (Item->HookObject && Item->HookObject->Detached) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/LifeFlag.h"
 #include "platform/core/ObjectModel.h"
 
 class TControl;
@@ -92,4 +93,5 @@ private:
     void AdaptChild(TComponent* Child, bool FromControls);
     TskAdapterItem* LiveItemOf(const TWinControl* Control) const;
     std::vector<std::unique_ptr<TskAdapterItem, TObjectDeleter>> FEntries;
+    TLifeFlag FLife;
 };

@@ -290,7 +290,8 @@ void TkSkinProvider::SkinnedStateChanged()
     if (!FSystemMenu || IsDestroying(FForm) || !FForm->HandleAllocated())
         return;
     if (FSkinData->Skinned(true)) {
-        AdaptControls();
+        if (!AdaptControls())
+            return;
         if (FDrawNonClientArea)
             DrawSkinnedFrameAgain();
         return;

@@ -202,6 +202,9 @@ public:
     // out.
     int ClientOffsetX() const;
     int ClientOffsetY() const;
+    // The client's left edge in the picture lent to the children (SMC_GETBG), which a
+    // mirrored form lends mirrored.
+    int LentClientX() const;
     // An AutoScroll form's scroll bars are drawn by a skinned scroll subclass while the
     // skin is on; without the skin the subclass goes and the flat scroll bars come back.
     void SyncScrollSubclass();
@@ -446,7 +449,9 @@ private:
     void PassUnskinned(TMessage& Message);
     void TakeNewSkin();
     // The adapter takes the form's controls: made when missing, else told to look again.
-    void AdaptControls();
+    // False when a caller's handler asked about a control freed the form, and this
+    // provider with it.
+    bool AdaptControls();
     void RetakeSkin();
     void RefreshSkinned(TMessage& Message);
     void RedrawRefreshed();

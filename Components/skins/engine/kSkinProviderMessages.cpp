@@ -20,6 +20,7 @@
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/stdctrls/Menus.h"
+#include "platform/ui/DCLayout.h"
 
 #include <commctrl.h>
 
@@ -624,7 +625,7 @@ bool TkSkinProvider::AnswerInEveryState(TMessage& Message)
     case SMC_FLAGS: Message.Result = FSkinData->SkinStateFlags; return true;
     case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return true;
     case SMC_GETCLIENTOFFSET:
-        Message.Result = static_cast<intptr_t>(MAKELONG(ClientOffsetX(), ClientOffsetY()));
+        Message.Result = static_cast<intptr_t>(MAKELONG(LentClientX(), ClientOffsetY()));
         return true;
     default: return false;
     }
@@ -657,6 +658,17 @@ void TkSkinProvider::AnswerBackground(TMessage& Message)
     }
     Info.OffsetX = ClientOffsetX();
     Info.OffsetY = ClientOffsetY();
+    if (IsMirroredWindow(FForm->Handle()))
+        FSkinData->LendCacheMirrored(Info, LentClientX());
+}
+
+// The client's place in the picture lent to the children: a mirrored form paints its
+// picture left to right and lends it mirrored, its client counted from the right edge.
+int TkSkinProvider::LentClientX() const
+{
+    if (!FForm->HandleAllocated() || !IsMirroredWindow(FForm->Handle()))
+        return ClientOffsetX();
+    return FForm->Width() - ClientOffsetX() - FForm->ClientWidth();
 }
 
 // A new skin of the provider's own manager reaches a form that is skinned already.
@@ -683,7 +695,8 @@ void TkSkinProvider::RetakeSkin()
 // again and a visible form is drawn anew.
 void TkSkinProvider::RefreshSkinned(TMessage& Message)
 {
-    AdaptControls();
+    if (!AdaptControls())
+        return;
     if (FDrawNonClientArea)
         SyncScrollSubclass();
     FMenuLineCount = -1;
@@ -858,12 +871,14 @@ void TkSkinProvider::MakeControlAdapter()
     FAdapter->AdaptAll(nullptr);
 }
 
-void TkSkinProvider::AdaptControls()
+bool TkSkinProvider::AdaptControls()
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (FAdapter)
         FAdapter->AdaptAll(nullptr);
     else
         MakeControlAdapter();
+    return Alive();
 }
 
 // A skin that is loaded but not active leaves the form its plain frame and its caption
@@ -1692,8 +1707,8 @@ void TkSkinProvider::ParentNotified(TMessage& Message)
         FMDIForm->ConnectToClient();
     if (!CreatedOrDestroyed || HasState(this, csLoading) || HasState(FForm, csLoading))
         return;
-    if (Event == WM_CREATE && FAdapter)
-        FAdapter->AdaptAll(nullptr);
+    if (Event == WM_CREATE && FAdapter && !AdaptControls())
+        return;
     TMessage Flags{SM_SKINCMD, SkinCommandWParam(SMC_FLAGS), 1, 0};
     BroadcastToChildControls(FForm, Flags);
     if (FDrawNonClientArea && FScrollWnd)

@@ -58,7 +58,10 @@ void TskMnuWnd::WndProc(TMessage& Message)
     }
     case WM_PRINT:
     case WM_PRINTCLIENT:
-        if (!PopupMenuOpen)
+        // A popup whose sub-menu closed counts as closed until its items are drawn again,
+        // yet shows its skinned border all along: the background its items were drawn on
+        // tells.
+        if (!PopupMenuOpen && !HasItemsBackground())
             break;
         PrintWithBorder(Message);
         return;
@@ -78,6 +81,15 @@ void TskMnuWnd::PrepareCache()
                   Rect(0, 0, WindowSize.X, WindowSize.Y), PosInParent, SkinData->CacheBmp.get(), SkinManager, -1, -1);
     FillTransparentCorners(SkinData, 0, this);
     SkinData->BGChanged = false;
+}
+
+bool TskMnuWnd::HasItemsBackground()
+{
+    if (!SkinManager)
+        return false;
+    TkMenuBgInfo Info;
+    SkinManager->SkinableMenus()->GetPopupBackground(nullptr, 0, Info, WndHandle, 0);
+    return Info.Bmp != nullptr;
 }
 
 void TskMnuWnd::PaintBackground(HDC DC)

@@ -22,6 +22,8 @@ public:
     bool BorderPainted = false;
 
 private:
+    // The popup's items were drawn on a skinned background made for this window.
+    bool HasItemsBackground();
     void PaintBackground(HDC DC);
     // The border strips into DC, a context of the whole window.
     void PaintBorderStrips(HDC DC);

@@ -506,6 +506,19 @@ void TskMainWnd::HandleSkinCommand(TMessage& Message)
 // ---------------------------------------------------------------------------------------
 // Shared operations
 
+namespace {
+// A mirrored window lends its children its picture mirrored, as it shows it; a skinned form
+// mirrors its left-to-right picture for them. A dialog lends its picture as it keeps it.
+bool LendsPictureMirrored(HWND Parent)
+{
+    if (!IsMirroredWindow(Parent))
+        return false;
+    char Class[16] = {};
+    GetClassNameA(Parent, Class, sizeof(Class));
+    return std::string(Class) != "#32770";
+}
+}
+
 void UpdateWndGeometry(HWND Handle, HWND& ParentHandle, TRect& WindowRect, TPoint& PosInParent, TPoint& WindowSize,
                        TRect& ParentWindowRect)
 {
@@ -521,6 +534,11 @@ void UpdateWndGeometry(HWND Handle, HWND& ParentHandle, TRect& WindowRect, TPoin
     PosInParent = Point(WindowRect.Left - ParentWindowRect.Left, WindowRect.Top - ParentWindowRect.Top);
     if (!ParentHandle)
         return;
+    // The place in the parent's picture: a mirrored parent lends its picture mirrored (as it
+    // shows it), counted from its right edge, and a mirrored window over it shows its own
+    // part mirrored again.
+    if (LendsPictureMirrored(ParentHandle))
+        PosInParent.X = ParentWindowRect.Right - WindowRect.Right;
     const intptr_t Offset = SendSkinCommandToWnd(ParentHandle, SMC_GETCLIENTOFFSET);
     if (Offset != 0) {
         const TPoint ClientOffset = LParamToPoint(Offset);
@@ -548,14 +566,16 @@ void PaintEditCache(TkCommonData* Data, HWND Handle, bool BorderOnly, int Height
         Canvas->Brush()->SetColor(BorderColor);
         Canvas->FrameRect(R);
     } else {
-        HWND Parent = GetParent(Handle);
+        HWND Parent = nullptr;
+        TRect Own;
+        TRect Outer;
+        TPoint Place;
+        TPoint Size;
+        UpdateWndGeometry(Handle, Parent, Own, Place, Size, Outer);
         if (!Parent)
             return;
-        RECT P{};
-        GetWindowRect(Parent, &P);
-        const TPoint Offset = Point(W.left - P.left - CI.X, W.top - P.top - CI.Y);
         if (Manager && Manager->IsValidSkinIndex(Data->SkinIndex))
-            PaintControlItem(Data, CI, !BorderOnly, Data->MouseAbove || Data->Focused ? 1 : 0, R, Offset,
+            PaintControlItem(Data, CI, !BorderOnly, Data->MouseAbove || Data->Focused ? 1 : 0, R, Place,
                              Data->CacheBmp.get(), !BorderOnly);
     }
     if (Data->OwnerControl && !Data->OwnerControl->Enabled()) {

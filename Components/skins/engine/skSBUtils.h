@@ -162,7 +162,8 @@ void RefreshWndFrame(HWND Handle, bool FrameChanged);
 TskMainWnd* GetWndSubclass(HWND Handle);
 
 // The geometry of a window: its rectangle and size, its parent and the parent's
-// rectangle, its place in the parent less the parent's client offset.
+// rectangle, its place in the parent's picture less the parent's client offset (counted
+// from the parent's right edge when the parent is mirrored).
 void UpdateWndGeometry(HWND Handle, HWND& ParentHandle, TRect& WindowRect, TPoint& PosInParent, TPoint& WindowSize,
                        TRect& ParentWindowRect);
 // Rebuilds a subclassed window's cached image when it is stale: the skin item over the

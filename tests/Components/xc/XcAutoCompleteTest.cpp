@@ -12,6 +12,7 @@
 #include "XcApplicationFixture.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/FreedMemory.h"
 
 namespace {
 
@@ -245,6 +246,45 @@ TEST_F(XcAutoComplete, FreeingTheSourceDetachesItFromTheEdit)
     Edit->SetText("");
     Type("b");
     EXPECT_EQ(Edit->Text(), "b");
+}
+
+// OnAddItem is the caller's code: one that frees the edit and then the form with the source
+// and its lists, as Enter or the focus leaving adds the text, is called once, and none of them
+// is touched afterwards (no text added to a freed list).
+TEST_F(XcAutoComplete, AFormFreedByTheAddEventIsNotUsedAfterwards)
+{
+    const struct {
+        const char* Name;
+        TXcAutoCompleteOption Option;
+    } Cases[]{{"Enter adds the text", acAddOnEnter}, {"leaving adds the text", acAddOnExit}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Owner = MakeForm(300, 100);
+        auto* Doomed = Place<TXcCustomEdit>(Owner, 10, 10, 120, 21, "Doomed");
+        auto* Next = Place<TXcCustomEdit>(Owner, 10, 40, 120, 21, "Next");
+        auto* OwnLists = New<TXcStringList>(Owner);
+        static_cast<TXcStringListItem*>(OwnLists->GetItem(OwnLists->AddItem(nullptr)))->Items()->Add("Apple");
+        auto* OwnSource = New<TXcAutoComplete>(Owner);
+        OwnSource->SetStringList(OwnLists);
+        OwnSource->SetOptions({C.Option});
+        Doomed->SetAutoComplete(OwnSource);
+        Owner->Show();
+        Doomed->SetFocus();
+        Pump();
+        Doomed->SetText("Cherry");
+        int Calls = 0;
+        {
+            TFreedMemoryWatch Watch;
+            OwnSource->OnAddItem = CountedFreeingHandler(Calls, Doomed, Owner, true);
+            if (C.Option == acAddOnEnter)
+                PostMessageA(Doomed->Handle(), WM_KEYDOWN, VK_RETURN, 1);
+            else
+                Next->SetFocus();
+            Pump();
+        }
+        EXPECT_EQ(Calls, 1);
+        EXPECT_EQ(Owner, nullptr);
+    }
 }
 
 // A password is neither completed from the list, nor shown beside the items, nor kept in

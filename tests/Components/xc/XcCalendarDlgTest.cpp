@@ -193,6 +193,28 @@ TEST_F(XcCalendarDlgTest, ADialogFreedWithItsFormWhileShownAcceptsNothing)
     EXPECT_EQ(Host, nullptr);
 }
 
+// OnExecute is the caller's code: one that frees the dialog, or the form it is placed on with
+// it, is called once; the dialog then shows nothing, answers that nothing was accepted and is
+// touched no more.
+TEST_F(XcCalendarDlgTest, ADialogFreedByItsExecuteEventShowsAndAcceptsNothing)
+{
+    for (const bool WithForm : {false, true}) {
+        SCOPED_TRACE(WithForm ? "with its form" : "alone");
+        TForm* Host = New<TForm>(nullptr);
+        auto* Placed = New<TXcCalendarDlg>(Host);
+        int Calls = 0;
+        Placed->OnExecute = CountedFreeingHandler(Calls, Placed, Host, WithForm);
+        {
+            TFreedMemoryWatch Watch;
+            EXPECT_FALSE(Placed->Execute());
+        }
+        EXPECT_EQ(Calls, 1);
+        EXPECT_EQ(Placed, nullptr);
+        EXPECT_TRUE(ScriptedDialogs().Calls().empty());
+        FreeAndNil(Host);
+    }
+}
+
 TEST_F(XcCalendarDlgTest, DoubleClickOnTheCalendarAccepts)
 {
     ScriptedDialogs().AnswerShowModal([&](TObject* Form) {

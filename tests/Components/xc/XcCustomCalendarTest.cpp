@@ -17,6 +17,7 @@
 #include "Components/xc/XcFillObject.h"
 #include "Components/xc/XcSpeedButton.h"
 #include "Components/xc/core/XcDateL.h"
+#include "platform/Application.h"
 #include "platform/Graphics.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
@@ -427,6 +428,58 @@ TEST_F(XcCustomCalendarTest, ACalendarFreedByAHandlerOfAPressAKeyOrAChoiceIsNotU
         }
         EXPECT_EQ(Doomed, nullptr);
     }
+}
+
+// A date set, or stepped by a key, reports its year, month and day one after another, and a
+// key's step then reports the date chosen: a handler of any of them that frees the calendar,
+// or its form with it, is called once, and the calendar is touched no more (no later change
+// reported).
+TEST_F(XcCustomCalendarTest, ACalendarFreedByTheReportOfItsChangedDateIsNotUsedAfterwards)
+{
+    enum TFreedBy : uint8_t { ByYear, ByMonth, ByDay };
+    struct TCase {
+        const char* Name;
+        TFreedBy FreedBy;
+        std::function<void(TTestCalendar*)> Change;
+    };
+    const TCase Cases[] = {
+        {"OnYearChange as a date is set", ByYear, [](TTestCalendar* C) { C->SetDate(EncodeDate(2016, 3, 11)); }},
+        {"OnMonthChange as a date is set", ByMonth, [](TTestCalendar* C) { C->SetDate(EncodeDate(2016, 3, 11)); }},
+        {"OnDayChange as Left steps the day", ByDay, [](TTestCalendar*) { PressKey(VK_LEFT); }},
+        {"OnMonthChange as Page Down steps the month", ByMonth, [](TTestCalendar*) { PressKey(VK_NEXT); }},
+        {"OnYearChange as Shift+Page Down steps the year", ByYear,
+         [](TTestCalendar*) { PressKey(VK_NEXT, {VK_SHIFT}); }},
+    };
+    for (const TCase& C : Cases)
+        for (const bool WithForm : {false, true}) {
+            SCOPED_TRACE(testing::Message() << C.Name << (WithForm ? ", with its form" : ""));
+            auto* Owner = New<TForm>(Application);
+            Owner->SetBounds(40, 40, 300, 240);
+            auto* Doomed = New<TTestCalendar>(Owner);
+            Doomed->SetParent(Owner);
+            Doomed->SetBounds(10, 10, 220, 160);
+            Doomed->Header()->SetElements({});
+            Doomed->SetDate(EncodeDate(2015, 2, 10));
+            Owner->Show();
+            ASSERT_TRUE(BringToFront(Owner->Handle()));
+            Doomed->SetFocus();
+            Application->ProcessMessages();
+            int Calls = 0;
+            const auto Handler = CountedFreeingHandler(Calls, Doomed, Owner, WithForm);
+            {
+                TFreedMemoryWatch Watch;
+                switch (C.FreedBy) {
+                case ByYear: Doomed->OnYearChange = Handler; break;
+                case ByMonth: Doomed->OnMonthChange = Handler; break;
+                case ByDay: Doomed->OnDayChange = Handler; break;
+                }
+                C.Change(Doomed);
+                Application->ProcessMessages();
+            }
+            EXPECT_EQ(Calls, 1);
+            EXPECT_EQ(Doomed, nullptr);
+            FreeAndNil(Owner);
+        }
 }
 
 TEST_F(XcCustomCalendarTest, ClickOutsideTheRangeSelectsNothing)

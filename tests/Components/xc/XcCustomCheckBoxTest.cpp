@@ -21,6 +21,7 @@
 #include "platform/stdctrls/ActnList.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/platform/ControlsFixture.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
@@ -186,6 +187,92 @@ TEST_F(XcCustomCheckBoxTest, ABoxFreedByItsClickOrItsEventsIsNotUsedAfterwards)
         }
         EXPECT_EQ(Doomed, nullptr);
     }
+}
+
+// The focus coming or going, by Tab or by a click, runs the caller's OnEnter or OnExit: one
+// that frees the box, or its form with it, is called once, and the box is touched no more (no
+// focus look painted).
+TEST_F(XcCustomCheckBoxTest, ABoxFreedAsTheFocusComesOrGoesIsNotUsedAfterwards)
+{
+    struct TCase {
+        const char* Name;
+        bool Entering;
+        bool ByClick;
+    };
+    const TCase Cases[] = {
+        {"OnEnter as Tab brings the focus", true, false},
+        {"OnEnter as a click on the box brings the focus", true, true},
+        {"OnExit as Tab takes the focus on", false, false},
+        {"OnExit as a click on another control takes the focus", false, true},
+    };
+    for (const TCase& C : Cases)
+        for (const bool WithForm : {false, true}) {
+            SCOPED_TRACE(testing::Message() << C.Name << (WithForm ? ", with its form" : ""));
+            TForm* Owner = MakeForm(240, 80);
+            auto* Before = ::Place<TXcCheckBox>(Owner, 8, 8, 97, 17, "Before");
+            auto* Doomed = ::Place<TXcCheckBox>(Owner, 8, 32, 97, 17, "Doomed");
+            auto* After = ::Place<TXcCheckBox>(Owner, 8, 56, 97, 17, "After");
+            Owner->Show();
+            ASSERT_TRUE(BringToFront(Owner->Handle()));
+            if (C.Entering)
+                Before->SetFocus();
+            else
+                Doomed->SetFocus();
+            Pump();
+            HWND Clicked = C.Entering ? Doomed->Handle() : After->Handle();
+            int Calls = 0;
+            const auto Handler = CountedFreeingHandler(Calls, Doomed, Owner, WithForm);
+            {
+                TFreedMemoryWatch Watch;
+                (C.Entering ? Doomed->OnEnter : Doomed->OnExit) = Handler;
+                if (C.ByClick)
+                    ClickAt(Clicked, {5, 5});
+                else
+                    PressKey(VK_TAB);
+                Pump();
+            }
+            EXPECT_EQ(Calls, 1);
+            EXPECT_EQ(Doomed, nullptr);
+            FreeAndNil(Owner);
+        }
+}
+
+// A new state is announced at once by OnChange, before a click goes on to tell the parent and
+// run OnClick: one that frees the box, or its form with it, is called once, and the box is
+// touched no more.
+TEST_F(XcCustomCheckBoxTest, ABoxFreedByTheChangeOfItsStateIsNotUsedAfterwards)
+{
+    const struct {
+        const char* Name;
+        std::function<void(TXcCheckBox*)> Change;
+    } Cases[]{
+        {"a click",
+         [](TXcCheckBox* B) {
+             ClickAt(B->Handle(), {5, 5});
+         }},
+        {"Space", [](TXcCheckBox*) { PressKey(VK_SPACE); }},
+        {"Checked set in code", [](TXcCheckBox* B) { B->SetChecked(true); }},
+    };
+    for (const auto& C : Cases)
+        for (const bool WithForm : {false, true}) {
+            SCOPED_TRACE(testing::Message() << C.Name << (WithForm ? ", with its form" : ""));
+            TForm* Owner = MakeForm(240, 80);
+            auto* Doomed = ::Place<TXcCheckBox>(Owner, 8, 8, 97, 17, "Doomed");
+            Owner->Show();
+            ASSERT_TRUE(BringToFront(Owner->Handle()));
+            Doomed->SetFocus();
+            Pump();
+            int Calls = 0;
+            {
+                TFreedMemoryWatch Watch;
+                Doomed->OnChange = CountedFreeingHandler(Calls, Doomed, Owner, WithForm);
+                C.Change(Doomed);
+                Pump();
+            }
+            EXPECT_EQ(Calls, 1);
+            EXPECT_EQ(Doomed, nullptr);
+            FreeAndNil(Owner);
+        }
 }
 
 TEST_F(XcCustomCheckBoxTest, AQuickSecondClickTogglesTheBoxAgain)

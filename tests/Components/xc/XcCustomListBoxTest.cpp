@@ -242,6 +242,56 @@ TEST_F(XcCustomListBoxTest, AListFreedByAnEventOfItsFinishedEditIsNotUsedAfterwa
     }
 }
 
+// Starting an edit, by F2 or Insert, runs the caller's OnBeforeEdit and OnEditHeight: one that
+// frees the list, or its form with it, is called once, and the list (and its editor, freed
+// with it) is touched no more.
+TEST_F(XcCustomListBoxTest, AListFreedAsItsItemEditStartsIsNotUsedAfterwards)
+{
+    enum TFreeing : uint8_t { ByBeforeEdit, ByEditHeight };
+    struct TCase {
+        const char* Name;
+        TFreeing Freeing;
+        WORD Key;
+    };
+    const TCase Cases[] = {
+        {"OnBeforeEdit as F2 starts the edit", ByBeforeEdit, VK_F2},
+        {"OnBeforeEdit as Insert starts the edit", ByBeforeEdit, VK_INSERT},
+        {"OnEditHeight as F2 starts the edit", ByEditHeight, VK_F2},
+        {"OnEditHeight as Insert starts the edit", ByEditHeight, VK_INSERT},
+    };
+    for (const TCase& C : Cases)
+        for (const bool WithForm : {false, true}) {
+            SCOPED_TRACE(testing::Message() << C.Name << (WithForm ? ", with its form" : ""));
+            auto* Owner = New<TForm>(Application);
+            Owner->SetBounds(40, 40, 300, 240);
+            auto* Doomed = New<TTestListBox>(Owner);
+            Doomed->SetParent(Owner);
+            Doomed->SetBounds(10, 10, 120, 100);
+            Doomed->Items()->Add("apple");
+            Doomed->Items()->Add("cherry");
+            Doomed->SetEditOptions(leoF2Edits | leoInsertKey);
+            Owner->Show();
+            ASSERT_TRUE(BringToFront(Owner->Handle()));
+            Doomed->SetFocus();
+            Doomed->SetItemIndex(1);
+            Application->ProcessMessages();
+            int Calls = 0;
+            const auto Handler = CountedFreeingHandler(Calls, Doomed, Owner, WithForm);
+            {
+                TFreedMemoryWatch Watch;
+                switch (C.Freeing) {
+                case ByBeforeEdit: Doomed->OnBeforeEdit = Handler; break;
+                case ByEditHeight: Doomed->OnEditHeight = Handler; break;
+                }
+                PressKey(C.Key);
+                Application->ProcessMessages();
+            }
+            EXPECT_EQ(Calls, 1);
+            EXPECT_EQ(Doomed, nullptr);
+            FreeAndNil(Owner);
+        }
+}
+
 // OnDrawItem is the caller's code: one that frees the list, or its form, while the list
 // paints or prints its items is the last the list hears of that paint (no later item is
 // handed to a handler), and the list and its canvas are not touched afterwards, in each of

@@ -16,6 +16,7 @@
 #include "XcApplicationFixture.h"
 #include "platform/core/SysUtils.h"
 #include "platform/stdctrls/Menus.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "tests/platform/ControlsFixture.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
@@ -617,6 +618,76 @@ TEST_F(XcCustomMaskEdit, AnEditFreedByTheChangeOfItsReformattedTextIsNotUsedAfte
         }
 }
 
+// A text that does not read as a date or a time when the edit is made one runs the caller's
+// OnValidationError: one that frees the edit, or its form with it, is called once, and the
+// edit is touched no more (no date or time of now written in).
+TEST_F(XcCustomMaskEdit, AnEditFreedByItsErrorEventAsItsKindChangesIsNotUsedAfterwards)
+{
+    const struct {
+        const char* Name;
+        uint8_t Kind;
+    } Cases[]{{"made a date", 6}, {"made a time", 7}};
+    for (const auto& C : Cases)
+        for (const bool WithForm : {false, true}) {
+            SCOPED_TRACE(testing::Message() << C.Name << (WithForm ? ", with its form" : ""));
+            TForm* Owner = MakeForm(300, 100);
+            auto* Doomed = ::Place<TXcCustomMaskEdit>(Owner, 10, 10, 160, 21, "Doomed");
+            Doomed->SetMaskType(9);
+            Doomed->SetText("xx");
+            Owner->Show();
+            Pump();
+            int Calls = 0;
+            {
+                TFreedMemoryWatch Watch;
+                Doomed->OnValidationError = CountedFreeingHandler(Calls, Doomed, Owner, WithForm);
+                Doomed->SetMaskType(C.Kind);
+            }
+            EXPECT_EQ(Calls, 1);
+            EXPECT_EQ(Doomed, nullptr);
+            FreeAndNil(Owner);
+        }
+}
+
+// A wheel notch runs the caller's OnMouseWheel and OnMouseWheelUp before a date steps: one that
+// frees the edit, or its form with it, is called once, and the edit is touched no more (no
+// date stepped). The freed memory keeps its contents: poisoned, the freed edit would no longer
+// read as a date edit and would step nothing.
+TEST_F(XcCustomMaskEdit, AnEditFreedByItsWheelEventIsNotUsedAfterwards)
+{
+    const struct {
+        const char* Name;
+        bool Up;
+    } Cases[]{{"OnMouseWheel", false}, {"OnMouseWheelUp", true}};
+    for (const auto& C : Cases)
+        for (const bool WithForm : {false, true}) {
+            SCOPED_TRACE(testing::Message() << C.Name << (WithForm ? ", with its form" : ""));
+            TForm* Owner = MakeForm(300, 100);
+            auto* Doomed = ::Place<TXcCustomMaskEdit>(Owner, 10, 10, 160, 21, "Doomed");
+            Doomed->DateSettings()->SetFormat(dfCustom);
+            Doomed->DateSettings()->SetFormatStr("dd/MM/yyyy");
+            Doomed->SetMaskType(6);
+            Doomed->SetText("10/02/2015");
+            Owner->Show();
+            ASSERT_TRUE(BringToFront(Owner->Handle()));
+            Doomed->SetFocus();
+            Pump();
+            Doomed->SetCursorPos(1);
+            int Calls = 0;
+            const auto Handler = CountedFreeingHandler(Calls, Doomed, Owner, WithForm);
+            {
+                TFreedMemoryWatch Watch(fmKeepContents);
+                if (C.Up)
+                    Doomed->OnMouseWheelUp = Handler;
+                else
+                    Doomed->OnMouseWheel = Handler;
+                WheelAt(Doomed->Handle(), {5, 5}, 1);
+            }
+            EXPECT_EQ(Calls, 1);
+            EXPECT_EQ(Doomed, nullptr);
+            FreeAndNil(Owner);
+        }
+}
+
 TEST_F(XcCustomMaskEdit, AllTwentyAmountPatternsRoundTripThroughTheEdit)
 {
     for (int Pattern = 0; Pattern < 20; ++Pattern) {
@@ -822,6 +893,91 @@ TEST_F(XcCustomMaskEdit, LeavingWithARequiredBlankKeepsTheFocus)
     Other->SetFocus();
     Pump();
     EXPECT_TRUE(Other->Focused());
+}
+
+// The user leaves with the pointer or the keyboard: a click on a system edit, button or check
+// box of the form (the system moves the focus to it itself), on a library edit, on another
+// form's edit, Tab or Shift+Tab. With the required blank left the edit keeps the focus and the
+// form still names it; no control hears that the focus left or came, and the button or box
+// clicked is not pressed. Once the blank is filled the same click or key takes the focus where
+// it goes.
+TEST_F(XcCustomMaskEdit, LeavingWithARequiredBlankByThePointerOrTheKeyboardKeepsTheFocus)
+{
+    enum TWay { ClickPlainEdit, ClickButton, ClickCheckBox, ClickLibraryEdit, ClickOtherForm, Tab, ShiftTab };
+    const struct {
+        const char* Name;
+        TWay Way;
+        const char* FocusOnceFilled;
+        int ClicksOnceFilled;
+    } Cases[]{
+        {"a click on a system edit", ClickPlainEdit, "Plain", 0},
+        {"a click on a button", ClickButton, "Button", 1},
+        {"a click on a check box", ClickCheckBox, "Box", 1},
+        {"a click on a library edit", ClickLibraryEdit, "Library", 0},
+        {"a click on another form", ClickOtherForm, "Far", 0},
+        {"Tab", Tab, "Plain", 0},
+        {"Shift+Tab", ShiftTab, "Library", 0},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Owner = MakeForm(300, 160);
+        auto* Blank = ::Place<TXcCustomMaskEdit>(Owner, 10, 10, 160, 21, "Blank");
+        auto* Plain = ::Place<TEdit>(Owner, 10, 40, 160, 21, "Plain");
+        auto* Button = ::Place<TButton>(Owner, 10, 70, 100, 25, "Button");
+        auto* Box = ::Place<TCheckBox>(Owner, 120, 70, 100, 25, "Box");
+        auto* Library = ::Place<TXcCustomMaskEdit>(Owner, 10, 100, 160, 21, "Library");
+        TForm* Second = MakeForm(200, 60, 400, 40);
+        auto* Far = ::Place<TEdit>(Second, 10, 10, 160, 21, "Far");
+        std::string Heard;
+        int Clicks = 0;
+        Button->OnClick = [&Clicks](TObject*) { ++Clicks; };
+        Box->OnClick = [&Clicks](TObject*) { ++Clicks; };
+        for (TWinControl* Control : std::initializer_list<TWinControl*>{Blank, Plain, Button, Box, Library, Far}) {
+            auto Tell = [&Heard, Name = Control->Name()](const char* What) {
+                return [&Heard, Name, What](TObject*) { Heard += Name + What; };
+            };
+            Control->OnEnter = Tell(".enter ");
+            Control->OnExit = Tell(".exit ");
+        }
+        Blank->SetMaskTemplate("!0!0");
+        Blank->SetMaskType(9);
+        Blank->SetMaskType(8);
+        Second->Show();
+        Owner->Show();
+        ASSERT_TRUE(BringToFront(Owner->Handle()));
+        Blank->SetFocus();
+        Pump();
+        Heard.clear();
+        // The second click lands away from the first, so that the two make no double click.
+        auto Leave = [&](POINT At) {
+            switch (C.Way) {
+            case ClickPlainEdit: ClickAt(Plain->Handle(), At); break;
+            case ClickButton: ClickAt(Button->Handle(), At); break;
+            case ClickCheckBox: ClickAt(Box->Handle(), At); break;
+            case ClickLibraryEdit: ClickAt(Library->Handle(), At); break;
+            case ClickOtherForm: ClickAt(Far->Handle(), At); break;
+            case Tab: PressKey(VK_TAB); break;
+            case ShiftTab: PressKey(VK_TAB, {VK_SHIFT}); break;
+            }
+            Pump();
+        };
+        Leave({5, 5});
+        EXPECT_EQ(GetFocus(), Blank->Handle());
+        EXPECT_EQ(Owner->ActiveControl(), Blank);
+        EXPECT_EQ(Heard, "");
+        EXPECT_EQ(Clicks, 0);
+        EXPECT_FALSE(Box->Checked());
+        EXPECT_EQ(Blank->SelStart(), 1);
+        EXPECT_EQ(Blank->SelLength(), 1);
+        Blank->SetText("12");
+        Leave({60, 8});
+        const HWND Focus = GetFocus();
+        const TWinControl* Focused = FindControl(Focus);
+        EXPECT_EQ(Focused ? Focused->Name() : "", C.FocusOnceFilled);
+        EXPECT_EQ(Clicks, C.ClicksOnceFilled);
+        FreeAndNil(Second);
+        FreeAndNil(Owner);
+    }
 }
 
 // Leaving with a required blank takes the focus back to the edit, and the caret to the blank:

@@ -19,6 +19,7 @@
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/Components/xc/XcControlTestSupport.h"
+#include "tests/platform/ControlsFixture.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
@@ -202,6 +203,48 @@ TEST_F(XcSpinButtonTest, ASpinButtonFreedByItsEventsIsNotUsedAfterwards)
         }
         EXPECT_EQ(Doomed, nullptr);
     }
+}
+
+// The pointer coming or going runs the caller's OnMouseEnter, OnMouseExit or OnMouseLeave: one
+// that frees the spin button, or its form with it, is called once, and the button is touched
+// no more (no hover looked up or cleared).
+TEST_F(XcSpinButtonTest, ASpinButtonFreedAsThePointerComesOrGoesIsNotUsedAfterwards)
+{
+    enum TFreedBy : uint8_t { ByEnter, ByExit, ByLeave };
+    const std::pair<const char*, TFreedBy> Cases[] = {{"OnMouseEnter", ByEnter},
+                                                      {"OnMouseExit", ByExit},
+                                                      {"OnMouseLeave", ByLeave}};
+    for (const auto& [Name, FreedBy] : Cases)
+        for (const bool WithForm : {false, true}) {
+            SCOPED_TRACE(testing::Message() << Name << (WithForm ? ", with its form" : ""));
+            TForm* Owner = MakeForm(200, 100);
+            auto* Doomed = ::Place<TXcSpinButton>(Owner, 10, 10, 20, 20, "Doomed");
+            Doomed->SetButtons({sbUp, sbDown});
+            Doomed->SetCtlXP(false);
+            Owner->Show();
+            ASSERT_TRUE(BringToFront(Owner->Handle()));
+            if (FreedBy == ByEnter)
+                RestAway();
+            else
+                RestOn(Doomed, {5, 5});
+            int Calls = 0;
+            const auto Handler = CountedFreeingHandler(Calls, Doomed, Owner, WithForm);
+            {
+                TFreedMemoryWatch Watch;
+                switch (FreedBy) {
+                case ByEnter: Doomed->OnMouseEnter = Handler; break;
+                case ByExit: Doomed->OnMouseExit = Handler; break;
+                case ByLeave: Doomed->OnMouseLeave = Handler; break;
+                }
+                if (FreedBy == ByEnter)
+                    RestAt(Owner->Handle(), {15, 15});
+                else
+                    RestAway();
+            }
+            EXPECT_EQ(Calls, 1);
+            EXPECT_EQ(Doomed, nullptr);
+            FreeAndNil(Owner);
+        }
 }
 
 TEST_F(XcSpinButtonTest, StatesFollowTheMouseAndTheEnabledFlag)

@@ -238,6 +238,69 @@ TEST(StdCtrls, TheFocusedButtonTakesTheDefaultLook)
     Form->Free();
 }
 
+// A press on a button or a check box takes the focus first: while the control that has it
+// takes it back (its entry is incomplete), the button is not pressed, nothing is clicked and
+// the box keeps its state; once that control lets the focus go, the same press clicks.
+TEST(StdCtrls, AButtonOrCheckBoxPressedWhileAnotherControlKeepsTheFocusIsNotClicked)
+{
+    for (const bool IsBox : {false, true}) {
+        SCOPED_TRACE(IsBox ? "a check box" : "a button");
+        TForm* Form = MakeForm(240, 80);
+        auto* Keeper = Place<TKeepingBox>(Form, 8, 8, 40, 30, "Keeper");
+        TButtonControl* Pressed = IsBox ? static_cast<TButtonControl*>(Place<TCheckBox>(Form, 60, 8, 97, 17))
+                                        : Place<TButton>(Form, 60, 8, 75, 25);
+        int Clicks = 0;
+        Pressed->OnClick = [&Clicks](TObject*) { ++Clicks; };
+        Form->Show();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Keeper->SetFocus();
+        Pump();
+        Keeper->Keeps = true;
+        ClickAt(Pressed->Handle(), {5, 5});
+        Pump();
+        EXPECT_EQ(GetFocus(), Keeper->Handle());
+        EXPECT_EQ(Clicks, 0);
+        EXPECT_EQ(SendMessageA(Pressed->Handle(), BM_GETSTATE, 0, 0) & (BST_PUSHED | BST_CHECKED), 0);
+        Keeper->Keeps = false;
+        // Away from the first press, so that the two make no double click.
+        ClickAt(Pressed->Handle(), {30, 8});
+        Pump();
+        EXPECT_EQ(GetFocus(), Pressed->Handle());
+        EXPECT_EQ(Clicks, 1);
+        Form->Free();
+    }
+}
+
+// The focus that a press takes runs the caller's OnEnter, which may free the pressed button or
+// check box, or its form: the press touches neither afterwards.
+TEST(StdCtrls, AButtonOrCheckBoxFreedAsItsPressTakesTheFocusIsNotUsedAfterwards)
+{
+    for (const bool IsBox : {false, true})
+        for (const bool WithForm : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << (IsBox ? "a check box" : "a button") << (WithForm ? ", with its form" : ""));
+            TForm* Form = MakeForm(240, 80);
+            auto* Other = Place<TEdit>(Form, 8, 8, 40, 21);
+            TButtonControl* Pressed = IsBox ? static_cast<TButtonControl*>(Place<TCheckBox>(Form, 60, 8, 97, 17))
+                                            : Place<TButton>(Form, 60, 8, 75, 25);
+            int Calls = 0;
+            Form->Show();
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            Other->SetFocus();
+            Pump();
+            {
+                TFreedMemoryWatch Watch;
+                Pressed->OnEnter = CountedFreeingHandler(Calls, Pressed, Form, WithForm);
+                ClickAt(Pressed->Handle(), {5, 5});
+                Pump();
+            }
+            EXPECT_EQ(Calls, 1);
+            EXPECT_EQ(Pressed, nullptr);
+            EXPECT_EQ(Form == nullptr, WithForm);
+            FreeAndNil(Form);
+        }
+}
+
 // The system's own button, without the toolkit: asked to draw into a picture whose origin is
 // its corner, it shows what its screen shows; asked to draw at its place in its parent's
 // picture through a DC whose origin was moved there, Wine's button clips its drawing to its

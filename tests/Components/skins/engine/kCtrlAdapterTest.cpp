@@ -21,6 +21,7 @@
 #include "platform/stdctrls/ToolWin.h"
 #include "tests/Components/skins/SkinTestControls.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 
@@ -530,5 +531,126 @@ TEST_F(TAdapterFixture, ADerivedProviderMakesTheAdapterItsOwnWay)
     ASSERT_NE(Own->Provider->ControlAdapter(), nullptr);
     EXPECT_NE(GetWndSubclass(Control->Handle()), nullptr);
     Own->Free();
+}
+// A caller's handler that frees the control it is asked about, during a pass over the
+// form: the pass goes on with the other controls and touches nothing of the freed one.
+TEST_F(TAdapterFixture, APassGoesOnPastAControlItsHandlerFrees)
+{
+    NameInList(0);
+    enum TWhich { SkinItem, SkinProps };
+    struct TCase {
+        const char* Name;
+        TWhich Handler;
+        bool Label;
+    } Cases[] = {
+        {"asked whether to take it", SkinItem, false},
+        {"told of its skin state", SkinProps, false},
+        {"a label asked whether to take it", SkinItem, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TControl* Victim = nullptr;
+        if (Case.Label)
+            Victim = Place<TLabel>(Form, 10, 80, 40, 20);
+        else
+            Victim = PlaceStandIn(Form);
+        TForeignStandIn* Last = PlaceStandIn(Form);
+        Form->Provider->OnSkinItem = [&](TComponent* Item, bool&, std::string&) {
+            if (Case.Handler == SkinItem && Victim && Item == Victim)
+                FreeAndNil(Victim);
+        };
+        Form->Provider->OnSetSkinPropsEvent = [&](TComponent* Item, TkCommonData*) {
+            if (Case.Handler == SkinProps && Victim && Item == Victim)
+                FreeAndNil(Victim);
+        };
+        {
+            TFreedMemoryWatch Watch;
+            Adapter->AdaptAll(nullptr);
+        }
+        Form->Provider->OnSkinItem = nullptr;
+        Form->Provider->OnSetSkinPropsEvent = nullptr;
+        EXPECT_EQ(Victim, nullptr) << "the handler ran";
+        EXPECT_NE(GetWndSubclass(Last->Handle()), nullptr);
+        Adapter->Purge();
+        ASSERT_EQ(Adapter->Count(), 1);
+        EXPECT_EQ(Adapter->GetItem(0)->WinCtrl, Last);
+        Adapter->Clear();
+        Last->Free();
+    }
+}
+
+// A caller's handler that frees the form while the skin that comes on reaches the form's
+// controls: the pass ends there.
+TEST_F(TAdapterFixture, APassEndsWhenAHandlerFreesTheForm)
+{
+    NameInList(0);
+    for (bool FromProps : {false, true}) {
+        SCOPED_TRACE(FromProps);
+        Look.Remove();
+        auto* Own = MakeForm<TAdaptedForm>(300, 200);
+        Own->Provider->SkinData()->SetSkinManager(Look.Manager);
+        Own->Provider->SkinData()->SetSkinSection("CHECKBOX");
+        Own->HandleNeeded();
+        PlaceStandIn(Own);
+        PlaceStandIn(Own);
+        if (FromProps)
+            Own->Provider->OnSetSkinPropsEvent = [&Own](auto&&...) { FreeAndNil(Own); };
+        else
+            Own->Provider->OnSkinItem = [&Own](auto&&...) { FreeAndNil(Own); };
+        {
+            TFreedMemoryWatch Watch;
+            Look.Manager->SetActive(true);
+        }
+        EXPECT_EQ(Own, nullptr);
+        if (Own)
+            Own->Free();
+    }
+}
+// A caller's handler that frees the form while the skinned form's provider has its
+// controls taken: on a refresh, when its section turns from one the skin lacks to one it
+// has, and when the form hears that a child window was made. A label is asked about on
+// every pass.
+TEST_F(TAdapterFixture, TheProviderStopsWhenAHandlerFreesTheFormDuringAPass)
+{
+    NameInList(0);
+    struct TCase {
+        const char* Name;
+        std::function<void(TAdaptedForm*, HWND Child)> Trigger;
+    } Cases[] = {
+        {"refresh",
+         [this](TAdaptedForm* Own, HWND) {
+             SendSkinCommandToWnd(Own->Handle(), SMC_REFRESH, reinterpret_cast<intptr_t>(Look.Manager));
+         }},
+        {"its section named again",
+         [](TAdaptedForm* Own, HWND) {
+             Own->Provider->SkinData()->SetSkinSection("NOSUCHSECTION");
+             Own->Provider->SkinData()->SetSkinSection("CHECKBOX");
+         }},
+        {"a window made",
+         [](TAdaptedForm* Own, HWND Child) {
+             SendMessageA(Own->Handle(), WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, 0), reinterpret_cast<LPARAM>(Child));
+         }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Look.Remove();
+        auto* Own = MakeForm<TAdaptedForm>(300, 200);
+        Own->Provider->SkinData()->SetSkinManager(Look.Manager);
+        Own->Provider->SkinData()->SetSkinSection("CHECKBOX");
+        Own->HandleNeeded();
+        HWND Child = Place<TPlainBox>(Own, 100, 10, 40, 20)->Handle();
+        Place<TLabel>(Own, 10, 80, 40, 20);
+        Look.Manager->SetActive(true);
+        ASSERT_TRUE(Look.Active());
+        ASSERT_NE(Own->Provider->ControlAdapter(), nullptr);
+        Own->Provider->OnSkinItem = [&Own](auto&&...) { FreeAndNil(Own); };
+        {
+            TFreedMemoryWatch Watch;
+            Case.Trigger(Own, Child);
+        }
+        EXPECT_EQ(Own, nullptr);
+        if (Own)
+            Own->Free();
+    }
 }
 }  // namespace

@@ -15,6 +15,7 @@
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinProvider.h"
 #include "Components/skins/engine/kSystemMenu.h"
+#include "Components/skins/engine/skButtonWnds.h"
 #include "Components/skins/engine/skSBUtils.h"
 #include "Components/skins/engine/skScrollBars.h"
 #include "platform/ControlMessages.h"
@@ -744,4 +745,55 @@ TEST(SkinProviderClient, AnMDIParentLeavesItsImageAloneWhileItsMaximisedChildIsB
     EXPECT_FALSE(Provider->SkinData()->BGChanged) << "shown: the image is built again";
     Child->Free();
     Parent->Free();
+}
+
+// A window subclass that lets its parent show through shows the skinned form's shaded
+// client beneath it, on a left-to-right form and on a mirrored one, whose picture is kept
+// left to right.
+TEST(SkinProviderClient, ATransparentButtonShowsTheFormsShadeBeneathItInEitherLayout)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "mirrored" : "left to right");
+        TFrameFixture Fixture(3, "GRADIENTPERCENT=100\nGRADIENTDATA=255;16711680;100;1;0\n"
+                                 "HOTGRADIENTPERCENT=100\nHOTGRADIENTDATA=255;16711680;100;1;0\n");
+        TkSkinManager* Manager = Fixture.Manager;
+        TkGeneralData Section;
+        Section.ClassName = "BUTTON";
+        Section.Transparency = Section.HotTransparency = 100;
+        Manager->Sections().push_back(Section);
+        Manager->UpdateCommonIndexes();
+        Fixture.Show();
+        HWND Wnd = Fixture.Form->Handle();
+        ASSERT_TRUE(BringToFront(Wnd));
+        if (Mirrored)
+            LayOutWindowRightToLeft(Wnd);
+        HWND Button = CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 30, 120, 50, Wnd,
+                                      nullptr, GetModuleHandleA(nullptr), nullptr);
+        TskMainWnd* Sub = New<TskBtnWnd>(Button, false, "BUTTON", Manager, nullptr);
+        ASSERT_EQ(IsMirroredWindow(Button), Mirrored);
+        Fixture.Form->Provider->SkinData()->BGChanged = true;
+        RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        Pump();
+        const TPixels With = ScreenPixels(Wnd, TPrintArea::Window);
+        EXPECT_EQ(PrintsDifferFromScreen(Button), "");
+        ShowWindow(Button, SW_HIDE);
+        Pump();
+        const TPixels Beneath = ScreenPixels(Wnd, TPrintArea::Window);
+        RECT Outer{};
+        RECT Inner{};
+        GetWindowRect(Wnd, &Outer);
+        GetWindowRect(Button, &Inner);
+        OffsetRect(&Inner, -Outer.left, -Outer.top);
+        ASSERT_NE(Beneath.At(Inner.left, Inner.top), Beneath.At(Inner.right - 1, Inner.top)) << "the shade";
+        int Differ = 0;
+        for (int Y = Inner.top; Y < Inner.bottom; ++Y)
+            for (int X = Inner.left; X < Inner.right; ++X)
+                Differ += With.At(X, Y) != Beneath.At(X, Y);
+        EXPECT_EQ(Differ, 0) << "of " << (Inner.right - Inner.left) * (Inner.bottom - Inner.top)
+                             << " pixels differ from the form's beneath, the first left one " << std::hex
+                             << With.At(Inner.left, Inner.top + 5) << " against "
+                             << Beneath.At(Inner.left, Inner.top + 5);
+        Sub->Free();
+        DestroyWindow(Button);
+    }
 }

@@ -14,6 +14,8 @@
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kSystemMenu.h"
 #include "Components/skins/engine/skDials.h"
+#include "Components/skins/engine/skSBUtils.h"
+#include "platform/ui/DCLayout.h"
 #include "tests/Components/skins/engine/SkinnedDialogFixture.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
@@ -816,5 +818,57 @@ TEST(DialogWindow, EveryPrintShowsWhatTheScreenShowsInEveryState)
             Skinned.Send(WM_NCACTIVATE, FALSE, 0);
         Pump();
         EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
+    }
+}
+
+// A push button whose section lets the dialog show through shows the skinned dialog's shaded
+// client beneath it, on a left-to-right dialog and on a mirrored one.
+TEST(DialogWindow, ATransparentButtonShowsTheDialogsShadeBeneathItInEitherLayout)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "mirrored" : "left to right");
+        std::string Text = dialogtest::DialogSkinText(true, false);
+        const std::string Shade = "GRADIENTPERCENT=100\nGRADIENTDATA=255;16711680;100;1;0\n"
+                                  "HOTGRADIENTPERCENT=100\nHOTGRADIENTDATA=255;16711680;100;1;0\n";
+        Text.replace(Text.find("[DIALOG]\n"), 9, "[DIALOG]\n" + Shade);
+        Text.replace(Text.find("[BUTTON]\n"), 9, "[BUTTON]\nTRANSPARENCY=100\nHOTTRANSPARENCY=100\n");
+        std::unique_ptr<TkSkinManager, TObjectDeleter> Manager(New<TkSkinManager>(nullptr));
+        testskin::TSkinFolder Skins;
+        skinfixture::TBmpHolder Master(skinfixture::MakeMaster());
+        Skins.AddFolder("Shaded", {{"Options.dat", testskin::TBytes(Text.begin(), Text.end())},
+                                   {"Master.bmp", testskin::BitmapFile(Master.get(), Skins.Scratch())}});
+        Manager->SetSkinDirectory(Skins.Root);
+        Manager->SetSkinName("Shaded");
+        dialogtest::TDialogTemplate Template(WS_POPUP | WS_CAPTION | WS_SYSMENU, L"Settings", 200, 120);
+        Template.Add(L"BUTTON", BS_PUSHBUTTON, 20, 30, 80, 30, IDOK);
+        dialogtest::TDialogWindow Window(Template.Create());
+        HWND Wnd = Window.Handle;
+        if (Mirrored)
+            LayOutWindowRightToLeft(Wnd);
+        ASSERT_TRUE(SkinActivatedWindow(Wnd));
+        ShowInFront(Wnd);
+        Pump();
+        HWND Button = GetDlgItem(Wnd, IDOK);
+        ASSERT_EQ(IsMirroredWindow(Button), Mirrored);
+        ASSERT_NE(GetWndSubclass(Button), nullptr);
+        const TPixels With = ScreenPixels(Wnd, TPrintArea::Window);
+        EXPECT_EQ(PrintsDifferFromScreen(Button), "");
+        ShowWindow(Button, SW_HIDE);
+        Pump();
+        const TPixels Beneath = ScreenPixels(Wnd, TPrintArea::Window);
+        RECT Outer{};
+        RECT Inner{};
+        GetWindowRect(Wnd, &Outer);
+        GetWindowRect(Button, &Inner);
+        OffsetRect(&Inner, -Outer.left, -Outer.top);
+        ASSERT_NE(Beneath.At(Inner.left, Inner.top), Beneath.At(Inner.right - 1, Inner.top)) << "the shade";
+        int Differ = 0;
+        for (int Y = Inner.top; Y < Inner.bottom; ++Y)
+            for (int X = Inner.left; X < Inner.right; ++X)
+                Differ += With.At(X, Y) != Beneath.At(X, Y);
+        EXPECT_EQ(Differ, 0) << "of " << (Inner.right - Inner.left) * (Inner.bottom - Inner.top)
+                             << " pixels differ from the dialog's beneath, the first left one " << std::hex
+                             << With.At(Inner.left, Inner.top + 5) << " against "
+                             << Beneath.At(Inner.left, Inner.top + 5);
     }
 }

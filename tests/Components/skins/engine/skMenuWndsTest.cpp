@@ -290,6 +290,71 @@ TEST(MenuWindows, APrintOfAnOpenMenuShowsTheSkinnedBorderTheScreenShows)
     ResetDwmSupport();
 }
 
+// A sub-menu opened from the keyboard and closed again: the popup it came from shows on the
+// screen as it did before, skinned, with its item still hot, and a print of it shows the
+// same.
+TEST(MenuWindows, APopupShowsAndPrintsAsBeforeOnceItsSubMenuCloses)
+{
+    SetDwmSupport({6, &CompositionDisabled});
+    TSkinnedMenus Skin;
+    std::unique_ptr<TForm, TObjectDeleter> Form(MakeForm<TForm>(300, 200));
+    Form->Show();
+    auto* Menu = New<TPopupMenu>(Form.get());
+    for (const char* Caption : {"Open", "Checked", "More"}) {
+        auto* Item = New<TMenuItem>(Menu);
+        Item->SetCaption(Caption);
+        Menu->Items()->Add(Item);
+    }
+    Menu->Items()->Items(1)->SetChecked(true);
+    for (const char* Caption : {"Inner", "Other"}) {
+        auto* Inner = New<TMenuItem>(Menu);
+        Inner->SetCaption(Caption);
+        Menu->Items()->Items(2)->Add(Inner);
+    }
+    Skin.Menus()->InitMenu(Menu, true);
+    const struct {
+        const char* Name;
+        TBiDiMode Mode;
+        bool ExtraLine;
+    } Cases[] = {{"left to right", bdLeftToRight, false},
+                 {"right to left", bdRightToLeft, false},
+                 {"extra line", bdLeftToRight, true},
+                 {"extra line right to left", bdRightToLeft, true}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Menu->SetBiDiMode(Case.Mode);
+        Skin.Manager->MenuSupport().UseExtraLine = Case.ExtraLine;
+        HWND Outer = nullptr;
+        HWND Sub = nullptr;
+        TPixels Before;
+        const int Looked = skinmenus::LookAtOpenMenu(Menu, {120, 120}, [&](HWND Popup, int Call) {
+            switch (Call) {
+            case 0:
+                Outer = Popup;
+                PostMessageA(Popup, WM_KEYDOWN, VK_UP, 0);
+                return false;
+            case 1:
+                Before = ScreenPixels(Outer, TPrintArea::Window);
+                PostMessageA(Popup, WM_KEYDOWN, VK_RIGHT, 0);
+                return false;
+            case 2:
+                Sub = Popup;
+                EXPECT_NE(Sub, Outer);
+                PostMessageA(Popup, WM_KEYDOWN, VK_ESCAPE, 0);
+                return false;
+            default:
+                EXPECT_EQ(Popup, Outer);
+                EXPECT_FALSE(IsWindow(Sub));
+                EXPECT_EQ(PixelsDiffer(ScreenPixels(Outer, TPrintArea::Window), Before), "");
+                EXPECT_EQ(PrintsDifferFromScreen(Outer), "");
+                return true;
+            }
+        });
+        EXPECT_EQ(Looked, 4) << "the sub-menu did not open and close";
+    }
+    ResetDwmSupport();
+}
+
 namespace {
 // The pixels of Wnd's client area that differ from its subclass's cached background at the
 // same place of the window, read as the screen lays them out.

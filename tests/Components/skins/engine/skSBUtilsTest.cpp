@@ -11,7 +11,11 @@
 #include "Components/skins/engine/skButtonWnds.h"
 #include "Components/skins/engine/skPanelWnds.h"
 #include "Components/skins/engine/skTabWnds.h"
+#include "Components/skins/engine/skToolBarWnd.h"
+#include "platform/stdctrls/ComCtrls.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "platform/stdctrls/ToolWin.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 #include "tests/support/MessagePump.h"
@@ -489,4 +493,167 @@ TEST(SubclassFramework, AfterItsSkinIsRemovedASystemControlPrintsWhatTheScreenSh
         Manager->SkinData()->Active = true;
         Manager->UpdateCommonIndexes();
     }
+}
+
+namespace {
+// A toolkit box whose picture is shaded from blue at its left to red at its right as its
+// own DC lays it out (a mirrored box shows it mirrored, as every skinned parent shows its
+// picture) and lent to its children as their background.
+class TShadedBox : public TImageParent {
+    TARN_CLASS(TShadedBox, TImageParent)
+public:
+    explicit TShadedBox(TComponent* AOwner) : TImageParent(AOwner) {}
+    void Shade()
+    {
+        Picture.reset(CreateBmp24(Width(), Height()));
+        for (int X = 0; X < Width(); ++X)
+            FillDC(Picture->Canvas()->Handle(), Rect(X, 0, X + 1, Height()),
+                   RGB(255 * X / Width(), 40, 255 - 255 * X / Width()));
+        Image = Picture.get();
+    }
+
+protected:
+    void Paint() override
+    {
+        if (Image)
+            BitBlt(Canvas()->Handle(), 0, 0, Image->Width(), Image->Height(), Image->Canvas()->Handle(), 0, 0, SRCCOPY);
+    }
+
+private:
+    std::unique_ptr<TBitmap, TObjectDeleter> Picture;
+};
+
+// A skin whose sections of the tab control, its pages, the tool bars and the group box are wholly
+// transparent: each of those windows shows nothing but its parent's picture beneath it.
+struct TSeeThroughSkin : TActiveSkin {
+    TSeeThroughSkin() : TActiveSkin("PAGECONTROL")
+    {
+        for (const char* Name : {"CHECKBOX", "TOOLBAR", "GROUPBOX"}) {
+            TkGeneralData Section;
+            Section.ClassName = Name;
+            Manager->Sections().push_back(Section);
+        }
+        for (TkGeneralData& Section : Manager->Sections())
+            Section.Transparency = Section.HotTransparency = 100;
+        Manager->UpdateCommonIndexes();
+    }
+};
+}
+
+// A subclassed window of each kind that lets its parent show through shows the parent's
+// picture beneath it, on a left-to-right form and on a mirrored one (where the parent shows
+// its picture mirrored and the window sits at its mirror place).
+TEST(SubclassBackground, EachKindShowsItsParentsPictureBeneathItInEitherLayout)
+{
+    enum class TKind { TabControl, Page, ToolBar, DialogToolBar, GroupBox };
+    const std::pair<const char*, TKind> Kinds[] = {{"tab control", TKind::TabControl},
+                                                   {"page", TKind::Page},
+                                                   {"tool bar", TKind::ToolBar},
+                                                   {"dialog tool bar", TKind::DialogToolBar},
+                                                   {"group box", TKind::GroupBox}};
+    for (const auto& [Name, Kind] : Kinds)
+        for (const bool Mirrored : {false, true}) {
+            SCOPED_TRACE(std::string(Name) + (Mirrored ? ", mirrored" : ", left to right"));
+            TSeeThroughSkin Skin;
+            TForm* Form = MakeForm(320, 220);
+            if (Mirrored)
+                skinprint::LayOutRightToLeft(Form);
+            auto* Box = Place<TShadedBox>(Form, 10, 10, 280, 170);
+            Box->Shade();
+            TkCommonData* Data = nullptr;
+            TskMainWnd* Sub = nullptr;
+            std::unique_ptr<TProbeWindow> Page;
+            HWND Checked = nullptr;
+            HWND Hidden = nullptr;
+            // The tabs, in the window's own places, are left out of the comparison.
+            std::vector<TRect> Tabs;
+            Form->Show();
+            switch (Kind) {
+            case TKind::TabControl:
+            case TKind::Page: {
+                auto* Control = Place<TTabControl>(Box, 20, 16, 200, 140);
+                Control->Tabs()->Add("One");
+                Control->Tabs()->Add("Two");
+                Control->SetTabIndex(0);
+                Data = subclasstest::ControlSkinData(Control, Skin.Manager, "PAGECONTROL");
+                Hidden = Checked = Control->Handle();
+                if (Kind == TKind::TabControl) {
+                    auto* Tab = New<TskTabControlWnd>(Checked, false, "PAGECONTROL", nullptr, Data);
+                    for (int I = 0; I < 2; ++I)
+                        Tabs.push_back(Tab->TabRect(I, I == 0));
+                    Sub = Tab;
+                    break;
+                }
+                Sub = New<TskPageControlWnd>(Checked, false, "PAGECONTROL", nullptr, Data);
+                Page = std::make_unique<TProbeWindow>(Checked, 0, 150, 80);
+                SetWindowPos(Page->Handle, nullptr, 12, 40, 150, 80, SWP_NOZORDER);
+                SendMessageA(Checked, WM_NCPAINT, 1, 0);
+                ASSERT_NE(GetWndSubclass(Page->Handle), nullptr);
+                Checked = Page->Handle;
+                break;
+            }
+            case TKind::ToolBar: {
+                auto* Bar = Place<TToolBar>(Box, 0, 0, 150, 30);
+                Bar->SetAlign(alNone);
+                Bar->SetEdgeBorders({});
+                Bar->SetBounds(30, 40, 150, 30);
+                Data = subclasstest::ControlSkinData(Bar, Skin.Manager, "TOOLBAR");
+                Hidden = Checked = Bar->Handle();
+                Sub = New<TskToolBarKitWnd>(Checked, false, "TOOLBAR", nullptr, Data);
+                break;
+            }
+            case TKind::DialogToolBar:
+                Hidden = Checked =
+                    CreateWindowExA(0, TOOLBARCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NODIVIDER, 30,
+                                    40, 150, 30, Box->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+                Sub = New<TskToolBarWnd>(Checked, false, "TOOLBAR", Skin.Manager, nullptr);
+                break;
+            case TKind::GroupBox:
+                Hidden = Checked = CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 30, 40, 150,
+                                                   60, Box->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+                Sub = New<TskGroupBoxWnd>(Checked, false, "GROUPBOX", Skin.Manager, nullptr);
+                break;
+            }
+            ASSERT_EQ(IsMirroredWindow(Checked), Mirrored);
+            RedrawWindow(Box->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+            Pump();
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            const TPixels With = ScreenPixels(Box->Handle(), TPrintArea::Window);
+            ShowWindow(Hidden, SW_HIDE);
+            Pump();
+            const TPixels Beneath = ScreenPixels(Box->Handle(), TPrintArea::Window);
+            RECT Outer{};
+            RECT Inner{};
+            GetWindowRect(Box->Handle(), &Outer);
+            GetWindowRect(Checked, &Inner);
+            OffsetRect(&Inner, -Outer.left, -Outer.top);
+            ASSERT_NE(Beneath.At(Inner.left, Inner.top), Beneath.At(Inner.right - 1, Inner.top)) << "the shade";
+            const int Width = Inner.right - Inner.left;
+            auto OnATab = [&](int X, int Y) {
+                const int Own = Mirrored ? Width - 1 - X : X;
+                return std::any_of(Tabs.begin(), Tabs.end(), [&](TRect T) {
+                    InflateRect(T, 2, 2);
+                    return PtInRect(T, Point(Own, Y));
+                });
+            };
+            int Differ = 0;
+            int Compared = 0;
+            for (int Y = Inner.top; Y < Inner.bottom; ++Y)
+                for (int X = Inner.left; X < Inner.right; ++X) {
+                    if (OnATab(X - Inner.left, Y - Inner.top))
+                        continue;
+                    ++Compared;
+                    Differ += With.At(X, Y) != Beneath.At(X, Y);
+                }
+            EXPECT_EQ(Differ, 0) << "of " << Compared << " pixels differ from the parent's beneath, the first left one "
+                                 << std::hex << With.At(Inner.left, Inner.bottom - 4) << " against "
+                                 << Beneath.At(Inner.left, Inner.bottom - 4);
+            Sub->Free();
+            Page.reset();
+            if (Kind == TKind::DialogToolBar || Kind == TKind::GroupBox)
+                DestroyWindow(Checked);
+            Form->Free();
+            if (Data)
+                Data->Free();
+        }
 }

@@ -8,6 +8,7 @@
 #include "Components/skins/controls/kMaskEdit.h"
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/engine/kSkinProvider.h"
 #include "platform/ControlMessages.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
@@ -407,6 +408,53 @@ TEST(kPanel, AChildShowsThePanelsShadeBeneathItInEitherLayout)
             SCOPED_TRACE("the edit's corner at " + std::to_string(Corner.x) + ", " + std::to_string(Corner.y));
             EXPECT_EQ(With.At(Corner.x, Corner.y), Beneath.At(Corner.x, Corner.y));
         }
+        Form->Free();
+    }
+}
+
+// A transparent panel directly on a skinned form shows the form's shaded client beneath it,
+// on a left-to-right form and on a mirrored one, whose picture is kept left to right.
+TEST(kPanel, APanelOnASkinnedFormShowsTheFormsShadeBeneathItInEitherLayout)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "mirrored" : "left to right");
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections("[FORM]\nCOLOR=3355443\nHOTCOLOR=3355443\nGRADIENTPERCENT=100\n"
+                         "GRADIENTDATA=255;16711680;100;1;0\nHOTGRADIENTPERCENT=100\n"
+                         "HOTGRADIENTDATA=255;16711680;100;1;0\n"
+                         "[CLEARPANEL]\nTRANSPARENCY=100\nCOLOR=0\n");
+        TForm* Form = MakeForm(300, 160);
+        New<TkSkinProvider>(Form);
+        auto* Clear = Place<TkPanel>(Form, 20, 30, 120, 50);
+        Clear->SkinData()->SetSkinSection("CLEARPANEL");
+        Clear->SetCaption("");
+        Clear->SetBevelOuter(bvNone);
+        Form->Show();
+        Pump();
+        ASSERT_TRUE(Clear->SkinData()->Skinned());
+        if (Mirrored)
+            skinprint::LayOutRightToLeft(Form);
+        Pump();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        const TPixels With = ScreenPixels(Form->Handle(), TPrintArea::Window);
+        EXPECT_EQ(PrintsDifferFromScreen(Clear->Handle()), "");
+        Clear->SetVisible(false);
+        Pump();
+        const TPixels Beneath = ScreenPixels(Form->Handle(), TPrintArea::Window);
+        RECT Outer{};
+        RECT Inner{};
+        GetWindowRect(Form->Handle(), &Outer);
+        GetWindowRect(Clear->Handle(), &Inner);
+        OffsetRect(&Inner, -Outer.left, -Outer.top);
+        ASSERT_NE(Beneath.At(Inner.left, Inner.top), Beneath.At(Inner.right - 1, Inner.top)) << "the shade";
+        int Differ = 0;
+        for (int Y = Inner.top; Y < Inner.bottom; ++Y)
+            for (int X = Inner.left; X < Inner.right; ++X)
+                Differ += With.At(X, Y) != Beneath.At(X, Y);
+        EXPECT_EQ(Differ, 0) << "of " << (Inner.right - Inner.left) * (Inner.bottom - Inner.top)
+                             << " pixels differ from the form's beneath, the first left one " << std::hex
+                             << With.At(Inner.left, Inner.top + 5) << " against "
+                             << Beneath.At(Inner.left, Inner.top + 5);
         Form->Free();
     }
 }

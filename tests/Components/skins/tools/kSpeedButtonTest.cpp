@@ -15,6 +15,7 @@
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/kSkinMenus.h"
+#include "Components/skins/engine/kSkinProvider.h"
 #include "platform/Application.h"
 #include "platform/ImageList.h"
 #include "platform/Themes.h"
@@ -1481,5 +1482,40 @@ TEST(kSpeedButton, EnabledAgainUnderTheRestingPointerItShowsItsHotLook)
         Settled();
         EXPECT_EQ(Button->CurrentState(), 0);
         EXPECT_TRUE(ShowsItsCurrentLook(Button));
+    }
+}
+
+// A see-through button directly on a skinned form shows the form's shaded client beneath it,
+// on a left-to-right form and on a mirrored one, whose picture is kept left to right.
+TEST(kSpeedButton, ASeeThroughButtonOnASkinnedFormShowsTheFormsShadeBeneathItInEitherLayout)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "mirrored" : "left to right");
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections("[FORM]\nCOLOR=3355443\nHOTCOLOR=3355443\nGRADIENTPERCENT=100\n"
+                         "GRADIENTDATA=255;16711680;100;1;0\nHOTGRADIENTPERCENT=100\n"
+                         "HOTGRADIENTDATA=255;16711680;100;1;0\n"
+                         "[CLEARBUTTON]\nTRANSPARENCY=100\nHOTTRANSPARENCY=100\nCOLOR=0\n");
+        TForm* Form = MakeForm(300, 160);
+        New<TkSkinProvider>(Form);
+        auto* Button = Place<TkSpeedButton>(Form, 20, 30, 120, 50);
+        Button->SkinData()->SetSkinSection("CLEARBUTTON");
+        Button->SetCaption("");
+        Button->SetFlat(true);
+        Button->SetAnimatEvents({});
+        Form->Show();
+        Pump();
+        ASSERT_TRUE(Button->SkinData()->Skinned());
+        if (Mirrored)
+            LayOutWindowRightToLeft(Form->Handle());
+        Pump();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        const TPixels With = ScreenPixels(Form->Handle(), TPrintArea::Window);
+        Button->SetVisible(false);
+        Pump();
+        const TPixels Beneath = ScreenPixels(Form->Handle(), TPrintArea::Window);
+        // Wholly see-through, the button leaves the form as it is without it.
+        EXPECT_EQ(PixelsDiffer(With, Beneath), "");
+        Form->Free();
     }
 }
