@@ -637,6 +637,10 @@ protected:
     // combo box's edit) through PrintWindowWithFrame.
     void PrintChildWindowsInto(HDC DC, POINT Corner, LPARAM Flags,
                                const std::function<void(TWinControl*, HDC)>& PrintControl);
+    // Each child window that shows, printed whole over this window's client area in DC (the
+    // client's corner at the DC's origin) with the print flags Flags, as WM_PRINTCLIENT asks
+    // with PRF_CHILDREN.
+    void PrintChildWindowsOverClient(HDC DC, LPARAM Flags);
     void WndProc(TMessage& Message) override;
     void Dispatch(TMessage& Message) override;
     void DefaultHandler(TMessage& Message) override;

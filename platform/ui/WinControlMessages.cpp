@@ -37,11 +37,11 @@ void KeepNoBitsOverResize(HWND Wnd, const TMessage& Message)
 }
 
 // The frame of a window with a caption, as the system's frame paint draws it on the screen:
-// the raised edge and the rings around it (a child's sizing frame has its first ring in the
-// border colour), the caption bar with its icon and title, the line below it, the menu bar,
-// and the caption's buttons, active as CaptionDrawnActive tells. A minimised window is its
-// caption bar in a fixed frame, with a restore button. Answers false, drawing nothing, for a
-// window without a caption, or with a menu bar where the system offers no drawing of it.
+// the raised edge and the rings inside it (a sizing frame's first ones in the border colour),
+// the caption bar with its icon and title, the line below it, the menu bar, and the caption's
+// buttons, active as CaptionDrawnActive tells. A minimised window is its caption bar in its
+// frame, with a restore button. Answers false, drawing nothing, for a window without a
+// caption, or with a menu bar where the system offers no drawing of it.
 bool DrawCaptionFrame(HWND Wnd, HDC DC, const RECT& Frame, DWORD Style, DWORD ExStyle)
 {
     // The system's own drawing of a window's menu bar into any context.
@@ -55,14 +55,17 @@ bool DrawCaptionFrame(HWND Wnd, HDC DC, const RECT& Frame, DWORD Style, DWORD Ex
     const bool Active = CaptionDrawnActive(Wnd);
     const RECT Client = ClientPlaceInPicture(Wnd, DC);
     const int Edge = (ExStyle & WS_EX_CLIENTEDGE) ? GetSystemMetrics(SM_CXEDGE) : 0;
-    const int Ring = Iconic ? GetSystemMetrics(SM_CXFIXEDFRAME) : Client.left - Edge;
+    const bool Sizing = (Style & WS_THICKFRAME) != 0;
+    const int Ring = Iconic ? GetSystemMetrics(Sizing ? SM_CXFRAME : SM_CXFIXEDFRAME) : Client.left - Edge;
     RECT R = Frame;
     DrawEdge(DC, &R, EDGE_RAISED, BF_RECT | BF_ADJUST);
     const HBRUSH Face = GetSysColorBrush(COLOR_BTNFACE);
     const HBRUSH Border = GetSysColorBrush(Active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
-    const bool ChildSizing = (Style & WS_CHILD) && (Style & WS_THICKFRAME) && !Iconic;
-    for (int Step = GetSystemMetrics(SM_CXEDGE); Step < Ring; ++Step) {
-        FrameRect(DC, &R, ChildSizing && Step == GetSystemMetrics(SM_CXEDGE) ? Border : Face);
+    // A sizing frame, a form's as a child's, minimised too, has as many rings in the border
+    // colour as the system's border width gives it beyond a fixed frame; the rest are the face's.
+    const int BorderRings = Sizing ? GetSystemMetrics(SM_CXFRAME) - GetSystemMetrics(SM_CXFIXEDFRAME) : 0;
+    for (int Step = 0; Step < Ring - GetSystemMetrics(SM_CXEDGE); ++Step) {
+        FrameRect(DC, &R, Step < BorderRings ? Border : Face);
         InflateRect(&R, -1, -1);
     }
     const bool Small = (ExStyle & WS_EX_TOOLWINDOW) != 0;
@@ -339,9 +342,14 @@ void TWinControl::WMPrint(TMessage& Message)
     // A hidden window asked to print only if shown prints nothing, its children included.
     if (const TWMPrint Asked{Message}; Asked.Has(PRF_CHECKVISIBLE) && FHandle && !IsWindowVisible(FHandle))
         return;
-    // The client's print runs the caller's paint handler, which may free the control.
+    // The client's print runs the caller's paint handler, which may free the control. The
+    // children are printed here, once: the client's print, which the system's print asks with
+    // the flags it was given, leaves them out.
     const TLifeFlag::TWatch Alive = LifeWatch();
+    const LPARAM Asked = Message.LParam;
+    Message.LParam = Asked & ~PRF_CHILDREN;
     PrintWithFrame(FHandle, FDefWndProc != DefWindowProcA, Message, [this](TMessage& Print) { DefaultHandler(Print); });
+    Message.LParam = Asked;
     const TWMPrint Print{Message};
     // A minimised window shows none of its children.
     if (!Alive() || !Print.Has(PRF_CHILDREN) || !FHandle || IsIconic(FHandle))
@@ -597,10 +605,11 @@ void TWinControl::WMPrintClient(TMessage& Message)
     if (Print.Has(PRF_CHECKVISIBLE) && !Visible())
         return;
     // Erased first when asked, as the screen is before its paint: a window whose paint leaves
-    // the background to the erase (a list view around its items) prints it too.
-    // The erase may run the caller's paint handler, which may free the control.
-    const auto Paint = [this, Erase = Print.Has(PRF_ERASEBKGND)](TMessage& Printed) {
-        const TLifeFlag::TWatch Alive = LifeWatch();
+    // the background to the erase (a list view around its items) prints it too. The child
+    // windows, when asked for, over it. The erase may run the caller's paint handler, which
+    // may free the control.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    const auto Paint = [this, &Alive, Erase = Print.Has(PRF_ERASEBKGND)](TMessage& Printed) {
         if (Erase)
             Perform(WM_ERASEBKGND, Printed.WParam, Printed.WParam);
         if (Alive())
@@ -617,9 +626,29 @@ void TWinControl::WMPrintClient(TMessage& Message)
             TMessage Mirrored{Message.Msg, reinterpret_cast<uintptr_t>(Mirror), Message.LParam, 0};
             Paint(Mirrored);
         });
-        return;
+    } else {
+        Paint(Message);
     }
-    Paint(Message);
+    if (Alive() && FHandle && Print.Has(PRF_CHILDREN))
+        PrintChildWindowsOverClient(Print.DC(), Print.Flags());
+}
+
+void TWinControl::PrintChildWindowsOverClient(HDC DC, LPARAM Flags)
+{
+    // The DC's origin is the client area's corner, as the DC counts places: from the client's
+    // right edge in a DC laid out right to left. The children show whole, frames included,
+    // and only inside the client area, as on the screen.
+    RECT Own;
+    GetWindowRect(FHandle, &Own);
+    const RECT Client = ClientAreaInWindow(FHandle);
+    const POINT Corner{IsMirroredDC(DC) ? Client.right - (Own.right - Own.left) : -Client.left, -Client.top};
+    const LPARAM Whole = (Flags & ~PRF_CHECKVISIBLE) | PRF_NONCLIENT | PRF_CLIENT;
+    const int Saved = SaveDC(DC);
+    IntersectClipRect(DC, 0, 0, Client.right - Client.left, Client.bottom - Client.top);
+    PrintChildWindowsInto(DC, Corner, Whole, [Whole](TWinControl* Child, HDC Picture) {
+        Child->Perform(WM_PRINT, reinterpret_cast<uintptr_t>(Picture), Whole);
+    });
+    RestoreDC(DC, Saved);
 }
 
 void TWinControl::WMDeleteItem(TMessage& Message)

@@ -307,7 +307,7 @@ void MendMirroredCaptionOnScreen(HWND Wnd, bool Active)
     // (a mirrored window shows its vertical bar at its left), a client edge inside it left out.
     const LONG Width = Info.rcWindow.right - Info.rcWindow.left;
     const int Edge = (ExStyle & WS_EX_CLIENTEDGE) ? GetSystemMetrics(SM_CXEDGE) : 0;
-    const int Ring = IsIconic(Wnd) ? GetSystemMetrics(SM_CXFIXEDFRAME)
+    const int Ring = IsIconic(Wnd) ? GetSystemMetrics((Style & WS_THICKFRAME) ? SM_CXFRAME : SM_CXFIXEDFRAME)
                                    : static_cast<int>(Width - ClientAreaInWindow(Wnd).right) - Edge;
     const int Height = GetSystemMetrics((ExStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
     const RECT Caption{Ring, Ring, Width - Ring, Ring + Height - 1};

@@ -1100,7 +1100,10 @@ bool TkSkinProvider::PaintClientArea(TMessage& Message)
         return true;
     HWND Wnd = FForm->Handle();
     PAINTSTRUCT Paint{};
-    HDC DC = FormAnimationRunning ? Given : BeginPaint(Wnd, &Paint);
+    // A paint into the caller's DC (PaintTo, a double-buffered paint) paints there, not on the
+    // screen through a paint of its own, whether or not an animation runs: the screen's paint
+    // would leave the caller's picture blank.
+    HDC DC = Given ? Given : BeginPaint(Wnd, &Paint);
     FSkinData->Updating = false;
     bool Alive = true;
     if (!FShowAnimating && !IsDestroying(FForm) && !(HiddenBehindMaximisedChild() && !MDIChildMaxPending)) {
@@ -1112,7 +1115,7 @@ bool TkSkinProvider::PaintClientArea(TMessage& Message)
             PaintGripInClient(DC);
         RestoreDC(DC, Saved);
     }
-    if (!FormAnimationRunning)
+    if (!Given)
         EndPaint(Wnd, &Paint);
     return Alive;
 }

@@ -92,6 +92,23 @@ TRect Inside(TControl* Control)
 {
     return Control->BoundsRect();
 }
+
+// The system's border width (the rings of a sizing frame) set while it lives, then given back.
+class TSystemBorderWidth {
+public:
+    explicit TSystemBorderWidth(int Width)
+    {
+        SystemParametersInfoA(SPI_GETBORDER, 0, &FOld, 0);
+        if (Width != FOld)
+            SystemParametersInfoA(SPI_SETBORDER, static_cast<UINT>(Width), nullptr, 0);
+    }
+    ~TSystemBorderWidth() { SystemParametersInfoA(SPI_SETBORDER, static_cast<UINT>(FOld), nullptr, 0); }
+    TSystemBorderWidth(const TSystemBorderWidth&) = delete;
+    TSystemBorderWidth& operator=(const TSystemBorderWidth&) = delete;
+
+private:
+    int FOld = 1;
+};
 }
 
 TEST(Forms, AFrameBuiltInCodeInheritsItsBaseLayoutAndLoadsOnce)
@@ -443,15 +460,20 @@ TEST(Forms, TheFirstFormCreatedByTheApplicationIsItsMainForm)
 // A picture of a laid-out form for a person to look at, written into the build tree.
 // A form of each frame (a menu bar, laid out right to left and minimised too), active and behind
 // another, with a child window and a shape on it: its print and the system's print of it show
-// the frame, caption, menu bar, buttons and client the screen shows. (A print of the client area
-// alone leaves the child windows out, as the system's does.)
+// the frame, caption, menu bar, buttons and client the screen shows, and a print of its client
+// area with its children shows the client and the child window. A sizing frame shows rings in
+// the border colour as wide as the system's border width: 1, and 3 (the system's setting changed
+// while the form is made and shown).
 TEST(Forms, EveryPrintOfAFormShowsItsFrameAsTheScreenShowsIt)
 {
     const struct {
         const char* Name;
         std::function<void(TForm*)> Enter;
+        int BorderWidth = 1;
     } Frames[] = {
-        {"sizeable", [](TForm*) {}},
+        {"sizeable", [](TForm* Form) { Form->SetBorderStyle(bsSizeable); }},
+        {"sizeable, wide border", [](TForm* Form) { Form->SetBorderStyle(bsSizeable); }, 3},
+        {"sizeable tool window", [](TForm* Form) { Form->SetBorderStyle(bsSizeToolWin); }},
         {"single border", [](TForm* Form) { Form->SetBorderStyle(bsSingle); }},
         {"dialog", [](TForm* Form) { Form->SetBorderStyle(bsDialog); }},
         {"system menu alone", [](TForm* Form) { Form->SetBorderIcons({biSystemMenu}); }},
@@ -473,6 +495,11 @@ TEST(Forms, EveryPrintOfAFormShowsItsFrameAsTheScreenShowsIt)
              SetMenu(Form->Handle(), Bar);
          }},
         {"right to left", [](TForm* Form) { LayOutWindowRightToLeft(Form->Handle()); }},
+        {"right to left sizeable",
+         [](TForm* Form) {
+             Form->SetBorderStyle(bsSizeable);
+             LayOutWindowRightToLeft(Form->Handle());
+         }},
         {"right to left dialog",
          [](TForm* Form) {
              Form->SetBorderStyle(bsDialog);
@@ -497,10 +524,22 @@ TEST(Forms, EveryPrintOfAFormShowsItsFrameAsTheScreenShowsIt)
              LayOutWindowRightToLeft(Form->Handle());
              Form->SetWindowState(wsMinimized);
          }},
+        {"sizeable, minimised",
+         [](TForm* Form) {
+             Form->SetBorderStyle(bsSizeable);
+             Form->SetWindowState(wsMinimized);
+         }},
+        {"right to left sizeable, minimised",
+         [](TForm* Form) {
+             Form->SetBorderStyle(bsSizeable);
+             LayOutWindowRightToLeft(Form->Handle());
+             Form->SetWindowState(wsMinimized);
+         }},
     };
     for (const auto& Frame : Frames)
         for (const bool Behind : {false, true}) {
             SCOPED_TRACE(std::string(Frame.Name) + (Behind ? ", behind another form" : ", active"));
+            const TSystemBorderWidth Border(Frame.BorderWidth);
             TForm* Form = MakeForm(240, 160);
             Form->SetCaption("Ports");
             Frame.Enter(Form);
@@ -517,6 +556,10 @@ TEST(Forms, EveryPrintOfAFormShowsItsFrameAsTheScreenShowsIt)
             }
             Pump();
             EXPECT_EQ(PrintsDifferFromScreen(Form->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
+            // A minimised form shows no client area.
+            if (!IsIconic(Form->Handle())) {
+                EXPECT_EQ(PrintDiffersFromScreen(Form->Handle(), TPrintRoute::PrintClient), "");
+            }
             if (Other)
                 Other->Free();
             Form->Free();

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -22,6 +23,7 @@
 #include "platform/core/StringList.h"
 #include "platform/stdctrls/Menus.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/Components/skins/TestPngFiles.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 #include "tests/support/MessagePump.h"
@@ -1958,6 +1960,52 @@ TEST(SkinProviderFrame, EveryPrintShowsWhatTheScreenShowsInEveryState)
         Pump();
         EXPECT_EQ(PrintsDifferFromScreen(F.Form->Handle()), "");
     }
+}
+
+// A form whose skin is not running (its manager switched off, or none) shows the system's frame:
+// every print of it, and its PaintTo, show what the screen shows, frame and child window
+// included; a form with a running skin alike. Each with and without a provider, sizeable and
+// as a dialog, active and behind another form.
+TEST(SkinProviderFrame, AFormPrintsWhatTheScreenShowsWhetherItsSkinRunsOrNot)
+{
+    enum TManager { NoManager, Off, On };
+    const std::pair<TManager, const char*> Managers[] = {{NoManager, "no manager"},
+                                                         {Off, "manager switched off"},
+                                                         {On, "manager running"}};
+    const std::pair<TFormBorderStyle, const char*> Borders[] = {{bsSizeable, "sizeable"}, {bsDialog, "dialog"}};
+    for (const auto& [Manager, ManagerName] : Managers)
+        for (const bool WithProvider : {false, true})
+            for (const auto& [Border, BorderName] : Borders)
+                for (const bool Behind : {false, true}) {
+                    if (Manager == NoManager && WithProvider)
+                        continue;
+                    SCOPED_TRACE(std::string(ManagerName) + (WithProvider ? ", provider's form, " : ", plain form, ") +
+                                 BorderName + (Behind ? ", behind another form" : ", active"));
+                    std::optional<TFrameFixture> Fixture;
+                    if (Manager != NoManager)
+                        Fixture.emplace();
+                    if (Manager == Off)
+                        Fixture->Manager->SetActive(false);
+                    TForm* Plain = WithProvider ? nullptr : MakeForm(320, 200);
+                    TForm* Form = WithProvider ? Fixture->Form : Plain;
+                    Form->SetBorderStyle(Border);
+                    Form->SetCaption("Ports");
+                    Place<TPlainBox>(Form, 30, 40, 60, 30)->SetColor(RGB(200, 40, 40));
+                    Form->Show();
+                    BringToFront(Form->Handle());
+                    TForm* Other = nullptr;
+                    if (Behind) {
+                        // Away from the form, which stays uncovered.
+                        Other = MakeForm(80, 60, 500, 400);
+                        Other->Show();
+                        BringToFront(Other->Handle());
+                    }
+                    Pump();
+                    EXPECT_EQ(PrintsDifferFromScreen(Form->Handle()), "");
+                    EXPECT_EQ(skinprint::ClientPaintToDiffersFromScreen(Form), "");
+                    FreeObject(Other);
+                    FreeObject(Plain);
+                }
 }
 
 // The frame's pixels on the screen that differ from the window image's, inside the region
