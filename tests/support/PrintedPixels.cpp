@@ -304,6 +304,28 @@ void TakeScreenOutsideRegion(HWND Wnd, TPrintArea Area, const TPixels& Screen, T
 }
 }  // namespace
 
+std::string ChildDiffersFromWhatLiesBeneath(HWND Parent, HWND Child, const TPixels& With, const TPixels& Beneath)
+{
+    RECT Outer{};
+    RECT Inner{};
+    GetWindowRect(Parent, &Outer);
+    GetWindowRect(Child, &Inner);
+    OffsetRect(&Inner, -Outer.left, -Outer.top);
+    if (Beneath.At(Inner.left, Inner.top) == Beneath.At(Inner.right - 1, Inner.top))
+        return "no shade beneath the child to tell its slice by";
+    int Differ = 0;
+    for (int Y = Inner.top; Y < Inner.bottom; ++Y)
+        for (int X = Inner.left; X < Inner.right; ++X)
+            Differ += With.At(X, Y) != Beneath.At(X, Y);
+    if (Differ == 0)
+        return {};
+    std::ostringstream Out;
+    Out << Differ << " of " << (Inner.right - Inner.left) * (Inner.bottom - Inner.top)
+        << " pixels differ from the parent's beneath, the first left one " << Hex(With.At(Inner.left, Inner.top + 5))
+        << " against " << Hex(Beneath.At(Inner.left, Inner.top + 5));
+    return Out.str();
+}
+
 std::string PrintDiffersFromScreen(HWND Wnd, TPrintRoute Route)
 {
     // The screen first: it finishes every paint pending, which the print must then match.

@@ -79,6 +79,11 @@ std::string MirroredLookDiffers(const TPixels& LeftToRight, const TPixels& Mirro
 // Empty when both have the same size and pixels; otherwise what differs: the sizes, or the
 // number of pixels, the first of them with both colours, and the files written.
 std::string PixelsDiffer(const TPixels& Screen, const TPixels& Print);
+// Whether a see-through child window shows what lies beneath it: With is Parent's window picture
+// with Child shown, Beneath the same with Child hidden. "" when every pixel at Child's place is
+// alike, or what differs. The place must hold a shade (its top corners differ): on one colour a
+// slice taken from elsewhere would pass.
+std::string ChildDiffersFromWhatLiesBeneath(HWND Parent, HWND Child, const TPixels& With, const TPixels& Beneath);
 std::string PrintDiffersFromScreen(HWND Wnd, TPrintRoute Route);
 // Each route in turn: empty when every print equals the screen, else each route that
 // differs, named, with what differs.

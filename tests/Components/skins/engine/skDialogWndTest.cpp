@@ -856,19 +856,6 @@ TEST(DialogWindow, ATransparentButtonShowsTheDialogsShadeBeneathItInEitherLayout
         ShowWindow(Button, SW_HIDE);
         Pump();
         const TPixels Beneath = ScreenPixels(Wnd, TPrintArea::Window);
-        RECT Outer{};
-        RECT Inner{};
-        GetWindowRect(Wnd, &Outer);
-        GetWindowRect(Button, &Inner);
-        OffsetRect(&Inner, -Outer.left, -Outer.top);
-        ASSERT_NE(Beneath.At(Inner.left, Inner.top), Beneath.At(Inner.right - 1, Inner.top)) << "the shade";
-        int Differ = 0;
-        for (int Y = Inner.top; Y < Inner.bottom; ++Y)
-            for (int X = Inner.left; X < Inner.right; ++X)
-                Differ += With.At(X, Y) != Beneath.At(X, Y);
-        EXPECT_EQ(Differ, 0) << "of " << (Inner.right - Inner.left) * (Inner.bottom - Inner.top)
-                             << " pixels differ from the dialog's beneath, the first left one " << std::hex
-                             << With.At(Inner.left, Inner.top + 5) << " against "
-                             << Beneath.At(Inner.left, Inner.top + 5);
+        EXPECT_EQ(ChildDiffersFromWhatLiesBeneath(Wnd, Button, With, Beneath), "");
     }
 }
