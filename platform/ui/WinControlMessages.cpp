@@ -56,7 +56,7 @@ bool DrawCaptionFrame(HWND Wnd, HDC DC, const RECT& Frame, DWORD Style, DWORD Ex
     const RECT Client = ClientPlaceInPicture(Wnd, DC);
     const int Edge = (ExStyle & WS_EX_CLIENTEDGE) ? GetSystemMetrics(SM_CXEDGE) : 0;
     const bool Sizing = (Style & WS_THICKFRAME) != 0;
-    const int Ring = Iconic ? GetSystemMetrics(Sizing ? SM_CXFRAME : SM_CXFIXEDFRAME) : Client.left - Edge;
+    const int Ring = CaptionFrameWidth(Wnd, DC);
     RECT R = Frame;
     DrawEdge(DC, &R, EDGE_RAISED, BF_RECT | BF_ADJUST);
     const HBRUSH Face = GetSysColorBrush(COLOR_BTNFACE);

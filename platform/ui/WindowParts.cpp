@@ -196,6 +196,14 @@ RECT ClientPlaceInPicture(HWND Wnd, HDC DC)
     return {Width - Client.right, Client.top, Width - Client.left, Client.bottom};
 }
 
+int CaptionFrameWidth(HWND Wnd, HDC DC)
+{
+    if (IsIconic(Wnd))
+        return GetSystemMetrics((GetWindowLongPtrA(Wnd, GWL_STYLE) & WS_THICKFRAME) ? SM_CXFRAME : SM_CXFIXEDFRAME);
+    const int Edge = (GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) ? GetSystemMetrics(SM_CXEDGE) : 0;
+    return static_cast<int>(ClientPlaceInPicture(Wnd, DC).left) - Edge;
+}
+
 void DrawSystemScrollBars(HWND Wnd, HDC DC)
 {
     const TLeftToRightDC Unmirrored(DC);
@@ -303,15 +311,13 @@ void MendMirroredCaptionOnScreen(HWND Wnd, bool Active)
     if (!IsMirroredWindow(Wnd) || (Style & WS_CAPTION) != WS_CAPTION || !IsWindowVisible(Wnd) ||
         !GetWindowInfo(Wnd, &Info))
         return;
-    // The frame around the bar is as wide as on the client's side that no scroll bar takes
-    // (a mirrored window shows its vertical bar at its left), a client edge inside it left out.
+    // The window's DC is laid out as the window: the frame is measured at its right, where no
+    // scroll bar stands.
     const LONG Width = Info.rcWindow.right - Info.rcWindow.left;
-    const int Edge = (ExStyle & WS_EX_CLIENTEDGE) ? GetSystemMetrics(SM_CXEDGE) : 0;
-    const int Ring = IsIconic(Wnd) ? GetSystemMetrics((Style & WS_THICKFRAME) ? SM_CXFRAME : SM_CXFIXEDFRAME)
-                                   : static_cast<int>(Width - ClientAreaInWindow(Wnd).right) - Edge;
+    HDC DC = GetWindowDC(Wnd);
+    const int Ring = CaptionFrameWidth(Wnd, DC);
     const int Height = GetSystemMetrics((ExStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
     const RECT Caption{Ring, Ring, Width - Ring, Ring + Height - 1};
-    HDC DC = GetWindowDC(Wnd);
     MendMirroredCaptionBar(Wnd, DC, Caption, Active);
     ReleaseDC(Wnd, DC);
 }

@@ -13,6 +13,11 @@ RECT ClientAreaInWindow(HWND Wnd);
 // right to left counts places from the window's right edge, so a frame wider on one side (a
 // scroll bar) shows the client on the other.
 RECT ClientPlaceInPicture(HWND Wnd, HDC DC);
+// The width of the rings of a caption window's frame, its raised edge included and a client
+// edge left out: measured beside the client on the side that DC starts its places from (a
+// mirrored window shows its vertical bar at its left, a DC laid out right to left starts at its
+// right). A minimised window keeps its frame of the system's width, sizing or fixed.
+int CaptionFrameWidth(HWND Wnd, HDC DC);
 // The system's scroll bars of Wnd that show, at their places in DC (whose origin is the
 // window's corner, as the screen shows it, whatever the DC's layout), as the system's
 // scroll-bar control draws them with the window's scroll information, mirrored in a window
