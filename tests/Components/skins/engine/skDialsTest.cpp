@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -739,8 +740,14 @@ TEST(DialogHook, TheSystemsCommonDialogsAreSkinnedAndAnswerRealKeys)
     dialogtest::TDialogSkin Skin;
     TForm* Owner = MakeForm(200, 100);
     Owner->Show();
-    char Folder[MAX_PATH]{};
-    GetTempPathA(MAX_PATH, Folder);
+    char Temp[MAX_PATH]{};
+    GetTempPathA(MAX_PATH, Temp);
+    // A folder of the test's own, so that the list shows the same files whatever other tests
+    // left in the temporary folder.
+    const std::filesystem::path Listed = std::filesystem::path(Temp) / "CommonDialogs";
+    std::filesystem::create_directories(Listed);
+    std::ofstream(Listed / "ports.txt") << "Ports\n";
+    const std::string Folder = Listed.string();
     char File[MAX_PATH]{};
     const auto FileDialog = [&](bool Save) {
         OPENFILENAMEA Ofn{};
@@ -749,7 +756,7 @@ TEST(DialogHook, TheSystemsCommonDialogsAreSkinnedAndAnswerRealKeys)
         std::fill(std::begin(File), std::end(File), 0);
         Ofn.lpstrFile = File;
         Ofn.nMaxFile = MAX_PATH;
-        Ofn.lpstrInitialDir = Folder;
+        Ofn.lpstrInitialDir = Folder.c_str();
         Ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR;
         return Save ? GetSaveFileNameA(&Ofn) : GetOpenFileNameA(&Ofn);
     };
