@@ -168,18 +168,26 @@ void TskDialogWnd::RestoreDefaults()
 // ---------------------------------------------------------------------------------------
 // Geometry
 
+// A modal frame with a thick frame as well is as wide as any thick frame: the dialog
+// frame's width would leave the frame's inner ring unpainted. The window's style now: a
+// common dialog made resizable takes its thick frame after it was skinned.
+bool TskDialogWnd::HasThickBorder() const
+{
+    return BorderKind == dbSizeable || (GetWindowLongPtrA(WndHandle, GWL_STYLE) & WS_THICKFRAME) != 0;
+}
+
 int TskDialogWnd::BorderWidth() const
 {
     if (BorderKind == dbPopup)
         return 0;
-    return GetSystemMetrics(BorderKind == dbSizeable ? SM_CXFRAME : SM_CXDLGFRAME);
+    return GetSystemMetrics(HasThickBorder() ? SM_CXFRAME : SM_CXDLGFRAME);
 }
 
 int TskDialogWnd::BorderHeight() const
 {
     if (BorderKind == dbPopup)
         return 0;
-    return GetSystemMetrics(BorderKind == dbSizeable ? SM_CYFRAME : SM_CYDLGFRAME);
+    return GetSystemMetrics(HasThickBorder() ? SM_CYFRAME : SM_CYDLGFRAME);
 }
 
 int TskDialogWnd::CaptionHeight() const

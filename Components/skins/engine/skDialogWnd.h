@@ -69,6 +69,7 @@ public:
     bool Started() const { return BorderKind != dbUnstarted; }
 
     // Frame metrics in pixels.
+    bool HasThickBorder() const;
     int BorderWidth() const;
     int BorderHeight() const;
     int CaptionHeight() const;
