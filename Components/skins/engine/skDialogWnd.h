@@ -69,10 +69,11 @@ public:
     bool Started() const { return BorderKind != dbUnstarted; }
 
     // Frame metrics in pixels.
-    bool HasThickBorder() const;
     int BorderWidth() const;
     int BorderHeight() const;
     int CaptionHeight() const;
+    // One of the frame's metrics as the window's style asks for it.
+    int FrameMetric(int Thick, int Dialog, int Thin) const;
     // The client area's place in the window; SMC_GETCLIENTOFFSET answers both.
     int ClientOffsetX() const;
     int ClientOffsetY() const;

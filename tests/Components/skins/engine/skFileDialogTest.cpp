@@ -275,3 +275,73 @@ TEST(FileDialog, TheSkinnedFileDialogLooksAsTheSkinWantsAndPrintsAsItShows)
     KillTimer(nullptr, Timer);
     WhileTheDialogWaits = nullptr;
 }
+
+namespace {
+constexpr COLORREF ImageColour = RGB(220, 30, 40);
+
+// A 16 x 16 image list of one picture in ImageColour.
+HIMAGELIST OneImage()
+{
+    HIMAGELIST Images = ImageList_Create(16, 16, ILC_COLOR24, 1, 0);
+    HDC Screen = GetDC(nullptr);
+    HBITMAP Picture = CreateCompatibleBitmap(Screen, 16, 16);
+    HDC DC = CreateCompatibleDC(Screen);
+    HGDIOBJ Old = SelectObject(DC, Picture);
+    HBRUSH Brush = CreateSolidBrush(ImageColour);
+    RECT All{0, 0, 16, 16};
+    FillRect(DC, &All, Brush);
+    DeleteObject(Brush);
+    SelectObject(DC, Old);
+    DeleteDC(DC);
+    ReleaseDC(nullptr, Screen);
+    ImageList_Add(Images, Picture, nullptr);
+    DeleteObject(Picture);
+    return Images;
+}
+}  // namespace
+
+// A folder box (the extended combo box) in a skinned dialog shows its item's image before
+// the item's text, whether it lists its items alone or has a field to type in, and the
+// dialog, captioned without a modal frame, prints as it shows over its whole window.
+TEST(DialogFolderBox, ShowsTheItemsImageBeforeItsTextAndPrintsAsItShows)
+{
+    INITCOMMONCONTROLSEX Init{sizeof Init, ICC_USEREX_CLASSES};
+    InitCommonControlsEx(&Init);
+    dialogtest::TDialogSkin Skin;
+    HIMAGELIST Images = OneImage();
+    const struct {
+        const char* Name;
+        DWORD Style;
+    } Cases[] = {{"a list alone", CBS_DROPDOWNLIST}, {"a field to type in", CBS_DROPDOWN}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        dialogtest::TDialogTemplate Template(WS_POPUP | WS_CAPTION | WS_SYSMENU, L"Folder", 200, 80);
+        Template.Add(L"BUTTON", BS_PUSHBUTTON, 10, 60, 50, 14, IDOK);
+        dialogtest::TDialogWindow Dialog(Template.Create());
+        HWND Box = CreateWindowExA(0, "ComboBoxEx32", "", WS_CHILD | WS_VISIBLE | Case.Style, 10, 10, 200, 150,
+                                   Dialog.Handle, nullptr, GetModuleHandleA(nullptr), nullptr);
+        SendMessageA(Box, CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(Images));
+        char Text[] = "Temp";
+        COMBOBOXEXITEMA Item{};
+        Item.mask = CBEIF_TEXT | CBEIF_IMAGE | CBEIF_SELECTEDIMAGE;
+        Item.pszText = Text;
+        SendMessageA(Box, CBEM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&Item));
+        SendMessageA(Box, CB_SETCURSEL, 0, 0);
+        ShowWindow(Dialog.Handle, SW_SHOW);
+        ASSERT_TRUE(FindHookedProvider(Dialog.Handle));
+        // The focus off the field: its caret is the system's, drawn over the screen alone.
+        SetFocus(GetDlgItem(Dialog.Handle, IDOK));
+        EXPECT_EQ(PrintDiffersFromScreen(Dialog.Handle, TPrintRoute::Print), "");
+        const TPixels Shown = ScreenPixels(Dialog.Handle, TPrintArea::Window);
+        const RECT Place = PlaceIn(Dialog.Handle, Box);
+        int Image = 0;
+        int Beyond = 0;
+        for (int Y = Place.top; Y < Place.bottom; ++Y)
+            for (int X = Place.left; X < Place.right; ++X)
+                if (Shown.At(X, Y) == PixelOf(ImageColour))
+                    (X < Place.left + 24 ? Image : Beyond)++;
+        EXPECT_EQ(Image, 16 * 16) << "the whole image at the field's start";
+        EXPECT_EQ(Beyond, 0);
+    }
+    ImageList_Destroy(Images);
+}
