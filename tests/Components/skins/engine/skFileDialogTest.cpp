@@ -1,5 +1,6 @@
-// The system's file dialogs, opened for real under the dialog hook with the dialog skin:
-// how the skinned dialog looks on the screen, and that its print shows the same.
+// The system's file dialogs, opened for real under the dialog hook with the dialog skin, and
+// an extended combo box in a dialog of the team's own: how the skinned dialog looks on the
+// screen, and that its print shows the same.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Components/skins/core/kMessages.h"
