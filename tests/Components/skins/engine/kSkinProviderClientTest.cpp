@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Components/skins/engine/kGraphUtils.h"
@@ -839,4 +842,117 @@ TEST(SkinProviderClient, ATransparentButtonShowsTheFormsShadeBeneathItInEitherLa
         Sub->Free();
         DestroyWindow(Button);
     }
+}
+
+namespace {
+// "" when Copy holds Picture mirrored, else the first pixel that differs.
+std::string MirroredCopyDiffers(TBitmap* Picture, TBitmap* Copy)
+{
+    if (Copy->Width() != Picture->Width() || Copy->Height() != Picture->Height())
+        return "sizes differ";
+    const int W = Picture->Width();
+    for (int Y = 0; Y < Picture->Height(); ++Y) {
+        const auto* From = static_cast<const uint8_t*>(Picture->ScanLine(Y));
+        const auto* To = static_cast<const uint8_t*>(Copy->ScanLine(Y));
+        for (int X = 0; X < W; ++X)
+            if (std::memcmp(To + 3 * X, From + 3 * (W - 1 - X), 3) != 0)
+                return "at (" + std::to_string(X) + ", " + std::to_string(Y) + ")";
+    }
+    return "";
+}
+}  // namespace
+
+// The mirrored copy of a mirrored form's picture, which the form lends its children, is made
+// once for the picture: a child's question on the same picture gets it as it is, and a picture
+// painted anew or of a new size gets a new copy.
+TEST(SkinProviderClient, AMirroredFormKeepsTheMirroredCopyItLendsUntilItsPictureChanges)
+{
+    TFrameFixture Fixture(3, "GRADIENTPERCENT=100\nGRADIENTDATA=255;16711680;100;1;0\n"
+                             "HOTGRADIENTPERCENT=100\nHOTGRADIENTDATA=255;16711680;100;1;0\n");
+    Fixture.Show();
+    skinframe::TFrameForm* Form = Fixture.Form;
+    HWND Wnd = Form->Handle();
+    ASSERT_TRUE(BringToFront(Wnd));
+    LayOutWindowRightToLeft(Wnd);
+    TkCommonData* Data = Form->Provider->SkinData();
+    struct TCase {
+        const char* Name;
+        std::function<void()> Change;
+        bool Kept;
+    };
+    const auto PaintAnew = [&] {
+        Data->BGChanged = true;
+        RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        Pump();
+        ASSERT_FALSE(Data->BGChanged);
+    };
+    const TCase Cases[] = {
+        {"asked again", [] {}, true},
+        {"picture painted anew", PaintAnew, false},
+        {"form resized", [&] { Form->SetBounds(Form->Left(), Form->Top(), Form->Width() + 30, Form->Height() + 10); },
+         false},
+    };
+    // A colour the shade does not hold, put where the copy is lent: it stays only while the
+    // copy is not made anew.
+    constexpr TColor Mark = RGB(1, 2, 3);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        PaintAnew();
+        TskBackgroundInfo First;
+        ASSERT_TRUE(GetBgInfoOfWnd(First, Wnd, false));
+        ASSERT_EQ(First.BgType, bgCachedImage);
+        ASSERT_EQ(First.Bmp, Data->MirroredCacheBmp.get());
+        EXPECT_EQ(MirroredCopyDiffers(Data->CacheBmp.get(), First.Bmp), "");
+        First.Bmp->Canvas()->SetPixels(5, 5, Mark);
+        C.Change();
+        TskBackgroundInfo Again;
+        ASSERT_TRUE(GetBgInfoOfWnd(Again, Wnd, false));
+        ASSERT_EQ(Again.Bmp, Data->MirroredCacheBmp.get());
+        EXPECT_EQ(Again.Bmp->Canvas()->Pixels(5, 5) == Mark, C.Kept);
+        if (!C.Kept) {
+            EXPECT_EQ(MirroredCopyDiffers(Data->CacheBmp.get(), Again.Bmp), "");
+        }
+    }
+}
+
+// A transparent child of a mirrored skinned form shows what the form's picture holds beneath
+// it after the picture changed, not the copy of the picture before.
+TEST(SkinProviderClient, ATransparentButtonOnAMirroredFormShowsTheFormsPictureAfterItChanged)
+{
+    TFrameFixture Fixture(3, "GRADIENTPERCENT=100\nGRADIENTDATA=255;16711680;100;1;0\n"
+                             "HOTGRADIENTPERCENT=100\nHOTGRADIENTDATA=255;16711680;100;1;0\n");
+    TkSkinManager* Manager = Fixture.Manager;
+    TkGeneralData Section;
+    Section.ClassName = "BUTTON";
+    Section.Transparency = Section.HotTransparency = 100;
+    Manager->Sections().push_back(Section);
+    Manager->UpdateCommonIndexes();
+    Fixture.Show();
+    HWND Wnd = Fixture.Form->Handle();
+    ASSERT_TRUE(BringToFront(Wnd));
+    LayOutWindowRightToLeft(Wnd);
+    HWND Button = CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 30, 120, 50, Wnd, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    TskMainWnd* Sub = New<TskBtnWnd>(Button, false, "BUTTON", Manager, nullptr);
+    TkCommonData* Data = Fixture.Form->Provider->SkinData();
+    for (const bool Reversed : {false, true}) {
+        SCOPED_TRACE(Reversed ? "shade reversed" : "shade as loaded");
+        if (Reversed) {
+            TkGeneralData& Form = Manager->Sections()[static_cast<size_t>(Data->SkinIndex)];
+            for (TkGradArray* Shade : {&Form.GradientArray, &Form.HotGradientArray})
+                for (TkGradBand& Band : *Shade)
+                    std::swap(Band.Color1, Band.Color2);
+        }
+        Data->BGChanged = true;
+        ShowWindow(Button, SW_SHOW);
+        RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        Pump();
+        const TPixels With = ScreenPixels(Wnd, TPrintArea::Window);
+        ShowWindow(Button, SW_HIDE);
+        Pump();
+        const TPixels Beneath = ScreenPixels(Wnd, TPrintArea::Window);
+        EXPECT_EQ(ChildDiffersFromWhatLiesBeneath(Wnd, Button, With, Beneath), "");
+    }
+    Sub->Free();
+    DestroyWindow(Button);
 }
