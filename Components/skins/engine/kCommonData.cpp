@@ -641,6 +641,19 @@ void TkCommonData::LendCacheMirrored(TskBackgroundInfo& Info, int ClientX)
     Info.OffsetX = ClientX;
 }
 
+bool TkCommonData::DrawCacheMirrored(TskBackgroundInfo& Info, int State, int ClientX, int ClientY)
+{
+    TskBackgroundInfo Lent;
+    FillBgInfo(Lent, State, nullptr);
+    LendCacheMirrored(Lent, ClientX);
+    if (Lent.Bmp != MirroredCacheBmp.get() || !Lent.Bmp)
+        return false;
+    Info.BgType = bgCachedImage;
+    BitBlt(Info.DrawDC, Info.R.Left, Info.R.Top, Info.R.Width(), Info.R.Height(), Lent.Bmp->Canvas()->Handle(),
+           ClientX + Info.OffsetX, ClientY + Info.OffsetY, SRCCOPY);
+    return true;
+}
+
 void TkCommonData::GetParentCacheInfo(TskCacheInfo& Info) const
 {
     if (Skinned() && OwnerControl && OwnerControl->Parent()) {

@@ -112,6 +112,11 @@ public:
     void LendCacheMirrored(TskBackgroundInfo& Info, int ClientX);
     // CacheBmp was painted anew: the mirrored copy lent from it is stale.
     void CacheRebuilt() { FMirroredStale = true; }
+    // The request to draw (Info.PleaseDraw) of a mirrored asker of such a window, whose place
+    // (Info.OffsetX, OffsetY) is counted from the client's right edge and which shows what
+    // it is drawn mirrored: drawn from the mirrored copy, the client at (ClientX, ClientY).
+    // False, with nothing drawn, when the answer is not the picture (a colour).
+    bool DrawCacheMirrored(TskBackgroundInfo& Info, int State, int ClientX, int ClientY);
     // The parent's background at the owner's place: an image and offset, or a colour.
     void GetParentCacheInfo(TskCacheInfo& Info) const;
 

@@ -3,6 +3,10 @@
 // the cover over the caption and the window messages of creation, text and showing.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -955,4 +959,94 @@ TEST(SkinProviderClient, ATransparentButtonOnAMirroredFormShowsTheFormsPictureAf
     }
     Sub->Free();
     DestroyWindow(Button);
+}
+
+namespace {
+// A child window's picture cut from its form's window picture.
+TPixels ChildPicture(HWND Form, HWND Child, const TPixels& Whole)
+{
+    RECT FormRect{};
+    RECT ChildRect{};
+    GetWindowRect(Form, &FormRect);
+    GetWindowRect(Child, &ChildRect);
+    TPixels Result;
+    Result.Width = ChildRect.right - ChildRect.left;
+    Result.Height = ChildRect.bottom - ChildRect.top;
+    for (int Y = ChildRect.top - FormRect.top; Y < ChildRect.bottom - FormRect.top; ++Y)
+        for (int X = ChildRect.left - FormRect.left; X < ChildRect.right - FormRect.left; ++X)
+            Result.Bits.push_back(Whole.At(X, Y));
+    return Result;
+}
+}  // namespace
+
+// A size grip and a spin (up-down) on a skinned form show the form's shade beneath them, the
+// grip's glyph over it in the bottom corner: on a mirrored form at the mirror place, mirrored.
+// What each shows over the form's picture (its pixels unlike the form's beneath it; none but
+// the grip's glyph) is the left-to-right one mirrored.
+TEST(SkinProviderClient, ASizeGripAndASpinShowTheFormsShadeBeneathThemInEitherLayout)
+{
+    INITCOMMONCONTROLSEX Init{sizeof(Init), ICC_UPDOWN_CLASS};
+    InitCommonControlsEx(&Init);
+    using TMake = TskMainWnd* (*)(HWND, TkSkinManager*);
+    struct TCase {
+        const char* Name;
+        const char* Class;
+        DWORD Style;
+        int Width;
+        int Height;
+        TMake Make;
+    };
+    const TCase Cases[] = {
+        {"size grip", "SCROLLBAR", SBS_SIZEGRIP, 16, 16,
+         [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskSizerWnd>(W, false, "CHECKBOX", M, nullptr); }},
+        {"spin", "msctls_updown32", 0, 16, 30,
+         [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskSpinWnd>(W, false, "BUTTON", M, nullptr); }},
+        {"spin across", "msctls_updown32", UDS_HORZ, 30, 16,
+         [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskSpinWnd>(W, false, "BUTTON", M, nullptr); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPixels Over[2];
+        for (const bool Mirrored : {false, true}) {
+            SCOPED_TRACE(Mirrored ? "mirrored" : "left to right");
+            TFrameFixture Fixture(3, "GRADIENTPERCENT=100\nGRADIENTDATA=255;16711680;100;1;0\n"
+                                     "HOTGRADIENTPERCENT=100\nHOTGRADIENTDATA=255;16711680;100;1;0\n");
+            TkSkinManager* Manager = Fixture.Manager;
+            for (const char* Name : {"BUTTON", "CHECKBOX"}) {
+                TkGeneralData Section;
+                Section.ClassName = Name;
+                Section.Transparency = Section.HotTransparency = 100;
+                Manager->Sections().push_back(Section);
+            }
+            Manager->UpdateCommonIndexes();
+            Fixture.Show();
+            HWND Wnd = Fixture.Form->Handle();
+            ASSERT_TRUE(BringToFront(Wnd));
+            if (Mirrored)
+                LayOutWindowRightToLeft(Wnd);
+            RECT Client{};
+            GetClientRect(Wnd, &Client);
+            MoveTo(Wnd, {Client.right - 3, 3});
+            HWND W = CreateWindowExA(0, C.Class, "", WS_CHILD | WS_VISIBLE | C.Style, 30, 40, C.Width, C.Height, Wnd,
+                                     nullptr, GetModuleHandleA(nullptr), nullptr);
+            ASSERT_NE(W, nullptr);
+            ASSERT_EQ(IsMirroredWindow(W), Mirrored);
+            TskMainWnd* Sub = C.Make(W, Manager);
+            Fixture.Form->Provider->SkinData()->BGChanged = true;
+            RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+            Pump();
+            const TPixels With = ChildPicture(Wnd, W, ScreenPixels(Wnd, TPrintArea::Window));
+            EXPECT_EQ(PrintsDifferFromScreen(W), "");
+            ShowWindow(W, SW_HIDE);
+            Pump();
+            const TPixels Beneath = ChildPicture(Wnd, W, ScreenPixels(Wnd, TPrintArea::Window));
+            Over[Mirrored] = With;
+            for (size_t I = 0; I < With.Bits.size(); ++I)
+                if (With.Bits[I] == Beneath.Bits[I])
+                    Over[Mirrored].Bits[I] = 0;
+            Sub->Free();
+            DestroyWindow(W);
+        }
+        EXPECT_EQ(PixelsDiffer(MirrorImage(Over[0]), Over[1]), "");
+    }
 }

@@ -1016,3 +1016,50 @@ TEST(ButtonSubclasses, ATransparentButtonShowsItsParentsPictureBeneathItInEither
         DestroyWindow(W);
     }
 }
+
+// A spin across laid out right to left has its first button on the screen's right, where the
+// system's spin takes it: the pointer there lights that button, and the spin shows its look
+// mirrored, the first button's arrow at the mirror place of the left-to-right one.
+TEST(SpinAndGripSubclasses, AMirroredSpinLightsTheButtonThePointerIsOnWhereItShowsIt)
+{
+    TArrowSkin Skin;
+    TForm* Form = MakeForm(200, 100);
+    Form->HandleNeeded();
+    LayOutWindowRightToLeft(Form->Handle());
+    POINT Saved{};
+    GetCursorPos(&Saved);
+    TProbeWindow Spin(Form->Handle(), UDS_HORZ, 30, 16);
+    ASSERT_TRUE(IsMirroredWindow(Spin.Handle));
+    auto* SpinSub = New<TskSpinWnd>(Spin.Handle, false, "BUTTON", Skin.Manager, nullptr);
+    RECT R{};
+    GetWindowRect(Spin.Handle, &R);
+    struct TCase {
+        const char* Name;
+        int ScreenX;
+        int First, Second;
+    };
+    const TCase Cases[] = {
+        {"pointer on the screen's right half", R.right - 4, 1, 0},
+        {"pointer on the screen's left half", R.left + 3, 0, 1},
+    };
+    // Left to right the 4 x 4 arrows stand at (5, 6) and (20, 6); mirrored, each at its
+    // mirror place.
+    const auto Mirror = [](int X) { return 30 - 1 - X; };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        SetCursorPos(Case.ScreenX, R.top + 8);
+        TBmp Target(CreateBmp24(30, 16));
+        Spin.Send(WM_PAINT, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()), 0);
+        EXPECT_EQ(SpinSub->FirstState, Case.First);
+        EXPECT_EQ(SpinSub->SecondState, Case.Second);
+        const TColor FirstArrow = Case.First ? RGB(0, 0, 120) : RGB(0, 0, 250);
+        const TColor SecondArrow = Case.Second ? RGB(120, 120, 0) : RGB(250, 250, 0);
+        EXPECT_EQ(Target->Canvas()->Pixels(Mirror(5), 6), FirstArrow);
+        EXPECT_EQ(Target->Canvas()->Pixels(Mirror(8), 9), FirstArrow);
+        EXPECT_EQ(Target->Canvas()->Pixels(Mirror(20), 6), SecondArrow);
+        EXPECT_EQ(Target->Canvas()->Pixels(Mirror(23), 9), SecondArrow);
+    }
+    SetCursorPos(Saved.x, Saved.y);
+    SpinSub->Free();
+    Form->Free();
+}
