@@ -266,8 +266,8 @@ TEST(kPanel, ADirectlyPaintedPanelKeepsNoImageOfItsBorder)
 
 // Every print of the skinned panel gives what the screen shows, with its children (a box of the
 // skin and a system push button): in its own section and in a bordered one, hot, disabled,
-// right to left, with a bevel, painted by a handler, and standing on a parent whose look it
-// shows.
+// right to left, with a bevel, painted by a handler (directly and into its cached image), and
+// standing on a parent whose look it shows.
 TEST(kPanel, EveryPrintShowsWhatTheScreenShowsInEachState)
 {
     struct TCase {
@@ -289,6 +289,15 @@ TEST(kPanel, EveryPrintShowsWhatTheScreenShowsInEachState)
         {"parent dependent", [](TkPanel* Panel) { Panel->SkinData()->SetSkinSection("SHADEDPANEL"); }},
         {"painted by a handler",
          [](TkPanel* Panel) {
+             Panel->OnPaint = [](TObject*, TCanvas* Canvas) {
+                 Canvas->Brush()->SetColor(clRed);
+                 Canvas->FillRect({4, 4, 20, 20});
+             };
+             Panel->Invalidate();
+         }},
+        {"painted by a handler into its cached image",
+         [](TkPanel* Panel) {
+             Panel->SkinData()->SetSkinSection("SHADEDPANEL");
              Panel->OnPaint = [](TObject*, TCanvas* Canvas) {
                  Canvas->Brush()->SetColor(clRed);
                  Canvas->FillRect({4, 4, 20, 20});

@@ -640,6 +640,7 @@ TEST(kToolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
     struct TCase {
         const char* Name;
         std::function<void(TkToolBar*)> Enter;
+        bool Held = false;
     };
     const auto HotFirst = [](TkToolBar* Bar) {
         const TPoint Hot = Middle(Bar->GetButtonRect(0));
@@ -657,6 +658,14 @@ TEST(kToolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
          }},
         {"marked", [](TkToolBar* Bar) { Bar->Buttons(0)->SetMarked(true); }},
         {"down", [](TkToolBar* Bar) { Bar->Buttons(0)->SetDown(true); }},
+        {"a button held down by the pointer",
+         [](TkToolBar* Bar) {
+             BringToFront(Bar->Handle());
+             const TPoint At = Middle(Bar->GetButtonRect(0));
+             PressAt(Bar->Handle(), {At.X, At.Y});
+             Pump();
+         },
+         true},
         {"disabled", [](TkToolBar* Bar) { Bar->Buttons(0)->SetEnabled(false); }},
         {"indeterminate", [](TkToolBar* Bar) { Bar->Buttons(2)->SetIndeterminate(true); }},
         {"right to left", [](TkToolBar* Bar) { Bar->SetBiDiMode(bdRightToLeft); }},
@@ -690,6 +699,8 @@ TEST(kToolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
         C.Enter(Fixture.Bar);
         Pump();
         EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Bar), "");
+        if (C.Held)
+            ReleaseButton();
     }
 }
 
