@@ -130,7 +130,14 @@ inline std::string PrintsDifferInStates(TForm* Form, TkSkinManager* Manager, con
             RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
             switch (State) {
             case TShownState::Hot: MoveTo(Wnd, {20, 10}); break;
-            case TShownState::Pressed: SendMessageA(Wnd, BM_SETSTATE, TRUE, 0); break;
+            case TShownState::Pressed:
+                // A button shows its pushed state; any other window is held down by the real
+                // pointer where the hot state rests.
+                if (_stricmp(Kind.Class, "BUTTON") == 0)
+                    SendMessageA(Wnd, BM_SETSTATE, TRUE, 0);
+                else
+                    PressAt(Wnd, {20, 10});
+                break;
             case TShownState::Focused:
                 // The focus may go on to a child (a simple combo box's edit), with the caret.
                 SetFocus(Wnd);
@@ -168,7 +175,8 @@ inline std::string PrintsDifferInStates(TForm* Form, TkSkinManager* Manager, con
                                        : PrintsDifferFromScreen(Shown);
             if (!Differs.empty())
                 Found += std::string(Kind.Name) + ", " + StateName(State) + ": " + Differs + "\n";
-            if (State == TShownState::ThumbDragged)
+            if (State == TShownState::ThumbDragged ||
+                (State == TShownState::Pressed && _stricmp(Kind.Class, "BUTTON") != 0))
                 ReleaseButton();
             SetFocus(Form->Handle());
             Sub->Free();

@@ -627,8 +627,8 @@ TEST(ToolBarSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
             }
             SendMessageA(W, TB_ADDBUTTONSA, 2, reinterpret_cast<LPARAM>(Buttons));
         }};
-    EXPECT_EQ(Stage.PrintsDiffer({ToolBar}, {TShownState::Still, TShownState::Hot, TShownState::Disabled,
-                                             TShownState::RightToLeft}),
+    EXPECT_EQ(Stage.PrintsDiffer({ToolBar}, {TShownState::Still, TShownState::Hot, TShownState::Pressed,
+                                             TShownState::Disabled, TShownState::RightToLeft}),
               "");
 }
 
