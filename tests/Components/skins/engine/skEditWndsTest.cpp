@@ -453,7 +453,7 @@ TEST(EditSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
     const auto [Memo, ListBox, Tree] = ScrolledKinds();
     EXPECT_EQ(Stage.PrintsDiffer({Memo, ListBox, Tree},
                                  {TShownState::Still, TShownState::Hot, TShownState::Focused, TShownState::Scrolled,
-                                  TShownState::Disabled, TShownState::LeftBarScrolled}),
+                                  TShownState::Disabled, TShownState::LeftBarScrolled, TShownState::ThumbDragged}),
               "");
     // A mirrored list box, skinned or not, leaves its last column unpainted on the screen and
     // shows none of its items once scrolled sideways (the platform's list draws them out of
