@@ -686,6 +686,17 @@ TEST(kCustomComboEdit, EveryPrintShowsWhatTheScreenShowsInEachState)
              ASSERT_NE(Combo->Button()->AnimTimer(), nullptr);
              Combo->Button()->AnimTimer()->Timer();
          }},
+        {"hot under the pointer",
+         [](TkComboEdit* Combo) {
+             BringToFront(Combo->Handle());
+             RestOn(Combo, {20, 8});
+         }},
+        {"button held down by the pointer",
+         [](TkComboEdit* Combo) {
+             BringToFront(Combo->Handle());
+             PressAt(Combo->Handle(), {Combo->Button()->Left() + 5, Combo->Button()->Top() + 5});
+             Pump();
+         }},
         {"disabled", [](TkComboEdit* Combo) { Combo->SetEnabled(false); }},
         {"without a border",
          [](TkComboEdit* Combo) {
@@ -716,6 +727,9 @@ TEST(kCustomComboEdit, EveryPrintShowsWhatTheScreenShowsInEachState)
         C.Enter(Combo);
         EXPECT_EQ(skinprint::PrintsDifferFromScreen(Combo), "");
         // A press started above ends.
+        if (GetKeyState(VK_LBUTTON) < 0)
+            ReleaseButton();
+        RestAway();
         Combo->Button()->Perform(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
     }
 }

@@ -265,7 +265,8 @@ TEST(kPanel, ADirectlyPaintedPanelKeepsNoImageOfItsBorder)
 }
 
 // Every print of the skinned panel gives what the screen shows, with its children (a box of the
-// skin and a system push button): in its own section and in a bordered one, hot, disabled,
+// skin and a system push button): in its own section and in a bordered one, hot (also under
+// the real pointer), disabled,
 // right to left, with a bevel, painted by a handler (directly and into its cached image), and
 // standing on a parent whose look it shows.
 TEST(kPanel, EveryPrintShowsWhatTheScreenShowsInEachState)
@@ -295,6 +296,12 @@ TEST(kPanel, EveryPrintShowsWhatTheScreenShowsInEachState)
              };
              Panel->Invalidate();
          }},
+        {"hot under the pointer",
+         [](TkPanel* Panel) {
+             Panel->SkinData()->SetSkinSection("LOOKPANEL");
+             BringToFront(Panel->Handle());
+             RestOn(Panel, {30, 5});
+         }},
         {"painted by a handler into its cached image",
          [](TkPanel* Panel) {
              Panel->SkinData()->SetSkinSection("SHADEDPANEL");
@@ -316,6 +323,7 @@ TEST(kPanel, EveryPrintShowsWhatTheScreenShowsInEachState)
         C.Enter(Fixture.Panel);
         Pump();
         EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Panel, true), "");
+        RestAway();
     }
 }
 

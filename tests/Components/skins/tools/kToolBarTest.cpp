@@ -633,8 +633,9 @@ TEST(kToolBar, ASkinnedBarKeepsThePlatformsVisualStyleOffInAWindowMadeAgain)
 }
 
 // Every print of the skinned bar gives what the screen shows with its buttons in each of
-// their states: still, a hot button, marked, down, disabled, indeterminate, flat and not,
-// right to left, and on a mirrored form, with captions too.
+// their states: still, a hot button, marked, down, held down or hot under the real pointer,
+// disabled, indeterminate, flat and not, right to left, and on a mirrored form, with captions
+// too.
 TEST(kToolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
 {
     struct TCase {
@@ -658,6 +659,13 @@ TEST(kToolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
          }},
         {"marked", [](TkToolBar* Bar) { Bar->Buttons(0)->SetMarked(true); }},
         {"down", [](TkToolBar* Bar) { Bar->Buttons(0)->SetDown(true); }},
+        {"a button hot under the pointer",
+         [](TkToolBar* Bar) {
+             BringToFront(Bar->Handle());
+             const TPoint At = Middle(Bar->GetButtonRect(0));
+             MoveTo(Bar->Handle(), {At.X, At.Y});
+             Pump();
+         }},
         {"a button held down by the pointer",
          [](TkToolBar* Bar) {
              BringToFront(Bar->Handle());
