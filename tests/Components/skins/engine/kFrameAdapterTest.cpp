@@ -494,8 +494,8 @@ TEST(FrameAdapter, ThePointerComingBackToTheSkinnedFrameTakesTheHotLookOffItsSpe
     EXPECT_FALSE(Button->SkinData()->MouseAbove);
 }
 
-// A skinned frame in each look its section gives it, still and disabled: each print gives the
-// picture the screen shows.
+// A skinned frame in each look its section gives it, still, disabled and under the real
+// pointer: each print gives the picture the screen shows.
 TEST(FrameAdapter, EveryPrintShowsWhatTheScreenShowsInEachLook)
 {
     const std::pair<const char*, std::string> Looks[] = {
@@ -506,6 +506,11 @@ TEST(FrameAdapter, EveryPrintShowsWhatTheScreenShowsInEachLook)
     const std::pair<const char*, std::function<void(TSkinnedFrame&)>> States[] = {
         {"still", [](TSkinnedFrame&) {}},
         {"disabled", [](TSkinnedFrame& F) { F.Frame->SetEnabled(false); }},
+        {"hot under the pointer",
+         [](TSkinnedFrame& F) {
+             BringToFront(F.Form->Handle());
+             RestOn(F.Frame, {60, 60});
+         }},
     };
     std::string Found;
     for (const auto& [Name, Keys] : Looks)
@@ -519,6 +524,7 @@ TEST(FrameAdapter, EveryPrintShowsWhatTheScreenShowsInEachLook)
             const std::string Differs = skinprint::PrintsDifferFromScreen(Fixture.Frame);
             if (!Differs.empty())
                 Found += std::string(Name) + ", " + StateName + ": " + Differs + "\n";
+            RestAway();
         }
     EXPECT_EQ(Found, "");
 }

@@ -1924,7 +1924,7 @@ TEST(SkinProviderFrame, AFormWhoseSectionTheSkinLacksIsDrawnByTheSystemUntilItNa
 // each of its states.
 TEST(SkinProviderFrame, EveryPrintShowsWhatTheScreenShowsInEveryState)
 {
-    enum TState { Active, Inactive, Scrolled, Painting, WithChild, RightToLeft, Grip, HotClose, HeldClose };
+    enum TState { Active, Inactive, Scrolled, Painting, WithChild, RightToLeft, Grip, HotClose, HeldClose, Disabled };
     const std::pair<TState, const char*> States[] = {{Active, "active"},
                                                      {Inactive, "inactive"},
                                                      {Scrolled, "scrolled, bars shown"},
@@ -1933,7 +1933,8 @@ TEST(SkinProviderFrame, EveryPrintShowsWhatTheScreenShowsInEveryState)
                                                      {RightToLeft, "right to left"},
                                                      {Grip, "with its size grip"},
                                                      {HotClose, "its close button under the pointer"},
-                                                     {HeldClose, "its close button held down by the pointer"}};
+                                                     {HeldClose, "its close button held down by the pointer"},
+                                                     {Disabled, "disabled"}};
     for (const auto& [State, Name] : States) {
         SCOPED_TRACE(Name);
         skinframe::TFrameFixture F;
@@ -1959,6 +1960,8 @@ TEST(SkinProviderFrame, EveryPrintShowsWhatTheScreenShowsInEveryState)
             SendMessageA(F.Form->Handle(), WM_VSCROLL, SB_PAGEDOWN, 0);
         if (State == Inactive)
             SendMessageA(F.Form->Handle(), WM_NCACTIVATE, FALSE, 0);
+        if (State == Disabled)
+            F.Form->SetEnabled(false);
         if (State == HotClose || State == HeldClose) {
             const TPoint Close = F.Centre(F.Form->Provider->CaptionButton(HTCLOSE)->Bounds);
             const POINT At = FramePointToClient(F.Form->Handle(), {Close.X, Close.Y});

@@ -711,6 +711,7 @@ TEST(PanelSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
     struct TCase {
         const char* Name;
         std::function<void(TPanel*)> Enter;
+        bool Hot = false;
     };
     const TCase Cases[] = {
         {"raised", [](TPanel*) {}},
@@ -718,6 +719,7 @@ TEST(PanelSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
         {"without bevels", [](TPanel* P) { P->SetBevelOuter(bvNone); }},
         {"disabled", [](TPanel* P) { P->SetEnabled(false); }},
         {"right to left", [](TPanel* P) { P->SetBiDiMode(bdRightToLeft); }},
+        {"hot", [](TPanel*) {}, true},
     };
     TPanelSkin Skin;
     std::string Found;
@@ -732,6 +734,11 @@ TEST(PanelSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
         auto* Data = ControlSkinData(Panel, Skin.Manager);
         auto* Sub = New<TskPanelWnd>(Panel->Handle(), true, "", Skin.Manager, Data);
         RedrawWindow(Panel->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        // The pointer rests on the panel, or in the form's corner away from it.
+        if (Case.Hot)
+            MoveTo(Panel->Handle(), {20, 10});
+        else
+            MoveTo(Form->Handle(), {Form->ClientWidth() - 3, Form->ClientHeight() - 3});
         Pump();
         const std::string Differs = skinprint::PrintsDifferFromScreen(Panel);
         if (!Differs.empty())
