@@ -1160,7 +1160,8 @@ bool TkPageControl::PaintSkinned(HDC Given, bool Print)
     FBodySection = BodySectionName();
     Data->SkinIndex = Manager->GetSkinIndex(FBodySection);
     TskCacheInfo Bg;
-    Data->GetParentCacheInfo(Bg);
+    if (!Data->GetParentCacheInfo(Bg))
+        return false;
     Data->InitCacheBmp();
     if (Data->BGChanged) {
         if (VisibleTabCount() > 0 && !PaintInactiveTabs(Bg))

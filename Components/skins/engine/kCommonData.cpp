@@ -13,6 +13,7 @@
 #include "Components/skins/engine/kSkinManager.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
+#include "platform/core/LifeFlag.h"
 #include "platform/core/SysUtils.h"
 #include "platform/ui/DCLayout.h"
 #include "platform/ui/Forms.h"
@@ -634,16 +635,18 @@ void TkCommonData::LendCacheMirrored(TskBackgroundInfo& Info, int ClientX)
     Info.OffsetX = ClientX;
 }
 
-void TkCommonData::GetParentCacheInfo(TskCacheInfo& Info) const
+bool TkCommonData::GetParentCacheInfo(TskCacheInfo& Info) const
 {
     if (Skinned() && OwnerControl && OwnerControl->Parent()) {
+        const TLifeFlag::TWatch Alive = OwnerControl->LifeWatch();
         TskBackgroundInfo Background;
         GetBgInfo(Background, OwnerControl->Parent(), false);
         Info = BgInfoToCacheInfo(Background);
-        return;
+        return Alive();
     }
     Info.FillColor = GetBgColor(0, nullptr);
     Info.Ready = false;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -995,15 +998,16 @@ void InitCacheBmpOf(TkCommonData* Data)
         Data->InitCacheBmp();
 }
 
-void GetParentCacheInfoOfWnd(HWND Wnd, TskCacheInfo& Info)
+bool GetParentCacheInfoOfWnd(HWND Wnd, TskCacheInfo& Info)
 {
     Info.Ready = false;
     HWND Parent = Wnd ? GetParent(Wnd) : nullptr;
     if (!Parent)
-        return;
+        return true;
     TskBackgroundInfo Background;
     GetBgInfoOfWnd(Background, Parent, false);
     Info = BgInfoToCacheInfo(Background);
+    return IsWindow(Wnd) != FALSE;
 }
 
 namespace {
@@ -1041,13 +1045,13 @@ void ExcludeGroupBoxFrame(HDC DC, HWND Child, const TRect& R)
 }
 }
 
-void CopyCacheExcludingChildren(TWinControl* Control, TkCommonData* Data, const TRect& SrcRect, int OffsetX,
+bool CopyCacheExcludingChildren(TWinControl* Control, TkCommonData* Data, const TRect& SrcRect, int OffsetX,
                                 int OffsetY, bool FillCorners, HDC DC, const TRect& DstRect)
 {
     if (!Data || !Data->CacheBmp || !DC)
-        return;
-    if (FillCorners)
-        FillAllCorners(Data, 0);
+        return true;
+    if (FillCorners && !FillAllCorners(Data, 0))
+        return false;
     const int Saved = SaveDC(DC);
     IntersectClipRect(DC, DstRect.Left, DstRect.Top, DstRect.Right, DstRect.Bottom);
     for (int I = 0; Control && I < Control->ControlCount(); ++I) {
@@ -1062,15 +1066,16 @@ void CopyCacheExcludingChildren(TWinControl* Control, TkCommonData* Data, const 
     }
     CopyCacheInto(Data, SrcRect, DC, DstRect);
     RestoreDC(DC, Saved);
+    return true;
 }
 
-void CopyCacheExcludingChildWnds(HWND Wnd, TkCommonData* Data, const TRect& SrcRect, int OffsetX, int OffsetY,
+bool CopyCacheExcludingChildWnds(HWND Wnd, TkCommonData* Data, const TRect& SrcRect, int OffsetX, int OffsetY,
                                  bool FillCorners, HDC DC, const TRect& DstRect)
 {
     if (!Data || !Data->CacheBmp || !DC)
-        return;
-    if (FillCorners)
-        FillAllCorners(Data, 0);
+        return true;
+    if (FillCorners && !FillAllCorners(Data, 0))
+        return false;
     const int Saved = SaveDC(DC);
     IntersectClipRect(DC, DstRect.Left, DstRect.Top, DstRect.Right, DstRect.Bottom);
     RECT Own;
@@ -1094,4 +1099,5 @@ void CopyCacheExcludingChildWnds(HWND Wnd, TkCommonData* Data, const TRect& SrcR
     }
     CopyCacheInto(Data, SrcRect, DC, DstRect);
     RestoreDC(DC, Saved);
+    return true;
 }

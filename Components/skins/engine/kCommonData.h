@@ -109,7 +109,10 @@ public:
     // its picture left to right (a skinned form), for its mirrored children.
     void LendCacheMirrored(TskBackgroundInfo& Info, int ClientX);
     // The parent's background at the owner's place: an image and offset, or a colour.
-    void GetParentCacheInfo(TskCacheInfo& Info) const;
+    // False when the owner was freed meanwhile: the parent's answer may build its form's
+    // window image, which runs the form's OnPaint, and a handler that frees the form frees
+    // the owner (and this) with it. The owner's paint ends there.
+    [[nodiscard]] bool GetParentCacheInfo(TskCacheInfo& Info) const;
 
     void SetDefaultSection();
     void UpdateIndexes();
@@ -200,13 +203,15 @@ void InitCacheBmpOf(TkCommonData* Data);
 // Copies the owner's cached image from SrcRect's top-left corner to DstRect of DC, leaving
 // out its visible graphic, opaque or designed child controls that overlap DstRect (their
 // bounds moved by the offsets). With FillCorners the corners of the cache are refilled
-// from the parent first. Nothing without a cached image.
-void CopyCacheExcludingChildren(TWinControl* Control, TkCommonData* Data, const TRect& SrcRect, int OffsetX,
+// from the parent first. Nothing without a cached image. False when the owner went while the
+// corners asked the parent (see FillCorners): nothing is copied then.
+bool CopyCacheExcludingChildren(TWinControl* Control, TkCommonData* Data, const TRect& SrcRect, int OffsetX,
                                 int OffsetY, bool FillCorners, HDC DC, const TRect& DstRect);
 // The same for a plain window, leaving out its visible child windows; a group box keeps
 // its inside and is left out only along its frame while a skin manager exists.
-void CopyCacheExcludingChildWnds(HWND Wnd, TkCommonData* Data, const TRect& SrcRect, int OffsetX, int OffsetY,
+bool CopyCacheExcludingChildWnds(HWND Wnd, TkCommonData* Data, const TRect& SrcRect, int OffsetX, int OffsetY,
                                  bool FillCorners, HDC DC, const TRect& DstRect);
 // The background of Wnd's parent window, for a window subclass that adds its place in the
-// parent's picture (PosInParent).
-void GetParentCacheInfoOfWnd(HWND Wnd, TskCacheInfo& Info);
+// parent's picture (PosInParent). False when Wnd is no window any more: the answer may
+// build the form's window image, whose OnPaint may free the form and destroy Wnd with it.
+[[nodiscard]] bool GetParentCacheInfoOfWnd(HWND Wnd, TskCacheInfo& Info);

@@ -568,16 +568,18 @@ void TkCustomComboEdit::PaintButtonInto(HDC DC)
     FButton->PaintTo(DC, At.X, At.Y);
 }
 
-void TkCustomComboEdit::PaintSkinned(HDC DC)
+bool TkCustomComboEdit::PaintSkinned(HDC DC)
 {
     if (!SkinData()->Skinned()) {
         PaintPlain(DC);
-        return;
+        return true;
     }
-    inherited::PaintSkinned(DC);
+    if (!inherited::PaintSkinned(DC))
+        return false;
     if (!PaintsInto(DC) || SkinData()->Updating || (SkinData()->ControlIsActive() && DC != FormAnimationDC))
-        return;
+        return true;
     DrawAsWindow(DC, [this](HDC Laid) { PaintButtonInto(Laid); });
+    return true;
 }
 
 void TkCustomComboEdit::PaintPlain(HDC DC)

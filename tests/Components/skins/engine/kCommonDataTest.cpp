@@ -136,7 +136,7 @@ TEST(CommonData, AFreshStateFindsNoManagerAndAnswersTheOwnersOwnLook)
     EXPECT_EQ(Info.BgType, bgColor);
     EXPECT_EQ(Info.Color, clRed);
     TskCacheInfo Cache;
-    Data->GetParentCacheInfo(Cache);
+    EXPECT_TRUE(Data->GetParentCacheInfo(Cache));
     EXPECT_FALSE(Cache.Ready);
     EXPECT_EQ(Cache.FillColor, clRed);
 }
