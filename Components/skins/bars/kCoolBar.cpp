@@ -338,9 +338,8 @@ bool TkCoolBar::HandleOwnSkinCommand(TMessage& Message)
         // The check-box subclass asks with no record at all: nothing to fill then.
         auto* Info = Cmd.Lent<TskBackgroundInfo>();
         Message.Result = 0;
-        if (!Info || !PrepareStaleCache())
+        if (!Info || !PrepareStaleCache() || !Data->FillBgInfo(*Info, 0, HandleAllocated() ? Handle() : nullptr))
             return true;
-        Data->FillBgInfo(*Info, 0, HandleAllocated() ? Handle() : nullptr);
         Info->OffsetX = Client.Left;
         Info->OffsetY = Client.Top;
         return true;
@@ -356,9 +355,8 @@ bool TkCoolBar::HandleOwnSkinCommand(TMessage& Message)
     case SMC_GETUPDATING: Message.Result = Data->Updating ? 1 : 0; return true;
     case SMC_GETBG: {
         auto* Info = Cmd.Lent<TskBackgroundInfo>();
-        if (!Info || !PrepareStaleCache())
+        if (!Info || !PrepareStaleCache() || !Data->FillBgInfo(*Info, 0, HandleAllocated() ? Handle() : nullptr))
             return true;
-        Data->FillBgInfo(*Info, 0, HandleAllocated() ? Handle() : nullptr);
         if (Info->BgType == bgCachedImage && !Info->PleaseDraw) {
             Info->OffsetX += Client.Left;
             Info->OffsetY += Client.Top;

@@ -283,7 +283,8 @@ bool TkTabSheet::HandleSkinCommandForPage(TMessage& Message, TkPageControl* Cont
         auto* Info = Cmd.Lent<TskBackgroundInfo>();
         if (!Info)
             return true;
-        Data->FillBgInfo(*Info, 0, Control->Handle());
+        if (!Data->FillBgInfo(*Info, 0, Control->Handle()))
+            return true;
         if (Info->BgType == bgCachedImage && !Info->PleaseDraw) {
             Info->OffsetX += Left();
             Info->OffsetY += Top();

@@ -552,13 +552,13 @@ TColor TkCommonData::AnswerBgColor() const
     return MixByTransparency(ColorToRGB(Data.Color), Parent, T);
 }
 
-void TkCommonData::FillBgInfo(TskBackgroundInfo& Info, int State, HWND Wnd) const
+bool TkCommonData::FillBgInfo(TskBackgroundInfo& Info, int State, HWND Wnd) const
 {
     if (!Skinned() || FCustomColor) {
         Info.BgType = bgColor;
         if (OwnerControl)
             Info.Color = OwnerControl->Color();
-        return;
+        return true;
     }
     const TkGeneralData& Data = *Section();
     int T = Transparency(Data, State);
@@ -571,7 +571,7 @@ void TkCommonData::FillBgInfo(TskBackgroundInfo& Info, int State, HWND Wnd) cons
         Info.Color = GetBgColor(State, nullptr);
         if (Info.PleaseDraw)
             FillDC(Info.DrawDC, Info.R, Info.Color);
-        return;
+        return true;
     }
     if (T == 100) {
         bool SmallMargins = true;
@@ -581,18 +581,25 @@ void TkCommonData::FillBgInfo(TskBackgroundInfo& Info, int State, HWND Wnd) cons
         }
         if (SmallMargins) {
             // The border leaves the parent's background showing: the parent answers.
+            // The parent's answer may build its form's image, whose OnPaint may free the form,
+            // the owner (and this) with it.
             if (OwnerControl && OwnerControl->Parent()) {
-                if (GetBgInfo(Info, OwnerControl->Parent(), Info.PleaseDraw) && Info.BgType == bgCachedImage) {
+                const TLifeFlag::TWatch Alive = OwnerControl->LifeWatch();
+                const bool Answered = GetBgInfo(Info, OwnerControl->Parent(), Info.PleaseDraw);
+                if (!Alive())
+                    return false;
+                if (Answered && Info.BgType == bgCachedImage) {
                     Info.OffsetX += OwnerControl->Left();
                     Info.OffsetY += OwnerControl->Top();
                 }
             } else if (Wnd) {
                 GetBgInfoOfWnd(Info, GetParent(Wnd), Info.PleaseDraw);
+                return IsWindow(Wnd) != FALSE;
             } else {
                 Info.BgType = bgColor;
                 Info.Color = DefaultSkinManager ? DefaultSkinManager->GetGlobalColor() : ColorToRGB(clBtnFace);
             }
-            return;
+            return true;
         }
         if (!CacheBmp) {
             Info.BgType = bgColor;
@@ -600,22 +607,23 @@ void TkCommonData::FillBgInfo(TskBackgroundInfo& Info, int State, HWND Wnd) cons
                 Info.Color = GetControlColor(OwnerControl->Parent());
             else
                 Info.Color = Manager->GetGlobalColor();
-            return;
+            return true;
         }
     } else if (!CacheBmp) {
         Info.BgType = bgColor;
         Info.Color = TransparentColor;
-        return;
+        return true;
     }
     Info.BgType = bgCachedImage;
     if (Info.PleaseDraw) {
         BitBlt(Info.DrawDC, Info.R.Left, Info.R.Top, Info.R.Width(), Info.R.Height(), CacheBmp->Canvas()->Handle(),
                Info.OffsetX, Info.OffsetY, SRCCOPY);
-        return;
+        return true;
     }
     Info.Bmp = CacheBmp.get();
     Info.OffsetX = 0;
     Info.OffsetY = 0;
+    return true;
 }
 
 void TkCommonData::LendCacheMirrored(TskBackgroundInfo& Info, int ClientX)
@@ -867,8 +875,8 @@ bool HandleSkinCommand(TMessage& Message, TkCommonData* Data)
     case SMC_SETPARTLYPAINTED: Data->PartlyPainted = true; return false;
     case SMC_GETSKININDEX: Message.Result = Data->SkinIndex + 1; return true;
     case SMC_GETBG:
-        if (auto* Info = Cmd.Lent<TskBackgroundInfo>())
-            Data->FillBgInfo(*Info, 0, nullptr);
+        if (auto* Info = Cmd.Lent<TskBackgroundInfo>(); Info && !Data->FillBgInfo(*Info, 0, nullptr))
+            return true;
         return false;
     case SMC_FLAGS:
         if (Cmd.Param() == 1)

@@ -102,8 +102,10 @@ public:
     int MaxBorderWidth() const;
     // The colour children should use as background; State 0 is the normal look.
     TColor GetBgColor(int State, HWND Wnd) const;
-    // The answer to SMC_GETBG.
-    void FillBgInfo(TskBackgroundInfo& Info, int State, HWND Wnd) const;
+    // The answer to SMC_GETBG. False when the owner (or Wnd) went meanwhile: a see-through
+    // section asks its parent in turn, whose answer may build its form's image, whose OnPaint
+    // may free the form; nothing of the owner is touched then.
+    [[nodiscard]] bool FillBgInfo(TskBackgroundInfo& Info, int State, HWND Wnd) const;
     // Turns an answer that lends CacheBmp into one that lends it mirrored, with the client's
     // place in the mirrored picture at ClientX: the answer of a mirrored window that paints
     // its picture left to right (a skinned form), for its mirrored children.

@@ -117,7 +117,7 @@ bool TkFrameAdapter::AnswerWhateverTheSkin(TMessage& Message)
     case SMC_GETSKININDEX: Message.Result = FSkinData->SkinIndex + 1; return true;
     case SMC_GETBG:
         if (auto* Info = Cmd.Lent<TskBackgroundInfo>())
-            FSkinData->FillBgInfo(*Info, 0, nullptr);
+            (void)FSkinData->FillBgInfo(*Info, 0, nullptr);
         return true;
     case SMC_BEFORESCROLL:
         if (ScrollingNeedsRedrawLock() && FHandledFrame->HandleAllocated())

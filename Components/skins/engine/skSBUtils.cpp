@@ -504,7 +504,7 @@ void TskMainWnd::HandleSkinCommand(TMessage& Message)
         break;
     case SMC_GETBG:
         if (TskBackgroundInfo* Info = Cmd.Lent<TskBackgroundInfo>())
-            SkinData->FillBgInfo(*Info, 0, WndHandle);
+            (void)SkinData->FillBgInfo(*Info, 0, WndHandle);
         return;
     case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return;
     default: break;

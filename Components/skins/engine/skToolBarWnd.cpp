@@ -463,7 +463,8 @@ bool TskToolBarKitWnd::HandleOwnSkinCommand(TMessage& Message)
         if (!Info)
             return true;
         UpdateGeometry();
-        SkinData->FillBgInfo(*Info, 0, WndHandle);
+        if (!SkinData->FillBgInfo(*Info, 0, WndHandle))
+            return true;
         const TRect C = GetClientRectInWindow(WndHandle);
         Info->OffsetX += C.Left;
         Info->OffsetY += C.Top;

@@ -638,7 +638,8 @@ void TkCustomComboEdit::WndProc(TMessage& Message)
     TkCommonData* Data = SkinData();
     if (Message.Msg == SM_SKINCMD && TSMSkinCmd{Message}.Command() == SMC_GETBG) {
         if (TskBackgroundInfo* Info = TSMSkinCmd{Message}.Lent<TskBackgroundInfo>()) {
-            Data->FillBgInfo(*Info, 0, nullptr);
+            if (!Data->FillBgInfo(*Info, 0, nullptr))
+                return;
             Info->OffsetX = FrameWidth();
             Info->OffsetY = FrameWidth();
         }

@@ -214,7 +214,8 @@ void TkPanel::AnswerBackground(TMessage& Message)
     TkCommonData* Data = SkinData();
     if (Data->Skinned() && Data->BGChanged && !Data->IsUpdating() && !PrepareCache())
         return;
-    Data->FillBgInfo(*Info, 0, nullptr);
+    if (!Data->FillBgInfo(*Info, 0, nullptr))
+        return;
     // The image covers the whole panel; the children's coordinates start where the client
     // area does. (Its bevels and inner border lie inside the client area.)
     if (ClientWidth() < Width() && Info->BgType == bgCachedImage && !Info->PleaseDraw) {

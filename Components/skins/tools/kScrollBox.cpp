@@ -351,7 +351,8 @@ void TkScrollBox::AnswerSkinCommand(TMessage& Message)
         Message.Result = 0;
         if (!Info || !Data->CacheBmp)
             return;
-        Data->FillBgInfo(*Info, 0, nullptr);
+        if (!Data->FillBgInfo(*Info, 0, nullptr))
+            return;
         // The children's coordinates start inside the frame that the image includes.
         if (Info->BgType == bgCachedImage && !Info->PleaseDraw) {
             Info->OffsetX += FrameWidth();

@@ -572,7 +572,8 @@ bool TkToolBar::SkinnedPrePass(TMessage& Message)
             if (TskBackgroundInfo* Info = Cmd.Lent<TskBackgroundInfo>()) {
                 Info->OffsetX = 0;
                 Info->OffsetY = 0;
-                Data->FillBgInfo(*Info, 0, Handle());
+                if (!Data->FillBgInfo(*Info, 0, Handle()))
+                    return true;
                 Info->OffsetX += LeftBorderWidth();
                 Info->OffsetY += TopBorderWidth();
             }

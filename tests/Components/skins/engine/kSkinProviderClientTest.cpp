@@ -337,11 +337,26 @@ TEST(SkinProviderClient, AChildFreedWhileItAsksForItsBackgroundPaintsNoFurther)
          {std::pair{"SPEEDBUTTON", RGB(40, 120, 200)}, std::pair{"CHECKBOX", RGB(60, 160, 90)},
           std::pair{"BUTTON", RGB(180, 80, 60)}, std::pair{"PANEL", RGB(90, 90, 160)}})
         Sections += std::string("[") + Name + "]\nCOLOR=" + std::to_string(Color) + "\n";
-    // A panel half see-through makes its image over the form's.
-    Sections += "TRANSPARENCY=50\n";
+    // A panel half see-through makes its image over the form's; a wholly see-through one
+    // answers with the form's.
+    Sections += "TRANSPARENCY=50\n[CLEARPANEL]\nTRANSPARENCY=100\n";
     const auto RepaintedAlone = [](TControl* Child) {
         auto* Windowed = static_cast<TWinControl*>(Child);
         RedrawWindow(Windowed->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    };
+    const auto OnPanel = [](const char* Section) {
+        return [Section](TForm* Form) -> TControl* {
+            auto* Panel = Place<TkPanel>(Form, 10, 50, 200, 80);
+            Panel->SkinData()->SetSkinSection(Section);
+            return Place<TkCheckBox>(Panel, 10, 10, 100, 24);
+        };
+    };
+    // The panel's own image stale or fresh: the panel makes it, or answers at once.
+    const auto PanelImageThenRepainted = [RepaintedAlone](bool Stale) {
+        return [RepaintedAlone, Stale](TControl* Child) {
+            static_cast<TkPanel*>(Child->Parent())->SkinData()->BGChanged = Stale;
+            RepaintedAlone(Child);
+        };
     };
     const struct {
         const char* Name;
@@ -357,12 +372,9 @@ TEST(SkinProviderClient, AChildFreedWhileItAsksForItsBackgroundPaintsNoFurther)
          [](TControl* Child) { Child->Perform(CM_MOUSEENTER, 0, 0); }},
         {"a skinned check box repainted alone",
          [](TForm* Form) -> TControl* { return Place<TkCheckBox>(Form, 20, 60, 100, 24); }, RepaintedAlone},
-        {"a skinned check box on a skinned panel, repainted alone",
-         [](TForm* Form) -> TControl* {
-             auto* Panel = Place<TkPanel>(Form, 10, 50, 200, 80);
-             return Place<TkCheckBox>(Panel, 10, 10, 100, 24);
-         },
-         RepaintedAlone},
+        {"a skinned check box on a skinned panel, repainted alone", OnPanel("PANEL"), PanelImageThenRepainted(true)},
+        {"a skinned check box on a see-through panel, repainted alone", OnPanel("CLEARPANEL"),
+         PanelImageThenRepainted(false)},
         {"a standard button's subclass repainted alone",
          [](TForm* Form) -> TControl* { return Place<TButton>(Form, 20, 100, 80, 24); }, RepaintedAlone},
         {"a standard panel's subclass repainted alone",
@@ -409,8 +421,6 @@ TEST(SkinProviderClient, AChildFreedWhileItAsksForItsBackgroundPaintsNoFurther)
                 };
                 Provider->SkinData()->BGChanged = true;
                 Data->BGChanged = true;
-                if (auto* Panel = dynamic_cast<TkPanel*>(Child->Parent()))
-                    Panel->SkinData()->BGChanged = true;
                 Asker.Step(Child);
             }
             EXPECT_EQ(Handled, 1);
