@@ -33,15 +33,17 @@ TBitmap* SizedCache(TskMainWnd* Sub)
 
 // The cache into DC (the window's own when 0) as the window's own DC lays a picture out: on
 // a right-to-left form the window shows the mirror image of its look, as the system's own
-// buttons do there, and its prints show the same.
-void CopyCacheAsWindow(TskMainWnd* Sub, HDC Given)
+// buttons do there, and its prints show the same. SkipColumns at the cache's left are left
+// out.
+void CopyCacheAsWindow(TskMainWnd* Sub, HDC Given, int SkipColumns = 0)
 {
     TBitmap* Cache = Sub->SkinData->CacheBmp.get();
     if (!Cache)
         return;
     const TOwnDC Own(Sub->WndHandle, !Given, TOwnDCKind::Client, TOwnDCLayout::AsWindow);
     DrawLaidOutAsWindow(Sub->WndHandle, Given ? Given : Own.DC(), Cache->Width(), Cache->Height(), [&](HDC Laid) {
-        BitBlt(Laid, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
+        BitBlt(Laid, SkipColumns, 0, Cache->Width() - SkipColumns, Cache->Height(), Cache->Canvas()->Handle(),
+               SkipColumns, 0, SRCCOPY);
     });
 }
 
@@ -58,7 +60,7 @@ void WriteCaption(TskMainWnd* Sub, const std::string& Text, const TRect& R, uint
 enum class TCacheLayout { AsWindow, LeftToRight };
 
 // The window painted through its cache: Rebuild prepares it, then it goes to DC (the
-// window's own DC when 0) as Layout says; left to right, less SkipColumns at the left.
+// window's own DC when 0) as Layout says, less SkipColumns at the cache's left.
 // Rebuild answers false when the subclass is gone (see TskMainWnd::GetParentCacheInfo):
 // the paint ends on the saved window.
 void PaintThroughCache(TskMainWnd* Sub, HDC DC, const std::function<bool()>& Rebuild, TCacheLayout Layout,
@@ -76,7 +78,7 @@ void PaintThroughCache(TskMainWnd* Sub, HDC DC, const std::function<bool()>& Reb
             return;
         }
         if (Layout == TCacheLayout::AsWindow) {
-            CopyCacheAsWindow(Sub, DC);
+            CopyCacheAsWindow(Sub, DC, SkipColumns);
         } else if (TBitmap* Cache = Sub->SkinData->CacheBmp.get()) {
             const TGivenOrOwnDC Target(Sub->WndHandle, DC);
             BitBlt(Target.DC(), SkipColumns, 0, Cache->Width() - SkipColumns, Cache->Height(),
@@ -822,13 +824,18 @@ void TskSpinWnd::PaintSpin(HDC DC)
     GetCursorPos(&Cursor);
     const TRect& R = WindowRect;
     FirstState = SecondState = 0;
+    // The button under the pointer is told as the system's spin tells it, in its own layout:
+    // a mirrored spin has its first button on the screen's right, and shows its look
+    // mirrored, over its parent's picture as that parent lends it.
+    const bool Mirrored = IsMirroredWindow(WndHandle);
     if (Cursor.x >= R.Left && Cursor.x < R.Right && Cursor.y >= R.Top && Cursor.y < R.Bottom) {
-        const bool InFirst = IsVertical() ? Cursor.y < R.Top + R.Height() / 2 : Cursor.x < R.Left + R.Width() / 2;
+        const int X = Mirrored ? R.Right - 1 - Cursor.x : Cursor.x - R.Left;
+        const bool InFirst = IsVertical() ? Cursor.y < R.Top + R.Height() / 2 : X < R.Width() / 2;
         (InFirst ? FirstState : SecondState) = Pressed ? 2 : 1;
     }
-    // The button under the pointer is told by its place on the screen, left or right.
     PaintThroughCache(
-        this, DC, [this] { return PrepareCache(); }, TCacheLayout::LeftToRight, IsVertical() ? ArrowOffset : 0);
+        this, DC, [this] { return PrepareCache(); }, Mirrored ? TCacheLayout::AsWindow : TCacheLayout::LeftToRight,
+        IsVertical() ? ArrowOffset : 0);
 }
 
 void TskSpinWnd::WndProc(TMessage& Message)
@@ -878,7 +885,9 @@ void TskSizerWnd::PaintGrip(HDC Given)
     TkSkinManager* Manager = SkinData->GetSkinManager();
     const int Grip =
         Manager ? Manager->GetMaskIndex(Manager->CommonIndexes().GlobalInfo, "GLOBALINFO", "GRIPIMAGE") : -1;
-    if (Manager && Manager->IsValidImgIndex(Grip) && WindowSize.X > 0 && WindowSize.Y > 0) {
+    // A skin without a grip image still shows the parent's background there: the grip's own
+    // erase is dropped, so an unpainted grip would show whatever the screen held before.
+    if (Manager && WindowSize.X > 0 && WindowSize.Y > 0) {
         TButtonBmp Bmp(CreateBmp24(WindowSize.X, WindowSize.Y));
         TskBackgroundInfo Info;
         Info.PleaseDraw = true;
@@ -887,13 +896,20 @@ void TskSizerWnd::PaintGrip(HDC Given)
         Info.OffsetX = PosInParent.X;
         Info.OffsetY = PosInParent.Y;
         GetBgInfoOfWnd(Info, GetParent(WndHandle), true);
-        const TkMaskData& Mask = Manager->Images()[static_cast<size_t>(Grip)];
-        const int CellWidth = Mask.R.Width() / std::max<int>(Mask.ImageCount, 1);
-        const int CellHeight = Mask.R.Height() / (Mask.MaskType + 1);
-        PaintGlyphMask(Bmp.get(), Point(std::max(WindowSize.X - CellWidth, 0), std::max(WindowSize.Y - CellHeight, 0)),
-                       0, 1, Mask, MakeCacheInfo(Bmp.get(), 0, 0));
-        const TGivenOrOwnDC Target(WndHandle, Given, TOwnDCKind::Window);
-        BitBlt(Target.DC(), 0, 0, WindowSize.X, WindowSize.Y, Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+        if (Manager->IsValidImgIndex(Grip)) {
+            const TkMaskData& Mask = Manager->Images()[static_cast<size_t>(Grip)];
+            const int CellWidth = Mask.R.Width() / std::max<int>(Mask.ImageCount, 1);
+            const int CellHeight = Mask.R.Height() / (Mask.MaskType + 1);
+            PaintGlyphMask(Bmp.get(),
+                           Point(std::max(WindowSize.X - CellWidth, 0), std::max(WindowSize.Y - CellHeight, 0)), 0, 1,
+                           Mask, MakeCacheInfo(Bmp.get(), 0, 0));
+        }
+        // Built as the window lays it out: a mirrored grip, counted from its parent's right
+        // edge, shows the picture it lies over and its glyph mirrored, in its bottom-left corner.
+        const TOwnDC Own(WndHandle, !Given, TOwnDCKind::Window, TOwnDCLayout::AsWindow);
+        DrawLaidOutAsWindow(WndHandle, Given ? Given : Own.DC(), WindowSize.X, WindowSize.Y, [&](HDC Laid) {
+            BitBlt(Laid, 0, 0, WindowSize.X, WindowSize.Y, Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+        });
     }
 }
 
