@@ -659,7 +659,8 @@ void TkSkinProvider::AnswerBackground(TMessage& Message)
         Info.OffsetX += ClientOffsetX();
         Info.OffsetY += ClientOffsetY();
     }
-    FSkinData->FillBgInfo(Info, FFormActive ? 1 : 0, nullptr);
+    if (!FSkinData->FillBgInfo(Info, FFormActive ? 1 : 0, nullptr))
+        return;
     if (!Skinned || Info.BgType != bgCachedImage || Info.PleaseDraw)
         return;
     // The asker gets the whole window image with the client's origin inside it.

@@ -546,7 +546,7 @@ void TskScrollWnd::HandleSkinCommand(TMessage& Message)
         PassOn(Message);
         if (TskBackgroundInfo* Info = Cmd.Lent<TskBackgroundInfo>()) {
             if (Info->BgType == bgNotAnswered)
-                SkinData->FillBgInfo(*Info, 0, WndHandle);
+                (void)SkinData->FillBgInfo(*Info, 0, WndHandle);
         }
         return;
     case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return;

@@ -25,7 +25,7 @@ public:
     using TkMaskEdit::TkMaskEdit;
 
 protected:
-    void PrepareCache() override { throw Exception("No image"); }
+    bool PrepareCache() override { throw Exception("No image"); }
 };
 
 // An IP octet edit as the Set IP dialog places it.

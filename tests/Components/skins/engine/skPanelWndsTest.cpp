@@ -139,7 +139,7 @@ TEST(GroupBoxSubclass, TheCaptionStripIsCutToTheBoxAndTheFrameHangsFromItsMiddle
         std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(80, 60));
         Box.Send(WM_PRINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()), PRF_CLIENT);
         TskCacheInfo Parent;
-        GetParentCacheInfoOfWnd(Box.Handle, Parent);
+        ASSERT_TRUE(GetParentCacheInfoOfWnd(Box.Handle, Parent));
         ASSERT_NE(Parent.FillColor, GroupColor);
         EXPECT_EQ(Look->Canvas()->Pixels(2, 1), Parent.FillColor) << "the strip shows the parent";
         EXPECT_EQ(Look->Canvas()->Pixels(40, 50), GroupColor) << "the frame's section";
