@@ -1500,3 +1500,34 @@ TEST(MDIForm, AClickOnTheMaximisedChildsIconOpensItsSystemMenuInEitherLayout)
         EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
     }
 }
+
+// The form's window made again takes its client window with it; the new client shows the
+// skin as the first one did, and prints as it shows.
+TEST(MDIForm, AParentWhoseWindowIsMadeAgainSkinsItsNewClient)
+{
+    TMDIFixture Fixture;
+    TkSkinProvider* Provider = Fixture.Parent->Provider;
+    HWND Wnd = Fixture.Parent->Handle();
+    auto ClientShowsTheSkin = [&] {
+        const TRect Area = Provider->MDIAreaRect();
+        const TPixels Shown = ScreenPixels(Wnd, TPrintArea::Window);
+        return Shown.At((Area.Left + Area.Right) / 2, (Area.Top + Area.Bottom) / 2) == PixelOf(skinframe::MDIAreaColor);
+    };
+    ASSERT_TRUE(BringToFront(Wnd));
+    ASSERT_TRUE(ClientShowsTheSkin());
+    const HWND FirstClient = Fixture.Client();
+
+    Fixture.Parent->RecreateWnd();
+    Fixture.Parent->HandleNeeded();
+    Wnd = Fixture.Parent->Handle();
+    ASSERT_TRUE(BringToFront(Wnd));
+    Pump();
+
+    ASSERT_NE(Fixture.Client(), FirstClient);
+    ASSERT_NE(Provider->MDIForm(), nullptr);
+    TskMDIWnd* Subclass = Provider->MDIForm()->ClientSubclass();
+    ASSERT_NE(Subclass, nullptr);
+    EXPECT_EQ(GetWndSubclass(Fixture.Client()), Subclass);
+    EXPECT_TRUE(ClientShowsTheSkin());
+    EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
+}
