@@ -1531,3 +1531,36 @@ TEST(MDIForm, AParentWhoseWindowIsMadeAgainSkinsItsNewClient)
     EXPECT_TRUE(ClientShowsTheSkin());
     EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
 }
+
+// The client's edge beside a maximised child is the skin's on the screen, as in a print,
+// after the client's frame is painted again.
+TEST(MDIForm, TheClientsEdgeBesideAMaximisedChildShowsAsItsPrintDoes)
+{
+    const struct {
+        const char* Name;
+        std::function<void(TMDIFixture&)> Change;
+    } Cases[] = {
+        {"the skin off and on",
+         [](TMDIFixture& Fixture) {
+             Fixture.Skin.Manager->SetActive(false);
+             Pump();
+             Fixture.Skin.Manager->SetActive(true);
+         }},
+        {"the parent made smaller", [](TMDIFixture& Fixture) { Fixture.Parent->SetBounds(60, 60, 380, 280); }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TMDIFixture Fixture(MDIButtonImages);
+        Fixture.GiveMenu(Fixture.Parent, {{"File", 0}});
+        TFrameForm* Child = Fixture.AddChild("Child");
+        SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        HWND Wnd = Fixture.Parent->Handle();
+        ASSERT_TRUE(BringToFront(Wnd));
+        Pump();
+        ASSERT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
+        Case.Change(Fixture);
+        Pump();
+        ASSERT_TRUE(IsZoomed(Child->Handle()));
+        EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
+    }
+}
