@@ -1564,3 +1564,23 @@ TEST(MDIForm, TheClientsEdgeBesideAMaximisedChildShowsAsItsPrintDoes)
         EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
     }
 }
+
+// A parent made larger shows the skin in the whole of its grown client, as a print does,
+// with its child maximised or not.
+TEST(MDIForm, AParentMadeLargerShowsTheSkinInItsWholeClient)
+{
+    for (const bool Maximised : {false, true}) {
+        SCOPED_TRACE(Maximised ? "the child maximised" : "the child as made");
+        TMDIFixture Fixture;
+        TFrameForm* Child = Fixture.AddChild("Child");
+        if (Maximised)
+            SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        HWND Wnd = Fixture.Parent->Handle();
+        ASSERT_TRUE(BringToFront(Wnd));
+        Pump();
+        ASSERT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
+        Fixture.Parent->SetBounds(60, 60, 460, 340);
+        Pump();
+        EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
+    }
+}
