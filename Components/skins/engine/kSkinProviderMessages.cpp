@@ -469,8 +469,14 @@ void TkSkinProvider::AfterSize(TMessage& Message)
     FRegionStale = true;
     FSkinData->BGChanged = true;
     FMenuLineCount = -1;
-    if (FDrawNonClientArea)
+    // The frame's paint builds the image of the new size, which runs the form's OnPaint; a
+    // handler that frees the form or this provider ends the size's work there.
+    if (FDrawNonClientArea) {
+        const TLifeFlag::TWatch Alive = LifeWatch();
         SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
+        if (!Alive())
+            return;
+    }
     // An MDI client resized with its form painted from the image of the old size, which
     // has nothing, or another part of the form, at the client's new place: it paints
     // again from the image just made.

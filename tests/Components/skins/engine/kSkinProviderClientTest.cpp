@@ -244,6 +244,8 @@ TEST(SkinProviderClient, AFormFreedByItsPaintHandlerIsNotUsedAfterwards)
         {"printed", false, PrintWith(WM_PRINT, PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN)},
         {"printed with a new image", true, PrintWith(WM_PRINT, PRF_NONCLIENT | PRF_CLIENT | PRF_CHILDREN)},
         {"its client printed", false, PrintWith(WM_PRINTCLIENT, PRF_CLIENT | PRF_CHILDREN)},
+        {"made larger, its frame painted from an image of the new size", false,
+         [](HWND Wnd) { SetWindowPos(Wnd, nullptr, 0, 0, 460, 360, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE); }},
     };
     for (const TWay& Way : Ways) {
         for (const bool FreesTheForm : {false, true}) {
