@@ -57,8 +57,9 @@ public:
     // The cached image: the parent's background under the bar with the section's item
     // over it.
     void PrepareCache();
-    // Paints the skinned bar into DC; a DC of 0 only brings the cache up to date.
-    virtual void PaintSkinned(HDC DC, bool RepaintChildren);
+    // Paints the skinned bar into DC; a DC of 0 only brings the cache up to date. False when
+    // a graphic child's OnPaint freed the bar (its form): nothing of it is touched then.
+    virtual bool PaintSkinned(HDC DC, bool RepaintChildren);
     // While skinned, what its print gives: the platform places the client of a mirrored bar
     // off the picture.
     void PaintTo(HDC DC, int X, int Y) override;

@@ -29,9 +29,11 @@ public:
     void PrepareCache();
 
 private:
-    void PaintGroupBox(HDC DC);
+    // False, from here on, when a graphic child's OnPaint freed the box, and this subclass
+    // with it.
+    bool PaintGroupBox(HDC DC);
     // The skinned box from the cache into Target: inside dialogs its frame alone.
-    void DrawBox(HDC Target);
+    bool DrawBox(HDC Target);
     void PaintCaption(const TRect& R);
     void FillFromParent(const TRect& R);
 };
@@ -51,7 +53,8 @@ public:
 
 private:
     int BorderSize() const;
-    void PaintClient(HDC DC);
+    // False when a graphic child's OnPaint freed the panel, and this subclass with it.
+    bool PaintClient(HDC DC);
     void PaintBorder(HDC DC);
 };
 
