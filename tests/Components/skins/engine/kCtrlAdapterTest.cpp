@@ -630,6 +630,7 @@ TEST_F(TAdapterFixture, TheProviderStopsWhenAHandlerFreesTheFormDuringAPass)
          [](TAdaptedForm* Own, HWND Child) {
              SendMessageA(Own->Handle(), WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, 0), reinterpret_cast<LPARAM>(Child));
          }},
+        {"the form shown", [](TAdaptedForm* Own, HWND) { Own->Show(); }},
         // The making of the window ends with the silent exception once its control is gone.
         {"a control's window made",
          [](TAdaptedForm* Own, HWND) {
