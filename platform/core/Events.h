@@ -13,14 +13,14 @@
 // only while the owner lives, an object that runs a drawing handler in its own work (a
 // skinned form's window image, a caption, a tree's rows) stops after it in the same way,
 // and a paint or print into a picture walks the children from a watched copy. So, too, a
-// graphic child's OnPaint run inside its skinned form's or skinned panel's paint: the
-// children are walked from a watched copy and the container's paint ends once it is gone.
-// A skinned form's OnPaint runs as well when a skinned child (or a subclassed window) asks
-// the form for the background it shows and the form's window image is stale: a handler
-// that frees the form, or the asking child, ends the child's paint there.
-// Not yet so: a graphic child painted inside another skinned container's paint (a bar, a
-// page, a scroll box, a frame): its handler must not free the container. Nor may the data
-// string tree's OnPaintText free the tree: it is asked while measuring too (see DoPaintText).
+// graphic child's OnPaint run inside the paint of its skinned container (a form, a panel, a
+// group box, a frame, a tool or cool bar, a tab or page control and its pages, a scroll
+// box): the children are walked from a watched copy and the container's paint ends once it
+// is gone. A skinned form's OnPaint runs as well when a skinned child (or a subclassed
+// window) asks the form for the background it shows and the form's window image is stale:
+// a handler that frees the form, or the asking child, ends the child's paint there.
+// Not so the data string tree's OnPaintText: it must not free the tree, since it is asked
+// while measuring too (see DoPaintText).
 // An event that asks (a query, a measuring event, a request for text or data) is answered
 // in the middle of the object's own work; its handler must not free the object.
 #pragma once

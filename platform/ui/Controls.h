@@ -518,7 +518,10 @@ public:
     void Loaded() override;
     void SetParent(TWinControl* AParent) override;
 
-    // The window, made on first use (with the windows of the parents).
+    // The window, made on first use (with the windows of the parents). The parent hears of a
+    // child's new window while it is made, and its handling may free the control or its form:
+    // the making then ends with EAbort, the silent exception, which leaves every caller on the
+    // way (a form's Show too) before it touches the freed control.
     HWND Handle();
     bool HandleAllocated() const { return FHandle != nullptr; }
     void HandleNeeded();

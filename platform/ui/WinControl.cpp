@@ -294,7 +294,12 @@ void TWinControl::CreateWnd()
             RaiseLastOSError("RegisterClass");
     }
     CreationControl = this;
-    CreateWindowHandle(Params);
+    try {
+        CreateWindowHandle(Params);
+    } catch (...) {
+        CreationControl = nullptr;
+        throw;
+    }
     CreationControl = nullptr;
     if (!FHandle)
         RaiseLastOSError("CreateWindowEx");
@@ -308,9 +313,17 @@ void TWinControl::CreateWnd()
 void TWinControl::CreateWindowHandle(const TCreateParams& Params)
 {
     auto Id = (Params.Style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<uintptr_t>(FControlId)) : nullptr;
+    // The system tells the parent (WM_PARENTNOTIFY) before it returns, and the parent's
+    // handling is the caller's code: it may free this control, or its form with it. Every
+    // caller up to the one that asked for the window would go on with the freed control, so
+    // the making ends with the silent exception.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     HWND Created = CreateWindowExA(Params.ExStyle, Params.WinClassName.c_str(), Params.Caption.c_str(), Params.Style,
                                    Params.X, Params.Y, Params.Width, Params.Height, Params.WndParent, Id,
                                    Params.WindowClass.hInstance, Params.Param);
+    // The freed control took its window with it.
+    if (!Alive())
+        throw EAbort("The control was freed while its window was made");
     if (Created)
         FHandle = Created;
 }
@@ -399,13 +412,16 @@ void TWinControl::CMRecreateWnd(TMessage&)
     if (!ContainsControl(Focus))
         Focus = nullptr;
     IncludeControlState(csRecreating);
+    // A window made again may free this control (see CreateWindowHandle).
+    const TLifeFlag::TWatch Alive = LifeWatch();
     try {
         DestroyHandle();
         UpdateControlState();
         if (Focus && Focus->FHandle)
             ::SetFocus(Focus->FHandle);
     } catch (...) {
-        ExcludeControlState(csRecreating);
+        if (Alive())
+            ExcludeControlState(csRecreating);
         throw;
     }
     ExcludeControlState(csRecreating);
@@ -461,10 +477,14 @@ void TWinControl::UpdateShowing()
     }
     if (FHandle && FShowing != ShowControl) {
         FShowing = ShowControl;
+        // A child's window made while the showing changes may free this control (see
+        // CreateWindowHandle).
+        const TLifeFlag::TWatch Alive = LifeWatch();
         try {
             Perform(CM_SHOWINGCHANGED, 0, 0);
         } catch (...) {
-            FShowing = !ShowControl;
+            if (Alive())
+                FShowing = !ShowControl;
             throw;
         }
     }

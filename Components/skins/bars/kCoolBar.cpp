@@ -188,15 +188,15 @@ bool TkCoolBar::PrepareStaleCache()
     return true;
 }
 
-void TkCoolBar::PaintSkinned(HDC DC, bool RepaintChildren)
+bool TkCoolBar::PaintSkinned(HDC DC, bool RepaintChildren)
 {
     TkCommonData* Data = SkinData();
     if (IsDestroying(this) || (Parent() && Parent()->ControlState().Contains(csCreating)) || !Data ||
         !Data->Skinned() || !Data->GetSkinManager()->SkinData()->Active)
-        return;
+        return true;
     Data->Updating = Data->IsUpdating();
     if (Data->Updating)
-        return;
+        return true;
     const bool Stale = Data->PartlyPainted || Data->BGChanged;
     if (Data->PositionDependent() && Parent()) {
         const TRect Room = Parent()->ClientRect();
@@ -206,9 +206,11 @@ void TkCoolBar::PaintSkinned(HDC DC, bool RepaintChildren)
         Data->PartlyPainted = false;
     }
     if (Stale && !Data->KeepCache && !PrepareCache())
-        return;
-    if (!FillAllCorners(Data, 0) || !DC)
-        return;
+        return false;
+    if (!FillAllCorners(Data, 0))
+        return false;
+    if (!DC)
+        return true;
     const TRect Client = GetClientRectInWindow(Handle());
     const int Saved = SaveDC(DC);
     for (int I = 0; I < BandCount(); ++I)
@@ -218,13 +220,15 @@ void TkCoolBar::PaintSkinned(HDC DC, bool RepaintChildren)
         }
     if (!CopyCacheExcludingChildren(this, Data, Client, 0, 0, true, DC, Rect(0, 0, Client.Width(), Client.Height()))) {
         RestoreDC(DC, Saved);
-        return;
+        return false;
     }
     RestoreDC(DC, Saved);
-    PaintGraphicChildren(DC, this, TPoint{0, 0});
+    if (!PaintGraphicChildren(DC, this, TPoint{0, 0}))
+        return false;
     PaintBandHeaders(DC);
     if (RepaintChildren)
         RepaintChildrenAfterParent(this);
+    return true;
 }
 
 void TkCoolBar::PaintBandHeaders(HDC DC)
@@ -389,15 +393,18 @@ void TkCoolBar::Print(HDC DC, LPARAM Flags)
     Data->SetUpdating(false);
     if (Data->BGChanged && !PrepareCache())
         return;
+    bool Lives = true;
     // The screen shows the bar through its own DC, mirrored when it is laid out right to left.
-    DrawLaidOutAsWindow(Handle(), DC, Width(), Height(), [this](HDC Laid) {
+    DrawLaidOutAsWindow(Handle(), DC, Width(), Height(), [this, &Lives](HDC Laid) {
         const TRect Client = GetClientRectInWindow(Handle());
         const TSavedDC Saved(Laid);
         CopyBorderStrips(Laid);
         OffsetViewportOrgEx(Laid, Client.Left, Client.Top, nullptr);
         IntersectClipRect(Laid, 0, 0, Client.Width(), Client.Height());
-        PaintSkinned(Laid, true);
+        Lives = PaintSkinned(Laid, true);
     });
+    if (!Lives)
+        return;
     // The bands' controls where the screen shows them, whatever the flags ask of other children.
     for (int I = 0; I < BandCount(); ++I)
         if (TWinControl* Control = Bands(I)->Control(); Control && Control->HandleAllocated())
@@ -412,10 +419,12 @@ void TkCoolBar::PaintTo(HDC DC, int X, int Y)
 
 void TkCoolBar::PaintSkinnedWindow(TMessage& Message)
 {
+    // A graphic child's OnPaint may free the bar: the paint ends on the saved window.
+    const HWND Wnd = Handle();
     PAINTSTRUCT PS;
-    BeginPaint(Handle(), &PS);
+    BeginPaint(Wnd, &PS);
     HDC Given = TWMPaint{Message}.DC();
-    HDC DC = Given ? Given : GetDC(Handle());
+    HDC DC = Given ? Given : GetDC(Wnd);
     const int Saved = Given ? 0 : SaveDC(DC);
     try {
         if (!FormAnimationRunning)
@@ -423,16 +432,16 @@ void TkCoolBar::PaintSkinnedWindow(TMessage& Message)
     } catch (...) {
         if (!Given) {
             RestoreDC(DC, Saved);
-            ReleaseDC(Handle(), DC);
+            ReleaseDC(Wnd, DC);
         }
-        EndPaint(Handle(), &PS);
+        EndPaint(Wnd, &PS);
         throw;
     }
     if (!Given) {
         RestoreDC(DC, Saved);
-        ReleaseDC(Handle(), DC);
+        ReleaseDC(Wnd, DC);
     }
-    EndPaint(Handle(), &PS);
+    EndPaint(Wnd, &PS);
 }
 
 void TkCoolBar::PaintSkinnedFrame()

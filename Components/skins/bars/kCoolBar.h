@@ -59,8 +59,10 @@ public:
     // False when the bar went while its parent's background was asked (its form's OnPaint,
     // run to build the form's image, freed it): the paint ends there.
     bool PrepareCache();
-    // Paints the skinned bar into DC; a DC of 0 only brings the cache up to date.
-    virtual void PaintSkinned(HDC DC, bool RepaintChildren);
+    // Paints the skinned bar into DC; a DC of 0 only brings the cache up to date. False when
+    // the bar went meanwhile (a graphic child's OnPaint, or its form's, freed it): nothing of
+    // it is touched then.
+    virtual bool PaintSkinned(HDC DC, bool RepaintChildren);
     // While skinned, what its print gives: the platform places the client of a mirrored bar
     // off the picture.
     void PaintTo(HDC DC, int X, int Y) override;

@@ -303,7 +303,7 @@ bool TkTabSheet::HandleSkinCommandForPage(TMessage& Message, TkPageControl* Cont
     return false;
 }
 
-void TkTabSheet::EraseFromCache(TMessage& Message, TkPageControl* Control)
+bool TkTabSheet::EraseFromCache(TMessage& Message, TkPageControl* Control)
 {
     TkCommonData* Data = Control->SkinData();
     Data->Updating = Data->IsUpdating();
@@ -311,14 +311,14 @@ void TkTabSheet::EraseFromCache(TMessage& Message, TkPageControl* Control)
     HDC DC = TWMEraseBkgnd{Message}.DC();
     Message.Result = 1;
     if (!DC || (FormAnimationRunning && DC != FormAnimationDC) || Data->Updating)
-        return;
+        return true;
     // The client lies inside the border: its picture is the part of the control's image
     // behind the client, not behind the window's top-left.
     TRect Behind = GetClientRectInWindow(Handle());
     const TRect Client = Rect(0, 0, Behind.Width(), Behind.Height());
     OffsetRect(Behind, Left(), Top());
     CopyCacheExcludingChildren(this, Data, Behind, 0, 0, false, DC, Client);
-    PaintGraphicChildren(DC, this, TPoint{0, 0});
+    return PaintGraphicChildren(DC, this, TPoint{0, 0});
 }
 
 void TkTabSheet::PaintBorderFromCache(TMessage& Message, TkPageControl* Control)
@@ -343,16 +343,20 @@ void TkTabSheet::PaintBorderStrips(HDC DC, TkPageControl* Control)
 
 void TkTabSheet::PrintFromCache(TMessage& Message, TkPageControl* Control)
 {
+    bool Lives = true;
     PrintFrameAndClient(
         Handle(), Message,
         [this, Control](HDC DC) {
             if (BorderWidth() > 0)
                 PaintBorderStrips(DC, Control);
         },
-        [this, Control](HDC DC) {
+        [this, Control, &Lives](HDC DC) {
             TMessage Erase{WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0, 0};
-            EraseFromCache(Erase, Control);
+            Lives = EraseFromCache(Erase, Control);
         });
+    Message.Result = 0;
+    if (!Lives)
+        return;
     // The sheet's controls over it, where the screen shows them, each whole (its frame lies in
     // the sheet's client); a print of the client alone has its origin at the client's corner.
     const TWMPrint Print{Message};
@@ -364,7 +368,6 @@ void TkTabSheet::PrintFromCache(TMessage& Message, TkPageControl* Control)
         }
         PrintChildWindows(Handle(), Print.DC(), Print.Flags() | PRF_NONCLIENT);
     }
-    Message.Result = 0;
 }
 
 void TkTabSheet::PaintTo(HDC DC, int X, int Y)
@@ -411,12 +414,15 @@ void TkTabSheet::WndProc(TMessage& Message)
         return;
     case WM_PAINT:
         if (Skinned && Visible()) {
+            // The erase that BeginPaint sends may free the sheet (a graphic child's OnPaint):
+            // the paint ends on the saved window.
+            const HWND Wnd = Handle();
             if (!IsDestroying(this) && Parent())
-                InvalidateRect(Handle(), nullptr, TRUE);
-            PAINTSTRUCT PS;
-            BeginPaint(Handle(), &PS);
-            EndPaint(Handle(), &PS);
+                InvalidateRect(Wnd, nullptr, TRUE);
             Message.Result = 0;
+            PAINTSTRUCT PS;
+            BeginPaint(Wnd, &PS);
+            EndPaint(Wnd, &PS);
             return;
         }
         break;
@@ -1184,7 +1190,10 @@ bool TkPageControl::PaintSkinned(HDC Given, bool Print)
     CopyCacheExcludingChildren(this, Data, Whole, 0, 0, false, DC, Whole);
     RestoreDC(DC, WithButtons);
     PaintCloseButtons(DC);
-    PaintGraphicChildren(DC, this, TPoint{0, 0});
+    if (!PaintGraphicChildren(DC, this, TPoint{0, 0})) {
+        RestoreDC(DC, Saved);
+        return false;
+    }
     // The image holds every inactive tab normal (hot tracking repaints one tab alone): a
     // whole paint shows the hot one in its state too, in its place as the tracking paints it.
     const bool Lives =
@@ -1588,11 +1597,13 @@ void TkPageControl::AfterSkinnedMessage(TMessage& Message)
     case WM_PAINT: {
         if (!Visible() && !HasState(this, csDesigning))
             break;
-        // The tabs' OnDrawTab may free the control: the paint still ends on its window.
+        // The tabs' OnDrawTab may free the control: the paint still ends on its window. So may
+        // a graphic child's OnPaint in the erase that BeginPaint sends.
         const HWND Wnd = Handle();
+        const TLifeFlag::TWatch Alive = LifeWatch();
         PAINTSTRUCT PS;
         HDC DC = BeginPaint(Wnd, &PS);
-        if (Data->ParentDependent() && !FormAnimationRunning)
+        if (Alive() && Data->ParentDependent() && !FormAnimationRunning)
             PaintSkinned(DC, false);
         EndPaint(Wnd, &PS);
         Message.Result = 0;

@@ -94,7 +94,8 @@ protected:
 private:
     TkPageControl* SkinnedPageControl() const;
     bool HandleSkinCommandForPage(TMessage& Message, TkPageControl* Control);
-    void EraseFromCache(TMessage& Message, TkPageControl* Control);
+    // False when a graphic child's OnPaint freed the sheet (its form).
+    bool EraseFromCache(TMessage& Message, TkPageControl* Control);
     void PaintBorderFromCache(TMessage& Message, TkPageControl* Control);
     void PaintBorderStrips(HDC DC, TkPageControl* Control);
     void PrintFromCache(TMessage& Message, TkPageControl* Control);

@@ -247,10 +247,10 @@ void TkFrameAdapter::EraseBackground(TMessage& Message)
         return;
     TkCommonData& Data = *FSkinData;
     Data.Updating = Data.IsUpdating();
+    Message.Result = 1;
     // A stale image of a parent-dependent frame is built at WM_PAINT instead.
     if (!Data.Updating && (!Data.ParentDependent() || !Data.BGChanged))
         PaintBg(TWMEraseBkgnd{Message}.DC());
-    Message.Result = 1;
 }
 
 // The frame has no non-client area of its own to paint while skinned.
@@ -270,7 +270,8 @@ void TkFrameAdapter::PrintFrame(TMessage& Message)
     if (!ControlIsReady(FHandledFrame))
         return;
     HDC DC = TWMPrint{Message}.DC();
-    PaintBg(DC);
+    if (!PaintBg(DC))
+        return;
     if (FScrollSubclass)
         FScrollSubclass->PrintScrollBars(FHandledFrame->Handle(), DC);
 }
@@ -306,51 +307,55 @@ void TkFrameAdapter::PaintFrame(HDC GivenDC)
     HWND Wnd = FHandledFrame->Handle();
     if (!IsDestroying(FHandledFrame) && FHandledFrame->Parent() && !Data.ParentDependent())
         InvalidateRect(Wnd, nullptr, TRUE);
+    // The erase that the paint's start sends may run a graphic child's OnPaint, which may free
+    // the frame and this adapter with it; the paint ends on the saved window.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TPaintSession Session(Wnd);
     TOwnDC Own(Wnd, GivenDC == nullptr);
     HDC DC = GivenDC ? GivenDC : Own.DC();
     TSavedDC State(DC);
-    if (!Data.ParentDependent())
+    if (!Alive() || !Data.ParentDependent())
         return;
     Data.Updating = Data.IsUpdating();
     if (!Data.Updating)
         PaintBg(DC);
 }
 
-void TkFrameAdapter::PaintBg(HDC DC)
+bool TkFrameAdapter::PaintBg(HDC DC)
 {
     if (!DC || (FormAnimationRunning && DC != FormAnimationDC))
-        return;
+        return true;
     if (FSkinData->ParentDependent())
-        PaintComplexBg(DC);
-    else
-        PaintSimpleBg(DC);
+        return PaintComplexBg(DC);
+    return PaintSimpleBg(DC);
 }
 
 // The cached image of the section's item over the parent, without the windowed children;
 // children that waited for the parent paint now.
-void TkFrameAdapter::PaintComplexBg(HDC DC)
+bool TkFrameAdapter::PaintComplexBg(HDC DC)
 {
     TkCommonData& Data = *FSkinData;
     {
         TSavedDC State(DC);
         Data.Updating = Data.IsUpdating();
         if (Data.Updating)
-            return;
+            return true;
         Data.BGChanged = Data.BGChanged || Data.PartlyPainted;
         Data.PartlyPainted = Data.PositionDependent() && FHandledFrame->Parent() && ReachesOutsideParent();
         if (Data.BGChanged && !Data.KeepCache && !PrepareCache())
-            return;
+            return false;
         const TRect Whole = Rect(0, 0, FHandledFrame->Width(), FHandledFrame->Height());
         CopyCacheExcludingChildren(FHandledFrame, &Data, Whole, 0, 0, false, DC, Whole);
     }
-    PaintGraphicChildren(DC, FHandledFrame, TPoint{0, 0});
+    if (!PaintGraphicChildren(DC, FHandledFrame, TPoint{0, 0}))
+        return false;
     RepaintChildrenAfterParent(FHandledFrame);
+    return true;
 }
 
 // The section's colour inside its border. The border goes through the cached image, which
 // is let go again afterwards: a plain frame keeps no image.
-void TkFrameAdapter::PaintSimpleBg(HDC GivenDC)
+bool TkFrameAdapter::PaintSimpleBg(HDC GivenDC)
 {
     TkCommonData& Data = *FSkinData;
     Data.Updating = false;
@@ -369,14 +374,16 @@ void TkFrameAdapter::PaintSimpleBg(HDC GivenDC)
                 Data.CacheBmp.reset(CreateBmp24(Whole.Width(), Whole.Height()));
             TRect Inner;
             if (!PaintControlBorder(DC, Whole, Border, &Data, 0, Inner))
-                return;
+                return false;
         }
         FillDC(DC, Whole, Data.GetBgColor(0, Wnd));
     }
     if (Border > 0)
         BitBltBorderStrips(DC, 0, 0, Whole.Width(), Whole.Height(), Data.CacheBmp->Canvas()->Handle(), 0, 0, Border);
-    PaintGraphicChildren(DC, FHandledFrame, TPoint{0, 0});
+    if (!PaintGraphicChildren(DC, FHandledFrame, TPoint{0, 0}))
+        return false;
     Data.CacheBmp.reset();
+    return true;
 }
 
 bool TkFrameAdapter::PrepareCache()

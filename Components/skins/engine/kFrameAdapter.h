@@ -46,9 +46,11 @@ private:
     // WM_PAINT: a frame whose image depends on its parent paints its background here; any
     // other is invalidated with erase, so that WM_ERASEBKGND paints it.
     void PaintFrame(HDC GivenDC);
-    void PaintBg(HDC DC);
-    void PaintComplexBg(HDC DC);
-    void PaintSimpleBg(HDC GivenDC);
+    // False when a graphic child's OnPaint freed the frame (its form), and this adapter
+    // with it.
+    bool PaintBg(HDC DC);
+    bool PaintComplexBg(HDC DC);
+    bool PaintSimpleBg(HDC GivenDC);
     // The section's item over the parent's background, at the frame's place, into the
     // cached image; false when the frame, and the adapter with it, went while the parent's
     // background was asked (its form's OnPaint, run to build the form's image, freed it).

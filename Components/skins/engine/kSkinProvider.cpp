@@ -196,8 +196,9 @@ void TkSkinProvider::Loaded()
     FFormBuilt = true;
     if (!FSkinData->GetSkinManager() || HasState(this, csDesigning) || !FSkinData->Skinned(true))
         return;
-    if (!FAdapter)
-        MakeControlAdapter();
+    // A handler asked during the adapter's first pass may free the form, and this provider.
+    if (!FAdapter && !AdaptControls())
+        return;
     AttachSkin();
     if (FSystemMenu)
         FSystemMenu->RefreshItems(false);

@@ -2122,8 +2122,9 @@ void TkSkinProvider::ShowingChanged(TMessage& Message)
         return;
     }
     SetupMenus(FSkinData->Skinned());
-    if (FAdapter)
-        FAdapter->AdaptAll(nullptr);
+    // A handler asked during the pass may free the form, and this provider with it.
+    if (FAdapter && !AdaptControls())
+        return;
     TkSkinManager* Manager = FSkinData->GetSkinManager();
     const TskFormAnimation& Animation =
         LargeButtons() ? Manager->AnimEffects().FormShow : Manager->AnimEffects().DialogShow;

@@ -101,28 +101,34 @@ bool TskGroupBoxWnd::PaintCaption(const TRect& R)
     return true;
 }
 
-void TskGroupBoxWnd::PaintGroupBox(HDC DC)
+bool TskGroupBoxWnd::PaintGroupBox(HDC DC)
 {
     UpdateGeometry();
+    // A graphic child's OnPaint may free the box, and this subclass with it: the paint ends
+    // on the saved window.
+    const HWND Wnd = WndHandle;
+    bool Lives = true;
     // A paint structure of this call only: group boxes may paint inside each other.
     PAINTSTRUCT Paint;
-    BeginPaint(WndHandle, &Paint);
+    BeginPaint(Wnd, &Paint);
     SkinData->Updating = SkinData->IsUpdating();
     if (!SkinData->Updating) {
         // Laid out as the box's own DC: on a right-to-left form the box shows the mirror
         // image of its look, as the system's own box does there, and its prints alike.
-        const TOwnDC Own(WndHandle, !DC, TOwnDCKind::Window, TOwnDCLayout::AsWindow);
-        DrawLaidOutAsWindow(WndHandle, DC ? DC : Own.DC(), WindowSize.X, WindowSize.Y,
-                            [this](HDC Laid) { DrawBox(Laid); });
-        SendParentPaintedToChildWnds(WndHandle);
+        const TOwnDC Own(Wnd, !DC, TOwnDCKind::Window, TOwnDCLayout::AsWindow);
+        DrawLaidOutAsWindow(Wnd, DC ? DC : Own.DC(), WindowSize.X, WindowSize.Y,
+                            [this, &Lives](HDC Laid) { Lives = DrawBox(Laid); });
+        if (Lives)
+            SendParentPaintedToChildWnds(Wnd);
     }
-    EndPaint(WndHandle, &Paint);
+    EndPaint(Wnd, &Paint);
+    return Lives;
 }
 
-void TskGroupBoxWnd::DrawBox(HDC Target)
+bool TskGroupBoxWnd::DrawBox(HDC Target)
 {
     if (!PrepareCache())
-        return;
+        return false;
     const int Saved = SaveDC(Target);
     if (InDialog) {
         TkSkinManager* Manager = SkinData->GetSkinManager();
@@ -135,7 +141,8 @@ void TskGroupBoxWnd::DrawBox(HDC Target)
     CopyCacheExcludingChildWnds(WndHandle, SkinData, All, 0, 0, false, Target, All);
     RestoreDC(Target, Saved);
     if (auto* Owner = dynamic_cast<TWinControl*>(SkinData->OwnerControl))
-        PaintGraphicChildren(Target, Owner, Point(0, 0));
+        return PaintGraphicChildren(Target, Owner, Point(0, 0));
+    return true;
 }
 
 void TskGroupBoxWnd::RestoreDefaults()
@@ -192,7 +199,11 @@ void TskGroupBoxWnd::WndProc(TMessage& Message)
             if (HDC DC = TWMPrint{Message}.DC(); DC && !SkinData->IsUpdating()) {
                 UpdateGeometry();
                 SkinData->BGChanged = true;
-                DrawLaidOutAsWindow(WndHandle, DC, WindowSize.X, WindowSize.Y, [this](HDC Laid) { DrawBox(Laid); });
+                bool Lives = true;
+                DrawLaidOutAsWindow(WndHandle, DC, WindowSize.X, WindowSize.Y,
+                                    [this, &Lives](HDC Laid) { Lives = DrawBox(Laid); });
+                if (!Lives)
+                    return;
             }
             break;
         }
@@ -202,8 +213,8 @@ void TskGroupBoxWnd::WndProc(TMessage& Message)
     case WM_NCPAINT:
         if (!InDialog)
             break;
-        PaintGroupBox(nullptr);
         Message.Result = 1;
+        PaintGroupBox(nullptr);
         return;
     case WM_PARENTNOTIFY:
         inherited::WndProc(Message);
@@ -280,12 +291,15 @@ bool TskPanelWnd::PrepareCache()
     return true;
 }
 
-void TskPanelWnd::PaintClient(HDC DC)
+bool TskPanelWnd::PaintClient(HDC DC)
 {
     auto* Panel = dynamic_cast<TWinControl*>(SkinData->OwnerControl);
     if (!Panel || IsDestroying(Panel) || (Panel->Parent() && Panel->Parent()->ControlState().Contains(csCreating)))
-        return;
+        return true;
+    // A graphic child's OnPaint may free the panel, and this subclass with it: the DC goes
+    // back on the saved window.
     const HWND Wnd = WndHandle;
+    bool Lives = true;
     HDC Target = DC ? DC : GetDC(Wnd);
     const int Saved = SaveDC(Target);
     SkinData->Updating = SkinData->IsUpdating();
@@ -301,7 +315,7 @@ void TskPanelWnd::PaintClient(HDC DC)
             RestoreDC(Target, Saved);
             if (!DC)
                 ReleaseDC(Wnd, Target);
-            return;
+            return false;
         }
         const int B = BorderSize();
         if (SkinData->CacheBmp) {
@@ -309,12 +323,14 @@ void TskPanelWnd::PaintClient(HDC DC)
             CopyCacheExcludingChildren(Panel, SkinData, Client, 0, 0, false, Target,
                                        Rect(0, 0, Client.Width(), Client.Height()));
         }
-        PaintGraphicChildren(Target, Panel, Point(0, 0));
-        RepaintChildrenAfterParent(Panel);
+        Lives = PaintGraphicChildren(Target, Panel, Point(0, 0));
+        if (Lives)
+            RepaintChildrenAfterParent(Panel);
     }
     RestoreDC(Target, Saved);
     if (!DC)
-        ReleaseDC(WndHandle, Target);
+        ReleaseDC(Wnd, Target);
+    return Lives;
 }
 
 void TskPanelWnd::PaintBorder(HDC DC)
@@ -381,15 +397,18 @@ void TskPanelWnd::WndProc(TMessage& Message)
         SendMessageA(WndHandle, WM_PAINT, 0, 0);
         return;
     case WM_PAINT: {
-        InvalidateRect(WndHandle, nullptr, TRUE);
+        // The picture comes with the WM_ERASEBKGND that BeginPaint sends; the paint may free
+        // the panel and this subclass, and ends on the saved window.
+        const HWND Wnd = WndHandle;
+        InvalidateRect(Wnd, nullptr, TRUE);
         PAINTSTRUCT Paint;
-        BeginPaint(WndHandle, &Paint);
-        EndPaint(WndHandle, &Paint);
+        BeginPaint(Wnd, &Paint);
+        EndPaint(Wnd, &Paint);
         return;
     }
     case WM_ERASEBKGND:
-        PaintClient(TWMEraseBkgnd{Message}.DC());
         Message.Result = 1;
+        PaintClient(TWMEraseBkgnd{Message}.DC());
         return;
     case WM_NCPAINT: PaintBorder(nullptr); return;
     case WM_UPDATEUISTATE: Message.Result = 1; return;

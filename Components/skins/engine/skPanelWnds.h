@@ -31,9 +31,11 @@ public:
     bool PrepareCache();
 
 private:
-    void PaintGroupBox(HDC DC);
+    // False, from here on, when a graphic child's OnPaint freed the box, and this subclass
+    // with it.
+    bool PaintGroupBox(HDC DC);
     // The skinned box from the cache into Target: inside dialogs its frame alone.
-    void DrawBox(HDC Target);
+    bool DrawBox(HDC Target);
     // False as PrepareCache.
     bool PaintCaption(const TRect& R);
     bool FillFromParent(const TRect& R);
@@ -55,7 +57,8 @@ public:
 
 private:
     int BorderSize() const;
-    void PaintClient(HDC DC);
+    // False when a graphic child's OnPaint freed the panel, and this subclass with it.
+    bool PaintClient(HDC DC);
     void PaintBorder(HDC DC);
 };
 

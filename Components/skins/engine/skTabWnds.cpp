@@ -503,12 +503,12 @@ void TskTabControlWnd::PaintTabToDC(int Index, int State, HDC DC)
     BitBlt(DC, R.Left, R.Top, R.Width(), R.Height(), Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
 }
 
-void TskTabControlWnd::PaintTabControl(TMessage& Message)
+bool TskTabControlWnd::PaintTabControl(TMessage& Message)
 {
     UpdateGeometry();
     SkinData->Updating = SkinData->IsUpdating();
     if (SkinData->Updating)
-        return;
+        return true;
     // WM_PRINT carries its DC where WM_ERASEBKGND does. A print always goes to the DC it
     // names, whatever its flags: the screen is not the caller's picture.
     HDC Offered = TWMEraseBkgnd{Message}.DC();
@@ -540,7 +540,7 @@ void TskTabControlWnd::PaintTabControl(TMessage& Message)
         RestoreDC(DC, Saved);
         if (!Given)
             ReleaseDC(Wnd, DC);
-        return;
+        return false;
     }
     SkinData->InitCacheBmp();
     TBitmap* Cache = SkinData->CacheBmp.get();
@@ -564,11 +564,15 @@ void TskTabControlWnd::PaintTabControl(TMessage& Message)
     } else {
         BitBlt(DC, 0, 0, WindowSize.X, WindowSize.Y, Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
     }
+    // A graphic child's OnPaint may free the control, and this subclass with it: the DC
+    // goes back on the saved window.
+    bool Lives = true;
     if (auto* Owner = dynamic_cast<TWinControl*>(SkinData->OwnerControl))
-        PaintGraphicChildren(DC, Owner, Point(0, 0));
+        Lives = PaintGraphicChildren(DC, Owner, Point(0, 0));
     RestoreDC(DC, Saved);
     if (!Given)
-        ReleaseDC(WndHandle, DC);
+        ReleaseDC(Wnd, DC);
+    return Lives;
 }
 
 void TskTabControlWnd::HandleTabCommand(TMessage& Message)
@@ -628,20 +632,22 @@ void TskTabControlWnd::WndProc(TMessage& Message)
     switch (Message.Msg) {
     case SM_SKINCMD: HandleTabCommand(Message); return;
     case WM_PAINT: {
-        // The picture comes with the WM_ERASEBKGND that BeginPaint sends.
-        InvalidateRect(WndHandle, nullptr, TRUE);
+        // The picture comes with the WM_ERASEBKGND that BeginPaint sends; the paint may free
+        // the control and this subclass, and ends on the saved window.
+        const HWND Wnd = WndHandle;
+        InvalidateRect(Wnd, nullptr, TRUE);
         PAINTSTRUCT Paint;
-        BeginPaint(WndHandle, &Paint);
-        EndPaint(WndHandle, &Paint);
+        BeginPaint(Wnd, &Paint);
+        EndPaint(Wnd, &Paint);
         return;
     }
     case WM_ERASEBKGND:
         if (!IsWindowVisible(WndHandle))
             break;
-        if (!FormAnimationRunning)
-            PaintTabControl(Message);
-        UpdateSpinSubclass();
         Message.Result = 0;
+        if (!FormAnimationRunning && !PaintTabControl(Message))
+            return;
+        UpdateSpinSubclass();
         return;
     case WM_NCPAINT: return;
     case WM_PRINT:
@@ -701,9 +707,9 @@ void TskPageControlWnd::WndProc(TMessage& Message)
     case WM_ERASEBKGND:
         if (!IsWindowVisible(WndHandle))
             break;
+        Message.Result = 1;
         if (!FormAnimationRunning)
             PaintTabControl(Message);
-        Message.Result = 1;
         return;
     case WM_NCPAINT: SubclassPages(); return;
     case WM_PARENTNOTIFY:

@@ -46,7 +46,8 @@ public:
     TskSpinWnd* SpinSubclass = nullptr;
 
 protected:
-    void PaintTabControl(TMessage& Message);
+    // False when a graphic child's OnPaint freed the control, and this subclass with it.
+    bool PaintTabControl(TMessage& Message);
     void HandleTabCommand(TMessage& Message);
 
 private:

@@ -158,7 +158,7 @@ void PaintToolButtonImage(TToolBar* Bar, TToolButton* Button, TBitmap* Work, TPo
     CopyTransBitmap(Work, Image.get(), P.X, P.Y, Key);
 }
 
-void PaintToolBarBackground(TToolBar* Bar, TkCommonData* Data, const TRect& ARect)
+bool PaintToolBarBackground(TToolBar* Bar, TkCommonData* Data, const TRect& ARect)
 {
     Data->CacheBmp->Canvas()->SetFont(Bar->Font());
     const TRect C = GetClientRectInWindow(Bar->Handle());
@@ -172,11 +172,13 @@ void PaintToolBarBackground(TToolBar* Bar, TkCommonData* Data, const TRect& ARec
     TRect Source = C;
     OffsetRect(Source, Area.Left, Area.Top);
     if (!CopyCacheExcludingChildren(Bar, Data, Source, 0, 0, true, DC, Area))
-        return;
-    PaintGraphicChildren(DC, Bar, TPoint{0, 0});
+        return false;
+    if (!PaintGraphicChildren(DC, Bar, TPoint{0, 0}))
+        return false;
     RepaintChildrenAfterParent(Bar);
     if (C.Left > 0 || C.Top > 0 || C.Right != Bar->Width() || C.Bottom != Bar->Height())
         SendMessageA(Bar->Handle(), WM_NCPAINT, 1, 0);
+    return true;
 }
 
 void TrackToolBarLeave(HWND Bar)
@@ -287,6 +289,7 @@ void TskToolBarKitWnd::AdvancedCustomDraw(TToolBar* Sender, const TRect& ARect, 
     }
     if (SkinData->Updating || !PrepareStaleCache())
         return;
+    // The last step: a graphic child's paint may free the bar and this subclass with it.
     PaintToolBarBackground(Sender, SkinData, ARect);
 }
 

@@ -54,8 +54,9 @@ void PaintToolButtonImage(TToolBar* Bar, TToolButton* Button, TBitmap* Work, TPo
 // Paints a skinned bar's background into ARect of its canvas from Data's cached image,
 // which the caller has made ready. Graphic and opaque children are left out of the copy
 // and painted over it, so that the background never covers them; windowed children hear
-// that their parent painted, and a bar with a frame has its frame painted again.
-void PaintToolBarBackground(TToolBar* Bar, TkCommonData* Data, const TRect& ARect);
+// that their parent painted, and a bar with a frame has its frame painted again. A graphic
+// child's OnPaint may free the bar (its form): false then, and nothing of it is touched.
+bool PaintToolBarBackground(TToolBar* Bar, TkCommonData* Data, const TRect& ARect);
 
 // Asks the system to tell a tool bar's window (WM_MOUSELEAVE) when the pointer leaves it, as
 // a button goes hot: a pointer that goes from the button onto a window within the bar is

@@ -259,7 +259,8 @@ bool TkScrollBox::PaintSkinnedContainer(HDC DC)
         FillDC(DC, Rect(0, 0, ClientWidth(), ClientHeight()), Data->GetBgColor(0, Handle()));
         RestoreDC(DC, Saved);
     }
-    PaintGraphicChildren(DC, this, TPoint{0, 0});
+    if (!PaintGraphicChildren(DC, this, TPoint{0, 0}))
+        return false;
     RepaintChildrenAfterParent(this);
     return true;
 }
@@ -369,17 +370,22 @@ void TkScrollBox::AnswerSkinCommand(TMessage& Message)
 void TkScrollBox::PaintMessage(TMessage& Message)
 {
     TkCommonData* Data = SkinData();
-    // The caller's OnPaint may free the box: the paint still ends on its window.
+    // The caller's OnPaint may free the box: the paint still ends on its window. The erase
+    // that BeginPaint sends may paint the box already, and a graphic child's OnPaint there
+    // may free it too.
     const HWND Wnd = Handle();
+    const TLifeFlag::TWatch Alive = LifeWatch();
     PAINTSTRUCT PS{};
     if (Data->ParentDependent()) {
         HDC DC = BeginPaint(Wnd, &PS);
-        PaintSkinnedContainer(TWMPaint{Message}.DC() ? TWMPaint{Message}.DC() : DC);
         Message.LParam = 1;
+        if (Alive())
+            PaintSkinnedContainer(TWMPaint{Message}.DC() ? TWMPaint{Message}.DC() : DC);
     } else {
         InvalidateRect(Wnd, nullptr, TRUE);
         HDC DC = BeginPaint(Wnd, &PS);
-        PaintGraphicChildren(TWMPaint{Message}.DC() ? TWMPaint{Message}.DC() : DC, this, TPoint{0, 0});
+        if (Alive())
+            PaintGraphicChildren(TWMPaint{Message}.DC() ? TWMPaint{Message}.DC() : DC, this, TPoint{0, 0});
     }
     EndPaint(Wnd, &PS);
 }

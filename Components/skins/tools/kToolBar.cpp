@@ -544,11 +544,11 @@ void TkToolBar::PrintSkinned(TMessage& Message)
 {
     SkinData()->SetUpdating(false);
     const TWMPrint Print{Message};
+    // The paint runs the background's drawing, where a graphic child's OnPaint may free the bar.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     // The screen shows the bar through its own DC, mirrored when it is laid out right to left.
-    bool Lives = true;
-    DrawLaidOutAsWindow(Handle(), Print.DC(), Width(), Height(), [this, &Lives](HDC DC) {
-        Lives = PaintBorderStrips(DC);
-        if (!Lives)
+    DrawLaidOutAsWindow(Handle(), Print.DC(), Width(), Height(), [this, &Alive](HDC DC) {
+        if (!PaintBorderStrips(DC))
             return;
         const TRect Client = GetClientRectInWindow(Handle());
         const int Saved = SaveDC(DC);
@@ -556,9 +556,10 @@ void TkToolBar::PrintSkinned(TMessage& Message)
         IntersectClipRect(DC, 0, 0, Client.Right - Client.Left, Client.Bottom - Client.Top);
         SendMessageA(Handle(), WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
         RestoreDC(DC, Saved);
-        PaintDividers(DC, true);
+        if (Alive())
+            PaintDividers(DC, true);
     });
-    if (Lives)
+    if (Alive())
         PrintChildWindows(Handle(), Print.DC(), Print.Flags());
 }
 
@@ -747,6 +748,10 @@ void TkToolBar::SkinnedWndProc(TMessage& Message)
 {
     if (SkinnedPrePass(Message) || CommonWndProc(Message, SkinData()))
         return;
+    // The platform's paint runs the background's drawing, where a graphic child's OnPaint
+    // may free the bar.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
-    SkinnedPostPass(Message);
+    if (Alive())
+        SkinnedPostPass(Message);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/Application.h"
@@ -904,5 +905,63 @@ TEST(Controls, AControlFreedByThePointersLeaveIsToldNothingMore)
             Left->Free();
         if (Come)
             Come->Free();
+    }
+}
+
+// Making a child's window tells its parent (WM_PARENTNOTIFY) from inside the system's call,
+// and the parent's handling is the caller's code (a skin that adapts the new control, say):
+// it may free the new control or the form. The making then ends with the silent EAbort, and
+// nothing freed is touched on the way out.
+TEST(Controls, AHandlerThatFreesTheControlWhoseWindowIsMadeEndsTheMaking)
+{
+    const struct {
+        const char* Name;
+        bool Shown;
+        bool HasWindow;
+        void (*Make)(TWinControl* Child, TForm* Form);
+    } Ways[] = {
+        {"its window asked for", true, false, [](TWinControl* Child, TForm*) { Child->HandleNeeded(); }},
+        {"its form shown", false, false, [](TWinControl*, TForm* Form) { Form->Show(); }},
+        {"its window made again", true, true, [](TWinControl* Child, TForm*) { Child->RecreateWnd(); }},
+    };
+    for (const auto& Way : Ways) {
+        for (const bool FreesTheForm : {false, true}) {
+            SCOPED_TRACE(std::string(Way.Name) + (FreesTheForm ? ", frees the form" : ", frees the control"));
+            TForm* Form = MakeForm(200, 120);
+            if (Way.Shown)
+                Form->Show();
+            TWinControl* Child = Place<TTestBox>(Form, 10, 10, 60, 40, "Child");
+            if (Way.HasWindow)
+                Child->HandleNeeded();
+            else
+                Child->DestroyHandle();
+            int Handled = 0;
+            bool Armed = true;
+            const auto Handler = CountedFreeingHandler(Handled, Child, Form, FreesTheForm);
+            const auto Hooked = Form->WindowProc;
+            Form->WindowProc = [&Armed, Handler, Hooked](TMessage& Message) {
+                if (Message.Msg == WM_PARENTNOTIFY && LOWORD(Message.WParam) == WM_CREATE && Armed) {
+                    Armed = false;
+                    Handler();
+                    return;
+                }
+                Hooked(Message);
+            };
+            bool Aborted = false;
+            {
+                TFreedMemoryWatch Watch;
+                try {
+                    Way.Make(Child, Form);
+                } catch (const EAbort&) {
+                    Aborted = true;
+                }
+                Application->ProcessMessages();
+            }
+            EXPECT_EQ(Handled, 1);
+            EXPECT_TRUE(Aborted);
+            EXPECT_EQ(Child, nullptr);
+            EXPECT_EQ(Form == nullptr, FreesTheForm);
+            FreeAndNil(Form);
+        }
     }
 }

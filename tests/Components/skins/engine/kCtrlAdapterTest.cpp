@@ -630,6 +630,13 @@ TEST_F(TAdapterFixture, TheProviderStopsWhenAHandlerFreesTheFormDuringAPass)
          [](TAdaptedForm* Own, HWND Child) {
              SendMessageA(Own->Handle(), WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, 0), reinterpret_cast<LPARAM>(Child));
          }},
+        {"the form shown", [](TAdaptedForm* Own, HWND) { Own->Show(); }},
+        // The making of the window ends with the silent exception once its control is gone.
+        {"a control's window made",
+         [](TAdaptedForm* Own, HWND) {
+             auto* Box = Place<TPlainBox>(Own, 100, 40, 40, 20);
+             EXPECT_THROW(Box->HandleNeeded(), EAbort);
+         }},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
