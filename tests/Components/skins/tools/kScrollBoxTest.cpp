@@ -179,7 +179,6 @@ TEST(kScrollBox, EveryPrintShowsWhatTheScreenShowsInEachState)
         const char* Name;
         bool WithBars;
         std::function<void(TkScrollBox*)> Enter;
-        bool ChildWindow = false;
     };
     const auto None = [](TkScrollBox*) {};
     // A press on the vertical bar's track below its thumb, then the release.
@@ -210,8 +209,7 @@ TEST(kScrollBox, EveryPrintShowsWhatTheScreenShowsInEachState)
          [](TkScrollBox* Box) {
              auto* Child = Place<TPlainBox>(Box, 20, 20, 60, 40);
              Child->SetColor(clYellow);
-         },
-         true},
+         }},
         {"on a mirrored form", true, [](TkScrollBox* Box) { skinprint::LayOutRightToLeft(Box); }},
         {"on a mirrored form, scrolled, with a child window", true,
          [&](TkScrollBox* Box) {
@@ -220,8 +218,7 @@ TEST(kScrollBox, EveryPrintShowsWhatTheScreenShowsInEachState)
              skinprint::LayOutRightToLeft(Box);
              Pump();
              ScrollDown(Box);
-         },
-         true},
+         }},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -239,7 +236,7 @@ TEST(kScrollBox, EveryPrintShowsWhatTheScreenShowsInEachState)
         ASSERT_TRUE(Box->SkinData()->Skinned());
         C.Enter(Box);
         Pump();
-        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Box, C.ChildWindow), "");
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Box), "");
         Form->Free();
     }
 }
