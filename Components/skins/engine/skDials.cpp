@@ -17,6 +17,7 @@
 #include "Components/skins/engine/skListWnds.h"
 #include "Components/skins/engine/skMenuWnds.h"
 #include "Components/skins/engine/skPanelWnds.h"
+#include "Components/skins/engine/skScrollBars.h"
 #include "Components/skins/engine/skTabWnds.h"
 #include "platform/UtilWindow.h"
 #include "platform/ui/Forms.h"
@@ -151,6 +152,17 @@ bool SkinActivatedForm(TCustomForm* Form, const std::string& Class, TkSkinManage
     return true;
 }
 
+// Moves a message box to the place its caller gave. A coordinate of -1 stands for the
+// system's place, so the box keeps that one along its axis rather than going to -1.
+void MoveToGivenPlace(HWND Wnd)
+{
+    RECT Placed{};
+    GetWindowRect(Wnd, &Placed);
+    const int X = MessageBoxX != -1 ? MessageBoxX : Placed.left;
+    const int Y = MessageBoxY != -1 ? MessageBoxY : Placed.top;
+    SetWindowPos(Wnd, nullptr, X, Y, 0, 0, SWP_NOSIZE | SWP_NOREDRAW | SWP_NOOWNERZORDER);
+}
+
 int VisibleHookedDialogCount()
 {
     int Count = 0;
@@ -208,7 +220,7 @@ bool TskProvider::InitDialog(HWND Wnd)
     UpdateDialogWnd(Wnd, DialogWnd);
     DialogWnd->Provider = this;
     if (MessageBoxX != -1 || MessageBoxY != -1)
-        SetWindowPos(Wnd, nullptr, MessageBoxX, MessageBoxY, 0, 0, SWP_NOSIZE | SWP_NOREDRAW | SWP_NOOWNERZORDER);
+        MoveToGivenPlace(Wnd);
     if (!AddAllControls(Wnd)) {
         HookedDialogs().Forget(this);
         return false;
@@ -253,6 +265,11 @@ bool TskProvider::AddControl(HWND Wnd)
     Controls.push_back(Subclass);
     if (!Panel)
         Subclass->UpdateGeometry();
+    // A window that already shows a scroll bar (a file dialog's list of many files) had its
+    // frame computed by the system, which keeps drawing its own bar there: the frame is
+    // computed anew, so the subclass reserves and paints the bars, on the screen and in print.
+    if (dynamic_cast<TskScrollWnd*>(Subclass) && (GetWindowLongPtrA(Wnd, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)))
+        RefreshWndFrame(Wnd, true);
     return true;
 }
 

@@ -459,16 +459,18 @@ int TskComboBoxWnd::ButtonState() const
     return Active || Hot ? 1 : 0;
 }
 
-void TskComboBoxWnd::PrepareComboCache()
+bool TskComboBoxWnd::PrepareComboCache()
 {
     SkinData->BGChanged = true;
     if (!IsSimple()) {
+        const TLifeFlag::TWatch Alive = LifeWatch();
         SendMessageA(WndHandle, SM_SKINCMD, SkinCommandWParam(SMC_PREPARECACHE), 0);
-        return;
+        return Alive() && IsWindow(WndHandle);
     }
     // A simple combo box frames only its edit; the list below it has a frame of its own.
     const int Edit = static_cast<int>(SendMessageA(WndHandle, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-    PaintEditCache(SkinData, WndHandle, InDialog, Edit + 8);
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    return PaintEditCache(SkinData, WndHandle, InDialog, Edit + 8) && Alive();
 }
 
 void TskComboBoxWnd::PaintText()
@@ -506,6 +508,10 @@ void TskComboBoxWnd::PaintText()
     }
     const bool List = IsDropDownList();
     const bool Focused = List && GetFocus() == WndHandle;
+    if (List && Selected >= 0 && DrawnByOwner()) {
+        DrawItemByOwner(Canvas->Handle(), R, Selected, Focused);
+        return;
+    }
     if (Focused) {
         FillDC(Canvas->Handle(), R, clHighlight);
         Canvas->Font()->SetColor(clHighlightText);
@@ -515,6 +521,32 @@ void TskComboBoxWnd::PaintText()
     Canvas->TextRect(R, R.Left + Shift, R.Top + Shift, Text);
     if (Focused)
         Canvas->DrawFocusRect(R);
+}
+
+bool TskComboBoxWnd::DrawnByOwner() const
+{
+    return (GetWindowLongPtrA(WndHandle, GWL_STYLE) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+}
+
+// The owner draws the shown item as the box's own paint asks it to: in the field, as the
+// field's item, selected and focused while the box has the focus. A file dialog's folder
+// box shows the folder's icon before its name so.
+void TskComboBoxWnd::DrawItemByOwner(HDC DC, const TRect& R, int Item, bool Focused)
+{
+    DRAWITEMSTRUCT Draw{};
+    Draw.CtlType = ODT_COMBOBOX;
+    Draw.CtlID = static_cast<UINT>(GetDlgCtrlID(WndHandle));
+    Draw.itemID = static_cast<UINT>(Item);
+    Draw.itemAction = ODA_DRAWENTIRE;
+    Draw.itemState =
+        ODS_COMBOBOXEDIT | (Focused ? ODS_SELECTED | ODS_FOCUS : 0) | (IsWindowEnabled(WndHandle) ? 0 : ODS_DISABLED);
+    Draw.hwndItem = WndHandle;
+    Draw.hDC = DC;
+    Draw.rcItem = RECT{R.Left, R.Top, R.Right, R.Bottom};
+    Draw.itemData = static_cast<ULONG_PTR>(SendMessageA(WndHandle, CB_GETITEMDATA, static_cast<WPARAM>(Item), 0));
+    const TSavedDC Saved(DC);
+    IntersectClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
+    SendMessageA(GetParent(WndHandle), WM_DRAWITEM, Draw.CtlID, reinterpret_cast<LPARAM>(&Draw));
 }
 
 void TskComboBoxWnd::GetButtonRect(TRect& R) const
@@ -559,16 +591,18 @@ void TskComboBoxWnd::PaintButton(HDC DC)
     BitBlt(DC, R.Left, R.Top, R.Width(), R.Height(), Copy->Canvas()->Handle(), R.Left, R.Top, SRCCOPY);
 }
 
-void TskComboBoxWnd::PaintToDC(HDC DC)
+bool TskComboBoxWnd::PaintToDC(HDC DC)
 {
     SkinData->Updating = SkinData->IsUpdating();
     if (SkinData->Updating)
-        return;
-    PrepareComboCache();
+        return true;
+    if (!PrepareComboCache())
+        return false;
     if (TBitmap* Cache = SkinData->CacheBmp.get())
         BitBltBorderStrips(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, 3);
     if (!IsSimple())
         PaintButton(DC);
+    return true;
 }
 
 void TskComboBoxWnd::PaintPicture(HDC DC)
@@ -576,9 +610,11 @@ void TskComboBoxWnd::PaintPicture(HDC DC)
     SkinData->Updating = false;
     if (!ParamsApplied)
         ApplySkinParams();
-    PrepareComboCache();
+    if (!PrepareComboCache())
+        return;
     PaintText();
-    FillTransparentCorners(SkinData, 0, this);
+    if (!FillTransparentCorners(SkinData, 0, this))
+        return;
     const TLeftToRightDC Unmirrored(DC);
     if (TBitmap* Cache = SkinData->CacheBmp.get())
         BitBlt(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
@@ -586,7 +622,7 @@ void TskComboBoxWnd::PaintPicture(HDC DC)
 }
 
 namespace {
-void PaintBelowList(HWND Combo, HWND List, HDC DC, bool Plain);
+bool PaintBelowList(HWND Combo, HWND List, HDC DC, bool Plain);
 }
 
 void TskComboBoxWnd::PrintAsPainted(HDC DC)
@@ -595,8 +631,7 @@ void TskComboBoxWnd::PrintAsPainted(HDC DC)
     DrawLaidOutAsWindow(WndHandle, DC, WindowSize.X, WindowSize.Y, [&](HDC Laid) {
         TMessage Client{WM_PRINTCLIENT, reinterpret_cast<WPARAM>(Laid), PRF_CLIENT | PRF_ERASEBKGND, 0};
         PassOn(Client);
-        PaintToDC(Laid);
-        if (ListWnd)
+        if (PaintToDC(Laid) && ListWnd)
             PaintBelowList(WndHandle, ListWnd, Laid, true);
     });
 }
@@ -699,8 +734,7 @@ void TskComboBoxWnd::WndProc(TMessage& Message)
         // A simple box's list may end above the box's bottom edge (a box made lower): the
         // system paints that strip in its own colour, where a print shows the parent's.
         DrawLaidOutAsWindow(WndHandle, Target.DC(), WindowSize.X, WindowSize.Y, [&](HDC Laid) {
-            PaintToDC(Laid);
-            if (IsSimple() && ListWnd && !SkinData->Updating)
+            if (PaintToDC(Laid) && IsSimple() && ListWnd && !SkinData->Updating)
                 PaintBelowList(WndHandle, ListWnd, Laid, true);
         });
         return;
@@ -770,12 +804,14 @@ void TskComboListWnd::PrepareListCache()
     SkinData->BGChanged = false;
 }
 
-void TskComboListWnd::PrepareFrame()
+bool TskComboListWnd::PrepareFrame()
 {
     UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
+    const TLifeFlag::TWatch Alive = LifeWatch();
     PrepareListCache();
-    if (!InDialog)
-        FillTransparentCorners(SkinData, 0, this);
+    if (!Alive())
+        return false;
+    return InDialog || FillTransparentCorners(SkinData, 0, this);
 }
 
 void TskComboListWnd::PaintListFrame(HDC DC)
@@ -812,7 +848,8 @@ void TskComboListWnd::FillMirroredClient(HDC DC)
 // mirror place), laid out as the window's own DC lays it.
 void TskComboListWnd::PrintList(TMessage& Message)
 {
-    PrepareFrame();
+    if (!PrepareFrame())
+        return;
     const auto PrintOwnClient = [&](HDC DC) {
         FillMirroredClient(DC);
         TMessage Own{WM_PRINTCLIENT, reinterpret_cast<WPARAM>(DC), PRF_CLIENT | PRF_ERASEBKGND, 0};
@@ -830,14 +867,16 @@ void TskComboListWnd::PrintList(TMessage& Message)
 
 namespace {
 // Into DC, the combo box's picture from its origin, the strip of the box below its list: the
-// parent's picture there, or with Plain its colour when it has no picture.
-void PaintBelowList(HWND Combo, HWND List, HDC DC, bool Plain)
+// parent's picture there, or with Plain its colour when it has no picture. False when the
+// box is gone (see GetParentCacheInfoOfWnd).
+bool PaintBelowList(HWND Combo, HWND List, HDC DC, bool Plain)
 {
     TskCacheInfo CI;
-    GetParentCacheInfoOfWnd(Combo, CI);
+    if (!GetParentCacheInfoOfWnd(Combo, CI))
+        return false;
     const bool Picture = CI.Ready && CI.Bmp;
     if (!Combo || (!Picture && (!Plain || CI.FillColor == TransparentColor)))
-        return;
+        return true;
     HWND ComboParent = nullptr;
     TRect ComboRect;
     TRect ParentRect;
@@ -848,12 +887,13 @@ void PaintBelowList(HWND Combo, HWND List, HDC DC, bool Plain)
     GetWindowRect(List, &Shown);
     const int Top = Shown.bottom - ComboRect.Top;
     if (Top >= ComboSize.Y)
-        return;
+        return true;
     if (Picture)
         BitBlt(DC, 0, Top, ComboSize.X, ComboSize.Y - Top, CI.Bmp->Canvas()->Handle(), CI.X + ComboPos.X,
                CI.Y + ComboPos.Y + Top, SRCCOPY);
     else
         FillDC(DC, Rect(0, Top, ComboSize.X, ComboSize.Y), CI.FillColor);
+    return true;
 }
 }
 
@@ -892,9 +932,8 @@ void TskComboListWnd::HandleSkinned(TMessage& Message)
         return;
     case WM_NCCALCSIZE: WMNCCalcSize(Message); return;
     case WM_NCPAINT: {
-        if (PaintLocked)
+        if (PaintLocked || !PrepareFrame())
             return;
-        PrepareFrame();
         HDC DC = GetWindowDC(WndHandle);
         PaintListFrame(DC);
         ReleaseDC(WndHandle, DC);
