@@ -489,11 +489,16 @@ void TkCoolBar::WndProc(TMessage& Message)
         return;
     case WM_PRINTCLIENT:
         // Its client alone is printed as a skinned paint shows it, laid out as its window, not in
-        // the platform's look.
+        // the platform's look; the bands' controls over it when asked, as the platform prints a
+        // client's children. The paint runs the caller's handlers, which may free the bar.
         if (Data->Skinned() && ControlIsReady(this)) {
+            const TWMPrint Print{Message};
+            const TLifeFlag::TWatch Alive = LifeWatch();
             Data->SetUpdating(false);
-            DrawLaidOutAsWindow(Handle(), TWMPrint{Message}.DC(), ClientWidth(), ClientHeight(),
+            DrawLaidOutAsWindow(Handle(), Print.DC(), ClientWidth(), ClientHeight(),
                                 [this](HDC Laid) { PaintSkinned(Laid, false); });
+            if (Alive() && Print.Has(PRF_CHILDREN))
+                PrintChildWindowsOverClient(Print.DC(), Print.Flags());
             return;
         }
         break;

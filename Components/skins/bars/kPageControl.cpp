@@ -360,14 +360,19 @@ void TkTabSheet::PrintFromCache(TMessage& Message, TkPageControl* Control)
     // The sheet's controls over it, where the screen shows them, each whole (its frame lies in
     // the sheet's client); a print of the client alone has its origin at the client's corner.
     const TWMPrint Print{Message};
-    if (Message.Msg == WM_PRINT && Print.DC() && !(Print.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(Handle()))) {
-        const TSavedDC Saved(Print.DC());
-        if (!Print.Has(PRF_NONCLIENT)) {
-            const TRect Client = GetClientRectInWindow(Handle());
-            OffsetWindowOrgEx(Print.DC(), Client.Left, Client.Top, nullptr);
-        }
-        PrintChildWindows(Handle(), Print.DC(), Print.Flags() | PRF_NONCLIENT);
+    if (!Print.DC() || (Print.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(Handle())))
+        return;
+    if (Message.Msg == WM_PRINTCLIENT) {
+        if (Print.Has(PRF_CHILDREN))
+            PrintChildWindowsOverClient(Print.DC(), Print.Flags());
+        return;
     }
+    const TSavedDC Saved(Print.DC());
+    if (!Print.Has(PRF_NONCLIENT)) {
+        const TRect Client = GetClientRectInWindow(Handle());
+        OffsetWindowOrgEx(Print.DC(), Client.Left, Client.Top, nullptr);
+    }
+    PrintChildWindows(Handle(), Print.DC(), Print.Flags() | PRF_NONCLIENT);
 }
 
 void TkTabSheet::PaintTo(HDC DC, int X, int Y)
@@ -1645,10 +1650,17 @@ void TkPageControl::AfterSkinnedMessage(TMessage& Message)
             // The screen shows the control through its own DC, mirrored when it is right to left.
             DrawLaidOutAsWindow(Wnd, Print.DC(), Width(), Height(),
                                 [this, &Lives](HDC Laid) { Lives = PaintSkinned(Laid, true); });
-            // The pages and the tab scroller print themselves over it, unless a tab's
-            // OnDrawTab freed the control and them.
-            if (Lives)
+            // The pages and the tab scroller print themselves over it, each whole as the
+            // platform prints a client's children, unless a tab's OnDrawTab freed the control
+            // and them.
+            if (!Lives)
+                return;
+            if (Message.Msg == WM_PRINTCLIENT) {
+                if (Print.Has(PRF_CHILDREN))
+                    PrintChildWindowsOverClient(Print.DC(), Print.Flags());
+            } else {
                 PrintChildWindows(Wnd, Print.DC(), Print.Flags());
+            }
         }
         return;
     case TCM_SETCURSEL:

@@ -475,12 +475,14 @@ bool TkCustomComboBox::EditPaintsItself()
 }
 
 // The windows that show themselves in place of the image (the edit part while it paints
-// itself, a simple box's list) print over it at their places.
+// itself, a simple box's list) print over it at their places, each whole with its frame, as
+// the platform prints a client's children: the box has no frame, so a print of its client
+// alone asks for them too.
 void TkCustomComboBox::PrintParts(HDC DC, intptr_t Flags)
 {
     for (HWND Part : {EditPaintsItself() ? EditHandle() : nullptr, Style() == csSimple ? ListHandle() : nullptr})
         if (Part)
-            PrintAtItsPlace(Handle(), Part, DC, Flags);
+            PrintAtItsPlace(Handle(), Part, DC, Flags | PRF_NONCLIENT | PRF_CLIENT);
 }
 
 // A read-only box swallows the list's commands; true when swallowed, or when the repaint

@@ -27,9 +27,7 @@ inline std::string ScrollBarSections()
 }
 
 // Empty when every print equals the screen; otherwise one line per print that differs.
-// WM_PRINTCLIENT asks for the client area alone, without the child windows over it: it is
-// left out for a control that shows some.
-inline std::string PrintsDifferFromScreen(TWinControl* Control, bool ShowsChildWindows = false)
+inline std::string PrintsDifferFromScreen(TWinControl* Control)
 {
     struct TRoute {
         const char* Name;
@@ -42,8 +40,6 @@ inline std::string PrintsDifferFromScreen(TWinControl* Control, bool ShowsChildW
     };
     std::string Result;
     for (const TRoute& R : Routes) {
-        if (ShowsChildWindows && R.Route == TPrintRoute::PrintClient)
-            continue;
         const std::string Differs = PrintDiffersFromScreen(Control->Handle(), R.Route);
         if (!Differs.empty())
             Result += std::string(R.Name) + ": " + Differs + "\n";

@@ -102,9 +102,6 @@ struct TSubclassedKind {
     // The window whose prints are held to the screen: the kind's own when unset, else one
     // it holds (a page of a page control).
     std::function<HWND(HWND)> Printed{};
-    // WM_PRINTCLIENT gives the client area alone: it is left out for a printed window that
-    // shows child windows.
-    bool ShowsChildWindows = false;
 };
 
 // Each kind in each state, on Form (shown in front): empty when every print equals the
@@ -170,9 +167,7 @@ inline std::string PrintsDifferInStates(TForm* Form, TkSkinManager* Manager, con
             }
             Pump();
             HWND Shown = Kind.Printed ? Kind.Printed(Wnd) : Wnd;
-            const std::string Differs =
-                Kind.ShowsChildWindows ? PrintsDifferFromScreen(Shown, {TPrintRoute::Print, TPrintRoute::PrintWindow})
-                                       : PrintsDifferFromScreen(Shown);
+            const std::string Differs = PrintsDifferFromScreen(Shown);
             if (!Differs.empty())
                 Found += std::string(Kind.Name) + ", " + StateName(State) + ": " + Differs + "\n";
             if (State == TShownState::ThumbDragged ||

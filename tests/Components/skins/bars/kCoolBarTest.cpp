@@ -453,7 +453,7 @@ TEST(kCoolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
         ASSERT_TRUE(Fixture.Bar->SkinData()->Skinned());
         C.Enter(Fixture.Bar);
         Pump();
-        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Bar, true), "");
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Bar), "");
     }
 }
 
@@ -493,7 +493,7 @@ TEST(kCoolBar, OnAMirroredFormTheBarShowsItsLeftToRightLookMirroredWithItsTextRe
         ASSERT_TRUE(Bar->SkinData()->Skinned());
         ASSERT_EQ((GetWindowLongPtrA(Bar->Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, Rtl != 0);
         Shown[Rtl] = ScreenPixels(Bar->Handle(), TPrintArea::Window);
-        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Bar, true), "") << (Rtl ? "mirrored" : "left to right");
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Bar), "") << (Rtl ? "mirrored" : "left to right");
         // The bar has no edges: its client is its window, counted from the right when mirrored.
         const TRect R = Bar->BandHeaderRect(Bar->Bands(1));
         const int Left = R.Left + Bar->GripWidth(Bar->Bands(1)) + 16 + 2;
@@ -577,7 +577,7 @@ TEST(kCoolBar, WithToolBarsInItsBandsEveryPrintShowsWhatTheScreenShows)
             Form->Show();
             Pump();
             ASSERT_EQ(Bar->SkinData()->Skinned(), Skinned);
-            EXPECT_EQ(skinprint::PrintsDifferFromScreen(Bar, true), "");
+            EXPECT_EQ(skinprint::PrintsDifferFromScreen(Bar), "");
             Form->Free();
         }
 }

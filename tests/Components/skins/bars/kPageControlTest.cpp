@@ -561,7 +561,7 @@ TEST(kPageControl, ASkinnedPageChangeWhoseEventRaisesLeavesNoAnimationBehind)
         EXPECT_EQ(AnimationSnapshot, nullptr);
         ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
         Pump();
-        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Pages, true), "");
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Pages), "");
     }
 }
 
@@ -1506,7 +1506,7 @@ TEST(kPageControl, EveryPrintShowsWhatTheScreenShowsInEachState)
         ASSERT_TRUE(Fixture.Pages->SkinData()->Skinned());
         C.Enter(Fixture);
         Pump();
-        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Pages, true), "");
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Pages), "");
     }
     RestAway();
 }
@@ -1546,7 +1546,7 @@ TEST(kPageControl, OnARightToLeftFormTheTabsRunFromTheRightWithTheirCaptionsRead
             Shown[Rtl].push_back(LetterColumns(Screen, {Tab.Left, Tab.Top, Tab.Right, Tab.Bottom}, Letters));
             TabLeft[Rtl][I] = Tab.Left;
         }
-        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Pages, true), "") << (Rtl ? "right to left" : "left to right");
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Pages), "") << (Rtl ? "right to left" : "left to right");
         Command(Pages, SMC_REMOVESKIN, Skin.Param());
         Form->Free();
     }
@@ -1863,8 +1863,8 @@ TEST(kPageControl, ASkinnedSheetPrintsItsBorderAndItsControlsAsShown)
         ASSERT_TRUE(F.Pages->SkinData()->Skinned(true));
         C.Enter(F);
         Pump();
-        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Sheet, true), "");
-        EXPECT_EQ(skinprint::PrintsDifferFromScreen(F.Pages, true), "") << "the page control";
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Sheet), "");
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(F.Pages), "") << "the page control";
         // Its client alone, with the control on it, as the screen shows it inside the border.
         TBitmapPtr Shown = ScreenImage(Sheet->Handle());
         const TRect Client = GetClientRectInWindow(Sheet->Handle());
@@ -1923,7 +1923,7 @@ TEST(kPageControl, APlainControlPrintsItsThemedTabsAsTheScreenShowsThem)
             Pump();
             ASSERT_NE(GetWindowTheme(Fixture.Pages->Handle()), nullptr);
             const TPixels Shown = ScreenPixels(Fixture.Pages->Handle(), TPrintArea::Window);
-            EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Pages, true), "");
+            EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Pages), "");
             Fixture.Pages->Invalidate();
             Fixture.Pages->Update();
             EXPECT_EQ(PixelsDiffer(Shown, ScreenPixels(Fixture.Pages->Handle(), TPrintArea::Window)), "")

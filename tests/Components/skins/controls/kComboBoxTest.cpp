@@ -1017,7 +1017,7 @@ TEST(kComboBox, EveryPrintShowsWhatTheScreenShowsInEachState)
         TComboOnForm Fixture(C.Style, C.ReadOnly);
         ASSERT_TRUE(Fixture.Combo->SkinData()->Skinned());
         C.Enter(Fixture);
-        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Combo, C.Style == csSimple), "");
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Combo), "");
         RestAway();
     }
 }

@@ -662,8 +662,6 @@ subclasstest::TSubclassedKind ReportKind()
         for (int Column = 0; Column < 2; ++Column)
             SendMessageA(W, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(Column), 120);
     };
-    // Its header is a window of its own.
-    Report.ShowsChildWindows = true;
     return Report;
 }
 }
@@ -714,7 +712,6 @@ TEST(ComboBoxSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
     subclasstest::TSubclassedKind Simple = Combo;
     Simple.Name = "simple combo box";
     Simple.Style = CBS_SIMPLE | WS_VSCROLL;
-    Simple.ShowsChildWindows = true;
     // A drop-down combo box: its edit is a window of its own beside the button.
     subclasstest::TSubclassedKind DropDown = Simple;
     DropDown.Name = "drop-down combo box";

@@ -653,11 +653,9 @@ TEST(PageControlSubclass, EveryPrintOfAPageShowsWhatTheScreenShowsInEveryState)
         subclasstest::TSubclassedKind Kind{Page.Name, WC_TABCONTROLA, WS_CLIPCHILDREN, Make,
                                            FillPages(Page.Chosen, Page.Button)};
         Kind.Printed = ShownPage;
-        Kind.ShowsChildWindows = Page.Button;
         Kinds.push_back(Kind);
         Kind.Name = Page.Chosen == 0 && !Page.Button ? "control with its page" : "control with its page and button";
         Kind.Printed = nullptr;
-        Kind.ShowsChildWindows = true;
         if (Page.Chosen == 0)
             Kinds.push_back(Kind);
     }

@@ -322,7 +322,7 @@ TEST(kPanel, EveryPrintShowsWhatTheScreenShowsInEachState)
         ASSERT_TRUE(Fixture.Panel->SkinData()->Skinned());
         C.Enter(Fixture.Panel);
         Pump();
-        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Panel, true), "");
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Panel), "");
         RestAway();
     }
 }

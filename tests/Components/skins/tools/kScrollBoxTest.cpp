@@ -180,7 +180,6 @@ TEST(kScrollBox, EveryPrintShowsWhatTheScreenShowsInEachState)
         const char* Name;
         bool WithBars;
         std::function<void(TkScrollBox*)> Enter;
-        bool ChildWindow = false;
         bool UsesPointer = false;
     };
     const auto None = [](TkScrollBox*) {};
@@ -224,8 +223,7 @@ TEST(kScrollBox, EveryPrintShowsWhatTheScreenShowsInEachState)
          [](TkScrollBox* Box) {
              auto* Child = Place<TPlainBox>(Box, 20, 20, 60, 40);
              Child->SetColor(clYellow);
-         },
-         true},
+         }},
         {"on a mirrored form", true, [](TkScrollBox* Box) { skinprint::LayOutRightToLeft(Box); }},
         {"on a mirrored form, scrolled, with a child window", true,
          [&](TkScrollBox* Box) {
@@ -234,22 +232,21 @@ TEST(kScrollBox, EveryPrintShowsWhatTheScreenShowsInEachState)
              skinprint::LayOutRightToLeft(Box);
              Pump();
              ScrollDown(Box);
-         },
-         true},
+         }},
         {"an arrow hot under the pointer", true,
          [&](TkScrollBox* Box) {
              BringToFront(Box->Handle());
              MoveTo(Box->Parent()->Handle(), OnVertBar(Box, false));
              Pump();
          },
-         false, true},
+         true},
         {"its thumb held by the pointer", true,
          [&](TkScrollBox* Box) {
              BringToFront(Box->Handle());
              PressAt(Box->Parent()->Handle(), OnVertBar(Box, true));
              Pump();
          },
-         false, true},
+         true},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -267,7 +264,7 @@ TEST(kScrollBox, EveryPrintShowsWhatTheScreenShowsInEachState)
         ASSERT_TRUE(Box->SkinData()->Skinned());
         C.Enter(Box);
         Pump();
-        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Box, C.ChildWindow), "");
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Box), "");
         if (C.UsesPointer) {
             ReleaseButton();
             RestAway();
