@@ -195,6 +195,13 @@ int TskDialogWnd::ClientOffsetX() const
     return (WindowWidthOf(WndHandle) - ClientWidthOf(WndHandle) - VBar) / 2;
 }
 
+int TskDialogWnd::LentClientX() const
+{
+    if (!IsMirroredWindow(WndHandle))
+        return ClientOffsetX();
+    return WindowWidthOf(WndHandle) - ClientOffsetX() - ClientWidthOf(WndHandle);
+}
+
 int TskDialogWnd::ClientOffsetY() const
 {
     const int HBar = ShowsScrollBar(WndHandle, WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0;
@@ -652,9 +659,11 @@ void TskDialogWnd::CopyFrame(HDC DC)
     }
 }
 
-// The client's background from the cache at the origin of DC.
+// The client's background from the cache at the origin of DC, left to right as the frame
+// shows the cache: a mirrored dialog's DC would show its client flipped beside its frame.
 void TskDialogWnd::CopyClient(HDC DC)
 {
+    const TLeftToRightDC Unmirrored(DC);
     if (TBitmap* Cache = SkinData->CacheBmp.get())
         BitBlt(DC, 0, 0, ClientWidthOf(WndHandle), ClientHeightOf(WndHandle), Cache->Canvas()->Handle(),
                ClientOffsetX(), NonClientTop(), SRCCOPY);
@@ -909,12 +918,12 @@ void TskDialogWnd::HandleSkinCommand(TMessage& Message)
         if (Info.BgType == bgCachedImage && !Request) {
             Info.OffsetX += ClientOffsetX();
             Info.OffsetY += ClientOffsetY();
+            if (IsMirroredWindow(WndHandle))
+                SkinData->LendCacheMirrored(Info, LentClientX());
         }
         return;
     }
-    case SMC_GETCLIENTOFFSET:
-        Message.Result = static_cast<intptr_t>(MAKELONG(ClientOffsetX(), ClientOffsetY()));
-        return;
+    case SMC_GETCLIENTOFFSET: Message.Result = static_cast<intptr_t>(MAKELONG(LentClientX(), ClientOffsetY())); return;
     default: DefaultHandling(Message); return;
     }
 }

@@ -822,7 +822,9 @@ TEST(DialogWindow, EveryPrintShowsWhatTheScreenShowsInEveryState)
 }
 
 // A push button whose section lets the dialog show through shows the skinned dialog's shaded
-// client beneath it, on a left-to-right dialog and on a mirrored one.
+// client beneath it, on a left-to-right dialog and on a mirrored one, whose client the screen
+// and every print show left to right as its frame. The shade runs across, so a slice taken
+// from the mirror place shows other colours.
 TEST(DialogWindow, ATransparentButtonShowsTheDialogsShadeBeneathItInEitherLayout)
 {
     for (const bool Mirrored : {false, true}) {
@@ -853,9 +855,13 @@ TEST(DialogWindow, ATransparentButtonShowsTheDialogsShadeBeneathItInEitherLayout
         ASSERT_NE(GetWndSubclass(Button), nullptr);
         const TPixels With = ScreenPixels(Wnd, TPrintArea::Window);
         EXPECT_EQ(PrintsDifferFromScreen(Button), "");
-        ShowWindow(Button, SW_HIDE);
+        // ShowWindow leaves the dialog's button shown under Wine (it answers that the button
+        // was visible and fails with access denied); the window position hides it.
+        SetWindowPos(Button, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+        ASSERT_FALSE(IsWindowVisible(Button));
         Pump();
         const TPixels Beneath = ScreenPixels(Wnd, TPrintArea::Window);
         EXPECT_EQ(ChildDiffersFromWhatLiesBeneath(Wnd, Button, With, Beneath), "");
+        EXPECT_EQ(PrintsDifferFromScreen(Wnd, {TPrintRoute::PrintClient}), "");
     }
 }
