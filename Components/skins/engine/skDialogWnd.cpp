@@ -682,7 +682,10 @@ void TskDialogWnd::Print(TMessage& Message)
         WndHandle, Message, [this](HDC DC) { CopyFrame(DC); },
         [this](HDC DC) {
             CopyClient(DC);
-            // What the dialog draws in its client itself.
+            // What the dialog draws in its client itself. The system's colour and font dialogs
+            // paint their colour swatches, spectrum and sample at their own paint through the
+            // window's DC: given a DC with WM_PRINTCLIENT or WM_PAINT they draw nothing into
+            // it, so no print shows those places, skinned or plain.
             auto W = reinterpret_cast<WPARAM>(DC);
             LPARAM L = PRF_CLIENT;
             CallPrevWndProc(WndHandle, WM_PRINTCLIENT, W, L);
