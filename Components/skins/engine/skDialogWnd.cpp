@@ -685,7 +685,9 @@ void TskDialogWnd::Print(TMessage& Message)
             // What the dialog draws in its client itself. The system's colour and font dialogs
             // paint their colour swatches, spectrum and sample at their own paint through the
             // window's DC: given a DC with WM_PRINTCLIENT or WM_PAINT they draw nothing into
-            // it, so no print shows those places, skinned or plain.
+            // it, so no print shows those places, skinned or plain. Laid out right to left, the
+            // font dialog draws the items of its lists reversed into whatever DC a print gives
+            // them, laid out either way, where the screen shows them readable.
             auto W = reinterpret_cast<WPARAM>(DC);
             LPARAM L = PRF_CLIENT;
             CallPrevWndProc(WndHandle, WM_PRINTCLIENT, W, L);
