@@ -4,13 +4,17 @@
 // message is one the form leaves to the system's default handling, so the figures show
 // the provider's share of the road. Then a skinned 1920 x 1080 form resized step by step
 // beside the same form in the system's own frame: the time per WM_SIZE until the frame
-// is painted, and the WM_NCPAINT messages per second.
+// is painted, and the WM_NCPAINT messages per second. Last, a shaded skinned 1280 x 800
+// form laid out right to left beside the same form left to right: the time of one child's
+// question for its background with the copy of its slice, and the ratio of the two.
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 
 #include "BenchSupport.h"
+#include "Components/skins/engine/kConst.h"
+#include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinEngine.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinProvider.h"
@@ -69,9 +73,9 @@ void BenchMessagePair()
 constexpr int ResizeSteps = 200;
 
 // A skin of one folder under the temporary folder: a framed form section with a nine-part
-// border in a small master bitmap, and a caption section.
+// border in a small master bitmap, and a caption section; FormExtra adds to the form section.
 struct TBenchSkin {
-    TBenchSkin()
+    explicit TBenchSkin(const std::string& FormExtra = {})
     {
         char Temp[MAX_PATH];
         GetTempPathA(MAX_PATH, Temp);
@@ -93,7 +97,8 @@ struct TBenchSkin {
         Master->SaveToFile(Folder + "Master.bmp");
         Master->Free();
         const std::string Options = "[GLOBALINFO]\nMASTERBITMAP=Master.bmp\n"
-                                    "[FORM]\nCOLOR=13421772\nHOTCOLOR=13421772\n"
+                                    "[FORM]\nCOLOR=13421772\nHOTCOLOR=13421772\n" +
+                                    FormExtra +
                                     "BORDERSMASK=^0000,0000,0048,0032,0005,0005,0005,0005,3,1,1,0\n"
                                     "[FORMTITLE]\nCOLOR=9109504\nHOTCOLOR=9109504\n";
         if (FILE* File = std::fopen((Folder + "Options.dat").c_str(), "wb")) {
@@ -166,6 +171,61 @@ void BenchResizePair()
     Manager->Free();
 }
 
+constexpr int Questions = 2000;
+
+// A child's question for its background, as a window subclass asks it, with the copy of its
+// 120 x 30 slice from the picture lent.
+double MsPerQuestion(TForm* Form)
+{
+    HWND Wnd = Form->Handle();
+    auto* Slice = New<TBitmap>();
+    Slice->SetPixelFormat(pf24bit);
+    Slice->SetSize(120, 30);
+    double Ms = 0;
+    for (int Pass = 0; Pass < 2; ++Pass) {
+        auto Start = TBenchClock::now();
+        for (int I = 0; I < Questions; ++I) {
+            TskBackgroundInfo Info;
+            GetBgInfoOfWnd(Info, Wnd, false);
+            if (Info.BgType == bgCachedImage && Info.Bmp)
+                BitBlt(Slice->Canvas()->Handle(), 0, 0, 120, 30, Info.Bmp->Canvas()->Handle(),
+                       Info.OffsetX + 20 + I % 200, Info.OffsetY + 20 + I % 100, SRCCOPY);
+        }
+        // The first pass is the warm-up.
+        Ms = MsSince(Start);
+    }
+    Slice->Free();
+    return Ms / Questions;
+}
+
+void BenchMirroredBackgroundPair()
+{
+    TBenchSkin Skin("GRADIENTPERCENT=100\nGRADIENTDATA=255;16711680;100;1;0\n"
+                    "HOTGRADIENTPERCENT=100\nHOTGRADIENTDATA=255;16711680;100;1;0\n");
+    auto* Manager = New<TkSkinManager>(nullptr);
+    Manager->SetSkinDirectory(Skin.Root);
+    TForm* LeftToRight = MakeBenchForm(true);
+    TForm* Mirrored = MakeBenchForm(true);
+    Manager->SetSkinName("Bench");
+    HWND Wnd = Mirrored->Handle();
+    SetWindowLongPtrA(Wnd, GWL_EXSTYLE, GetWindowLongPtrA(Wnd, GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
+    for (TForm* Form : {LeftToRight, Mirrored}) {
+        Form->SetBounds(0, 0, 1280, 800);
+        SetWindowPos(Form->Handle(), nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        Application->ProcessMessages();
+    }
+    const double Anchor = MsPerQuestion(LeftToRight);
+    const double Flipped = MsPerQuestion(Mirrored);
+    std::printf("a child's background on a 1280 x 800 shaded form, left to right: %8.4f ms/question\n", Anchor);
+    std::printf("a child's background on a 1280 x 800 shaded form, mirrored:      %8.4f ms/question (x%.2f)\n", Flipped,
+                Flipped / Anchor);
+    Mirrored->Free();
+    LeftToRight->Free();
+    Manager->Free();
+}
+
 }  // namespace
 
 int main()
@@ -174,6 +234,7 @@ int main()
     InitializeSkinEngine();
     BenchMessagePair();
     BenchResizePair();
+    BenchMirroredBackgroundPair();
     FinalizeSkinEngine();
     DestroyApplication();
     return 0;

@@ -623,15 +623,35 @@ void TkCommonData::LendCacheMirrored(TskBackgroundInfo& Info, int ClientX)
         return;
     const int W = CacheBmp->Width();
     const int H = CacheBmp->Height();
-    if (!MirroredCacheBmp)
+    if (!MirroredCacheBmp) {
         MirroredCacheBmp.reset(CreateBmp24(W, H));
-    else if (MirroredCacheBmp->Width() != W || MirroredCacheBmp->Height() != H)
+        FMirroredStale = true;
+    } else if (MirroredCacheBmp->Width() != W || MirroredCacheBmp->Height() != H) {
         MirroredCacheBmp->SetSize(W, H);
-    // The picture changes with every paint of the window: it is mirrored anew at each lending.
-    StretchBlt(MirroredCacheBmp->Canvas()->Handle(), W - 1, 0, -W, H, CacheBmp->Canvas()->Handle(), 0, 0, W, H,
-               SRCCOPY);
+        FMirroredStale = true;
+    }
+    // Flipped once for each picture: every child of a form asks at each paint, and the whole
+    // picture flipped each time would cost as much as the form's own paint, once per child.
+    if (FMirroredStale) {
+        StretchBlt(MirroredCacheBmp->Canvas()->Handle(), W - 1, 0, -W, H, CacheBmp->Canvas()->Handle(), 0, 0, W, H,
+                   SRCCOPY);
+        FMirroredStale = false;
+    }
     Info.Bmp = MirroredCacheBmp.get();
     Info.OffsetX = ClientX;
+}
+
+bool TkCommonData::DrawCacheMirrored(TskBackgroundInfo& Info, int State, int ClientX, int ClientY)
+{
+    TskBackgroundInfo Lent;
+    FillBgInfo(Lent, State, nullptr);
+    LendCacheMirrored(Lent, ClientX);
+    if (Lent.Bmp != MirroredCacheBmp.get() || !Lent.Bmp)
+        return false;
+    Info.BgType = bgCachedImage;
+    BitBlt(Info.DrawDC, Info.R.Left, Info.R.Top, Info.R.Width(), Info.R.Height(), Lent.Bmp->Canvas()->Handle(),
+           ClientX + Info.OffsetX, ClientY + Info.OffsetY, SRCCOPY);
+    return true;
 }
 
 void TkCommonData::GetParentCacheInfo(TskCacheInfo& Info) const

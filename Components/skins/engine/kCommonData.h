@@ -106,8 +106,17 @@ public:
     void FillBgInfo(TskBackgroundInfo& Info, int State, HWND Wnd) const;
     // Turns an answer that lends CacheBmp into one that lends it mirrored, with the client's
     // place in the mirrored picture at ClientX: the answer of a mirrored window that paints
-    // its picture left to right (a skinned form), for its mirrored children.
+    // its picture left to right (a skinned form), for its mirrored children. The mirrored
+    // copy is made once for each picture: it serves every child's question until the owner
+    // marks the picture rebuilt (CacheRebuilt) or CacheBmp's size changes.
     void LendCacheMirrored(TskBackgroundInfo& Info, int ClientX);
+    // CacheBmp was painted anew: the mirrored copy lent from it is stale.
+    void CacheRebuilt() { FMirroredStale = true; }
+    // The request to draw (Info.PleaseDraw) of a mirrored asker of such a window, whose place
+    // (Info.OffsetX, OffsetY) is counted from the client's right edge and which shows what
+    // it is drawn mirrored: drawn from the mirrored copy, the client at (ClientX, ClientY).
+    // False, with nothing drawn, when the answer is not the picture (a colour).
+    bool DrawCacheMirrored(TskBackgroundInfo& Info, int State, int ClientX, int ClientY);
     // The parent's background at the owner's place: an image and offset, or a colour.
     void GetParentCacheInfo(TskCacheInfo& Info) const;
 
@@ -145,7 +154,7 @@ public:
     TControl* OwnerControl = nullptr;
     TObject* OwnerObject = nullptr;
     std::unique_ptr<TBitmap, TObjectDeleter> CacheBmp;
-    // CacheBmp mirrored, as last lent to the children (LendCacheMirrored).
+    // CacheBmp mirrored, as lent to the children (LendCacheMirrored).
     std::unique_ptr<TBitmap, TObjectDeleter> MirroredCacheBmp;
     int ControlKind = 0;            // picks the default section and the kind sets
     bool Focused = false;
@@ -171,6 +180,7 @@ private:
     bool FCustomFont = false;
     bool FCustomColor = false;
     TkSkinManager* FSkinManager = nullptr;
+    bool FMirroredStale = true;
 };
 
 // Compared by SMC_INVALIDATESECTION; empty unless the engine sets it.

@@ -652,6 +652,9 @@ void TkSkinProvider::AnswerBackground(TMessage& Message)
     // The image's building runs the form's OnPaint, which may free the form: nothing is answered then.
     if (Skinned && FSkinData->BGChanged && !FSkinData->Updating && FSkinData->ParentDependent() && !RenderNonClient())
         return;
+    if (Info.PleaseDraw && Skinned && IsMirroredWindow(FForm->Handle()) &&
+        FSkinData->DrawCacheMirrored(Info, FFormActive ? 1 : 0, LentClientX(), ClientOffsetY()))
+        return;
     if (Info.PleaseDraw) {
         Info.OffsetX += ClientOffsetX();
         Info.OffsetY += ClientOffsetY();

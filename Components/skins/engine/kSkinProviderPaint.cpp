@@ -368,8 +368,14 @@ bool TkSkinProvider::RenderNonClient()
     // The caption and buttons of a maximised child being shown are not known yet.
     if (FTitleCacheStale && ShowingMaximisedChild())
         return true;
-    if (FSkinData->BGChanged && !TitleFromCache() && !RebuildWindowImage())
-        return false;
+    if (FSkinData->BGChanged) {
+        if (!TitleFromCache() && !RebuildWindowImage())
+            return false;
+        // Marked once the picture is done, so that a copy taken while it was drawn goes too.
+        // The caption buttons and the menu line redrawn alone change the frame, which no
+        // child lies over: they leave the copy as it is.
+        FSkinData->CacheRebuilt();
+    }
     FSkinData->BGChanged = false;
     FSkinData->Updating = false;
     return true;

@@ -33,15 +33,17 @@ TBitmap* SizedCache(TskMainWnd* Sub)
 
 // The cache into DC (the window's own when 0) as the window's own DC lays a picture out: on
 // a right-to-left form the window shows the mirror image of its look, as the system's own
-// buttons do there, and its prints show the same.
-void CopyCacheAsWindow(TskMainWnd* Sub, HDC Given)
+// buttons do there, and its prints show the same. SkipColumns at the cache's left are left
+// out.
+void CopyCacheAsWindow(TskMainWnd* Sub, HDC Given, int SkipColumns = 0)
 {
     TBitmap* Cache = Sub->SkinData->CacheBmp.get();
     if (!Cache)
         return;
     const TOwnDC Own(Sub->WndHandle, !Given, TOwnDCKind::Client, TOwnDCLayout::AsWindow);
     DrawLaidOutAsWindow(Sub->WndHandle, Given ? Given : Own.DC(), Cache->Width(), Cache->Height(), [&](HDC Laid) {
-        BitBlt(Laid, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
+        BitBlt(Laid, SkipColumns, 0, Cache->Width() - SkipColumns, Cache->Height(), Cache->Canvas()->Handle(),
+               SkipColumns, 0, SRCCOPY);
     });
 }
 
@@ -58,7 +60,7 @@ void WriteCaption(TskMainWnd* Sub, const std::string& Text, const TRect& R, uint
 enum class TCacheLayout { AsWindow, LeftToRight };
 
 // The window painted through its cache: Rebuild prepares it, then it goes to DC (the
-// window's own DC when 0) as Layout says; left to right, less SkipColumns at the left.
+// window's own DC when 0) as Layout says, less SkipColumns at the cache's left.
 void PaintThroughCache(TskMainWnd* Sub, HDC DC, const std::function<void()>& Rebuild, TCacheLayout Layout,
                        int SkipColumns = 0)
 {
@@ -70,7 +72,7 @@ void PaintThroughCache(TskMainWnd* Sub, HDC DC, const std::function<void()>& Reb
         Sub->SkinData->BGChanged = true;
         Rebuild();
         if (Layout == TCacheLayout::AsWindow) {
-            CopyCacheAsWindow(Sub, DC);
+            CopyCacheAsWindow(Sub, DC, SkipColumns);
         } else if (TBitmap* Cache = Sub->SkinData->CacheBmp.get()) {
             const TGivenOrOwnDC Target(Sub->WndHandle, DC);
             BitBlt(Target.DC(), SkipColumns, 0, Cache->Width() - SkipColumns, Cache->Height(),
@@ -807,13 +809,18 @@ void TskSpinWnd::PaintSpin(HDC DC)
     GetCursorPos(&Cursor);
     const TRect& R = WindowRect;
     FirstState = SecondState = 0;
+    // The button under the pointer is told as the system's spin tells it, in its own layout:
+    // a mirrored spin has its first button on the screen's right, and shows its look
+    // mirrored, over its parent's picture as that parent lends it.
+    const bool Mirrored = IsMirroredWindow(WndHandle);
     if (Cursor.x >= R.Left && Cursor.x < R.Right && Cursor.y >= R.Top && Cursor.y < R.Bottom) {
-        const bool InFirst = IsVertical() ? Cursor.y < R.Top + R.Height() / 2 : Cursor.x < R.Left + R.Width() / 2;
+        const int X = Mirrored ? R.Right - 1 - Cursor.x : Cursor.x - R.Left;
+        const bool InFirst = IsVertical() ? Cursor.y < R.Top + R.Height() / 2 : X < R.Width() / 2;
         (InFirst ? FirstState : SecondState) = Pressed ? 2 : 1;
     }
-    // The button under the pointer is told by its place on the screen, left or right.
     PaintThroughCache(
-        this, DC, [this] { PrepareCache(); }, TCacheLayout::LeftToRight, IsVertical() ? ArrowOffset : 0);
+        this, DC, [this] { PrepareCache(); }, Mirrored ? TCacheLayout::AsWindow : TCacheLayout::LeftToRight,
+        IsVertical() ? ArrowOffset : 0);
 }
 
 void TskSpinWnd::WndProc(TMessage& Message)
@@ -877,8 +884,12 @@ void TskSizerWnd::PaintGrip(HDC Given)
         const int CellHeight = Mask.R.Height() / (Mask.MaskType + 1);
         PaintGlyphMask(Bmp.get(), Point(std::max(WindowSize.X - CellWidth, 0), std::max(WindowSize.Y - CellHeight, 0)),
                        0, 1, Mask, MakeCacheInfo(Bmp.get(), 0, 0));
-        const TGivenOrOwnDC Target(WndHandle, Given, TOwnDCKind::Window);
-        BitBlt(Target.DC(), 0, 0, WindowSize.X, WindowSize.Y, Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+        // Built as the window lays it out: a mirrored grip, counted from its parent's right
+        // edge, shows the picture it lies over and its glyph mirrored, in its bottom-left corner.
+        const TOwnDC Own(WndHandle, !Given, TOwnDCKind::Window, TOwnDCLayout::AsWindow);
+        DrawLaidOutAsWindow(WndHandle, Given ? Given : Own.DC(), WindowSize.X, WindowSize.Y, [&](HDC Laid) {
+            BitBlt(Laid, 0, 0, WindowSize.X, WindowSize.Y, Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+        });
     }
 }
 

@@ -3,11 +3,18 @@
 // the cover over the caption and the window messages of creation, text and showing.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <commctrl.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Components/skins/engine/kGraphUtils.h"
@@ -838,5 +845,208 @@ TEST(SkinProviderClient, ATransparentButtonShowsTheFormsShadeBeneathItInEitherLa
         EXPECT_EQ(ChildDiffersFromWhatLiesBeneath(Wnd, Button, With, Beneath), "");
         Sub->Free();
         DestroyWindow(Button);
+    }
+}
+
+namespace {
+// "" when Copy holds Picture mirrored, else the first pixel that differs.
+std::string MirroredCopyDiffers(TBitmap* Picture, TBitmap* Copy)
+{
+    if (Copy->Width() != Picture->Width() || Copy->Height() != Picture->Height())
+        return "sizes differ";
+    const int W = Picture->Width();
+    for (int Y = 0; Y < Picture->Height(); ++Y) {
+        const auto* From = static_cast<const uint8_t*>(Picture->ScanLine(Y));
+        const auto* To = static_cast<const uint8_t*>(Copy->ScanLine(Y));
+        for (int X = 0; X < W; ++X)
+            if (std::memcmp(To + 3 * X, From + 3 * (W - 1 - X), 3) != 0)
+                return "at (" + std::to_string(X) + ", " + std::to_string(Y) + ")";
+    }
+    return "";
+}
+}  // namespace
+
+// The mirrored copy of a mirrored form's picture, which the form lends its children, is made
+// once for the picture: a child's question on the same picture gets it as it is, and a picture
+// painted anew or of a new size gets a new copy.
+TEST(SkinProviderClient, AMirroredFormKeepsTheMirroredCopyItLendsUntilItsPictureChanges)
+{
+    TFrameFixture Fixture(3, "GRADIENTPERCENT=100\nGRADIENTDATA=255;16711680;100;1;0\n"
+                             "HOTGRADIENTPERCENT=100\nHOTGRADIENTDATA=255;16711680;100;1;0\n");
+    Fixture.Show();
+    skinframe::TFrameForm* Form = Fixture.Form;
+    HWND Wnd = Form->Handle();
+    ASSERT_TRUE(BringToFront(Wnd));
+    LayOutWindowRightToLeft(Wnd);
+    TkCommonData* Data = Form->Provider->SkinData();
+    struct TCase {
+        const char* Name;
+        std::function<void()> Change;
+        bool Kept;
+    };
+    const auto PaintAnew = [&] {
+        Data->BGChanged = true;
+        RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        Pump();
+        ASSERT_FALSE(Data->BGChanged);
+    };
+    const TCase Cases[] = {
+        {"asked again", [] {}, true},
+        {"picture painted anew", PaintAnew, false},
+        {"form resized", [&] { Form->SetBounds(Form->Left(), Form->Top(), Form->Width() + 30, Form->Height() + 10); },
+         false},
+    };
+    // A colour the shade does not hold, put where the copy is lent: it stays only while the
+    // copy is not made anew.
+    constexpr TColor Mark = RGB(1, 2, 3);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        PaintAnew();
+        TskBackgroundInfo First;
+        ASSERT_TRUE(GetBgInfoOfWnd(First, Wnd, false));
+        ASSERT_EQ(First.BgType, bgCachedImage);
+        ASSERT_EQ(First.Bmp, Data->MirroredCacheBmp.get());
+        EXPECT_EQ(MirroredCopyDiffers(Data->CacheBmp.get(), First.Bmp), "");
+        First.Bmp->Canvas()->SetPixels(5, 5, Mark);
+        C.Change();
+        TskBackgroundInfo Again;
+        ASSERT_TRUE(GetBgInfoOfWnd(Again, Wnd, false));
+        ASSERT_EQ(Again.Bmp, Data->MirroredCacheBmp.get());
+        EXPECT_EQ(Again.Bmp->Canvas()->Pixels(5, 5) == Mark, C.Kept);
+        if (!C.Kept) {
+            EXPECT_EQ(MirroredCopyDiffers(Data->CacheBmp.get(), Again.Bmp), "");
+        }
+    }
+}
+
+// A transparent child of a mirrored skinned form shows what the form's picture holds beneath
+// it after the picture changed, not the copy of the picture before.
+TEST(SkinProviderClient, ATransparentButtonOnAMirroredFormShowsTheFormsPictureAfterItChanged)
+{
+    TFrameFixture Fixture(3, "GRADIENTPERCENT=100\nGRADIENTDATA=255;16711680;100;1;0\n"
+                             "HOTGRADIENTPERCENT=100\nHOTGRADIENTDATA=255;16711680;100;1;0\n");
+    TkSkinManager* Manager = Fixture.Manager;
+    TkGeneralData Section;
+    Section.ClassName = "BUTTON";
+    Section.Transparency = Section.HotTransparency = 100;
+    Manager->Sections().push_back(Section);
+    Manager->UpdateCommonIndexes();
+    Fixture.Show();
+    HWND Wnd = Fixture.Form->Handle();
+    ASSERT_TRUE(BringToFront(Wnd));
+    LayOutWindowRightToLeft(Wnd);
+    HWND Button = CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 30, 120, 50, Wnd, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    TskMainWnd* Sub = New<TskBtnWnd>(Button, false, "BUTTON", Manager, nullptr);
+    TkCommonData* Data = Fixture.Form->Provider->SkinData();
+    for (const bool Reversed : {false, true}) {
+        SCOPED_TRACE(Reversed ? "shade reversed" : "shade as loaded");
+        if (Reversed) {
+            TkGeneralData& Form = Manager->Sections()[static_cast<size_t>(Data->SkinIndex)];
+            for (TkGradArray* Shade : {&Form.GradientArray, &Form.HotGradientArray})
+                for (TkGradBand& Band : *Shade)
+                    std::swap(Band.Color1, Band.Color2);
+        }
+        Data->BGChanged = true;
+        ShowWindow(Button, SW_SHOW);
+        RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        Pump();
+        const TPixels With = ScreenPixels(Wnd, TPrintArea::Window);
+        ShowWindow(Button, SW_HIDE);
+        Pump();
+        const TPixels Beneath = ScreenPixels(Wnd, TPrintArea::Window);
+        EXPECT_EQ(ChildDiffersFromWhatLiesBeneath(Wnd, Button, With, Beneath), "");
+    }
+    Sub->Free();
+    DestroyWindow(Button);
+}
+
+namespace {
+// A child window's picture cut from its form's window picture.
+TPixels ChildPicture(HWND Form, HWND Child, const TPixels& Whole)
+{
+    RECT FormRect{};
+    RECT ChildRect{};
+    GetWindowRect(Form, &FormRect);
+    GetWindowRect(Child, &ChildRect);
+    TPixels Result;
+    Result.Width = ChildRect.right - ChildRect.left;
+    Result.Height = ChildRect.bottom - ChildRect.top;
+    for (int Y = ChildRect.top - FormRect.top; Y < ChildRect.bottom - FormRect.top; ++Y)
+        for (int X = ChildRect.left - FormRect.left; X < ChildRect.right - FormRect.left; ++X)
+            Result.Bits.push_back(Whole.At(X, Y));
+    return Result;
+}
+}  // namespace
+
+// A size grip and a spin (up-down) on a skinned form show the form's shade beneath them, the
+// grip's glyph over it in the bottom corner: on a mirrored form at the mirror place, mirrored.
+// What each shows over the form's picture (its pixels unlike the form's beneath it; none but
+// the grip's glyph) is the left-to-right one mirrored.
+TEST(SkinProviderClient, ASizeGripAndASpinShowTheFormsShadeBeneathThemInEitherLayout)
+{
+    INITCOMMONCONTROLSEX Init{sizeof(Init), ICC_UPDOWN_CLASS};
+    InitCommonControlsEx(&Init);
+    using TMake = TskMainWnd* (*)(HWND, TkSkinManager*);
+    struct TCase {
+        const char* Name;
+        const char* Class;
+        DWORD Style;
+        int Width;
+        int Height;
+        TMake Make;
+    };
+    const TCase Cases[] = {
+        {"size grip", "SCROLLBAR", SBS_SIZEGRIP, 16, 16,
+         [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskSizerWnd>(W, false, "CHECKBOX", M, nullptr); }},
+        {"spin", "msctls_updown32", 0, 16, 30,
+         [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskSpinWnd>(W, false, "BUTTON", M, nullptr); }},
+        {"spin across", "msctls_updown32", UDS_HORZ, 30, 16,
+         [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskSpinWnd>(W, false, "BUTTON", M, nullptr); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPixels Over[2];
+        for (const bool Mirrored : {false, true}) {
+            SCOPED_TRACE(Mirrored ? "mirrored" : "left to right");
+            TFrameFixture Fixture(3, "GRADIENTPERCENT=100\nGRADIENTDATA=255;16711680;100;1;0\n"
+                                     "HOTGRADIENTPERCENT=100\nHOTGRADIENTDATA=255;16711680;100;1;0\n");
+            TkSkinManager* Manager = Fixture.Manager;
+            for (const char* Name : {"BUTTON", "CHECKBOX"}) {
+                TkGeneralData Section;
+                Section.ClassName = Name;
+                Section.Transparency = Section.HotTransparency = 100;
+                Manager->Sections().push_back(Section);
+            }
+            Manager->UpdateCommonIndexes();
+            Fixture.Show();
+            HWND Wnd = Fixture.Form->Handle();
+            ASSERT_TRUE(BringToFront(Wnd));
+            if (Mirrored)
+                LayOutWindowRightToLeft(Wnd);
+            RECT Client{};
+            GetClientRect(Wnd, &Client);
+            MoveTo(Wnd, {Client.right - 3, 3});
+            HWND W = CreateWindowExA(0, C.Class, "", WS_CHILD | WS_VISIBLE | C.Style, 30, 40, C.Width, C.Height, Wnd,
+                                     nullptr, GetModuleHandleA(nullptr), nullptr);
+            ASSERT_NE(W, nullptr);
+            ASSERT_EQ(IsMirroredWindow(W), Mirrored);
+            TskMainWnd* Sub = C.Make(W, Manager);
+            Fixture.Form->Provider->SkinData()->BGChanged = true;
+            RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+            Pump();
+            const TPixels With = ChildPicture(Wnd, W, ScreenPixels(Wnd, TPrintArea::Window));
+            EXPECT_EQ(PrintsDifferFromScreen(W), "");
+            ShowWindow(W, SW_HIDE);
+            Pump();
+            const TPixels Beneath = ChildPicture(Wnd, W, ScreenPixels(Wnd, TPrintArea::Window));
+            Over[Mirrored] = With;
+            for (size_t I = 0; I < With.Bits.size(); ++I)
+                if (With.Bits[I] == Beneath.Bits[I])
+                    Over[Mirrored].Bits[I] = 0;
+            Sub->Free();
+            DestroyWindow(W);
+        }
+        EXPECT_EQ(PixelsDiffer(MirrorImage(Over[0]), Over[1]), "");
     }
 }

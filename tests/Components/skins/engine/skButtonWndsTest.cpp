@@ -9,8 +9,12 @@
 #include <string>
 
 #include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kGradient.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/skPanelWnds.h"
+#include "Components/skins/engine/skStatusBarWnd.h"
+#include "Components/skins/engine/skTabWnds.h"
+#include "Components/skins/engine/skToolBarWnd.h"
 #include "platform/stdctrls/BitBtn.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "tests/Components/skins/SubclassPrintStates.h"
@@ -1014,5 +1018,129 @@ TEST(ButtonSubclasses, ATransparentButtonShowsItsParentsPictureBeneathItInEither
         EXPECT_EQ(ChildDiffersFromWhatLiesBeneath(Parent.Wnd, W, With, Beneath), "");
         Sub->Free();
         DestroyWindow(W);
+    }
+}
+
+// A spin across laid out right to left has its first button on the screen's right, where the
+// system's spin takes it: the pointer there lights that button, and the spin shows its look
+// mirrored, the first button's arrow at the mirror place of the left-to-right one.
+TEST(SpinAndGripSubclasses, AMirroredSpinLightsTheButtonThePointerIsOnWhereItShowsIt)
+{
+    TArrowSkin Skin;
+    TForm* Form = MakeForm(200, 100);
+    Form->HandleNeeded();
+    LayOutWindowRightToLeft(Form->Handle());
+    POINT Saved{};
+    GetCursorPos(&Saved);
+    TProbeWindow Spin(Form->Handle(), UDS_HORZ, 30, 16);
+    ASSERT_TRUE(IsMirroredWindow(Spin.Handle));
+    auto* SpinSub = New<TskSpinWnd>(Spin.Handle, false, "BUTTON", Skin.Manager, nullptr);
+    RECT R{};
+    GetWindowRect(Spin.Handle, &R);
+    struct TCase {
+        const char* Name;
+        int ScreenX;
+        int First, Second;
+    };
+    const TCase Cases[] = {
+        {"pointer on the screen's right half", R.right - 4, 1, 0},
+        {"pointer on the screen's left half", R.left + 3, 0, 1},
+    };
+    // Left to right the 4 x 4 arrows stand at (5, 6) and (20, 6); mirrored, each at its
+    // mirror place.
+    const auto Mirror = [](int X) { return 30 - 1 - X; };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        SetCursorPos(Case.ScreenX, R.top + 8);
+        TBmp Target(CreateBmp24(30, 16));
+        Spin.Send(WM_PAINT, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()), 0);
+        EXPECT_EQ(SpinSub->FirstState, Case.First);
+        EXPECT_EQ(SpinSub->SecondState, Case.Second);
+        const TColor FirstArrow = Case.First ? RGB(0, 0, 120) : RGB(0, 0, 250);
+        const TColor SecondArrow = Case.Second ? RGB(120, 120, 0) : RGB(250, 250, 0);
+        EXPECT_EQ(Target->Canvas()->Pixels(Mirror(5), 6), FirstArrow);
+        EXPECT_EQ(Target->Canvas()->Pixels(Mirror(8), 9), FirstArrow);
+        EXPECT_EQ(Target->Canvas()->Pixels(Mirror(20), 6), SecondArrow);
+        EXPECT_EQ(Target->Canvas()->Pixels(Mirror(23), 9), SecondArrow);
+    }
+    SetCursorPos(Saved.x, Saved.y);
+    SpinSub->Free();
+    Form->Free();
+}
+
+namespace {
+// Every section shaded left to right, red to blue, hot or not.
+struct TShadedSkin : TButtonSkin {
+    TShadedSkin()
+    {
+        for (const char* Name : {"BAR", "PAGECONTROL", "STATUSBAR", "PANEL"}) {
+            TkGeneralData Data;
+            Data.ClassName = Name;
+            Manager->Sections().push_back(Data);
+        }
+        for (TkGeneralData& Section : Manager->Sections()) {
+            if (Section.ClassName == "GLOBALINFO")
+                continue;
+            Section.GradientPercent = Section.HotGradientPercent = 100;
+            Section.GradientData = Section.HotGradientData = "16711935;16753920;100;1;0";
+            PrepareGradArray(Section.GradientData, Section.GradientArray);
+            Section.HotGradientArray = Section.GradientArray;
+        }
+        Manager->UpdateCommonIndexes();
+    }
+};
+}  // namespace
+
+// A skinned window whose section is shaded left to right shows, laid out right to left, the
+// shade mirrored: on the screen and in every print.
+TEST(ButtonSubclasses, EachKindShowsItsShadeMirroredWhenLaidOutRightToLeft)
+{
+    using TMake = TskMainWnd* (*)(HWND, TkSkinManager*);
+    struct TKind {
+        const char* Name;
+        const char* Class;
+        DWORD Style;
+        TMake Make;
+    };
+    const TKind Kinds[] = {
+        {"push button", "BUTTON", BS_PUSHBUTTON,
+         [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskBtnWnd>(W, false, "BUTTON", M, nullptr); }},
+        {"tool bar", "ToolbarWindow32", TBSTYLE_WRAPABLE | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER,
+         [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskToolBarWnd>(W, false, "BAR", M, nullptr); }},
+        {"tab control", "SysTabControl32", 0,
+         [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+             return New<TskTabControlWnd>(W, false, "PAGECONTROL", M, nullptr);
+         }},
+        {"status bar", "msctls_statusbar32", CCS_NORESIZE | CCS_NOPARENTALIGN,
+         [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+             return New<TskStatusBarWnd>(W, false, "STATUSBAR", M, nullptr);
+         }},
+    };
+    subclasstest::TPrintStage<TShadedSkin> Stages[2];
+    LayOutWindowRightToLeft(Stages[1].Form->Handle());
+    for (const TKind& K : Kinds) {
+        SCOPED_TRACE(K.Name);
+        TPixels Shown[2];
+        for (int Rtl = 0; Rtl < 2; ++Rtl) {
+            SCOPED_TRACE(Rtl ? "mirrored" : "left to right");
+            TForm* Form = Stages[Rtl].Form;
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            RECT Client{};
+            GetClientRect(Form->Handle(), &Client);
+            MoveTo(Form->Handle(), {Client.right - 3, Client.bottom - 3});
+            HWND W = CreateWindowExA(0, K.Class, "", WS_CHILD | WS_VISIBLE | K.Style, 10, 10, 150, 40, Form->Handle(),
+                                     nullptr, GetModuleHandleA(nullptr), nullptr);
+            ASSERT_NE(W, nullptr);
+            ASSERT_EQ(IsMirroredWindow(W), Rtl != 0);
+            TskMainWnd* Sub = K.Make(W, Stages[Rtl].Skin.Manager);
+            RedrawWindow(W, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+            Pump();
+            Shown[Rtl] = ScreenPixels(W, TPrintArea::Window);
+            EXPECT_EQ(PrintsDifferFromScreen(W), "");
+            Sub->Free();
+            DestroyWindow(W);
+        }
+        EXPECT_EQ(PixelsDiffer(MirrorImage(Shown[0]), Shown[1]), "");
+        EXPECT_NE(Shown[0].At(2, 20), Shown[0].At(Shown[0].Width - 3, 20)) << "the shade shows";
     }
 }
