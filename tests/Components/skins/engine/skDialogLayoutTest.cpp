@@ -85,8 +85,8 @@ private:
     HHOOK FHook;
 };
 
-// How many of Picture's and Print's pixels (Wnd's window pictures) differ outside the
-// windows Left (screen rectangles): "" when none.
+// How many of Shown's and Printed's pixels (Wnd's window pictures) differ outside the
+// screen rectangles Left, and the first of them: "" when none.
 std::string DiffersOutside(HWND Wnd, const TPixels& Shown, const TPixels& Printed, const std::vector<RECT>& Left)
 {
     RECT W{};
