@@ -526,6 +526,8 @@ void TskDialogWnd::PrepareCache()
         PaintTitle(Cache);
     CopyTitle(Cache);
     SkinData->BGChanged = false;
+    // A mirrored dialog lends its children a mirrored copy, made again only after this.
+    SkinData->CacheRebuilt();
 }
 
 // Taken once, and again when the width changed.
