@@ -207,6 +207,13 @@ int TskDialogWnd::ClientOffsetX() const
     return (WindowWidthOf(WndHandle) - ClientWidthOf(WndHandle) - VBar) / 2;
 }
 
+int TskDialogWnd::LentClientX() const
+{
+    if (!IsMirroredWindow(WndHandle))
+        return ClientOffsetX();
+    return WindowWidthOf(WndHandle) - ClientOffsetX() - ClientWidthOf(WndHandle);
+}
+
 int TskDialogWnd::ClientOffsetY() const
 {
     const int HBar = ShowsScrollBar(WndHandle, WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0;
@@ -531,6 +538,8 @@ void TskDialogWnd::PrepareCache()
         PaintTitle(Cache);
     CopyTitle(Cache);
     SkinData->BGChanged = false;
+    // A mirrored dialog lends its children a mirrored copy, made again only after this.
+    SkinData->CacheRebuilt();
 }
 
 // Taken once, and again when the width changed.
@@ -664,9 +673,11 @@ void TskDialogWnd::CopyFrame(HDC DC)
     }
 }
 
-// The client's background from the cache at the origin of DC.
+// The client's background from the cache at the origin of DC, left to right as the frame
+// shows the cache: a mirrored dialog's DC would show its client flipped beside its frame.
 void TskDialogWnd::CopyClient(HDC DC)
 {
+    const TLeftToRightDC Unmirrored(DC);
     if (TBitmap* Cache = SkinData->CacheBmp.get())
         BitBlt(DC, 0, 0, ClientWidthOf(WndHandle), ClientHeightOf(WndHandle), Cache->Canvas()->Handle(),
                ClientOffsetX(), NonClientTop(), SRCCOPY);
@@ -685,7 +696,12 @@ void TskDialogWnd::Print(TMessage& Message)
         WndHandle, Message, [this](HDC DC) { CopyFrame(DC); },
         [this](HDC DC) {
             CopyClient(DC);
-            // What the dialog draws in its client itself.
+            // What the dialog draws in its client itself. The system's colour and font dialogs
+            // paint their colour swatches, spectrum and sample at their own paint through the
+            // window's DC: given a DC with WM_PRINTCLIENT or WM_PAINT they draw nothing into
+            // it, so no print shows those places, skinned or plain. Laid out right to left, the
+            // font dialog draws the items of its lists reversed into whatever DC a print gives
+            // them, laid out either way, where the screen shows them readable.
             auto W = reinterpret_cast<WPARAM>(DC);
             LPARAM L = PRF_CLIENT;
             CallPrevWndProc(WndHandle, WM_PRINTCLIENT, W, L);
@@ -922,12 +938,12 @@ void TskDialogWnd::HandleSkinCommand(TMessage& Message)
         if (Info.BgType == bgCachedImage && !Request) {
             Info.OffsetX += ClientOffsetX();
             Info.OffsetY += ClientOffsetY();
+            if (IsMirroredWindow(WndHandle))
+                SkinData->LendCacheMirrored(Info, LentClientX());
         }
         return;
     }
-    case SMC_GETCLIENTOFFSET:
-        Message.Result = static_cast<intptr_t>(MAKELONG(ClientOffsetX(), ClientOffsetY()));
-        return;
+    case SMC_GETCLIENTOFFSET: Message.Result = static_cast<intptr_t>(MAKELONG(LentClientX(), ClientOffsetY())); return;
     default: DefaultHandling(Message); return;
     }
 }

@@ -74,9 +74,14 @@ public:
     int CaptionHeight() const;
     // One of the frame's metrics as the window's style asks for it.
     int FrameMetric(int Thick, int Dialog, int Thin) const;
-    // The client area's place in the window; SMC_GETCLIENTOFFSET answers both.
+    // The client area's place in the window.
     int ClientOffsetX() const;
     int ClientOffsetY() const;
+    // The client's place in the picture lent to the children, which SMC_GETCLIENTOFFSET
+    // answers with ClientOffsetY: a mirrored dialog shows its picture left to right, as its
+    // frame does, and lends it mirrored, its client counted from the right edge, so that a
+    // mirrored child, which shows its part flipped again, shows what lies beneath it.
+    int LentClientX() const;
     // The height of the frame above the client area.
     int NonClientTop() const;
     int ButtonsWidth() const;

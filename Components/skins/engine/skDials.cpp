@@ -356,6 +356,11 @@ void UpdateDialogWnd(HWND Wnd, TskDialogWnd*& Subclass)
 {
     TskMainWnd* Main = Subclass;
     if (!ActiveDefaultManager()) {
+        // From here the dialog is wholly the system's window, as one shown while no skin is
+        // active: its frame is the system's own paint, which no code of the program sees, so
+        // a mirrored dialog keeps the system's caption bar a column off (the toolkit's forms
+        // mend that in their own window procedure; a subclass kept for it alone would outlive
+        // the skin).
         UninstallWndSubclass(Wnd, true, true, Main);
         Subclass = nullptr;
         InitializeFlatSB(Wnd);

@@ -515,19 +515,6 @@ void TskMainWnd::HandleSkinCommand(TMessage& Message)
 // ---------------------------------------------------------------------------------------
 // Shared operations
 
-namespace {
-// A mirrored window lends its children its picture mirrored, as it shows it; a skinned form
-// mirrors its left-to-right picture for them. A dialog lends its picture as it keeps it.
-bool LendsPictureMirrored(HWND Parent)
-{
-    if (!IsMirroredWindow(Parent))
-        return false;
-    char Class[16] = {};
-    GetClassNameA(Parent, Class, sizeof(Class));
-    return std::string(Class) != "#32770";
-}
-}
-
 void UpdateWndGeometry(HWND Handle, HWND& ParentHandle, TRect& WindowRect, TPoint& PosInParent, TPoint& WindowSize,
                        TRect& ParentWindowRect)
 {
@@ -544,9 +531,10 @@ void UpdateWndGeometry(HWND Handle, HWND& ParentHandle, TRect& WindowRect, TPoin
     if (!ParentHandle)
         return;
     // The place in the parent's picture: a mirrored parent lends its picture mirrored (as it
-    // shows it), counted from its right edge, and a mirrored window over it shows its own
-    // part mirrored again.
-    if (LendsPictureMirrored(ParentHandle))
+    // shows it; a skinned form or dialog mirrors its left-to-right picture for its children),
+    // counted from its right edge, and a mirrored window over it shows its own part mirrored
+    // again.
+    if (IsMirroredWindow(ParentHandle))
         PosInParent.X = ParentWindowRect.Right - WindowRect.Right;
     const intptr_t Offset = SendSkinCommandToWnd(ParentHandle, SMC_GETCLIENTOFFSET);
     if (Offset != 0) {

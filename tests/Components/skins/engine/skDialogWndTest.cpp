@@ -834,14 +834,16 @@ TEST(DialogWindow, EveryPrintShowsWhatTheScreenShowsInEveryState)
 }
 
 // A push button whose section lets the dialog show through shows the skinned dialog's shaded
-// client beneath it, on a left-to-right dialog and on a mirrored one.
+// client beneath it, on a left-to-right dialog and on a mirrored one, whose client the screen
+// and every print show left to right as its frame. The shade runs across, so a slice taken
+// from the mirror place shows other colours.
 TEST(DialogWindow, ATransparentButtonShowsTheDialogsShadeBeneathItInEitherLayout)
 {
     for (const bool Mirrored : {false, true}) {
         SCOPED_TRACE(Mirrored ? "mirrored" : "left to right");
         std::string Text = dialogtest::DialogSkinText(true, false);
         const std::string Shade = "GRADIENTPERCENT=100\nGRADIENTDATA=255;16711680;100;1;0\n"
-                                  "HOTGRADIENTPERCENT=100\nHOTGRADIENTDATA=255;16711680;100;1;0\n";
+                                  "HOTGRADIENTPERCENT=100\nHOTGRADIENTDATA=65280;255;100;1;0\n";
         Text.replace(Text.find("[DIALOG]\n"), 9, "[DIALOG]\n" + Shade);
         Text.replace(Text.find("[BUTTON]\n"), 9, "[BUTTON]\nTRANSPARENCY=100\nHOTTRANSPARENCY=100\n");
         std::unique_ptr<TkSkinManager, TObjectDeleter> Manager(New<TkSkinManager>(nullptr));
@@ -863,11 +865,26 @@ TEST(DialogWindow, ATransparentButtonShowsTheDialogsShadeBeneathItInEitherLayout
         HWND Button = GetDlgItem(Wnd, IDOK);
         ASSERT_EQ(IsMirroredWindow(Button), Mirrored);
         ASSERT_NE(GetWndSubclass(Button), nullptr);
-        const TPixels With = ScreenPixels(Wnd, TPrintArea::Window);
-        EXPECT_EQ(PrintsDifferFromScreen(Button), "");
-        ShowWindow(Button, SW_HIDE);
-        Pump();
-        const TPixels Beneath = ScreenPixels(Wnd, TPrintArea::Window);
-        EXPECT_EQ(ChildDiffersFromWhatLiesBeneath(Wnd, Button, With, Beneath), "");
+        // Active and then inactive: the dialog's picture changes with its state.
+        for (const bool Active : {true, false}) {
+            SCOPED_TRACE(Active ? "active" : "inactive");
+            if (!Active) {
+                SetWindowPos(Button, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+                SendMessageA(Wnd, WM_NCACTIVATE, FALSE, 0);
+                Pump();
+            }
+            const TPixels With = ScreenPixels(Wnd, TPrintArea::Window);
+            EXPECT_EQ(PrintsDifferFromScreen(Button), "");
+            // ShowWindow leaves the dialog's button shown under Wine (it answers that the
+            // button was visible and fails with access denied); the window position hides it.
+            SetWindowPos(Button, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+            ASSERT_FALSE(IsWindowVisible(Button));
+            Pump();
+            const TPixels Beneath = ScreenPixels(Wnd, TPrintArea::Window);
+            EXPECT_EQ(ChildDiffersFromWhatLiesBeneath(Wnd, Button, With, Beneath), "");
+            if (Active) {
+                EXPECT_EQ(PrintsDifferFromScreen(Wnd, {TPrintRoute::PrintClient}), "");
+            }
+        }
     }
 }
