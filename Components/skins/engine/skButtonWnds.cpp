@@ -870,7 +870,9 @@ void TskSizerWnd::PaintGrip(HDC Given)
     TkSkinManager* Manager = SkinData->GetSkinManager();
     const int Grip =
         Manager ? Manager->GetMaskIndex(Manager->CommonIndexes().GlobalInfo, "GLOBALINFO", "GRIPIMAGE") : -1;
-    if (Manager && Manager->IsValidImgIndex(Grip) && WindowSize.X > 0 && WindowSize.Y > 0) {
+    // A skin without a grip image still shows the parent's background there: the grip's own
+    // erase is dropped, so an unpainted grip would show whatever the screen held before.
+    if (Manager && WindowSize.X > 0 && WindowSize.Y > 0) {
         TButtonBmp Bmp(CreateBmp24(WindowSize.X, WindowSize.Y));
         TskBackgroundInfo Info;
         Info.PleaseDraw = true;
@@ -879,11 +881,14 @@ void TskSizerWnd::PaintGrip(HDC Given)
         Info.OffsetX = PosInParent.X;
         Info.OffsetY = PosInParent.Y;
         GetBgInfoOfWnd(Info, GetParent(WndHandle), true);
-        const TkMaskData& Mask = Manager->Images()[static_cast<size_t>(Grip)];
-        const int CellWidth = Mask.R.Width() / std::max<int>(Mask.ImageCount, 1);
-        const int CellHeight = Mask.R.Height() / (Mask.MaskType + 1);
-        PaintGlyphMask(Bmp.get(), Point(std::max(WindowSize.X - CellWidth, 0), std::max(WindowSize.Y - CellHeight, 0)),
-                       0, 1, Mask, MakeCacheInfo(Bmp.get(), 0, 0));
+        if (Manager->IsValidImgIndex(Grip)) {
+            const TkMaskData& Mask = Manager->Images()[static_cast<size_t>(Grip)];
+            const int CellWidth = Mask.R.Width() / std::max<int>(Mask.ImageCount, 1);
+            const int CellHeight = Mask.R.Height() / (Mask.MaskType + 1);
+            PaintGlyphMask(Bmp.get(),
+                           Point(std::max(WindowSize.X - CellWidth, 0), std::max(WindowSize.Y - CellHeight, 0)), 0, 1,
+                           Mask, MakeCacheInfo(Bmp.get(), 0, 0));
+        }
         // Built as the window lays it out: a mirrored grip, counted from its parent's right
         // edge, shows the picture it lies over and its glyph mirrored, in its bottom-left corner.
         const TOwnDC Own(WndHandle, !Given, TOwnDCKind::Window, TOwnDCLayout::AsWindow);

@@ -168,18 +168,30 @@ void TskDialogWnd::RestoreDefaults()
 // ---------------------------------------------------------------------------------------
 // Geometry
 
-int TskDialogWnd::BorderWidth() const
+// The frame the system gives the window's style now, which the skin paints to the client's
+// edge: by the border kind alone a modal frame made resizable (a common dialog takes its
+// thick frame after it was skinned) or a captioned dialog without a modal frame would leave
+// the frame's inner ring, or the row above the client, painted by nobody.
+int TskDialogWnd::FrameMetric(int Thick, int Dialog, int Thin) const
 {
     if (BorderKind == dbPopup)
         return 0;
-    return GetSystemMetrics(BorderKind == dbSizeable ? SM_CXFRAME : SM_CXDLGFRAME);
+    const LONG_PTR Now = GetWindowLongPtrA(WndHandle, GWL_STYLE);
+    if (Now & WS_THICKFRAME)
+        return GetSystemMetrics(Thick);
+    if ((Now & (WS_DLGFRAME | DS_MODALFRAME)) || (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME))
+        return GetSystemMetrics(Dialog);
+    return (Now & WS_BORDER) ? GetSystemMetrics(Thin) : 0;
+}
+
+int TskDialogWnd::BorderWidth() const
+{
+    return FrameMetric(SM_CXFRAME, SM_CXDLGFRAME, SM_CXBORDER);
 }
 
 int TskDialogWnd::BorderHeight() const
 {
-    if (BorderKind == dbPopup)
-        return 0;
-    return GetSystemMetrics(BorderKind == dbSizeable ? SM_CYFRAME : SM_CYDLGFRAME);
+    return FrameMetric(SM_CYFRAME, SM_CYDLGFRAME, SM_CYBORDER);
 }
 
 int TskDialogWnd::CaptionHeight() const

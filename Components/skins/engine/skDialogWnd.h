@@ -72,6 +72,8 @@ public:
     int BorderWidth() const;
     int BorderHeight() const;
     int CaptionHeight() const;
+    // One of the frame's metrics as the window's style asks for it.
+    int FrameMetric(int Thick, int Dialog, int Thin) const;
     // The client area's place in the window; SMC_GETCLIENTOFFSET answers both.
     int ClientOffsetX() const;
     int ClientOffsetY() const;

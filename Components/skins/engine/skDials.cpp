@@ -17,6 +17,7 @@
 #include "Components/skins/engine/skListWnds.h"
 #include "Components/skins/engine/skMenuWnds.h"
 #include "Components/skins/engine/skPanelWnds.h"
+#include "Components/skins/engine/skScrollBars.h"
 #include "Components/skins/engine/skTabWnds.h"
 #include "platform/UtilWindow.h"
 #include "platform/ui/Forms.h"
@@ -253,6 +254,11 @@ bool TskProvider::AddControl(HWND Wnd)
     Controls.push_back(Subclass);
     if (!Panel)
         Subclass->UpdateGeometry();
+    // A window that already shows a scroll bar (a file dialog's list of many files) had its
+    // frame computed by the system, which keeps drawing its own bar there: the frame is
+    // computed anew, so the subclass reserves and paints the bars, on the screen and in print.
+    if (dynamic_cast<TskScrollWnd*>(Subclass) && (GetWindowLongPtrA(Wnd, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)))
+        RefreshWndFrame(Wnd, true);
     return true;
 }
 

@@ -506,6 +506,10 @@ void TskComboBoxWnd::PaintText()
     }
     const bool List = IsDropDownList();
     const bool Focused = List && GetFocus() == WndHandle;
+    if (List && Selected >= 0 && DrawnByOwner()) {
+        DrawItemByOwner(Canvas->Handle(), R, Selected, Focused);
+        return;
+    }
     if (Focused) {
         FillDC(Canvas->Handle(), R, clHighlight);
         Canvas->Font()->SetColor(clHighlightText);
@@ -515,6 +519,32 @@ void TskComboBoxWnd::PaintText()
     Canvas->TextRect(R, R.Left + Shift, R.Top + Shift, Text);
     if (Focused)
         Canvas->DrawFocusRect(R);
+}
+
+bool TskComboBoxWnd::DrawnByOwner() const
+{
+    return (GetWindowLongPtrA(WndHandle, GWL_STYLE) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+}
+
+// The owner draws the shown item as the box's own paint asks it to: in the field, as the
+// field's item, selected and focused while the box has the focus. A file dialog's folder
+// box shows the folder's icon before its name so.
+void TskComboBoxWnd::DrawItemByOwner(HDC DC, const TRect& R, int Item, bool Focused)
+{
+    DRAWITEMSTRUCT Draw{};
+    Draw.CtlType = ODT_COMBOBOX;
+    Draw.CtlID = static_cast<UINT>(GetDlgCtrlID(WndHandle));
+    Draw.itemID = static_cast<UINT>(Item);
+    Draw.itemAction = ODA_DRAWENTIRE;
+    Draw.itemState =
+        ODS_COMBOBOXEDIT | (Focused ? ODS_SELECTED | ODS_FOCUS : 0) | (IsWindowEnabled(WndHandle) ? 0 : ODS_DISABLED);
+    Draw.hwndItem = WndHandle;
+    Draw.hDC = DC;
+    Draw.rcItem = RECT{R.Left, R.Top, R.Right, R.Bottom};
+    Draw.itemData = static_cast<ULONG_PTR>(SendMessageA(WndHandle, CB_GETITEMDATA, static_cast<WPARAM>(Item), 0));
+    const TSavedDC Saved(DC);
+    IntersectClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
+    SendMessageA(GetParent(WndHandle), WM_DRAWITEM, Draw.CtlID, reinterpret_cast<LPARAM>(&Draw));
 }
 
 void TskComboBoxWnd::GetButtonRect(TRect& R) const

@@ -75,6 +75,8 @@ private:
     void PrepareComboCache();
     // The shown text into the cache, as a print shows it.
     void PaintText();
+    bool DrawnByOwner() const;
+    void DrawItemByOwner(HDC DC, const TRect& R, int Item, bool Focused);
     // The list's background: one brush for the subclass's life.
     HBRUSH FListBrush = nullptr;
 };

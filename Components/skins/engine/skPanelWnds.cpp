@@ -514,6 +514,9 @@ void TskToolBarWnd::PaintButton(int Index, const TRect& R, TBitmap* Target)
     const int State = ButtonState(Button, R);
     const int Shift = State == 2 ? 1 : 0;
     std::unique_ptr<TBitmap, TObjectDeleter> Bmp(CreateBmp24(R.Width(), R.Height()));
+    // The bar beneath first: a skin without the button's section, or with a see-through
+    // one, shows the bar there rather than a black square.
+    BitBlt(Bmp->Canvas()->Handle(), 0, 0, R.Width(), R.Height(), Target->Canvas()->Handle(), R.Left, R.Top, SRCCOPY);
     const int Section = Manager->GetSkinIndex("TOOLBUTTON");
     PaintSkinItem(Section, "TOOLBUTTON", MakeCacheInfo(Target, 0, 0), true, State, Rect(0, 0, R.Width(), R.Height()),
                   R.TopLeft(), Bmp.get(), Manager, -1, -1);
