@@ -15,6 +15,9 @@
 // and a paint or print into a picture walks the children from a watched copy. So, too, a
 // graphic child's OnPaint run inside its skinned form's or skinned panel's paint: the
 // children are walked from a watched copy and the container's paint ends once it is gone.
+// A skinned form's OnPaint runs as well when a skinned child (or a subclassed window) asks
+// the form for the background it shows and the form's window image is stale: a handler
+// that frees the form, or the asking child, ends the child's paint there.
 // Not yet so: a graphic child painted inside another skinned container's paint (a bar, a
 // page, a scroll box, a frame): its handler must not free the container. Nor may the data
 // string tree's OnPaintText free the tree: it is asked while measuring too (see DoPaintText).

@@ -165,24 +165,27 @@ void TkCoolBar::UpdateGripIndexes()
     FGripTextureIndex = Manager->GetTextureIndex(FGripIndex, FGripSection, "PATTERN");
 }
 
-void TkCoolBar::PrepareCache()
+bool TkCoolBar::PrepareCache()
 {
     TkCommonData* Data = SkinData();
     Data->InitCacheBmp();
     TskCacheInfo CI;
-    Data->GetParentCacheInfo(CI);
+    if (!Data->GetParentCacheInfo(CI))
+        return false;
     PaintControlItem(Data, CI, true, 0, Rect(0, 0, Width(), Height()), TPoint{Left(), Top()}, Data->CacheBmp.get(),
                      false);
     Data->BGChanged = false;
+    return true;
 }
 
 // A band's control may ask for its background before the bar has painted: it gets the
 // bar's image as it is to be, not a stale one.
-void TkCoolBar::PrepareStaleCache()
+bool TkCoolBar::PrepareStaleCache()
 {
     TkCommonData* Data = SkinData();
     if (Data->BGChanged && Data->Skinned() && !Data->KeepCache && HandleAllocated())
-        PrepareCache();
+        return PrepareCache();
+    return true;
 }
 
 void TkCoolBar::PaintSkinned(HDC DC, bool RepaintChildren)
@@ -202,10 +205,9 @@ void TkCoolBar::PaintSkinned(HDC DC, bool RepaintChildren)
     } else {
         Data->PartlyPainted = false;
     }
-    if (Stale && !Data->KeepCache)
-        PrepareCache();
-    FillAllCorners(Data, 0);
-    if (!DC)
+    if (Stale && !Data->KeepCache && !PrepareCache())
+        return;
+    if (!FillAllCorners(Data, 0) || !DC)
         return;
     const TRect Client = GetClientRectInWindow(Handle());
     const int Saved = SaveDC(DC);
@@ -214,7 +216,10 @@ void TkCoolBar::PaintSkinned(HDC DC, bool RepaintChildren)
             const TRect R = BandHeaderRect(Bands(I));
             ExcludeClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
         }
-    CopyCacheExcludingChildren(this, Data, Client, 0, 0, true, DC, Rect(0, 0, Client.Width(), Client.Height()));
+    if (!CopyCacheExcludingChildren(this, Data, Client, 0, 0, true, DC, Rect(0, 0, Client.Width(), Client.Height()))) {
+        RestoreDC(DC, Saved);
+        return;
+    }
     RestoreDC(DC, Saved);
     PaintGraphicChildren(DC, this, TPoint{0, 0});
     PaintBandHeaders(DC);
@@ -333,10 +338,8 @@ bool TkCoolBar::HandleOwnSkinCommand(TMessage& Message)
         // The check-box subclass asks with no record at all: nothing to fill then.
         auto* Info = Cmd.Lent<TskBackgroundInfo>();
         Message.Result = 0;
-        if (!Info)
+        if (!Info || !PrepareStaleCache() || !Data->FillBgInfo(*Info, 0, HandleAllocated() ? Handle() : nullptr))
             return true;
-        PrepareStaleCache();
-        Data->FillBgInfo(*Info, 0, HandleAllocated() ? Handle() : nullptr);
         Info->OffsetX = Client.Left;
         Info->OffsetY = Client.Top;
         return true;
@@ -352,10 +355,8 @@ bool TkCoolBar::HandleOwnSkinCommand(TMessage& Message)
     case SMC_GETUPDATING: Message.Result = Data->Updating ? 1 : 0; return true;
     case SMC_GETBG: {
         auto* Info = Cmd.Lent<TskBackgroundInfo>();
-        if (!Info)
+        if (!Info || !PrepareStaleCache() || !Data->FillBgInfo(*Info, 0, HandleAllocated() ? Handle() : nullptr))
             return true;
-        PrepareStaleCache();
-        Data->FillBgInfo(*Info, 0, HandleAllocated() ? Handle() : nullptr);
         if (Info->BgType == bgCachedImage && !Info->PleaseDraw) {
             Info->OffsetX += Client.Left;
             Info->OffsetY += Client.Top;
@@ -386,8 +387,8 @@ void TkCoolBar::Print(HDC DC, LPARAM Flags)
 {
     TkCommonData* Data = SkinData();
     Data->SetUpdating(false);
-    if (Data->BGChanged)
-        PrepareCache();
+    if (Data->BGChanged && !PrepareCache())
+        return;
     // The screen shows the bar through its own DC, mirrored when it is laid out right to left.
     DrawLaidOutAsWindow(Handle(), DC, Width(), Height(), [this](HDC Laid) {
         const TRect Client = GetClientRectInWindow(Handle());
@@ -442,21 +443,22 @@ void TkCoolBar::PaintSkinnedFrame()
     Data->Updating = Data->IsUpdating();
     if (IsDestroying(this) || Data->Updating)
         return;
-    HDC DC = GetWindowDC(Handle());
+    // Released on the saved window also when the bar went while its image was made.
+    const HWND Wnd = Handle();
+    HDC DC = GetWindowDC(Wnd);
     const int Saved = SaveDC(DC);
-    const TRect C = GetClientRectInWindow(Handle());
+    const TRect C = GetClientRectInWindow(Wnd);
     ExcludeClipRect(DC, C.Left, C.Top, C.Right, C.Bottom);
     try {
-        if (Data->BGChanged)
-            PrepareCache();
-        CopyBorderStrips(DC);
+        if (!Data->BGChanged || PrepareCache())
+            CopyBorderStrips(DC);
     } catch (...) {
         RestoreDC(DC, Saved);
-        ReleaseDC(Handle(), DC);
+        ReleaseDC(Wnd, DC);
         throw;
     }
     RestoreDC(DC, Saved);
-    ReleaseDC(Handle(), DC);
+    ReleaseDC(Wnd, DC);
 }
 
 void TkCoolBar::WndProc(TMessage& Message)

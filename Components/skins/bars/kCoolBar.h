@@ -56,7 +56,9 @@ public:
     void UpdateGripIndexes();
     // The cached image: the parent's background under the bar with the section's item
     // over it.
-    void PrepareCache();
+    // False when the bar went while its parent's background was asked (its form's OnPaint,
+    // run to build the form's image, freed it): the paint ends there.
+    bool PrepareCache();
     // Paints the skinned bar into DC; a DC of 0 only brings the cache up to date.
     virtual void PaintSkinned(HDC DC, bool RepaintChildren);
     // While skinned, what its print gives: the platform places the client of a mirrored bar
@@ -71,7 +73,8 @@ protected:
 
 private:
     bool TakesPart(const TCoolBand* Band) const;
-    void PrepareStaleCache();
+    // False as PrepareCache.
+    bool PrepareStaleCache();
     void PaintBandHeaders(HDC DC);
     bool HandleOwnSkinCommand(TMessage& Message);
     void StylesOff();

@@ -283,7 +283,8 @@ bool TkTabSheet::HandleSkinCommandForPage(TMessage& Message, TkPageControl* Cont
         auto* Info = Cmd.Lent<TskBackgroundInfo>();
         if (!Info)
             return true;
-        Data->FillBgInfo(*Info, 0, Control->Handle());
+        if (!Data->FillBgInfo(*Info, 0, Control->Handle()))
+            return true;
         if (Info->BgType == bgCachedImage && !Info->PleaseDraw) {
             Info->OffsetX += Left();
             Info->OffsetY += Top();
@@ -1160,7 +1161,8 @@ bool TkPageControl::PaintSkinned(HDC Given, bool Print)
     FBodySection = BodySectionName();
     Data->SkinIndex = Manager->GetSkinIndex(FBodySection);
     TskCacheInfo Bg;
-    Data->GetParentCacheInfo(Bg);
+    if (!Data->GetParentCacheInfo(Bg))
+        return false;
     Data->InitCacheBmp();
     if (Data->BGChanged) {
         if (VisibleTabCount() > 0 && !PaintInactiveTabs(Bg))

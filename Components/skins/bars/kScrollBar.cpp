@@ -565,28 +565,30 @@ TRect TkScrollBar::SkinButtonRect(int PartIndex, TkScrollPart Part) const
     return R;
 }
 
-TskCacheInfo TkScrollBar::BackgroundInfo() const
+bool TkScrollBar::BackgroundInfo(TskCacheInfo& CI) const
 {
-    TskCacheInfo CI;
-    if (!FLinkedControl) {
-        SkinData()->GetParentCacheInfo(CI);
-        return CI;
-    }
+    if (!FLinkedControl)
+        return SkinData()->GetParentCacheInfo(CI);
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TskBackgroundInfo Background;
     GetBgInfo(Background, FLinkedControl, false);
+    if (!Alive())
+        return false;
     CI = BgInfoToCacheInfo(Background);
     // The bar's place is given in its parent; a form's image starts at the form itself.
     if (!dynamic_cast<TCustomForm*>(FLinkedControl)) {
         CI.X -= FLinkedControl->Left();
         CI.Y -= FLinkedControl->Top();
     }
-    return CI;
+    return true;
 }
 
-void TkScrollBar::PaintBars(TBitmap* Cache)
+bool TkScrollBar::PaintBars(TBitmap* Cache)
 {
     TkSkinManager* Manager = SkinData()->GetSkinManager();
-    TskCacheInfo CI = BackgroundInfo();
+    TskCacheInfo CI;
+    if (!BackgroundInfo(CI))
+        return false;
     const TkScrollShape S = Shape();
     const bool Vertical = S.Vertical;
     const int Enabled = S.Enabled ? 1 : 0;
@@ -600,6 +602,7 @@ void TkScrollBar::PaintBars(TBitmap* Cache)
     };
     PaintBar(Vertical ? ssBar1V : ssBar1H, Bar1Rect(S, FScrollInfo, FCurPos), FStates[spBar1]);
     PaintBar(Vertical ? ssBar2V : ssBar2H, Bar2Rect(S, FScrollInfo, FCurPos), FStates[spBar2]);
+    return true;
 }
 
 void TkScrollBar::PaintButton(TBitmap* Target, int PartIndex, TkScrollPart Part, const TRect& Skin,
@@ -640,38 +643,45 @@ void TkScrollBar::PaintSlider(TBitmap* Target)
 
 // Over the linked control's ready image the disabled look is taken at the bar's place in
 // it; over its colour, that colour is blended in. Without one, the parent's background.
-void TkScrollBar::PaintDisabled(TBitmap* Target)
+bool TkScrollBar::PaintDisabled(TBitmap* Target)
 {
     if (!FLinkedControl) {
         TskCacheInfo CI;
-        SkinData()->GetParentCacheInfo(CI);
+        if (!SkinData()->GetParentCacheInfo(CI))
+            return false;
         PaintDisabledLook(Target, FDisabledKind, Parent(), CI, TPoint{Left(), Top()});
-        return;
+        return true;
     }
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TskBackgroundInfo Background;
     GetBgInfo(Background, FLinkedControl, false);
+    if (!Alive())
+        return false;
     const TskCacheInfo CI = BgInfoToCacheInfo(Background);
     if (CI.Ready && CI.Bmp) {
         PaintDisabledLook(Target, FDisabledKind, FLinkedControl, CI,
                           TPoint{Left() - FLinkedControl->Left(), Top() - FLinkedControl->Top()});
-        return;
+        return true;
     }
     PaintBlendedRoundRect(Target, Rect(0, 0, Target->Width(), Target->Height()), 60, CI.FillColor, 0, 0);
+    return true;
 }
 
 void TkScrollBar::PaintSkinned(HDC DC)
 {
     TkCommonData* Data = SkinData();
+    // Ended on the saved window also when the bar went while its background was asked.
+    const HWND Wnd = Handle();
     PAINTSTRUCT PS;
-    BeginPaint(Handle(), &PS);
-    HDC Target = DC ? DC : GetWindowDC(Handle());
+    BeginPaint(Wnd, &PS);
+    HDC Target = DC ? DC : GetWindowDC(Wnd);
     const int Saved = SaveDC(Target);
     TBitmapPtr Disabled;
     auto Finish = [&] {
         RestoreDC(Target, Saved);
         if (!DC)
-            ReleaseDC(Handle(), Target);
-        EndPaint(Handle(), &PS);
+            ReleaseDC(Wnd, Target);
+        EndPaint(Wnd, &PS);
     };
     try {
         if (FPaintLocked || !ControlIsReady(this) || SkinChangeInProgress || IsDestroying(this) ||
@@ -689,7 +699,10 @@ void TkScrollBar::PaintSkinned(HDC DC)
             Finish();
             return;
         }
-        PaintBars(Cache);
+        if (!PaintBars(Cache)) {
+            Finish();
+            return;
+        }
         TBitmap* Out = Cache;
         if (!S.Enabled) {
             Disabled.reset(CreateBmpLike(Cache));
@@ -705,8 +718,10 @@ void TkScrollBar::PaintSkinned(HDC DC)
         // A disabled bar of an enabled linked control shows no thumb.
         if (S.Enabled || !FLinkedControl || !FLinkedControl->Enabled())
             PaintSlider(Out);
-        if (!S.Enabled)
-            PaintDisabled(Out);
+        if (!S.Enabled && !PaintDisabled(Out)) {
+            Finish();
+            return;
+        }
         // The screen shows the bar through its own DC, mirrored when it is laid out right to left.
         DrawLaidOutAsWindow(Handle(), Target, Out->Width(), Out->Height(), [Out](HDC Laid) {
             BitBlt(Laid, 0, 0, Out->Width(), Out->Height(), Out->Canvas()->Handle(), 0, 0, SRCCOPY);

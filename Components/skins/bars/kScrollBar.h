@@ -95,12 +95,14 @@ private:
     void GiveHintsBack();
 
     void PaintSkinned(HDC DC);
-    void PaintBars(TBitmap* Cache);
+    // False, as BackgroundInfo and PaintDisabled, when the bar went while its background was
+    // asked (its form's OnPaint, run to build the form's image, freed it).
+    bool PaintBars(TBitmap* Cache);
     void PaintButton(TBitmap* Target, int PartIndex, TkScrollPart Part, const TRect& Skin, const TRect& Glyph);
     void PaintSlider(TBitmap* Target);
     // The linked control's background, or the parent's without one.
-    TskCacheInfo BackgroundInfo() const;
-    void PaintDisabled(TBitmap* Target);
+    bool BackgroundInfo(TskCacheInfo& CI) const;
+    bool PaintDisabled(TBitmap* Target);
     TRect SkinButtonRect(int PartIndex, TkScrollPart Part) const;
 
     TkSkinnedControlState FSkin;

@@ -100,7 +100,7 @@ bool TkUpDown::HasButtonSections() const
     return DefaultSkinManager->GetSkinIndex(First) >= 0 && DefaultSkinManager->GetSkinIndex(Second) >= 0;
 }
 
-void TkUpDown::PaintUpDownButton(TBitmap* Bmp, TkUpDownButton Button)
+bool TkUpDown::PaintUpDownButton(TBitmap* Bmp, TkUpDownButton Button)
 {
     TWinControl* Container = Parent();
     auto* PageManager = Container && Container->HandleAllocated()
@@ -109,10 +109,13 @@ void TkUpDown::PaintUpDownButton(TBitmap* Bmp, TkUpDownButton Button)
                             : nullptr;
     TkSkinManager* Manager = PageManager ? PageManager : DefaultSkinManager;
     if (!Manager)
-        return;
+        return true;
     TskCacheInfo CI = EmptyCacheInfo;
-    if (!PageManager && HandleAllocated())
-        GetParentCacheInfoOfWnd(Handle(), CI);
+    if (!PageManager && HandleAllocated()) {
+        const TLifeFlag::TWatch Alive = LifeWatch();
+        if (!GetParentCacheInfoOfWnd(Handle(), CI) || !Alive())
+            return false;
+    }
 
     const bool First = Button == ubTop || Button == ubLeft;
     const TRect FirstR = FirstButtonRect();
@@ -149,41 +152,46 @@ void TkUpDown::PaintUpDownButton(TBitmap* Bmp, TkUpDownButton Button)
             PaintGlyphMask(Bmp, At, State, 1, Image, MakeCacheInfo(Bmp, 0, 0));
     }
     if (Enabled() && !(FShowInaccessibility && Inaccessible(First)))
-        return;
+        return true;
     if (CI.Ready)
         PaintDisabledLook(Bmp, FDisabledKind, Parent(), CI, TPoint{Left() + R.Left, Top() + R.Top});
     else
         PaintBlendedRoundRect(Bmp, Rect(0, 0, R.Width(), R.Height()), 60,
                               Parent() ? GetControlColor(Parent()) : clBtnFace, 0, 0);
+    return true;
 }
 
 void TkUpDown::PaintSkinned(HDC DC)
 {
+    // Ended on the saved window also when the control went while its background was asked.
+    const HWND Wnd = Handle();
     PAINTSTRUCT PS{};
-    HDC Target = DC ? DC : BeginPaint(Handle(), &PS);
+    HDC Target = DC ? DC : BeginPaint(Wnd, &PS);
     const int Saved = SaveDC(Target);
     const bool Vertical = Orientation() == udVertical;
     try {
         // The screen shows the buttons through the window's own DC, mirrored when it is laid
         // out right to left.
-        DrawLaidOutAsWindow(Handle(), Target, Width(), Height(), [this, Vertical](HDC Laid) {
+        DrawLaidOutAsWindow(Wnd, Target, Width(), Height(), [this, Vertical](HDC Laid) {
             TBitmapPtr Bmp(New<TBitmap>());
-            PaintUpDownButton(Bmp.get(), Vertical ? ubTop : ubLeft);
+            if (!PaintUpDownButton(Bmp.get(), Vertical ? ubTop : ubLeft))
+                return;
             BitBlt(Laid, 0, 0, Bmp->Width(), Bmp->Height(), Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
             const TRect First = FirstButtonRect();
-            PaintUpDownButton(Bmp.get(), Vertical ? ubBottom : ubRight);
+            if (!PaintUpDownButton(Bmp.get(), Vertical ? ubBottom : ubRight))
+                return;
             BitBlt(Laid, Vertical ? 0 : First.Width(), Vertical ? First.Height() : 0, Bmp->Width(), Bmp->Height(),
                    Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
         });
     } catch (...) {
         RestoreDC(Target, Saved);
         if (!DC)
-            EndPaint(Handle(), &PS);
+            EndPaint(Wnd, &PS);
         throw;
     }
     RestoreDC(Target, Saved);
     if (!DC)
-        EndPaint(Handle(), &PS);
+        EndPaint(Wnd, &PS);
 }
 
 void TkUpDown::HitTest(TPoint ScreenPoint)

@@ -43,8 +43,10 @@ public:
     // The button cannot move the position any further: the top and right buttons stand at
     // Max, the left and bottom buttons at Min; never on a wrapping control.
     bool Inaccessible(bool First);
-    // Paints one button into Bmp, which becomes the button's size.
-    void PaintUpDownButton(TBitmap* Bmp, TkUpDownButton Button);
+    // Paints one button into Bmp, which becomes the button's size; false when the control
+    // went while its parent's background was asked (its form's OnPaint, run to build the
+    // form's image, freed it).
+    bool PaintUpDownButton(TBitmap* Bmp, TkUpDownButton Button);
 
 protected:
     void WndProc(TMessage& Message) override;

@@ -223,22 +223,25 @@ int TkCheckBox::GlyphCellState() const
     return SkinData()->ControlIsActive() && !FReadOnly ? 1 : 0;
 }
 
-void TkCheckBox::PrepareCache()
+bool TkCheckBox::PrepareCache()
 {
     TkCommonData* Data = SkinData();
     Data->InitCacheBmp();
     TBitmap* Cache = Data->CacheBmp.get();
     Cache->Canvas()->SetFont(Font());
     TskCacheInfo CI;
-    Data->GetParentCacheInfo(CI);
+    if (!Data->GetParentCacheInfo(CI))
+        return false;
     const int ItemState = Data->ControlIsActive() && !FReadOnly ? 1 : 0;
     PaintControlItem(Data, CI, true, ItemState, Rect(0, 0, Cache->Width(), Height()), TPoint{Left(), Top()}, Cache,
                      true);
     PaintCaption();
-    PaintGlyph();
+    if (!PaintGlyph())
+        return false;
     if (!Enabled())
         PaintDisabledLook(Cache, DisabledKind(), Parent(), CI, TPoint{Left(), Top()});
     Data->BGChanged = false;
+    return true;
 }
 
 void TkCheckBox::PaintCaption()
@@ -292,40 +295,43 @@ void TkCheckBox::CopyGlyph(TBitmap* Glyph)
     CopyMaskedRect(G, Rect(CellLeft, 0, CellLeft + CellWidth, G.Bottom - G.Top), Cache, Glyph, EmptyCacheInfo, false);
 }
 
-void TkCheckBox::PaintGlyph()
+bool TkCheckBox::PaintGlyph()
 {
     if (UsableImages()) {
         std::unique_ptr<TBitmap, TObjectDeleter> Image(CreateBmp24(FImages->Width(), FImages->Height()));
         FImages->Draw(Image->Canvas(), 0, 0, Checked() ? FImgChecked : FImgUnchecked);
         CopyGlyph(Image.get());
-        return;
+        return true;
     }
     if (FGlyphChecked->Width() > 0) {
         if (Checked())
             CopyGlyph(FGlyphChecked.get());
         else if (!FGlyphUnChecked->Empty())
             CopyGlyph(FGlyphUnChecked.get());
-        return;
+        return true;
     }
     const int Index = SkinGlyphIndex();
     if (Index < 0)
-        return;
+        return true;
     TkCommonData* Data = SkinData();
     TskCacheInfo CI;
-    Data->GetParentCacheInfo(CI);
+    if (!Data->GetParentCacheInfo(CI))
+        return false;
     const TRect G = GlyphRect();
     PaintGlyphMask(Data->CacheBmp.get(), TPoint{G.Left, G.Top}, GlyphCellState(), 1,
                    Data->GetSkinManager()->Images()[size_t(Index)], CI);
+    return true;
 }
 
-void TkCheckBox::PaintToDC(HDC DC)
+bool TkCheckBox::PaintToDC(HDC DC)
 {
     TkCommonData* Data = SkinData();
     if (Data->IsUpdating() || FFadeTimer)
-        return;
-    PrepareCache();
-    FillAllCorners(Data, Data->ControlIsActive() ? 1 : 0);
+        return true;
+    if (!PrepareCache() || !FillAllCorners(Data, Data->ControlIsActive() ? 1 : 0))
+        return false;
     BitBlt(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+    return true;
 }
 
 // While a fade runs its timer paints the screen; a picture asked for in between gets the
@@ -336,22 +342,26 @@ void TkCheckBox::PaintShownFadeFrame(HDC DC)
     BitBlt(DC, 0, 0, Frame->Width(), Frame->Height(), Frame->Canvas()->Handle(), 0, 0, SRCCOPY);
 }
 
-void TkCheckBox::PaintHandler(HDC DC)
+bool TkCheckBox::PaintHandler(HDC DC)
 {
+    // Ended on the saved window also when the box went in the paint.
+    const HWND Wnd = Handle();
     PAINTSTRUCT PS{};
     const bool Painting = DC == nullptr;
     if (Painting)
-        DC = BeginPaint(Handle(), &PS);
+        DC = BeginPaint(Wnd, &PS);
     const int Saved = SaveDC(DC);
+    bool Lives = true;
     if (SkinData()->IsUpdating())
         SkinData()->Updating = true;
     else if (!Painting && FFadeTimer)
         PaintShownFadeFrame(DC);
     else
-        PaintToDC(DC);
+        Lives = PaintToDC(DC);
     RestoreDC(DC, Saved);
     if (Painting)
-        EndPaint(Handle(), &PS);
+        EndPaint(Wnd, &PS);
+    return Lives;
 }
 
 void TkCheckBox::StopFade()
@@ -382,7 +392,7 @@ bool TkCheckBox::SkinnedWndProc(TMessage& Message)
     case WM_ENABLE:
     case WM_NCPAINT: return true;
     case WM_ERASEBKGND: Message.Result = 1; return true;
-    case WM_PAINT: PaintHandler(TWMPaint{Message}.DC()); return !HasState(this, csDesigning);
+    case WM_PAINT: return !PaintHandler(TWMPaint{Message}.DC()) || !HasState(this, csDesigning);
     case BM_SETCHECK: StopFade(); return true;
     case WM_KEYDOWN: return Live && SpacePressed(Message);
     case WM_KEYUP: return Live && KeyReleased(Message);
@@ -434,8 +444,8 @@ void TkCheckBox::FocusEntered(TMessage& Message)
     if (FFadeTimer) {
         // The fade runs towards the cached image it began with, which has no focus frame:
         // the image is made again first, or the fade would end on a look the box no longer has.
-        PrepareCache();
-        FFadeTimer->StepFade();
+        if (PrepareCache())
+            FFadeTimer->StepFade();
     } else {
         Repaint();
     }
@@ -634,8 +644,8 @@ bool TkCheckBox::HandleOwnSkinCommand(TMessage& Message)
         return true;
     }
     case SMC_PREPARECACHE:
-        if (SkinData()->Skinned())
-            PrepareCache();
+        if (SkinData()->Skinned() && !PrepareCache())
+            return true;
         break;
     case SMC_SETNEWSKIN:
     case SMC_REMOVESKIN:

@@ -78,7 +78,9 @@ protected:
     // The user's click; nothing while read-only.
     void Toggle() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
-    void PrepareCache();
+    // False when the box went while its parent's background was asked (its form's OnPaint,
+    // run to build the form's image, freed it): the paint ends there.
+    bool PrepareCache();
 
 private:
     bool HandleOwnSkinCommand(TMessage& Message);
@@ -104,11 +106,12 @@ private:
     int SkinGlyphIndex() const;
     TRect PlacedGlyph(int Width, int Height);
     void PaintCaption();
-    void PaintGlyph();
+    // False as PrepareCache, and the two below.
+    bool PaintGlyph();
     void CopyGlyph(TBitmap* Glyph);
-    void PaintToDC(HDC DC);
+    bool PaintToDC(HDC DC);
     void PaintShownFadeFrame(HDC DC);
-    void PaintHandler(HDC DC);
+    bool PaintHandler(HDC DC);
     void StopFade();
     void RepaintFading(TskAnimatEvent Event);
     bool DroppedWhilePlain(TMessage& Message);

@@ -264,13 +264,14 @@ void TkCustomComboBox::PaintText(TBitmap* Cache, TRect R, TOwnerDrawState State)
         C->DrawFocusRect(R);
 }
 
-void TkCustomComboBox::PrepareCache()
+bool TkCustomComboBox::PrepareCache()
 {
     TkCommonData* Data = SkinData();
     Data->InitCacheBmp();
     TBitmap* Cache = Data->CacheBmp.get();
     TskCacheInfo CI;
-    Data->GetParentCacheInfo(CI);
+    if (!Data->GetParentCacheInfo(CI))
+        return false;
     const int State = Data->ControlIsActive() ? 1 : 0;
     const TPoint Offset{Left(), Top()};
     if (Style() == csSimple) {
@@ -292,6 +293,7 @@ void TkCustomComboBox::PrepareCache()
     if (!Enabled() && !OwnerDrawWithEvent())
         PaintDisabledLook(Cache, DisabledKind(), Parent(), CI, Offset);
     Data->BGChanged = false;
+    return true;
 }
 
 bool TkCustomComboBox::PaintSkinned(HDC DC)
@@ -311,9 +313,8 @@ bool TkCustomComboBox::PaintSkinned(HDC DC)
     const TRect Bounds = BoundsRect();
     Data->PartlyPainted = Bounds.Left < Inside.Left || Bounds.Top < Inside.Top || Bounds.Right > Inside.Right ||
                           Bounds.Bottom > Inside.Bottom;
-    if (Data->BGChanged)
-        PrepareCache();
-    FillAllCorners(Data, Data->ControlIsActive() ? 1 : 0);
+    if ((Data->BGChanged && !PrepareCache()) || !FillAllCorners(Data, Data->ControlIsActive() ? 1 : 0))
+        return false;
     HDC CacheDC = Data->CacheBmp->Canvas()->Handle();
     const TRect Button = ButtonRect();
     const bool OwnerDrawn = Style() == csOwnerDrawFixed || Style() == csOwnerDrawVariable;
@@ -350,7 +351,8 @@ bool TkCustomComboBox::PaintOwnerDrawnEdit()
     if (Enabled())
         return true;
     TskCacheInfo CI;
-    SkinData()->GetParentCacheInfo(CI);
+    if (!SkinData()->GetParentCacheInfo(CI))
+        return false;
     PaintDisabledLook(Cache, DisabledKind(), Parent(), CI, TPoint{Left(), Top()});
     return true;
 }
@@ -363,8 +365,10 @@ bool TkCustomComboBox::CopyUnfocusedEdit(TMessage& Message)
     if (!(Item.itemState & ODS_COMBOBOXEDIT) || (Item.itemState & ODS_FOCUS) || DroppedDown())
         return false;
     TkCommonData* Data = SkinData();
-    if (Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty())
-        PrepareCache();
+    if ((Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty()) && !PrepareCache()) {
+        Message.Result = 1;
+        return true;
+    }
     BitBlt(Item.hDC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, SRCCOPY);
     Message.Result = 1;
     return true;
@@ -479,14 +483,14 @@ void TkCustomComboBox::PrintParts(HDC DC, intptr_t Flags)
             PrintAtItsPlace(Handle(), Part, DC, Flags);
 }
 
-// A read-only box swallows the list's commands; true when swallowed.
+// A read-only box swallows the list's commands; true when swallowed, or when the repaint
+// freed the box.
 bool TkCustomComboBox::ListCommand()
 {
     if (FReadOnly)
         return true;
     FListShowing = false;
-    PaintSkinned(nullptr);
-    return false;
+    return !PaintSkinned(nullptr);
 }
 
 // The pointer entered or left a box whose list is closed; true when done.
@@ -674,8 +678,8 @@ void TkCustomComboBox::DrawSkinnedEdit(int Index, TRect Rect, TOwnerDrawState St
     const bool ByEvent = OwnerDrawWithEvent();
     if (!ByEvent) {
         TkCommonData* Data = SkinData();
-        if (Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty())
-            PrepareCache();
+        if ((Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty()) && !PrepareCache())
+            return;
         BitBlt(C->Handle(), Rect.Left, Rect.Top, Rect.Right - Rect.Left, Rect.Bottom - Rect.Top,
                Data->CacheBmp->Canvas()->Handle(), Rect.Left, Rect.Top, SRCCOPY);
     }

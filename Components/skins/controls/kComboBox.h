@@ -61,9 +61,12 @@ protected:
     // item's text.
     void DrawItem(int Index, TRect Rect, TOwnerDrawState State) override;
 
-    void PrepareCache();
+    // False when the box went while its parent's background was asked (its form's OnPaint,
+    // run to build the form's image, freed it): the paint ends there.
+    bool PrepareCache();
     // The skinned look into DC (a DC of the window when nil); false once the caller's
-    // OnDrawItem, drawing the current item, freed the box (its form, say).
+    // OnDrawItem, drawing the current item, freed the box (its form, say), or the form's
+    // OnPaint did while the image was made (PrepareCache).
     bool PaintSkinned(HDC DC);
 
 private:

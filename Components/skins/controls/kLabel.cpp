@@ -101,20 +101,24 @@ void TkCustomLabel::Paint()
         }
         LabelFontUpdating = false;
     }
-    PaintSectionBackground();
-    inherited::Paint();
+    if (PaintSectionBackground())
+        inherited::Paint();
 }
 
-void TkCustomLabel::PaintSectionBackground()
+bool TkCustomLabel::PaintSectionBackground()
 {
     TkSkinManager* Manager = ActiveManager();
     const int Index = Manager && !FSkinSection.empty() ? Manager->GetSkinIndex(FSkinSection) : -1;
     if (Index <= 0 || !Parent())
-        return;
+        return true;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TskBackgroundInfo Background;
     GetBgInfo(Background, Parent(), false);
+    if (!Alive())
+        return false;
     PaintSkinItemToDC(Index, FSkinSection, BgInfoToCacheInfo(Background), true, 0, Rect(0, 0, Width(), Height()),
                       TPoint{Left(), Top()}, Canvas()->Handle(), Manager);
+    return true;
 }
 
 void TkCustomLabel::DoDrawText(TRect& Rect, uint32_t Flags)

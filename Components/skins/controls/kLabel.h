@@ -40,8 +40,10 @@ protected:
     virtual TFont* SkinFont();
 
 private:
-    // The section's item over the parent's background at the label's place.
-    void PaintSectionBackground();
+    // The section's item over the parent's background at the label's place; false when the
+    // label went while the background was asked (its form's OnPaint, run to build the form's
+    // image, freed it).
+    bool PaintSectionBackground();
 
     std::string FSkinSection;
 };

@@ -145,9 +145,8 @@ void TkMaskEdit::PrintSkinned(TMessage& Message)
 {
     TkCommonData* Data = SkinData();
     Data->Updating = false;
-    if (Data->BGChanged)
-        PrepareCache();
-    FillAllCorners(Data, ActiveState());
+    if ((Data->BGChanged && !PrepareCache()) || !FillAllCorners(Data, ActiveState()))
+        return;
     HDC Cache = Data->CacheBmp->Canvas()->Handle();
     const TRect Client = GetClientRectInWindow(Handle());
     // The frame strips laid out as the window, then the client in a picture of its own laid out
@@ -205,10 +204,10 @@ bool TkMaskEdit::PaintsInto(HDC DC) const
     return !FormAnimationRunning || (DC && DC == FormAnimationDC);
 }
 
-void TkMaskEdit::PaintSkinned(HDC DC)
+bool TkMaskEdit::PaintSkinned(HDC DC)
 {
     if (!PaintsInto(DC))
-        return;
+        return true;
     TkCommonData* Data = SkinData();
     // Each scope ends with the painting, also when a step fails.
     std::optional<TPaintSession> Painting;
@@ -222,12 +221,12 @@ void TkMaskEdit::PaintSkinned(HDC DC)
         const TRect Bounds = BoundsRect();
         Data->PartlyPainted = Bounds.Left < Inside.Left || Bounds.Top < Inside.Top || Bounds.Right > Inside.Right ||
                               Bounds.Bottom > Inside.Bottom;
-        if (Data->BGChanged)
-            PrepareCache();
-        FillAllCorners(Data, ActiveState());
+        if ((Data->BGChanged && !PrepareCache()) || !FillAllCorners(Data, ActiveState()))
+            return false;
         HDC Cache = Data->CacheBmp->Canvas()->Handle();
         DrawAsWindow(DC, [&](HDC Laid) { BitBlt(Laid, 0, 0, Width(), Height(), Cache, 0, 0, SRCCOPY); });
     }
+    return true;
 }
 
 void TkMaskEdit::PaintBorderFromCache(HDC DC)
@@ -242,14 +241,13 @@ void TkMaskEdit::CopyBorderFromCache(HDC DC)
     if (!Parent() || !Visible() || !Parent()->Visible() || ControlState().Contains(csCreating) || Data->IsUpdating() ||
         !PaintsInto(DC))
         return;
-    if (Data->BGChanged)
-        PrepareCache();
-    FillAllCorners(Data, ActiveState());
+    if ((Data->BGChanged && !PrepareCache()) || !FillAllCorners(Data, ActiveState()))
+        return;
     HDC Cache = Data->CacheBmp->Canvas()->Handle();
     DrawAsWindow(DC, [&](HDC Laid) { BitBltBorderStrips(Laid, 0, 0, Width(), Height(), Cache, 0, 0, 2); });
 }
 
-void TkMaskEdit::PrepareCache()
+bool TkMaskEdit::PrepareCache()
 {
     TkCommonData* Data = SkinData();
     Data->InitCacheBmp();
@@ -258,10 +256,11 @@ void TkMaskEdit::PrepareCache()
     if (!Data->Skinned()) {
         FillDC(Cache->Canvas()->Handle(), Whole, Color());
         PaintTextToCache();
-        return;
+        return true;
     }
     TskCacheInfo CI;
-    Data->GetParentCacheInfo(CI);
+    if (!Data->GetParentCacheInfo(CI))
+        return false;
     const TPoint Offset{Left(), Top()};
     if (BorderStyle() == bsSingle)
         PaintControlItem(Data, CI, true, ActiveState(), Whole, Offset, Cache, true);
@@ -271,6 +270,7 @@ void TkMaskEdit::PrepareCache()
     if (!Enabled())
         PaintDisabledLook(Cache, DisabledKind(), Parent(), CI, Offset);
     Data->BGChanged = false;
+    return true;
 }
 
 void TkMaskEdit::PaintTextToCache()

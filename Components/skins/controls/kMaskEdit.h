@@ -51,8 +51,9 @@ protected:
     // The strips of width 2 whatever the border style, when the edit is shown and not updating.
     void CopyBorderFromCache(HDC DC);
     virtual void PaintTextToCache();
-    // The whole cached image into DC (the window's DC when nil).
-    virtual void PaintSkinned(HDC DC);
+    // The whole cached image into DC (the window's DC when nil); false when the edit went
+    // meanwhile (see PrepareCache).
+    virtual bool PaintSkinned(HDC DC);
     // The window is laid out right to left: its own DC shows the mirror image of a picture.
     bool LaidOutRightToLeft();
     // Draw gets Given, else the window's own DC, laid out as the window's own DC lays a
@@ -63,7 +64,9 @@ protected:
 
     // 1 while focused or hot.
     virtual int ActiveState();
-    virtual void PrepareCache();
+    // False when the edit went while its parent's background was asked (its form's OnPaint,
+    // run to build the form's image, freed it): the paint ends there.
+    virtual bool PrepareCache();
     // A form animation that runs lets the edit paint into the animation's DC only.
     bool PaintsInto(HDC DC) const;
     // WM_PRINT and WM_PRINTCLIENT while skinned.

@@ -10,6 +10,7 @@
 #include "Components/skins/engine/kSkinManager.h"
 #include "platform/Graphics.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/LifeFlag.h"
 #include "platform/ui/Controls.h"
 
 namespace {
@@ -351,18 +352,22 @@ void PaintGlyphMask(TBitmap* Bmp, TPoint P, int State, int Mode, const TkMaskDat
         BlendTransRect(Bmp, At.X, At.Y, Src, Inclusive, 0.5, TransparentColor);
 }
 
-void FillCorners(TkCommonData* SkinData, int State, uint8_t Corners)
+bool FillCorners(TkCommonData* SkinData, int State, uint8_t Corners)
 {
     TkSkinManager* Manager = SkinData ? SkinData->GetSkinManager() : nullptr;
     if (!Manager || !Manager->IsValidImgIndex(SkinData->BorderIndex) || !SkinData->CacheBmp)
-        return;
+        return true;
     TControl* Control = SkinData->OwnerControl;
     TBitmap* Cache = SkinData->CacheBmp.get();
     if (!Control || Control->Width() < 2 || Control->Height() < 2 || !Control->Parent() ||
         Cache->PixelFormat() != pf24bit)
-        return;
+        return true;
     TskBackgroundInfo Info;
+    // The parent's answer may build its form's image, whose OnPaint may free the control.
+    const TLifeFlag::TWatch Alive = Control->LifeWatch();
     GetBgInfo(Info, Control->Parent(), false);
+    if (!Alive())
+        return false;
     const bool FromImage = Info.BgType == bgCachedImage && Info.Bmp;
     if (FromImage) {
         Info.OffsetX += Control->Left();
@@ -375,22 +380,22 @@ void FillCorners(TkCommonData* SkinData, int State, uint8_t Corners)
         Image.R = Rect(0, 0, Image.Bmp->Width(), Image.Bmp->Height());
     }
     if (!PaintableImage(Image))
-        return;
+        return true;
     TBitmap* Src = ImageSource(Image);
     // A 32-bit image is see-through where its alpha is below 255: there its pixel lies
     // over the parent's background instead of the control's own.
     const bool Alpha = Src->PixelFormat() == pf32bit;
     if (Src->PixelFormat() != pf24bit && !Alpha)
-        return;
+        return true;
     const int Step = Alpha ? 4 : 3;
     const bool Masked = Image.MaskType == 1;
     const bool Wide = FromImage && Info.Bmp->PixelFormat() == pf32bit;
     if (FromImage && (Masked && Wide))
-        return;
+        return true;
     if (FromImage && !(Wide ? SharedFast32().Attach(Info.Bmp) : SharedFast24().Attach(Info.Bmp)))
-        return;
+        return true;
     if (!FromImage && !Masked && ColorToRGB(Info.Color) == TransparentColor)
-        return;
+        return true;
     const TColor Color = ColorToRGB(Info.Color);
     const int CW = MaskCellWidth(Image);
     const int Offset = std::clamp(State, 0, Image.ImageCount - 1) * (Image.R.Right - Image.R.Left) / Image.ImageCount;
@@ -443,11 +448,12 @@ void FillCorners(TkCommonData* SkinData, int State, uint8_t Corners)
             }
         }
     }
+    return true;
 }
 
-void FillAllCorners(TkCommonData* SkinData, int State)
+bool FillAllCorners(TkCommonData* SkinData, int State)
 {
-    FillCorners(SkinData, State, cbTopLeft | cbBottomLeft | cbTopRight | cbBottomRight);
+    return FillCorners(SkinData, State, cbTopLeft | cbBottomLeft | cbTopRight | cbBottomRight);
 }
 
 void BlendRectWithColor(TBitmap* Bmp, const TRect& R, uint8_t Percent, TColor Color)

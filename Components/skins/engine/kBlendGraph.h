@@ -128,8 +128,10 @@ void PaintGlyphMask(TBitmap* Bmp, TPoint P, int State, int Mode, const TkMaskDat
 enum TkCornerBit : uint8_t { cbTopLeft = 1, cbBottomLeft = 2, cbTopRight = 4, cbBottomRight = 8 };
 // Where the control's border image is transparent in the chosen corners, its cached image
 // takes the parent's background: its image (a 32-bit one wins over a colour) or colour.
-void FillCorners(TkCommonData* SkinData, int State, uint8_t Corners);
-void FillAllCorners(TkCommonData* SkinData, int State);
+// False when the control went meanwhile: the parent's answer may build its form's window
+// image, whose OnPaint may free the form and the control with it; its paint ends there.
+[[nodiscard]] bool FillCorners(TkCommonData* SkinData, int State, uint8_t Corners);
+[[nodiscard]] bool FillAllCorners(TkCommonData* SkinData, int State);
 
 // Each pixel of R (cut to the bitmap) keeps Percent of itself and takes the rest from Color.
 // R's right column and bottom row lie outside it, so a section's background never bleeds

@@ -13,6 +13,7 @@
 #include "Components/skins/engine/kSkinManager.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
+#include "platform/core/LifeFlag.h"
 #include "platform/core/SysUtils.h"
 #include "platform/ui/DCLayout.h"
 #include "platform/ui/Forms.h"
@@ -551,13 +552,13 @@ TColor TkCommonData::AnswerBgColor() const
     return MixByTransparency(ColorToRGB(Data.Color), Parent, T);
 }
 
-void TkCommonData::FillBgInfo(TskBackgroundInfo& Info, int State, HWND Wnd) const
+bool TkCommonData::FillBgInfo(TskBackgroundInfo& Info, int State, HWND Wnd) const
 {
     if (!Skinned() || FCustomColor) {
         Info.BgType = bgColor;
         if (OwnerControl)
             Info.Color = OwnerControl->Color();
-        return;
+        return true;
     }
     const TkGeneralData& Data = *Section();
     int T = Transparency(Data, State);
@@ -570,7 +571,7 @@ void TkCommonData::FillBgInfo(TskBackgroundInfo& Info, int State, HWND Wnd) cons
         Info.Color = GetBgColor(State, nullptr);
         if (Info.PleaseDraw)
             FillDC(Info.DrawDC, Info.R, Info.Color);
-        return;
+        return true;
     }
     if (T == 100) {
         bool SmallMargins = true;
@@ -580,18 +581,25 @@ void TkCommonData::FillBgInfo(TskBackgroundInfo& Info, int State, HWND Wnd) cons
         }
         if (SmallMargins) {
             // The border leaves the parent's background showing: the parent answers.
+            // The parent's answer may build its form's image, whose OnPaint may free the form,
+            // the owner (and this) with it.
             if (OwnerControl && OwnerControl->Parent()) {
-                if (GetBgInfo(Info, OwnerControl->Parent(), Info.PleaseDraw) && Info.BgType == bgCachedImage) {
+                const TLifeFlag::TWatch Alive = OwnerControl->LifeWatch();
+                const bool Answered = GetBgInfo(Info, OwnerControl->Parent(), Info.PleaseDraw);
+                if (!Alive())
+                    return false;
+                if (Answered && Info.BgType == bgCachedImage) {
                     Info.OffsetX += OwnerControl->Left();
                     Info.OffsetY += OwnerControl->Top();
                 }
             } else if (Wnd) {
                 GetBgInfoOfWnd(Info, GetParent(Wnd), Info.PleaseDraw);
+                return IsWindow(Wnd) != FALSE;
             } else {
                 Info.BgType = bgColor;
                 Info.Color = DefaultSkinManager ? DefaultSkinManager->GetGlobalColor() : ColorToRGB(clBtnFace);
             }
-            return;
+            return true;
         }
         if (!CacheBmp) {
             Info.BgType = bgColor;
@@ -599,22 +607,23 @@ void TkCommonData::FillBgInfo(TskBackgroundInfo& Info, int State, HWND Wnd) cons
                 Info.Color = GetControlColor(OwnerControl->Parent());
             else
                 Info.Color = Manager->GetGlobalColor();
-            return;
+            return true;
         }
     } else if (!CacheBmp) {
         Info.BgType = bgColor;
         Info.Color = TransparentColor;
-        return;
+        return true;
     }
     Info.BgType = bgCachedImage;
     if (Info.PleaseDraw) {
         BitBlt(Info.DrawDC, Info.R.Left, Info.R.Top, Info.R.Width(), Info.R.Height(), CacheBmp->Canvas()->Handle(),
                Info.OffsetX, Info.OffsetY, SRCCOPY);
-        return;
+        return true;
     }
     Info.Bmp = CacheBmp.get();
     Info.OffsetX = 0;
     Info.OffsetY = 0;
+    return true;
 }
 
 void TkCommonData::LendCacheMirrored(TskBackgroundInfo& Info, int ClientX)
@@ -644,7 +653,8 @@ void TkCommonData::LendCacheMirrored(TskBackgroundInfo& Info, int ClientX)
 bool TkCommonData::DrawCacheMirrored(TskBackgroundInfo& Info, int State, int ClientX, int ClientY)
 {
     TskBackgroundInfo Lent;
-    FillBgInfo(Lent, State, nullptr);
+    if (!FillBgInfo(Lent, State, nullptr))
+        return false;
     LendCacheMirrored(Lent, ClientX);
     if (Lent.Bmp != MirroredCacheBmp.get() || !Lent.Bmp)
         return false;
@@ -654,16 +664,18 @@ bool TkCommonData::DrawCacheMirrored(TskBackgroundInfo& Info, int State, int Cli
     return true;
 }
 
-void TkCommonData::GetParentCacheInfo(TskCacheInfo& Info) const
+bool TkCommonData::GetParentCacheInfo(TskCacheInfo& Info) const
 {
     if (Skinned() && OwnerControl && OwnerControl->Parent()) {
+        const TLifeFlag::TWatch Alive = OwnerControl->LifeWatch();
         TskBackgroundInfo Background;
         GetBgInfo(Background, OwnerControl->Parent(), false);
         Info = BgInfoToCacheInfo(Background);
-        return;
+        return Alive();
     }
     Info.FillColor = GetBgColor(0, nullptr);
     Info.Ready = false;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -884,8 +896,8 @@ bool HandleSkinCommand(TMessage& Message, TkCommonData* Data)
     case SMC_SETPARTLYPAINTED: Data->PartlyPainted = true; return false;
     case SMC_GETSKININDEX: Message.Result = Data->SkinIndex + 1; return true;
     case SMC_GETBG:
-        if (auto* Info = Cmd.Lent<TskBackgroundInfo>())
-            Data->FillBgInfo(*Info, 0, nullptr);
+        if (auto* Info = Cmd.Lent<TskBackgroundInfo>(); Info && !Data->FillBgInfo(*Info, 0, nullptr))
+            return true;
         return false;
     case SMC_FLAGS:
         if (Cmd.Param() == 1)
@@ -1015,15 +1027,16 @@ void InitCacheBmpOf(TkCommonData* Data)
         Data->InitCacheBmp();
 }
 
-void GetParentCacheInfoOfWnd(HWND Wnd, TskCacheInfo& Info)
+bool GetParentCacheInfoOfWnd(HWND Wnd, TskCacheInfo& Info)
 {
     Info.Ready = false;
     HWND Parent = Wnd ? GetParent(Wnd) : nullptr;
     if (!Parent)
-        return;
+        return true;
     TskBackgroundInfo Background;
     GetBgInfoOfWnd(Background, Parent, false);
     Info = BgInfoToCacheInfo(Background);
+    return IsWindow(Wnd) != FALSE;
 }
 
 namespace {
@@ -1061,13 +1074,13 @@ void ExcludeGroupBoxFrame(HDC DC, HWND Child, const TRect& R)
 }
 }
 
-void CopyCacheExcludingChildren(TWinControl* Control, TkCommonData* Data, const TRect& SrcRect, int OffsetX,
+bool CopyCacheExcludingChildren(TWinControl* Control, TkCommonData* Data, const TRect& SrcRect, int OffsetX,
                                 int OffsetY, bool FillCorners, HDC DC, const TRect& DstRect)
 {
     if (!Data || !Data->CacheBmp || !DC)
-        return;
-    if (FillCorners)
-        FillAllCorners(Data, 0);
+        return true;
+    if (FillCorners && !FillAllCorners(Data, 0))
+        return false;
     const int Saved = SaveDC(DC);
     IntersectClipRect(DC, DstRect.Left, DstRect.Top, DstRect.Right, DstRect.Bottom);
     for (int I = 0; Control && I < Control->ControlCount(); ++I) {
@@ -1082,15 +1095,16 @@ void CopyCacheExcludingChildren(TWinControl* Control, TkCommonData* Data, const 
     }
     CopyCacheInto(Data, SrcRect, DC, DstRect);
     RestoreDC(DC, Saved);
+    return true;
 }
 
-void CopyCacheExcludingChildWnds(HWND Wnd, TkCommonData* Data, const TRect& SrcRect, int OffsetX, int OffsetY,
+bool CopyCacheExcludingChildWnds(HWND Wnd, TkCommonData* Data, const TRect& SrcRect, int OffsetX, int OffsetY,
                                  bool FillCorners, HDC DC, const TRect& DstRect)
 {
     if (!Data || !Data->CacheBmp || !DC)
-        return;
-    if (FillCorners)
-        FillAllCorners(Data, 0);
+        return true;
+    if (FillCorners && !FillAllCorners(Data, 0))
+        return false;
     const int Saved = SaveDC(DC);
     IntersectClipRect(DC, DstRect.Left, DstRect.Top, DstRect.Right, DstRect.Bottom);
     RECT Own;
@@ -1114,4 +1128,5 @@ void CopyCacheExcludingChildWnds(HWND Wnd, TkCommonData* Data, const TRect& SrcR
     }
     CopyCacheInto(Data, SrcRect, DC, DstRect);
     RestoreDC(DC, Saved);
+    return true;
 }

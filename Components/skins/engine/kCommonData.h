@@ -102,8 +102,10 @@ public:
     int MaxBorderWidth() const;
     // The colour children should use as background; State 0 is the normal look.
     TColor GetBgColor(int State, HWND Wnd) const;
-    // The answer to SMC_GETBG.
-    void FillBgInfo(TskBackgroundInfo& Info, int State, HWND Wnd) const;
+    // The answer to SMC_GETBG. False when the owner (or Wnd) went meanwhile: a see-through
+    // section asks its parent in turn, whose answer may build its form's image, whose OnPaint
+    // may free the form; nothing of the owner is touched then.
+    [[nodiscard]] bool FillBgInfo(TskBackgroundInfo& Info, int State, HWND Wnd) const;
     // Turns an answer that lends CacheBmp into one that lends it mirrored, with the client's
     // place in the mirrored picture at ClientX: the answer of a mirrored window that paints
     // its picture left to right (a skinned form), for its mirrored children. The mirrored
@@ -118,7 +120,10 @@ public:
     // False, with nothing drawn, when the answer is not the picture (a colour).
     bool DrawCacheMirrored(TskBackgroundInfo& Info, int State, int ClientX, int ClientY);
     // The parent's background at the owner's place: an image and offset, or a colour.
-    void GetParentCacheInfo(TskCacheInfo& Info) const;
+    // False when the owner was freed meanwhile: the parent's answer may build its form's
+    // window image, which runs the form's OnPaint, and a handler that frees the form frees
+    // the owner (and this) with it. The owner's paint ends there.
+    [[nodiscard]] bool GetParentCacheInfo(TskCacheInfo& Info) const;
 
     void SetDefaultSection();
     void UpdateIndexes();
@@ -210,13 +215,15 @@ void InitCacheBmpOf(TkCommonData* Data);
 // Copies the owner's cached image from SrcRect's top-left corner to DstRect of DC, leaving
 // out its visible graphic, opaque or designed child controls that overlap DstRect (their
 // bounds moved by the offsets). With FillCorners the corners of the cache are refilled
-// from the parent first. Nothing without a cached image.
-void CopyCacheExcludingChildren(TWinControl* Control, TkCommonData* Data, const TRect& SrcRect, int OffsetX,
+// from the parent first. Nothing without a cached image. False when the owner went while the
+// corners asked the parent (see FillCorners): nothing is copied then.
+bool CopyCacheExcludingChildren(TWinControl* Control, TkCommonData* Data, const TRect& SrcRect, int OffsetX,
                                 int OffsetY, bool FillCorners, HDC DC, const TRect& DstRect);
 // The same for a plain window, leaving out its visible child windows; a group box keeps
 // its inside and is left out only along its frame while a skin manager exists.
-void CopyCacheExcludingChildWnds(HWND Wnd, TkCommonData* Data, const TRect& SrcRect, int OffsetX, int OffsetY,
+bool CopyCacheExcludingChildWnds(HWND Wnd, TkCommonData* Data, const TRect& SrcRect, int OffsetX, int OffsetY,
                                  bool FillCorners, HDC DC, const TRect& DstRect);
 // The background of Wnd's parent window, for a window subclass that adds its place in the
-// parent's picture (PosInParent).
-void GetParentCacheInfoOfWnd(HWND Wnd, TskCacheInfo& Info);
+// parent's picture (PosInParent). False when Wnd is no window any more: the answer may
+// build the form's window image, whose OnPaint may free the form and destroy Wnd with it.
+[[nodiscard]] bool GetParentCacheInfoOfWnd(HWND Wnd, TskCacheInfo& Info);

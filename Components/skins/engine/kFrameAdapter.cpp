@@ -117,7 +117,7 @@ bool TkFrameAdapter::AnswerWhateverTheSkin(TMessage& Message)
     case SMC_GETSKININDEX: Message.Result = FSkinData->SkinIndex + 1; return true;
     case SMC_GETBG:
         if (auto* Info = Cmd.Lent<TskBackgroundInfo>())
-            FSkinData->FillBgInfo(*Info, 0, nullptr);
+            (void)FSkinData->FillBgInfo(*Info, 0, nullptr);
         return true;
     case SMC_BEFORESCROLL:
         if (ScrollingNeedsRedrawLock() && FHandledFrame->HandleAllocated())
@@ -339,8 +339,8 @@ void TkFrameAdapter::PaintComplexBg(HDC DC)
             return;
         Data.BGChanged = Data.BGChanged || Data.PartlyPainted;
         Data.PartlyPainted = Data.PositionDependent() && FHandledFrame->Parent() && ReachesOutsideParent();
-        if (Data.BGChanged && !Data.KeepCache)
-            PrepareCache();
+        if (Data.BGChanged && !Data.KeepCache && !PrepareCache())
+            return;
         const TRect Whole = Rect(0, 0, FHandledFrame->Width(), FHandledFrame->Height());
         CopyCacheExcludingChildren(FHandledFrame, &Data, Whole, 0, 0, false, DC, Whole);
     }
@@ -368,7 +368,8 @@ void TkFrameAdapter::PaintSimpleBg(HDC GivenDC)
             if (!Data.CacheBmp)
                 Data.CacheBmp.reset(CreateBmp24(Whole.Width(), Whole.Height()));
             TRect Inner;
-            PaintControlBorder(DC, Whole, Border, &Data, 0, Inner);
+            if (!PaintControlBorder(DC, Whole, Border, &Data, 0, Inner))
+                return;
         }
         FillDC(DC, Whole, Data.GetBgColor(0, Wnd));
     }
@@ -378,7 +379,7 @@ void TkFrameAdapter::PaintSimpleBg(HDC GivenDC)
     Data.CacheBmp.reset();
 }
 
-void TkFrameAdapter::PrepareCache()
+bool TkFrameAdapter::PrepareCache()
 {
     TkCommonData& Data = *FSkinData;
     if (Data.ParentDependent()) {
@@ -387,11 +388,13 @@ void TkFrameAdapter::PrepareCache()
         TBitmap* Cache = Data.CacheBmp.get();
         Cache->Canvas()->SetFont(FHandledFrame->Font());
         TskCacheInfo Parent;
-        Data.GetParentCacheInfo(Parent);
+        if (!Data.GetParentCacheInfo(Parent))
+            return false;
         PaintControlItem(&Data, Parent, true, 0, Rect(0, 0, FHandledFrame->Width(), FHandledFrame->Height()),
                          TPoint{FHandledFrame->Left(), FHandledFrame->Top()}, Cache, true);
     }
     Data.BGChanged = false;
+    return true;
 }
 
 // A corner of the frame lies beyond its parent's client area, so only part of it shows.

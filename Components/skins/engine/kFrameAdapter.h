@@ -50,8 +50,9 @@ private:
     void PaintComplexBg(HDC DC);
     void PaintSimpleBg(HDC GivenDC);
     // The section's item over the parent's background, at the frame's place, into the
-    // cached image.
-    void PrepareCache();
+    // cached image; false when the frame, and the adapter with it, went while the parent's
+    // background was asked (its form's OnPaint, run to build the form's image, freed it).
+    bool PrepareCache();
     bool ReachesOutsideParent() const;
     void SkinOwnedPopups();
     bool SkinActive() const;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Components/skins/core/kMessages.h"
@@ -14,6 +15,7 @@
 #include "Components/skins/engine/kGradient.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
+#include "platform/core/LifeFlag.h"
 
 namespace {
 HMODULE User32Module = nullptr;
@@ -568,13 +570,22 @@ bool GetBgInfo(TskBackgroundInfo& Info, TControl* Control, bool PleaseDraw)
     Info.PleaseDraw = PleaseDraw;
     auto* Windowed = dynamic_cast<TWinControl*>(Control);
     HWND Wnd = Windowed && Windowed->HandleAllocated() ? Windowed->Handle() : nullptr;
+    // The answer may build the control's form's window image, which runs the form's OnPaint:
+    // a handler that frees the form frees the control, and what it lent, with it.
+    const TLifeFlag::TWatch Alive = Control->LifeWatch();
     SendGetBg(Info, Wnd, Control);
+    if (!Alive()) {
+        Info.BgType = bgColor;
+        Info.Color = DefaultSkinManager ? DefaultSkinManager->GetGlobalColor() : ColorToRGB(clBtnFace);
+        return false;
+    }
     if (Info.BgType != bgNotAnswered)
         return true;
     if (Asked) {
-        PaintInstead(Info, [Control](WPARAM DC) {
+        PaintInstead(Info, [Control, &Alive](WPARAM DC) {
             Control->Perform(WM_ERASEBKGND, DC, 0);
-            Control->Perform(WM_PAINT, DC, 0);
+            if (Alive())
+                Control->Perform(WM_PAINT, DC, 0);
         });
         return false;
     }
@@ -1345,13 +1356,20 @@ void PaintControlItem(TkCommonData* SkinData, TskCacheInfo& CI, bool FillCenter,
     PaintCornerImages(Bmp, R, Manager->Sections()[static_cast<size_t>(SkinData->SkinIndex)], Manager, State);
 }
 
-void PaintControlItemOnParent(TkCommonData* SkinData, TWinControl* Parent, bool FillCenter, int State, const TRect& R,
+bool PaintControlItemOnParent(TkCommonData* SkinData, TWinControl* Parent, bool FillCenter, int State, const TRect& R,
                               TPoint Offset, TBitmap* Bmp, bool UpdateCorners)
 {
+    TControl* Owner = SkinData ? SkinData->OwnerControl : nullptr;
+    std::optional<TLifeFlag::TWatch> Alive;
+    if (Owner)
+        Alive = Owner->LifeWatch();
     TskBackgroundInfo Info;
     GetBgInfo(Info, Parent, false);
+    if (Alive && !(*Alive)())
+        return false;
     TskCacheInfo CI = BgInfoToCacheInfo(Info);
     PaintControlItem(SkinData, CI, FillCenter, State, R, Offset, Bmp, UpdateCorners);
+    return true;
 }
 
 namespace {
@@ -1423,15 +1441,18 @@ TRect InsetWithin(const TRect& R, int Left, int Top, int Right, int Bottom)
 }
 }
 
-void PaintControlBorder(HDC DC, const TRect& R, int BorderWidth, TkCommonData* SkinData, int State, TRect& InnerR)
+bool PaintControlBorder(HDC DC, const TRect& R, int BorderWidth, TkCommonData* SkinData, int State, TRect& InnerR)
 {
     if (!SkinData)
-        return;
+        return true;
     const TColor Colour = SkinData->GetBgColor(State, nullptr);
     TControl* Control = SkinData->OwnerControl;
     TskBackgroundInfo Info;
     if (Control && Control->Parent()) {
+        const TLifeFlag::TWatch Alive = Control->LifeWatch();
         GetBgInfo(Info, Control->Parent(), false);
+        if (!Alive())
+            return false;
         Info.OffsetX += Control->Left();
         Info.OffsetY += Control->Top();
     }
@@ -1439,7 +1460,7 @@ void PaintControlBorder(HDC DC, const TRect& R, int BorderWidth, TkCommonData* S
     if (!Manager || !Manager->IsValidImgIndex(SkinData->BorderIndex)) {
         if (BorderWidth > 0)
             FillDCBorder(DC, R, BorderWidth, BorderWidth, BorderWidth, BorderWidth, Colour);
-        return;
+        return true;
     }
     const TkMaskData& Image = Manager->Images()[static_cast<size_t>(SkinData->BorderIndex)];
     // Sizing the cache makes its context anew: a DC that was the cache's is known now.
@@ -1457,7 +1478,7 @@ void PaintControlBorder(HDC DC, const TRect& R, int BorderWidth, TkCommonData* S
     PaintSkinMask(Cache, R, false, BgInfoToCacheInfo(Info), Image, State, true);
     InnerR = InsetWithin(R, Image.WL, Image.WT, Image.WR, Image.WB);
     if (BorderWidth <= 0)
-        return;
+        return true;
     const int W = R.Width();
     const int H = R.Height();
     const int Left = std::max(0, std::min(BorderWidth, W - Image.WR) - Image.WL);
@@ -1468,6 +1489,7 @@ void PaintControlBorder(HDC DC, const TRect& R, int BorderWidth, TkCommonData* S
     InnerR = InsetWithin(R, BorderWidth, BorderWidth, BorderWidth, BorderWidth);
     if (!OntoCache)
         BitBltBorderStrips(DC, R.Left, R.Top, W, H, Cache->Canvas()->Handle(), R.Left, R.Top, BorderWidth);
+    return true;
 }
 
 namespace {

@@ -188,16 +188,18 @@ int PaintSectionByName(TBitmap* Bmp, const std::string& SectionName, const std::
 // images), then the corner images.
 void PaintControlItem(TkCommonData* SkinData, TskCacheInfo& CI, bool FillCenter, int State, const TRect& R,
                       TPoint Offset, TBitmap* Bmp, bool UpdateCorners);
-// The same over the background Parent answers.
-void PaintControlItemOnParent(TkCommonData* SkinData, TWinControl* Parent, bool FillCenter, int State, const TRect& R,
-                              TPoint Offset, TBitmap* Bmp, bool UpdateCorners);
+// The same over the background Parent answers; false when the owner went meanwhile (the
+// answer may build its form's image, whose OnPaint may free the form): nothing is painted.
+[[nodiscard]] bool PaintControlItemOnParent(TkCommonData* SkinData, TWinControl* Parent, bool FillCenter, int State,
+                                            const TRect& R, TPoint Offset, TBitmap* Bmp, bool UpdateCorners);
 
 // Paints a container's border from its section's border image into its cached image over
 // R (the control's rectangle there), keeps a band BorderWidth wide inside it in the
 // background colour children use, and copies the border strips to DC when DC is not the
 // cache's own. InnerR becomes the client rectangle left inside R, never of negative size;
 // without a border image only the band is filled on DC and InnerR stays.
-void PaintControlBorder(HDC DC, const TRect& R, int BorderWidth, TkCommonData* SkinData, int State, TRect& InnerR);
+// False, and nothing painted, when the owner went while its parent's background was asked.
+bool PaintControlBorder(HDC DC, const TRect& R, int BorderWidth, TkCommonData* SkinData, int State, TRect& InnerR);
 
 // Text in skin colours, drawn with a clear brush: up to four one-pixel-shifted copies in
 // the section's contour colours (left, top, right, bottom; -1 none), then the text in its
@@ -272,7 +274,8 @@ void AddMaskRegionParts(TAOR& Rects, int Width, const TkMaskData& Mask, int Y, b
 // drawing, the control paints its own background and client into Info.DrawDC (shifted by
 // the offsets, clipped to R); else Info becomes a colour answer: the control's
 // SMC_GETBGCOLOR answer, or its Color when that is 0, filled into R when PleaseDraw is
-// set and a bitmap is given.
+// set and a bitmap is given. A control freed by the question (its form's OnPaint, run to
+// build the image asked for) is touched no more: the answer is the global colour then.
 bool GetBgInfo(TskBackgroundInfo& Info, TControl* Control, bool PleaseDraw);
 // The same for a window, the request in Info deciding as there; no window answers as a
 // silent one. The colour fall-back is the default skin manager's global colour (clBtnFace

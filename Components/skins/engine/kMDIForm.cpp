@@ -19,7 +19,9 @@ TkMDIForm::~TkMDIForm()
 
 void TkMDIForm::ConnectToClient()
 {
-    if (FClientSubclass || !FParentForm || HasState(FParentForm, csDesigning))
+    // A subclass whose client window went with the form's (the form's window made again)
+    // counts as none: the new client gets one of its own.
+    if ((FClientSubclass && !FClientSubclass->Detached) || !FParentForm || HasState(FParentForm, csDesigning))
         return;
     UpdateClient();
 }

@@ -26,7 +26,7 @@ public:
     // The subclass on the MDI client window; nil while none is attached.
     TskMDIWnd* ClientSubclass() const { return FClientSubclass.get(); }
 
-    // Attaches the subclass unless one is attached already.
+    // Attaches the subclass unless one is attached to the client already.
     void ConnectToClient();
     // A skinned provider gets a fresh subclass on its form's MDI client; otherwise the
     // subclass goes.

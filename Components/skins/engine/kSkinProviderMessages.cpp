@@ -469,8 +469,19 @@ void TkSkinProvider::AfterSize(TMessage& Message)
     FRegionStale = true;
     FSkinData->BGChanged = true;
     FMenuLineCount = -1;
-    if (FDrawNonClientArea)
+    // The frame's paint builds the image of the new size, which runs the form's OnPaint; a
+    // handler that frees the form or this provider ends the size's work there.
+    if (FDrawNonClientArea) {
+        const TLifeFlag::TWatch Alive = LifeWatch();
         SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
+        if (!Alive())
+            return;
+    }
+    // An MDI client resized with its form painted from the image of the old size, which
+    // has nothing, or another part of the form, at the client's new place: it paints
+    // again from the image just made.
+    if (IsMDIParent() && FMDIForm && FMDIForm->ClientSubclass() && FForm->ClientHandle())
+        RedrawWindow(FForm->ClientHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
     const TBitmap* Cache = FSkinData->CacheBmp.get();
     if (!Composition && (!Cache || (FSkinData->ParentDependent() &&
                                     (Cache->Width() > FForm->Width() || Cache->Height() > FForm->Height()))))
@@ -659,7 +670,8 @@ void TkSkinProvider::AnswerBackground(TMessage& Message)
         Info.OffsetX += ClientOffsetX();
         Info.OffsetY += ClientOffsetY();
     }
-    FSkinData->FillBgInfo(Info, FFormActive ? 1 : 0, nullptr);
+    if (!FSkinData->FillBgInfo(Info, FFormActive ? 1 : 0, nullptr))
+        return;
     if (!Skinned || Info.BgType != bgCachedImage || Info.PleaseDraw)
         return;
     // The asker gets the whole window image with the client's origin inside it.

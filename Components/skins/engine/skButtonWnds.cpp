@@ -61,16 +61,22 @@ enum class TCacheLayout { AsWindow, LeftToRight };
 
 // The window painted through its cache: Rebuild prepares it, then it goes to DC (the
 // window's own DC when 0) as Layout says, less SkipColumns at the cache's left.
-void PaintThroughCache(TskMainWnd* Sub, HDC DC, const std::function<void()>& Rebuild, TCacheLayout Layout,
+// Rebuild answers false when the subclass is gone (see TskMainWnd::GetParentCacheInfo):
+// the paint ends on the saved window.
+void PaintThroughCache(TskMainWnd* Sub, HDC DC, const std::function<bool()>& Rebuild, TCacheLayout Layout,
                        int SkipColumns = 0)
 {
     Sub->UpdateGeometry();
+    const HWND Wnd = Sub->WndHandle;
     PAINTSTRUCT Paint;
-    BeginPaint(Sub->WndHandle, &Paint);
+    BeginPaint(Wnd, &Paint);
     Sub->SkinData->Updating = Sub->SkinData->IsUpdating();
     if (!Sub->SkinData->Updating) {
         Sub->SkinData->BGChanged = true;
-        Rebuild();
+        if (!Rebuild()) {
+            EndPaint(Wnd, &Paint);
+            return;
+        }
         if (Layout == TCacheLayout::AsWindow) {
             CopyCacheAsWindow(Sub, DC, SkipColumns);
         } else if (TBitmap* Cache = Sub->SkinData->CacheBmp.get()) {
@@ -83,10 +89,11 @@ void PaintThroughCache(TskMainWnd* Sub, HDC DC, const std::function<void()>& Reb
 }
 
 // A disabled window's look: 40 per cent of it over 60 of the parent's background.
-void BlendDisabled(TskMainWnd* Sub, TBitmap* Cache)
+bool BlendDisabled(TskMainWnd* Sub, TBitmap* Cache)
 {
     TskCacheInfo CI;
-    GetParentCacheInfoOfWnd(Sub->WndHandle, CI);
+    if (!Sub->GetParentCacheInfo(CI))
+        return false;
     if (CI.Ready && CI.Bmp) {
         const int X = CI.X + Sub->PosInParent.X;
         const int Y = CI.Y + Sub->PosInParent.Y;
@@ -95,6 +102,7 @@ void BlendDisabled(TskMainWnd* Sub, TBitmap* Cache)
     } else {
         BlendBitmapWithColor(Cache, CI.FillColor, TransparentColor, 0.4);
     }
+    return true;
 }
 
 // The window's own font (WM_GETFONT) for the cache's canvas, or the owner control's; text
@@ -458,23 +466,26 @@ void TskBtnWnd::Moved()
 void TskBtnWnd::PaintButton(HDC DC)
 {
     PaintThroughCache(
-        this, DC, [this] { PrepareCache(); }, TCacheLayout::AsWindow);
+        this, DC, [this] { return PrepareCache(); }, TCacheLayout::AsWindow);
 }
 
-void TskBtnWnd::PrepareCache()
+bool TskBtnWnd::PrepareCache()
 {
     UpdateGeometry();
     TskCacheInfo CI;
-    GetParentCacheInfoOfWnd(WndHandle, CI);
+    if (!GetParentCacheInfo(CI))
+        return false;
     TBitmap* Cache = SizedCache(this);
     const int State = ButtonState();
     PaintControlItem(SkinData, CI, true, State, Rect(0, 0, WindowSize.X, WindowSize.Y), PosInParent, Cache, true);
-    FillTransparentCorners(SkinData, State, this);
+    if (!FillTransparentCorners(SkinData, State, this))
+        return false;
     DrawCaption();
     DrawGlyph();
-    if (!IsWindowEnabled(WndHandle))
-        BlendDisabled(this, Cache);
+    if (!IsWindowEnabled(WndHandle) && !BlendDisabled(this, Cache))
+        return false;
     SkinData->BGChanged = false;
+    return true;
 }
 
 int TskBtnWnd::MaxCaptionWidth() const
@@ -662,11 +673,12 @@ int TskCheckBoxWnd::GlyphImage() const
     return Manager->CommonIndexes().CheckBoxes[static_cast<size_t>(Radio ? RadioImages[Check] : BoxImages[Check])];
 }
 
-void TskCheckBoxWnd::PrepareCache()
+bool TskCheckBoxWnd::PrepareCache()
 {
     UpdateGeometry();
     TskCacheInfo CI;
-    GetParentCacheInfoOfWnd(WndHandle, CI);
+    if (!GetParentCacheInfo(CI))
+        return false;
     TBitmap* Cache = SizedCache(this);
     TCanvas* Canvas = Cache->Canvas();
     TakeWindowFont(this, Canvas);
@@ -710,9 +722,10 @@ void TskCheckBoxWnd::PrepareCache()
         PaintGlyphMask(Cache, Point(LeftText ? W - CellWidth : 0, (H - CellHeight) / 2), GlyphState, 1, Mask,
                        MakeCacheInfo(Cache, 0, 0));
     }
-    if (!IsWindowEnabled(WndHandle))
-        BlendDisabled(this, Cache);
+    if (!IsWindowEnabled(WndHandle) && !BlendDisabled(this, Cache))
+        return false;
     SkinData->BGChanged = false;
+    return true;
 }
 
 void TskCheckBoxWnd::PaintCheckBox(HDC DC)
@@ -726,7 +739,7 @@ void TskCheckBoxWnd::PaintCheckBox(HDC DC)
         return;
     }
     PaintThroughCache(
-        this, DC, [this] { PrepareCache(); }, TCacheLayout::AsWindow);
+        this, DC, [this] { return PrepareCache(); }, TCacheLayout::AsWindow);
 }
 
 void TskCheckBoxWnd::WndProc(TMessage& Message)
@@ -778,10 +791,11 @@ bool TskSpinWnd::IsVertical() const
     return (GetWindowLongPtrA(WndHandle, GWL_STYLE) & UDS_HORZ) == 0;
 }
 
-void TskSpinWnd::PrepareCache()
+bool TskSpinWnd::PrepareCache()
 {
     TskCacheInfo CI;
-    GetParentCacheInfoOfWnd(WndHandle, CI);
+    if (!GetParentCacheInfo(CI))
+        return false;
     TBitmap* Cache = SizedCache(this);
     const int W = WindowSize.X;
     const int H = WindowSize.Y;
@@ -800,6 +814,7 @@ void TskSpinWnd::PrepareCache()
         PaintScrollGlyph(Cache, Glyph, State, R, Manager);
     }
     SkinData->BGChanged = false;
+    return true;
 }
 
 void TskSpinWnd::PaintSpin(HDC DC)
@@ -819,7 +834,7 @@ void TskSpinWnd::PaintSpin(HDC DC)
         (InFirst ? FirstState : SecondState) = Pressed ? 2 : 1;
     }
     PaintThroughCache(
-        this, DC, [this] { PrepareCache(); }, Mirrored ? TCacheLayout::AsWindow : TCacheLayout::LeftToRight,
+        this, DC, [this] { return PrepareCache(); }, Mirrored ? TCacheLayout::AsWindow : TCacheLayout::LeftToRight,
         IsVertical() ? ArrowOffset : 0);
 }
 

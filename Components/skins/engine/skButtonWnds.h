@@ -66,8 +66,9 @@ public:
     void WndProc(TMessage& Message) override;
     // 2 pushed, 1 focused, hot or default, else 0.
     int ButtonState() const;
-    // Rebuilds the cached look.
-    virtual void PrepareCache();
+    // Rebuilds the cached look; false when the subclass is gone (its form's OnPaint, run
+    // for the background, freed it).
+    virtual bool PrepareCache();
     virtual TRect CaptionRect();
     // The glyph beside the caption: none for a push button.
     virtual TSize GlyphSize() const { return {0, 0}; }
@@ -130,7 +131,8 @@ public:
     void WndProc(TMessage& Message) override;
     // The GLOBALINFO image of the check state: check-box or radio images.
     int GlyphImage() const;
-    void PrepareCache();
+    // False when the subclass is gone, as the button's.
+    bool PrepareCache();
 
 private:
     void PaintCheckBox(HDC DC);
@@ -144,7 +146,8 @@ public:
     using TskMainWnd::TskMainWnd;
     void WndProc(TMessage& Message) override;
     virtual bool IsVertical() const;
-    void PrepareCache();
+    // False when the subclass is gone, as the button's.
+    bool PrepareCache();
 
     int ArrowOffset = 0;     // columns left out at the left of a vertical spin
     bool Pressed = false;

@@ -268,10 +268,8 @@ void TskDataTreeViewWnd::PaintNonClient()
 {
     UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
     SkinData->Updating = SkinData->IsUpdating();
-    if (SkinData->Updating)
+    if (SkinData->Updating || !PrepareCache() || !FillTransparentCorners(SkinData, 0, this))
         return;
-    PrepareCache();
-    FillTransparentCorners(SkinData, 0, this);
     HDC DC = GetWindowDC(WndHandle);
     // The tree prints its header strip with the rest of its non-client area; the skin's
     // frame and bars go over the rest afterwards.
@@ -290,7 +288,8 @@ void TskDataTreeViewWnd::PrintTree(TMessage& Message)
 {
     HDC DC = TWMPrint{Message}.DC();
     SkinData->Updating = false;
-    PrepareCache();
+    if (!PrepareCache())
+        return;
     POINT Old{};
     OffsetViewportOrgEx(DC, LeftEdge, LeftEdge + HeaderHeightShown(), &Old);
     WPARAM WParam = Message.WParam;
@@ -298,8 +297,8 @@ void TskDataTreeViewWnd::PrintTree(TMessage& Message)
     CallPrevWndProc(WndHandle, WM_PRINTCLIENT, WParam, LParam);
     SetViewportOrgEx(DC, Old.x, Old.y, nullptr);
     PassOn(Message);
-    FillTransparentCorners(SkinData, 0, this);
-    PaintFrame(DC);
+    if (FillTransparentCorners(SkinData, 0, this))
+        PaintFrame(DC);
 }
 
 void TskDataTreeViewWnd::WndProc(TMessage& Message)

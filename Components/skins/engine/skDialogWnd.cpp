@@ -917,7 +917,8 @@ void TskDialogWnd::HandleSkinCommand(TMessage& Message)
         PrepareCache();
         TskBackgroundInfo& Info = *Lent;
         const bool Request = Info.PleaseDraw;
-        SkinData->FillBgInfo(Info, 0, WndHandle);
+        if (!SkinData->FillBgInfo(Info, 0, WndHandle))
+            return;
         if (Info.BgType == bgCachedImage && !Request) {
             Info.OffsetX += ClientOffsetX();
             Info.OffsetY += ClientOffsetY();

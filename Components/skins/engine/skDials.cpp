@@ -152,6 +152,17 @@ bool SkinActivatedForm(TCustomForm* Form, const std::string& Class, TkSkinManage
     return true;
 }
 
+// Moves a message box to the place its caller gave. A coordinate of -1 stands for the
+// system's place, so the box keeps that one along its axis rather than going to -1.
+void MoveToGivenPlace(HWND Wnd)
+{
+    RECT Placed{};
+    GetWindowRect(Wnd, &Placed);
+    const int X = MessageBoxX != -1 ? MessageBoxX : Placed.left;
+    const int Y = MessageBoxY != -1 ? MessageBoxY : Placed.top;
+    SetWindowPos(Wnd, nullptr, X, Y, 0, 0, SWP_NOSIZE | SWP_NOREDRAW | SWP_NOOWNERZORDER);
+}
+
 int VisibleHookedDialogCount()
 {
     int Count = 0;
@@ -209,7 +220,7 @@ bool TskProvider::InitDialog(HWND Wnd)
     UpdateDialogWnd(Wnd, DialogWnd);
     DialogWnd->Provider = this;
     if (MessageBoxX != -1 || MessageBoxY != -1)
-        SetWindowPos(Wnd, nullptr, MessageBoxX, MessageBoxY, 0, 0, SWP_NOSIZE | SWP_NOREDRAW | SWP_NOOWNERZORDER);
+        MoveToGivenPlace(Wnd);
     if (!AddAllControls(Wnd)) {
         HookedDialogs().Forget(this);
         return false;

@@ -14,7 +14,7 @@
 #include "Components/skins/engine/kSkinManager.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
-#include "platform/core/CounterGuard.h"
+#include "platform/core/LifeFlag.h"
 #include "platform/core/NamedProperties.h"
 #include "platform/stdctrls/Grids.h"
 #include "platform/stdctrls/TreeView.h"
@@ -101,8 +101,8 @@ void TskBaseWnd::WndProc(TMessage& Message)
             RepaintFrameIfVisible();
             return;
         }
-        if (Command == SMC_PREPARECACHE)
-            PaintEditCache(SkinData, WndHandle, false);
+        if (Command == SMC_PREPARECACHE && !PaintEditCache(SkinData, WndHandle, false))
+            return;
     }
     switch (Message.Msg) {
     case WM_SIZE: SkinData->BGChanged = true; break;
@@ -174,13 +174,13 @@ void TskEditWnd::ApplySkinParams()
     StyleChangeLocked = false;
 }
 
-void TskEditWnd::PrepareCache()
+bool TskEditWnd::PrepareCache()
 {
     if (!SkinData->BGChanged)
-        return;
+        return true;
     if (!ParamsApplied)
         ApplySkinParams();
-    PaintEditCache(SkinData, WndHandle, InDialog);
+    return PaintEditCache(SkinData, WndHandle, InDialog);
 }
 
 void TskEditWnd::DrawSystemBarsInPlace(HDC DC)
@@ -310,8 +310,8 @@ bool TskEditWnd::AnswerSkinCommand(TMessage& Message)
     case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return true;
     case SMC_GETSKININDEX: Message.Result = SkinData->SkinIndex + 1; return true;
     case SMC_PREPARECACHE:
-        PaintEditCache(SkinData, WndHandle, InDialog);
-        FillTransparentCorners(SkinData, 0, this);
+        if (PaintEditCache(SkinData, WndHandle, InDialog))
+            (void)FillTransparentCorners(SkinData, 0, this);
         return true;
     case SMC_REFRESH:
         if (!Cmd.Names(SkinData->GetSkinManager()))
@@ -352,10 +352,11 @@ bool TskEditWnd::NcPaint()
     // would start the next, as deep as the system lets window calls nest. A change while it
     // paints is painted over after it.
     NoteBarsPainted();
-    const TCounterGuard Painting(FramePaints);
+    const TRestoreWhileAlive<int> Painting(FramePaints, FramePaints + 1, LifeWatch());
     // A frame that cannot be painted stays as it was.
     try {
-        PrepareCache();
+        if (!PrepareCache())
+            return true;
         HDC DC = GetWindowDC(WndHandle);
         PaintFrame(DC);
         ReleaseDC(WndHandle, DC);
@@ -405,9 +406,8 @@ void TskEditWnd::PrintEdit(TMessage& Message)
     SkinData->BGChanged = true;
     if (!ParamsApplied)
         ApplySkinParams();
-    PaintEditCache(SkinData, WndHandle, InDialog);
-    if (!InDialog)
-        FillTransparentCorners(SkinData, 0, this);
+    if (!PaintEditCache(SkinData, WndHandle, InDialog) || (!InDialog && !FillTransparentCorners(SkinData, 0, this)))
+        return;
     // The screen shows frame, bars and client through the window's own DC.
     TBitmap* Cache = SkinData->CacheBmp.get();
     DrawLaidOutAsWindow(WndHandle, DC, Cache ? Cache->Width() : 0, Cache ? Cache->Height() : 0,
@@ -633,9 +633,8 @@ void TskTreeViewWnd::WndProc(TMessage& Message)
             return;
         }
         SkinData->Updating = SkinData->IsUpdating();
-        if (SkinData->Updating)
+        if (SkinData->Updating || !PrepareCache())
             return;
-        PrepareCache();
         const TkGeneralData* Section = SectionOf(SkinData);
         const TColor Fill = InDialog || !Section ? clWindow : Section->HotColor;
         HDC Given = TWMEraseBkgnd{Message}.DC();

@@ -51,8 +51,9 @@ public:
     int FramePaints = 0;
 
 protected:
-    // Rebuilds a stale cache (border only in a dialog), the colours applied first.
-    void PrepareCache();
+    // Rebuilds a stale cache (border only in a dialog), the colours applied first; false
+    // when the window went meanwhile (see PaintEditCache).
+    bool PrepareCache();
     // The frame strips from the cache and the bars, into DC.
     void PaintFrame(HDC DC);
     // The system's bars where the frame reserves them, into DC (the window's origin).

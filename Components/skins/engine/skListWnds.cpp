@@ -459,16 +459,18 @@ int TskComboBoxWnd::ButtonState() const
     return Active || Hot ? 1 : 0;
 }
 
-void TskComboBoxWnd::PrepareComboCache()
+bool TskComboBoxWnd::PrepareComboCache()
 {
     SkinData->BGChanged = true;
     if (!IsSimple()) {
+        const TLifeFlag::TWatch Alive = LifeWatch();
         SendMessageA(WndHandle, SM_SKINCMD, SkinCommandWParam(SMC_PREPARECACHE), 0);
-        return;
+        return Alive() && IsWindow(WndHandle);
     }
     // A simple combo box frames only its edit; the list below it has a frame of its own.
     const int Edit = static_cast<int>(SendMessageA(WndHandle, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-    PaintEditCache(SkinData, WndHandle, InDialog, Edit + 8);
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    return PaintEditCache(SkinData, WndHandle, InDialog, Edit + 8) && Alive();
 }
 
 void TskComboBoxWnd::PaintText()
@@ -589,16 +591,18 @@ void TskComboBoxWnd::PaintButton(HDC DC)
     BitBlt(DC, R.Left, R.Top, R.Width(), R.Height(), Copy->Canvas()->Handle(), R.Left, R.Top, SRCCOPY);
 }
 
-void TskComboBoxWnd::PaintToDC(HDC DC)
+bool TskComboBoxWnd::PaintToDC(HDC DC)
 {
     SkinData->Updating = SkinData->IsUpdating();
     if (SkinData->Updating)
-        return;
-    PrepareComboCache();
+        return true;
+    if (!PrepareComboCache())
+        return false;
     if (TBitmap* Cache = SkinData->CacheBmp.get())
         BitBltBorderStrips(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, 3);
     if (!IsSimple())
         PaintButton(DC);
+    return true;
 }
 
 void TskComboBoxWnd::PaintPicture(HDC DC)
@@ -606,9 +610,11 @@ void TskComboBoxWnd::PaintPicture(HDC DC)
     SkinData->Updating = false;
     if (!ParamsApplied)
         ApplySkinParams();
-    PrepareComboCache();
+    if (!PrepareComboCache())
+        return;
     PaintText();
-    FillTransparentCorners(SkinData, 0, this);
+    if (!FillTransparentCorners(SkinData, 0, this))
+        return;
     const TLeftToRightDC Unmirrored(DC);
     if (TBitmap* Cache = SkinData->CacheBmp.get())
         BitBlt(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
@@ -616,7 +622,7 @@ void TskComboBoxWnd::PaintPicture(HDC DC)
 }
 
 namespace {
-void PaintBelowList(HWND Combo, HWND List, HDC DC, bool Plain);
+bool PaintBelowList(HWND Combo, HWND List, HDC DC, bool Plain);
 }
 
 void TskComboBoxWnd::PrintAsPainted(HDC DC)
@@ -625,8 +631,7 @@ void TskComboBoxWnd::PrintAsPainted(HDC DC)
     DrawLaidOutAsWindow(WndHandle, DC, WindowSize.X, WindowSize.Y, [&](HDC Laid) {
         TMessage Client{WM_PRINTCLIENT, reinterpret_cast<WPARAM>(Laid), PRF_CLIENT | PRF_ERASEBKGND, 0};
         PassOn(Client);
-        PaintToDC(Laid);
-        if (ListWnd)
+        if (PaintToDC(Laid) && ListWnd)
             PaintBelowList(WndHandle, ListWnd, Laid, true);
     });
 }
@@ -729,8 +734,7 @@ void TskComboBoxWnd::WndProc(TMessage& Message)
         // A simple box's list may end above the box's bottom edge (a box made lower): the
         // system paints that strip in its own colour, where a print shows the parent's.
         DrawLaidOutAsWindow(WndHandle, Target.DC(), WindowSize.X, WindowSize.Y, [&](HDC Laid) {
-            PaintToDC(Laid);
-            if (IsSimple() && ListWnd && !SkinData->Updating)
+            if (PaintToDC(Laid) && IsSimple() && ListWnd && !SkinData->Updating)
                 PaintBelowList(WndHandle, ListWnd, Laid, true);
         });
         return;
@@ -800,12 +804,14 @@ void TskComboListWnd::PrepareListCache()
     SkinData->BGChanged = false;
 }
 
-void TskComboListWnd::PrepareFrame()
+bool TskComboListWnd::PrepareFrame()
 {
     UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
+    const TLifeFlag::TWatch Alive = LifeWatch();
     PrepareListCache();
-    if (!InDialog)
-        FillTransparentCorners(SkinData, 0, this);
+    if (!Alive())
+        return false;
+    return InDialog || FillTransparentCorners(SkinData, 0, this);
 }
 
 void TskComboListWnd::PaintListFrame(HDC DC)
@@ -842,7 +848,8 @@ void TskComboListWnd::FillMirroredClient(HDC DC)
 // mirror place), laid out as the window's own DC lays it.
 void TskComboListWnd::PrintList(TMessage& Message)
 {
-    PrepareFrame();
+    if (!PrepareFrame())
+        return;
     const auto PrintOwnClient = [&](HDC DC) {
         FillMirroredClient(DC);
         TMessage Own{WM_PRINTCLIENT, reinterpret_cast<WPARAM>(DC), PRF_CLIENT | PRF_ERASEBKGND, 0};
@@ -860,14 +867,16 @@ void TskComboListWnd::PrintList(TMessage& Message)
 
 namespace {
 // Into DC, the combo box's picture from its origin, the strip of the box below its list: the
-// parent's picture there, or with Plain its colour when it has no picture.
-void PaintBelowList(HWND Combo, HWND List, HDC DC, bool Plain)
+// parent's picture there, or with Plain its colour when it has no picture. False when the
+// box is gone (see GetParentCacheInfoOfWnd).
+bool PaintBelowList(HWND Combo, HWND List, HDC DC, bool Plain)
 {
     TskCacheInfo CI;
-    GetParentCacheInfoOfWnd(Combo, CI);
+    if (!GetParentCacheInfoOfWnd(Combo, CI))
+        return false;
     const bool Picture = CI.Ready && CI.Bmp;
     if (!Combo || (!Picture && (!Plain || CI.FillColor == TransparentColor)))
-        return;
+        return true;
     HWND ComboParent = nullptr;
     TRect ComboRect;
     TRect ParentRect;
@@ -878,12 +887,13 @@ void PaintBelowList(HWND Combo, HWND List, HDC DC, bool Plain)
     GetWindowRect(List, &Shown);
     const int Top = Shown.bottom - ComboRect.Top;
     if (Top >= ComboSize.Y)
-        return;
+        return true;
     if (Picture)
         BitBlt(DC, 0, Top, ComboSize.X, ComboSize.Y - Top, CI.Bmp->Canvas()->Handle(), CI.X + ComboPos.X,
                CI.Y + ComboPos.Y + Top, SRCCOPY);
     else
         FillDC(DC, Rect(0, Top, ComboSize.X, ComboSize.Y), CI.FillColor);
+    return true;
 }
 }
 
@@ -922,9 +932,8 @@ void TskComboListWnd::HandleSkinned(TMessage& Message)
         return;
     case WM_NCCALCSIZE: WMNCCalcSize(Message); return;
     case WM_NCPAINT: {
-        if (PaintLocked)
+        if (PaintLocked || !PrepareFrame())
             return;
-        PrepareFrame();
         HDC DC = GetWindowDC(WndHandle);
         PaintListFrame(DC);
         ReleaseDC(WndHandle, DC);

@@ -60,7 +60,8 @@ private:
     void TakeList(TMessage& Message);
     // The list's text and background in its section's colours, asked by WM_CTLCOLORLISTBOX.
     void ColourList(TMessage& Message);
-    void PaintToDC(HDC DC);
+    // False when the subclass went while its cache asked the parent's background.
+    bool PaintToDC(HDC DC);
     // The whole skinned combo into DC, at the window's origin: the cache with the shown
     // text, and the button.
     void PaintPicture(HDC DC);
@@ -71,8 +72,9 @@ private:
     bool IsDropDownList() const;
     // 2 while the list shows, 1 for an active control or the manager's hot window, else 0.
     int ButtonState() const;
-    // The cache made anew: a simple combo box's as high as its edit with the frame.
-    void PrepareComboCache();
+    // The cache made anew: a simple combo box's as high as its edit with the frame; false
+    // when the subclass went meanwhile (see PaintEditCache).
+    bool PrepareComboCache();
     // The shown text into the cache, as a print shows it.
     void PaintText();
     bool DrawnByOwner() const;
@@ -100,8 +102,9 @@ private:
     // The message while the list is skinned.
     void HandleSkinned(TMessage& Message);
     void PrepareListCache();
-    // The geometry and the cache the frame is painted from.
-    void PrepareFrame();
+    // The geometry and the cache the frame is painted from; false when the subclass went
+    // meanwhile.
+    bool PrepareFrame();
     // The frame and the bars into DC, whose origin is the window's.
     void PaintListFrame(HDC DC);
     // The frame's strips from the cache into DC, whose origin is the window's.

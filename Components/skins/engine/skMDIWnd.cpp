@@ -179,8 +179,10 @@ bool TskMDIWnd::HandleBefore(TMessage& Message)
         Message.Result = 1;
         return true;
     }
+    // Also beside a maximised child: the client's edge still shows around it, and left
+    // unpainted it kept the system's edge, or nothing, where a print shows the skin's.
     case WM_NCPAINT:
-        if (!ActiveChildMaximized() && !FormAnimationRunning)
+        if (!FormAnimationRunning)
             PaintFrame(TOwnDC(WndHandle, true, TOwnDCKind::Window).DC());
         Message.Result = 1;
         return true;

@@ -51,9 +51,11 @@ void TskMnuWnd::WndProc(TMessage& Message)
     case WM_NCPAINT: {
         if (!PopupMenuOpen)
             break;
-        HDC DC = GetWindowDC(WndHandle);
+        // Released on the saved window also when the subclass went in the paint.
+        const HWND Wnd = WndHandle;
+        HDC DC = GetWindowDC(Wnd);
         PaintBorderStrips(DC);
-        ReleaseDC(WndHandle, DC);
+        ReleaseDC(Wnd, DC);
         return;
     }
     case WM_PRINT:
@@ -70,17 +72,19 @@ void TskMnuWnd::WndProc(TMessage& Message)
     TskScrollWnd::WndProc(Message);
 }
 
-void TskMnuWnd::PrepareCache()
+bool TskMnuWnd::PrepareCache()
 {
     UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
     if (!SkinData->BGChanged)
-        return;
+        return true;
     InitCacheBmpOf(SkinData);
     SkinData->CacheBmp->SetSize(std::max(WindowSize.X, 1), std::max(WindowSize.Y, 1));
     PaintSkinItem(SkinData->SkinIndex, SkinData->SkinSection(), EmptyCacheInfo, true, 0,
                   Rect(0, 0, WindowSize.X, WindowSize.Y), PosInParent, SkinData->CacheBmp.get(), SkinManager, -1, -1);
-    FillTransparentCorners(SkinData, 0, this);
+    if (!FillTransparentCorners(SkinData, 0, this))
+        return false;
     SkinData->BGChanged = false;
+    return true;
 }
 
 bool TskMnuWnd::HasItemsBackground()
@@ -94,7 +98,8 @@ bool TskMnuWnd::HasItemsBackground()
 
 void TskMnuWnd::PaintBackground(HDC DC)
 {
-    PrepareCache();
+    if (!PrepareCache())
+        return;
     HDC Target = DC ? DC : GetWindowDC(WndHandle);
     {
         // A right-to-left popup is mirrored; its background is copied as the screen shows it.
@@ -111,7 +116,7 @@ void TskMnuWnd::PaintBackground(HDC DC)
     BorderPainted = false;
 }
 
-void TskMnuWnd::PaintBorderStrips(HDC DC)
+bool TskMnuWnd::PaintBorderStrips(HDC DC)
 {
     UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
     TkMenuBgInfo Info;
@@ -121,11 +126,13 @@ void TskMnuWnd::PaintBorderStrips(HDC DC)
     if (Info.Bmp && Info.Bmp->Width() == WindowSize.X - 2 * MenuWndFrame && Info.Bmp->Height() == WindowSize.Y) {
         Source = Info.Bmp->Canvas()->Handle();
     } else {
-        PrepareCache();
+        if (!PrepareCache())
+            return false;
         Source = SkinData->CacheBmp->Canvas()->Handle();
     }
     const TUnmirroredDC Unmirrored(DC, WndHandle, true);
     BitBltBorderStrips(DC, 0, 0, WindowSize.X, WindowSize.Y, Source, 0, 0, MenuWndFrame);
+    return true;
 }
 
 // The screen shows the strips over whatever the window paints where they lie, client area
@@ -142,8 +149,8 @@ void TskMnuWnd::PrintWithBorder(TMessage& Message)
         const TPoint Client = PopupClientOrigin(WndHandle);
         OffsetViewportOrgEx(DC, -Client.X, -Client.Y, nullptr);
     }
-    PaintBorderStrips(DC);
-    PaintExtraLine(DC);
+    if (PaintBorderStrips(DC))
+        PaintExtraLine(DC);
     RestoreDC(DC, Saved);
 }
 

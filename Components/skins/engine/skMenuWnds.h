@@ -15,8 +15,9 @@ public:
               TkCommonData* Data);
 
     void WndProc(TMessage& Message) override;
-    // The cached image: the section's skin item of the window's size, rebuilt when stale.
-    virtual void PrepareCache();
+    // The cached image: the section's skin item of the window's size, rebuilt when stale;
+    // false when the subclass went meanwhile (see FillTransparentCorners).
+    virtual bool PrepareCache();
 
     // The skinned border has been applied since the last background erase.
     bool BorderPainted = false;
@@ -25,8 +26,9 @@ private:
     // The popup's items were drawn on a skinned background made for this window.
     bool HasItemsBackground();
     void PaintBackground(HDC DC);
-    // The border strips into DC, a context of the whole window.
-    void PaintBorderStrips(HDC DC);
+    // The border strips into DC, a context of the whole window; false when the subclass
+    // went meanwhile.
+    bool PaintBorderStrips(HDC DC);
     // The extra line from the popup's background into DC, a context of the whole window:
     // the items leave it whole beside them on the screen, over what the system draws there.
     void PaintExtraLine(HDC DC);

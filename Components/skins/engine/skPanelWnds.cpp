@@ -53,19 +53,21 @@ TRect TskGroupBoxWnd::CaptionRect()
     return Rect(6, 0, Right, std::max(4, static_cast<int>(Text.bottom)) + 2);
 }
 
-void TskGroupBoxWnd::FillFromParent(const TRect& R)
+bool TskGroupBoxWnd::FillFromParent(const TRect& R)
 {
     TskCacheInfo CI;
-    GetParentCacheInfoOfWnd(WndHandle, CI);
+    if (!GetParentCacheInfo(CI))
+        return false;
     TBitmap* Cache = SkinData->CacheBmp.get();
     if (CI.Ready && CI.Bmp)
         BitBlt(Cache->Canvas()->Handle(), R.Left, R.Top, R.Width(), R.Height(), CI.Bmp->Canvas()->Handle(),
                CI.X + PosInParent.X + R.Left, CI.Y + PosInParent.Y + R.Top, SRCCOPY);
     else
         FillDC(Cache->Canvas()->Handle(), R, CI.FillColor);
+    return true;
 }
 
-void TskGroupBoxWnd::PrepareCache()
+bool TskGroupBoxWnd::PrepareCache()
 {
     SkinData->InitCacheBmp();
     TBitmap* Cache = SkinData->CacheBmp.get();
@@ -73,19 +75,21 @@ void TskGroupBoxWnd::PrepareCache()
     FontOfWindow(this, Cache->Canvas());
     const TRect Caption = CaptionRect();
     const int Strip = Caption.Height();
-    FillFromParent(Rect(0, 0, WindowSize.X, Strip));
     TskCacheInfo CI;
-    GetParentCacheInfoOfWnd(WndHandle, CI);
+    if (!FillFromParent(Rect(0, 0, WindowSize.X, Strip)) || !GetParentCacheInfo(CI))
+        return false;
     PaintControlItem(SkinData, CI, true, 0, Rect(0, Strip / 2, WindowSize.X, WindowSize.Y),
                      Point(PosInParent.X, PosInParent.Y + Strip / 2), Cache, true);
-    if (!WndText.empty())
-        PaintCaption(Caption);
+    if (!WndText.empty() && !PaintCaption(Caption))
+        return false;
     SkinData->BGChanged = false;
+    return true;
 }
 
-void TskGroupBoxWnd::PaintCaption(const TRect& R)
+bool TskGroupBoxWnd::PaintCaption(const TRect& R)
 {
-    FillFromParent(R);
+    if (!FillFromParent(R))
+        return false;
     TCanvas* Canvas = SkinData->CacheBmp->Canvas();
     Canvas->Brush()->SetStyle(bsClear);
     FontOfWindow(this, Canvas);
@@ -94,6 +98,7 @@ void TskGroupBoxWnd::PaintCaption(const TRect& R)
     // A mirrored box shows the mirror image of its cache: the caption goes in mirrored, to read right there.
     WriteCachedControlText(SkinData->CacheBmp.get(), IsMirroredWindow(WndHandle), WndText, Enabled, R, Flags, SkinData,
                            0);
+    return true;
 }
 
 void TskGroupBoxWnd::PaintGroupBox(HDC DC)
@@ -116,7 +121,8 @@ void TskGroupBoxWnd::PaintGroupBox(HDC DC)
 
 void TskGroupBoxWnd::DrawBox(HDC Target)
 {
-    PrepareCache();
+    if (!PrepareCache())
+        return;
     const int Saved = SaveDC(Target);
     if (InDialog) {
         TkSkinManager* Manager = SkinData->GetSkinManager();
@@ -238,16 +244,18 @@ int TskPanelWnd::BorderSize() const
     return std::max(0, static_cast<int>((W.right - W.left) - (C.right - C.left)) / 2);
 }
 
-void TskPanelWnd::PrepareCache()
+bool TskPanelWnd::PrepareCache()
 {
     TControl* Panel = SkinData->OwnerControl;
     if (!Panel)
-        return;
+        return true;
     SkinData->InitCacheBmp();
     TBitmap* Cache = SkinData->CacheBmp.get();
     Cache->SetSize(Panel->Width(), Panel->Height());
     TskCacheInfo CI;
-    SkinData->GetParentCacheInfo(CI);
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    if (!SkinData->GetParentCacheInfo(CI) || !Alive())
+        return false;
     PaintControlItem(SkinData, CI, true, 0, Rect(0, 0, Panel->Width(), Panel->Height()),
                      Point(Panel->Left(), Panel->Top()), Cache, true);
     // A listed class that is not a toolkit panel has no bevels: its caption takes the
@@ -269,6 +277,7 @@ void TskPanelWnd::PrepareCache()
     WriteCachedControlText(Cache, IsMirroredWindow(WndHandle), WndText, Panel->Enabled(), Where, DT_CENTER | DT_VCENTER,
                            SkinData, 0);
     SkinData->BGChanged = false;
+    return true;
 }
 
 void TskPanelWnd::PaintClient(HDC DC)
@@ -276,7 +285,8 @@ void TskPanelWnd::PaintClient(HDC DC)
     auto* Panel = dynamic_cast<TWinControl*>(SkinData->OwnerControl);
     if (!Panel || IsDestroying(Panel) || (Panel->Parent() && Panel->Parent()->ControlState().Contains(csCreating)))
         return;
-    HDC Target = DC ? DC : GetDC(WndHandle);
+    const HWND Wnd = WndHandle;
+    HDC Target = DC ? DC : GetDC(Wnd);
     const int Saved = SaveDC(Target);
     SkinData->Updating = SkinData->IsUpdating();
     if (!SkinData->Updating) {
@@ -287,8 +297,12 @@ void TskPanelWnd::PaintClient(HDC DC)
         GetClipBox(Target, &Clip);
         SkinData->PartlyPainted = SkinData->PositionDependent() && (Clip.right - Clip.left != Panel->Width() ||
                                                                     Clip.bottom - Clip.top != Panel->Height());
-        if (Stale)
-            PrepareCache();
+        if (Stale && !PrepareCache()) {
+            RestoreDC(Target, Saved);
+            if (!DC)
+                ReleaseDC(Wnd, Target);
+            return;
+        }
         const int B = BorderSize();
         if (SkinData->CacheBmp) {
             const TRect Client = Rect(B, B, SkinData->CacheBmp->Width() - B, SkinData->CacheBmp->Height() - B);
@@ -311,8 +325,8 @@ void TskPanelWnd::PaintBorder(HDC DC)
         return;
     // The frame is painted before the background is erased: a missing or outdated cache
     // would leave the system's frame, or the old look, on the screen.
-    if ((!SkinData->CacheBmp || SkinData->BGChanged) && !IsDestroying(SkinData->OwnerControl))
-        PrepareCache();
+    if ((!SkinData->CacheBmp || SkinData->BGChanged) && !IsDestroying(SkinData->OwnerControl) && !PrepareCache())
+        return;
     TBitmap* Cache = SkinData->CacheBmp.get();
     if (!Cache)
         return;
@@ -381,7 +395,11 @@ void TskPanelWnd::WndProc(TMessage& Message)
     case WM_UPDATEUISTATE: Message.Result = 1; return;
     case WM_PRINT:
         PrintFrameAndClient(
-            WndHandle, Message, [this](HDC DC) { PaintBorder(DC); }, [this](HDC DC) { PaintClient(DC); });
+            WndHandle, Message, [this](HDC DC) { PaintBorder(DC); },
+            [this, Alive = LifeWatch()](HDC DC) {
+                if (Alive())
+                    PaintClient(DC);
+            });
         return;
     case WM_PARENTNOTIFY:
         inherited::WndProc(Message);
@@ -428,18 +446,20 @@ bool TskToolBarWnd::UpdatingNow()
     return SkinData->Updating;
 }
 
-void TskToolBarWnd::PrepareCache()
+bool TskToolBarWnd::PrepareCache()
 {
     UpdateGeometry();
     if (!SkinData->BGChanged)
-        return;
+        return true;
     RECT C{};
     GetClientRect(WndHandle, &C);
     ClientRect = Rect(C.left, C.top, C.right, C.bottom);
-    PaintEditCache(SkinData, WndHandle, false);
-    FillTransparentCorners(SkinData, 0, this);
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    if (!PaintEditCache(SkinData, WndHandle, false) || !Alive() || !FillTransparentCorners(SkinData, 0, this))
+        return false;
     ClientInWindow = GetClientRectInWindow(WndHandle);
     SkinData->BGChanged = false;
+    return true;
 }
 
 std::string TskToolBarWnd::ButtonText(int Command) const
@@ -555,25 +575,28 @@ void TskToolBarWnd::PaintButton(int Index, const TRect& R, TBitmap* Target)
 
 void TskToolBarWnd::PaintToolBar(HDC DC)
 {
+    // Ended on the saved window also when the subclass went in the paint.
+    const HWND Wnd = WndHandle;
     PAINTSTRUCT Paint;
-    BeginPaint(WndHandle, &Paint);
+    BeginPaint(Wnd, &Paint);
     if (!UpdatingNow()) {
         // Laid out as the bar's own DC: on a right-to-left form the bar shows the mirror image
         // of its look, its buttons from the right where the bar places them.
-        const TOwnDC Own(WndHandle, !DC, TOwnDCKind::Client, TOwnDCLayout::AsWindow);
+        const TOwnDC Own(Wnd, !DC, TOwnDCKind::Client, TOwnDCLayout::AsWindow);
         RECT Client{};
-        GetClientRect(WndHandle, &Client);
-        DrawLaidOutAsWindow(WndHandle, DC ? DC : Own.DC(), Client.right, Client.bottom,
+        GetClientRect(Wnd, &Client);
+        DrawLaidOutAsWindow(Wnd, DC ? DC : Own.DC(), Client.right, Client.bottom,
                             [this](HDC Laid) { PaintClient(Laid); });
     }
-    EndPaint(WndHandle, &Paint);
+    EndPaint(Wnd, &Paint);
 }
 
 // The client from the cache, with the buttons over it, at the origin of DC, laid out as the
 // bar's own DC.
 void TskToolBarWnd::PaintClient(HDC DC)
 {
-    PrepareCache();
+    if (!PrepareCache())
+        return;
     TBitmap* Cache = SkinData->CacheBmp.get();
     if (!Cache)
         return;
@@ -596,16 +619,18 @@ void TskToolBarWnd::PaintBorder()
 {
     if (UpdatingNow())
         return;
-    HDC DC = GetWindowDC(WndHandle);
+    const HWND Wnd = WndHandle;
+    HDC DC = GetWindowDC(Wnd);
     CopyFrame(DC);
-    ReleaseDC(WndHandle, DC);
+    ReleaseDC(Wnd, DC);
 }
 
 // The cache's frame around the client, at its place in DC: a client edge, or a divider. A
 // mirrored DC shows the cache mirrored, and counts the client's place from its right edge.
 void TskToolBarWnd::CopyFrame(HDC DC)
 {
-    PrepareCache();
+    if (!PrepareCache())
+        return;
     TBitmap* Cache = SkinData->CacheBmp.get();
     if (!Cache)
         return;
@@ -634,7 +659,11 @@ void TskToolBarWnd::WndProc(TMessage& Message)
             UpdateGeometry();
             PrintLaidOutAsWindow(WndHandle, Message, WindowSize.X, WindowSize.Y, [this](TMessage& Laidout) {
                 PrintFrameAndClient(
-                    WndHandle, Laidout, [this](HDC DC) { CopyFrame(DC); }, [this](HDC DC) { PaintClient(DC); });
+                    WndHandle, Laidout, [this](HDC DC) { CopyFrame(DC); },
+                    [this, Alive = LifeWatch()](HDC DC) {
+                        if (Alive())
+                            PaintClient(DC);
+                    });
             });
         }
         return;
@@ -706,7 +735,7 @@ int TskDlgPanelWnd::BorderSize() const
     return std::max(0, static_cast<int>((W.right - W.left) - (C.right - C.left)) / 2);
 }
 
-void TskDlgPanelWnd::PrepareCache()
+bool TskDlgPanelWnd::PrepareCache()
 {
     UpdateGeometry();
     SkinData->InitCacheBmp();
@@ -714,29 +743,36 @@ void TskDlgPanelWnd::PrepareCache()
     if (Cache->Width() != WindowSize.X || Cache->Height() != WindowSize.Y)
         Cache->SetSize(WindowSize.X, WindowSize.Y);
     TskCacheInfo CI;
-    GetParentCacheInfoOfWnd(WndHandle, CI);
+    if (!GetParentCacheInfo(CI))
+        return false;
     PaintControlItem(SkinData, CI, true, 0, Rect(0, 0, WindowSize.X, WindowSize.Y), PosInParent, Cache, true);
     SkinData->BGChanged = false;
+    return true;
 }
 
-void TskDlgPanelWnd::PaintClient(HDC DC)
+bool TskDlgPanelWnd::PaintClient(HDC DC)
 {
     const int Saved = SaveDC(DC);
     SkinData->Updating = SkinData->IsUpdating();
     if (!SkinData->Updating) {
-        PrepareCache();
+        if (!PrepareCache()) {
+            RestoreDC(DC, Saved);
+            return false;
+        }
         const int B = BorderSize();
         TBitmap* Cache = SkinData->CacheBmp.get();
         BitBlt(DC, 0, 0, Cache->Width() - 2 * B, Cache->Height() - 2 * B, Cache->Canvas()->Handle(), B, B, SRCCOPY);
     }
     RestoreDC(DC, Saved);
+    return true;
 }
 
 void TskDlgPanelWnd::PaintBorder(HDC DC)
 {
     const int B = BorderSize();
     SkinData->BGChanged = true;
-    PrepareCache();
+    if (!PrepareCache())
+        return;
     TBitmap* Cache = SkinData->CacheBmp.get();
     HDC Target = DC ? DC : GetWindowDC(WndHandle);
     BitBltBorderStrips(Target, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, B + 6);
@@ -747,7 +783,10 @@ void TskDlgPanelWnd::PaintBorder(HDC DC)
 void TskDlgPanelWnd::EraseClient(HDC DC)
 {
     const int Saved = SaveDC(DC);
-    PaintClient(DC);
+    if (!PaintClient(DC)) {
+        RestoreDC(DC, Saved);
+        return;
+    }
     // The panel's own painting goes inside the skinned border.
     IntersectClipRect(DC, 6, 6, WindowSize.X - 6, WindowSize.Y - 6);
     auto W = reinterpret_cast<WPARAM>(DC);
@@ -801,7 +840,11 @@ void TskDlgPanelWnd::WndProc(TMessage& Message)
         UpdateGeometry();
         PrintLaidOutAsWindow(WndHandle, Message, WindowSize.X, WindowSize.Y, [this](TMessage& Laidout) {
             PrintFrameAndClient(
-                WndHandle, Laidout, [this](HDC DC) { PaintBorder(DC); }, [this](HDC DC) { EraseClient(DC); });
+                WndHandle, Laidout, [this](HDC DC) { PaintBorder(DC); },
+                [this, Alive = LifeWatch()](HDC DC) {
+                    if (Alive())
+                        EraseClient(DC);
+                });
         });
         return;
     case WM_PARENTNOTIFY:

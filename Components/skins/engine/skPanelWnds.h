@@ -26,14 +26,17 @@ public:
     void WndProc(TMessage& Message) override;
     // The caption strip: from x 6 to the text's width + 14, never wider than the box.
     TRect CaptionRect();
-    void PrepareCache();
+    // False when the subclass went while the cache asked the parent's background (its
+    // form's OnPaint, run to build the form's image, freed it): the paint ends there.
+    bool PrepareCache();
 
 private:
     void PaintGroupBox(HDC DC);
     // The skinned box from the cache into Target: inside dialogs its frame alone.
     void DrawBox(HDC Target);
-    void PaintCaption(const TRect& R);
-    void FillFromParent(const TRect& R);
+    // False as PrepareCache.
+    bool PaintCaption(const TRect& R);
+    bool FillFromParent(const TRect& R);
 };
 
 // The section of a panel by its bevels and border.
@@ -47,7 +50,8 @@ public:
     // The panel paints its own background again.
     void RestoreDefaults() override;
     void WndProc(TMessage& Message) override;
-    void PrepareCache();
+    // False when the subclass went meanwhile, as the group box's.
+    bool PrepareCache();
 
 private:
     int BorderSize() const;
@@ -66,14 +70,16 @@ public:
     void RestoreDefaults() override;
     void ApplySkinParams() override;
     void WndProc(TMessage& Message) override;
-    void PrepareCache();
+    // False when the subclass went meanwhile, as the group box's.
+    bool PrepareCache();
 
     TControl* PanelControl = nullptr;
 
 private:
     int BorderSize() const;
     void TakeGlobalColor();
-    void PaintClient(HDC DC);
+    // False when the subclass went meanwhile.
+    bool PaintClient(HDC DC);
     void PaintBorder(HDC DC);
     // The skinned client with the panel's own painting inside the border.
     void EraseClient(HDC DC);
@@ -100,7 +106,8 @@ class TskToolBarWnd : public TskMainWnd {
 public:
     using TskMainWnd::TskMainWnd;
     void WndProc(TMessage& Message) override;
-    void PrepareCache();
+    // False when the subclass went meanwhile, as the group box's.
+    bool PrepareCache();
     // One button at R of Target, over the bar's cache.
     void PaintButton(int Index, const TRect& R, TBitmap* Target);
     // The state of a button: 0 disabled or plain, 1 under the pointer, 2 pressed.

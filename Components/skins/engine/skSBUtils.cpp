@@ -272,6 +272,12 @@ void TskMainWnd::UpdateGeometry()
     UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
 }
 
+bool TskMainWnd::GetParentCacheInfo(TskCacheInfo& Info)
+{
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    return GetParentCacheInfoOfWnd(WndHandle, Info) && Alive();
+}
+
 void TskMainWnd::ReadWndText()
 {
     const int Length = GetWindowTextLengthW(WndHandle);
@@ -492,10 +498,13 @@ void TskMainWnd::HandleSkinCommand(TMessage& Message)
         if (Message.Result == 0)
             Message.Result = static_cast<intptr_t>(SkinData->GetBgColor(0, WndHandle));
         return;
-    case SMC_PREPARECACHE: PaintEditCache(SkinData, WndHandle, false); break;
+    case SMC_PREPARECACHE:
+        if (!PaintEditCache(SkinData, WndHandle, false))
+            return;
+        break;
     case SMC_GETBG:
         if (TskBackgroundInfo* Info = Cmd.Lent<TskBackgroundInfo>())
-            SkinData->FillBgInfo(*Info, 0, WndHandle);
+            (void)SkinData->FillBgInfo(*Info, 0, WndHandle);
         return;
     case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return;
     default: break;
@@ -547,15 +556,16 @@ void UpdateWndGeometry(HWND Handle, HWND& ParentHandle, TRect& WindowRect, TPoin
     }
 }
 
-void PaintEditCache(TkCommonData* Data, HWND Handle, bool BorderOnly, int Height)
+bool PaintEditCache(TkCommonData* Data, HWND Handle, bool BorderOnly, int Height)
 {
     if (!Data || !Data->BGChanged || !Handle)
-        return;
+        return true;
     RECT W{};
     GetWindowRect(Handle, &W);
     const TRect R = Rect(0, 0, W.right - W.left, Height > 0 ? Height : W.bottom - W.top);
     TskCacheInfo CI;
-    GetParentCacheInfoOfWnd(Handle, CI);
+    if (!GetParentCacheInfoOfWnd(Handle, CI))
+        return false;
     Data->InitCacheBmp();
     Data->CacheBmp->SetSize(R.Width(), R.Height());
     TkSkinManager* Manager = Data->GetSkinManager();
@@ -573,7 +583,7 @@ void PaintEditCache(TkCommonData* Data, HWND Handle, bool BorderOnly, int Height
         TPoint Size;
         UpdateWndGeometry(Handle, Parent, Own, Place, Size, Outer);
         if (!Parent)
-            return;
+            return true;
         if (Manager && Manager->IsValidSkinIndex(Data->SkinIndex))
             PaintControlItem(Data, CI, !BorderOnly, Data->MouseAbove || Data->Focused ? 1 : 0, R, Place,
                              Data->CacheBmp.get(), !BorderOnly);
@@ -584,24 +594,27 @@ void PaintEditCache(TkCommonData* Data, HWND Handle, bool BorderOnly, int Height
         SendSkinCommandToWnd(Handle, SMC_GETDISABLEDKIND, Lent.LParam());
         TWinControl* Parent = Data->OwnerControl->Parent();
         TskCacheInfo ParentCI;
-        GetParentCacheInfoOfWnd(Handle, ParentCI);
+        if (!GetParentCacheInfoOfWnd(Handle, ParentCI))
+            return false;
         PaintDisabledLook(Data->CacheBmp.get(), Kind, Parent, ParentCI,
                           Point(Data->OwnerControl->Left(), Data->OwnerControl->Top()));
     }
     Data->BGChanged = false;
+    return true;
 }
 
-void FillTransparentCorners(TkCommonData* Data, int State, TskMainWnd* Subclass)
+bool FillTransparentCorners(TkCommonData* Data, int State, TskMainWnd* Subclass)
 {
     TkSkinManager* Manager = Data ? Data->GetSkinManager() : nullptr;
     if (!Manager || (Subclass && Subclass->InDialog) || !Manager->IsValidImgIndex(Data->BorderIndex) ||
         !Data->CacheBmp)
-        return;
+        return true;
     TBitmap* Cache = Data->CacheBmp.get();
     if (Cache->Width() < 2 || Cache->Height() < 2)
-        return;
+        return true;
     TskCacheInfo CI;
-    GetParentCacheInfoOfWnd(Subclass ? Subclass->WndHandle : nullptr, CI);
+    if (Subclass && !Subclass->GetParentCacheInfo(CI))
+        return false;
     TkMaskData Mask = Manager->Images()[static_cast<size_t>(Data->BorderIndex)];
     if (Mask.Bmp && Mask.ImageCount == 0) {
         Mask.ImageCount = 3;
@@ -610,7 +623,7 @@ void FillTransparentCorners(TkCommonData* Data, int State, TskMainWnd* Subclass)
     }
     TBitmap* Source = ImageSource(Mask);
     if (!Source || Mask.ImageCount < 1)
-        return;
+        return true;
     TPoint Offset = Point(CI.X, CI.Y);
     if (CI.Ready && Subclass) {
         Offset.X += Subclass->PosInParent.X;
@@ -618,7 +631,7 @@ void FillTransparentCorners(TkCommonData* Data, int State, TskMainWnd* Subclass)
     }
     const TColor Fill = ColorToRGB(CI.FillColor);
     if (!(CI.Ready && CI.Bmp) && Fill == TransparentColor)
-        return;
+        return true;
     State = std::clamp(State, 0, Mask.ImageCount - 1);
     const int CellWidth = Mask.R.Width() / Mask.ImageCount;
     const int CellLeft = Mask.R.Left + CellWidth * State;
@@ -653,6 +666,7 @@ void FillTransparentCorners(TkCommonData* Data, int State, TskMainWnd* Subclass)
                     Dst->SetPixels(DX, DY, Fill);
                 }
             }
+    return true;
 }
 
 void AdaptTopLevelWindow(HWND Handle)

@@ -31,6 +31,7 @@ class TComponent;
 class TControl;
 class TkCommonData;
 class TkSkinManager;
+struct TskCacheInfo;
 
 // Raised by the system-dialog skinner while it subclasses one child of a dialog; read by
 // the constructors.
@@ -98,6 +99,10 @@ public:
     bool SkinnedNow() const;
     // The window's rectangle, its place in its parent and its size, read anew.
     void UpdateGeometry();
+    // The parent's background (GetParentCacheInfoOfWnd); false when the question freed the
+    // subclass or destroyed its window (its form's OnPaint, run to build the form's image):
+    // the subclass's paint ends there.
+    [[nodiscard]] bool GetParentCacheInfo(TskCacheInfo& Info);
 
     TkCommonData* SkinData = nullptr;
     bool PaintLocked = false;
@@ -169,9 +174,12 @@ void UpdateWndGeometry(HWND Handle, HWND& ParentHandle, TRect& WindowRect, TPoin
 // Rebuilds a subclassed window's cached image when it is stale: the skin item over the
 // parent's background, or (BorderOnly with a skin border colour) a window-coloured fill
 // framed in it. The image is as high as the window, or Height when that is above 0.
-void PaintEditCache(TkCommonData* Data, HWND Handle, bool BorderOnly, int Height = 0);
-// The parent's background in the key-coloured corner pixels of the border in the cache.
-void FillTransparentCorners(TkCommonData* Data, int State, TskMainWnd* Subclass);
+// False when the window is gone: the parent's answer may build its form's image, whose
+// OnPaint may free the form; the window's paint ends there.
+[[nodiscard]] bool PaintEditCache(TkCommonData* Data, HWND Handle, bool BorderOnly, int Height = 0);
+// The parent's background in the key-coloured corner pixels of the border in the cache;
+// false when the subclass is gone, as PaintEditCache.
+[[nodiscard]] bool FillTransparentCorners(TkCommonData* Data, int State, TskMainWnd* Subclass);
 // The message to the owner control's child controls, or to the window's child windows;
 // a removal told by the form's adapter stays with the container (see AdapterTellingRemoval).
 void BroadcastToChildren(TControl* OwnerControl, HWND Handle, TMessage& Message);

@@ -546,7 +546,7 @@ void TskScrollWnd::HandleSkinCommand(TMessage& Message)
         PassOn(Message);
         if (TskBackgroundInfo* Info = Cmd.Lent<TskBackgroundInfo>()) {
             if (Info->BgType == bgNotAnswered)
-                SkinData->FillBgInfo(*Info, 0, WndHandle);
+                (void)SkinData->FillBgInfo(*Info, 0, WndHandle);
         }
         return;
     case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return;
@@ -868,6 +868,7 @@ void TskScrollWnd::WMNCLButtonDown(TMessage& Message)
         T.DragBarRect = InsideMargins(Pressed, R);
         CalcThumb(Pressed, T.DragBarRect, T.DragThumbSize, T.DragThumbPos);
         ThumbTracking = true;
+        T.DragShown = false;
         Pressed->ScrollInfo.nTrackPos = Pressed->ScrollInfo.nPos;
         T.DragGrabOffset = (Horizontal ? T.Pointer.X : T.Pointer.Y) - T.DragThumbPos;
         T.LastTrackPos = Pressed->ScrollInfo.nPos;
@@ -933,6 +934,8 @@ void TskScrollWnd::TrackThumb(TPoint Pointer)
     const int Origin = Horizontal ? T.DragBarRect.Left - R.Left : T.DragBarRect.Top - R.Top;
     PaintDraggedBar(Dragged, WndHandle, DC, R, Start - Origin, T.DragThumbSize);
     ReleaseDC(WndHandle, DC);
+    T.DragShown = true;
+    T.DragShownStart = Start;
     const int Pos = ThumbDragPosition(Dragged->ScrollInfo, Start - Low, High - Low, T.DragThumbSize);
     if (Pos != T.LastTrackPos) {
         Dragged->ScrollInfo.nTrackPos = Pos;
@@ -967,6 +970,7 @@ void TskScrollWnd::EndPress()
         if (ThumbTracking) {
             SendLocked(T.ScrollMsg, SB_THUMBPOSITION, T.LastTrackPos);
             ThumbTracking = false;
+            T.DragShown = false;
         }
         SendLocked(T.ScrollMsg, SB_ENDSCROLL, T.LastTrackPos);
     } else {

@@ -70,6 +70,10 @@ struct TskScrollTracking {
     UINT_PTR RepeatTimerId = 0;
     int DragThumbSize = 0;
     int DragThumbPos = 0;
+    // Once the dragged thumb moved: where it was last drawn (screen coordinates along the bar),
+    // away from the window's position until the drag ends.
+    bool DragShown = false;
+    int DragShownStart = 0;
     TRect DragBarRect;  // the dragged bar less its margins, screen coordinates
     int DragGrabOffset = 0;
     int LastTrackPos = -1;       // the last position sent with SB_THUMBTRACK

@@ -211,9 +211,18 @@ bool OwnerControlEnabled(const TskScrollBar* Bar)
 int PaintScrollBar(TskScrollBar* Bar, HWND Handle, HDC DC, const TRect& Whole, int PressedPart)
 {
     TkSkinManager* Manager = ManagerOf(Bar);
-    if (!Manager || Bar->Owner->ThumbTracking || !Bar->Visible || Bar->BarKind > SB_VERT)
+    if (!Manager || !Bar->Visible || Bar->BarKind > SB_VERT)
         return 0;
     const bool Horizontal = IsHorizontalBar(Bar);
+    // While its thumb is dragged a bar shows the thumb where the pointer holds it (the window's
+    // position follows only as it scrolls): a print, or a repaint, shows it there too.
+    const TskScrollTracking& Drag = ScrollTracking;
+    if (Bar->Owner->ThumbTracking && Drag.PressedBar == Bar->BarKind && Drag.DragShown) {
+        const TRect R = InsideMargins(Bar, Whole);
+        const int Origin = Horizontal ? Drag.DragBarRect.Left - R.Left : Drag.DragBarRect.Top - R.Top;
+        PaintDraggedBar(Bar, Handle, DC, R, Drag.DragShownStart - Origin, Drag.DragThumbSize);
+        return 1;
+    }
     const TBarLook& Look = Horizontal ? HorzLook : VertLook;
     if (!Manager->IsValidSkinIndex(Manager->CommonIndexes().ScrollParts[Look.Track1].Section) ||
         (Horizontal ? Whole.Width() : Whole.Height()) < 2)

@@ -111,13 +111,14 @@ void TskStatusBarWnd::PaintStatusPanel(int Index, const TRect& R)
     WriteCachedControlText(Cache, IsMirroredWindow(WndHandle), Shown, true, T, Flags, SkinData, 0);
 }
 
-void TskStatusBarWnd::PrepareCache()
+bool TskStatusBarWnd::PrepareCache()
 {
     SkinData->InitCacheBmp();
     TBitmap* Cache = SkinData->CacheBmp.get();
     Cache->SetSize(WindowSize.X, WindowSize.Y);
     TskCacheInfo CI;
-    GetParentCacheInfoOfWnd(WndHandle, CI);
+    if (!GetParentCacheInfo(CI))
+        return false;
     PaintControlItem(SkinData, CI, false, 0, Rect(0, 0, WindowSize.X, WindowSize.Y), PosInParent, Cache, true);
     if (IsSimple(WndHandle)) {
         PaintStatusPanel(-1, Rect(0, 1, WindowSize.X - 1, WindowSize.Y - 1));
@@ -132,12 +133,14 @@ void TskStatusBarWnd::PrepareCache()
         }
     }
     SkinData->BGChanged = false;
+    return true;
 }
 
 void TskStatusBarWnd::PaintToDC(HDC DC)
 {
     UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
-    PrepareCache();
+    if (!PrepareCache())
+        return;
     HDC Target = DC ? DC : GetWindowDC(WndHandle);
     // Laid out as the bar's own DC lays it out, a print too: a mirrored bar shows its parts from the right.
     DrawLaidOutAsWindow(WndHandle, Target, WindowSize.X, WindowSize.Y, [this](HDC Laid) {
@@ -152,8 +155,8 @@ void TskStatusBarWnd::PaintBorder()
     UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
     if (!StatusBar)
         return;
-    if (SkinData->BGChanged || !SkinData->CacheBmp)
-        PrepareCache();
+    if ((SkinData->BGChanged || !SkinData->CacheBmp) && !PrepareCache())
+        return;
     TBitmap* Cache = SkinData->CacheBmp.get();
     HDC DC = GetWindowDC(WndHandle);
     BitBltBorderStrips(DC, 0, 0, WindowSize.X, WindowSize.Y, Cache->Canvas()->Handle(), 0, 0, StatusBar->BorderWidth());

@@ -17,7 +17,9 @@ public:
     TskStatusBarWnd(HWND Handle, bool RepaintFrame, const std::string& Section, TkSkinManager* Manager,
                     TkCommonData* Data);
     void WndProc(TMessage& Message) override;
-    void PrepareCache();
+    // False when the subclass went while the cache asked the parent's background (its form's
+    // OnPaint, run to build the form's image, freed it): the paint ends there.
+    bool PrepareCache();
     // The text of a simple bar, read whole, its length asked first.
     std::string SimpleText() const;
     // What panel Index shows: in simple mode the simple text; otherwise the toolkit

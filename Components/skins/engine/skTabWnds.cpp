@@ -513,7 +513,8 @@ void TskTabControlWnd::PaintTabControl(TMessage& Message)
     // names, whatever its flags: the screen is not the caller's picture.
     HDC Offered = TWMEraseBkgnd{Message}.DC();
     const bool Given = Offered && (Message.Msg == WM_PRINT || Message.LParam == 1 || FormAnimationRunning);
-    HDC DC = Given ? Offered : GetDC(WndHandle);
+    const HWND Wnd = WndHandle;
+    HDC DC = Given ? Offered : GetDC(Wnd);
     const int Saved = SaveDC(DC);
     SkinData->BGChanged = true;
     TkSkinManager* Manager = SkinData->GetSkinManager();
@@ -534,7 +535,13 @@ void TskTabControlWnd::PaintTabControl(TMessage& Message)
         SkinData->SkinIndex = Manager->GetSkinIndex(PaintSection);
     }
     TskCacheInfo Background;
-    SkinData->GetParentCacheInfo(Background);
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    if (!SkinData->GetParentCacheInfo(Background) || !Alive()) {
+        RestoreDC(DC, Saved);
+        if (!Given)
+            ReleaseDC(Wnd, DC);
+        return;
+    }
     SkinData->InitCacheBmp();
     TBitmap* Cache = SkinData->CacheBmp.get();
     Cache->SetSize(WindowSize.X, WindowSize.Y);

@@ -171,7 +171,8 @@ void PaintToolBarBackground(TToolBar* Bar, TkCommonData* Data, const TRect& ARec
     UnionRect(Area, Rect(Clip.left, Clip.top, Clip.right, Clip.bottom), ARect);
     TRect Source = C;
     OffsetRect(Source, Area.Left, Area.Top);
-    CopyCacheExcludingChildren(Bar, Data, Source, 0, 0, true, DC, Area);
+    if (!CopyCacheExcludingChildren(Bar, Data, Source, 0, 0, true, DC, Area))
+        return;
     PaintGraphicChildren(DC, Bar, TPoint{0, 0});
     RepaintChildrenAfterParent(Bar);
     if (C.Left > 0 || C.Top > 0 || C.Right != Bar->Width() || C.Bottom != Bar->Height())
@@ -223,22 +224,26 @@ void TskToolBarKitWnd::RestoreDefaults()
     FHoldsCustomDraw = false;
 }
 
-void TskToolBarKitWnd::PrepareCache()
+bool TskToolBarKitWnd::PrepareCache()
 {
     UpdateGeometry();
     SkinData->InitCacheBmp();
     SkinData->CacheBmp->SetSize(WindowSize.X, WindowSize.Y);
     TskCacheInfo CI;
-    SkinData->GetParentCacheInfo(CI);
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    if (!SkinData->GetParentCacheInfo(CI) || !Alive())
+        return false;
     PaintControlItem(SkinData, CI, false, 0, Rect(0, 0, WindowSize.X, WindowSize.Y), PosInParent,
                      SkinData->CacheBmp.get(), false);
     SkinData->BGChanged = false;
+    return true;
 }
 
-void TskToolBarKitWnd::PrepareStaleCache()
+bool TskToolBarKitWnd::PrepareStaleCache()
 {
     if (SkinData->BGChanged || !SkinData->CacheBmp || SkinData->CacheBmp->Empty())
-        PrepareCache();
+        return PrepareCache();
+    return true;
 }
 
 int TskToolBarKitWnd::ToolButtonAtPoint(TPoint P) const
@@ -280,9 +285,8 @@ void TskToolBarKitWnd::AdvancedCustomDraw(TToolBar* Sender, const TRect& ARect, 
         DefaultDraw = false;
         return;
     }
-    if (SkinData->Updating)
+    if (SkinData->Updating || !PrepareStaleCache())
         return;
-    PrepareStaleCache();
     PaintToolBarBackground(Sender, SkinData, ARect);
 }
 
@@ -312,9 +316,8 @@ void TskToolBarKitWnd::AdvancedCustomDrawButton(TToolBar* Sender, TToolButton* B
     SendMessageA(WndHandle, TB_GETITEMRECT, WPARAM(Button->Index()), reinterpret_cast<LPARAM>(&R0));
     const int W = R0.right - R0.left;
     const int H = R0.bottom - R0.top;
-    if (W <= 0 || H <= 0)
+    if (W <= 0 || H <= 0 || !PrepareStaleCache())
         return;
-    PrepareStaleCache();
     TToolBitmapPtr Work(CreateBmp24(W, H));
     Work->Canvas()->SetFont(Sender->Font());
     const int Edges = (Sender->EdgeInner() != esNone ? 1 : 0) + (Sender->EdgeOuter() != esNone ? 1 : 0);
@@ -421,7 +424,8 @@ void TskToolBarKitWnd::Print(HDC DC)
 {
     const TRect C = GetClientRectInWindow(WndHandle);
     UpdateGeometry();
-    PrepareStaleCache();
+    if (!PrepareStaleCache())
+        return;
     // The screen shows the bar through its own DC, mirrored when it is laid out right to left.
     DrawLaidOutAsWindow(WndHandle, DC, WindowSize.X, WindowSize.Y, [&](HDC Laid) {
         const TSavedDC Saved(Laid);
@@ -459,7 +463,8 @@ bool TskToolBarKitWnd::HandleOwnSkinCommand(TMessage& Message)
         if (!Info)
             return true;
         UpdateGeometry();
-        SkinData->FillBgInfo(*Info, 0, WndHandle);
+        if (!SkinData->FillBgInfo(*Info, 0, WndHandle))
+            return true;
         const TRect C = GetClientRectInWindow(WndHandle);
         Info->OffsetX += C.Left;
         Info->OffsetY += C.Top;

@@ -71,7 +71,9 @@ public:
     void RestoreDefaults() override;
     void WndProc(TMessage& Message) override;
 
-    void PrepareCache();
+    // False when the subclass, or the bar, went while the cache asked the parent's background
+    // (its form's OnPaint, run to build the form's image, freed it): the paint ends there.
+    bool PrepareCache();
     // The index of the first button whose rectangle holds P (client coordinates) when it is
     // a button, check or drop-down button; -1 over a separator or over no button.
     int ToolButtonAtPoint(TPoint P) const;
@@ -86,7 +88,8 @@ public:
 
 private:
     void TakeCustomDraw();
-    void PrepareStaleCache();
+    // False as PrepareCache.
+    bool PrepareStaleCache();
     void AdvancedCustomDraw(TToolBar* Sender, const TRect& ARect, TCustomDrawStage Stage, bool& DefaultDraw);
     void AdvancedCustomDrawButton(TToolBar* Sender, TToolButton* Button, TCustomDrawState State, TCustomDrawStage Stage,
                                   TTBCustomDrawFlags& Flags, bool& DefaultDraw);

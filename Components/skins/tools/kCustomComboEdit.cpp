@@ -568,16 +568,18 @@ void TkCustomComboEdit::PaintButtonInto(HDC DC)
     FButton->PaintTo(DC, At.X, At.Y);
 }
 
-void TkCustomComboEdit::PaintSkinned(HDC DC)
+bool TkCustomComboEdit::PaintSkinned(HDC DC)
 {
     if (!SkinData()->Skinned()) {
         PaintPlain(DC);
-        return;
+        return true;
     }
-    inherited::PaintSkinned(DC);
+    if (!inherited::PaintSkinned(DC))
+        return false;
     if (!PaintsInto(DC) || SkinData()->Updating || (SkinData()->ControlIsActive() && DC != FormAnimationDC))
-        return;
+        return true;
     DrawAsWindow(DC, [this](HDC Laid) { PaintButtonInto(Laid); });
+    return true;
 }
 
 void TkCustomComboEdit::PaintPlain(HDC DC)
@@ -636,7 +638,8 @@ void TkCustomComboEdit::WndProc(TMessage& Message)
     TkCommonData* Data = SkinData();
     if (Message.Msg == SM_SKINCMD && TSMSkinCmd{Message}.Command() == SMC_GETBG) {
         if (TskBackgroundInfo* Info = TSMSkinCmd{Message}.Lent<TskBackgroundInfo>()) {
-            Data->FillBgInfo(*Info, 0, nullptr);
+            if (!Data->FillBgInfo(*Info, 0, nullptr))
+                return;
             Info->OffsetX = FrameWidth();
             Info->OffsetY = FrameWidth();
         }

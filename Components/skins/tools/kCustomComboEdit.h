@@ -160,7 +160,7 @@ protected:
     virtual void ButtonMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
 
     void UpdateEditRect() override;
-    void PaintSkinned(HDC DC) override;
+    bool PaintSkinned(HDC DC) override;
     void PaintBorderFromCache(HDC DC) override;
     void PaintTextToCache() override;
     // Also 1 while the button is hot.

@@ -82,8 +82,9 @@ bool TkPanel::PrepareCache()
         return true;
     Data->InitCacheBmp();
     TBitmap* Cache = Data->CacheBmp.get();
-    PaintControlItemOnParent(Data, Parent(), true, 0, Rect(0, 0, Width(), Height()), TPoint{Left(), Top()}, Cache,
-                             true);
+    if (!PaintControlItemOnParent(Data, Parent(), true, 0, Rect(0, 0, Width(), Height()), TPoint{Left(), Top()}, Cache,
+                                  true))
+        return false;
     WriteCaption(CaptionRect(), Cache->Canvas(), nullptr);
     if (OnPaint) {
         const TLifeFlag::TWatch Alive = LifeWatch();
@@ -146,7 +147,10 @@ bool TkPanel::PaintDirect(HDC DC)
     TRect Inner = Whole;
     if (Border > 0) {
         Data->InitCacheBmp();
-        PaintControlBorder(DC, Whole, Border, Data, 0, Inner);
+        if (!PaintControlBorder(DC, Whole, Border, Data, 0, Inner)) {
+            RestoreDC(DC, Saved);
+            return false;
+        }
         // The border mask needed it only as a work bitmap.
         Data->CacheBmp->SetSize(0, 0);
         FillDC(DC, Inner, Fill);
@@ -210,7 +214,8 @@ void TkPanel::AnswerBackground(TMessage& Message)
     TkCommonData* Data = SkinData();
     if (Data->Skinned() && Data->BGChanged && !Data->IsUpdating() && !PrepareCache())
         return;
-    Data->FillBgInfo(*Info, 0, nullptr);
+    if (!Data->FillBgInfo(*Info, 0, nullptr))
+        return;
     // The image covers the whole panel; the children's coordinates start where the client
     // area does. (Its bevels and inner border lie inside the client area.)
     if (ClientWidth() < Width() && Info->BgType == bgCachedImage && !Info->PleaseDraw) {
@@ -327,9 +332,8 @@ void TkPanel::PrintPanel(TMessage& Message)
     TkCommonData* Data = SkinData();
     Data->Updating = false;
     Data->InitCacheBmp();
-    if (!PrepareCache())
+    if (!PrepareCache() || !FillAllCorners(Data, 0))
         return;
-    FillAllCorners(Data, 0);
     const TWMPrint Print{Message};
     const HWND Wnd = Handle();
     bool Lives = true;

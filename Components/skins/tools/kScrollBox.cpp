@@ -219,8 +219,9 @@ bool TkScrollBox::PrepareCache()
     TkCommonData* Data = SkinData();
     Data->InitCacheBmp();
     TBitmap* Cache = Data->CacheBmp.get();
-    PaintControlItemOnParent(Data, Parent(), true, 0, Rect(0, 0, Width(), Height()), TPoint{Left(), Top()}, Cache,
-                             true);
+    if (!PaintControlItemOnParent(Data, Parent(), true, 0, Rect(0, 0, Width(), Height()), TPoint{Left(), Top()}, Cache,
+                                  true))
+        return false;
     if (OnPaint) {
         const TLifeFlag::TWatch Alive = LifeWatch();
         OnPaint(this, Cache);
@@ -247,9 +248,8 @@ bool TkScrollBox::PaintSkinnedContainer(HDC DC)
             GetClipBox(DC, &Clip);
             Data->PartlyPainted = Clip.right - Clip.left < ClientWidth() || Clip.bottom - Clip.top < ClientHeight();
         }
-        if ((Stale || !Data->CacheBmp || Data->CacheBmp->Empty()) && !PrepareCache())
+        if (((Stale || !Data->CacheBmp || Data->CacheBmp->Empty()) && !PrepareCache()) || !FillAllCorners(Data, 0))
             return false;
-        FillAllCorners(Data, 0);
         CopyCacheExcludingChildren(this, Data, Rect(FW, FW, Width() - FW, Height() - FW), 0, 0, false, DC,
                                    Rect(0, 0, ClientWidth(), ClientHeight()));
     } else {
@@ -281,18 +281,23 @@ void TkScrollBox::PaintFrame()
     ExcludeClipRect(DC, Client.Left, Client.Top, Client.Right, Client.Bottom);
     if (Data->ParentDependent()) {
         // Making the image runs the caller's OnPaint, which may free the box.
-        if ((Data->BGChanged || Data->PartlyPainted || !Data->CacheBmp || Data->CacheBmp->Empty()) && !PrepareCache()) {
+        if (((Data->BGChanged || Data->PartlyPainted || !Data->CacheBmp || Data->CacheBmp->Empty()) &&
+             !PrepareCache()) ||
+            !FillAllCorners(Data, 0)) {
             RestoreDC(DC, Saved);
             ReleaseDC(Wnd, DC);
             return;
         }
-        FillAllCorners(Data, 0);
         BitBltBorderStrips(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, FW);
         PaintBars(DC);
     } else {
         Data->InitCacheBmp();
         TRect Inner;
-        PaintControlBorder(DC, Rect(0, 0, Width(), Height()), FW, Data, 0, Inner);
+        if (!PaintControlBorder(DC, Rect(0, 0, Width(), Height()), FW, Data, 0, Inner)) {
+            RestoreDC(DC, Saved);
+            ReleaseDC(Wnd, DC);
+            return;
+        }
         // The border mask needed it only as a work bitmap.
         Data->CacheBmp->SetSize(0, 0);
     }
@@ -324,10 +329,9 @@ void TkScrollBox::PrintSkinned(TMessage& Message)
         return;
     }
     DrawLaidOutAsWindow(Wnd, DC, Width(), Height(), [this, Data, &Lives](HDC Laid) {
-        Lives = PrepareCache();
+        Lives = PrepareCache() && FillAllCorners(Data, 0);
         if (!Lives)
             return;
-        FillAllCorners(Data, 0);
         BitBltBorderStrips(Laid, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, FrameWidth());
     });
     if (!Lives)
@@ -347,7 +351,8 @@ void TkScrollBox::AnswerSkinCommand(TMessage& Message)
         Message.Result = 0;
         if (!Info || !Data->CacheBmp)
             return;
-        Data->FillBgInfo(*Info, 0, nullptr);
+        if (!Data->FillBgInfo(*Info, 0, nullptr))
+            return;
         // The children's coordinates start inside the frame that the image includes.
         if (Info->BgType == bgCachedImage && !Info->PleaseDraw) {
             Info->OffsetX += FrameWidth();

@@ -362,9 +362,8 @@ void TkSpeedButton::StartAnimation(bool Half)
         FAnimTimer->Iterations /= 2;
     FAnimTimer->FadeLevel = std::min(Kept, std::max(FAnimTimer->Iterations, 1));
     FAnimTimer->BmpFrom->Assign(Data->CacheBmp.get());
-    if (!PrepareCache())
+    if (!PrepareCache() || !FillAllCorners(Data, 1))
         return;
-    FillAllCorners(Data, 1);
     FAnimTimer->SetEnabled(true);
     FAnimTimer->StepAnimation();
 }
@@ -572,9 +571,9 @@ void TkSpeedButton::Paint()
             Data->BGChanged = true;
         FLastNumGlyphs = NumGlyphs();
         FLastSpacing = Spacing();
-        if ((Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty()) && !Data->KeepCache && !PrepareCache())
+        if (((Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty()) && !Data->KeepCache && !PrepareCache()) ||
+            !FillAllCorners(Data, CurrentState()))
             return;
-        FillAllCorners(Data, CurrentState());
         Image = Data->CacheBmp.get();
     }
     BitBlt(Canvas()->Handle(), 0, 0, Width(), Height(), Image->Canvas()->Handle(), 0, 0, SRCCOPY);
@@ -587,7 +586,8 @@ bool TkSpeedButton::PrepareCache()
     TBitmap* Cache = Data->CacheBmp.get();
     Cache->Canvas()->SetFont(Font());
     TskCacheInfo CI;
-    Data->GetParentCacheInfo(CI);
+    if (!Data->GetParentCacheInfo(CI))
+        return false;
     // The parent has no picture yet: the image stays stale for the next paint to make.
     if (CI.Ready && CI.Bmp && CI.Bmp->Width() == 0)
         return true;
@@ -600,7 +600,8 @@ bool TkSpeedButton::PrepareCache()
     const TRect Body = Rect(0, 0, Width() - ArrowWidth(), Height());
     if (FDrawOverBorder) {
         PaintControlItem(Data, CI, true, CurrentState(), Body, Offset, Cache, true);
-        FillAllCorners(Data, CurrentState());
+        if (!FillAllCorners(Data, CurrentState()))
+            return false;
         PaintCaption();
         PaintGlyph();
     } else {

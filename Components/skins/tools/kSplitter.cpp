@@ -92,8 +92,9 @@ void TkSplitter::Paint()
     Data->InitCacheBmp();
     TBitmap* Cache = Data->CacheBmp.get();
     const int State = FSplitterPressed && ResizeStyle() == rsUpdate ? 2 : Data->ControlIsActive() ? 1 : 0;
-    PaintControlItemOnParent(Data, Parent(), true, State, Rect(0, 0, Width(), Height()), TPoint{Left(), Top()}, Cache,
-                             true);
+    if (!PaintControlItemOnParent(Data, Parent(), true, State, Rect(0, 0, Width(), Height()), TPoint{Left(), Top()},
+                                  Cache, true))
+        return;
     BitBlt(Canvas()->Handle(), 0, 0, Width(), Height(), Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
     // The image is made anew at every paint.
     Data->CacheBmp.reset();

@@ -313,15 +313,17 @@ int TkToolBar::ButtonAtPos(TPoint P)
     return -1;
 }
 
-void TkToolBar::PrepareCache()
+bool TkToolBar::PrepareCache()
 {
     TkCommonData* Data = SkinData();
     Data->InitCacheBmp();
     TskCacheInfo CI;
-    Data->GetParentCacheInfo(CI);
+    if (!Data->GetParentCacheInfo(CI))
+        return false;
     PaintControlItem(Data, CI, true, 0, Rect(0, 0, Width(), Height()), TPoint{Left(), Top()}, Data->CacheBmp.get(),
                      false);
     Data->BGChanged = false;
+    return true;
 }
 
 // The bar's background from its cached skin image; the buttons paint themselves over it.
@@ -337,8 +339,8 @@ void TkToolBar::SkinCustomDraw(TToolBar*, const TRect& DrawRect, TCustomDrawStag
         DefaultDraw = false;
         return;
     }
-    if (Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty())
-        PrepareCache();
+    if ((Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty()) && !PrepareCache())
+        return;
     PaintToolBarBackground(this, Data, DrawRect);
 }
 
@@ -387,8 +389,8 @@ void TkToolBar::SkinCustomDrawButton(TToolBar*, TToolButton* Button, TCustomDraw
     if (W <= 0 || H <= 0)
         return;
     // A button painted alone (its hot look) may come before the bar has made its image.
-    if (Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty())
-        PrepareCache();
+    if ((Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty()) && !PrepareCache())
+        return;
     TBitmapPtr Work(CreateBmp24(W, H));
     Work->Canvas()->SetFont(Font());
     // The cached image covers the window: the button's background lies at its place beside
@@ -514,11 +516,11 @@ void TkToolBar::PaintDividersOverClient(HDC DC)
 
 // The four strips of the cached image outside the client area. A stale image is made anew
 // first, at run time too: the frame may be painted before the client has made it.
-void TkToolBar::PaintBorderStrips(HDC DC)
+bool TkToolBar::PaintBorderStrips(HDC DC)
 {
     TkCommonData* Data = SkinData();
-    if (Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty())
-        PrepareCache();
+    if ((Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty()) && !PrepareCache())
+        return false;
     const TRect Client = GetClientRectInWindow(Handle());
     HDC Cache = Data->CacheBmp->Canvas()->Handle();
     const int CW = Client.Right - Client.Left;
@@ -527,6 +529,7 @@ void TkToolBar::PaintBorderStrips(HDC DC)
     BitBlt(DC, 0, Client.Top, Client.Left, CH, Cache, 0, Client.Top, SRCCOPY);
     BitBlt(DC, 0, Client.Bottom, Width(), Height() - CH - Client.Top, Cache, 0, Client.Bottom, SRCCOPY);
     BitBlt(DC, Client.Right, Client.Top, Width() - Client.Left - CW, CH, Cache, Client.Right, Client.Top, SRCCOPY);
+    return true;
 }
 
 // The platform paints the client area alone, and places a mirrored bar's off the picture:
@@ -542,8 +545,11 @@ void TkToolBar::PrintSkinned(TMessage& Message)
     SkinData()->SetUpdating(false);
     const TWMPrint Print{Message};
     // The screen shows the bar through its own DC, mirrored when it is laid out right to left.
-    DrawLaidOutAsWindow(Handle(), Print.DC(), Width(), Height(), [this](HDC DC) {
-        PaintBorderStrips(DC);
+    bool Lives = true;
+    DrawLaidOutAsWindow(Handle(), Print.DC(), Width(), Height(), [this, &Lives](HDC DC) {
+        Lives = PaintBorderStrips(DC);
+        if (!Lives)
+            return;
         const TRect Client = GetClientRectInWindow(Handle());
         const int Saved = SaveDC(DC);
         MoveOriginTo(DC, Client.Left, Client.Top);
@@ -552,7 +558,8 @@ void TkToolBar::PrintSkinned(TMessage& Message)
         RestoreDC(DC, Saved);
         PaintDividers(DC, true);
     });
-    PrintChildWindows(Handle(), Print.DC(), Print.Flags());
+    if (Lives)
+        PrintChildWindows(Handle(), Print.DC(), Print.Flags());
 }
 
 // The skinned bar's messages before the platform's; true when handled.
@@ -565,7 +572,8 @@ bool TkToolBar::SkinnedPrePass(TMessage& Message)
             if (TskBackgroundInfo* Info = Cmd.Lent<TskBackgroundInfo>()) {
                 Info->OffsetX = 0;
                 Info->OffsetY = 0;
-                Data->FillBgInfo(*Info, 0, Handle());
+                if (!Data->FillBgInfo(*Info, 0, Handle()))
+                    return true;
                 Info->OffsetX += LeftBorderWidth();
                 Info->OffsetY += TopBorderWidth();
             }
@@ -586,9 +594,10 @@ bool TkToolBar::SkinnedPrePass(TMessage& Message)
     case WM_NCPAINT:
         Data->Updating = Data->IsUpdating();
         if (!HasState(this, csDestroying) && !Data->Updating) {
-            HDC DC = GetWindowDC(Handle());
+            const HWND Wnd = Handle();
+            HDC DC = GetWindowDC(Wnd);
             PaintBorderStrips(DC);
-            ReleaseDC(Handle(), DC);
+            ReleaseDC(Wnd, DC);
         }
         return true;
     case WM_PRINT: PrintSkinned(Message); return true;

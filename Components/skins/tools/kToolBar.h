@@ -80,7 +80,9 @@ protected:
 private:
     void SkinDropdownMenu(TPopupMenu* Menu);
     bool HandleOwnSkinCommand(TMessage& Message);
-    void PrepareCache();
+    // False when the bar went while its parent's background was asked (its form's OnPaint,
+    // run to build the form's image, freed it): the paint ends there.
+    bool PrepareCache();
     void SkinCustomDraw(TToolBar* Sender, const TRect& ARect, TCustomDrawStage Stage, bool& DefaultDraw);
     void SkinCustomDrawButton(TToolBar* Sender, TToolButton* Button, TCustomDrawState State, TCustomDrawStage Stage,
                               TTBCustomDrawFlags& Flags, bool& DefaultDraw);
@@ -89,7 +91,8 @@ private:
     void PaintButtonImage(TToolButton* Button, TBitmap* Work, TPoint P, TCustomDrawState DrawState);
     void PaintDividers(HDC DC, bool WithWrapped);
     void PaintDividersOverClient(HDC DC);
-    void PaintBorderStrips(HDC DC);
+    // False as PrepareCache.
+    bool PaintBorderStrips(HDC DC);
     void PrintSkinned(TMessage& Message);
     bool SkinnedPrePass(TMessage& Message);
     // The skinned bar's handling of a message: its own before and after the platform's.

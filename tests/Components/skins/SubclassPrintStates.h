@@ -13,6 +13,7 @@
 
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/skSBUtils.h"
+#include "Components/skins/engine/skScrollBars.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 #include "tests/support/MessagePump.h"
@@ -21,7 +22,9 @@
 
 namespace subclasstest {
 // Right to left comes mirrored (the window's layout) or as the toolkit gives it (read right
-// to left, the vertical bar on the left); the scrolled states scroll a page down and right.
+// to left, the vertical bar on the left); the scrolled states scroll a page down and right;
+// a dragged thumb is the vertical bar's, held by the real pointer a little below where it
+// was taken.
 enum class TShownState {
     Still,
     Hot,
@@ -31,7 +34,8 @@ enum class TShownState {
     Scrolled,
     RightToLeft,
     RightToLeftScrolled,
-    LeftBarScrolled
+    LeftBarScrolled,
+    ThumbDragged
 };
 
 inline const char* StateName(TShownState State)
@@ -44,7 +48,8 @@ inline const char* StateName(TShownState State)
                                             "scrolled",
                                             "right to left",
                                             "right to left, scrolled",
-                                            "read right to left with the bar on the left, scrolled"};
+                                            "read right to left with the bar on the left, scrolled",
+                                            "its thumb dragged"};
     return Names[static_cast<int>(State)];
 }
 
@@ -125,7 +130,14 @@ inline std::string PrintsDifferInStates(TForm* Form, TkSkinManager* Manager, con
             RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
             switch (State) {
             case TShownState::Hot: MoveTo(Wnd, {20, 10}); break;
-            case TShownState::Pressed: SendMessageA(Wnd, BM_SETSTATE, TRUE, 0); break;
+            case TShownState::Pressed:
+                // A button shows its pushed state; any other window is held down by the real
+                // pointer where the hot state rests.
+                if (_stricmp(Kind.Class, "BUTTON") == 0)
+                    SendMessageA(Wnd, BM_SETSTATE, TRUE, 0);
+                else
+                    PressAt(Wnd, {20, 10});
+                break;
             case TShownState::Focused:
                 // The focus may go on to a child (a simple combo box's edit), with the caret.
                 SetFocus(Wnd);
@@ -138,6 +150,22 @@ inline std::string PrintsDifferInStates(TForm* Form, TkSkinManager* Manager, con
                 SendMessageA(Wnd, WM_VSCROLL, SB_PAGEDOWN, 0);
                 SendMessageA(Wnd, WM_HSCROLL, SB_PAGERIGHT, 0);
                 break;
+            case TShownState::ThumbDragged:
+                if (auto* Scroll = dynamic_cast<TskScrollWnd*>(Sub)) {
+                    TskScrollBar* Bar = Scroll->VertBar.get();
+                    TRect V;
+                    Scroll->GetBarRect(SB_VERT, Wnd, V);
+                    const TRect Track = InsideMargins(Bar, V);
+                    int Size = 0;
+                    int Start = 0;
+                    CalcThumb(Bar, Track, Size, Start);
+                    POINT At{(Track.Left + Track.Right) / 2, Start + Size / 2};
+                    ScreenToClient(Form->Handle(), &At);
+                    PressAt(Form->Handle(), At);
+                    Pump();
+                    MoveTo(Form->Handle(), {At.x, At.y + 12});
+                }
+                break;
             default: break;
             }
             Pump();
@@ -147,6 +175,9 @@ inline std::string PrintsDifferInStates(TForm* Form, TkSkinManager* Manager, con
                                        : PrintsDifferFromScreen(Shown);
             if (!Differs.empty())
                 Found += std::string(Kind.Name) + ", " + StateName(State) + ": " + Differs + "\n";
+            if (State == TShownState::ThumbDragged ||
+                (State == TShownState::Pressed && _stricmp(Kind.Class, "BUTTON") != 0))
+                ReleaseButton();
             SetFocus(Form->Handle());
             Sub->Free();
             DestroyWindow(Wnd);

@@ -1447,9 +1447,9 @@ TEST(kPageControl, ATabUnderTheRestingPointerKeepsItsHotLookThroughRepaintsAndCh
 }
 
 // Every print of the skinned page control gives what the screen shows, its tabs, close
-// buttons and active sheet included: still, another sheet active, a tab hot, the control
-// focused, disabled, right to left, with its tabs at each edge, and with more tabs than fit
-// (its scroll buttons shown).
+// buttons and active sheet included: still, another sheet active, a tab hot (also under the
+// real pointer), the control focused, disabled, right to left and on a mirrored form, with its
+// tabs at each edge, and with more tabs than fit (its scroll buttons shown).
 TEST(kPageControl, EveryPrintShowsWhatTheScreenShowsInEachState)
 {
     struct TCase {
@@ -1481,6 +1481,14 @@ TEST(kPageControl, EveryPrintShowsWhatTheScreenShowsInEachState)
                  Sheet->SetPageControl(F.Pages);
              }
          }},
+        {"on a mirrored form", tpTop, [](TPagesOnForm& F) { skinprint::LayOutRightToLeft(F.Pages); }},
+        {"a tab hot under the pointer", tpTop,
+         [](TPagesOnForm& F) {
+             BringToFront(F.Form->Handle());
+             const TRect Tab = F.Pages->TabRect(1);
+             MoveTo(F.Pages->Handle(), {Tab.Left + 4, Tab.Top + 4});
+             Pump();
+         }},
     };
     std::string Sections;
     int Colour = 0x305070;
@@ -1500,6 +1508,7 @@ TEST(kPageControl, EveryPrintShowsWhatTheScreenShowsInEachState)
         Pump();
         EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Pages, true), "");
     }
+    RestAway();
 }
 
 // On a right-to-left form the skinned tabs run from the right and each caption reads as on a

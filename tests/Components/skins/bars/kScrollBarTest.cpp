@@ -652,12 +652,14 @@ TEST(kScrollBar, AHeldTrackStopsAtTheMouseWhateverTheRangesStart)
 }
 
 // Every print of the skinned bar gives what the screen shows: still, scrolled, an arrow hot
-// and pressed, disabled, the bar focused, horizontal, and horizontal right to left.
+// and pressed, disabled, the bar focused, horizontal, horizontal right to left, and its thumb
+// dragged by the real pointer.
 TEST(kScrollBar, EveryPrintShowsWhatTheScreenShowsInEachState)
 {
     struct TCase {
         const char* Name;
         std::function<void(TScrollBarOnForm&)> Enter;
+        bool Held = false;
     };
     const int Arrow = GetSystemMetrics(SM_CYVSCROLL);
     const auto Horizontal = [](TScrollBarOnForm& F) {
@@ -684,6 +686,15 @@ TEST(kScrollBar, EveryPrintShowsWhatTheScreenShowsInEachState)
              F.Bar->SetPosition(30);
              skinprint::LayOutRightToLeft(F.Bar);
          }},
+        {"its thumb dragged by the pointer",
+         [&](TScrollBarOnForm& F) {
+             BringToFront(F.Form->Handle());
+             PressAt(F.Bar->Handle(), {10, Arrow + Arrow / 2});
+             Pump();
+             MoveTo(F.Bar->Handle(), {10, Arrow + Arrow / 2 + 20});
+             Pump();
+         },
+         true},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -693,6 +704,8 @@ TEST(kScrollBar, EveryPrintShowsWhatTheScreenShowsInEachState)
         C.Enter(Fixture);
         Pump();
         EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Bar), "");
+        if (C.Held)
+            ReleaseButton();
         Fixture.Mouse(WM_LBUTTONUP, 10, 132 - Arrow / 2);
     }
 }

@@ -519,14 +519,15 @@ TEST(kUpDown, AGlyphAsTallAsItsButtonIsLeftOutAndADisabledButtonStillLooksDisabl
 
 // Every print of the skinned buttons gives what the screen shows: still (at its minimum, the
 // button that cannot step shown disabled), moved by code to its other limit or off it, or
-// its range moved off the position, a button hot and pressed, the whole disabled,
-// horizontal, and horizontal right to left.
+// its range moved off the position, a button hot and pressed (also by the real pointer), the
+// whole disabled, horizontal, and horizontal right to left.
 TEST(kUpDown, EveryPrintShowsWhatTheScreenShowsInEachState)
 {
     struct TCase {
         const char* Name;
         TUDOrientation Orientation;
         std::function<void(TUpDownOnForm&)> Enter;
+        bool UsesPointer = false;
     };
     const TCase Cases[] = {
         {"still", udVertical, [](TUpDownOnForm&) {}},
@@ -540,6 +541,20 @@ TEST(kUpDown, EveryPrintShowsWhatTheScreenShowsInEachState)
         {"horizontal right to left", udHorizontal, [](TUpDownOnForm& F) { F.UpDown->SetBiDiMode(bdRightToLeft); }},
         {"horizontal on a mirrored form", udHorizontal,
          [](TUpDownOnForm& F) { skinprint::LayOutRightToLeft(F.UpDown); }},
+        {"hot under the pointer", udVertical,
+         [](TUpDownOnForm& F) {
+             BringToFront(F.Form->Handle());
+             RestOn(F.UpDown, F.On(false));
+         },
+         true},
+        {"held down by the pointer", udVertical,
+         [](TUpDownOnForm& F) {
+             BringToFront(F.Form->Handle());
+             const TPoint At = F.On(false);
+             PressAt(F.UpDown->Handle(), {At.X, At.Y});
+             Pump();
+         },
+         true},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -549,6 +564,11 @@ TEST(kUpDown, EveryPrintShowsWhatTheScreenShowsInEachState)
         C.Enter(Fixture);
         Pump();
         EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.UpDown), "");
+        if (C.UsesPointer) {
+            if (GetKeyState(VK_LBUTTON) < 0)
+                ReleaseButton();
+            RestAway();
+        }
         Fixture.Mouse(WM_LBUTTONUP, Fixture.On(false));
     }
 }

@@ -513,13 +513,14 @@ TEST(kCheckBox, APressThatEndsWithoutItsReleaseTogglesNothing)
 }
 
 // Every print of the box, plain or skinned, gives what the screen shows in each of its
-// states, also while a fade between two of them runs.
+// states, also while a fade between two of them runs and under the real pointer.
 TEST(kCheckBox, EveryPrintShowsWhatTheScreenShowsInEachState)
 {
     struct TCase {
         const char* Name;
         bool Skinned;
         std::function<void(TBoxOnForm&)> Enter;
+        bool UsesPointer = false;
     };
     const auto Fade = [](TBoxOnForm& F) {
         F.Box->SkinData()->SetSkinSection("LOOKBUTTON");
@@ -563,6 +564,19 @@ TEST(kCheckBox, EveryPrintShowsWhatTheScreenShowsInEachState)
              Pump();
              Fade(F);
          }},
+        {"hot under the pointer", true,
+         [](TBoxOnForm& F) {
+             BringToFront(F.Box->Handle());
+             RestOn(F.Box, {5, 5});
+         },
+         true},
+        {"held down by the pointer", true,
+         [](TBoxOnForm& F) {
+             BringToFront(F.Box->Handle());
+             PressAt(F.Box->Handle(), {5, 5});
+             Pump();
+         },
+         true},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -576,6 +590,11 @@ TEST(kCheckBox, EveryPrintShowsWhatTheScreenShowsInEachState)
         Pump();
         C.Enter(Fixture);
         EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Box), "");
+        if (C.UsesPointer) {
+            if (GetKeyState(VK_LBUTTON) < 0)
+                ReleaseButton();
+            RestAway();
+        }
     }
 }
 

@@ -937,7 +937,8 @@ TEST(kComboBox, TheTextOfADropDownBoxStandsWhereItsEditPartShowsIt)
 }
 
 // Every print of the skinned box gives what the screen shows, in each style and state:
-// still, hot, focused (the edit part's caret hidden), its list open, disabled, read-only,
+// still, hot (also under the real pointer), focused (the edit part's caret hidden), its list
+// open, disabled, read-only,
 // right to left, owner-drawn by a handler, and a simple box with its list (a plain list box)
 // below its edit.
 TEST(kComboBox, EveryPrintShowsWhatTheScreenShowsInEachState)
@@ -1004,6 +1005,11 @@ TEST(kComboBox, EveryPrintShowsWhatTheScreenShowsInEachState)
              F.Combo->SetHeight(90);
              Pump();
          }},
+        {"list hot under the pointer", csDropDownList,
+         [](TComboOnForm& F) {
+             BringToFront(F.Combo->Handle());
+             RestOn(F.Combo, {10, 8});
+         }},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -1012,6 +1018,7 @@ TEST(kComboBox, EveryPrintShowsWhatTheScreenShowsInEachState)
         ASSERT_TRUE(Fixture.Combo->SkinData()->Skinned());
         C.Enter(Fixture);
         EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Combo, C.Style == csSimple), "");
+        RestAway();
     }
 }
 

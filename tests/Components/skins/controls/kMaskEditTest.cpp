@@ -25,7 +25,7 @@ public:
     using TkMaskEdit::TkMaskEdit;
 
 protected:
-    void PrepareCache() override { throw Exception("No image"); }
+    bool PrepareCache() override { throw Exception("No image"); }
 };
 
 // An IP octet edit as the Set IP dialog places it.
@@ -311,7 +311,7 @@ TEST(kMaskEdit, TheTextStaysInItsPlaceUnfocusedHotAndFocused)
 
 // Every print of the skinned edit gives what the screen shows: its image with the text
 // while still, the platform's edit inside its frame while hot or focused (the caret
-// hidden), disabled, right to left, with a password.
+// hidden), disabled, right to left, with a password, and under the real pointer.
 TEST(kMaskEdit, EveryPrintShowsWhatTheScreenShowsInEachState)
 {
     struct TCase {
@@ -340,6 +340,11 @@ TEST(kMaskEdit, EveryPrintShowsWhatTheScreenShowsInEachState)
              Pump();
          }},
         {"password", [](TkMaskEdit* Edit) { Edit->SetPasswordChar('*'); }},
+        {"hot under the pointer",
+         [](TkMaskEdit* Edit) {
+             BringToFront(Edit->Handle());
+             RestOn(Edit, {30, 8});
+         }},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -357,6 +362,7 @@ TEST(kMaskEdit, EveryPrintShowsWhatTheScreenShowsInEachState)
         ASSERT_TRUE(Edit->SkinData()->Skinned());
         C.Enter(Edit);
         EXPECT_EQ(skinprint::PrintsDifferFromScreen(Edit), "");
+        RestAway();
         Form->Free();
     }
 }

@@ -485,13 +485,13 @@ TEST_F(TMaskPainterTest, CornersTakeTheParentsColourOrItsImage)
         SCOPED_TRACE(Case.Name);
         TSkinBox* Box = CornerBox(Case.Parent, fiPlainBorder);
         TkCommonData* Data = Box->SkinData();
-        FillCorners(Data, 0, cbTopLeft | cbBottomRight);
+        EXPECT_TRUE(FillCorners(Data, 0, cbTopLeft | cbBottomRight));
         auto Under = [&](int X, int Y) { return Case.FromImage ? BgAt(5 + X, 6 + Y) : RGB(10, 200, 30); };
         EXPECT_EQ(At(Data->CacheBmp.get(), 0, 0), Under(0, 0));
         EXPECT_EQ(At(Data->CacheBmp.get(), 29, 19), Under(29, 19));
         EXPECT_EQ(At(Data->CacheBmp.get(), 29, 0), Untouched);    // not a chosen corner
         EXPECT_EQ(At(Data->CacheBmp.get(), 1, 1), Untouched);     // not a key pixel
-        FillAllCorners(Data, 0);
+        EXPECT_TRUE(FillAllCorners(Data, 0));
         EXPECT_EQ(At(Data->CacheBmp.get(), 29, 0), Under(29, 0));
         EXPECT_EQ(At(Data->CacheBmp.get(), 0, 19), Under(0, 19));
         Box->Free();
@@ -702,7 +702,7 @@ TEST_F(TMaskPainterTest, TheSeeThroughCornersOfAThirtyTwoBitBorderShowTheParent)
         SCOPED_TRACE(Case.Name);
         TSkinBox* Box = CornerBox(Case.Parent, Index);
         TkCommonData* Data = Box->SkinData();
-        FillAllCorners(Data, 1);
+        EXPECT_TRUE(FillAllCorners(Data, 1));
         auto Under = [&](int X, int Y) { return Case.FromImage ? BgAt(5 + X, 6 + Y) : RGB(10, 200, 30); };
         EXPECT_EQ(At(Data->CacheBmp.get(), 0, 0), Under(0, 0)) << "key pixel";
         EXPECT_EQ(At(Data->CacheBmp.get(), 28, 18), Over(Under(28, 18), RegionColor(1, 8, false), HalfAlpha));

@@ -132,11 +132,11 @@ TEST(CommonData, AFreshStateFindsNoManagerAndAnswersTheOwnersOwnLook)
     EXPECT_EQ(Data->GetBgColor(0, nullptr), clRed);
     EXPECT_EQ(Data->GetBgColor(1, nullptr), clRed);
     TskBackgroundInfo Info;
-    Data->FillBgInfo(Info, 0, nullptr);
+    EXPECT_TRUE(Data->FillBgInfo(Info, 0, nullptr));
     EXPECT_EQ(Info.BgType, bgColor);
     EXPECT_EQ(Info.Color, clRed);
     TskCacheInfo Cache;
-    Data->GetParentCacheInfo(Cache);
+    EXPECT_TRUE(Data->GetParentCacheInfo(Cache));
     EXPECT_FALSE(Cache.Ready);
     EXPECT_EQ(Cache.FillColor, clRed);
 }
@@ -621,7 +621,7 @@ TEST(CommonData, ATransparentSectionWithANarrowBorderPassesTheBackgroundOnToItsP
         TskBackgroundInfo Info;
         Info.OffsetX = 5;
         Info.OffsetY = 6;
-        Box->SkinData()->FillBgInfo(Info, 0, nullptr);
+        EXPECT_TRUE(Box->SkinData()->FillBgInfo(Info, 0, nullptr));
         EXPECT_EQ(Info.BgType, bgCachedImage) << Case.Right;
         if (Case.OwnImage) {
             EXPECT_EQ(Info.Bmp, Box->SkinData()->CacheBmp.get());

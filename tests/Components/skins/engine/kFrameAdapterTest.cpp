@@ -494,8 +494,8 @@ TEST(FrameAdapter, ThePointerComingBackToTheSkinnedFrameTakesTheHotLookOffItsSpe
     EXPECT_FALSE(Button->SkinData()->MouseAbove);
 }
 
-// A skinned frame in each look its section gives it: each print gives the picture the screen
-// shows.
+// A skinned frame in each look its section gives it, still, disabled and under the real
+// pointer: each print gives the picture the screen shows.
 TEST(FrameAdapter, EveryPrintShowsWhatTheScreenShowsInEachLook)
 {
     const std::pair<const char*, std::string> Looks[] = {
@@ -503,17 +503,29 @@ TEST(FrameAdapter, EveryPrintShowsWhatTheScreenShowsInEachLook)
         {"border", "BORDERSMASK=^0000,0024,0036,0036,0004,0004,0004,0004,3,0,1,0\n"},
         {"gradient", Gradient(GradientTop, GradientBottom)},
     };
+    const std::pair<const char*, std::function<void(TSkinnedFrame&)>> States[] = {
+        {"still", [](TSkinnedFrame&) {}},
+        {"disabled", [](TSkinnedFrame& F) { F.Frame->SetEnabled(false); }},
+        {"hot under the pointer",
+         [](TSkinnedFrame& F) {
+             BringToFront(F.Form->Handle());
+             RestOn(F.Frame, {60, 60});
+         }},
+    };
     std::string Found;
-    for (const auto& [Name, Keys] : Looks) {
-        TSkinnedFrame Fixture(Keys);
-        BringToFront(Fixture.Form->Handle());
-        RedrawWindow(Fixture.Frame->Handle(), nullptr, nullptr,
-                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        Application->ProcessMessages();
-        const std::string Differs = skinprint::PrintsDifferFromScreen(Fixture.Frame);
-        if (!Differs.empty())
-            Found += std::string(Name) + ": " + Differs + "\n";
-    }
+    for (const auto& [Name, Keys] : Looks)
+        for (const auto& [StateName, Enter] : States) {
+            TSkinnedFrame Fixture(Keys);
+            Enter(Fixture);
+            BringToFront(Fixture.Form->Handle());
+            RedrawWindow(Fixture.Frame->Handle(), nullptr, nullptr,
+                         RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            Application->ProcessMessages();
+            const std::string Differs = skinprint::PrintsDifferFromScreen(Fixture.Frame);
+            if (!Differs.empty())
+                Found += std::string(Name) + ", " + StateName + ": " + Differs + "\n";
+            RestAway();
+        }
     EXPECT_EQ(Found, "");
 }
 

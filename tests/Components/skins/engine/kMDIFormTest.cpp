@@ -1500,3 +1500,87 @@ TEST(MDIForm, AClickOnTheMaximisedChildsIconOpensItsSystemMenuInEitherLayout)
         EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
     }
 }
+
+// The form's window made again takes its client window with it; the new client shows the
+// skin as the first one did, and prints as it shows.
+TEST(MDIForm, AParentWhoseWindowIsMadeAgainSkinsItsNewClient)
+{
+    TMDIFixture Fixture;
+    TkSkinProvider* Provider = Fixture.Parent->Provider;
+    HWND Wnd = Fixture.Parent->Handle();
+    auto ClientShowsTheSkin = [&] {
+        const TRect Area = Provider->MDIAreaRect();
+        const TPixels Shown = ScreenPixels(Wnd, TPrintArea::Window);
+        return Shown.At((Area.Left + Area.Right) / 2, (Area.Top + Area.Bottom) / 2) == PixelOf(skinframe::MDIAreaColor);
+    };
+    ASSERT_TRUE(BringToFront(Wnd));
+    ASSERT_TRUE(ClientShowsTheSkin());
+    const HWND FirstClient = Fixture.Client();
+
+    Fixture.Parent->RecreateWnd();
+    Fixture.Parent->HandleNeeded();
+    Wnd = Fixture.Parent->Handle();
+    ASSERT_TRUE(BringToFront(Wnd));
+    Pump();
+
+    ASSERT_NE(Fixture.Client(), FirstClient);
+    ASSERT_NE(Provider->MDIForm(), nullptr);
+    TskMDIWnd* Subclass = Provider->MDIForm()->ClientSubclass();
+    ASSERT_NE(Subclass, nullptr);
+    EXPECT_EQ(GetWndSubclass(Fixture.Client()), Subclass);
+    EXPECT_TRUE(ClientShowsTheSkin());
+    EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
+}
+
+// The client's edge beside a maximised child is the skin's on the screen, as in a print,
+// after the client's frame is painted again.
+TEST(MDIForm, TheClientsEdgeBesideAMaximisedChildShowsAsItsPrintDoes)
+{
+    const struct {
+        const char* Name;
+        std::function<void(TMDIFixture&)> Change;
+    } Cases[] = {
+        {"the skin off and on",
+         [](TMDIFixture& Fixture) {
+             Fixture.Skin.Manager->SetActive(false);
+             Pump();
+             Fixture.Skin.Manager->SetActive(true);
+         }},
+        {"the parent made smaller", [](TMDIFixture& Fixture) { Fixture.Parent->SetBounds(60, 60, 380, 280); }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TMDIFixture Fixture(MDIButtonImages);
+        Fixture.GiveMenu(Fixture.Parent, {{"File", 0}});
+        TFrameForm* Child = Fixture.AddChild("Child");
+        SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        HWND Wnd = Fixture.Parent->Handle();
+        ASSERT_TRUE(BringToFront(Wnd));
+        Pump();
+        ASSERT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
+        Case.Change(Fixture);
+        Pump();
+        ASSERT_TRUE(IsZoomed(Child->Handle()));
+        EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
+    }
+}
+
+// A parent made larger shows the skin in the whole of its grown client, as a print does,
+// with its child maximised or not.
+TEST(MDIForm, AParentMadeLargerShowsTheSkinInItsWholeClient)
+{
+    for (const bool Maximised : {false, true}) {
+        SCOPED_TRACE(Maximised ? "the child maximised" : "the child as made");
+        TMDIFixture Fixture;
+        TFrameForm* Child = Fixture.AddChild("Child");
+        if (Maximised)
+            SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        HWND Wnd = Fixture.Parent->Handle();
+        ASSERT_TRUE(BringToFront(Wnd));
+        Pump();
+        ASSERT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
+        Fixture.Parent->SetBounds(60, 60, 460, 340);
+        Pump();
+        EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
+    }
+}

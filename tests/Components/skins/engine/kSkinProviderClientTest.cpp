@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "Components/skins/controls/kCheckBox.h"
+#include "Components/skins/engine/kCtrlAdapter.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
@@ -25,10 +27,13 @@
 #include "Components/skins/engine/skButtonWnds.h"
 #include "Components/skins/engine/skSBUtils.h"
 #include "Components/skins/engine/skScrollBars.h"
+#include "Components/skins/tools/kPanel.h"
+#include "Components/skins/tools/kSpeedButton.h"
 #include "platform/ControlMessages.h"
 #include "platform/core/Exceptions.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/Menus.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/PrintedPixels.h"
@@ -239,6 +244,8 @@ TEST(SkinProviderClient, AFormFreedByItsPaintHandlerIsNotUsedAfterwards)
         {"printed", false, PrintWith(WM_PRINT, PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN)},
         {"printed with a new image", true, PrintWith(WM_PRINT, PRF_NONCLIENT | PRF_CLIENT | PRF_CHILDREN)},
         {"its client printed", false, PrintWith(WM_PRINTCLIENT, PRF_CLIENT | PRF_CHILDREN)},
+        {"made larger, its frame painted from an image of the new size", false,
+         [](HWND Wnd) { SetWindowPos(Wnd, nullptr, 0, 0, 460, 360, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE); }},
     };
     for (const TWay& Way : Ways) {
         for (const bool FreesTheForm : {false, true}) {
@@ -324,6 +331,112 @@ TEST(SkinProviderClient, AGraphicChildFreedByItsPaintHandlerIsNotUsedAfterwards)
             EXPECT_EQ(Fixture.Form == nullptr, FreesTheForm);
             if (!FreesTheForm) {
                 EXPECT_GE(SiblingPaints, 1) << "the sibling after it";
+            }
+        }
+    }
+}
+
+// A skinned child takes its background from the form's window image; while that is stale,
+// the form builds it for the child's question and so runs its OnPaint, which may free the
+// form, the asking child with it, or the child alone. The child paints no further then.
+TEST(SkinProviderClient, AChildFreedWhileItAsksForItsBackgroundPaintsNoFurther)
+{
+    std::string Sections;
+    for (const auto& [Name, Color] :
+         {std::pair{"SPEEDBUTTON", RGB(40, 120, 200)}, std::pair{"CHECKBOX", RGB(60, 160, 90)},
+          std::pair{"BUTTON", RGB(180, 80, 60)}, std::pair{"PANEL", RGB(90, 90, 160)}})
+        Sections += std::string("[") + Name + "]\nCOLOR=" + std::to_string(Color) + "\n";
+    // A panel half see-through makes its image over the form's; a wholly see-through one
+    // answers with the form's.
+    Sections += "TRANSPARENCY=50\n[CLEARPANEL]\nTRANSPARENCY=100\n";
+    const auto RepaintedAlone = [](TControl* Child) {
+        auto* Windowed = static_cast<TWinControl*>(Child);
+        RedrawWindow(Windowed->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    };
+    const auto OnPanel = [](const char* Section) {
+        return [Section](TForm* Form) -> TControl* {
+            auto* Panel = Place<TkPanel>(Form, 10, 50, 200, 80);
+            Panel->SkinData()->SetSkinSection(Section);
+            return Place<TkCheckBox>(Panel, 10, 10, 100, 24);
+        };
+    };
+    // The panel's own image stale or fresh: the panel makes it, or answers at once.
+    const auto PanelImageThenRepainted = [RepaintedAlone](bool Stale) {
+        return [RepaintedAlone, Stale](TControl* Child) {
+            static_cast<TkPanel*>(Child->Parent())->SkinData()->BGChanged = Stale;
+            RepaintedAlone(Child);
+        };
+    };
+    const struct {
+        const char* Name;
+        std::function<TControl*(TForm*)> Make;
+        std::function<void(TControl*)> Step;
+    } Askers[] = {
+        {"a skinned speed button the pointer comes to",
+         [](TForm* Form) -> TControl* {
+             auto* Button = Place<TkSpeedButton>(Form, 20, 20, 60, 24);
+             Button->SetAnimatEvents({});
+             return Button;
+         },
+         [](TControl* Child) { Child->Perform(CM_MOUSEENTER, 0, 0); }},
+        {"a skinned check box repainted alone",
+         [](TForm* Form) -> TControl* { return Place<TkCheckBox>(Form, 20, 60, 100, 24); }, RepaintedAlone},
+        {"a skinned check box on a skinned panel, repainted alone", OnPanel("PANEL"), PanelImageThenRepainted(true)},
+        {"a skinned check box on a see-through panel, repainted alone", OnPanel("CLEARPANEL"),
+         PanelImageThenRepainted(false)},
+        {"a standard button's subclass repainted alone",
+         [](TForm* Form) -> TControl* { return Place<TButton>(Form, 20, 100, 80, 24); }, RepaintedAlone},
+        {"a standard panel's subclass repainted alone",
+         [](TForm* Form) -> TControl* {
+             auto* Panel = Place<TPanel>(Form, 20, 100, 120, 40);
+             Panel->SetBevelOuter(bvRaised);
+             return Panel;
+         },
+         RepaintedAlone},
+    };
+    for (const auto& Asker : Askers) {
+        for (const bool FreesTheForm : {true, false}) {
+            SCOPED_TRACE(std::string(Asker.Name) + (FreesTheForm ? ", frees the form" : ", frees the child"));
+            TFrameFixture Fixture(3, "TRANSPARENCY=50\nHOTTRANSPARENCY=50\n", Sections);
+            Fixture.Manager->ThirdPartyNames(1)->Add("TButton");
+            Fixture.Manager->ThirdPartyNames(8)->Add("TPanel");
+            Fixture.Manager->SetSkinningRules({srStdForms, srStdDialogs, srThirdParty});
+            TControl* Child = Asker.Make(Fixture.Form);
+            Fixture.Show();
+            Fixture.Form->Provider->ControlAdapter()->AdaptAll(nullptr);
+            TkSkinProvider* Provider = Fixture.Form->Provider;
+            ASSERT_TRUE(Provider->SkinData()->ParentDependent());
+            TkCommonData* Data = nullptr;
+            if (auto* Button = dynamic_cast<TkSpeedButton*>(Child))
+                Data = Button->SkinData();
+            else if (auto* Box = dynamic_cast<TkCheckBox*>(Child))
+                Data = Box->SkinData();
+            else if (TskMainWnd* Subclass = GetWndSubclass(static_cast<TWinControl*>(Child)->Handle()))
+                Data = Subclass->SkinData;
+            ASSERT_NE(Data, nullptr);
+            ASSERT_TRUE(Data->Skinned());
+            int Handled = 0;
+            {
+                TFreedMemoryWatch Watch;
+                // The handler touches nothing of its own once it has freed: the form holds it.
+                Fixture.Form->OnPaint = [&Handled, &Fixture, &Child, FreesTheForm](TObject*) {
+                    if (!Child)
+                        return;
+                    ++Handled;
+                    if (FreesTheForm)
+                        FreeAndNil(Fixture.Form);
+                    else
+                        FreeAndNil(Child);
+                };
+                Provider->SkinData()->BGChanged = true;
+                Data->BGChanged = true;
+                Asker.Step(Child);
+            }
+            EXPECT_EQ(Handled, 1);
+            if (FreesTheForm) {
+                EXPECT_EQ(Fixture.Form, nullptr);
+            } else {
+                EXPECT_EQ(Child, nullptr);
             }
         }
     }

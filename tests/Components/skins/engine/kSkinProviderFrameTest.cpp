@@ -1924,14 +1924,17 @@ TEST(SkinProviderFrame, AFormWhoseSectionTheSkinLacksIsDrawnByTheSystemUntilItNa
 // each of its states.
 TEST(SkinProviderFrame, EveryPrintShowsWhatTheScreenShowsInEveryState)
 {
-    enum TState { Active, Inactive, Scrolled, Painting, WithChild, RightToLeft, Grip };
+    enum TState { Active, Inactive, Scrolled, Painting, WithChild, RightToLeft, Grip, HotClose, HeldClose, Disabled };
     const std::pair<TState, const char*> States[] = {{Active, "active"},
                                                      {Inactive, "inactive"},
                                                      {Scrolled, "scrolled, bars shown"},
                                                      {Painting, "drawn by its paint handler"},
                                                      {WithChild, "with a child control"},
                                                      {RightToLeft, "right to left"},
-                                                     {Grip, "with its size grip"}};
+                                                     {Grip, "with its size grip"},
+                                                     {HotClose, "its close button under the pointer"},
+                                                     {HeldClose, "its close button held down by the pointer"},
+                                                     {Disabled, "disabled"}};
     for (const auto& [State, Name] : States) {
         SCOPED_TRACE(Name);
         skinframe::TFrameFixture F;
@@ -1957,8 +1960,23 @@ TEST(SkinProviderFrame, EveryPrintShowsWhatTheScreenShowsInEveryState)
             SendMessageA(F.Form->Handle(), WM_VSCROLL, SB_PAGEDOWN, 0);
         if (State == Inactive)
             SendMessageA(F.Form->Handle(), WM_NCACTIVATE, FALSE, 0);
+        if (State == Disabled)
+            F.Form->SetEnabled(false);
+        if (State == HotClose || State == HeldClose) {
+            const TPoint Close = F.Centre(F.Form->Provider->CaptionButton(HTCLOSE)->Bounds);
+            const POINT At = FramePointToClient(F.Form->Handle(), {Close.X, Close.Y});
+            if (State == HotClose)
+                MoveTo(F.Form->Handle(), At);
+            else
+                PressAt(F.Form->Handle(), At);
+        }
         Pump();
         EXPECT_EQ(PrintsDifferFromScreen(F.Form->Handle()), "");
+        // The form records the close its button asks for rather than closing.
+        if (State == HeldClose)
+            ReleaseButton();
+        if (State == HotClose || State == HeldClose)
+            RestAway();
     }
 }
 

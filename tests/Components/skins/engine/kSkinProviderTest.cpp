@@ -739,7 +739,7 @@ TEST(SkinProvider, ItsStateAnswersWithTheFormsColourUnskinnedAndAPlainSectionLet
     TkCommonData* Data = Fixture.Form->kSkinProvider1->SkinData();
     EXPECT_EQ(Data->GetBgColor(0, nullptr), clYellow);
     TskBackgroundInfo Info;
-    Data->FillBgInfo(Info, 0, nullptr);
+    EXPECT_TRUE(Data->FillBgInfo(Info, 0, nullptr));
     EXPECT_EQ(Info.BgType, bgColor);
     EXPECT_EQ(Info.Color, clYellow);
 

@@ -754,8 +754,8 @@ TEST(StaticSubclasses, EveryPrintShowsWhatTheScreenShowsInEveryState)
                                              nullptr,
                                              0,
                                              false};
-    EXPECT_EQ(Stage.PrintsDiffer({Text, Icon, Link, Grip}, {TShownState::Still, TShownState::Hot, TShownState::Disabled,
-                                                            TShownState::RightToLeft}),
+    EXPECT_EQ(Stage.PrintsDiffer({Text, Icon, Link, Grip}, {TShownState::Still, TShownState::Hot, TShownState::Focused,
+                                                            TShownState::Disabled, TShownState::RightToLeft}),
               "");
 }
 

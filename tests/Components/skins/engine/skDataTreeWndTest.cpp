@@ -301,14 +301,17 @@ TEST(DataTreeSubclass, AColumnOfASeeThroughHeaderShowsTheTreesImageUnderIt)
 // TskDataTreeViewWnd::PrintTree.)
 TEST(DataTreeSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
 {
-    enum TState { Still, Hot, Focused, Scrolled, Disabled };
-    const std::pair<TState, const char*> States[] = {
-        {Still, "still"}, {Hot, "hot"}, {Focused, "focused"}, {Scrolled, "scrolled"}, {Disabled, "disabled"}};
+    enum TState { Still, Hot, Focused, Scrolled, Disabled, RightToLeft };
+    const std::pair<TState, const char*> States[] = {{Still, "still"},       {Hot, "hot"},
+                                                     {Focused, "focused"},   {Scrolled, "scrolled"},
+                                                     {Disabled, "disabled"}, {RightToLeft, "right to left"}};
     for (const auto& [State, StateName] : States) {
         SCOPED_TRACE(StateName);
         TTreeSkin Skin;
         TSkinnedTree<> Fixture(Skin);
         Fixture.Tree->SetRootNodeCount(100);
+        if (State == RightToLeft)
+            Fixture.Tree->SetBiDiMode(bdRightToLeft);
         Fixture.Form->Show();
         BringToFront(Fixture.Form->Handle());
         MoveTo(Fixture.Form->Handle(), {250, 170});

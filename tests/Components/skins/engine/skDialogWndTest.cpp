@@ -793,11 +793,13 @@ TEST(DialogWindow, AltSpaceOpensTheSystemMenuBelowTheIcon)
 // inside them, in each of its states.
 TEST(DialogWindow, EveryPrintShowsWhatTheScreenShowsInEveryState)
 {
-    enum TState { Active, HotClose, Inactive, RightToLeft };
+    enum TState { Active, HotClose, Inactive, RightToLeft, HeldClose, Disabled };
     const std::pair<TState, const char*> States[] = {{Active, "active"},
                                                      {HotClose, "close button hot"},
                                                      {Inactive, "inactive"},
-                                                     {RightToLeft, "right to left"}};
+                                                     {RightToLeft, "right to left"},
+                                                     {HeldClose, "close button held down by the pointer"},
+                                                     {Disabled, "disabled"}};
     for (const auto& [State, Name] : States) {
         SCOPED_TRACE(Name);
         TSkinnedDialog Skinned(Sizeable);
@@ -816,8 +818,18 @@ TEST(DialogWindow, EveryPrintShowsWhatTheScreenShowsInEveryState)
         }
         if (State == Inactive)
             Skinned.Send(WM_NCACTIVATE, FALSE, 0);
+        if (State == Disabled)
+            EnableWindow(Wnd, FALSE);
+        if (State == HeldClose)
+            PressAt(Wnd, FramePointToClient(Wnd, {Skinned.Centre(D->BtnClose.Bounds).X,
+                                                  Skinned.Centre(D->BtnClose.Bounds).Y}));
         Pump();
         EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
+        // The test's dialog records the close its button asks for.
+        if (State == HeldClose) {
+            ReleaseButton();
+            RestAway();
+        }
     }
 }
 

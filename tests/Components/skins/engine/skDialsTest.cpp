@@ -398,6 +398,31 @@ TEST(DialogHook, AMessageBoxGivenAPositionIsMovedThere)
     EXPECT_EQ(R.top, Before.top);
 }
 
+// A box given only one of its coordinates keeps the system's place along the other: -1
+// stands for that place, not for a screen coordinate.
+TEST(DialogHook, AMessageBoxGivenOneCoordinateKeepsTheSystemsPlaceForTheOther)
+{
+    dialogtest::TDialogSkin Skin;
+    const struct {
+        int X, Y;
+        bool KeepsLeft, KeepsTop;
+    } Cases[] = {{37, -1, false, true}, {-1, 41, true, false}, {37, 41, false, false}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.X << ", " << Case.Y);
+        dialogtest::TDialogWindow Box(PlainDialog());
+        SetWindowPos(Box.Handle, nullptr, 150, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        MessageBoxX = Case.X;
+        MessageBoxY = Case.Y;
+        const bool Skinned = SkinActivatedWindow(Box.Handle);
+        MessageBoxX = MessageBoxY = -1;
+        ASSERT_TRUE(Skinned);
+        RECT R{};
+        GetWindowRect(Box.Handle, &R);
+        EXPECT_EQ(R.left, Case.KeepsLeft ? 150 : Case.X);
+        EXPECT_EQ(R.top, Case.KeepsTop ? 120 : Case.Y);
+    }
+}
+
 TEST(DialogHook, TheHookSkinsADialogWhenItIsActivated)
 {
     dialogtest::TDialogSkin Skin;

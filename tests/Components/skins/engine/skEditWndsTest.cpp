@@ -453,7 +453,7 @@ TEST(EditSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
     const auto [Memo, ListBox, Tree] = ScrolledKinds();
     EXPECT_EQ(Stage.PrintsDiffer({Memo, ListBox, Tree},
                                  {TShownState::Still, TShownState::Hot, TShownState::Focused, TShownState::Scrolled,
-                                  TShownState::Disabled, TShownState::LeftBarScrolled}),
+                                  TShownState::Disabled, TShownState::LeftBarScrolled, TShownState::ThumbDragged}),
               "");
     // A mirrored list box, skinned or not, leaves its last column unpainted on the screen and
     // shows none of its items once scrolled sideways (the platform's list draws them out of
@@ -500,7 +500,7 @@ TEST(GridSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
     GetClientRect(Stage.Form->Handle(), &Client);
     std::string Found;
     for (const TKind& Kind : Kinds)
-        for (TShownState State : {TShownState::Still, TShownState::Focused, TShownState::Scrolled,
+        for (TShownState State : {TShownState::Still, TShownState::Hot, TShownState::Focused, TShownState::Scrolled,
                                   TShownState::Disabled, TShownState::RightToLeft}) {
             MoveTo(Stage.Form->Handle(), {Client.right - 3, Client.bottom - 3});
             auto* Cells = Place<TStringGrid>(Stage.Form, 10, 10, 150, 100);
@@ -516,6 +516,7 @@ TEST(GridSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
             TkCommonData* Data = subclasstest::ControlSkinData(Cells, Stage.Skin.Manager, "EDIT");
             TskMainWnd* Sub = Kind.Make(Cells->Handle(), Data);
             switch (State) {
+            case TShownState::Hot: MoveTo(Cells->Handle(), {20, 10}); break;
             case TShownState::Focused: Cells->SetFocus(); break;
             case TShownState::Scrolled:
                 SendMessageA(Cells->Handle(), WM_VSCROLL, SB_PAGEDOWN, 0);

@@ -139,7 +139,7 @@ TEST(GroupBoxSubclass, TheCaptionStripIsCutToTheBoxAndTheFrameHangsFromItsMiddle
         std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(80, 60));
         Box.Send(WM_PRINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()), PRF_CLIENT);
         TskCacheInfo Parent;
-        GetParentCacheInfoOfWnd(Box.Handle, Parent);
+        ASSERT_TRUE(GetParentCacheInfoOfWnd(Box.Handle, Parent));
         ASSERT_NE(Parent.FillColor, GroupColor);
         EXPECT_EQ(Look->Canvas()->Pixels(2, 1), Parent.FillColor) << "the strip shows the parent";
         EXPECT_EQ(Look->Canvas()->Pixels(40, 50), GroupColor) << "the frame's section";
@@ -627,8 +627,8 @@ TEST(ToolBarSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
             }
             SendMessageA(W, TB_ADDBUTTONSA, 2, reinterpret_cast<LPARAM>(Buttons));
         }};
-    EXPECT_EQ(Stage.PrintsDiffer({ToolBar}, {TShownState::Still, TShownState::Hot, TShownState::Disabled,
-                                             TShownState::RightToLeft}),
+    EXPECT_EQ(Stage.PrintsDiffer({ToolBar}, {TShownState::Still, TShownState::Hot, TShownState::Pressed,
+                                             TShownState::Disabled, TShownState::RightToLeft}),
               "");
 }
 
@@ -648,25 +648,37 @@ TEST(TransPanelSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
               "");
 }
 
-// A toolkit combo box under the foreign combo subclass, in each of its styles: each print
-// of its window gives the picture the screen shows, and its toolkit PaintTo the client area
-// (the subclass's look, the system's edit and list within it).
+// A toolkit combo box under the foreign combo subclass, in each of its styles, disabled,
+// hot, focused and right to left: each print of its window gives the picture the screen
+// shows, and its toolkit PaintTo the client area (the subclass's look, the system's edit and
+// list within it).
 TEST(ForeignComboSubclass, EveryPrintShowsWhatTheScreenShowsInEveryStyle)
 {
+    enum TState { Still, Disabled, Hot, Focused, RightToLeft };
     struct TCase {
         const char* Name;
         TComboBoxStyle Style;
-        bool Disabled;
+        TState State;
     };
-    const TCase Cases[] = {{"drop-down list", csDropDownList, false},
-                           {"drop-down list disabled", csDropDownList, true},
-                           {"drop-down", csDropDown, false},
-                           {"simple", csSimple, false}};
+    const TCase Cases[] = {{"drop-down list", csDropDownList, Still},
+                           {"drop-down list disabled", csDropDownList, Disabled},
+                           {"drop-down", csDropDown, Still},
+                           {"simple", csSimple, Still},
+                           {"drop-down list hot", csDropDownList, Hot},
+                           {"drop-down list focused", csDropDownList, Focused},
+                           {"drop-down focused", csDropDown, Focused},
+                           {"drop-down list right to left", csDropDownList, RightToLeft}};
     subclasstest::TPrintStage<> Stage;
+    RECT Client{};
+    GetClientRect(Stage.Form->Handle(), &Client);
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
+        // The pointer rests in the form's corner, away from the box.
+        MoveTo(Stage.Form->Handle(), {Client.right - 3, Client.bottom - 3});
         auto* Combo = Place<TComboBox>(Stage.Form, 10, 10, 150, 24);
         Combo->SetStyle(C.Style);
+        if (C.State == RightToLeft)
+            Combo->SetBiDiMode(bdRightToLeft);
         if (C.Style == csSimple)
             Combo->SetBounds(10, 10, 150, 90);
         for (const char* Text : {"First", "Second"})
@@ -674,11 +686,19 @@ TEST(ForeignComboSubclass, EveryPrintShowsWhatTheScreenShowsInEveryStyle)
         Combo->SetItemIndex(0);
         Combo->HandleNeeded();
         auto* Sub = New<TskWWComboBoxWnd>(Combo, false, "EDIT", Stage.Skin.Manager, nullptr);
-        Combo->SetEnabled(!C.Disabled);
+        Combo->SetEnabled(C.State != Disabled);
         RedrawWindow(Combo->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        if (C.State == Hot)
+            MoveTo(Combo->Handle(), {20, 10});
+        if (C.State == Focused) {
+            // The focus goes on to a drop-down box's edit, with the caret.
+            Combo->SetFocus();
+            HideCaret(GetFocus());
+        }
         Pump();
         EXPECT_EQ(PrintsDifferFromScreen(Combo->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
         EXPECT_EQ(skinprint::ClientPaintToDiffersFromScreen(Combo), "");
+        Stage.Form->SetFocus();
         Sub->Free();
         Combo->Free();
     }
@@ -691,6 +711,7 @@ TEST(PanelSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
     struct TCase {
         const char* Name;
         std::function<void(TPanel*)> Enter;
+        bool Hot = false;
     };
     const TCase Cases[] = {
         {"raised", [](TPanel*) {}},
@@ -698,6 +719,7 @@ TEST(PanelSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
         {"without bevels", [](TPanel* P) { P->SetBevelOuter(bvNone); }},
         {"disabled", [](TPanel* P) { P->SetEnabled(false); }},
         {"right to left", [](TPanel* P) { P->SetBiDiMode(bdRightToLeft); }},
+        {"hot", [](TPanel*) {}, true},
     };
     TPanelSkin Skin;
     std::string Found;
@@ -712,6 +734,11 @@ TEST(PanelSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
         auto* Data = ControlSkinData(Panel, Skin.Manager);
         auto* Sub = New<TskPanelWnd>(Panel->Handle(), true, "", Skin.Manager, Data);
         RedrawWindow(Panel->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        // The pointer rests on the panel, or in the form's corner away from it.
+        if (Case.Hot)
+            MoveTo(Panel->Handle(), {20, 10});
+        else
+            MoveTo(Form->Handle(), {Form->ClientWidth() - 3, Form->ClientHeight() - 3});
         Pump();
         const std::string Differs = skinprint::PrintsDifferFromScreen(Panel);
         if (!Differs.empty())

@@ -327,15 +327,15 @@ TEST(SubclassFramework, TheCacheIsRebuiltOnlyWhenStaleAndABorderColourFramesAWin
     Data->SetSkinManager(Skin.Manager);
 
     Data->BGChanged = false;
-    PaintEditCache(Data.get(), Child.Handle, true);
+    EXPECT_TRUE(PaintEditCache(Data.get(), Child.Handle, true));
     EXPECT_TRUE(!Data->CacheBmp || Data->CacheBmp->Width() == 0) << "a fresh cache is kept";
     Data->BGChanged = true;
-    PaintEditCache(Data.get(), nullptr, true);
+    EXPECT_TRUE(PaintEditCache(Data.get(), nullptr, true));
     EXPECT_TRUE(Data->BGChanged) << "no window, nothing painted";
-    PaintEditCache(Data.get(), Parent.Handle, false);
+    EXPECT_TRUE(PaintEditCache(Data.get(), Parent.Handle, false));
     EXPECT_TRUE(Data->BGChanged) << "a window without a parent has no background to take";
 
-    PaintEditCache(Data.get(), Child.Handle, true, 12);
+    EXPECT_TRUE(PaintEditCache(Data.get(), Child.Handle, true, 12));
     EXPECT_FALSE(Data->BGChanged);
     TBitmap* Cache = Data->CacheBmp.get();
     ASSERT_EQ(Cache->Width(), 30);
@@ -371,7 +371,7 @@ TEST(SubclassFramework, ABorderOfNoStatedCountIsThreeStatesWithAMaskHalfAndItsKe
         Data->CacheBmp->SetSize(10, 10);
         FillDC(Data->CacheBmp->Canvas()->Handle(), Rect(0, 0, 10, 10), Untouched);
         Sub->InDialog = InDialog;
-        FillTransparentCorners(Data, 2, Sub);
+        EXPECT_TRUE(FillTransparentCorners(Data, 2, Sub));
         EXPECT_EQ(Data->CacheBmp->Canvas()->Pixels(0, 9), InDialog ? Untouched : ParentFill);
         EXPECT_EQ(Data->CacheBmp->Canvas()->Pixels(0, 0), Untouched);
         EXPECT_EQ(Data->CacheBmp->Canvas()->Pixels(9, 9), Untouched);

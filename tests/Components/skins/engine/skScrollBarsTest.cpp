@@ -563,8 +563,8 @@ TEST(ScrollWnd, AnOwnedPopupHasASizeGripOnlyInItsOwnersCorner)
     }
 }
 
-// A plain window with both bars shown, scrolled half-way, in every state: each print gives
-// the picture the screen shows, the skinned bars included. (Its frame is all bars: the
+// A plain window with both bars shown, scrolled half-way, in every state (its thumb dragged
+// too): each print gives the picture the screen shows, the skinned bars included. (Its frame is all bars: the
 // system's print leaves a border of the system's out.)
 TEST(ScrollWnd, EveryPrintShowsWhatTheScreenShowsInEveryState)
 {
@@ -582,7 +582,8 @@ TEST(ScrollWnd, EveryPrintShowsWhatTheScreenShowsInEveryState)
                                                   }
                                               }};
     EXPECT_EQ(Stage.PrintsDiffer({Plain}, {TShownState::Still, TShownState::Hot, TShownState::Disabled,
-                                           TShownState::RightToLeftScrolled, TShownState::LeftBarScrolled}),
+                                           TShownState::RightToLeftScrolled, TShownState::LeftBarScrolled,
+                                           TShownState::ThumbDragged}),
               "");
 }
 

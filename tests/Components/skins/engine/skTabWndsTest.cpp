@@ -661,7 +661,9 @@ TEST(PageControlSubclass, EveryPrintOfAPageShowsWhatTheScreenShowsInEveryState)
         if (Page.Chosen == 0)
             Kinds.push_back(Kind);
     }
-    EXPECT_EQ(Stage.PrintsDiffer(Kinds, {TShownState::Still, TShownState::Disabled, TShownState::RightToLeft}), "");
+    EXPECT_EQ(Stage.PrintsDiffer(Kinds, {TShownState::Still, TShownState::Hot, TShownState::Focused,
+                                         TShownState::Disabled, TShownState::RightToLeft}),
+              "");
 }
 
 // A right-to-left control runs its tabs from the right and shows each caption as a

@@ -653,8 +653,8 @@ TEST(kCustomComboEdit, TheTextStaysInItsPlaceUnfocusedHotAndFocused)
 
 // Every print of the skinned combo edit gives what the screen shows: its image and its
 // button while still, the platform's edit in its frame beside the button while hot or
-// focused (the caret hidden), the button hot and pressed, disabled, without a border, right
-// to left.
+// focused (the caret hidden), the button hot, pressed and fading, disabled, without a border,
+// right to left.
 TEST(kCustomComboEdit, EveryPrintShowsWhatTheScreenShowsInEachState)
 {
     struct TCase {
@@ -676,6 +676,26 @@ TEST(kCustomComboEdit, EveryPrintShowsWhatTheScreenShowsInEachState)
          [](TkComboEdit* Combo) {
              Combo->Button()->Perform(CM_MOUSEENTER, 0, 0);
              Combo->Button()->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+         }},
+        {"button during a fade",
+         [](TkComboEdit* Combo) {
+             // A section of the test skin whose hot look differs from its still one.
+             Combo->Button()->SkinData()->SetSkinSection("LOOKBUTTON");
+             Pump();
+             Combo->Button()->Perform(CM_MOUSEENTER, 0, 0);
+             ASSERT_NE(Combo->Button()->AnimTimer(), nullptr);
+             Combo->Button()->AnimTimer()->Timer();
+         }},
+        {"hot under the pointer",
+         [](TkComboEdit* Combo) {
+             BringToFront(Combo->Handle());
+             RestOn(Combo, {20, 8});
+         }},
+        {"button held down by the pointer",
+         [](TkComboEdit* Combo) {
+             BringToFront(Combo->Handle());
+             PressAt(Combo->Handle(), {Combo->Button()->Left() + 5, Combo->Button()->Top() + 5});
+             Pump();
          }},
         {"disabled", [](TkComboEdit* Combo) { Combo->SetEnabled(false); }},
         {"without a border",
@@ -707,6 +727,9 @@ TEST(kCustomComboEdit, EveryPrintShowsWhatTheScreenShowsInEachState)
         C.Enter(Combo);
         EXPECT_EQ(skinprint::PrintsDifferFromScreen(Combo), "");
         // A press started above ends.
+        if (GetKeyState(VK_LBUTTON) < 0)
+            ReleaseButton();
+        RestAway();
         Combo->Button()->Perform(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
     }
 }

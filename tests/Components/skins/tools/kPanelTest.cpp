@@ -265,9 +265,10 @@ TEST(kPanel, ADirectlyPaintedPanelKeepsNoImageOfItsBorder)
 }
 
 // Every print of the skinned panel gives what the screen shows, with its children (a box of the
-// skin and a system push button): in its own section and in a bordered one, hot, disabled,
-// right to left, with a bevel, painted by a handler, and standing on a parent whose look it
-// shows.
+// skin and a system push button): in its own section and in a bordered one, hot (also under
+// the real pointer), disabled,
+// right to left, with a bevel, painted by a handler (directly and into its cached image), and
+// standing on a parent whose look it shows.
 TEST(kPanel, EveryPrintShowsWhatTheScreenShowsInEachState)
 {
     struct TCase {
@@ -295,6 +296,21 @@ TEST(kPanel, EveryPrintShowsWhatTheScreenShowsInEachState)
              };
              Panel->Invalidate();
          }},
+        {"hot under the pointer",
+         [](TkPanel* Panel) {
+             Panel->SkinData()->SetSkinSection("LOOKPANEL");
+             BringToFront(Panel->Handle());
+             RestOn(Panel, {30, 5});
+         }},
+        {"painted by a handler into its cached image",
+         [](TkPanel* Panel) {
+             Panel->SkinData()->SetSkinSection("SHADEDPANEL");
+             Panel->OnPaint = [](TObject*, TCanvas* Canvas) {
+                 Canvas->Brush()->SetColor(clRed);
+                 Canvas->FillRect({4, 4, 20, 20});
+             };
+             Panel->Invalidate();
+         }},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -307,6 +323,7 @@ TEST(kPanel, EveryPrintShowsWhatTheScreenShowsInEachState)
         C.Enter(Fixture.Panel);
         Pump();
         EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Panel, true), "");
+        RestAway();
     }
 }
 

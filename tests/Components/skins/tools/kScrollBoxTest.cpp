@@ -172,7 +172,8 @@ TEST(kScrollBox, SkinnedItLendsItsImageInsideItsFrameAndPaintsWhenItsParentHasPa
 
 // Every print of the skinned box gives what the screen shows: its frame, its client area
 // with the children, and its scroll bars, also scrolled, parent dependent, with a handler
-// that draws on its image, disabled and right to left (its vertical bar on the left).
+// that draws on its image, disabled, right to left (its vertical bar on the left), and with
+// the real pointer resting on an arrow or holding the thumb.
 TEST(kScrollBox, EveryPrintShowsWhatTheScreenShowsInEachState)
 {
     struct TCase {
@@ -180,8 +181,21 @@ TEST(kScrollBox, EveryPrintShowsWhatTheScreenShowsInEachState)
         bool WithBars;
         std::function<void(TkScrollBox*)> Enter;
         bool ChildWindow = false;
+        bool UsesPointer = false;
     };
     const auto None = [](TkScrollBox*) {};
+    // A point of the form's client area on the vertical bar: its lower arrow, or its thumb.
+    const auto OnVertBar = [](TkScrollBox* Box, bool Thumb) {
+        TskScrollBar* Bar = Box->ScrollWnd()->VertBar.get();
+        TRect V;
+        Box->ScrollWnd()->GetBarRect(SB_VERT, Box->Handle(), V);
+        int Size = 0;
+        int Start = 0;
+        CalcThumb(Bar, InsideMargins(Bar, V), Size, Start);
+        POINT At{(V.Left + V.Right) / 2, Thumb ? Start + Size / 2 : V.Bottom - GetScrollBarMetric(Bar, 0, true) / 2};
+        ScreenToClient(Box->Parent()->Handle(), &At);
+        return At;
+    };
     // A press on the vertical bar's track below its thumb, then the release.
     const auto ScrollDown = [](TkScrollBox* Box) {
         TRect V;
@@ -222,6 +236,20 @@ TEST(kScrollBox, EveryPrintShowsWhatTheScreenShowsInEachState)
              ScrollDown(Box);
          },
          true},
+        {"an arrow hot under the pointer", true,
+         [&](TkScrollBox* Box) {
+             BringToFront(Box->Handle());
+             MoveTo(Box->Parent()->Handle(), OnVertBar(Box, false));
+             Pump();
+         },
+         false, true},
+        {"its thumb held by the pointer", true,
+         [&](TkScrollBox* Box) {
+             BringToFront(Box->Handle());
+             PressAt(Box->Parent()->Handle(), OnVertBar(Box, true));
+             Pump();
+         },
+         false, true},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -240,6 +268,10 @@ TEST(kScrollBox, EveryPrintShowsWhatTheScreenShowsInEachState)
         C.Enter(Box);
         Pump();
         EXPECT_EQ(skinprint::PrintsDifferFromScreen(Box, C.ChildWindow), "");
+        if (C.UsesPointer) {
+            ReleaseButton();
+            RestAway();
+        }
         Form->Free();
     }
 }

@@ -1254,7 +1254,8 @@ TEST(kSpeedButton, APressedFlatThemedButtonWritesItsCaptionInHighlightText)
 
 // Every print of the skinned button, through the holder it stands in, and its own PaintTo
 // give what the screen shows: still, with a caption, hot, pressed, down, disabled, right to
-// left, on a mirrored form, and while a fade runs.
+// left, on a mirrored form, while a fade runs, drawn on its image by a handler, and under the
+// real pointer, resting or held.
 TEST(kSpeedButton, EveryPrintShowsWhatTheScreenShowsInEachState)
 {
     struct TCase {
@@ -1307,6 +1308,25 @@ TEST(kSpeedButton, EveryPrintShowsWhatTheScreenShowsInEachState)
              ASSERT_NE(B.Button->AnimTimer(), nullptr);
              B.Button->AnimTimer()->Timer();
          }},
+        {"drawn on its image by a handler",
+         [](TSkinnedButton& B) {
+             B.Button->OnPaint = [](TObject*, TBitmap* Bmp) {
+                 Bmp->Canvas()->Brush()->SetColor(clRed);
+                 Bmp->Canvas()->FillRect(Rect(3, 3, 12, 12));
+             };
+             B.Button->Invalidate();
+         }},
+        {"hot under the pointer",
+         [](TSkinnedButton& B) {
+             BringToFront(B.Button->Parent()->Handle());
+             RestOn(B.Button, {5, 5});
+         }},
+        {"held down by the pointer",
+         [](TSkinnedButton& B) {
+             BringToFront(B.Button->Parent()->Handle());
+             PressAt(B.Button->Parent()->Handle(), {5, 5});
+             Pump();
+         }},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -1320,6 +1340,9 @@ TEST(kSpeedButton, EveryPrintShowsWhatTheScreenShowsInEachState)
         EXPECT_EQ(skinprint::WindowlessPrintsDifferFromScreen(F.Button), "");
         if (F.Button->AnimTimer())
             F.Button->AnimTimer()->Timer();
+        if (GetKeyState(VK_LBUTTON) < 0)
+            ReleaseButton();
+        RestAway();
     }
 }
 

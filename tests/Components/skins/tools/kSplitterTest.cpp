@@ -169,8 +169,8 @@ TEST(kSplitter, TheTestSkinShowsItsSectionInEachState)
 }
 
 // Every print of the skinned splitter, through the holder it stands in, and its own PaintTo
-// give what the screen shows: still, hot, pressed, drawn over by its handler, and on a
-// mirrored form.
+// give what the screen shows: still, hot, pressed, drawn over by its handler, disabled, right
+// to left and on a mirrored form.
 TEST(kSplitter, EveryPrintShowsWhatTheScreenShowsInEachState)
 {
     struct TCase {
@@ -194,6 +194,8 @@ TEST(kSplitter, EveryPrintShowsWhatTheScreenShowsInEachState)
              Splitter->Invalidate();
          }},
         {"on a mirrored form", [](TkSplitter* Splitter) { skinprint::LayOutRightToLeft(Splitter->Parent()); }},
+        {"disabled", [](TkSplitter* Splitter) { Splitter->SetEnabled(false); }},
+        {"right to left", [](TkSplitter* Splitter) { Splitter->SetBiDiMode(bdRightToLeft); }},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);

@@ -633,13 +633,15 @@ TEST(kToolBar, ASkinnedBarKeepsThePlatformsVisualStyleOffInAWindowMadeAgain)
 }
 
 // Every print of the skinned bar gives what the screen shows with its buttons in each of
-// their states: still, a hot button, marked, down, disabled, indeterminate, flat and not,
-// right to left, and on a mirrored form, with captions too.
+// their states: still, a hot button, marked, down, held down or hot under the real pointer,
+// disabled (a button or the bar), indeterminate, flat and not, right to left, and on a
+// mirrored form, with captions too.
 TEST(kToolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
 {
     struct TCase {
         const char* Name;
         std::function<void(TkToolBar*)> Enter;
+        bool Held = false;
     };
     const auto HotFirst = [](TkToolBar* Bar) {
         const TPoint Hot = Middle(Bar->GetButtonRect(0));
@@ -657,7 +659,23 @@ TEST(kToolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
          }},
         {"marked", [](TkToolBar* Bar) { Bar->Buttons(0)->SetMarked(true); }},
         {"down", [](TkToolBar* Bar) { Bar->Buttons(0)->SetDown(true); }},
+        {"a button hot under the pointer",
+         [](TkToolBar* Bar) {
+             BringToFront(Bar->Handle());
+             const TPoint At = Middle(Bar->GetButtonRect(0));
+             MoveTo(Bar->Handle(), {At.X, At.Y});
+             Pump();
+         }},
+        {"a button held down by the pointer",
+         [](TkToolBar* Bar) {
+             BringToFront(Bar->Handle());
+             const TPoint At = Middle(Bar->GetButtonRect(0));
+             PressAt(Bar->Handle(), {At.X, At.Y});
+             Pump();
+         },
+         true},
         {"disabled", [](TkToolBar* Bar) { Bar->Buttons(0)->SetEnabled(false); }},
+        {"the bar disabled", [](TkToolBar* Bar) { Bar->SetEnabled(false); }},
         {"indeterminate", [](TkToolBar* Bar) { Bar->Buttons(2)->SetIndeterminate(true); }},
         {"right to left", [](TkToolBar* Bar) { Bar->SetBiDiMode(bdRightToLeft); }},
         {"on a mirrored form", [](TkToolBar* Bar) { skinprint::LayOutRightToLeft(Bar); }},
@@ -690,6 +708,8 @@ TEST(kToolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
         C.Enter(Fixture.Bar);
         Pump();
         EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Bar), "");
+        if (C.Held)
+            ReleaseButton();
     }
 }
 
