@@ -267,9 +267,15 @@ void TkUpDown::WndProc(TMessage& Message)
         if (SkinActive())
             return;
         break;
-    // Asked for its client alone, it gives the same picture: it has no frame.
+    // Asked for its client alone, it gives the same picture: it has no frame. The print is laid
+    // out as the window: the system's buttons (a skin without button sections of its own) show
+    // mirrored on a mirrored window's screen, and a print's left-to-right DC would take them
+    // unmirrored.
     case WM_PRINT:
-    case WM_PRINTCLIENT: Perform(WM_PAINT, Message.WParam, Message.LParam); return;
+    case WM_PRINTCLIENT:
+        PrintLaidOutAsWindow(Handle(), Message, Width(), Height(),
+                             [this](TMessage& Print) { Perform(WM_PAINT, Print.WParam, Print.LParam); });
+        return;
     }
     if (Message.Msg == SM_SKINCMD) {
         const TSMSkinCmd Cmd{Message};

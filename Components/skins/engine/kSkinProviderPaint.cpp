@@ -471,6 +471,9 @@ bool TkSkinProvider::PaintFormIntoImage(TBitmap* Cache)
 // The form's OnPaint on a DC of the whole window: its canvas draws there from the client
 // origin. The handler may free the form, and this provider with it: answers whether the
 // provider lives. The window image's own DC goes with the provider; another is put back.
+// On a mirrored form the canvas draws on the screen through the window's own DC, mirrored;
+// the window image and a print, kept in screen order, get it the same: drawn on a mirrored
+// copy of the client, clipped to it as the screen's DC is, and copied back.
 bool TkSkinProvider::FirePaintOnWindowDC(HDC DC)
 {
     auto* Canvas = dynamic_cast<TControlCanvas*>(FForm->Canvas());
@@ -485,12 +488,24 @@ bool TkSkinProvider::FirePaintOnWindowDC(HDC DC)
             RestoreDC(DC, Saved);
     };
     OffsetViewportOrgEx(DC, ClientOffsetX(), ClientOffsetY(), nullptr);
+    const int Width = FForm->ClientWidth();
+    const int Height = FForm->ClientHeight();
+    std::unique_ptr<TBitmap, TObjectDeleter> Mirror;
+    if (FForm->HandleAllocated() && IsMirroredWindow(FForm->Handle()) && !IsMirroredDC(DC) && Width > 0 && Height > 0) {
+        Mirror.reset(CreateBmp24(Width, Height));
+        BitBlt(Mirror->Canvas()->Handle(), 0, 0, Width, Height, DC, 0, 0, SRCCOPY);
+        SetLayout(Mirror->Canvas()->Handle(), LAYOUT_RTL);
+    }
     try {
-        const TCanvasOnDC OnDC(Canvas, DC, FForm);
+        const TCanvasOnDC OnDC(Canvas, Mirror ? Mirror->Canvas()->Handle() : DC, FForm);
         Fire(FForm->OnPaint, FForm);
     } catch (...) {
         Restore();
         throw;
+    }
+    if (Mirror && (Alive() || !ImageDC)) {
+        SetLayout(Mirror->Canvas()->Handle(), 0);
+        BitBlt(DC, 0, 0, Width, Height, Mirror->Canvas()->Handle(), 0, 0, SRCCOPY);
     }
     Restore();
     return Alive();

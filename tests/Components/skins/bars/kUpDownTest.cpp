@@ -7,6 +7,7 @@
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/tools/kPanel.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
@@ -569,5 +570,82 @@ TEST(kUpDown, EveryPrintShowsWhatTheScreenShowsInEachState)
             RestAway();
         }
         Fixture.Mouse(WM_LBUTTONUP, Fixture.On(false));
+    }
+}
+
+// Over a shaded panel, in either layout and either way across, the up-down prints what the
+// screen shows: with the skin's button sections, buttons that let the panel show through
+// with the skin's arrows over it; without them, the system's buttons. Mirrored, what the
+// buttons show over the panel stands at the mirror place of the left-to-right picture.
+TEST(kUpDown, OverAShadedPanelItPrintsAsTheScreenShowsItInEitherLayout)
+{
+    struct TCase {
+        const char* Name;
+        bool ButtonSections;
+        TUDOrientation Orientation;
+    };
+    const TCase Cases[] = {
+        {"the skin's buttons", true, udVertical},
+        {"the skin's buttons across", true, udHorizontal},
+        {"the system's buttons", false, udVertical},
+        {"the system's buttons across", false, udHorizontal},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const bool Vertical = C.Orientation == udVertical;
+        TPixels Over[2];
+        for (const bool Mirrored : {false, true}) {
+            SCOPED_TRACE(Mirrored ? "mirrored" : "left to right");
+            skinlook::TSkinnedLook Skin;
+            Skin.SetSections("[SHADEDPANEL]\nPARENTCLASS=CONTROLLOOK\nCOLOR=3355443\nHOTCOLOR=4473924\n"
+                             "GRADIENTPERCENT=100\nGRADIENTDATA=255;65280;100;1;0\n"
+                             "[CLEARBUTTON]\nTRANSPARENCY=100\nHOTTRANSPARENCY=100\n" +
+                             (C.ButtonSections ? skinprint::ScrollBarSections() : std::string()));
+            TForm* Form = MakeForm(300, 160);
+            auto* Panel = Place<TkPanel>(Form, 10, 10, 260, 120);
+            Panel->SkinData()->SetSkinSection("SHADEDPANEL");
+            Panel->SetCaption("");
+            auto* UpDown = New<TkUpDown>(Form);
+            UpDown->SetOrientation(C.Orientation);
+            UpDown->SetButtonSkin("CLEARBUTTON");
+            // Off its limits: a button that cannot step blends the panel beneath into its look.
+            UpDown->SetPosition(50);
+            UpDown->SetBounds(30, 20, Vertical ? 20 : 40, Vertical ? 40 : 20);
+            UpDown->SetParent(Panel);
+            Form->Show();
+            Pump();
+            if (Mirrored)
+                skinprint::LayOutRightToLeft(Panel);
+            Pump();
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            EXPECT_EQ(skinprint::PrintsDifferFromScreen(UpDown), "");
+            const TPixels With = ScreenPixels(UpDown->Handle(), TPrintArea::Window);
+            UpDown->SetVisible(false);
+            Pump();
+            RECT Outer{};
+            RECT Inner{};
+            GetWindowRect(Panel->Handle(), &Outer);
+            GetWindowRect(UpDown->Handle(), &Inner);
+            const TPixels Beneath = ScreenPixels(Panel->Handle(), TPrintArea::Window);
+            // What the buttons show over the panel: their pixels unlike the panel's beneath.
+            Over[Mirrored] = With;
+            int Shown = 0;
+            for (int Y = 0; Y < With.Height; ++Y)
+                for (int X = 0; X < With.Width; ++X) {
+                    if (With.At(X, Y) == Beneath.At(Inner.left - Outer.left + X, Inner.top - Outer.top + Y))
+                        Over[Mirrored].Bits[static_cast<size_t>(Y) * With.Width + X] = 0;
+                    else
+                        ++Shown;
+                }
+            // The skin's buttons show the panel through all but their arrows; the system's
+            // cover it.
+            if (C.ButtonSections) {
+                EXPECT_LT(Shown, With.Width * With.Height / 2);
+            } else {
+                EXPECT_EQ(Shown, With.Width * With.Height);
+            }
+            Form->Free();
+        }
+        EXPECT_EQ(PixelsDiffer(MirrorImage(Over[0]), Over[1]), "");
     }
 }

@@ -961,6 +961,75 @@ TEST(SkinProviderClient, ATransparentButtonShowsTheFormsShadeBeneathItInEitherLa
     }
 }
 
+// What the form's OnPaint draws off the centre stands where the form's canvas puts it, in
+// either layout: on a mirrored form at the mirror place of the left-to-right one, as the
+// canvas draws on the screen. On a shaded form it is part of the picture a see-through child
+// shows; every print of the form shows it there too, also on a plain form.
+TEST(SkinProviderClient, WhatTheFormsPaintDrawsStandsWhereItsCanvasPutsItInEitherLayout)
+{
+    constexpr TColor BandColor = RGB(20, 200, 60);
+    const TRect Band{0, 40, 80, 60};
+    struct TCase {
+        const char* Name;
+        const char* FormKeys;
+        bool Shaded;
+    };
+    const TCase Cases[] = {
+        {"shaded",
+         "GRADIENTPERCENT=100\nGRADIENTDATA=255;16711680;100;1;0\n"
+         "HOTGRADIENTPERCENT=100\nHOTGRADIENTDATA=255;16711680;100;1;0\n",
+         true},
+        {"plain", "", false},
+    };
+    for (const TCase& C : Cases) {
+        for (const bool Mirrored : {false, true}) {
+            SCOPED_TRACE(std::string(C.Name) + (Mirrored ? ", mirrored" : ", left to right"));
+            TFrameFixture Fixture(3, C.FormKeys);
+            TkSkinManager* Manager = Fixture.Manager;
+            TkGeneralData Section;
+            Section.ClassName = "BUTTON";
+            Section.Transparency = Section.HotTransparency = 100;
+            Manager->Sections().push_back(Section);
+            Manager->UpdateCommonIndexes();
+            Fixture.Form->OnPaint = [&](TObject*) { FillDC(Fixture.Form->Canvas()->Handle(), Band, BandColor); };
+            Fixture.Show();
+            HWND Wnd = Fixture.Form->Handle();
+            ASSERT_TRUE(BringToFront(Wnd));
+            if (Mirrored)
+                LayOutWindowRightToLeft(Wnd);
+            HWND Button = CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 30, 120, 50, Wnd,
+                                          nullptr, GetModuleHandleA(nullptr), nullptr);
+            TskMainWnd* Sub = New<TskBtnWnd>(Button, false, "BUTTON", Manager, nullptr);
+            Fixture.Form->Provider->SkinData()->BGChanged = true;
+            RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+            Pump();
+            const TPixels With = ScreenPixels(Wnd, TPrintArea::Window);
+            ShowWindow(Button, SW_HIDE);
+            Pump();
+            const TPixels Beneath = ScreenPixels(Wnd, TPrintArea::Window);
+            // Over one colour a child shows the same wherever its slice was taken.
+            if (C.Shaded) {
+                EXPECT_EQ(ChildDiffersFromWhatLiesBeneath(Wnd, Button, With, Beneath), "");
+            }
+            EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
+            // The band stands once, where the form's canvas puts it.
+            const TPixels Client = ScreenPixels(Wnd, TPrintArea::Client);
+            int InPlace = 0;
+            int Elsewhere = 0;
+            for (int Y = 0; Y < Client.Height; ++Y)
+                for (int X = 0; X < Client.Width; ++X)
+                    if (Client.At(X, Y) == PixelOf(BandColor)) {
+                        const int Column = Mirrored ? Client.Width - 1 - X : X;
+                        ++(Column < Band.Right && Y >= Band.Top && Y < Band.Bottom ? InPlace : Elsewhere);
+                    }
+            EXPECT_EQ(InPlace, (Band.Right - Band.Left) * (Band.Bottom - Band.Top));
+            EXPECT_EQ(Elsewhere, 0);
+            Sub->Free();
+            DestroyWindow(Button);
+        }
+    }
+}
+
 namespace {
 // "" when Copy holds Picture mirrored, else the first pixel that differs.
 std::string MirroredCopyDiffers(TBitmap* Picture, TBitmap* Copy)
