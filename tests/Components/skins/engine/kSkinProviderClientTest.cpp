@@ -926,12 +926,14 @@ TEST(SkinProviderClient, AnMDIParentLeavesItsImageAloneWhileItsMaximisedChildIsB
 // A window subclass that lets its parent show through shows the skinned form's shaded
 // client beneath it, on a left-to-right form and on a mirrored one, whose picture is kept
 // left to right.
-TEST(SkinProviderClient, ATransparentButtonShowsTheFormsShadeBeneathItInEitherLayout)
-{
-    for (const bool Mirrored : {false, true}) {
-        SCOPED_TRACE(Mirrored ? "mirrored" : "left to right");
-        TFrameFixture Fixture(3, "GRADIENTPERCENT=100\nGRADIENTDATA=255;16711680;100;1;0\n"
-                                 "HOTGRADIENTPERCENT=100\nHOTGRADIENTDATA=255;16711680;100;1;0\n");
+namespace {
+// A skinned form shaded left to right with a subclassed push button on it whose section lets
+// the form show through, the form laid out right to left when Mirrored.
+struct TSeeThroughButtonOnShadedForm {
+    explicit TSeeThroughButtonOnShadedForm(bool Mirrored)
+        : Fixture(3, "GRADIENTPERCENT=100\nGRADIENTDATA=255;16711680;100;1;0\n"
+                     "HOTGRADIENTPERCENT=100\nHOTGRADIENTDATA=255;16711680;100;1;0\n")
+    {
         TkSkinManager* Manager = Fixture.Manager;
         TkGeneralData Section;
         Section.ClassName = "BUTTON";
@@ -939,15 +941,40 @@ TEST(SkinProviderClient, ATransparentButtonShowsTheFormsShadeBeneathItInEitherLa
         Manager->Sections().push_back(Section);
         Manager->UpdateCommonIndexes();
         Fixture.Show();
-        HWND Wnd = Fixture.Form->Handle();
-        ASSERT_TRUE(BringToFront(Wnd));
+        Wnd = Fixture.Form->Handle();
+        InFront = BringToFront(Wnd);
         if (Mirrored)
             LayOutWindowRightToLeft(Wnd);
-        HWND Button = CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 30, 120, 50, Wnd,
-                                      nullptr, GetModuleHandleA(nullptr), nullptr);
-        TskMainWnd* Sub = New<TskBtnWnd>(Button, false, "BUTTON", Manager, nullptr);
+        Button = CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 30, 120, 50, Wnd, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+        Sub = New<TskBtnWnd>(Button, false, "BUTTON", Manager, nullptr);
+    }
+    ~TSeeThroughButtonOnShadedForm()
+    {
+        Sub->Free();
+        DestroyWindow(Button);
+    }
+    TSeeThroughButtonOnShadedForm(const TSeeThroughButtonOnShadedForm&) = delete;
+    TSeeThroughButtonOnShadedForm& operator=(const TSeeThroughButtonOnShadedForm&) = delete;
+
+    TFrameFixture Fixture;
+    HWND Wnd = nullptr;
+    bool InFront = false;
+    HWND Button = nullptr;
+    TskMainWnd* Sub = nullptr;
+};
+}  // namespace
+
+TEST(SkinProviderClient, ATransparentButtonShowsTheFormsShadeBeneathItInEitherLayout)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "mirrored" : "left to right");
+        TSeeThroughButtonOnShadedForm Shown(Mirrored);
+        const HWND Wnd = Shown.Wnd;
+        const HWND Button = Shown.Button;
+        ASSERT_TRUE(Shown.InFront);
         ASSERT_EQ(IsMirroredWindow(Button), Mirrored);
-        Fixture.Form->Provider->SkinData()->BGChanged = true;
+        Shown.Fixture.Form->Provider->SkinData()->BGChanged = true;
         RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
         Pump();
         const TPixels With = ScreenPixels(Wnd, TPrintArea::Window);
@@ -956,8 +983,6 @@ TEST(SkinProviderClient, ATransparentButtonShowsTheFormsShadeBeneathItInEitherLa
         Pump();
         const TPixels Beneath = ScreenPixels(Wnd, TPrintArea::Window);
         EXPECT_EQ(ChildDiffersFromWhatLiesBeneath(Wnd, Button, With, Beneath), "");
-        Sub->Free();
-        DestroyWindow(Button);
     }
 }
 
@@ -1105,22 +1130,12 @@ TEST(SkinProviderClient, AMirroredFormKeepsTheMirroredCopyItLendsUntilItsPicture
 // it after the picture changed, not the copy of the picture before.
 TEST(SkinProviderClient, ATransparentButtonOnAMirroredFormShowsTheFormsPictureAfterItChanged)
 {
-    TFrameFixture Fixture(3, "GRADIENTPERCENT=100\nGRADIENTDATA=255;16711680;100;1;0\n"
-                             "HOTGRADIENTPERCENT=100\nHOTGRADIENTDATA=255;16711680;100;1;0\n");
-    TkSkinManager* Manager = Fixture.Manager;
-    TkGeneralData Section;
-    Section.ClassName = "BUTTON";
-    Section.Transparency = Section.HotTransparency = 100;
-    Manager->Sections().push_back(Section);
-    Manager->UpdateCommonIndexes();
-    Fixture.Show();
-    HWND Wnd = Fixture.Form->Handle();
-    ASSERT_TRUE(BringToFront(Wnd));
-    LayOutWindowRightToLeft(Wnd);
-    HWND Button = CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 30, 120, 50, Wnd, nullptr,
-                                  GetModuleHandleA(nullptr), nullptr);
-    TskMainWnd* Sub = New<TskBtnWnd>(Button, false, "BUTTON", Manager, nullptr);
-    TkCommonData* Data = Fixture.Form->Provider->SkinData();
+    TSeeThroughButtonOnShadedForm Shown(true);
+    TkSkinManager* Manager = Shown.Fixture.Manager;
+    const HWND Wnd = Shown.Wnd;
+    const HWND Button = Shown.Button;
+    ASSERT_TRUE(Shown.InFront);
+    TkCommonData* Data = Shown.Fixture.Form->Provider->SkinData();
     for (const bool Reversed : {false, true}) {
         SCOPED_TRACE(Reversed ? "shade reversed" : "shade as loaded");
         if (Reversed) {
@@ -1139,8 +1154,6 @@ TEST(SkinProviderClient, ATransparentButtonOnAMirroredFormShowsTheFormsPictureAf
         const TPixels Beneath = ScreenPixels(Wnd, TPrintArea::Window);
         EXPECT_EQ(ChildDiffersFromWhatLiesBeneath(Wnd, Button, With, Beneath), "");
     }
-    Sub->Free();
-    DestroyWindow(Button);
 }
 
 namespace {
