@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,23 @@
 #include "tests/Components/skins/TestSkinFolder.h"
 
 namespace dialogtest {
+// A step run once a system dialog shows and its own loop runs: the loop carries out the
+// thread's timers, and a tick of LookForTheDialog finds the dialog in front. A step may set
+// the next one.
+inline std::function<void(HWND Dialog)> WhileTheDialogWaits;
+
+inline void CALLBACK LookForTheDialog(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND Dialog = GetForegroundWindow();
+    char Class[16]{};
+    GetClassNameA(Dialog, Class, sizeof(Class));
+    if (!WhileTheDialogWaits || std::string(Class) != "#32770" || !IsWindowVisible(Dialog))
+        return;
+    const std::function<void(HWND)> Step = std::move(WhileTheDialogWaits);
+    WhileTheDialogWaits = nullptr;
+    Step(Dialog);
+}
+
 constexpr TColor DialogColor = RGB(200, 180, 120);
 constexpr TColor TitleColor = RGB(40, 60, 150);
 constexpr TColor GlobalColor = RGB(150, 200, 170);

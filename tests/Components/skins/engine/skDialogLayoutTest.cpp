@@ -31,22 +31,6 @@ constexpr int Spectrum = 710;
 constexpr int Luminance = 702;
 constexpr int ChosenColour = 709;
 
-// A step run once a system dialog shows and its own loop runs: the loop carries out the
-// thread's timers, and a tick finds the dialog in front.
-std::function<void(HWND Dialog)> WhileTheDialogWaits;
-
-void CALLBACK LookForTheDialog(HWND, UINT, UINT_PTR, DWORD)
-{
-    HWND Dialog = GetForegroundWindow();
-    char Class[16]{};
-    GetClassNameA(Dialog, Class, sizeof(Class));
-    if (!WhileTheDialogWaits || std::string(Class) != "#32770" || !IsWindowVisible(Dialog))
-        return;
-    const std::function<void(HWND)> Step = std::move(WhileTheDialogWaits);
-    WhileTheDialogWaits = nullptr;
-    Step(Dialog);
-}
-
 INPUT PointerInput(POINT Screen, DWORD Flags)
 {
     INPUT In{};
@@ -177,7 +161,7 @@ TEST(CommonDialogLayout, EachSystemDialogIsSkinnedClosesWhereItsButtonIsDrawnAnd
          {},
          false},
     };
-    const UINT_PTR Timer = SetTimer(nullptr, 0, 20, LookForTheDialog);
+    const UINT_PTR Timer = SetTimer(nullptr, 0, 20, dialogtest::LookForTheDialog);
     std::map<std::string, size_t> SkinnedChildren;
     for (const bool Mirrored : {false, true}) {
         SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
@@ -190,7 +174,7 @@ TEST(CommonDialogLayout, EachSystemDialogIsSkinnedClosesWhereItsButtonIsDrawnAnd
             bool LaidOut = false;
             size_t Children = 0;
             std::string Printed = "not shown";
-            WhileTheDialogWaits = [&](HWND Dialog) {
+            dialogtest::WhileTheDialogWaits = [&](HWND Dialog) {
                 TskProvider* Provider = FindHookedProvider(Dialog);
                 Skinned = Provider && Provider->DialogWnd &&
                           SendMessageA(Dialog, SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0) == 1;
@@ -237,6 +221,6 @@ TEST(CommonDialogLayout, EachSystemDialogIsSkinnedClosesWhereItsButtonIsDrawnAnd
         }
     }
     KillTimer(nullptr, Timer);
-    WhileTheDialogWaits = nullptr;
+    dialogtest::WhileTheDialogWaits = nullptr;
     DestroyWindow(Owner);
 }

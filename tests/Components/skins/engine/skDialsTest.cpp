@@ -652,22 +652,7 @@ TEST(DialogHook, TheDialogSubclassIsMadeReplacedWhenItLeftAndTakenOffWithoutAnAc
 }
 
 namespace {
-// A step run once a message box shows and its own loop runs, with the box: the box's loop
-// carries out the thread's timers, and a tick finds the box in front.
-std::function<void(HWND Box)> WhileTheBoxWaits;
 UINT_PTR BoxTimer = 0;
-
-void CALLBACK LookForTheBox(HWND, UINT, UINT_PTR, DWORD)
-{
-    HWND Box = GetForegroundWindow();
-    char Class[16]{};
-    GetClassNameA(Box, Class, sizeof(Class));
-    if (!WhileTheBoxWaits || std::string(Class) != "#32770" || !IsWindowVisible(Box))
-        return;
-    const std::function<void(HWND)> Step = std::move(WhileTheBoxWaits);
-    WhileTheBoxWaits = nullptr;
-    Step(Box);
-}
 
 INPUT KeyStroke(WORD Vk, bool Up)
 {
@@ -707,12 +692,12 @@ TEST(DialogHook, TheSystemsMessageBoxIsSkinnedAndAnswersRealKeysAndItsDrawnClose
     dialogtest::TDialogSkin Skin;
     TForm* Owner = MakeForm(200, 100);
     Owner->Show();
-    BoxTimer = SetTimer(nullptr, 0, 20, LookForTheBox);
+    BoxTimer = SetTimer(nullptr, 0, 20, dialogtest::LookForTheDialog);
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         bool Skinned = false;
         std::string Printed = "not shown";
-        WhileTheBoxWaits = [&](HWND Box) {
+        dialogtest::WhileTheDialogWaits = [&](HWND Box) {
             TskProvider* Provider = FindHookedProvider(Box);
             Skinned = Provider && Provider->DialogWnd &&
                       SendMessageA(Box, SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0) == 1;
@@ -738,7 +723,7 @@ TEST(DialogHook, TheSystemsMessageBoxIsSkinnedAndAnswersRealKeysAndItsDrawnClose
         EXPECT_EQ(Answer, Case.Answer);
     }
     KillTimer(nullptr, BoxTimer);
-    WhileTheBoxWaits = nullptr;
+    dialogtest::WhileTheDialogWaits = nullptr;
     Owner->Free();
 }
 
@@ -830,12 +815,12 @@ TEST(DialogHook, TheSystemsCommonDialogsAreSkinnedAndAnswerRealKeys)
          TRUE,
          [&] { EXPECT_STREQ(Font.lfFaceName, "Courier"); }},
     };
-    BoxTimer = SetTimer(nullptr, 0, 20, LookForTheBox);
+    BoxTimer = SetTimer(nullptr, 0, 20, dialogtest::LookForTheDialog);
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         bool Skinned = false;
         std::string ListPrinted = "not shown";
-        WhileTheBoxWaits = [&](HWND Box) {
+        dialogtest::WhileTheDialogWaits = [&](HWND Box) {
             TskProvider* Provider = FindHookedProvider(Box);
             Skinned = Provider && Provider->DialogWnd && !Provider->Controls.empty() &&
                       SendMessageA(Box, SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0) == 1;
@@ -862,7 +847,7 @@ TEST(DialogHook, TheSystemsCommonDialogsAreSkinnedAndAnswerRealKeys)
         EXPECT_EQ(ListPrinted, "");
     }
     KillTimer(nullptr, BoxTimer);
-    WhileTheBoxWaits = nullptr;
+    dialogtest::WhileTheDialogWaits = nullptr;
     Owner->Free();
 }
 
@@ -881,7 +866,7 @@ TEST(DialogHook, ASkinnedMessageBoxDraggedByItsCaptionLandsWhereItWasLetGo)
     // The box's own loop goes on while the hand drags; a later tick looks at the box.
     std::function<void(HWND)> Dropped = [&](HWND Box) {
         if (!Released) {
-            WhileTheBoxWaits = Dropped;
+            dialogtest::WhileTheDialogWaits = Dropped;
             return;
         }
         GetWindowRect(Box, &After);
@@ -889,7 +874,7 @@ TEST(DialogHook, ASkinnedMessageBoxDraggedByItsCaptionLandsWhereItWasLetGo)
         INPUT Keys[] = {KeyStroke(VK_RETURN, false), KeyStroke(VK_RETURN, true)};
         SendInput(2, Keys, sizeof(INPUT));
     };
-    WhileTheBoxWaits = [&](HWND Box) {
+    dialogtest::WhileTheDialogWaits = [&](HWND Box) {
         GetWindowRect(Box, &Before);
         const POINT From{(Before.left + Before.right) / 2, Before.top + 10};
         const POINT To{From.x + 40, From.y + 30};
@@ -920,14 +905,14 @@ TEST(DialogHook, ASkinnedMessageBoxDraggedByItsCaptionLandsWhereItWasLetGo)
                 SwitchToThread();
             Released = true;
         });
-        WhileTheBoxWaits = Dropped;
+        dialogtest::WhileTheDialogWaits = Dropped;
     };
-    BoxTimer = SetTimer(nullptr, 0, 20, LookForTheBox);
+    BoxTimer = SetTimer(nullptr, 0, 20, dialogtest::LookForTheDialog);
     const int Answer = MessageBoxA(Owner->Handle(), "Shall it be?", "Question", MB_OKCANCEL);
     if (Hand.joinable())
         Hand.join();
     KillTimer(nullptr, BoxTimer);
-    WhileTheBoxWaits = nullptr;
+    dialogtest::WhileTheDialogWaits = nullptr;
     EXPECT_EQ(After.left, Before.left + 40);
     EXPECT_EQ(After.top, Before.top + 30);
     EXPECT_EQ(Printed, "");

@@ -22,22 +22,6 @@
 #include "tests/support/PrintedPixels.h"
 
 namespace {
-// A step run once the dialog shows and its own loop runs: the loop carries out the thread's
-// timers, and a tick finds the dialog in front. A step may set the next one.
-std::function<void(HWND Box)> WhileTheDialogWaits;
-
-void CALLBACK LookForTheDialog(HWND, UINT, UINT_PTR, DWORD)
-{
-    HWND Box = GetForegroundWindow();
-    char Class[16]{};
-    GetClassNameA(Box, Class, sizeof(Class));
-    if (!WhileTheDialogWaits || std::string(Class) != "#32770" || !IsWindowVisible(Box))
-        return;
-    const std::function<void(HWND)> Step = std::move(WhileTheDialogWaits);
-    WhileTheDialogWaits = nullptr;
-    Step(Box);
-}
-
 void Press(WORD Vk)
 {
     INPUT Keys[2]{};
@@ -207,7 +191,7 @@ TEST(FileDialog, TheSkinnedFileDialogLooksAsTheSkinWantsAndPrintsAsItShows)
     dialogtest::TDialogSkin Skin;
     char Temp[MAX_PATH]{};
     GetTempPathA(MAX_PATH, Temp);
-    const UINT_PTR Timer = SetTimer(nullptr, 0, 20, LookForTheDialog);
+    const UINT_PTR Timer = SetTimer(nullptr, 0, 20, dialogtest::LookForTheDialog);
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         const std::filesystem::path Listed = std::filesystem::path(Temp) / ("FileDialog" + std::to_string(Case.Files));
@@ -233,7 +217,7 @@ TEST(FileDialog, TheSkinnedFileDialogLooksAsTheSkinWantsAndPrintsAsItShows)
             HWND List = View ? FindWindowExA(View, nullptr, "SysListView32", nullptr) : nullptr;
             // The click is taken by the dialog's loop between ticks.
             if (!Scrolled && List && GetScrollPos(List, SB_HORZ) == 0 && ++Ticks < 100) {
-                WhileTheDialogWaits = Compare;
+                dialogtest::WhileTheDialogWaits = Compare;
                 return;
             }
             if (Case.Scroll)
@@ -248,7 +232,7 @@ TEST(FileDialog, TheSkinnedFileDialogLooksAsTheSkinWantsAndPrintsAsItShows)
             ShowCaret(GetFocus());
             Press(VK_ESCAPE);
         };
-        WhileTheDialogWaits = [&](HWND Box) {
+        dialogtest::WhileTheDialogWaits = [&](HWND Box) {
             TskProvider* Provider = FindHookedProvider(Box);
             Skinned = Provider && Provider->DialogWnd &&
                       SendMessageA(Box, SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0) == 1;
@@ -265,7 +249,7 @@ TEST(FileDialog, TheSkinnedFileDialogLooksAsTheSkinWantsAndPrintsAsItShows)
             ClientToScreen(List, &Corner);
             ClickOnScreen(
                 {Corner.x - GetSystemMetrics(SM_CXHSCROLL) / 2, Corner.y + GetSystemMetrics(SM_CYHSCROLL) / 2});
-            WhileTheDialogWaits = Compare;
+            dialogtest::WhileTheDialogWaits = Compare;
         };
         EXPECT_FALSE(Case.Save ? GetSaveFileNameA(&Ofn) : GetOpenFileNameA(&Ofn));
         EXPECT_EQ(CommDlgExtendedError(), 0u);
@@ -275,7 +259,7 @@ TEST(FileDialog, TheSkinnedFileDialogLooksAsTheSkinWantsAndPrintsAsItShows)
         EXPECT_EQ(Printed, "");
     }
     KillTimer(nullptr, Timer);
-    WhileTheDialogWaits = nullptr;
+    dialogtest::WhileTheDialogWaits = nullptr;
 }
 
 namespace {
