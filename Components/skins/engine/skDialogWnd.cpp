@@ -1094,7 +1094,8 @@ bool TskDialogWnd::NcActivate(TMessage& Message)
         Active = TWMNCActivate{Message}.Active();
     });
     SkinData->BGChanged = true;
-    RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+    // The client's picture follows the state too, and the dialog paints it at its erase.
+    RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     return true;
 }
 

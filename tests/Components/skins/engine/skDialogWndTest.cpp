@@ -882,9 +882,7 @@ TEST(DialogWindow, ATransparentButtonShowsTheDialogsShadeBeneathItInEitherLayout
             Pump();
             const TPixels Beneath = ScreenPixels(Wnd, TPrintArea::Window);
             EXPECT_EQ(ChildDiffersFromWhatLiesBeneath(Wnd, Button, With, Beneath), "");
-            if (Active) {
-                EXPECT_EQ(PrintsDifferFromScreen(Wnd, {TPrintRoute::PrintClient}), "");
-            }
+            EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
         }
     }
 }
