@@ -627,6 +627,14 @@ void PrintChildWindows(HWND Wnd, HDC DC, LPARAM Flags, HWND Except)
 
 void DrawLaidOutAsWindow(HWND Wnd, HDC DC, int Width, int Height, const std::function<void(HDC)>& Draw)
 {
+    DrawLaidOutAsWindowWhile(Wnd, DC, Width, Height, [&Draw](HDC Laid) {
+        Draw(Laid);
+        return true;
+    });
+}
+
+void DrawLaidOutAsWindowWhile(HWND Wnd, HDC DC, int Width, int Height, const std::function<bool(HDC)>& Draw)
+{
     if (!DC || GetLayout(DC) == GDI_ERROR || IsMirroredDC(DC) || !IsMirroredWindow(Wnd) || Width <= 0 || Height <= 0) {
         Draw(DC);
         return;
@@ -634,9 +642,10 @@ void DrawLaidOutAsWindow(HWND Wnd, HDC DC, int Width, int Height, const std::fun
     TOffscreen Mirror(Width, Height);
     BitBlt(Mirror.DC(), 0, 0, Width, Height, DC, 0, 0, SRCCOPY);
     SetLayout(Mirror.DC(), LAYOUT_RTL);
-    Draw(Mirror.DC());
+    const bool DCLives = Draw(Mirror.DC());
     SetLayout(Mirror.DC(), 0);
-    BitBlt(DC, 0, 0, Width, Height, Mirror.DC(), 0, 0, SRCCOPY);
+    if (DCLives)
+        BitBlt(DC, 0, 0, Width, Height, Mirror.DC(), 0, 0, SRCCOPY);
 }
 
 void PrintLaidOutAsWindow(HWND Wnd, TMessage& Print, int Width, int Height,

@@ -130,6 +130,9 @@ void PrintChildWindows(HWND Wnd, HDC DC, LPARAM Flags, HWND Except = nullptr);
 // Draw gets, for such a window and DC, a mirrored picture of Width x Height that holds the
 // DC's pixels from its origin and goes back to them when Draw ends; else the DC itself.
 void DrawLaidOutAsWindow(HWND Wnd, HDC DC, int Width, int Height, const std::function<void(HDC)>& Draw);
+// The same, the picture going back to DC only while Draw answers that DC still stands (a
+// drawing handler may free the owner of the DC).
+void DrawLaidOutAsWindowWhile(HWND Wnd, HDC DC, int Width, int Height, const std::function<bool(HDC)>& Draw);
 // A print message (WM_PRINT, WM_PRINTCLIENT) handled by Handle as DrawLaidOutAsWindow lays
 // out its DC: Handle gets the message with that DC, and its answer is the message's.
 void PrintLaidOutAsWindow(HWND Wnd, TMessage& Print, int Width, int Height,

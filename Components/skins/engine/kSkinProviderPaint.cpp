@@ -488,24 +488,16 @@ bool TkSkinProvider::FirePaintOnWindowDC(HDC DC)
             RestoreDC(DC, Saved);
     };
     OffsetViewportOrgEx(DC, ClientOffsetX(), ClientOffsetY(), nullptr);
-    const int Width = FForm->ClientWidth();
-    const int Height = FForm->ClientHeight();
-    std::unique_ptr<TBitmap, TObjectDeleter> Mirror;
-    if (FForm->HandleAllocated() && IsMirroredWindow(FForm->Handle()) && !IsMirroredDC(DC) && Width > 0 && Height > 0) {
-        Mirror.reset(CreateBmp24(Width, Height));
-        BitBlt(Mirror->Canvas()->Handle(), 0, 0, Width, Height, DC, 0, 0, SRCCOPY);
-        SetLayout(Mirror->Canvas()->Handle(), LAYOUT_RTL);
-    }
     try {
-        const TCanvasOnDC OnDC(Canvas, Mirror ? Mirror->Canvas()->Handle() : DC, FForm);
-        Fire(FForm->OnPaint, FForm);
+        DrawLaidOutAsWindowWhile(FForm->HandleAllocated() ? FForm->Handle() : nullptr, DC, FForm->ClientWidth(),
+                                 FForm->ClientHeight(), [&](HDC Laid) {
+                                     const TCanvasOnDC OnDC(Canvas, Laid, FForm);
+                                     Fire(FForm->OnPaint, FForm);
+                                     return Alive() || !ImageDC;
+                                 });
     } catch (...) {
         Restore();
         throw;
-    }
-    if (Mirror && (Alive() || !ImageDC)) {
-        SetLayout(Mirror->Canvas()->Handle(), 0);
-        BitBlt(DC, 0, 0, Width, Height, Mirror->Canvas()->Handle(), 0, 0, SRCCOPY);
     }
     Restore();
     return Alive();
