@@ -639,6 +639,32 @@ TEST(FrameAdapter, AClickWhereAMirroredFrameShowsItsGraphicChildReachesTheChild)
     }
 }
 
+// A see-through frame on a form shaded from left to right shows the shade beneath it, on a
+// form laid out left to right and on a mirrored one.
+TEST(FrameAdapter, ASeeThroughFrameShowsTheFormsShadeBeneathItInEitherLayout)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "mirrored" : "left to right");
+        TSkinnedFrame Fixture("TRANSPARENCY=100\nHOTTRANSPARENCY=100\n", SideGradient(RGB(0, 0, 0), RGB(0, 250, 0)));
+        Fixture.Frame->Box->SetVisible(false);
+        if (Mirrored)
+            skinprint::LayOutRightToLeft(Fixture.Frame);
+        const HWND Form = Fixture.Form->Handle();
+        // The pictures made anew, as in a form laid out so from the start.
+        Fixture.Form->Provider->SkinData()->BGChanged = true;
+        Fixture.Data()->BGChanged = true;
+        BringToFront(Form);
+        RedrawWindow(Form, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        Application->ProcessMessages();
+        const TPixels With = ScreenPixels(Form, TPrintArea::Window);
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Frame), "");
+        ShowWindow(Fixture.Frame->Handle(), SW_HIDE);
+        Application->ProcessMessages();
+        const TPixels Beneath = ScreenPixels(Form, TPrintArea::Window);
+        EXPECT_EQ(ChildDiffersFromWhatLiesBeneath(Form, Fixture.Frame->Handle(), With, Beneath), "");
+    }
+}
+
 // A skinned frame that scrolls, with a skin that has no scroll-bar sections: the screen shows
 // the system's bars where the frame leaves them room, before any scroll too, and each print
 // shows them as well, with one bar or both, scrolled or not, left to right and mirrored, in a
