@@ -21,6 +21,7 @@
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 // A cool bar without edges (its client is its window) with two bands holding skinned
@@ -425,13 +426,37 @@ TEST(kCoolBar, ASkinnedBarPrintsItsClientAsItPaintsIt)
 }
 
 // Every print of the skinned bar gives what the screen shows, its band headers and their
-// controls included: still, vertical, right to left, on a mirrored form, disabled, and with
-// a band on a row of its own.
+// controls included: still, vertical, right to left, on a mirrored form, disabled, with a
+// band on a row of its own, and with a band's grip under the real pointer, held by it or
+// dragged along.
 TEST(kCoolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
 {
     struct TCase {
         const char* Name;
         std::function<void(TkCoolBar*)> Enter;
+        bool Held = false;
+        bool MirroredForm = false;
+    };
+    // A point of the second band's grip, where the platform's bar takes the pointer as on it.
+    const auto OnGrip = [](TkCoolBar* Bar) {
+        const TRect R = Bar->BandHeaderRect(Bar->Bands(1));
+        RBHITTESTINFO Hit{};
+        Hit.pt = {R.Left + 3, (R.Top + R.Bottom) / 2};
+        SendMessageA(Bar->Handle(), RB_HITTEST, 0, reinterpret_cast<LPARAM>(&Hit));
+        EXPECT_EQ(Hit.flags, UINT(RBHT_GRABBER));
+        EXPECT_EQ(Hit.iBand, 1);
+        BringToFront(Bar->Handle());
+        return Hit.pt;
+    };
+    // The band moves along with the pointer.
+    const auto DragGrip = [&](TkCoolBar* Bar) {
+        const POINT At = OnGrip(Bar);
+        const int Was = Bar->Bands(1)->Control()->Left();
+        PressAt(Bar->Handle(), At);
+        Pump();
+        MoveTo(Bar->Handle(), {At.x + 30, At.y});
+        Pump();
+        EXPECT_GT(Bar->Bands(1)->Control()->Left(), Was);
     };
     const TCase Cases[] = {
         {"still", [](TkCoolBar*) {}},
@@ -445,15 +470,33 @@ TEST(kCoolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
         {"disabled", [](TkCoolBar* Bar) { Bar->SetEnabled(false); }},
         {"a band on its own row", [](TkCoolBar* Bar) { Bar->Bands(1)->SetBreak(true); }},
         {"a push button as a band's control", AddBandHoldingAPushButton},
+        {"a band's grip under the pointer",
+         [&](TkCoolBar* Bar) {
+             MoveTo(Bar->Handle(), OnGrip(Bar));
+             Pump();
+         }},
+        {"a band's grip held by the pointer",
+         [&](TkCoolBar* Bar) {
+             PressAt(Bar->Handle(), OnGrip(Bar));
+             Pump();
+         },
+         true},
+        {"a band's grip dragged by the pointer", DragGrip, true},
+        {"a band's grip dragged by the pointer on a mirrored form", DragGrip, true, true},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         skinlook::TSkinnedLook Skin;
-        TCoolBarOnForm Fixture;
+        TCoolBarOnForm Fixture(C.MirroredForm);
         ASSERT_TRUE(Fixture.Bar->SkinData()->Skinned());
         C.Enter(Fixture.Bar);
         Pump();
         EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Bar), "");
+        if (C.Held) {
+            ReleaseButton();
+            Pump();
+            EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Bar), "") << "once let go";
+        }
     }
 }
 
