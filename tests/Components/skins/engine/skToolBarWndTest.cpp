@@ -542,21 +542,26 @@ TEST(ToolBarKitSubclass, TheButtonsBorderImageFillsItsCentre)
 // skinned bar and buttons included.
 TEST(ToolBarKitSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
 {
-    enum TState { Still, Hot, Pressed, Disabled };
+    enum TState { Still, Hot, Pressed, Held, Disabled };
     struct TCase {
         const char* Name;
         TState State;
         bool Mirrored;
         bool Captions;
+        bool NotFlatWithEdges = false;
     };
     const TCase Cases[] = {
         {"still", Still, false, false},
         {"hot", Hot, false, false},
         {"pressed", Pressed, false, false},
+        {"held down by the pointer", Held, false, false},
         {"disabled", Disabled, false, false},
         {"on a mirrored form", Still, true, false},
         {"hot on a mirrored form", Hot, true, false},
         {"captions on a mirrored form", Pressed, true, true},
+        {"not flat, edges all round, hot", Hot, false, false, true},
+        {"not flat, edges all round, held down by the pointer", Held, false, false, true},
+        {"not flat, edges all round, hot on a mirrored form", Hot, true, false, true},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -569,18 +574,30 @@ TEST(ToolBarKitSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
             Kit.Bar->Buttons(0)->SetCaption("Scan");
             Kit.Bar->SetHeight(40);
         }
+        if (C.NotFlatWithEdges) {
+            Kit.Bar->SetFlat(false);
+            Kit.Bar->SetEdgeBorders({ebLeft, ebTop, ebRight, ebBottom});
+            Kit.Bar->SetHeight(36);
+        }
         Kit.Attach();
         HWND Wnd = Kit.Bar->Handle();
         const TRect First = Kit.ButtonRect(0);
+        const POINT Middle{(First.Left + First.Right) / 2, (First.Top + First.Bottom) / 2};
         switch (C.State) {
-        case Hot: ::MoveTo(Wnd, {(First.Left + First.Right) / 2, (First.Top + First.Bottom) / 2}); break;
+        case Hot: ::MoveTo(Wnd, Middle); break;
         case Pressed: SendMessageA(Wnd, TB_PRESSBUTTON, WPARAM(Kit.Command(0)), TRUE); break;
+        case Held: PressAt(Wnd, Middle); break;
         case Disabled: Kit.Bar->SetEnabled(false); break;
         default: break;
         }
         RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
         Pump();
+        if (C.NotFlatWithEdges && C.State == Hot) {
+            EXPECT_EQ(Kit.Subclass->HotButtonIndex, 0);
+        }
         EXPECT_EQ(PrintsDifferFromScreen(Wnd) + skinprint::ClientPaintToDiffersFromScreen(Kit.Bar), "");
+        if (C.State == Held)
+            ReleaseButton();
     }
 }
 
