@@ -471,6 +471,55 @@ TEST(ToolBarKitSubclass, ADisabledButtonShowsTheBarUnderItsOwnPlace)
     }
 }
 
+// A skin without a tool-button section leaves the bar's background under each button: the
+// background of the button's own place, whatever edges and border width put the bar's client
+// inside its window. The bar's image runs from black to white across (or down), so a button
+// that took its background from elsewhere shows a seam against the bar beside it.
+TEST(ToolBarKitSubclass, AButtonShowsTheBarsBackgroundOfItsOwnPlaceWhateverTheBarsEdges)
+{
+    struct TCase {
+        const char* Name;
+        TEdgeBorders Edges;
+        int BorderWidth;
+    };
+    const TEdgeBorders All{ebLeft, ebTop, ebRight, ebBottom};
+    const TCase Cases[] = {
+        {"no edges", {}, 0},
+        {"every edge", All, 0},
+        {"every edge and a border width", All, 2},
+        {"the left and top edges and a border width", {ebLeft, ebTop}, 3},
+    };
+    for (const TCase& C : Cases)
+        for (const bool Across : {true, false}) {
+            SCOPED_TRACE(C.Name);
+            SCOPED_TRACE(Across ? "the image shaded across" : "the image shaded down");
+            TToolBarSkin Skin;
+            Skin.Manager->Sections().pop_back();
+            Skin.Manager->UpdateCommonIndexes();
+            ASSERT_EQ(Skin.Manager->GetSkinIndex("TOOLBUTTON"), -1);
+            Skin.Section().GradientPercent = 100;
+            Skin.Section().GradientData = Across ? "0;16777215;100;1;0" : "0;16777215;100;0;0";
+            PrepareGradArray(Skin.Section().GradientData, Skin.Section().GradientArray);
+            TKitBar Kit(Skin);
+            Kit.Bar->SetEdgeBorders(C.Edges);
+            Kit.Bar->SetBorderWidth(C.BorderWidth);
+            Kit.Bar->SetHeight(44);
+            Kit.Attach();
+            RedrawWindow(Kit.Bar->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+            Pump();
+            const TRect Client = GetClientRectInWindow(Kit.Bar->Handle());
+            const TRect R = Kit.ButtonRect(2);
+            const TPixels Shown = ScreenPixels(Kit.Bar->Handle(), TPrintArea::Window);
+            // A point of the button, and one of the bar beside it in the same column (below the
+            // button) or the same row (at the bar's empty end).
+            const int X = Client.Left + R.Left + 5;
+            const int Y = Client.Top + R.Top + 5;
+            const POINT Beside = Across ? POINT{X, Client.Top + R.Bottom + 2} : POINT{Client.Right - 6, Y};
+            EXPECT_EQ(Shown.At(X, Y), Shown.At(Beside.x, Beside.y));
+            EXPECT_EQ(PrintsDifferFromScreen(Kit.Bar->Handle()), "");
+        }
+}
+
 TEST(ToolBarKitSubclass, TheDropDownArrowsTransparentPixelsKeepTheButtonsFace)
 {
     TToolBarSkin Skin;
