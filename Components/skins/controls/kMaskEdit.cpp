@@ -125,6 +125,14 @@ void TkMaskEdit::SkinnedWndProc(TMessage& Message)
         break;
     case CM_COLORCHANGED:
     case CM_CHANGED: Data->BGChanged = true; break;
+    // The platform's edit tells a new text (set, cleared, given a mask's literals) by EN_CHANGE
+    // alone, and shows another password character without telling: the image takes either,
+    // else it would show the old text until the edit was next focused or hot.
+    case CN_COMMAND:
+        if (TWMCommand{Message}.NotifyCode() == EN_CHANGE)
+            Data->BGChanged = true;
+        break;
+    case EM_SETPASSWORDCHAR: Data->BGChanged = true; break;
     }
     if (CommonWndProc(Message, Data))
         return;

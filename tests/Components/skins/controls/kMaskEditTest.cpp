@@ -471,3 +471,47 @@ TEST(kMaskEdit, OnAMirroredFormItsUnfocusedTextStandsAtTheMirrorPlace)
         EXPECT_EQ(MirroredTextDiffers(Shown[0], Shown[1], Letters), "");
     }
 }
+
+// A skinned edit whose text or password character the program changes while it is shown and
+// neither focused nor hot shows what an edit made with the change shows.
+TEST(kMaskEdit, AChangeOfItsTextInCodeReachesTheScreen)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkMaskEdit*)> Change;
+    };
+    const TCase Cases[] = {
+        {"a new text", [](TkMaskEdit* Edit) { Edit->SetText("Other words"); }},
+        {"the text cleared", [](TkMaskEdit* Edit) { Edit->SetText(""); }},
+        {"a mask that adds its literals", [](TkMaskEdit* Edit) { Edit->SetEditMask("999.999;1;_"); }},
+        {"a password character", [](TkMaskEdit* Edit) { Edit->SetPasswordChar('*'); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        TPixels Shown[2];
+        for (int Made = 0; Made < 2; ++Made) {
+            TForm* Form = MakeForm(200, 80);
+            auto* Edit = Place<TkMaskEdit>(Form, 8, 8, 120, 24);
+            auto* Other = Place<TButton>(Form, 8, 40, 60, 25);
+            Edit->SkinData()->SetSkinSection("LOOKEDIT");
+            Edit->SetColor(clWhite);
+            Edit->Font()->SetColor(clBlack);
+            Edit->SetText("2 seconds");
+            if (Made)
+                C.Change(Edit);
+            Form->Show();
+            Other->SetFocus();
+            Pump();
+            ASSERT_TRUE(Edit->SkinData()->Skinned());
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            if (!Made) {
+                C.Change(Edit);
+                Pump();
+            }
+            Shown[Made] = ScreenPixels(Edit->Handle(), TPrintArea::Window);
+            Form->Free();
+        }
+        EXPECT_EQ(PixelsDiffer(Shown[0], Shown[1]), "");
+    }
+}
