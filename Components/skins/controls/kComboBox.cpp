@@ -61,6 +61,14 @@ void TkCustomComboBox::Invalidate()
     inherited::Invalidate();
 }
 
+void TkCustomComboBox::CreateWnd()
+{
+    inherited::CreateWnd();
+    // A new window may come with another style (where the text stands, whether the edit
+    // part shows it): the image is made again for it.
+    SkinData()->BGChanged = true;
+}
+
 void TkCustomComboBox::SetParent(TWinControl* AParent)
 {
     inherited::SetParent(AParent);
@@ -383,9 +391,17 @@ bool TkCustomComboBox::SkinnedWndProc(TMessage& Message)
     if (HandleSkinnedFirst(Message) || !Alive() || CommonWndProc(Message, SkinData()))
         return true;
     inherited::WndProc(Message);
-    if (Message.Msg == CB_SETCURSEL || Message.Msg == CM_TEXTCHANGED || Message.Msg == CM_CHANGED) {
+    switch (Message.Msg) {
+    case CB_SETCURSEL:
+    case CM_TEXTCHANGED:
+    case CM_CHANGED:
+    // Items cleared or deleted take the selected one's text with them; the platform's box
+    // tells no change of its selection then.
+    case CB_RESETCONTENT:
+    case CB_DELETESTRING:
         SkinData()->BGChanged = true;
         Repaint();
+        break;
     }
     return true;
 }

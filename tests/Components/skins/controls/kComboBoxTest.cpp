@@ -1111,3 +1111,49 @@ TEST(kComboBox, ItsOpenListScrolledByTheKeysOrTheWheelKeepsItsSkinnedFrame)
         EXPECT_EQ(PrintsDifferFromScreen(Info.hwndList), "");
     }
 }
+
+// A skinned box that neither has the focus nor is hot, whose items or style the program
+// changes while it is shown, shows what a box made with the change shows: no text once its
+// items or its selected item are gone, the text in its place for the new style.
+TEST(kComboBox, AChangeOfItsItemsOrStyleInCodeReachesTheScreen)
+{
+    struct TCase {
+        const char* Name;
+        TComboBoxStyle Style;
+        std::function<void(TkComboBox*)> Change;
+    };
+    const TCase Cases[] = {
+        {"a list's items cleared", csDropDownList, [](TkComboBox* Combo) { Combo->Items()->Clear(); }},
+        {"a list's selected item deleted", csDropDownList, [](TkComboBox* Combo) { Combo->Items()->Delete(1); }},
+        {"a list made a drop-down box", csDropDownList, [](TkComboBox* Combo) { Combo->SetStyle(csDropDown); }},
+        {"a drop-down box made a list", csDropDown, [](TkComboBox* Combo) { Combo->SetStyle(csDropDownList); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        TPixels Shown[2];
+        for (int Made = 0; Made < 2; ++Made) {
+            TForm* Form = MakeForm(300, 200);
+            auto* Combo = Place<TkComboBox>(Form, 8, 8, 160, 21);
+            auto* Other = Place<TEdit>(Form, 8, 150, 100, 21);
+            Combo->SetStyle(C.Style);
+            for (const char* Text : Timeouts)
+                Combo->Items()->Add(Text);
+            Form->Show();
+            Combo->SetItemIndex(1);
+            if (Made)
+                C.Change(Combo);
+            Other->SetFocus();
+            Pump();
+            ASSERT_TRUE(Combo->SkinData()->Skinned());
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            if (!Made) {
+                C.Change(Combo);
+                Pump();
+            }
+            Shown[Made] = ScreenPixels(Combo->Handle(), TPrintArea::Window);
+            Form->Free();
+        }
+        EXPECT_EQ(PixelsDiffer(Shown[0], Shown[1]), "");
+    }
+}
