@@ -1,6 +1,7 @@
 #include "Components/skins/controls/kMaskEdit.h"
 
 #include <optional>
+#include <string>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
@@ -284,6 +285,15 @@ bool TkMaskEdit::PrepareCache()
 void TkMaskEdit::PaintTextToCache()
 {
     std::string Shown = EditText();
+    if (PasswordChar() != 0) {
+        Shown.assign(Shown.size(), PasswordChar());
+    } else {
+        // The platform's one-line edit shows its control characters (tabs, line breaks) as
+        // nothing, in one line: drawn, they would break the image's text into lines (the
+        // first alone showing) or show as bars, and the text would change as the edit
+        // became active.
+        std::erase_if(Shown, [](char Ch) { return static_cast<unsigned char>(Ch) < 0x20; });
+    }
     if (Shown.empty())
         return;
     TBitmap* Cache = SkinData()->CacheBmp.get();
@@ -297,10 +307,8 @@ void TkMaskEdit::PaintTextToCache()
     // shows the image mirrored, and that edit its text at the mirror place: the text goes
     // in as its mirror image, to read there.
     const uint32_t Aligned = DrawTextFlagsFor(this, taLeftJustify);
-    uint32_t Flags = (Aligned & ~uint32_t(DT_VCENTER | DT_EXPANDTABS)) | DT_NOPREFIX | DT_EXTERNALLEADING;
-    if (PasswordChar() != 0) {
-        Shown.assign(Shown.size(), PasswordChar());
-        Flags = Aligned | DT_NOPREFIX;
-    }
+    const uint32_t Flags = PasswordChar() != 0
+                               ? Aligned | DT_NOPREFIX
+                               : (Aligned & ~uint32_t(DT_VCENTER | DT_EXPANDTABS)) | DT_NOPREFIX | DT_EXTERNALLEADING;
     WriteCachedControlText(Cache, LaidOutRightToLeft(), Shown, true, R, Flags, SkinData(), ActiveState());
 }

@@ -515,3 +515,34 @@ TEST(kMaskEdit, AChangeOfItsTextInCodeReachesTheScreen)
         EXPECT_EQ(PixelsDiffer(Shown[0], Shown[1]), "");
     }
 }
+
+// A text with control characters (set in code, pasted) shows in the image as the platform's
+// one-line edit shows it when the edit is hot: in one line, the characters themselves unseen.
+TEST(kMaskEdit, ATextWithControlCharactersShowsAsTheEditShowsIt)
+{
+    for (const char* Text : {"one\r\ntwo", "one\ntwo", "a\tb\tc", "\r\n"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(Text)));
+        skinlook::TSkinnedLook Skin;
+        TForm* Form = MakeForm(200, 80);
+        auto* Edit = Place<TkMaskEdit>(Form, 8, 8, 120, 24);
+        auto* Other = Place<TButton>(Form, 8, 40, 60, 25);
+        Edit->SetColor(clWhite);
+        Edit->Font()->SetColor(clBlack);
+        Edit->SetText(Text);
+        Form->Show();
+        Other->SetFocus();
+        Pump();
+        ASSERT_TRUE(Edit->SkinData()->Skinned());
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        const TRect Inside{3, 3, Edit->Width() - 3, Edit->Height() - 3};
+        const TInkBounds Still = InkBoundsOf(ScreenImage(Edit->Handle()).get(), Inside);
+        Edit->Perform(CM_MOUSEENTER, 0, 0);
+        Pump();
+        const TInkBounds Hot = InkBoundsOf(ScreenImage(Edit->Handle()).get(), Inside);
+        EXPECT_EQ(Still.Count, Hot.Count);
+        EXPECT_EQ(Still.Left, Hot.Left);
+        EXPECT_EQ(Still.Right, Hot.Right);
+        EXPECT_EQ(Still.Top, Hot.Top);
+        Form->Free();
+    }
+}
