@@ -638,6 +638,18 @@ void TkCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC Co
                     DblClick();
                 return;
             }
+            // A drop-down list the program opened picks the item the pointer points at or
+            // clicks: the click closes it, with nothing picked.
+            if (ComboWnd == ListHandle()) {
+                SetDroppedDown(false);
+                return;
+            }
+            break;
+        case WM_LBUTTONUP:
+        case WM_MOUSEMOVE:
+        case WM_MOUSEWHEEL:
+            if (ComboWnd == ListHandle() && Style() != csSimple)
+                return;
             break;
         default: break;
         }

@@ -332,6 +332,50 @@ TEST(kComboBox, AReadOnlySimpleComboBoxTakesNoClickInItsList)
     }
 }
 
+// A read-only box whose list the program opened: the user's pointer picks nothing there, in
+// either drop-down style, plain or skinned. A click closes the list.
+TEST(kComboBox, AReadOnlyListTheProgramOpenedTakesNoPickOfThePointer)
+{
+    struct TCase {
+        const char* Name;
+        bool Click;  // else the wheel
+    };
+    const TCase Cases[] = {{"a click on an item", true}, {"the wheel over the items", false}};
+    for (const bool Skinned : {false, true})
+        for (const TComboBoxStyle Style : {csDropDownList, csDropDown})
+            for (const TCase& C : Cases) {
+                SCOPED_TRACE(std::string(Skinned ? "skinned, " : "plain, ") +
+                             (Style == csDropDown ? "drop-down, " : "drop-down list, ") + C.Name);
+                std::optional<skinlook::TSkinnedLook> Skin;
+                if (Skinned)
+                    Skin.emplace();
+                TComboOnForm Fixture(Style, true);
+                TkComboBox* Combo = Fixture.Combo;
+                ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+                RestAway();
+                Combo->SetDroppedDown(true);
+                Pump();
+                ASSERT_TRUE(Combo->DroppedDown());
+                RECT List{};
+                GetWindowRect(Combo->ListHandle(), &List);
+                // On the last item, well off the selected one.
+                const POINT OnItem{20, List.bottom - List.top - 6};
+                if (C.Click)
+                    ClickAt(Combo->ListHandle(), OnItem);
+                else
+                    WheelAt(Combo->ListHandle(), OnItem, -2);
+                Pump();
+                EXPECT_EQ(Combo->DroppedDown(), !C.Click);
+                RestAway();
+                if (Combo->DroppedDown())
+                    Combo->SetDroppedDown(false);
+                Pump();
+                EXPECT_EQ(Combo->ItemIndex(), 1);
+                EXPECT_EQ(Combo->Text(), Timeouts[1]);
+                EXPECT_EQ(Fixture.Changes, 0);
+            }
+}
+
 TEST(kComboBox, OwnerDrawnItemsShowTheirTextInTheControlsColours)
 {
     TForm* Form = MakeForm(200, 80);
