@@ -282,9 +282,32 @@ bool TkMaskEdit::PrepareCache()
     return true;
 }
 
+size_t TkMaskEdit::FirstShownChar(size_t Length)
+{
+    if (!HandleAllocated())
+        return 0;
+    RECT Format{};
+    SendMessageA(Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Format));
+    for (size_t Index = 0; Index < Length; ++Index) {
+        const LRESULT Pos = SendMessageA(Handle(), EM_POSFROMCHAR, Index, 0);
+        if (Pos == -1)
+            return 0;
+        if (static_cast<short>(LOWORD(Pos)) >= Format.left)
+            return Index;
+    }
+    return 0;
+}
+
 void TkMaskEdit::PaintTextToCache()
 {
     std::string Shown = EditText();
+    const uint32_t Aligned = DrawTextFlagsFor(this, taLeftJustify);
+    // A text longer than the edit shows from the character the platform's edit scrolled to,
+    // which it keeps once it lost the focus: the image starts there too, else the text would
+    // jump as the edit became active. Only a left-aligned text reading left to right is
+    // scrolled so; a window laid out right to left draws its image mirrored, by its own rule.
+    if (!(Aligned & (DT_RIGHT | DT_CENTER | DT_RTLREADING)) && !LaidOutRightToLeft())
+        Shown.erase(0, FirstShownChar(Shown.size()));
     if (PasswordChar() != 0) {
         Shown.assign(Shown.size(), PasswordChar());
     } else {
@@ -306,7 +329,6 @@ void TkMaskEdit::PaintTextToCache()
     // jump from one side to the other as the state changes. A window laid out right to left
     // shows the image mirrored, and that edit its text at the mirror place: the text goes
     // in as its mirror image, to read there.
-    const uint32_t Aligned = DrawTextFlagsFor(this, taLeftJustify);
     const uint32_t Flags = PasswordChar() != 0
                                ? Aligned | DT_NOPREFIX
                                : (Aligned & ~uint32_t(DT_VCENTER | DT_EXPANDTABS)) | DT_NOPREFIX | DT_EXTERNALLEADING;

@@ -546,3 +546,55 @@ TEST(kMaskEdit, ATextWithControlCharactersShowsAsTheEditShowsIt)
         Form->Free();
     }
 }
+
+// A text longer than the edit, which the platform's edit has scrolled along (typed in, or
+// entered with all of it selected) and keeps so once the focus left: the image shows it from
+// the same character, so the text stands still as the edit becomes hot.
+TEST(kMaskEdit, ALongTextShowsFromWhereTheEditScrolledIt)
+{
+    const std::string Long = "a long text typed in that does not fit";
+    struct TCase {
+        const char* Name;
+        std::function<void(TkMaskEdit*)> Fill;
+    };
+    const TCase Cases[] = {
+        {"typed in", [&](TkMaskEdit*) { TypeText(Long); }},
+        {"set and entered", [&](TkMaskEdit* Edit) { Edit->SetText(Long); }},
+        {"typed in as a password",
+         [&](TkMaskEdit* Edit) {
+             Edit->SetPasswordChar('*');
+             TypeText(Long);
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        TForm* Form = MakeForm(200, 80);
+        auto* Edit = Place<TkMaskEdit>(Form, 8, 8, 120, 24);
+        auto* Other = Place<TButton>(Form, 8, 40, 60, 25);
+        Edit->SetColor(clWhite);
+        Edit->Font()->SetColor(clBlack);
+        Form->Show();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Edit->SetFocus();
+        Pump();
+        C.Fill(Edit);
+        Edit->SetFocus();
+        Pump();
+        Other->SetFocus();
+        RestAway();
+        Pump();
+        ASSERT_TRUE(Edit->SkinData()->Skinned());
+        const TRect Inside{3, 3, Edit->Width() - 3, Edit->Height() - 3};
+        const TInkBounds Still = InkBoundsOf(ScreenImage(Edit->Handle()).get(), Inside);
+        Edit->Perform(CM_MOUSEENTER, 0, 0);
+        Pump();
+        const TInkBounds Hot = InkBoundsOf(ScreenImage(Edit->Handle()).get(), Inside);
+        ASSERT_GT(Hot.Count, 100);
+        EXPECT_EQ(Still.Count, Hot.Count);
+        EXPECT_EQ(Still.Left, Hot.Left);
+        EXPECT_EQ(Still.Right, Hot.Right);
+        EXPECT_EQ(Still.Top, Hot.Top);
+        Form->Free();
+    }
+}
