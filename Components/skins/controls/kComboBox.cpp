@@ -1,5 +1,7 @@
 #include "Components/skins/controls/kComboBox.h"
 
+#include <string>
+
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/kBlendGraph.h"
@@ -257,7 +259,12 @@ void TkCustomComboBox::PaintText(TBitmap* Cache, TRect R, TOwnerDrawState State)
         C->Font()->SetColor(Font()->Color());
         C->Brush()->SetStyle(bsClear);
     }
-    const std::string Shown = Text();
+    std::string Shown = Text();
+    // The edit part of a drop-down box shows control characters (tabs, line breaks) as
+    // nothing: the image, shown in its place, leaves them out too, else they would show as
+    // bars until the box was focused.
+    if (FollowsEditPart())
+        std::erase_if(Shown, [](char Ch) { return static_cast<unsigned char>(Ch) < 0x20; });
     if (!Shown.empty()) {
         TRect TextR = R;
         if (Style() != csDropDown)

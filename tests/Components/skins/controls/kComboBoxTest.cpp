@@ -1201,3 +1201,34 @@ TEST(kComboBox, AChangeOfItsItemsOrStyleInCodeReachesTheScreen)
         EXPECT_EQ(PixelsDiffer(Shown[0], Shown[1]), "");
     }
 }
+
+// A drop-down box's text with control characters shows in its image as its edit part shows it
+// once focused: in one line, the characters themselves unseen.
+TEST(kComboBox, ADropDownBoxShowsControlCharactersAsItsEditPartDoes)
+{
+    for (const char* Text : {"a\tb\tc", "one\r\ntwo"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(Text)));
+        skinlook::TSkinnedLook Skin;
+        TComboOnForm F(csDropDown);
+        F.Combo->SetColor(clWhite);
+        F.Combo->Font()->SetColor(clBlack);
+        F.Combo->SetText(Text);
+        F.Combo->SetFocus();
+        Pump();
+        F.Other->SetFocus();
+        Pump();
+        ASSERT_TRUE(BringToFront(F.Form->Handle()));
+        const TRect Inside{3, 3, F.Combo->ButtonRect().Left - 1, F.Combo->Height() - 3};
+        const TInkBounds Still = InkBoundsOf(ScreenImage(F.Combo->Handle()).get(), Inside);
+        F.Combo->SetFocus();
+        F.Combo->SetSelLength(0);
+        Pump();
+        HideCaret(F.Combo->EditHandle());
+        const TInkBounds Focused = InkBoundsOf(ScreenImage(F.Combo->Handle()).get(), Inside);
+        ShowCaret(F.Combo->EditHandle());
+        EXPECT_EQ(Still.Count, Focused.Count);
+        EXPECT_EQ(Still.Left, Focused.Left);
+        EXPECT_EQ(Still.Right, Focused.Right);
+        EXPECT_EQ(Still.Top, Focused.Top);
+    }
+}
