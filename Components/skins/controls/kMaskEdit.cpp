@@ -305,7 +305,8 @@ void TkMaskEdit::PaintTextToCache()
     // A text longer than the edit shows from the character the platform's edit scrolled to,
     // which it keeps once it lost the focus: the image starts there too, else the text would
     // jump as the edit became active. Only a left-aligned text reading left to right is
-    // scrolled so; a window laid out right to left draws its image mirrored, by its own rule.
+    // scrolled so; on a window laid out right to left the edit shows it from its start again
+    // once the focus left (see below).
     if (!(Aligned & (DT_RIGHT | DT_CENTER | DT_RTLREADING)) && !LaidOutRightToLeft())
         Shown.erase(0, FirstShownChar(Shown.size()));
     if (PasswordChar() != 0) {
@@ -329,8 +330,13 @@ void TkMaskEdit::PaintTextToCache()
     // jump from one side to the other as the state changes. A window laid out right to left
     // shows the image mirrored, and that edit its text at the mirror place: the text goes
     // in as its mirror image, to read there.
-    const uint32_t Flags = PasswordChar() != 0
-                               ? Aligned | DT_NOPREFIX
-                               : (Aligned & ~uint32_t(DT_VCENTER | DT_EXPANDTABS)) | DT_NOPREFIX | DT_EXTERNALLEADING;
-    WriteCachedControlText(Cache, LaidOutRightToLeft(), Shown, true, R, Flags, SkinData(), ActiveState());
+    uint32_t Flags = PasswordChar() != 0
+                         ? Aligned | DT_NOPREFIX
+                         : (Aligned & ~uint32_t(DT_VCENTER | DT_EXPANDTABS)) | DT_NOPREFIX | DT_EXTERNALLEADING;
+    // A text wider than the edit fills it either way, but there the edit shows its start: the
+    // mirror image keeps the text's start, not its end, in the rectangle.
+    const bool Mirrored = LaidOutRightToLeft();
+    if (Mirrored && !(Flags & DT_CENTER) && C->TextWidth(Shown) > R.Width())
+        Flags ^= DT_RIGHT;
+    WriteCachedControlText(Cache, Mirrored, Shown, true, R, Flags, SkinData(), ActiveState());
 }

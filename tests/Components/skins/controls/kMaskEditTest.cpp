@@ -549,7 +549,8 @@ TEST(kMaskEdit, ATextWithControlCharactersShowsAsTheEditShowsIt)
 
 // A text longer than the edit, which the platform's edit has scrolled along (typed in, or
 // entered with all of it selected) and keeps so once the focus left: the image shows it from
-// the same character, so the text stands still as the edit becomes hot.
+// the same character, so the text stands still as the edit becomes hot. On a mirrored form the
+// edit shows such a text from its start again, and so does the image.
 TEST(kMaskEdit, ALongTextShowsFromWhereTheEditScrolledIt)
 {
     const std::string Long = "a long text typed in that does not fit";
@@ -563,6 +564,12 @@ TEST(kMaskEdit, ALongTextShowsFromWhereTheEditScrolledIt)
         {"typed in as a password",
          [&](TkMaskEdit* Edit) {
              Edit->SetPasswordChar('*');
+             TypeText(Long);
+         }},
+        {"typed in on a mirrored form",
+         [&](TkMaskEdit* Edit) {
+             skinprint::LayOutRightToLeft(Edit);
+             Edit->SetFocus();
              TypeText(Long);
          }},
     };
