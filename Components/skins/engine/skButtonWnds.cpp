@@ -332,9 +332,14 @@ int TskBtnWnd::ButtonState() const
     return GetFocus() == WndHandle || SkinData->MouseAbove || Default ? 1 : 0;
 }
 
-void TskBtnWnd::RepaintAround(const std::function<void()>& Handle)
+void TskBtnWnd::RepaintAround(const std::function<void()>& Handle, const std::function<void()>& Then)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     WithoutRedraw(WndHandle, Handle);
+    if (!Alive())
+        return;
+    if (Then)
+        Then();
     SkinData->BGChanged = true;
     Repaint(WndHandle);
 }
@@ -348,8 +353,9 @@ void TskBtnWnd::WndProc(TMessage& Message)
     if (HandleSkinned(Message))
         return;
     const uint32_t Msg = Message.Msg;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
-    if (Msg == WM_MOUSEMOVE && !Detached)
+    if (Msg == WM_MOUSEMOVE && Alive() && !Detached)
         TrackHotWindow(WndHandle);
 }
 
@@ -430,10 +436,8 @@ bool TskBtnWnd::FocusChanged(TMessage& Message)
     // A disabled button never shows the focus look.
     if (!IsWindowEnabled(WndHandle))
         return Message.Msg != WM_KILLFOCUS;
-    WithoutRedraw(WndHandle, [&] { inherited::WndProc(Message); });
-    SkinData->Focused = Message.Msg == WM_SETFOCUS;
-    SkinData->BGChanged = true;
-    Repaint(WndHandle);
+    const bool Gained = Message.Msg == WM_SETFOCUS;
+    RepaintAround([&] { inherited::WndProc(Message); }, [this, Gained] { SkinData->Focused = Gained; });
     return true;
 }
 
@@ -748,6 +752,9 @@ void TskCheckBoxWnd::WndProc(TMessage& Message)
         inherited::WndProc(Message);
         return;
     }
+    // The owner's handlers run as a message passes on (OnEnter, OnClick) and may free it
+    // and so this subclass.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     switch (Message.Msg) {
     case SM_SKINCMD:
         if (const uint16_t Command = TSMSkinCmd{Message}.Command();
@@ -769,13 +776,14 @@ void TskCheckBoxWnd::WndProc(TMessage& Message)
         if (!IsWindowVisible(WndHandle))
             break;
         WithoutRedraw(WndHandle, [&] { inherited::WndProc(Message); });
-        Repaint(WndHandle);
+        if (Alive())
+            Repaint(WndHandle);
         return;
     default: break;
     }
     const TMessage Sent = Message;
     inherited::WndProc(Message);
-    if (Detached)
+    if (!Alive() || Detached)
         return;
     if (Sent.Msg == WM_SETFOCUS || Sent.Msg == WM_KILLFOCUS || (Sent.Msg == WM_KEYDOWN && Sent.WParam == VK_SPACE))
         Repaint(WndHandle);

@@ -408,10 +408,15 @@ void TskMainWnd::WndProc(TMessage& Message)
         if (SkinData)
             SkinData->BGChanged = true;
         break;
-    case WM_SETTEXT:
+    case WM_SETTEXT: {
+        // The owner hears its new text as the message passes on (an edit's OnChange), and
+        // its handler may free it and so this subclass.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         PassOn(Message);
-        ReadWndText();
+        if (Alive())
+            ReadWndText();
         return;
+    }
     case WM_MOUSEMOVE:
         if (DefaultSkinManager && !HasState(DefaultSkinManager, csDesigning) && IsWindowEnabled(WndHandle)) {
             DefaultSkinManager->SetActiveControl(WndHandle);

@@ -17,8 +17,10 @@
 #include "Components/skins/engine/skToolBarWnd.h"
 #include "platform/stdctrls/BitBtn.h"
 #include "platform/stdctrls/ExtCtrls.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
@@ -667,6 +669,76 @@ TEST(SpinAndGripSubclasses, APressThatNeverGetsItsReleaseLeavesTheSpinUnpressed)
     }
     SetCursorPos(Saved.x, Saved.y);
     Form->Free();
+}
+
+// A control's handler run as a message passes on (OnEnter as it takes the focus, OnClick,
+// OnChange of a foreign control in the buttons list) frees the form, and with it the
+// subclass and its skin state (the form's adapter owns them): the subclass touches nothing
+// of either afterwards.
+TEST(ButtonSubclasses, AHandlerThatFreesTheFormLeavesTheSubclassUntouched)
+{
+    TButtonSkin Skin;
+    RestAway();
+    enum TKind { PushButton, CheckBox, ForeignButton };
+    enum THandler { OnEnter, OnClick, OnChange };
+    struct TCase {
+        const char* Name;
+        TKind Kind;
+        THandler Handler;
+        std::function<void(TWinControl*)> Act;
+    };
+    const auto Focus = [](TWinControl* C) { SetFocus(C->Handle()); };
+    const TCase Cases[] = {
+        {"push button, OnEnter", PushButton, OnEnter, Focus},
+        {"check box, OnEnter", CheckBox, OnEnter, Focus},
+        {"check box, OnClick by the real pointer", CheckBox, OnClick,
+         [](TWinControl* C) {
+             ClickAt(C->Handle(), {6, 6});
+         }},
+        {"foreign button, OnChange of its new text", ForeignButton, OnChange,
+         [](TWinControl* C) { SetWindowTextA(C->Handle(), "changed"); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TForm* Form = MakeForm(200, 100);
+        auto* Other = Place<TButton>(Form, 10, 60, 80, 24);
+        TWinControl* Control = nullptr;
+        switch (Case.Kind) {
+        case PushButton: Control = Place<TButton>(Form, 10, 10, 80, 24); break;
+        case CheckBox: Control = Place<TCheckBox>(Form, 10, 10, 120, 24); break;
+        case ForeignButton: Control = Place<TEdit>(Form, 10, 10, 120, 24); break;
+        }
+        Control->SetCaption("Go");
+        Form->Show();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Other->SetFocus();
+        Pump();
+        TkCommonData* Data = subclasstest::ControlSkinData(Control, Skin.Manager);
+        TskMainWnd* Sub = nullptr;
+        if (Case.Kind == CheckBox)
+            Sub = New<TskCheckBoxWnd>(Control->Handle(), false, "CHECKBOX", nullptr, Data);
+        else
+            Sub = New<TskBtnWnd>(Control->Handle(), false, "BUTTON", nullptr, Data);
+        ASSERT_TRUE(Sub->SkinnedNow());
+        const auto FreeAll = [&](auto&&...) {
+            FreeAndNil(Sub);
+            FreeAndNil(Data);
+            FreeAndNil(Form);
+        };
+        switch (Case.Handler) {
+        case OnEnter: Control->OnEnter = FreeAll; break;
+        case OnClick: static_cast<TCheckBox*>(Control)->OnClick = FreeAll; break;
+        case OnChange: static_cast<TEdit*>(Control)->OnChange = FreeAll; break;
+        }
+        {
+            TFreedMemoryWatch Watch;
+            Case.Act(Control);
+            Pump();
+        }
+        EXPECT_EQ(Form, nullptr) << "the handler ran";
+        if (Form)
+            FreeAll();
+    }
 }
 
 // Every state a push button, check box and spin shows: each print gives the picture
