@@ -408,7 +408,10 @@ bool TskBtnWnd::PaintHeldBack()
 // True when the pointer has left the window again: the message is dropped.
 bool TskBtnWnd::PointerEntered()
 {
-    if (SkinData->MouseAbove)
+    // Only the hot window takes the word: one that comes after the manager moved on to
+    // another window (its hot window changed while the word was on its way) leaves the
+    // button plain, or it would stay hot with no leave to follow.
+    if (SkinData->MouseAbove || !DefaultSkinManager || DefaultSkinManager->ActiveControl() != WndHandle)
         return false;
     if (!CursorInWindow(WndHandle))
         return true;

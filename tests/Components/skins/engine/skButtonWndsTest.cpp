@@ -200,6 +200,51 @@ TEST(ButtonSubclass, ARealPointerShowsAButtonHotOnlyWhileItRestsOnIt)
     Form->Free();
 }
 
+// The manager's word that the pointer came counts only for its hot window: a word that
+// arrives after the hot window changed leaves the button plain, as no leave would follow.
+TEST(ButtonSubclass, ThePointersEntryCountsOnlyForTheManagersHotWindow)
+{
+    TButtonSkin Skin;
+    ASSERT_EQ(DefaultSkinManager, Skin.Manager);
+    TForm* Form = MakeForm(200, 100);
+    Form->Show();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    HWND Button = CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 5, 5, 80, 24, Form->Handle(),
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND Other = CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 5, 50, 80, 24, Form->Handle(),
+                                 nullptr, GetModuleHandleA(nullptr), nullptr);
+    auto* Sub = New<TskBtnWnd>(Button, false, "BUTTON", Skin.Manager, nullptr);
+    POINT Saved{};
+    GetCursorPos(&Saved);
+    struct TCase {
+        const char* Hot;
+        HWND HotWindow;
+        bool ShowsHot;
+    };
+    for (const TCase& C :
+         {TCase{"the button", Button, true}, TCase{"another window", Other, false}, TCase{"none", nullptr, false}}) {
+        SCOPED_TRACE(C.Hot);
+        Skin.Manager->SetActiveControl(nullptr);
+        Sub->SkinData->MouseAbove = false;
+        RedrawWindow(Button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        POINT On{40, 12};
+        ClientToScreen(Button, &On);
+        SetCursorPos(On.x, On.y);
+        // The manager tells its hot window itself; to the button, the word comes late.
+        Skin.Manager->SetActiveControl(C.HotWindow);
+        if (C.HotWindow != Button)
+            SendMessageA(Button, SM_SKINCMD, SkinCommandWParam(SMC_MOUSEENTER), reinterpret_cast<LPARAM>(Skin.Manager));
+        EXPECT_EQ(Sub->SkinData->MouseAbove, C.ShowsHot);
+        EXPECT_EQ(ShownPixel(Button, {40, 12}), C.ShowsHot ? ButtonHot : ButtonColor);
+    }
+    Skin.Manager->SetActiveControl(nullptr);
+    SetCursorPos(Saved.x, Saved.y);
+    Sub->Free();
+    DestroyWindow(Other);
+    DestroyWindow(Button);
+    Form->Free();
+}
+
 TEST(ButtonSubclass, OnlyAMultiLineButtonWrapsItsCaption)
 {
     TButtonSkin Skin;
