@@ -350,10 +350,13 @@ void TskBtnWnd::WndProc(TMessage& Message)
         inherited::WndProc(Message);
         return;
     }
-    if (HandleSkinned(Message))
+    // A repaint asks the parent for its background, which may build its form's image and so
+    // run the form's OnPaint, and that may free the form and this subclass; so may an
+    // owner's handler run as a message passes on.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    if (HandleSkinned(Message) || !Alive())
         return;
     const uint32_t Msg = Message.Msg;
-    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
     if (Msg == WM_MOUSEMOVE && Alive() && !Detached)
         TrackHotWindow(WndHandle);
@@ -418,7 +421,10 @@ bool TskBtnWnd::PointerEntered()
     SkinData->MouseAbove = true;
     SkinData->BGChanged = true;
     SkinData->Updating = false;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Repaint(WndHandle);
+    if (!Alive())
+        return true;
     SkinData->UpdateGlow(false, WndHandle);
     return false;
 }
@@ -765,6 +771,8 @@ void TskCheckBoxWnd::WndProc(TMessage& Message)
             SkinData->MouseAbove = Command == SMC_MOUSEENTER;
             SkinData->Updating = false;
             Repaint(WndHandle);
+            if (!Alive())
+                return;
         }
         break;
     case WM_ERASEBKGND:

@@ -716,23 +716,50 @@ TEST(SpinAndGripSubclasses, APressThatNeverGetsItsReleaseLeavesTheSpinUnpressed)
     Form->Free();
 }
 
-// A control's handler run as a message passes on (OnEnter as it takes the focus, OnClick,
-// OnChange of a foreign control in the buttons list) frees the form, and with it the
-// subclass and its skin state (the form's adapter owns them): the subclass touches nothing
-// of either afterwards.
+namespace {
+// A form that runs Asked once when a child asks it for its background, as a skinned form
+// builds its picture then and runs its OnPaint.
+class TAskedForm : public TForm {
+    TARN_CLASS(TAskedForm, TForm)
+public:
+    using TForm::TForm;
+    std::function<void()> Asked;
+
+protected:
+    void WndProc(TMessage& Message) override
+    {
+        if (Message.Msg == SM_SKINCMD && SkinCommandOf(Message.WParam) == SMC_GETBG && Asked) {
+            const std::function<void()> Run = std::move(Asked);
+            Asked = nullptr;
+            Run();
+            return;
+        }
+        inherited::WndProc(Message);
+    }
+};
+}
+
+// A handler run as a message passes on (OnEnter as the control takes the focus, OnClick,
+// OnChange of a foreign control in the buttons list), or the form's own as a repaint asks
+// it for its background, frees the form, and with it the subclass and its skin state (the
+// form's adapter owns them): the subclass touches nothing of either afterwards.
 TEST(ButtonSubclasses, AHandlerThatFreesTheFormLeavesTheSubclassUntouched)
 {
     TButtonSkin Skin;
     RestAway();
     enum TKind { PushButton, CheckBox, ForeignButton };
-    enum THandler { OnEnter, OnClick, OnChange };
+    enum THandler { OnEnter, OnClick, OnChange, FormAsked };
     struct TCase {
         const char* Name;
         TKind Kind;
         THandler Handler;
         std::function<void(TWinControl*)> Act;
+        std::function<void(TWinControl*)> Before = nullptr;
     };
     const auto Focus = [](TWinControl* C) { SetFocus(C->Handle()); };
+    const auto MadeHot = [](TWinControl* C) { DefaultSkinManager->SetActiveControl(C->Handle()); };
+    const auto PointerGone = [](TWinControl*) { DefaultSkinManager->SetActiveControl(nullptr); };
+    const auto PointerMoves = [](TWinControl* C) { SendMessageA(C->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5)); };
     const TCase Cases[] = {
         {"push button, OnEnter", PushButton, OnEnter, Focus},
         {"check box, OnEnter", CheckBox, OnEnter, Focus},
@@ -742,10 +769,21 @@ TEST(ButtonSubclasses, AHandlerThatFreesTheFormLeavesTheSubclassUntouched)
          }},
         {"foreign button, OnChange of its new text", ForeignButton, OnChange,
          [](TWinControl* C) { SetWindowTextA(C->Handle(), "changed"); }},
+        {"push button, the pointer comes", PushButton, FormAsked, MadeHot},
+        {"push button, the pointer goes", PushButton, FormAsked, PointerGone, MadeHot},
+        {"push button, the pointer moves onto it", PushButton, FormAsked, PointerMoves},
+        {"see-through push button, moved", PushButton, FormAsked, [](TWinControl* C) { C->SetLeft(C->Left() + 4); },
+         [](TWinControl* C) {
+             TskMainWnd* Sub = GetWndSubclass(C->Handle());
+             DefaultSkinManager->Sections()[static_cast<size_t>(Sub->SkinData->SkinIndex)].Transparency = 50;
+         }},
+        {"check box, the pointer comes", CheckBox, FormAsked, MadeHot},
+        {"check box, the pointer goes", CheckBox, FormAsked, PointerGone, MadeHot},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        TForm* Form = MakeForm(200, 100);
+        DefaultSkinManager->SetActiveControl(nullptr);
+        auto* Form = MakeForm<TAskedForm>(200, 100);
         auto* Other = Place<TButton>(Form, 10, 60, 80, 24);
         TWinControl* Control = nullptr;
         switch (Case.Kind) {
@@ -757,6 +795,10 @@ TEST(ButtonSubclasses, AHandlerThatFreesTheFormLeavesTheSubclassUntouched)
         Form->Show();
         ASSERT_TRUE(BringToFront(Form->Handle()));
         Other->SetFocus();
+        // The pointer rests on the control, where a hot control finds it.
+        POINT On{5, 5};
+        ClientToScreen(Control->Handle(), &On);
+        SetCursorPos(On.x, On.y);
         Pump();
         TkCommonData* Data = subclasstest::ControlSkinData(Control, Skin.Manager);
         TskMainWnd* Sub = nullptr;
@@ -765,6 +807,9 @@ TEST(ButtonSubclasses, AHandlerThatFreesTheFormLeavesTheSubclassUntouched)
         else
             Sub = New<TskBtnWnd>(Control->Handle(), false, "BUTTON", nullptr, Data);
         ASSERT_TRUE(Sub->SkinnedNow());
+        if (Case.Before)
+            Case.Before(Control);
+        Pump();
         const auto FreeAll = [&](auto&&...) {
             FreeAndNil(Sub);
             FreeAndNil(Data);
@@ -774,6 +819,7 @@ TEST(ButtonSubclasses, AHandlerThatFreesTheFormLeavesTheSubclassUntouched)
         case OnEnter: Control->OnEnter = FreeAll; break;
         case OnClick: static_cast<TCheckBox*>(Control)->OnClick = FreeAll; break;
         case OnChange: static_cast<TEdit*>(Control)->OnChange = FreeAll; break;
+        case FormAsked: Form->Asked = FreeAll; break;
         }
         {
             TFreedMemoryWatch Watch;
@@ -784,6 +830,9 @@ TEST(ButtonSubclasses, AHandlerThatFreesTheFormLeavesTheSubclassUntouched)
         if (Form)
             FreeAll();
     }
+    for (TkGeneralData& Section : Skin.Manager->Sections())
+        Section.Transparency = 0;
+    DefaultSkinManager->SetActiveControl(nullptr);
 }
 
 // Every state a push button, check box and spin shows: each print gives the picture
