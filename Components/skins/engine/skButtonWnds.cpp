@@ -118,6 +118,15 @@ void TakeWindowFont(TskMainWnd* Sub, TCanvas* Canvas)
         Canvas->Font()->SetHandle(Font);
 }
 
+// The window's rectangle in its parent's client coordinates.
+TRect RectInParent(HWND Wnd)
+{
+    RECT R{};
+    GetWindowRect(Wnd, &R);
+    MapWindowPoints(nullptr, GetParent(Wnd), reinterpret_cast<POINT*>(&R), 2);
+    return Rect(R.left, R.top, R.right, R.bottom);
+}
+
 void Repaint(HWND Wnd)
 {
     SendMessageA(Wnd, WM_PAINT, 0, 0);
@@ -233,15 +242,25 @@ void TskStaticWnd::WndProc(TMessage& Message)
         RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
         return;
     case WM_NCPAINT: PassOn(Message); return;
-    // The system paints a static at once when it is enabled or disabled, over the skinned
-    // look: it is painted with its redraw off, and the skinned look drawn again.
+    // The system paints a static at once when it is enabled or disabled, or given a new
+    // picture, over the skinned look: it is painted with its redraw off, and the skinned
+    // look drawn again. A picture static takes the size of its new picture meanwhile; with
+    // its redraw off the system leaves the parent unpainted where it no longer lies.
     case WM_ENABLE:
+    case STM_SETICON:
+    case STM_SETIMAGE: {
         if (!IsWindowVisible(WndHandle))
             break;
+        const TRect Before = RectInParent(WndHandle);
         WithoutRedraw(WndHandle, [&] { inherited::WndProc(Message); });
         SkinData->BGChanged = true;
         RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+        if (const HWND Parent = GetParent(WndHandle); Parent && Before != RectInParent(WndHandle)) {
+            const RECT Left{Before.Left, Before.Top, Before.Right, Before.Bottom};
+            RedrawWindow(Parent, &Left, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        }
         return;
+    }
     default: break;
     }
     inherited::WndProc(Message);

@@ -925,8 +925,9 @@ TEST(StaticSubclasses, EveryPrintShowsWhatTheScreenShowsInEveryState)
               "");
 }
 
-// A check box given a new text and a static enabled or disabled while shown: the system
-// draws its own look at once, and the skinned look must come back over it.
+// A check box given a new text, a static enabled or disabled and an icon static given a new
+// icon while shown: the system draws its own look at once, and the skinned look must come
+// back over it. An icon static shrinks to its new icon: where it lay, its parent shows.
 TEST(ButtonSubclasses, AChangeWhileShownLeavesTheSkinnedLookOnTheScreen)
 {
     subclasstest::TPrintStage<TButtonSkin> Stage;
@@ -945,10 +946,24 @@ TEST(ButtonSubclasses, AChangeWhileShownLeavesTheSkinnedLookOnTheScreen)
                                                  return New<TskStaticWnd>(W, false, "CHECKBOX", M, nullptr);
                                              },
                                              nullptr};
+    const subclasstest::TSubclassedKind Icon{
+        "icon", "STATIC", SS_ICON,
+        [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskIconWnd>(W, false, "CHECKBOX", M, nullptr); },
+        [](HWND W) {
+            SendMessageA(W, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconA(nullptr, IDI_WARNING)), 0);
+            SetWindowPos(W, nullptr, 0, 0, 150, 90, SWP_NOMOVE | SWP_NOZORDER);
+        }};
     struct TCase {
         const subclasstest::TSubclassedKind& Kind;
         const char* Change;
         std::function<void(HWND)> Make;
+        bool Shrinks = false;
+    };
+    const auto NewIcon = [](HWND W) {
+        SendMessageA(W, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconA(nullptr, IDI_ERROR)), 0);
+    };
+    const auto NewImage = [](HWND W) {
+        SendMessageA(W, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(LoadIconA(nullptr, IDI_INFORMATION)));
     };
     const TCase Cases[] = {
         {Check, "new text", [](HWND W) { SetWindowTextA(W, "Apply &later"); }},
@@ -960,10 +975,15 @@ TEST(ButtonSubclasses, AChangeWhileShownLeavesTheSkinnedLookOnTheScreen)
              Pump();
              EnableWindow(W, TRUE);
          }},
+        {Icon, "new icon", NewIcon, true},
+        {Icon, "new image", NewImage, true},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(std::string(C.Kind.Name) + ", " + C.Change);
         EXPECT_EQ(Stage.PrintDiffersAfter(C.Kind, C.Make), "");
+        if (C.Shrinks) {
+            EXPECT_EQ(ShownPixel(Stage.Form->Handle(), {120, 80}), ColorToRGB(clBtnFace));
+        }
     }
 }
 
