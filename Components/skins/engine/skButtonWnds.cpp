@@ -762,6 +762,8 @@ bool TskCheckBoxWnd::PrepareCache()
 
 void TskCheckBoxWnd::PaintCheckBox(HDC DC)
 {
+    // The parent hears that the box paints also while the box holds its painting back: the
+    // word only lets a parent that lends its picture make that ready, and changes nothing.
     if (ParentHandle || GetParent(WndHandle))
         SendSkinCommandToWnd(GetParent(WndHandle), SMC_CHILDPAINTING);
     if (!IsWindowVisible(WndHandle) && !DC) {
