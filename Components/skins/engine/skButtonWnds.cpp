@@ -680,8 +680,16 @@ void TskBitBtnWnd::DrawGlyph()
     const TSize Size = GlyphSize();
     const bool Enabled = IsWindowEnabled(WndHandle) != FALSE;
     const int Index = Enabled && Pushed() ? std::min(Button->NumGlyphs(), 4) - 1 : 0;
+    // The cell is drawn from the glyph in 24 bits. The glyph is the program's: one kept in
+    // other bits is copied first, so that it keeps its format and its alpha.
     TBitmap* Glyph = Button->Glyph();
-    Glyph->SetPixelFormat(pf24bit);
+    TButtonBmp Copy;
+    if (Glyph->PixelFormat() != pf24bit) {
+        Copy.reset(New<TBitmap>());
+        Copy->Assign(Glyph);
+        Copy->SetPixelFormat(pf24bit);
+        Glyph = Copy.get();
+    }
     const TRect R = GlyphRect();
     const TRect Cell = Rect(Index * Size.cx, 0, (Index + 1) * Size.cx - 1, Size.cy - 1);
     CopyTransRect(SkinData->CacheBmp.get(), Glyph, R.Left, R.Top, Cell, Glyph->Canvas()->Pixels(0, 0), EmptyCacheInfo);

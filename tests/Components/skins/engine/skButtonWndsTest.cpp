@@ -442,6 +442,33 @@ TEST(BitButtonSubclass, AToolkitBitButtonPlacesAndDrawsItsGlyphCellByItsLayout)
     Form->Free();
 }
 
+// The glyph is the program's: drawing the button takes a 24-bit copy of a glyph kept in 32
+// bits, and the glyph keeps its format and its alpha.
+TEST(BitButtonSubclass, DrawingAThirtyTwoBitGlyphLeavesTheButtonsGlyphAsGiven)
+{
+    constexpr TColor Up = RGB(250, 120, 0);
+    TButtonSkin Skin;
+    TForm* Form = MakeForm(200, 100);
+    TBmp Glyph(CreateBmp32(10, 8));
+    FillDC(Glyph->Canvas()->Handle(), Rect(0, 0, 10, 8), RGB(0, 255, 0));
+    FillDC(Glyph->Canvas()->Handle(), Rect(2, 2, 8, 6), Up);
+    auto* Button = Place<TBitBtn>(Form, 10, 10, 100, 40);
+    Button->SetCaption("Go");
+    Button->SetGlyph(Glyph.get());
+    ASSERT_EQ(Button->Glyph()->PixelFormat(), pf32bit);
+    Button->HandleNeeded();
+    auto* Data = subclasstest::ControlSkinData(Button, Skin.Manager, "BUTTON");
+    auto* Bit = New<TskBitBtnWnd>(Button->Handle(), false, "BUTTON", nullptr, Data);
+    Bit->PrepareCache();
+    const TRect G = Bit->GlyphRect();
+    EXPECT_EQ(Data->CacheBmp->Canvas()->Pixels(G.Left + 4, G.Top + 3), Up) << "the cell is drawn";
+    EXPECT_EQ(Data->CacheBmp->Canvas()->Pixels(G.Left, G.Top), ButtonColor) << "its key pixels let the button through";
+    EXPECT_EQ(Button->Glyph()->PixelFormat(), pf32bit);
+    Bit->Free();
+    Data->Free();
+    Form->Free();
+}
+
 TEST(SpinAndGripSubclasses, ASpinWithoutItsSectionTurnsToButtonsAndTheGripSizesTheWindow)
 {
     TButtonSkin Skin;
