@@ -325,7 +325,10 @@ TRect TskTabControlWnd::TabsRect()
 
 TRect TskTabControlWnd::TabRect(int Index, bool Active)
 {
-    if (Index < 0 || Index >= TabCount() || Selected() < 0)
+    // A tab has its place also while no tab is chosen (TCM_SETCURSEL -1, or a page control
+    // whose chosen page hides its tab): an empty place there would leave the control without
+    // any tab to see or to click.
+    if (Index < 0 || Index >= TabCount())
         return Rect(0, 0, 0, 0);
     const LONG_PTR Style = GetWindowLongPtrA(WndHandle, GWL_STYLE);
     return skintabs::AdjustTabRect(ItemRectOf(WndHandle, Index), skintabs::PositionOfStyle(Style),

@@ -37,7 +37,7 @@ public:
     virtual void PageFrameRect(TRect& R);
 
     TRect TabsRect();
-    // Empty unless Index names a tab and some tab is selected.
+    // Empty unless Index names a tab.
     TRect TabRect(int Index, bool Active);
     int TabRow(int Index);
     // Keeps the subclass of the scroll arrows in step with the arrows window.

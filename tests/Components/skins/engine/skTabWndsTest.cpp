@@ -250,15 +250,40 @@ TEST(TabGeometry, SideTabsWriteInUprightArialTurnedTowardsTheirSide)
     }
 }
 
-TEST(TabControlSubclass, TabRectIsEmptyWithoutASelectedTab)
+TEST(TabControlSubclass, TabRectIsEmptyOnlyForAnIndexWithoutATab)
 {
     TTabSkin Skin(true);
     TTabs Tabs;
     auto* Sub = New<TskTabControlWnd>(Tabs.Handle, false, "PAGECONTROL", Skin.Manager, nullptr);
     EXPECT_EQ(Sub->TabRect(1, false), skintabs::AdjustTabRect(Tabs.ItemRect(1), tpTop, tsTabs, false));
     EXPECT_EQ(Sub->TabRect(3, false), Rect(0, 0, 0, 0)) << "no such tab";
+    EXPECT_EQ(Sub->TabRect(-1, false), Rect(0, 0, 0, 0)) << "no such tab";
     SendMessageA(Tabs.Handle, TCM_SETCURSEL, static_cast<WPARAM>(-1), 0);
-    EXPECT_EQ(Sub->TabRect(1, false), Rect(0, 0, 0, 0));
+    EXPECT_EQ(Sub->TabRect(1, false), skintabs::AdjustTabRect(Tabs.ItemRect(1), tpTop, tsTabs, false))
+        << "no tab chosen";
+    Sub->Free();
+}
+
+// A control whose tabs are all left unchosen (from code, or a page control whose chosen page
+// hides its tab) still shows every tab with its caption, on the screen as in its prints.
+TEST(TabControlSubclass, WithoutAChosenTabEveryTabShowsWithItsCaption)
+{
+    TTabSkin Skin(true);
+    TTabs Tabs;
+    auto* Sub = New<TskTabControlWnd>(Tabs.Handle, false, "PAGECONTROL", Skin.Manager, nullptr);
+    Tabs.Form->Show();
+    BringToFront(Tabs.Form->Handle());
+    SendMessageA(Tabs.Handle, TCM_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    RedrawWindow(Tabs.Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    Pump();
+    const TPixels Screen = ScreenPixels(Tabs.Handle, TPrintArea::Window);
+    for (int I = 0; I < 3; ++I) {
+        SCOPED_TRACE(I);
+        const TRect Item = Tabs.ItemRect(I);
+        EXPECT_EQ(Screen.At(Item.Left + 3, Item.Top + 3), PixelOf(TabColor));
+        EXPECT_FALSE(LetterColumns(Screen, {Item.Left, Item.Top, Item.Right, Item.Bottom}, TabFontColor).empty());
+    }
+    EXPECT_EQ(PrintsDifferFromScreen(Tabs.Handle), "");
     Sub->Free();
 }
 
