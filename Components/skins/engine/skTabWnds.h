@@ -32,6 +32,7 @@ class TskTabControlWnd : public TskMainWnd {
 public:
     using TskMainWnd::TskMainWnd;
     ~TskTabControlWnd() override;
+    void RestoreDefaults() override;
     void WndProc(TMessage& Message) override;
     virtual void PageClientRect(TRect& R);
     virtual void PageFrameRect(TRect& R);
@@ -49,6 +50,7 @@ protected:
     // False when a graphic child's OnPaint freed the control, and this subclass with it.
     bool PaintTabControl(TMessage& Message);
     void HandleTabCommand(TMessage& Message);
+    void TakeHotTrackingOff();
 
 private:
     void PaintTabsArea(const TskCacheInfo& Background);
@@ -59,6 +61,8 @@ private:
     int TabCount() const;
     int Selected() const;
     std::string PaintSection;
+    // The control's TCS_HOTTRACK, taken off while skinned.
+    bool HotTrackingTaken = false;
 };
 
 // A page control: the tab control's look, and every page subclassed with TskPageWnd.
