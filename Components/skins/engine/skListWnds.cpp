@@ -775,9 +775,11 @@ void TskComboBoxWnd::WndProc(TMessage& Message)
         return;
     // The system writes a drop-down list's new selection into its field at once (a choice
     // from code, or from its list: keys, the wheel, a click), over the skinned field: the
-    // field is painted again.
+    // field is painted again. Deleting the chosen item leaves no choice, which the system's
+    // field shows only at its next paint.
     case CB_SETCURSEL:
     case CB_SELECTSTRING:
+    case CB_DELETESTRING:
     case WM_COMMAND:
         inherited::WndProc(Message);
         if (!Detached && IsDropDownList() && IsWindowVisible(WndHandle))

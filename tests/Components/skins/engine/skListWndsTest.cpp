@@ -766,6 +766,8 @@ TEST(ComboBoxSubclass, ANewChoiceWhileShownLeavesTheSkinnedField)
         {"no item chosen", [](HWND W) { SendMessageA(W, CB_SETCURSEL, static_cast<WPARAM>(-1), 0); }},
         {"an item chosen by its text",
          [](HWND W) { SendMessageA(W, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Item 3")); }},
+        // The platform's own box leaves the deleted item's text in its field until its next paint.
+        {"the chosen item deleted", [](HWND W) { SendMessageA(W, CB_DELETESTRING, 0, 0); }},
         {"a wheel notch",
          [](HWND W) {
              WheelAt(W, {20, 10}, -1);
