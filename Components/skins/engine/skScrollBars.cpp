@@ -475,11 +475,15 @@ void TskScrollWnd::RepaintBar(int Kind, int PressedPart)
     ReleaseDC(WndHandle, DC);
 }
 
-void TskScrollWnd::SendLocked(UINT Msg, int Code, int Pos)
+bool TskScrollWnd::SendLocked(UINT Msg, int Code, int Pos)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     PaintLocked = true;
     SendScrollMessage(WndHandle, Msg, Code, Pos);
+    if (!Alive())
+        return false;
     PaintLocked = false;
+    return true;
 }
 
 void TskScrollWnd::WndProc(TMessage& Message)
@@ -602,15 +606,18 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
     case WM_CAPTURECHANGED:
         // A press whose capture went elsewhere (a message box, another program) gets no
         // button-up: it ends here, or its repeat would run on and mouse moves stay taken.
-        if (ScrollTracking.MouseWnd == WndHandle && reinterpret_cast<HWND>(Message.LParam) != WndHandle)
-            EndPress();
+        if (ScrollTracking.MouseWnd == WndHandle && reinterpret_cast<HWND>(Message.LParam) != WndHandle && !EndPress())
+            return;
         PassOn(Message);
         return;
-    case WM_TIMER:
+    case WM_TIMER: {
+        // A repeated request may free the subclass.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         WMTimer(Message);
-        if (!PaintLocked && !ThumbTracking)
+        if (Alive() && !PaintLocked && !ThumbTracking)
             UpdateScrollInfo(true);
         return;
+    }
     case WM_STYLECHANGED:
         if (StyleChangeLocked) {
             Message.Result = 0;
@@ -855,7 +862,10 @@ void TskScrollWnd::WMNCLButtonDown(TMessage& Message)
         if (IsScrollBarActive(Pressed)) {
             T.RepeatPart = T.PressedPart;
             RepaintBar(T.PressedBar, T.RepeatPart);
+            const TLifeFlag::TWatch Alive = LifeWatch();
             SendScrollMessage(WndHandle, T.ScrollMsg, T.PressedPart, 0);
+            if (!Alive())
+                return;
             T.RepeatPart = T.PressedPart;
             T.RepeatTimerId = SetTimer(WndHandle, sbRepeatDelayTimer, 300, nullptr);
         }
@@ -939,7 +949,8 @@ void TskScrollWnd::TrackThumb(TPoint Pointer)
     const int Pos = ThumbDragPosition(Dragged->ScrollInfo, Start - Low, High - Low, T.DragThumbSize);
     if (Pos != T.LastTrackPos) {
         Dragged->ScrollInfo.nTrackPos = Pos;
-        SendLocked(T.ScrollMsg, SB_THUMBTRACK, Pos);
+        if (!SendLocked(T.ScrollMsg, SB_THUMBTRACK, Pos))
+            return;
     }
     T.LastTrackPos = Pos;
 }
@@ -952,31 +963,37 @@ void TskScrollWnd::WMLButtonUp(TMessage& Message)
         return;
     }
     const bool KeepCapture = KeepsCaptureAtRelease();
+    // The capture's change ends the press at once, and its requests may free the subclass.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (!KeepCapture)
         ReleaseCapture();
-    EndPress();
+    if (!Alive() || !EndPress())
+        return;
     if (KeepCapture)
         Message.Result = 0;
     else
         PassOn(Message);
 }
 
-void TskScrollWnd::EndPress()
+bool TskScrollWnd::EndPress()
 {
     TskScrollTracking& T = ScrollTracking;
     if (T.PressedPart == sbpNone)
-        return;
+        return true;
     if (T.PressedPart == sbpThumb) {
         if (ThumbTracking) {
-            SendLocked(T.ScrollMsg, SB_THUMBPOSITION, T.LastTrackPos);
+            if (!SendLocked(T.ScrollMsg, SB_THUMBPOSITION, T.LastTrackPos))
+                return false;
             ThumbTracking = false;
             T.DragShown = false;
         }
-        SendLocked(T.ScrollMsg, SB_ENDSCROLL, T.LastTrackPos);
+        if (!SendLocked(T.ScrollMsg, SB_ENDSCROLL, T.LastTrackPos))
+            return false;
     } else {
         KillTimer(WndHandle, sbRepeatDelayTimer);
         KillTimer(WndHandle, sbRepeatTimer);
-        SendLocked(T.ScrollMsg, SB_ENDSCROLL, 0);
+        if (!SendLocked(T.ScrollMsg, SB_ENDSCROLL, 0))
+            return false;
     }
     const int Released = T.PressedBar;
     T.PressedPart = sbpNone;
@@ -985,6 +1002,7 @@ void TskScrollWnd::EndPress()
     T.ScrollMsg = 0;
     T.PressedBar = -1;
     RepaintBar(Released, sbpNone);
+    return true;
 }
 
 void TskScrollWnd::WMTimer(TMessage& Message)
@@ -1007,7 +1025,7 @@ void TskScrollWnd::WMTimer(TMessage& Message)
     } else {
         TrackPressedPart();
         if (T.RepeatPart != sbpNone)
-            SendLocked(T.ScrollMsg, T.RepeatPart, 0);
+            (void)SendLocked(T.ScrollMsg, T.RepeatPart, 0);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "Components/skins/engine/skEditWnds.h"
 #include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/PrintedPixels.h"
 
 using subclasstest::Info;
@@ -455,6 +456,79 @@ TEST(ScrollWnd, OnlyAWindowThatAsksForItGetsThePositionInLParam)
         EXPECT_EQ(Fixture.Probe->Heard(SM_SKINCMD, SMC_BEFORESCROLL), 1);
         EXPECT_EQ(Fixture.Probe->Heard(SM_SKINCMD, SMC_AFTERSCROLL), 1);
         EXPECT_EQ(Fixture.Probe->Log.back().Msg, SM_SKINCMD);
+    }
+}
+
+// The window's own scroll handling is its owner's code, which may free the owner and with it
+// the subclass (a scroll event whose handler frees the control), at any request of a press:
+// the subclass touches itself no more, and the press ends with it.
+TEST(ScrollWnd, ARequestWhoseHandlerFreesTheSubclassEndsThePressThere)
+{
+    enum TStep { AtPress, Repeat, ArrowRelease, ThumbMove, ThumbRelease, CaptureTaken };
+    struct TCase {
+        const char* Name;
+        bool OnThumb;
+        TStep FreesAt;
+    };
+    const TCase Cases[] = {
+        {"the press itself", false, AtPress},        {"a repeat", false, Repeat},
+        {"an arrow's release", false, ArrowRelease}, {"a thumb's move", true, ThumbMove},
+        {"a thumb's release", true, ThumbRelease},   {"the capture taken", false, CaptureTaken},
+    };
+    // Beneath the subclass, where the window's own procedure takes the request.
+    struct THandler {
+        bool Armed = false;
+        TskScrollWnd** Subclass = nullptr;
+        int Freed = 0;
+    };
+    const SUBCLASSPROC Frees = [](HWND H, UINT Msg, WPARAM WP, LPARAM LP, UINT_PTR, DWORD_PTR Data) -> LRESULT {
+        auto* Handler = reinterpret_cast<THandler*>(Data);
+        if (Msg == WM_VSCROLL && Handler->Armed) {
+            Handler->Armed = false;
+            ++Handler->Freed;
+            FreeAndNil(*Handler->Subclass);
+            DestroyWindow(H);
+            return 0;
+        }
+        return DefSubclassProc(H, Msg, WP, LP);
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TScrolledProbe Fixture;
+        const HWND Wnd = Fixture.Probe->Handle;
+        FreeAndNil(Fixture.Scroll);
+        THandler Handler;
+        Handler.Subclass = &Fixture.Scroll;
+        SetWindowSubclass(Wnd, Frees, 1, reinterpret_cast<DWORD_PTR>(&Handler));
+        Fixture.Scroll = New<TskScrollWnd>(Wnd, true, "EDIT", Fixture.Skin.Manager, nullptr);
+        const TRect V = Fixture.BarRect(SB_VERT);
+        int Size = 0;
+        int Start = 0;
+        CalcThumb(Fixture.Scroll->VertBar.get(), V, Size, Start);
+        const int X = V.Left + 3;
+        const int Y = Case.OnThumb ? Start + Size / 2 : V.Bottom - 3;
+        {
+            TFreedMemoryWatch Watch;
+            Handler.Armed = Case.FreesAt == AtPress;
+            Fixture.Press(SB_VERT, X, Y);
+            Handler.Armed = true;
+            switch (Case.FreesAt) {
+            case AtPress: break;
+            case Repeat: Fixture.Tick(sbRepeatTimer); break;
+            case ThumbMove: Fixture.MoveTo(X, Y + 20); break;
+            case CaptureTaken: SetCapture(Fixture.Form->Handle()); break;
+            case ArrowRelease:
+            case ThumbRelease: Fixture.Release(); break;
+            }
+            Pump();
+        }
+        EXPECT_EQ(Handler.Freed, 1);
+        EXPECT_EQ(Fixture.Scroll, nullptr);
+        EXPECT_FALSE(IsWindow(Wnd));
+        EXPECT_EQ(ScrollTracking.PressedPart, sbpNone) << "no press is left over";
+        EXPECT_EQ(ScrollTracking.MouseWnd, nullptr);
+        EXPECT_NE(GetCapture(), Wnd);
+        ReleaseCapture();
     }
 }
 
