@@ -589,7 +589,7 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
     case WM_NCLBUTTONDBLCLK:
         if (IsBarHit(TWMNCHitMessage{Message}.HitTest()))
             WMNCLButtonDown(Message);
-        else
+        else if (Message.Msg != WM_NCLBUTTONDOWN || !PressOnSizeGrip(Message))
             PassOn(Message);
         return;
     case WM_NCRBUTTONDOWN:
@@ -788,6 +788,25 @@ void TskScrollWnd::WMNCHitTest(TMessage& Message)
         }
     }
     PassOn(Message);
+}
+
+// The corner box of a child window answers as the size grip of the form whose corner the
+// window fills; a press on it passed on would make the system size this window from its
+// corner, out of its place in the form. The form is sized instead, as a press on its own
+// corner sizes it; one that cannot be sized now is left as it is. A window of its own (also
+// an owned popup) sizes itself, as the system does it.
+bool TskScrollWnd::PressOnSizeGrip(TMessage& Message)
+{
+    const TWMNCHitMessage Press{Message};
+    const HWND Parent = GetParent(WndHandle);
+    if ((Press.HitTest() != HTBOTTOMRIGHT && Press.HitTest() != HTBOTTOMLEFT) || !Parent ||
+        (GetWindowLongPtrA(WndHandle, GWL_STYLE) & WS_CHILD) == 0 || !HorzBar || !VertBar || !HorzBar->Visible ||
+        !VertBar->Visible || !Contains(CornerBox(WndHandle), Press.Pos()) || !IsSizeGripPos(WndHandle))
+        return false;
+    if ((GetWindowLongPtrA(Parent, GWL_STYLE) & WS_THICKFRAME) != 0 && !IsZoomed(Parent) && !IsIconic(Parent))
+        SendMessageA(Parent, WM_NCLBUTTONDOWN, Message.WParam, Message.LParam);
+    Message.Result = 0;
+    return true;
 }
 
 void TskScrollWnd::WMNCMouseMove(TMessage& Message)

@@ -170,6 +170,9 @@ private:
     void HandleSkinCommand(TMessage& Message);
     void HandleMessage(TMessage& Message);
     void WMNCMouseMove(TMessage& Message);
+    // A press on the corner box where it is the size grip of the form around the window:
+    // the form is sized. False for any other press.
+    bool PressOnSizeGrip(TMessage& Message);
     // Passes on a pointer message of the frame, after which the system may have drawn its
     // own bars' look over the skinned ones: they are drawn again.
     void PassOnOverBars(TMessage& Message);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Components/skins/engine/kCommonData.h"
@@ -34,6 +36,47 @@ TskScrollBar* MakeBar(int Kind, const SCROLLINFO& SI)
 using TBarHolder = std::unique_ptr<TskScrollBar, TObjectDeleter>;
 
 using TRequests = std::vector<std::pair<int, int>>;
+
+// The left button pressed at a screen point and dragged by (DX, DY) by a hand of its own (a
+// second thread), as a person drags: the system's sizing loop that the press may start on
+// this thread takes the moves and the release while this thread waits for it.
+void DragOnAnotherThread(POINT From, int DX, int DY)
+{
+    const DWORD Program = GetCurrentThreadId();
+    std::atomic<bool> Done{false};
+    std::thread Hand([=, &Done] {
+        const auto Mouse = [](DWORD Flags) {
+            INPUT In{};
+            In.type = INPUT_MOUSE;
+            In.mi.dwFlags = Flags;
+            SendInput(1, &In, sizeof(In));
+        };
+        // The press is taken, and a loop it starts is running, once the program's thread
+        // holds a capture.
+        const auto Taken = [Program] {
+            GUITHREADINFO Info{};
+            Info.cbSize = sizeof(Info);
+            return GetGUIThreadInfo(Program, &Info) && Info.hwndCapture != nullptr;
+        };
+        SetCursorPos(From.x, From.y);
+        Mouse(MOUSEEVENTF_MOVE);
+        Mouse(MOUSEEVENTF_LEFTDOWN);
+        for (int Wait = 0; Wait < 100 && !Taken(); ++Wait)
+            Sleep(20);
+        for (int Step = 1; Step <= 4; ++Step) {
+            SetCursorPos(From.x + DX * Step / 4, From.y + DY * Step / 4);
+            Mouse(MOUSEEVENTF_MOVE);
+            Sleep(60);
+        }
+        Mouse(MOUSEEVENTF_LEFTUP);
+        for (int Wait = 0; Wait < 100 && Taken(); ++Wait)
+            Sleep(20);
+        Done = true;
+    });
+    PumpUntil([&] { return Done.load(); }, 10000);
+    Hand.join();
+    Pump();
+}
 }
 
 TEST(ScrollBarGeometry, CalcThumbFollowsPageRangeAndPosition)
@@ -634,6 +677,68 @@ TEST(ScrollWnd, AnOwnedPopupHasASizeGripOnlyInItsOwnersCorner)
         EXPECT_EQ(Answer == HTBOTTOMRIGHT, Case.Grip) << Answer;
         EXPECT_EQ(Popup.Heard(WM_NCHITTEST), Case.Grip ? 0 : 1);
         FreeAndNil(Scroll);
+    }
+}
+
+// The corner box of a window that fills its form's corner is the form's size grip: the real
+// pointer dragging it sizes the form from that corner, as the form's own corner would, in
+// either layout, and leaves the window where it stands; a form of fixed size is not sized.
+TEST(ScrollWnd, DraggingTheSizeGripInTheFormsCornerSizesTheForm)
+{
+    const struct {
+        const char* Name;
+        bool Mirrored;
+        bool Sizeable;
+    } Cases[] = {{"left to right", false, true}, {"mirrored", true, true}, {"fixed size", false, false}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        RestAway();
+        TScrolledProbe Fixture;
+        TForm* Form = Fixture.Form;
+        FreeAndNil(Fixture.Scroll);
+        // The form's window holds the probe: its frame is made sizeable in place.
+        if (Case.Sizeable) {
+            SetWindowLongPtrA(Form->Handle(), GWL_STYLE, GetWindowLongPtrA(Form->Handle(), GWL_STYLE) | WS_THICKFRAME);
+            SetWindowPos(Form->Handle(), nullptr, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+        }
+        Form->Show();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        if (Case.Mirrored)
+            LayOutWindowRightToLeft(Form->Handle());
+        const HWND Wnd = Fixture.Probe->Handle;
+        RECT Client{};
+        GetClientRect(Form->Handle(), &Client);
+        SetWindowPos(Wnd, nullptr, Client.right - 150, Client.bottom - 110, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        Fixture.Scroll = New<TskScrollWnd>(Wnd, true, "EDIT", Fixture.Skin.Manager, nullptr);
+        Pump();
+        const TRect Box = Fixture.Scroll->CornerBox(Wnd);
+        ASSERT_TRUE(Fixture.Scroll->IsSizeGripPos(Wnd));
+        RECT FormBefore{};
+        RECT WndBefore{};
+        GetWindowRect(Form->Handle(), &FormBefore);
+        GetWindowRect(Wnd, &WndBefore);
+        const int DX = Case.Mirrored ? -24 : 24;
+        DragOnAnotherThread({(Box.Left + Box.Right) / 2, (Box.Top + Box.Bottom) / 2}, DX, 24);
+        RECT FormAfter{};
+        RECT WndAfter{};
+        GetWindowRect(Form->Handle(), &FormAfter);
+        GetWindowRect(Wnd, &WndAfter);
+        EXPECT_EQ(WndAfter.right - WndAfter.left, WndBefore.right - WndBefore.left) << "the window keeps its size";
+        EXPECT_EQ(WndAfter.bottom - WndAfter.top, WndBefore.bottom - WndBefore.top);
+        EXPECT_EQ(FormAfter.top, FormBefore.top);
+        if (!Case.Sizeable) {
+            EXPECT_TRUE(EqualRect(&FormAfter, &FormBefore)) << "a form of fixed size stays";
+            continue;
+        }
+        EXPECT_GT(FormAfter.bottom, FormBefore.bottom) << "the form grows downwards";
+        if (Case.Mirrored) {
+            EXPECT_LT(FormAfter.left, FormBefore.left) << "and to the left, from its bottom left corner";
+            EXPECT_EQ(FormAfter.right, FormBefore.right);
+        } else {
+            EXPECT_GT(FormAfter.right, FormBefore.right) << "and to the right, from its bottom right corner";
+            EXPECT_EQ(FormAfter.left, FormBefore.left);
+        }
     }
 }
 
