@@ -886,6 +886,9 @@ void TskScrollWnd::WMNCLButtonDown(TMessage& Message)
             if (!Alive())
                 return;
             T.RepeatPart = T.PressedPart;
+            // The request has scrolled the window: the bar held down shows where to, or it
+            // would show the old position until the first repeat.
+            RepaintBar(T.PressedBar, T.RepeatPart);
             T.RepeatTimerId = SetTimer(WndHandle, sbRepeatDelayTimer, 300, nullptr);
         }
         break;

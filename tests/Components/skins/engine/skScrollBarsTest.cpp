@@ -766,6 +766,40 @@ TEST(ScrollWnd, EveryPrintShowsWhatTheScreenShowsInEveryState)
               "");
 }
 
+// A press on an arrow or on the track scrolls the window at once, and the bar held down shows
+// the position the press gave, on the screen as in every print, before any repeat.
+TEST(ScrollWnd, AHeldPressShowsThePositionItsFirstRequestGave)
+{
+    const struct {
+        const char* Name;
+        bool OnTrack;
+    } Cases[] = {{"down arrow", false}, {"track after the thumb", true}};
+    subclasstest::TPrintStage<> Stage;
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TProbeWindow Probe(Stage.Form->Handle(), WS_VSCROLL | WS_HSCROLL, 150, 110);
+        Probe.ScrollsItself = true;
+        for (int Bar : {SB_HORZ, SB_VERT}) {
+            SCROLLINFO SI = Info(0, 19, 5, 5);
+            SetScrollInfo(Probe.Handle, Bar, &SI, FALSE);
+        }
+        auto* Scroll = New<TskScrollWnd>(Probe.Handle, true, "EDIT", Stage.Skin.Manager, nullptr);
+        RedrawWindow(Probe.Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        Pump();
+        TRect V;
+        Scroll->GetBarRect(SB_VERT, Probe.Handle, V);
+        int Size = 0;
+        int Start = 0;
+        CalcThumb(Scroll->VertBar.get(), V, Size, Start);
+        const int Y = Case.OnTrack ? Start + Size + 4 : V.Bottom - 3;
+        Probe.Send(WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(V.Left + 3, Y));
+        ASSERT_GT(GetScrollPos(Probe.Handle, SB_VERT), 5) << "the press scrolled the window";
+        EXPECT_EQ(PrintsDifferFromScreen(Probe.Handle), "");
+        Probe.Send(WM_LBUTTONUP, 0, 0);
+        Scroll->Free();
+    }
+}
+
 // A plain window's border, of each kind and together (a static edge outside the line border,
 // a client edge inside it), stands around the skinned bars on the screen, in either layout and
 // with the vertical bar on the left: its print shows it there too.
