@@ -628,7 +628,12 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
         PassOn(Message);
         return;
     case WM_SYSCOMMAND:
-        if (TWMSysCommand{Message}.CmdType() != (SC_VSCROLL | HTVSCROLL))
+        // The system's own tracking of a bar it does not show stays out: a press where a
+        // skinned bar has no part (no room for a thumb) goes on to the previous procedure,
+        // whose system command would start it. The horizontal bar's command is held back
+        // as the vertical bar's is.
+        if (const uint32_t Command = TWMSysCommand{Message}.CmdType();
+            Command != (SC_VSCROLL | HTVSCROLL) && Command != (SC_HSCROLL | HTHSCROLL))
             PassOn(Message);
         return;
     case CM_UIACTIVATE:

@@ -800,6 +800,44 @@ TEST(ScrollWnd, AHeldPressShowsThePositionItsFirstRequestGave)
     }
 }
 
+// A bar too short for a thumb between its arrows has no part between them: a click there,
+// by the real pointer, scrolls nothing on either bar (the system's own tracking of a bar it
+// does not show stays out).
+TEST(ScrollWnd, AClickBetweenTheArrowsOfABarTooShortForAThumbScrollsNothing)
+{
+    const struct {
+        const char* Name;
+        int Kind;
+    } Cases[] = {{"horizontal", SB_HORZ}, {"vertical", SB_VERT}};
+    subclasstest::TPrintStage<> Stage;
+    HWND Form = Stage.Form->Handle();
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        RestAway();
+        const bool Horz = Case.Kind == SB_HORZ;
+        const int Length = 2 * DefaultScrollWidth + DefaultMinThumbSize;
+        TProbeWindow Probe(Form, Horz ? WS_HSCROLL : WS_VSCROLL, Horz ? Length : 60, Horz ? 60 : Length);
+        SCROLLINFO SI = Info(0, 99, 10, 40);
+        SetScrollInfo(Probe.Handle, Case.Kind, &SI, FALSE);
+        auto* Scroll = New<TskScrollWnd>(Probe.Handle, true, "EDIT", Stage.Skin.Manager, nullptr);
+        RedrawWindow(Probe.Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        Pump();
+        TRect R;
+        Scroll->GetBarRect(Case.Kind, Probe.Handle, R);
+        POINT Middle{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+        ASSERT_EQ(GetPartAt(Scroll->Bar(Case.Kind), R, Middle.x, Middle.y), sbpNone);
+        Probe.Log.clear();
+        ScreenToClient(Form, &Middle);
+        ClickAt(Form, Middle);
+        Pump();
+        EXPECT_EQ(Probe.Heard(Horz ? WM_HSCROLL : WM_VSCROLL), 0);
+        EXPECT_EQ(GetScrollPos(Probe.Handle, Case.Kind), 40);
+        EXPECT_EQ(PrintsDifferFromScreen(Probe.Handle), "");
+        RestAway();
+        Scroll->Free();
+    }
+}
+
 // A plain window's border, of each kind and together (a static edge outside the line border,
 // a client edge inside it), stands around the skinned bars on the screen, in either layout and
 // with the vertical bar on the left: its print shows it there too.
