@@ -645,8 +645,17 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
         return;
     default: break;
     }
+    // The window's handling may run its owner's code, which may free the subclass.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     PassOn(Message);
-    if ((Message.Msg == WM_MOUSEWHEEL || Message.Msg == CM_MOUSEWHEEL) && !PaintLocked)
+    if (!Alive())
+        return;
+    // A scroll request that the bars did not send themselves (the program's own, a
+    // keyboard handler's) has scrolled the window as a wheel notch does: the bars show
+    // where to. Their own requests are sent with the paint lock raised and painted after.
+    const bool Scrolls = Message.Msg == WM_MOUSEWHEEL || Message.Msg == CM_MOUSEWHEEL || Message.Msg == WM_VSCROLL ||
+                         Message.Msg == WM_HSCROLL;
+    if (Scrolls && !PaintLocked)
         UpdateScrollInfo(true);
     else if (Message.Msg == CM_FOCUSCHANGED)
         UpdateScrollInfo(true);
@@ -886,9 +895,7 @@ void TskScrollWnd::WMNCLButtonDown(TMessage& Message)
         if (IsScrollBarActive(Pressed)) {
             T.RepeatPart = T.PressedPart;
             RepaintBar(T.PressedBar, T.RepeatPart);
-            const TLifeFlag::TWatch Alive = LifeWatch();
-            SendScrollMessage(WndHandle, T.ScrollMsg, T.PressedPart, 0);
-            if (!Alive())
+            if (!SendLocked(T.ScrollMsg, T.PressedPart, 0))
                 return;
             T.RepeatPart = T.PressedPart;
             // The request has scrolled the window: the bar held down shows where to, or it

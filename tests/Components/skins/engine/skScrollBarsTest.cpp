@@ -507,26 +507,32 @@ TEST(ScrollWnd, OnlyAWindowThatAsksForItGetsThePositionInLParam)
 // the subclass touches itself no more, and the press ends with it.
 TEST(ScrollWnd, ARequestWhoseHandlerFreesTheSubclassEndsThePressThere)
 {
-    enum TStep { AtPress, Repeat, ArrowRelease, ThumbMove, ThumbRelease, CaptureTaken };
+    enum TStep { AtPress, Repeat, ArrowRelease, ThumbMove, ThumbRelease, CaptureTaken, SentRequest, Wheel };
     struct TCase {
         const char* Name;
         bool OnThumb;
         TStep FreesAt;
     };
     const TCase Cases[] = {
-        {"the press itself", false, AtPress},        {"a repeat", false, Repeat},
-        {"an arrow's release", false, ArrowRelease}, {"a thumb's move", true, ThumbMove},
-        {"a thumb's release", true, ThumbRelease},   {"the capture taken", false, CaptureTaken},
+        {"the press itself", false, AtPress},
+        {"a repeat", false, Repeat},
+        {"an arrow's release", false, ArrowRelease},
+        {"a thumb's move", true, ThumbMove},
+        {"a thumb's release", true, ThumbRelease},
+        {"the capture taken", false, CaptureTaken},
+        {"a request the program sends, no press", false, SentRequest},
+        {"a wheel notch, no press", false, Wheel},
     };
     // Beneath the subclass, where the window's own procedure takes the request.
     struct THandler {
         bool Armed = false;
+        UINT Msg = WM_VSCROLL;
         TskScrollWnd** Subclass = nullptr;
         int Freed = 0;
     };
     const SUBCLASSPROC Frees = [](HWND H, UINT Msg, WPARAM WP, LPARAM LP, UINT_PTR, DWORD_PTR Data) -> LRESULT {
         auto* Handler = reinterpret_cast<THandler*>(Data);
-        if (Msg == WM_VSCROLL && Handler->Armed) {
+        if (Msg == Handler->Msg && Handler->Armed) {
             Handler->Armed = false;
             ++Handler->Freed;
             FreeAndNil(*Handler->Subclass);
@@ -553,9 +559,13 @@ TEST(ScrollWnd, ARequestWhoseHandlerFreesTheSubclassEndsThePressThere)
         {
             TFreedMemoryWatch Watch;
             Handler.Armed = Case.FreesAt == AtPress;
-            Fixture.Press(SB_VERT, X, Y);
+            Handler.Msg = Case.FreesAt == Wheel ? WM_MOUSEWHEEL : WM_VSCROLL;
+            if (Case.FreesAt != SentRequest && Case.FreesAt != Wheel)
+                Fixture.Press(SB_VERT, X, Y);
             Handler.Armed = true;
             switch (Case.FreesAt) {
+            case SentRequest: Fixture.Probe->Send(WM_VSCROLL, SB_LINEDOWN, 0); break;
+            case Wheel: Fixture.Probe->Send(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0); break;
             case AtPress: break;
             case Repeat: Fixture.Tick(sbRepeatTimer); break;
             case ThumbMove: Fixture.MoveTo(X, Y + 20); break;
@@ -834,6 +844,37 @@ TEST(ScrollWnd, AClickBetweenTheArrowsOfABarTooShortForAThumbScrollsNothing)
         EXPECT_EQ(GetScrollPos(Probe.Handle, Case.Kind), 40);
         EXPECT_EQ(PrintsDifferFromScreen(Probe.Handle), "");
         RestAway();
+        Scroll->Free();
+    }
+}
+
+// A scroll request the program sends the window itself (not a press on the bar) scrolls it:
+// the skinned bar then shows the new position, on the screen as in every print.
+TEST(ScrollWnd, ARequestFromTheProgramLeavesTheBarShowingTheNewPosition)
+{
+    const struct {
+        const char* Name;
+        UINT Msg;
+        int Kind;
+        int Code;
+    } Cases[] = {{"vertical page", WM_VSCROLL, SB_VERT, SB_PAGEDOWN},
+                 {"horizontal line", WM_HSCROLL, SB_HORZ, SB_LINEDOWN}};
+    subclasstest::TPrintStage<> Stage;
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TProbeWindow Probe(Stage.Form->Handle(), WS_VSCROLL | WS_HSCROLL, 150, 110);
+        Probe.ScrollsItself = true;
+        for (int Bar : {SB_HORZ, SB_VERT}) {
+            SCROLLINFO SI = Info(0, 19, 5, 5);
+            SetScrollInfo(Probe.Handle, Bar, &SI, FALSE);
+        }
+        auto* Scroll = New<TskScrollWnd>(Probe.Handle, true, "EDIT", Stage.Skin.Manager, nullptr);
+        RedrawWindow(Probe.Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        Pump();
+        Probe.Send(Case.Msg, Case.Code, 0);
+        Pump();
+        ASSERT_GT(GetScrollPos(Probe.Handle, Case.Kind), 5);
+        EXPECT_EQ(PrintsDifferFromScreen(Probe.Handle), "");
         Scroll->Free();
     }
 }
