@@ -380,6 +380,8 @@ bool TskScrollWnd::IsSizeGripPos(HWND Handle) const
     HWND Parent = GetParent(Handle);
     if (!Parent)
         return true;
+    // A parent that is a child window itself is nested; a top-level one is not, though
+    // GetParent answers an owned form's (a dialog's) owner.
     if ((GetWindowLongPtrA(Parent, GWL_STYLE) & WS_CHILD) != 0)
         return false;
     RECT P{};
@@ -926,7 +928,10 @@ void TskScrollWnd::WMNCLButtonDown(TMessage& Message)
 
 void TskScrollWnd::WMMouseMove(TMessage& Message)
 {
-    // A captured pointer reports client coordinates; the bars work on the screen.
+    // The pointer of this very message, not GetMessagePos: a move sent to the window (a
+    // drag step performed by code, or one handed on by another window) is no posted message,
+    // and GetMessagePos would give an earlier point. A captured pointer reports client
+    // coordinates; the bars work on the screen.
     const TPoint Client = TWMMouse{Message}.Pos();
     POINT P{Client.X, Client.Y};
     if (ThumbTracking) {
