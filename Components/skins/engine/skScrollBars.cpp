@@ -652,9 +652,9 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
     PassOn(Message);
     if (!Alive())
         return;
-    // A scroll request that the bars did not send themselves (the program's own, a
-    // keyboard handler's) has scrolled the window as a wheel notch does: the bars show
-    // where to. Their own requests are sent with the paint lock raised and painted after.
+    // A scroll request (the program's own, a keyboard handler's, the first of a press) has
+    // scrolled the window as a wheel notch does: the bars show where to. The requests of a
+    // repeat or a drag are sent with the paint lock raised and painted after.
     const bool Scrolls = Message.Msg == WM_MOUSEWHEEL || Message.Msg == CM_MOUSEWHEEL || Message.Msg == WM_VSCROLL ||
                          Message.Msg == WM_HSCROLL;
     if (Scrolls && !PaintLocked)
@@ -897,7 +897,11 @@ void TskScrollWnd::WMNCLButtonDown(TMessage& Message)
         if (IsScrollBarActive(Pressed)) {
             T.RepeatPart = T.PressedPart;
             RepaintBar(T.PressedBar, T.RepeatPart);
-            if (!SendLocked(T.ScrollMsg, T.PressedPart, 0))
+            // Sent without the paint lock: the window's frame paint while it scrolls draws
+            // the skinned frame round it.
+            const TLifeFlag::TWatch Alive = LifeWatch();
+            SendScrollMessage(WndHandle, T.ScrollMsg, T.PressedPart, 0);
+            if (!Alive())
                 return;
             T.RepeatPart = T.PressedPart;
             // The request has scrolled the window: the bar held down shows where to, or it
