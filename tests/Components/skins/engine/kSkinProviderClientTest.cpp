@@ -29,6 +29,7 @@
 #include "Components/skins/engine/skSBUtils.h"
 #include "Components/skins/engine/skScrollBars.h"
 #include "Components/skins/tools/kPanel.h"
+#include "Components/skins/tools/kScrollBox.h"
 #include "Components/skins/tools/kSpeedButton.h"
 #include "platform/ControlMessages.h"
 #include "platform/core/Exceptions.h"
@@ -415,6 +416,20 @@ TEST(SkinProviderClient, AChildFreedWhileItAsksForItsBackgroundPaintsNoFurther)
          [](TForm* Form) -> TControl* { return Place<TStatusBar>(Form, 0, 200, 200, 20); }, RepaintedAlone},
         {"a skinned mask edit repainted alone",
          [](TForm* Form) -> TControl* { return Place<TkMaskEdit>(Form, 20, 100, 100, 24); }, RepaintedAlone},
+        {"a skinned panel repainted alone",
+         [](TForm* Form) -> TControl* {
+             auto* Panel = Place<TkPanel>(Form, 10, 50, 200, 80);
+             Panel->SkinData()->SetSkinSection("PANEL");
+             return Panel;
+         },
+         RepaintedAlone},
+        {"a skinned scroll box repainted alone",
+         [](TForm* Form) -> TControl* {
+             auto* Box = Place<TkScrollBox>(Form, 10, 50, 200, 80);
+             Box->SkinData()->SetSkinSection("PANEL");
+             return Box;
+         },
+         RepaintedAlone},
     };
     enum class TFrees { Form, Child, Provider };
     const std::pair<TFrees, const char*> Frees[] = {{TFrees::Form, "frees the form"},
@@ -443,6 +458,10 @@ TEST(SkinProviderClient, AChildFreedWhileItAsksForItsBackgroundPaintsNoFurther)
                 Data = Box->SkinData();
             else if (auto* Edit = dynamic_cast<TkMaskEdit*>(Child))
                 Data = Edit->SkinData();
+            else if (auto* Panel = dynamic_cast<TkPanel*>(Child))
+                Data = Panel->SkinData();
+            else if (auto* Scrolled = dynamic_cast<TkScrollBox*>(Child))
+                Data = Scrolled->SkinData();
             else if (TskMainWnd* Subclass = GetWndSubclass(static_cast<TWinControl*>(Child)->Handle()))
                 Data = Subclass->SkinData;
             ASSERT_NE(Data, nullptr);
