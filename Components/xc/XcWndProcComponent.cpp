@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
+#include "platform/core/Exceptions.h"
 #include "platform/ui/Forms.h"
 
 namespace {
@@ -77,6 +78,10 @@ HWND TXcWndProcComponent::HookTargetHandle() const
         if (FFormKind == hfkMDIForm && !FHandleMDI)
             return static_cast<TCustomForm*>(Control)->ClientHandle();
         return Wnd;
+    } catch (const EAbort&) {
+        // A handler freed the owner, and this with it, while its window was made: the
+        // silent exception goes on, so that no caller touches either.
+        throw;
     } catch (const std::exception&) {
         return nullptr;
     }

@@ -9,6 +9,8 @@
 #include "kelbox/core/KelModel.h"
 #include "kelbox/screens/UnicastForm.h"
 #include "platform/core/CounterGuard.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/LifeFlag.h"
 #include "platform/core/SysUtils.h"
 #include "tarnobject/TarnMessComp.h"
 
@@ -245,9 +247,14 @@ void TKelPortFrame::Refresh()
 {
     if (!FBox)
         return;
-    const TCounterGuard Guard(FUpdateCount);
+    // A group shown here has its window made, and its parent's handling of that is the
+    // caller's code, which may free this frame: the count is put back only while the frame
+    // lives, and the silent exception that ends the making goes on to the caller.
+    const TRestoreWhileAlive<int> Guard(FUpdateCount, FUpdateCount + 1, LifeWatch());
     try {
         ShowSettings();
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception&) {
         // The controls keep what they showed; the next change of the box refreshes again.
     }

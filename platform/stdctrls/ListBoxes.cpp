@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/core/CounterGuard.h"
+#include "platform/core/LifeFlag.h"
 #include "platform/core/SysUtils.h"
 #include "platform/stdctrls/ActnList.h"
 #include "platform/stdctrls/StdCtrlsShared.h"
@@ -365,6 +366,9 @@ void TCustomComboBox::CreateWnd()
     // A box with an edit part keeps a text of no item; the window is made without it.
     const std::string Text = FText;
     IncludeControlState(csCreating);
+    // A parent's handler that frees the box while its window is made ends the making with
+    // the silent exception: the freed box is not touched on the way out.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     try {
         inherited::CreateWnd();
         FItems->FillWindow(FHandle);
@@ -387,7 +391,8 @@ void TCustomComboBox::CreateWnd()
         SubclassChild(FEditHandle);
         SubclassChild(FListHandle);
     } catch (...) {
-        ExcludeControlState(csCreating);
+        if (Alive())
+            ExcludeControlState(csCreating);
         throw;
     }
     ExcludeControlState(csCreating);
@@ -855,6 +860,8 @@ void TCustomListBox::CreateParams(TCreateParams& Params)
 void TCustomListBox::CreateWnd()
 {
     IncludeControlState(csCreating);
+    // As the combo box's: the making may end with the list freed.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     try {
         inherited::CreateWnd();
         FItems->FillWindow(FHandle);
@@ -885,7 +892,8 @@ void TCustomListBox::CreateWnd()
                 RestoreItemData(I, Kept);
             }
     } catch (...) {
-        ExcludeControlState(csCreating);
+        if (Alive())
+            ExcludeControlState(csCreating);
         throw;
     }
     ExcludeControlState(csCreating);

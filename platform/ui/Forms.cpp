@@ -1,9 +1,12 @@
 #include "platform/ui/Forms.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/Application.h"
 #include "platform/DialogService.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/LifeFlag.h"
 #include "platform/ui/DragDrop.h"
 #include "platform/ui/WindowParts.h"
 
@@ -108,14 +111,24 @@ TMainMenuSupport& MainMenuSupport()
 void FinishBuilding(TComponent* Root)
 {
     // A component made by Loaded of another one is not part of the build; the list is
-    // taken first.
-    std::vector<TComponent*> Built;
+    // taken first. A component's Loaded may run the caller's code (a handler it asks as it
+    // takes its settings), which may free a component built after it, or the root with all
+    // of them: a freed component is passed over, and a freed root ends the build with the
+    // silent exception, so that neither the root's construction nor the code that made it
+    // touches the freed root.
+    const TLifeFlag::TWatch RootAlive = Root->LifeWatch();
+    std::vector<std::pair<TComponent*, TLifeFlag::TWatch>> Built;
     for (int I = 0; I < Root->ComponentCount(); ++I)
-        Built.push_back(Root->Components(I));
-    for (TComponent* Component : Built)
-        if (!IsBuildRoot(Component))
+        Built.emplace_back(Root->Components(I), Root->Components(I)->LifeWatch());
+    for (const auto& [Component, Alive] : Built) {
+        if (Alive() && !IsBuildRoot(Component))
             Component->Loaded();
+        if (!RootAlive())
+            throw EAbort("The component was freed while its build was finished");
+    }
     Root->Loaded();
+    if (!RootAlive())
+        throw EAbort("The component was freed while its build was finished");
 }
 
 // ---------------------------------------------------------------------------------------

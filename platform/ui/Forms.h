@@ -348,6 +348,8 @@ public:
 
 // Ends the build of a form, frame or data module: Loaded on each component it owns
 // (forms, frames and data modules among them finished their own build) and then on Root.
+// A Loaded that frees Root (through a handler it asks) ends the build with EAbort, the
+// silent exception, out of Root's construction.
 void FinishBuilding(TComponent* Root);
 
 // ---------------------------------------------------------------------------------------

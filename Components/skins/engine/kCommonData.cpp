@@ -13,6 +13,7 @@
 #include "Components/skins/engine/kSkinManager.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/LifeFlag.h"
 #include "platform/core/SysUtils.h"
 #include "platform/ui/DCLayout.h"
@@ -264,9 +265,13 @@ void TkCommonData::SetSkinManager(TkSkinManager* Value)
     }
     if (!OwnerControl || !OwnerControl->Parent() || IsDestroying(OwnerControl))
         return;
-    // The owner's refresh must not break the setter.
+    // The owner's refresh must not break the setter. The silent exception goes on: a
+    // handler freed the owner (and this) while the refresh made its window anew, and the
+    // caller that gave the manager must not go on with it.
     try {
         RefreshOrRemoveSkin(Manager);
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception&) {
     }
 }

@@ -43,6 +43,7 @@
 #include "platform/core/Colors.h"
 #include "platform/core/Component.h"
 #include "platform/core/Events.h"
+#include "platform/core/LifeFlag.h"
 #include "platform/ui/Controls.h"
 
 class TkSkinManager;
@@ -73,6 +74,9 @@ public:
     void SetCustomColor(bool Value);
     // The explicit manager, else the default one; nil when there is neither.
     TkSkinManager* GetSkinManager() const;
+    // Whether this state still lives after a call that may free it: a subclass's state goes
+    // with the form's provider, which a handler run for the subclass's question may free.
+    TLifeFlag::TWatch LifeWatch() const { return FLife.Watch(); }
     // The default manager is stored as nil; nil (or the default manager) makes the state
     // follow the default manager's skin. A ready owner refreshes or drops its skin; a
     // form's provider is told of the new manager's skin by the manager's own broadcasts,
@@ -186,6 +190,7 @@ private:
     bool FCustomColor = false;
     TkSkinManager* FSkinManager = nullptr;
     bool FMirroredStale = true;
+    TLifeFlag FLife;
 };
 
 // Compared by SMC_INVALIDATESECTION; empty unless the engine sets it.

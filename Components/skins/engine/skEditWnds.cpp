@@ -392,7 +392,10 @@ bool TskEditWnd::PaintMessage(TMessage& Message)
         EndPaint(WndHandle, &Paint);
         return true;
     }
-    PaintScrollBars(WndHandle, TWMPaint{Message}.DC());
+    // A subclass gone with its image's question leaves the paint to the window's own
+    // procedure, which the subclass gave back as it went.
+    if (!PaintScrollBars(WndHandle, TWMPaint{Message}.DC()))
+        return true;
     if (!ParamsApplied)
         ApplySkinParams();
     return false;

@@ -561,8 +561,11 @@ bool PaintEditCache(TkCommonData* Data, HWND Handle, bool BorderOnly, int Height
     RECT W{};
     GetWindowRect(Handle, &W);
     const TRect R = Rect(0, 0, W.right - W.left, Height > 0 ? Height : W.bottom - W.top);
+    // The question may free the form's provider alone: a subclass's state goes with it while
+    // the window stays.
+    const TLifeFlag::TWatch DataAlive = Data->LifeWatch();
     TskCacheInfo CI;
-    if (!GetParentCacheInfoOfWnd(Handle, CI))
+    if (!GetParentCacheInfoOfWnd(Handle, CI) || !DataAlive())
         return false;
     Data->InitCacheBmp();
     Data->CacheBmp->SetSize(R.Width(), R.Height());
@@ -592,7 +595,7 @@ bool PaintEditCache(TkCommonData* Data, HWND Handle, bool BorderOnly, int Height
         SendSkinCommandToWnd(Handle, SMC_GETDISABLEDKIND, Lent.LParam());
         TWinControl* Parent = Data->OwnerControl->Parent();
         TskCacheInfo ParentCI;
-        if (!GetParentCacheInfoOfWnd(Handle, ParentCI))
+        if (!GetParentCacheInfoOfWnd(Handle, ParentCI) || !DataAlive())
             return false;
         PaintDisabledLook(Data->CacheBmp.get(), Kind, Parent, ParentCI,
                           Point(Data->OwnerControl->Left(), Data->OwnerControl->Top()));

@@ -174,8 +174,9 @@ void UpdateWndGeometry(HWND Handle, HWND& ParentHandle, TRect& WindowRect, TPoin
 // Rebuilds a subclassed window's cached image when it is stale: the skin item over the
 // parent's background, or (BorderOnly with a skin border colour) a window-coloured fill
 // framed in it. The image is as high as the window, or Height when that is above 0.
-// False when the window is gone: the parent's answer may build its form's image, whose
-// OnPaint may free the form; the window's paint ends there.
+// False when the window or Data is gone: the parent's answer may build its form's image,
+// whose OnPaint may free the form, or its provider with the subclass's state; the window's
+// paint ends there.
 [[nodiscard]] bool PaintEditCache(TkCommonData* Data, HWND Handle, bool BorderOnly, int Height = 0);
 // The parent's background in the key-coloured corner pixels of the border in the cache;
 // false when the subclass is gone, as PaintEditCache.

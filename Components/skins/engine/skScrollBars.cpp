@@ -416,21 +416,25 @@ void TskScrollWnd::UpdateScrollInfo(bool Repaint)
         PaintScrollBars(WndHandle, nullptr);
 }
 
-void TskScrollWnd::PaintScrollBars(HWND Handle, HDC DC)
+bool TskScrollWnd::PaintScrollBars(HWND Handle, HDC DC)
 {
     if (SkinData) {
         SkinData->Updating = SkinData->IsUpdating();
         if (SkinData->Updating)
-            return;
+            return true;
         TControl* Owner = SkinData->OwnerControl;
         auto* Windowed = dynamic_cast<TWinControl*>(Owner);
         if (Owner && (Owner->ControlState().Contains(csCreating) || (Windowed && !Windowed->Showing())))
-            return;
-        if (SkinData->BGChanged)
+            return true;
+        if (SkinData->BGChanged) {
+            const TLifeFlag::TWatch Alive = LifeWatch();
             SendMessageA(Handle, SM_SKINCMD, SkinCommandWParam(SMC_PREPARECACHE), 0);
+            if (!Alive())
+                return false;
+        }
     }
     if (!HorzBar || !VertBar)
-        return;
+        return true;
     // The bars stand where the frame reserved them on the screen; a mirrored window's DC
     // would put them at the mirror place, over the client area, which paints them away.
     HDC WindowDC = DC ? nullptr : UnmirroredWindowDC(Handle);
@@ -449,6 +453,7 @@ void TskScrollWnd::PaintScrollBars(HWND Handle, HDC DC)
         PaintScrollCorner(this, Handle, Target);
     if (WindowDC)
         ReleaseDC(Handle, WindowDC);
+    return true;
 }
 
 bool TskScrollWnd::LeavesBarsToTheSystem() const
@@ -578,8 +583,8 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
                     DrawSystemScrollBars(WndHandle, DC);
                     ReleaseDC(WndHandle, DC);
                 }
-                PaintScrollBars(WndHandle, nullptr);
-                RedrawBorderBesideBars();
+                if (PaintScrollBars(WndHandle, nullptr))
+                    RedrawBorderBesideBars();
             }
         }
         return;

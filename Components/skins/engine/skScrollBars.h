@@ -115,9 +115,10 @@ public:
     void BeforeDestruction() override;
 
     void WndProc(TMessage& Message) override;
-    // Both bars and the corner box; DC 0 takes the window DC. No answer: it would always be
-    // 0, and no caller reads it.
-    void PaintScrollBars(HWND Handle, HDC DC);
+    // Both bars and the corner box; DC 0 takes the window DC. False when this subclass went
+    // while its stale image was built: the parent's answer may run its form's OnPaint, which
+    // may free the form or its provider (and this with either).
+    bool PaintScrollBars(HWND Handle, HDC DC);
     // Both bars into a print's DC (the window's corner at its origin) as the screen shows
     // them: the skinned ones, and where the skin leaves the bars to the system the system's,
     // which its frame paint shows on the screen and its print of the frame leaves out.

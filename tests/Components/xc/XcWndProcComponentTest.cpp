@@ -9,8 +9,11 @@
 
 #include "Components/xc/XcXPThemeManager.h"
 #include "platform/Application.h"
+#include "platform/core/Exceptions.h"
+#include "platform/stdctrls/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/support/FreedMemory.h"
 
 namespace {
 
@@ -337,6 +340,54 @@ TEST_F(XcWndProcComponentTest, WithoutAnOwnerNothingIsHooked)
     EXPECT_FALSE(Hook->OwnerReady());
     EXPECT_FALSE(Hook->Hook());
     EXPECT_FALSE(Hook->IsHooked());
+}
+
+// A hook on a control whose window is not made yet makes it to hook it; the parent hears of
+// the new window, and its handling is the caller's code, which may free the control (the hook
+// with it) or its form: the silent exception that ends the making goes on to the caller.
+TEST_F(XcWndProcComponentTest, AnOwnerFreedWhileItsWindowIsMadeForTheHookEndsTheHooking)
+{
+    using TStep = void (*)(TLoggingHook * Hook);
+    const struct {
+        const char* Name;
+        TStep Step;
+    } Ways[] = {
+        {"enabled", [](TLoggingHook* Hook) { Hook->SetEnabled(true); }},
+        {"hooked", [](TLoggingHook* Hook) { (void)Hook->Hook(); }},
+    };
+    for (const auto& Way : Ways) {
+        for (const bool FreesTheForm : {false, true}) {
+            SCOPED_TRACE(std::string(Way.Name) + (FreesTheForm ? ", frees the form" : ", frees the control"));
+            TForm* Form = New<TForm>(Application);
+            Form->SetBounds(40, 40, 300, 200);
+            Form->Show();
+            TWinControl* Owner = New<TPanel>(Form);
+            Owner->SetParent(Form);
+            auto* Hook = New<TLoggingHook>(Owner);
+            Hook->SetEnabled(false);
+            Owner->DestroyHandle();
+            int Handled = 0;
+            bool Armed = true;
+            const auto Handler = CountedFreeingHandler(Handled, Owner, Form, FreesTheForm);
+            const auto Hooked = Form->WindowProc;
+            Form->WindowProc = [&Armed, Handler, Hooked](TMessage& Message) {
+                if (Message.Msg == WM_PARENTNOTIFY && LOWORD(Message.WParam) == WM_CREATE && Armed) {
+                    Armed = false;
+                    Handler();
+                    return;
+                }
+                Hooked(Message);
+            };
+            {
+                TFreedMemoryWatch Watch;
+                EXPECT_THROW(Way.Step(Hook), EAbort);
+            }
+            EXPECT_EQ(Handled, 1);
+            EXPECT_EQ(Owner, nullptr);
+            EXPECT_EQ(Form == nullptr, FreesTheForm);
+            FreeAndNil(Form);
+        }
+    }
 }
 
 TEST_F(XcWndProcComponentTest, TheThemeManagerReactsAndPassesEveryMessageOn)

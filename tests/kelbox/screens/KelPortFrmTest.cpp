@@ -14,6 +14,7 @@
 #include "kelbox/screens/KelSetup.h"
 #include "kelbox/screens/UnicastForm.h"
 #include "platform/Application.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/platform/ControlsFixture.h"
@@ -419,6 +420,33 @@ TEST_F(KelPortFrameTest, ARefreshThatFailsLeavesTheControlsAsTheyWere)
     EXPECT_EQ(Frame->Edit1->Text(), "3");
     EXPECT_EQ(Frame->Edit2->Text(), "8");
     EXPECT_TRUE(Frame->DMXOut1->Visible());
+}
+
+// A group a refresh shows has its window made, and its parent hears of it: that handling is
+// the caller's code, which may free the frame's form. The refresh touches the frame no more,
+// and the silent exception that ends the making reaches the refresh's caller.
+TEST_F(KelPortFrameTest, AFrameFreedWhileARefreshShowsAGroupIsTouchedNoMore)
+{
+    ShowPort(0, Reported(KPM_DmxOut, KPP_ArtNet, 3, 7));
+    ASSERT_FALSE(Frame->DMXIn1->HandleAllocated());
+    Box->Ports.at(0) = Reported(KPM_DmxIn, KPP_ArtNet, 3, 7);
+    TWinControl* Parent = Frame->DMXIn1->Parent();
+    int Handled = 0;
+    const auto Hooked = Parent->WindowProc;
+    Parent->WindowProc = [this, &Handled, Hooked](TMessage& Message) {
+        if (Message.Msg == WM_PARENTNOTIFY && LOWORD(Message.WParam) == WM_CREATE && Handled == 0) {
+            ++Handled;
+            FreeAndNil(Form);
+            return;
+        }
+        Hooked(Message);
+    };
+    {
+        TFreedMemoryWatch Watch;
+        EXPECT_THROW(Frame->Refresh(), EAbort);
+    }
+    EXPECT_EQ(Handled, 1);
+    EXPECT_EQ(Form, nullptr);
 }
 
 class KelPortFrameUnicast : public KelPortFrameTest {

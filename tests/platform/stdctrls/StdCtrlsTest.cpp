@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "platform/Application.h"
+#include "platform/core/Exceptions.h"
 #include "platform/stdctrls/ActnList.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/ui/Forms.h"
@@ -585,6 +587,51 @@ TEST(StdCtrls, AComboBoxHearsEachKeyOnce)
 
 // A text typed into a combo box that matches no item is its text still when the box's window
 // is made again, and so is one set while the box has no window.
+// The parent hears of a list's or combo box's new window while it is made, and its handling
+// is the caller's code: one that frees the box, or its form, ends the making with the silent
+// exception, and the box's own part of the making touches nothing freed on the way out.
+TEST(StdCtrls, AListOrComboBoxFreedWhileItsWindowIsMadeIsNotTouched)
+{
+    const struct {
+        const char* Name;
+        TWinControl* (*Make)(TForm* Form);
+    } Boxes[] = {
+        {"a combo box", [](TForm* Form) -> TWinControl* { return Place<TComboBox>(Form, 8, 8, 150, 100); }},
+        {"a list box", [](TForm* Form) -> TWinControl* { return Place<TListBox>(Form, 8, 8, 150, 100); }},
+    };
+    for (const auto& Box : Boxes) {
+        for (const bool FreesTheForm : {false, true}) {
+            SCOPED_TRACE(std::string(Box.Name) + (FreesTheForm ? ", frees the form" : ", frees the box"));
+            TForm* Form = MakeForm(300, 200);
+            Form->Show();
+            TWinControl* Made = Box.Make(Form);
+            Made->DestroyHandle();
+            int Handled = 0;
+            bool Armed = true;
+            const auto Handler = CountedFreeingHandler(Handled, Made, Form, FreesTheForm);
+            const auto Hooked = Form->WindowProc;
+            Form->WindowProc = [&Armed, Handler, Hooked](TMessage& Message) {
+                if (Message.Msg == WM_PARENTNOTIFY && LOWORD(Message.WParam) == WM_CREATE && Armed) {
+                    Armed = false;
+                    Handler();
+                    return;
+                }
+                Hooked(Message);
+            };
+            {
+                // The box's state as it was freed: a write that clears a flag shows.
+                TFreedMemoryWatch Watch(fmKeepContents);
+                EXPECT_THROW(Made->HandleNeeded(), EAbort);
+                Application->ProcessMessages();
+            }
+            EXPECT_EQ(Handled, 1);
+            EXPECT_EQ(Made, nullptr);
+            EXPECT_EQ(Form == nullptr, FreesTheForm);
+            FreeAndNil(Form);
+        }
+    }
+}
+
 TEST(StdCtrls, AComboBoxKeepsATextOfNoItemThroughANewWindow)
 {
     TForm* Form = MakeForm(300, 200);

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/Application.h"
 #include "platform/CommandLine.h"
+#include "platform/core/Exceptions.h"
 #include "platform/ui/WindowParts.h"
 #include "tests/platform/ControlsFixture.h"
 #include "tests/support/FreedMemory.h"
@@ -88,6 +90,59 @@ public:
     bool CreatedWhileLoading = true;
 };
 
+// A component that runs the caller's code as it finishes its build, as one that asks a
+// handler then (a skin provider asks which controls it skins).
+class TLoadingNotifier : public TComponent {
+    TARN_CLASS(TLoadingNotifier, TComponent)
+public:
+    using TComponent::TComponent;
+    void Loaded() override
+    {
+        inherited::Loaded();
+        Fire(OnLoaded, this);
+    }
+
+    TNotifyEvent OnLoaded;
+};
+
+// What a root built with two such components hears: the first one's handler, the second
+// one's build and the root's OnCreate.
+struct TNotifiedBuild {
+    TNotifyEvent FirstLoaded;
+    int SecondLoads = 0;
+    int Creates = 0;
+};
+
+void AddNotifiers(TComponent* Root, TNotifiedBuild& Build)
+{
+    auto* First = New<TLoadingNotifier>(Root);
+    First->SetName("First");
+    First->OnLoaded = Build.FirstLoaded;
+    auto* Second = New<TLoadingNotifier>(Root);
+    Second->SetName("Second");
+    Second->OnLoaded = [&Build](TObject*) { ++Build.SecondLoads; };
+}
+
+class TNotifiedForm : public TForm {
+    TARN_CLASS(TNotifiedForm, TForm)
+public:
+    TNotifiedForm(TComponent* AOwner, TNotifiedBuild& Build) : TForm(AOwner)
+    {
+        AddNotifiers(this, Build);
+        OnCreate = [&Build](TObject*) { ++Build.Creates; };
+    }
+};
+
+class TNotifiedModule : public TDataModule {
+    TARN_CLASS(TNotifiedModule, TDataModule)
+public:
+    TNotifiedModule(TComponent* AOwner, TNotifiedBuild& Build) : TDataModule(AOwner)
+    {
+        AddNotifiers(this, Build);
+        OnCreate = [&Build](TObject*) { ++Build.Creates; };
+    }
+};
+
 TRect Inside(TControl* Control)
 {
     return Control->BoundsRect();
@@ -144,6 +199,54 @@ TEST(Forms, ADataModuleIsBuiltLikeAForm)
     EXPECT_EQ(Screen->DataModules(0), Module);
     Module->Free();
     EXPECT_EQ(Screen->DataModuleCount(), 0);
+}
+
+// A component's Loaded may run the caller's code, whose handler may free the root being
+// built or a component built after it: the build passes over the freed component, and a
+// freed root ends it with the silent exception out of the root's making.
+TEST(Forms, AComponentThatFreesItsRootOrASiblingAsItLoadsEndsTheBuildThere)
+{
+    using TMake = TComponent* (*)(TNotifiedBuild & Build);
+    const struct {
+        const char* Name;
+        TMake Make;
+    } Roots[] = {
+        {"a form", [](TNotifiedBuild& Build) -> TComponent* { return New<TNotifiedForm>(Application, Build); }},
+        {"a data module",
+         [](TNotifiedBuild& Build) -> TComponent* { return New<TNotifiedModule>(Application, Build); }},
+    };
+    for (const auto& Root : Roots) {
+        for (const bool FreesTheRoot : {true, false}) {
+            SCOPED_TRACE(std::string(Root.Name) + (FreesTheRoot ? ", frees the root" : ", frees the next component"));
+            TNotifiedBuild Build;
+            int Handled = 0;
+            Build.FirstLoaded = [&Handled, FreesTheRoot](TObject* Sender) {
+                ++Handled;
+                TComponent* Built = static_cast<TComponent*>(Sender)->Owner();
+                if (FreesTheRoot)
+                    Built->Free();
+                else
+                    Built->FindComponent("Second")->Free();
+            };
+            TComponent* Made = nullptr;
+            {
+                TFreedMemoryWatch Watch;
+                if (FreesTheRoot) {
+                    EXPECT_THROW(Made = Root.Make(Build), EAbort);
+                } else {
+                    Made = Root.Make(Build);
+                }
+            }
+            EXPECT_EQ(Handled, 1);
+            EXPECT_EQ(Build.SecondLoads, 0);
+            EXPECT_EQ(Build.Creates, FreesTheRoot ? 0 : 1);
+            if (Made) {
+                EXPECT_EQ(Made->ComponentCount(), 1);
+                EXPECT_FALSE(Made->ComponentState().Contains(csLoading));
+                Made->Free();
+            }
+        }
+    }
 }
 
 TEST(Forms, ShowModalIsAnsweredByTheDialogServiceAndAsksAgainAfterARefusal)

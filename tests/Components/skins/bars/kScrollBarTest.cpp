@@ -17,6 +17,7 @@
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/Timer.h"
+#include "platform/core/Exceptions.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
@@ -787,6 +788,45 @@ TEST(kScrollBar, AHandlerThatFreesTheBarOrItsFormIsTheLastToTouchIt)
                 Form->Free();
             ReleaseCapture();
         }
+}
+
+// A bar given another manager takes its window anew for the skin, and the parent hears of
+// the new window: its handling is the caller's code, which may free the bar or its form. The
+// silent exception that ends the making reaches the caller that gave the manager.
+TEST(kScrollBar, ABarFreedWhileItsWindowIsMadeForANewManagerEndsTheChange)
+{
+    for (const bool FreesTheForm : {false, true}) {
+        SCOPED_TRACE(FreesTheForm ? "frees the form" : "frees the bar");
+        TScrollSkin Skin;
+        std::unique_ptr<TkSkinManager, TObjectDeleter> Other(New<TkSkinManager>(nullptr));
+        TForm* Form = MakeForm(120, 160);
+        auto* Bar = Place<TkScrollBar>(Form, 10, 10, 20, 132);
+        Bar->SetKind(sbVertical);
+        Form->Show();
+        Pump();
+        ASSERT_TRUE(Bar->IsSkinActive());
+        int Handled = 0;
+        bool Armed = true;
+        const auto Handler = CountedFreeingHandler(Handled, Bar, Form, FreesTheForm);
+        const auto Hooked = Form->WindowProc;
+        Form->WindowProc = [&Armed, Handler, Hooked](TMessage& Message) {
+            if (Message.Msg == WM_PARENTNOTIFY && LOWORD(Message.WParam) == WM_CREATE && Armed) {
+                Armed = false;
+                Handler();
+                return;
+            }
+            Hooked(Message);
+        };
+        {
+            TFreedMemoryWatch Watch;
+            EXPECT_THROW(Bar->SkinData()->SetSkinManager(Other.get()), EAbort);
+            Pump();
+        }
+        EXPECT_EQ(Handled, 1);
+        EXPECT_EQ(Bar, nullptr);
+        EXPECT_EQ(Form == nullptr, FreesTheForm);
+        FreeAndNil(Form);
+    }
 }
 
 // A thumb dragged with the real pointer and let go at once, before the drag's next tick,

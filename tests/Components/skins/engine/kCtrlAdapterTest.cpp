@@ -15,6 +15,7 @@
 #include "Components/skins/engine/kSkinProvider.h"
 #include "Components/skins/engine/skSBUtils.h"
 #include "Components/skins/engine/skToolBarWnd.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/StringList.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/StdCtrls.h"
@@ -70,6 +71,24 @@ class TAdaptedForm : public TForm {
     TARN_CLASS(TAdaptedForm, TForm)
 public:
     explicit TAdaptedForm(TComponent* AOwner) : TForm(AOwner), Provider(New<TkSkinProvider>(this)) {}
+
+    TkSkinProvider* Provider;
+};
+
+// A skinned form whose provider asks OnSkinItem about a label as the form's build ends,
+// with the manager given before; the handler is the caller's.
+class TBuiltAdaptedForm : public TForm {
+    TARN_CLASS(TBuiltAdaptedForm, TForm)
+public:
+    TBuiltAdaptedForm(TComponent* AOwner, TkSkinManager* Manager, const TAddItemEvent& SkinItem)
+        : TForm(AOwner), Provider(New<TkSkinProvider>(this))
+    {
+        SetBounds(0, 0, 300, 200);
+        Provider->SkinData()->SetSkinManager(Manager);
+        Provider->SkinData()->SetSkinSection("CHECKBOX");
+        Provider->OnSkinItem = SkinItem;
+        Place<TLabel>(this, 10, 80, 40, 20);
+    }
 
     TkSkinProvider* Provider;
 };
@@ -659,5 +678,24 @@ TEST_F(TAdapterFixture, TheProviderStopsWhenAHandlerFreesTheFormDuringAPass)
         if (Own)
             Own->Free();
     }
+}
+
+// The provider's first pass comes as its form's build ends: a handler that frees the form
+// then ends the build, and the form's making, with the silent exception.
+TEST_F(TAdapterFixture, AHandlerThatFreesTheFormAtTheEndOfItsBuildEndsTheMaking)
+{
+    NameInList(0);
+    Look.Manager->SetActive(true);
+    ASSERT_TRUE(Look.Active());
+    int Handled = 0;
+    const TAddItemEvent FreesTheForm = [&Handled](TComponent* Item, bool&, std::string&) {
+        ++Handled;
+        Item->Owner()->Free();
+    };
+    {
+        TFreedMemoryWatch Watch;
+        EXPECT_THROW(New<TBuiltAdaptedForm>(Application, Look.Manager, FreesTheForm), EAbort);
+    }
+    EXPECT_EQ(Handled, 1);
 }
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Components/skins/controls/kCheckBox.h"
+#include "Components/skins/controls/kMaskEdit.h"
 #include "Components/skins/engine/kCtrlAdapter.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
@@ -28,11 +29,13 @@
 #include "Components/skins/engine/skSBUtils.h"
 #include "Components/skins/engine/skScrollBars.h"
 #include "Components/skins/tools/kPanel.h"
+#include "Components/skins/tools/kScrollBox.h"
 #include "Components/skins/tools/kSpeedButton.h"
 #include "platform/ControlMessages.h"
 #include "platform/core/Exceptions.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/Menus.h"
+#include "platform/stdctrls/StatusBar.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 #include "tests/support/FreedMemory.h"
@@ -338,13 +341,16 @@ TEST(SkinProviderClient, AGraphicChildFreedByItsPaintHandlerIsNotUsedAfterwards)
 
 // A skinned child takes its background from the form's window image; while that is stale,
 // the form builds it for the child's question and so runs its OnPaint, which may free the
-// form, the asking child with it, or the child alone. The child paints no further then.
+// form, the asking child with it, or the child alone. The child paints no further then. A
+// handler that frees only the form's skin leaves the child, and the form, without the image
+// the child asked for and without the subclass that asked in a standard control's name.
 TEST(SkinProviderClient, AChildFreedWhileItAsksForItsBackgroundPaintsNoFurther)
 {
     std::string Sections;
-    for (const auto& [Name, Color] :
-         {std::pair{"SPEEDBUTTON", RGB(40, 120, 200)}, std::pair{"CHECKBOX", RGB(60, 160, 90)},
-          std::pair{"BUTTON", RGB(180, 80, 60)}, std::pair{"PANEL", RGB(90, 90, 160)}})
+    for (const auto& [Name, Color] : {std::pair{"SPEEDBUTTON", RGB(40, 120, 200)},
+                                      std::pair{"CHECKBOX", RGB(60, 160, 90)}, std::pair{"BUTTON", RGB(180, 80, 60)},
+                                      std::pair{"GROUPBOX", RGB(120, 70, 140)}, std::pair{"EDIT", RGB(230, 230, 210)},
+                                      std::pair{"STATUSBAR", RGB(150, 150, 150)}, std::pair{"PANEL", RGB(90, 90, 160)}})
         Sections += std::string("[") + Name + "]\nCOLOR=" + std::to_string(Color) + "\n";
     // A panel half see-through makes its image over the form's; a wholly see-through one
     // answers with the form's.
@@ -393,13 +399,52 @@ TEST(SkinProviderClient, AChildFreedWhileItAsksForItsBackgroundPaintsNoFurther)
              return Panel;
          },
          RepaintedAlone},
+        {"a standard group box's subclass repainted alone",
+         [](TForm* Form) -> TControl* { return Place<TGroupBox>(Form, 20, 100, 120, 60); }, RepaintedAlone},
+        {"a standard edit's subclass repainted alone",
+         [](TForm* Form) -> TControl* { return Place<TEdit>(Form, 20, 100, 100, 24); }, RepaintedAlone},
+        {"a standard combo box's subclass repainted alone",
+         [](TForm* Form) -> TControl* { return Place<TComboBox>(Form, 20, 100, 100, 24); }, RepaintedAlone},
+        {"a standard simple combo box's subclass repainted alone",
+         [](TForm* Form) -> TControl* {
+             auto* Box = Place<TComboBox>(Form, 20, 100, 100, 80);
+             Box->SetStyle(csSimple);
+             return Box;
+         },
+         RepaintedAlone},
+        {"a standard status bar's subclass repainted alone",
+         [](TForm* Form) -> TControl* { return Place<TStatusBar>(Form, 0, 200, 200, 20); }, RepaintedAlone},
+        {"a skinned mask edit repainted alone",
+         [](TForm* Form) -> TControl* { return Place<TkMaskEdit>(Form, 20, 100, 100, 24); }, RepaintedAlone},
+        {"a skinned panel repainted alone",
+         [](TForm* Form) -> TControl* {
+             auto* Panel = Place<TkPanel>(Form, 10, 50, 200, 80);
+             Panel->SkinData()->SetSkinSection("PANEL");
+             return Panel;
+         },
+         RepaintedAlone},
+        {"a skinned scroll box repainted alone",
+         [](TForm* Form) -> TControl* {
+             auto* Box = Place<TkScrollBox>(Form, 10, 50, 200, 80);
+             Box->SkinData()->SetSkinSection("PANEL");
+             return Box;
+         },
+         RepaintedAlone},
     };
+    enum class TFrees { Form, Child, Provider };
+    const std::pair<TFrees, const char*> Frees[] = {{TFrees::Form, "frees the form"},
+                                                    {TFrees::Child, "frees the child"},
+                                                    {TFrees::Provider, "frees the provider"}};
     for (const auto& Asker : Askers) {
-        for (const bool FreesTheForm : {true, false}) {
-            SCOPED_TRACE(std::string(Asker.Name) + (FreesTheForm ? ", frees the form" : ", frees the child"));
+        for (const auto& [What, WhatName] : Frees) {
+            SCOPED_TRACE(std::string(Asker.Name) + ", " + WhatName);
             TFrameFixture Fixture(3, "TRANSPARENCY=50\nHOTTRANSPARENCY=50\n", Sections);
+            Fixture.Manager->ThirdPartyNames(0)->Add("TEdit");
             Fixture.Manager->ThirdPartyNames(1)->Add("TButton");
+            Fixture.Manager->ThirdPartyNames(4)->Add("TComboBox");
+            Fixture.Manager->ThirdPartyNames(6)->Add("TGroupBox");
             Fixture.Manager->ThirdPartyNames(8)->Add("TPanel");
+            Fixture.Manager->ThirdPartyNames(16)->Add("TStatusBar");
             Fixture.Manager->SetSkinningRules({srStdForms, srStdDialogs, srThirdParty});
             TControl* Child = Asker.Make(Fixture.Form);
             Fixture.Show();
@@ -411,6 +456,12 @@ TEST(SkinProviderClient, AChildFreedWhileItAsksForItsBackgroundPaintsNoFurther)
                 Data = Button->SkinData();
             else if (auto* Box = dynamic_cast<TkCheckBox*>(Child))
                 Data = Box->SkinData();
+            else if (auto* Edit = dynamic_cast<TkMaskEdit*>(Child))
+                Data = Edit->SkinData();
+            else if (auto* Panel = dynamic_cast<TkPanel*>(Child))
+                Data = Panel->SkinData();
+            else if (auto* Scrolled = dynamic_cast<TkScrollBox*>(Child))
+                Data = Scrolled->SkinData();
             else if (TskMainWnd* Subclass = GetWndSubclass(static_cast<TWinControl*>(Child)->Handle()))
                 Data = Subclass->SkinData;
             ASSERT_NE(Data, nullptr);
@@ -419,24 +470,30 @@ TEST(SkinProviderClient, AChildFreedWhileItAsksForItsBackgroundPaintsNoFurther)
             {
                 TFreedMemoryWatch Watch;
                 // The handler touches nothing of its own once it has freed: the form holds it.
-                Fixture.Form->OnPaint = [&Handled, &Fixture, &Child, FreesTheForm](TObject*) {
-                    if (!Child)
+                // The form left without its skin paints as a plain form.
+                Fixture.Form->OnPaint = [&Handled, &Fixture, &Child, What](TObject*) {
+                    if (!Child || !Fixture.Form->Provider)
                         return;
                     ++Handled;
-                    if (FreesTheForm)
+                    if (What == TFrees::Form)
                         FreeAndNil(Fixture.Form);
-                    else
+                    else if (What == TFrees::Child)
                         FreeAndNil(Child);
+                    else
+                        FreeAndNil(Fixture.Form->Provider);
                 };
                 Provider->SkinData()->BGChanged = true;
                 Data->BGChanged = true;
                 Asker.Step(Child);
             }
             EXPECT_EQ(Handled, 1);
-            if (FreesTheForm) {
-                EXPECT_EQ(Fixture.Form, nullptr);
-            } else {
+            EXPECT_EQ(Fixture.Form == nullptr, What == TFrees::Form);
+            if (What == TFrees::Child) {
                 EXPECT_EQ(Child, nullptr);
+            }
+            if (What == TFrees::Provider) {
+                EXPECT_EQ(Fixture.Form->Provider, nullptr);
+                EXPECT_NE(Child, nullptr);
             }
         }
     }
