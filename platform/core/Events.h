@@ -18,7 +18,8 @@
 // box): the children are walked from a watched copy and the container's paint ends once it
 // is gone. A skinned form's OnPaint runs as well when a skinned child (or a subclassed
 // window) asks the form for the background it shows and the form's window image is stale:
-// a handler that frees the form, or the asking child, ends the child's paint there.
+// a handler that frees the form, or the asking child, ends the child's paint there; so does
+// one that frees only the form's skin provider, whose going frees the children's skin state.
 // Not so the data string tree's OnPaintText: it must not free the tree, since it is asked
 // while measuring too (see DoPaintText).
 // An event that asks (a query, a measuring event, a request for text or data) is answered
