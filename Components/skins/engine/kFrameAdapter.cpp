@@ -269,8 +269,23 @@ void TkFrameAdapter::PrintFrame(TMessage& Message)
     FSkinData->Updating = false;
     if (!ControlIsReady(FHandledFrame))
         return;
-    HDC DC = TWMPrint{Message}.DC();
-    if (!PaintBg(DC))
+    const TWMPrint Print{Message};
+    HDC DC = Print.DC();
+    // The picture is laid out as the screen shows the frame: mirrored on a mirrored form. A
+    // print with the frame's non-client part starts at the window's corner and is as large
+    // as the window; the background is painted from there in either case.
+    RECT Area{};
+    if (Print.Has(PRF_NONCLIENT))
+        Area = RECT{0, 0, FHandledFrame->Width(), FHandledFrame->Height()};
+    else
+        GetClientRect(FHandledFrame->Handle(), &Area);
+    bool Lives = true;
+    if (PaintsInto(DC))
+        DrawLaidOutAsWindowWhile(FHandledFrame->Handle(), DC, Area.right, Area.bottom, [this, &Lives](HDC Laid) {
+            Lives = PaintLook(Laid);
+            return Lives;
+        });
+    if (!Lives)
         return;
     if (FScrollSubclass)
         FScrollSubclass->PrintScrollBars(FHandledFrame->Handle(), DC);
@@ -311,7 +326,8 @@ void TkFrameAdapter::PaintFrame(HDC GivenDC)
     // the frame and this adapter with it; the paint ends on the saved window.
     const TLifeFlag::TWatch Alive = LifeWatch();
     TPaintSession Session(Wnd);
-    TOwnDC Own(Wnd, GivenDC == nullptr);
+    // Laid out as the window: mirrored on a mirrored form (see PaintSimpleBg).
+    TOwnDC Own(Wnd, GivenDC == nullptr, TOwnDCKind::Client, TOwnDCLayout::AsWindow);
     HDC DC = GivenDC ? GivenDC : Own.DC();
     TSavedDC State(DC);
     if (!Alive() || !Data.ParentDependent())
@@ -323,8 +339,19 @@ void TkFrameAdapter::PaintFrame(HDC GivenDC)
 
 bool TkFrameAdapter::PaintBg(HDC DC)
 {
-    if (!DC || (FormAnimationRunning && DC != FormAnimationDC))
+    if (!PaintsInto(DC))
         return true;
+    return PaintLook(DC);
+}
+
+// While a form's animation runs, only its picture is painted.
+bool TkFrameAdapter::PaintsInto(HDC DC) const
+{
+    return DC && (!FormAnimationRunning || DC == FormAnimationDC);
+}
+
+bool TkFrameAdapter::PaintLook(HDC DC)
+{
     if (FSkinData->ParentDependent())
         return PaintComplexBg(DC);
     return PaintSimpleBg(DC);
@@ -363,8 +390,11 @@ bool TkFrameAdapter::PaintSimpleBg(HDC GivenDC)
     const TRect Whole = Rect(0, 0, FHandledFrame->Width(), FHandledFrame->Height());
     HWND Wnd = FHandledFrame->Handle();
     // A DC of the frame's window is exchanged for one of the whole window; a DC that
-    // prints the frame elsewhere is kept, or the picture would show no background.
-    TOwnDC Own(Wnd, GivenDC != FormAnimationDC && WindowFromDC(GivenDC) == Wnd);
+    // prints the frame elsewhere is kept, or the picture would show no background. The
+    // window's own DC keeps its layout: a mirrored frame shows its look mirrored, as its
+    // prints and every other skinned control do.
+    TOwnDC Own(Wnd, GivenDC != FormAnimationDC && WindowFromDC(GivenDC) == Wnd, TOwnDCKind::Client,
+               TOwnDCLayout::AsWindow);
     HDC DC = Own.DC() ? Own.DC() : GivenDC;
     {
         TSavedDC State(DC);

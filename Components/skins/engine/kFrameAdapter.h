@@ -49,6 +49,9 @@ private:
     // False when a graphic child's OnPaint freed the frame (its form), and this adapter
     // with it.
     bool PaintBg(HDC DC);
+    bool PaintsInto(HDC DC) const;
+    // The section's look into DC as it is laid out; false as PaintBg.
+    bool PaintLook(HDC DC);
     bool PaintComplexBg(HDC DC);
     bool PaintSimpleBg(HDC GivenDC);
     // The section's item over the parent's background, at the frame's place, into the

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -508,17 +509,34 @@ void TskComboBoxWnd::PaintText()
     }
     const bool List = IsDropDownList();
     const bool Focused = List && GetFocus() == WndHandle;
+    // A mirrored box shows its picture mirrored (see PaintPicture): what holds text is drawn
+    // mirrored into the picture, to read as written there, the text from the far end of its
+    // place, so that it stands at the mirror place of the left-to-right one.
+    const bool Mirrored = IsMirroredWindow(WndHandle);
+    const auto Written = [&](const std::function<void(TCanvas*, const TRect&)>& Draw) {
+        if (!Mirrored) {
+            Draw(Canvas, R);
+            return;
+        }
+        DrawMirroredAt(Cache, R, [&](TBitmap* On, const TRect& Place) {
+            On->Canvas()->SetFont(Canvas->Font());
+            Draw(On->Canvas(), Place);
+        });
+    };
     if (List && Selected >= 0 && DrawnByOwner()) {
-        DrawItemByOwner(Canvas->Handle(), R, Selected, Focused);
+        Written([&](TCanvas* On, const TRect& Place) { DrawItemByOwner(On->Handle(), Place, Selected, Focused); });
         return;
     }
     if (Focused) {
         FillDC(Canvas->Handle(), R, clHighlight);
         Canvas->Font()->SetColor(clHighlightText);
     }
-    Canvas->Brush()->SetStyle(bsClear);
     const int Shift = List ? 1 : 0;
-    Canvas->TextRect(R, R.Left + Shift, R.Top + Shift, Text);
+    Written([&](TCanvas* On, const TRect& Place) {
+        On->Brush()->SetStyle(bsClear);
+        const int X = Mirrored ? Place.Right - Shift - On->TextWidth(Text) : Place.Left + Shift;
+        On->TextRect(Place, X, Place.Top + Shift, Text);
+    });
     if (Focused)
         Canvas->DrawFocusRect(R);
 }
@@ -615,10 +633,17 @@ void TskComboBoxWnd::PaintPicture(HDC DC)
     PaintText();
     if (!FillTransparentCorners(SkinData, 0, this))
         return;
+    TBitmap* Cache = SkinData->CacheBmp.get();
+    if (!Cache)
+        return;
+    // Laid out as the window's own DC lays it: a mirrored box shows its look mirrored, its
+    // button on the left, as a drop-down combo box and the system's own box do there, and as
+    // the button's hot and pressed repaints through the window's own DC draw it.
     const TLeftToRightDC Unmirrored(DC);
-    if (TBitmap* Cache = SkinData->CacheBmp.get())
-        BitBlt(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
-    PaintButton(DC);
+    DrawLaidOutAsWindow(WndHandle, DC, Cache->Width(), Cache->Height(), [&](HDC Laid) {
+        BitBlt(Laid, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
+        PaintButton(Laid);
+    });
 }
 
 namespace {
@@ -750,9 +775,11 @@ void TskComboBoxWnd::WndProc(TMessage& Message)
         return;
     // The system writes a drop-down list's new selection into its field at once (a choice
     // from code, or from its list: keys, the wheel, a click), over the skinned field: the
-    // field is painted again.
+    // field is painted again. Deleting the chosen item leaves no choice, which the system's
+    // field shows only at its next paint.
     case CB_SETCURSEL:
     case CB_SELECTSTRING:
+    case CB_DELETESTRING:
     case WM_COMMAND:
         inherited::WndProc(Message);
         if (!Detached && IsDropDownList() && IsWindowVisible(WndHandle))

@@ -181,6 +181,9 @@ bool TskMDIWnd::HandleBefore(TMessage& Message)
     }
     // Also beside a maximised child: the client's edge still shows around it, and left
     // unpainted it kept the system's edge, or nothing, where a print shows the skin's.
+    // Through a DC left to right also on a mirrored form: the edge is cut from the form's
+    // picture, which a skinned form keeps left to right, at the client's place on the
+    // screen, and the bars go where the screen has them.
     case WM_NCPAINT:
         if (!FormAnimationRunning)
             PaintFrame(TOwnDC(WndHandle, true, TOwnDCKind::Window).DC());
@@ -224,7 +227,7 @@ void TskMDIWnd::HandleAfter(const TMessage& Message)
     // WM_NCPAINT follows to cover it, so the skin's border is drawn again here.
     case WM_NCACTIVATE:
         if (!FormAnimationRunning)
-            PaintFrame(TOwnDC(WndHandle, true, TOwnDCKind::Window).DC());
+            PaintFrame(TOwnDC(WndHandle, true, TOwnDCKind::Window).DC());  // left to right, as at WM_NCPAINT
         return;
     // The bars are the system client's: shown where it gives itself WS_HSCROLL/WS_VSCROLL
     // for children beyond it. Wine's MDI client computes no such range (a plain MDI form's

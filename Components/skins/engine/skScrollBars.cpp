@@ -380,6 +380,8 @@ bool TskScrollWnd::IsSizeGripPos(HWND Handle) const
     HWND Parent = GetParent(Handle);
     if (!Parent)
         return true;
+    // A parent that is a child window itself is nested; a top-level one is not, though
+    // GetParent answers an owned form's (a dialog's) owner.
     if ((GetWindowLongPtrA(Parent, GWL_STYLE) & WS_CHILD) != 0)
         return false;
     RECT P{};
@@ -475,11 +477,15 @@ void TskScrollWnd::RepaintBar(int Kind, int PressedPart)
     ReleaseDC(WndHandle, DC);
 }
 
-void TskScrollWnd::SendLocked(UINT Msg, int Code, int Pos)
+bool TskScrollWnd::SendLocked(UINT Msg, int Code, int Pos)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     PaintLocked = true;
     SendScrollMessage(WndHandle, Msg, Code, Pos);
+    if (!Alive())
+        return false;
     PaintLocked = false;
+    return true;
 }
 
 void TskScrollWnd::WndProc(TMessage& Message)
@@ -585,7 +591,7 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
     case WM_NCLBUTTONDBLCLK:
         if (IsBarHit(TWMNCHitMessage{Message}.HitTest()))
             WMNCLButtonDown(Message);
-        else
+        else if (Message.Msg != WM_NCLBUTTONDOWN || !PressOnSizeGrip(Message))
             PassOn(Message);
         return;
     case WM_NCRBUTTONDOWN:
@@ -602,15 +608,18 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
     case WM_CAPTURECHANGED:
         // A press whose capture went elsewhere (a message box, another program) gets no
         // button-up: it ends here, or its repeat would run on and mouse moves stay taken.
-        if (ScrollTracking.MouseWnd == WndHandle && reinterpret_cast<HWND>(Message.LParam) != WndHandle)
-            EndPress();
+        if (ScrollTracking.MouseWnd == WndHandle && reinterpret_cast<HWND>(Message.LParam) != WndHandle && !EndPress())
+            return;
         PassOn(Message);
         return;
-    case WM_TIMER:
+    case WM_TIMER: {
+        // A repeated request may free the subclass.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         WMTimer(Message);
-        if (!PaintLocked && !ThumbTracking)
+        if (Alive() && !PaintLocked && !ThumbTracking)
             UpdateScrollInfo(true);
         return;
+    }
     case WM_STYLECHANGED:
         if (StyleChangeLocked) {
             Message.Result = 0;
@@ -621,7 +630,12 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
         PassOn(Message);
         return;
     case WM_SYSCOMMAND:
-        if (TWMSysCommand{Message}.CmdType() != (SC_VSCROLL | HTVSCROLL))
+        // The system's own tracking of a bar it does not show stays out: a press where a
+        // skinned bar has no part (no room for a thumb) goes on to the previous procedure,
+        // whose system command would start it. The horizontal bar's command is held back
+        // as the vertical bar's is.
+        if (const uint32_t Command = TWMSysCommand{Message}.CmdType();
+            Command != (SC_VSCROLL | HTVSCROLL) && Command != (SC_HSCROLL | HTHSCROLL))
             PassOn(Message);
         return;
     case CM_UIACTIVATE:
@@ -633,8 +647,17 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
         return;
     default: break;
     }
+    // The window's handling may run its owner's code, which may free the subclass.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     PassOn(Message);
-    if ((Message.Msg == WM_MOUSEWHEEL || Message.Msg == CM_MOUSEWHEEL) && !PaintLocked)
+    if (!Alive())
+        return;
+    // A scroll request (the program's own, a keyboard handler's, the first of a press) has
+    // scrolled the window as a wheel notch does: the bars show where to. The requests of a
+    // repeat or a drag are sent with the paint lock raised and painted after.
+    const bool Scrolls = Message.Msg == WM_MOUSEWHEEL || Message.Msg == CM_MOUSEWHEEL || Message.Msg == WM_VSCROLL ||
+                         Message.Msg == WM_HSCROLL;
+    if (Scrolls && !PaintLocked)
         UpdateScrollInfo(true);
     else if (Message.Msg == CM_FOCUSCHANGED)
         UpdateScrollInfo(true);
@@ -783,6 +806,25 @@ void TskScrollWnd::WMNCHitTest(TMessage& Message)
     PassOn(Message);
 }
 
+// The corner box of a child window answers as the size grip of the form whose corner the
+// window fills; a press on it passed on would make the system size this window from its
+// corner, out of its place in the form. The form is sized instead, as a press on its own
+// corner sizes it; one that cannot be sized now is left as it is. A window of its own (also
+// an owned popup) sizes itself, as the system does it.
+bool TskScrollWnd::PressOnSizeGrip(TMessage& Message)
+{
+    const TWMNCHitMessage Press{Message};
+    const HWND Parent = GetParent(WndHandle);
+    if ((Press.HitTest() != HTBOTTOMRIGHT && Press.HitTest() != HTBOTTOMLEFT) || !Parent ||
+        (GetWindowLongPtrA(WndHandle, GWL_STYLE) & WS_CHILD) == 0 || !HorzBar || !VertBar || !HorzBar->Visible ||
+        !VertBar->Visible || !Contains(CornerBox(WndHandle), Press.Pos()) || !IsSizeGripPos(WndHandle))
+        return false;
+    if ((GetWindowLongPtrA(Parent, GWL_STYLE) & WS_THICKFRAME) != 0 && !IsZoomed(Parent) && !IsIconic(Parent))
+        SendMessageA(Parent, WM_NCLBUTTONDOWN, Message.WParam, Message.LParam);
+    Message.Result = 0;
+    return true;
+}
+
 void TskScrollWnd::WMNCMouseMove(TMessage& Message)
 {
     TskScrollTracking& T = ScrollTracking;
@@ -855,8 +897,16 @@ void TskScrollWnd::WMNCLButtonDown(TMessage& Message)
         if (IsScrollBarActive(Pressed)) {
             T.RepeatPart = T.PressedPart;
             RepaintBar(T.PressedBar, T.RepeatPart);
+            // Sent without the paint lock: the window's frame paint while it scrolls draws
+            // the skinned frame round it.
+            const TLifeFlag::TWatch Alive = LifeWatch();
             SendScrollMessage(WndHandle, T.ScrollMsg, T.PressedPart, 0);
+            if (!Alive())
+                return;
             T.RepeatPart = T.PressedPart;
+            // The request has scrolled the window: the bar held down shows where to, or it
+            // would show the old position until the first repeat.
+            RepaintBar(T.PressedBar, T.RepeatPart);
             T.RepeatTimerId = SetTimer(WndHandle, sbRepeatDelayTimer, 300, nullptr);
         }
         break;
@@ -882,7 +932,10 @@ void TskScrollWnd::WMNCLButtonDown(TMessage& Message)
 
 void TskScrollWnd::WMMouseMove(TMessage& Message)
 {
-    // A captured pointer reports client coordinates; the bars work on the screen.
+    // The pointer of this very message, not GetMessagePos: a move sent to the window (a
+    // drag step performed by code, or one handed on by another window) is no posted message,
+    // and GetMessagePos would give an earlier point. A captured pointer reports client
+    // coordinates; the bars work on the screen.
     const TPoint Client = TWMMouse{Message}.Pos();
     POINT P{Client.X, Client.Y};
     if (ThumbTracking) {
@@ -939,7 +992,8 @@ void TskScrollWnd::TrackThumb(TPoint Pointer)
     const int Pos = ThumbDragPosition(Dragged->ScrollInfo, Start - Low, High - Low, T.DragThumbSize);
     if (Pos != T.LastTrackPos) {
         Dragged->ScrollInfo.nTrackPos = Pos;
-        SendLocked(T.ScrollMsg, SB_THUMBTRACK, Pos);
+        if (!SendLocked(T.ScrollMsg, SB_THUMBTRACK, Pos))
+            return;
     }
     T.LastTrackPos = Pos;
 }
@@ -952,31 +1006,37 @@ void TskScrollWnd::WMLButtonUp(TMessage& Message)
         return;
     }
     const bool KeepCapture = KeepsCaptureAtRelease();
+    // The capture's change ends the press at once, and its requests may free the subclass.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (!KeepCapture)
         ReleaseCapture();
-    EndPress();
+    if (!Alive() || !EndPress())
+        return;
     if (KeepCapture)
         Message.Result = 0;
     else
         PassOn(Message);
 }
 
-void TskScrollWnd::EndPress()
+bool TskScrollWnd::EndPress()
 {
     TskScrollTracking& T = ScrollTracking;
     if (T.PressedPart == sbpNone)
-        return;
+        return true;
     if (T.PressedPart == sbpThumb) {
         if (ThumbTracking) {
-            SendLocked(T.ScrollMsg, SB_THUMBPOSITION, T.LastTrackPos);
+            if (!SendLocked(T.ScrollMsg, SB_THUMBPOSITION, T.LastTrackPos))
+                return false;
             ThumbTracking = false;
             T.DragShown = false;
         }
-        SendLocked(T.ScrollMsg, SB_ENDSCROLL, T.LastTrackPos);
+        if (!SendLocked(T.ScrollMsg, SB_ENDSCROLL, T.LastTrackPos))
+            return false;
     } else {
         KillTimer(WndHandle, sbRepeatDelayTimer);
         KillTimer(WndHandle, sbRepeatTimer);
-        SendLocked(T.ScrollMsg, SB_ENDSCROLL, 0);
+        if (!SendLocked(T.ScrollMsg, SB_ENDSCROLL, 0))
+            return false;
     }
     const int Released = T.PressedBar;
     T.PressedPart = sbpNone;
@@ -985,6 +1045,7 @@ void TskScrollWnd::EndPress()
     T.ScrollMsg = 0;
     T.PressedBar = -1;
     RepaintBar(Released, sbpNone);
+    return true;
 }
 
 void TskScrollWnd::WMTimer(TMessage& Message)
@@ -1007,7 +1068,7 @@ void TskScrollWnd::WMTimer(TMessage& Message)
     } else {
         TrackPressedPart();
         if (T.RepeatPart != sbpNone)
-            SendLocked(T.ScrollMsg, T.RepeatPart, 0);
+            (void)SendLocked(T.ScrollMsg, T.RepeatPart, 0);
     }
 }
 

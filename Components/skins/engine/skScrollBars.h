@@ -170,6 +170,9 @@ private:
     void HandleSkinCommand(TMessage& Message);
     void HandleMessage(TMessage& Message);
     void WMNCMouseMove(TMessage& Message);
+    // A press on the corner box where it is the size grip of the form around the window:
+    // the form is sized. False for any other press.
+    bool PressOnSizeGrip(TMessage& Message);
     // Passes on a pointer message of the frame, after which the system may have drawn its
     // own bars' look over the skinned ones: they are drawn again.
     void PassOnOverBars(TMessage& Message);
@@ -178,10 +181,14 @@ private:
     void HoverTick();
     void TrackPressedPart();
     void TrackThumb(TPoint Pointer);
-    // The end requests of the press, its state cleared and its bar drawn unpressed.
-    void EndPress();
+    // The end requests of the press, its state cleared and its bar drawn unpressed. False
+    // when a request freed the subclass (see SendLocked).
+    [[nodiscard]] bool EndPress();
     void RepaintBar(int Kind, int PressedPart);
-    void SendLocked(UINT Msg, int Code, int Pos);
+    // A scroll request with the paint lock raised around it. The window's own scroll
+    // handling is its owner's code, which may free the owner and with it this subclass:
+    // false then, and the caller touches the subclass no more.
+    [[nodiscard]] bool SendLocked(UINT Msg, int Code, int Pos);
 };
 
 // The bar of the window's subclass: Kind 0 horizontal, 1 vertical; nil otherwise.

@@ -215,7 +215,9 @@ int PaintScrollBar(TskScrollBar* Bar, HWND Handle, HDC DC, const TRect& Whole, i
         return 0;
     const bool Horizontal = IsHorizontalBar(Bar);
     // While its thumb is dragged a bar shows the thumb where the pointer holds it (the window's
-    // position follows only as it scrolls): a print, or a repaint, shows it there too.
+    // position follows only as it scrolls): a print, or a repaint, shows it there too. Before
+    // the thumb first moves, and on the window's other bar, that is the bar as it stands:
+    // painting nothing would leave a print without them.
     const TskScrollTracking& Drag = ScrollTracking;
     if (Bar->Owner->ThumbTracking && Drag.PressedBar == Bar->BarKind && Drag.DragShown) {
         const TRect R = InsideMargins(Bar, Whole);

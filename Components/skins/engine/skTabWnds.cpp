@@ -325,7 +325,10 @@ TRect TskTabControlWnd::TabsRect()
 
 TRect TskTabControlWnd::TabRect(int Index, bool Active)
 {
-    if (Index < 0 || Index >= TabCount() || Selected() < 0)
+    // A tab has its place also while no tab is chosen (TCM_SETCURSEL -1, or a page control
+    // whose chosen page hides its tab): an empty place there would leave the control without
+    // any tab to see or to click.
+    if (Index < 0 || Index >= TabCount())
         return Rect(0, 0, 0, 0);
     const LONG_PTR Style = GetWindowLongPtrA(WndHandle, GWL_STYLE);
     return skintabs::AdjustTabRect(ItemRectOf(WndHandle, Index), skintabs::PositionOfStyle(Style),
@@ -575,6 +578,27 @@ bool TskTabControlWnd::PaintTabControl(TMessage& Message)
     return Lives;
 }
 
+void TskTabControlWnd::RestoreDefaults()
+{
+    if (HotTrackingTaken && IsWindow(WndHandle))
+        SetWindowLongPtrA(WndHandle, GWL_STYLE, GetWindowLongPtrA(WndHandle, GWL_STYLE) | TCS_HOTTRACK);
+    HotTrackingTaken = false;
+    inherited::RestoreDefaults();
+}
+
+// A hot-tracking control draws the tab under the pointer in the system's hot look straight
+// onto the screen, and in the system's plain look once the pointer left (from a timer of its
+// own), over the skinned tabs, which have no hot look. While skinned it tracks nothing; the
+// style comes back when the skin goes.
+void TskTabControlWnd::TakeHotTrackingOff()
+{
+    const LONG_PTR Style = GetWindowLongPtrA(WndHandle, GWL_STYLE);
+    if (!(Style & TCS_HOTTRACK))
+        return;
+    HotTrackingTaken = true;
+    SetWindowLongPtrA(WndHandle, GWL_STYLE, Style & ~static_cast<LONG_PTR>(TCS_HOTTRACK));
+}
+
 void TskTabControlWnd::HandleTabCommand(TMessage& Message)
 {
     const TSMSkinCmd Cmd{Message};
@@ -650,6 +674,7 @@ void TskTabControlWnd::WndProc(TMessage& Message)
         UpdateSpinSubclass();
         return;
     case WM_NCPAINT: return;
+    case WM_MOUSEMOVE: TakeHotTrackingOff(); break;
     case WM_PRINT:
         UpdateSpinSubclass();
         // The screen shows the tabs through the window's own DC: the print lays them out alike.

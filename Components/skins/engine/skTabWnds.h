@@ -32,12 +32,13 @@ class TskTabControlWnd : public TskMainWnd {
 public:
     using TskMainWnd::TskMainWnd;
     ~TskTabControlWnd() override;
+    void RestoreDefaults() override;
     void WndProc(TMessage& Message) override;
     virtual void PageClientRect(TRect& R);
     virtual void PageFrameRect(TRect& R);
 
     TRect TabsRect();
-    // Empty unless Index names a tab and some tab is selected.
+    // Empty unless Index names a tab.
     TRect TabRect(int Index, bool Active);
     int TabRow(int Index);
     // Keeps the subclass of the scroll arrows in step with the arrows window.
@@ -49,6 +50,7 @@ protected:
     // False when a graphic child's OnPaint freed the control, and this subclass with it.
     bool PaintTabControl(TMessage& Message);
     void HandleTabCommand(TMessage& Message);
+    void TakeHotTrackingOff();
 
 private:
     void PaintTabsArea(const TskCacheInfo& Background);
@@ -59,6 +61,8 @@ private:
     int TabCount() const;
     int Selected() const;
     std::string PaintSection;
+    // The control's TCS_HOTTRACK, taken off while skinned.
+    bool HotTrackingTaken = false;
 };
 
 // A page control: the tab control's look, and every page subclassed with TskPageWnd.

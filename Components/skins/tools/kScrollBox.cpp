@@ -337,7 +337,9 @@ void TkScrollBox::PrintSkinned(TMessage& Message)
     });
     if (!Lives)
         return;
-    PaintBars(DC);
+    // A skin without bars of its own leaves them to the system, whose bars the print draws too.
+    if (FScrollWnd && FScrollWnd->VertBar)
+        FScrollWnd->PrintScrollBars(Wnd, DC);
     DrawClientInPlace(Wnd, DC, PaintClient);
 }
 

@@ -289,6 +289,34 @@ std::string Gradient(TColor Top, TColor Bottom)
     return "GRADIENTPERCENT=100\nGRADIENTDATA=" + Data + "HOTGRADIENTPERCENT=100\nHOTGRADIENTDATA=" + Data;
 }
 
+// The same from the left column to the right one: a look that tells left from right.
+std::string SideGradient(TColor Left, TColor Right)
+{
+    const std::string Data = std::to_string(Left) + ";" + std::to_string(Right) + ";100;1;0\n";
+    return "GRADIENTPERCENT=100\nGRADIENTDATA=" + Data + "HOTGRADIENTPERCENT=100\nHOTGRADIENTDATA=" + Data;
+}
+
+// The test master's border of the section: each strip a region of its own colour, so the
+// left strip differs from the right one.
+const std::string UnevenBorder = "BORDERSMASK=^0000,0024,0036,0036,0004,0004,0004,0004,3,0,1,0\n";
+
+// A windowless control painted in two colours, its left part yellow, its right part
+// purple, as its own paint draws it.
+class TTwoColourShape : public TGraphicControl {
+    TARN_CLASS(TTwoColourShape, TGraphicControl)
+public:
+    using TGraphicControl::TGraphicControl;
+
+protected:
+    void Paint() override
+    {
+        Canvas()->Brush()->SetColor(clYellow);
+        Canvas()->FillRect(TRect{0, 0, Width() / 3, Height()});
+        Canvas()->Brush()->SetColor(clPurple);
+        Canvas()->FillRect(TRect{Width() / 3, 0, Width(), Height()});
+    }
+};
+
 // A shown form with a skin provider and, at (20, 30), the red frame with its adapter; the
 // skin "Frames" is loaded from a folder: the form's section "FORM" and the frame's
 // "GROUPBOX", each a plain colour with the keys given added.
@@ -494,15 +522,43 @@ TEST(FrameAdapter, ThePointerComingBackToTheSkinnedFrameTakesTheHotLookOffItsSpe
     EXPECT_FALSE(Button->SkinData()->MouseAbove);
 }
 
-// A skinned frame in each look its section gives it, still, disabled and under the real
-// pointer: each print gives the picture the screen shows.
+namespace {
+// A look of the skinned frame: its section's keys, and a two-coloured graphic child on it.
+struct TFrameLook {
+    const char* Name;
+    std::string Keys;
+    bool GraphicChild = false;
+};
+
+const TFrameLook FrameLooks[] = {
+    {"plain colour", ""},
+    {"border", UnevenBorder},
+    {"gradient", Gradient(GradientTop, GradientBottom)},
+    {"horizontal gradient", SideGradient(GradientTop, GradientBottom)},
+    {"border, with a graphic child", UnevenBorder, true},
+    {"horizontal gradient, with a graphic child", SideGradient(GradientTop, GradientBottom), true},
+};
+
+TTwoColourShape* GiveGraphicChild(TSkinnedFrame& Fixture)
+{
+    return Place<TTwoColourShape>(Fixture.Frame, 70, 40, 30, 20);
+}
+
+// The frame drawn anew and shown: every paint it has pending is done.
+void Repainted(TSkinnedFrame& Fixture)
+{
+    BringToFront(Fixture.Form->Handle());
+    RedrawWindow(Fixture.Frame->Handle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Application->ProcessMessages();
+}
+}  // namespace
+
+// A skinned frame in each look its section gives it, still, disabled, under the real
+// pointer and on a form laid out right to left: each print gives the picture the screen
+// shows.
 TEST(FrameAdapter, EveryPrintShowsWhatTheScreenShowsInEachLook)
 {
-    const std::pair<const char*, std::string> Looks[] = {
-        {"plain colour", ""},
-        {"border", "BORDERSMASK=^0000,0024,0036,0036,0004,0004,0004,0004,3,0,1,0\n"},
-        {"gradient", Gradient(GradientTop, GradientBottom)},
-    };
     const std::pair<const char*, std::function<void(TSkinnedFrame&)>> States[] = {
         {"still", [](TSkinnedFrame&) {}},
         {"disabled", [](TSkinnedFrame& F) { F.Frame->SetEnabled(false); }},
@@ -511,28 +567,109 @@ TEST(FrameAdapter, EveryPrintShowsWhatTheScreenShowsInEachLook)
              BringToFront(F.Form->Handle());
              RestOn(F.Frame, {60, 60});
          }},
+        {"on a mirrored form", [](TSkinnedFrame& F) { skinprint::LayOutRightToLeft(F.Frame); }},
     };
     std::string Found;
-    for (const auto& [Name, Keys] : Looks)
+    for (const TFrameLook& Look : FrameLooks)
         for (const auto& [StateName, Enter] : States) {
-            TSkinnedFrame Fixture(Keys);
+            TSkinnedFrame Fixture(Look.Keys);
+            if (Look.GraphicChild)
+                GiveGraphicChild(Fixture);
             Enter(Fixture);
-            BringToFront(Fixture.Form->Handle());
-            RedrawWindow(Fixture.Frame->Handle(), nullptr, nullptr,
-                         RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-            Application->ProcessMessages();
+            Repainted(Fixture);
             const std::string Differs = skinprint::PrintsDifferFromScreen(Fixture.Frame);
             if (!Differs.empty())
-                Found += std::string(Name) + ", " + StateName + ": " + Differs + "\n";
+                Found += std::string(Look.Name) + ", " + StateName + ": " + Differs + "\n";
             RestAway();
         }
     EXPECT_EQ(Found, "");
 }
 
+// A skinned frame on a form laid out right to left shows its left-to-right look mirrored,
+// as every skinned control does: its border strips, its shade and its graphic children
+// change sides.
+TEST(FrameAdapter, AMirroredFrameShowsItsLeftToRightLookMirrored)
+{
+    for (const TFrameLook& Look : FrameLooks) {
+        SCOPED_TRACE(Look.Name);
+        TPixels Shown[2];
+        for (const bool Mirrored : {false, true}) {
+            TSkinnedFrame Fixture(Look.Keys);
+            // A window laid out anew keeps its children's windows where they stand on the
+            // screen: the blue box would not change sides.
+            Fixture.Frame->Box->SetVisible(false);
+            if (Look.GraphicChild)
+                GiveGraphicChild(Fixture);
+            if (Mirrored)
+                skinprint::LayOutRightToLeft(Fixture.Frame);
+            Repainted(Fixture);
+            Shown[Mirrored] = ScreenPixels(Fixture.Frame->Handle(), TPrintArea::Window);
+        }
+        EXPECT_EQ(PixelsDiffer(MirrorImage(Shown[0]), Shown[1]), "");
+    }
+}
+
+// A graphic child of a mirrored skinned frame is shown where the pointer finds it: a click on
+// its yellow part, where the screen shows it, reaches it.
+TEST(FrameAdapter, AClickWhereAMirroredFrameShowsItsGraphicChildReachesTheChild)
+{
+    for (const TFrameLook& Look : FrameLooks) {
+        if (!Look.GraphicChild)
+            continue;
+        SCOPED_TRACE(Look.Name);
+        TSkinnedFrame Fixture(Look.Keys);
+        TTwoColourShape* Shape = GiveGraphicChild(Fixture);
+        int Clicks = 0;
+        Shape->OnClick = [&Clicks](TObject*) { ++Clicks; };
+        skinprint::LayOutRightToLeft(Fixture.Frame);
+        Repainted(Fixture);
+        const TPixels Shown = ScreenPixels(Fixture.Frame->Handle(), TPrintArea::Window);
+        std::vector<int> Yellow;
+        for (int X = 0; X < Shown.Width; ++X)
+            if (Shown.At(X, 50) == PixelOf(ColorToRGB(clYellow)))
+                Yellow.push_back(X);
+        ASSERT_FALSE(Yellow.empty()) << "the child shows its yellow part";
+        RECT Window{};
+        GetWindowRect(Fixture.Frame->Handle(), &Window);
+        POINT At{Window.left + (Yellow.front() + Yellow.back()) / 2, Window.top + 50};
+        ScreenToClient(Fixture.Frame->Handle(), &At);
+        ClickAt(Fixture.Frame->Handle(), At);
+        EXPECT_EQ(Clicks, 1);
+        RestAway();
+    }
+}
+
+// A see-through frame on a form shaded from left to right shows the shade beneath it, on a
+// form laid out left to right and on a mirrored one.
+TEST(FrameAdapter, ASeeThroughFrameShowsTheFormsShadeBeneathItInEitherLayout)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "mirrored" : "left to right");
+        TSkinnedFrame Fixture("TRANSPARENCY=100\nHOTTRANSPARENCY=100\n", SideGradient(RGB(0, 0, 0), RGB(0, 250, 0)));
+        Fixture.Frame->Box->SetVisible(false);
+        if (Mirrored)
+            skinprint::LayOutRightToLeft(Fixture.Frame);
+        const HWND Form = Fixture.Form->Handle();
+        // The pictures made anew, as in a form laid out so from the start.
+        Fixture.Form->Provider->SkinData()->BGChanged = true;
+        Fixture.Data()->BGChanged = true;
+        BringToFront(Form);
+        RedrawWindow(Form, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        Application->ProcessMessages();
+        const TPixels With = ScreenPixels(Form, TPrintArea::Window);
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Frame), "");
+        ShowWindow(Fixture.Frame->Handle(), SW_HIDE);
+        Application->ProcessMessages();
+        const TPixels Beneath = ScreenPixels(Form, TPrintArea::Window);
+        EXPECT_EQ(ChildDiffersFromWhatLiesBeneath(Form, Fixture.Frame->Handle(), With, Beneath), "");
+    }
+}
+
 // A skinned frame that scrolls, with a skin that has no scroll-bar sections: the screen shows
 // the system's bars where the frame leaves them room, before any scroll too, and each print
-// shows them as well, with one bar or both, scrolled or not, left to right and mirrored. (The
-// frame's PaintTo paints its client area alone.)
+// shows them as well, with one bar or both, scrolled or not, left to right and mirrored, in a
+// plain colour and in looks that tell left from right. (The frame's PaintTo paints its client
+// area alone.)
 TEST(FrameAdapter, AFrameWhoseSkinLeavesTheBarsToTheSystemShowsAndPrintsTheSystemsBars)
 {
     const struct {
@@ -540,13 +677,21 @@ TEST(FrameAdapter, AFrameWhoseSkinLeavesTheBarsToTheSystemShowsAndPrintsTheSyste
         TPoint FarBox;
         bool Scrolled;
         bool Mirrored;
-    } Cases[] = {{"vertical bar", {20, 400}, false, false},
-                 {"both bars", {200, 400}, false, false},
-                 {"both bars, scrolled", {200, 400}, true, false},
-                 {"both bars, scrolled, mirrored", {200, 400}, true, true}};
+        std::string Keys;
+    } Cases[] = {{"vertical bar", {20, 400}, false, false, ""},
+                 {"both bars", {200, 400}, false, false, ""},
+                 {"both bars, scrolled", {200, 400}, true, false, ""},
+                 {"both bars, scrolled, mirrored", {200, 400}, true, true, ""},
+                 {"both bars, scrolled, border", {200, 400}, true, false, UnevenBorder},
+                 {"both bars, scrolled, mirrored, border", {200, 400}, true, true, UnevenBorder},
+                 {"both bars, scrolled, mirrored, horizontal gradient",
+                  {200, 400},
+                  true,
+                  true,
+                  SideGradient(GradientTop, GradientBottom)}};
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
-        TSkinnedFrame Fixture("");
+        TSkinnedFrame Fixture(C.Keys);
         TAdaptedFrame* Frame = Fixture.Frame;
         Frame->SetAutoScroll(true);
         Place<TPlainBox>(Frame, C.FarBox.X, C.FarBox.Y, 20, 20);
@@ -573,6 +718,7 @@ TEST(FrameAdapter, AFrameWhoseSkinLeavesTheBarsToTheSystemShowsAndPrintsTheSyste
         const int Y = (Bar.Top + Bar.Bottom) / 2 - Window.top;
         EXPECT_NE(Shown.At(X, Y), PixelOf(ColorToRGB(GroupColor))) << "the bar's room shows the frame's colour";
         EXPECT_EQ(PrintsDifferFromScreen(Frame->Handle()), "");
+        EXPECT_EQ(skinprint::ClientPaintToDiffersFromScreen(Frame), "");
     }
 }
 

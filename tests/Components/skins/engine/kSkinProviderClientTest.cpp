@@ -923,6 +923,35 @@ TEST(SkinProviderClient, AnMDIParentLeavesItsImageAloneWhileItsMaximisedChildIsB
     Parent->Free();
 }
 
+// The client window of a skinned MDI form shaded from left to right, with its sunken edge,
+// shows the form's shade beneath it and prints as it shows, on a form laid out left to right
+// and on a mirrored one.
+TEST(SkinProviderClient, AnMDIFormsClientShowsTheShadeBeneathItInEitherLayout)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "mirrored" : "left to right");
+        TFrameFixture Fixture(3, "GRADIENTPERCENT=100\nGRADIENTDATA=255;16711680;100;1;0\n"
+                                 "HOTGRADIENTPERCENT=100\nHOTGRADIENTDATA=255;16711680;100;1;0\n");
+        Fixture.Form->SetFormStyle(fsMDIForm);
+        Fixture.Show();
+        const HWND Wnd = Fixture.Form->Handle();
+        const HWND Client = Fixture.Form->ClientHandle();
+        ASSERT_TRUE(GetWindowLongPtrA(Client, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+        ASSERT_TRUE(BringToFront(Wnd));
+        if (Mirrored)
+            LayOutWindowRightToLeft(Wnd);
+        Fixture.Form->Provider->SkinData()->BGChanged = true;
+        RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        Pump();
+        EXPECT_EQ(PrintsDifferFromScreen(Client), "");
+        const TPixels With = ScreenPixels(Wnd, TPrintArea::Window);
+        ShowWindow(Client, SW_HIDE);
+        Pump();
+        const TPixels Beneath = ScreenPixels(Wnd, TPrintArea::Window);
+        EXPECT_EQ(ChildDiffersFromWhatLiesBeneath(Wnd, Client, With, Beneath), "");
+    }
+}
+
 // A window subclass that lets its parent show through shows the skinned form's shaded
 // client beneath it, on a left-to-right form and on a mirrored one, whose picture is kept
 // left to right.

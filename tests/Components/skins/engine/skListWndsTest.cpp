@@ -766,6 +766,8 @@ TEST(ComboBoxSubclass, ANewChoiceWhileShownLeavesTheSkinnedField)
         {"no item chosen", [](HWND W) { SendMessageA(W, CB_SETCURSEL, static_cast<WPARAM>(-1), 0); }},
         {"an item chosen by its text",
          [](HWND W) { SendMessageA(W, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Item 3")); }},
+        // The platform's own box leaves the deleted item's text in its field until its next paint.
+        {"the chosen item deleted", [](HWND W) { SendMessageA(W, CB_DELETESTRING, 0, 0); }},
         {"a wheel notch",
          [](HWND W) {
              WheelAt(W, {20, 10}, -1);
@@ -990,4 +992,47 @@ TEST(ListViewSubclass, AMirroredReportsHeaderCaptionsReadAsWritten)
         DestroyWindow(List);
     }
     EXPECT_EQ(Columns[1], Columns[0]);
+}
+
+// A drop-down list on a mirrored form shows its left-to-right look mirrored, as the drop-down
+// combo box and every other skinned control do: its button on the left, its text at the
+// right, reading as written; still, under the pointer and focused, whose button the hot and
+// focused repaints draw through the window's own mirrored DC.
+TEST(ComboBoxSubclass, ADropDownListOnAMirroredFormShowsItsLeftToRightLookMirrored)
+{
+    TListSkin Skin;
+    const struct {
+        const char* Name;
+        std::function<void(HWND)> Enter;
+        TColor Text;
+    } States[] = {
+        {"still", [](HWND) {}, ListFontColor},
+        {"hot",
+         [&Skin](HWND Combo) {
+             Skin.Manager->SetActiveControl(Combo);
+             SendMessageA(Combo, SM_SKINCMD, SkinCommandWParam(SMC_MOUSEENTER), 0);
+         },
+         ListFontColor},
+        {"focused", [](HWND Combo) { SetFocus(Combo); }, ColorToRGB(clHighlightText)},
+    };
+    for (const auto& State : States) {
+        SCOPED_TRACE(State.Name);
+        TPixels Shown[2];
+        for (const bool Mirrored : {false, true}) {
+            TSystemWindow Combo(WC_COMBOBOXA, CBS_DROPDOWNLIST | WS_VSCROLL, 150, 200, Mirrored ? WS_EX_LAYOUTRTL : 0);
+            SendMessageA(Combo.Handle, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("First choice"));
+            SendMessageA(Combo.Handle, CB_SETCURSEL, 0, 0);
+            Combo.Subclass = New<TskComboBoxWnd>(Combo.Handle, false, "EDIT", Skin.Manager, nullptr);
+            Combo.Form->Show();
+            ASSERT_TRUE(BringToFront(Combo.Form->Handle()));
+            RedrawWindow(Combo.Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+            Pump();
+            State.Enter(Combo.Handle);
+            Pump();
+            Shown[Mirrored] = ScreenPixels(Combo.Handle, TPrintArea::Window);
+            EXPECT_EQ(PrintsDifferFromScreen(Combo.Handle), "") << (Mirrored ? "mirrored" : "left to right");
+            Skin.Manager->SetActiveControl(nullptr);
+        }
+        EXPECT_EQ(MirroredLookDiffers(Shown[0], Shown[1], State.Text), "");
+    }
 }

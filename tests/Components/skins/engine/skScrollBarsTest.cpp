@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Components/skins/engine/kCommonData.h"
@@ -13,6 +15,7 @@
 #include "Components/skins/engine/skEditWnds.h"
 #include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/PrintedPixels.h"
 
 using subclasstest::Info;
@@ -33,6 +36,47 @@ TskScrollBar* MakeBar(int Kind, const SCROLLINFO& SI)
 using TBarHolder = std::unique_ptr<TskScrollBar, TObjectDeleter>;
 
 using TRequests = std::vector<std::pair<int, int>>;
+
+// The left button pressed at a screen point and dragged by (DX, DY) by a hand of its own (a
+// second thread), as a person drags: the system's sizing loop that the press may start on
+// this thread takes the moves and the release while this thread waits for it.
+void DragOnAnotherThread(POINT From, int DX, int DY)
+{
+    const DWORD Program = GetCurrentThreadId();
+    std::atomic<bool> Done{false};
+    std::thread Hand([=, &Done] {
+        const auto Mouse = [](DWORD Flags) {
+            INPUT In{};
+            In.type = INPUT_MOUSE;
+            In.mi.dwFlags = Flags;
+            SendInput(1, &In, sizeof(In));
+        };
+        // The press is taken, and a loop it starts is running, once the program's thread
+        // holds a capture.
+        const auto Taken = [Program] {
+            GUITHREADINFO Info{};
+            Info.cbSize = sizeof(Info);
+            return GetGUIThreadInfo(Program, &Info) && Info.hwndCapture != nullptr;
+        };
+        SetCursorPos(From.x, From.y);
+        Mouse(MOUSEEVENTF_MOVE);
+        Mouse(MOUSEEVENTF_LEFTDOWN);
+        for (int Wait = 0; Wait < 100 && !Taken(); ++Wait)
+            Sleep(20);
+        for (int Step = 1; Step <= 4; ++Step) {
+            SetCursorPos(From.x + DX * Step / 4, From.y + DY * Step / 4);
+            Mouse(MOUSEEVENTF_MOVE);
+            Sleep(60);
+        }
+        Mouse(MOUSEEVENTF_LEFTUP);
+        for (int Wait = 0; Wait < 100 && Taken(); ++Wait)
+            Sleep(20);
+        Done = true;
+    });
+    PumpUntil([&] { return Done.load(); }, 10000);
+    Hand.join();
+    Pump();
+}
 }
 
 TEST(ScrollBarGeometry, CalcThumbFollowsPageRangeAndPosition)
@@ -458,6 +502,89 @@ TEST(ScrollWnd, OnlyAWindowThatAsksForItGetsThePositionInLParam)
     }
 }
 
+// The window's own scroll handling is its owner's code, which may free the owner and with it
+// the subclass (a scroll event whose handler frees the control), at any request of a press:
+// the subclass touches itself no more, and the press ends with it.
+TEST(ScrollWnd, ARequestWhoseHandlerFreesTheSubclassEndsThePressThere)
+{
+    enum TStep { AtPress, Repeat, ArrowRelease, ThumbMove, ThumbRelease, CaptureTaken, SentRequest, Wheel };
+    struct TCase {
+        const char* Name;
+        bool OnThumb;
+        TStep FreesAt;
+    };
+    const TCase Cases[] = {
+        {"the press itself", false, AtPress},
+        {"a repeat", false, Repeat},
+        {"an arrow's release", false, ArrowRelease},
+        {"a thumb's move", true, ThumbMove},
+        {"a thumb's release", true, ThumbRelease},
+        {"the capture taken", false, CaptureTaken},
+        {"a request the program sends, no press", false, SentRequest},
+        {"a wheel notch, no press", false, Wheel},
+    };
+    // Beneath the subclass, where the window's own procedure takes the request.
+    struct THandler {
+        bool Armed = false;
+        UINT Msg = WM_VSCROLL;
+        TskScrollWnd** Subclass = nullptr;
+        int Freed = 0;
+    };
+    const SUBCLASSPROC Frees = [](HWND H, UINT Msg, WPARAM WP, LPARAM LP, UINT_PTR, DWORD_PTR Data) -> LRESULT {
+        auto* Handler = reinterpret_cast<THandler*>(Data);
+        if (Msg == Handler->Msg && Handler->Armed) {
+            Handler->Armed = false;
+            ++Handler->Freed;
+            FreeAndNil(*Handler->Subclass);
+            DestroyWindow(H);
+            return 0;
+        }
+        return DefSubclassProc(H, Msg, WP, LP);
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TScrolledProbe Fixture;
+        const HWND Wnd = Fixture.Probe->Handle;
+        FreeAndNil(Fixture.Scroll);
+        THandler Handler;
+        Handler.Subclass = &Fixture.Scroll;
+        SetWindowSubclass(Wnd, Frees, 1, reinterpret_cast<DWORD_PTR>(&Handler));
+        Fixture.Scroll = New<TskScrollWnd>(Wnd, true, "EDIT", Fixture.Skin.Manager, nullptr);
+        const TRect V = Fixture.BarRect(SB_VERT);
+        int Size = 0;
+        int Start = 0;
+        CalcThumb(Fixture.Scroll->VertBar.get(), V, Size, Start);
+        const int X = V.Left + 3;
+        const int Y = Case.OnThumb ? Start + Size / 2 : V.Bottom - 3;
+        {
+            TFreedMemoryWatch Watch;
+            Handler.Armed = Case.FreesAt == AtPress;
+            Handler.Msg = Case.FreesAt == Wheel ? WM_MOUSEWHEEL : WM_VSCROLL;
+            if (Case.FreesAt != SentRequest && Case.FreesAt != Wheel)
+                Fixture.Press(SB_VERT, X, Y);
+            Handler.Armed = true;
+            switch (Case.FreesAt) {
+            case SentRequest: Fixture.Probe->Send(WM_VSCROLL, SB_LINEDOWN, 0); break;
+            case Wheel: Fixture.Probe->Send(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0); break;
+            case AtPress: break;
+            case Repeat: Fixture.Tick(sbRepeatTimer); break;
+            case ThumbMove: Fixture.MoveTo(X, Y + 20); break;
+            case CaptureTaken: SetCapture(Fixture.Form->Handle()); break;
+            case ArrowRelease:
+            case ThumbRelease: Fixture.Release(); break;
+            }
+            Pump();
+        }
+        EXPECT_EQ(Handler.Freed, 1);
+        EXPECT_EQ(Fixture.Scroll, nullptr);
+        EXPECT_FALSE(IsWindow(Wnd));
+        EXPECT_EQ(ScrollTracking.PressedPart, sbpNone) << "no press is left over";
+        EXPECT_EQ(ScrollTracking.MouseWnd, nullptr);
+        EXPECT_NE(GetCapture(), Wnd);
+        ReleaseCapture();
+    }
+}
+
 TEST(ScrollWnd, WithoutAnActiveSkinEveryMessageGoesOnUnchanged)
 {
     TScrolledProbe Fixture(false);
@@ -563,6 +690,68 @@ TEST(ScrollWnd, AnOwnedPopupHasASizeGripOnlyInItsOwnersCorner)
     }
 }
 
+// The corner box of a window that fills its form's corner is the form's size grip: the real
+// pointer dragging it sizes the form from that corner, as the form's own corner would, in
+// either layout, and leaves the window where it stands; a form of fixed size is not sized.
+TEST(ScrollWnd, DraggingTheSizeGripInTheFormsCornerSizesTheForm)
+{
+    const struct {
+        const char* Name;
+        bool Mirrored;
+        bool Sizeable;
+    } Cases[] = {{"left to right", false, true}, {"mirrored", true, true}, {"fixed size", false, false}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        RestAway();
+        TScrolledProbe Fixture;
+        TForm* Form = Fixture.Form;
+        FreeAndNil(Fixture.Scroll);
+        // The form's window holds the probe: its frame is made sizeable in place.
+        if (Case.Sizeable) {
+            SetWindowLongPtrA(Form->Handle(), GWL_STYLE, GetWindowLongPtrA(Form->Handle(), GWL_STYLE) | WS_THICKFRAME);
+            SetWindowPos(Form->Handle(), nullptr, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+        }
+        Form->Show();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        if (Case.Mirrored)
+            LayOutWindowRightToLeft(Form->Handle());
+        const HWND Wnd = Fixture.Probe->Handle;
+        RECT Client{};
+        GetClientRect(Form->Handle(), &Client);
+        SetWindowPos(Wnd, nullptr, Client.right - 150, Client.bottom - 110, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        Fixture.Scroll = New<TskScrollWnd>(Wnd, true, "EDIT", Fixture.Skin.Manager, nullptr);
+        Pump();
+        const TRect Box = Fixture.Scroll->CornerBox(Wnd);
+        ASSERT_TRUE(Fixture.Scroll->IsSizeGripPos(Wnd));
+        RECT FormBefore{};
+        RECT WndBefore{};
+        GetWindowRect(Form->Handle(), &FormBefore);
+        GetWindowRect(Wnd, &WndBefore);
+        const int DX = Case.Mirrored ? -24 : 24;
+        DragOnAnotherThread({(Box.Left + Box.Right) / 2, (Box.Top + Box.Bottom) / 2}, DX, 24);
+        RECT FormAfter{};
+        RECT WndAfter{};
+        GetWindowRect(Form->Handle(), &FormAfter);
+        GetWindowRect(Wnd, &WndAfter);
+        EXPECT_EQ(WndAfter.right - WndAfter.left, WndBefore.right - WndBefore.left) << "the window keeps its size";
+        EXPECT_EQ(WndAfter.bottom - WndAfter.top, WndBefore.bottom - WndBefore.top);
+        EXPECT_EQ(FormAfter.top, FormBefore.top);
+        if (!Case.Sizeable) {
+            EXPECT_TRUE(EqualRect(&FormAfter, &FormBefore)) << "a form of fixed size stays";
+            continue;
+        }
+        EXPECT_GT(FormAfter.bottom, FormBefore.bottom) << "the form grows downwards";
+        if (Case.Mirrored) {
+            EXPECT_LT(FormAfter.left, FormBefore.left) << "and to the left, from its bottom left corner";
+            EXPECT_EQ(FormAfter.right, FormBefore.right);
+        } else {
+            EXPECT_GT(FormAfter.right, FormBefore.right) << "and to the right, from its bottom right corner";
+            EXPECT_EQ(FormAfter.left, FormBefore.left);
+        }
+    }
+}
+
 // A plain window with both bars shown, scrolled half-way, in every state (its thumb dragged
 // too): each print gives the picture the screen shows, the skinned bars included. (Its frame is all bars: the
 // system's print leaves a border of the system's out.)
@@ -585,6 +774,109 @@ TEST(ScrollWnd, EveryPrintShowsWhatTheScreenShowsInEveryState)
                                            TShownState::RightToLeftScrolled, TShownState::LeftBarScrolled,
                                            TShownState::ThumbDragged}),
               "");
+}
+
+// A press on an arrow or on the track scrolls the window at once, and the bar held down shows
+// the position the press gave, on the screen as in every print, before any repeat.
+TEST(ScrollWnd, AHeldPressShowsThePositionItsFirstRequestGave)
+{
+    const struct {
+        const char* Name;
+        bool OnTrack;
+    } Cases[] = {{"down arrow", false}, {"track after the thumb", true}};
+    subclasstest::TPrintStage<> Stage;
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TProbeWindow Probe(Stage.Form->Handle(), WS_VSCROLL | WS_HSCROLL, 150, 110);
+        Probe.ScrollsItself = true;
+        for (int Bar : {SB_HORZ, SB_VERT}) {
+            SCROLLINFO SI = Info(0, 19, 5, 5);
+            SetScrollInfo(Probe.Handle, Bar, &SI, FALSE);
+        }
+        auto* Scroll = New<TskScrollWnd>(Probe.Handle, true, "EDIT", Stage.Skin.Manager, nullptr);
+        RedrawWindow(Probe.Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        Pump();
+        TRect V;
+        Scroll->GetBarRect(SB_VERT, Probe.Handle, V);
+        int Size = 0;
+        int Start = 0;
+        CalcThumb(Scroll->VertBar.get(), V, Size, Start);
+        const int Y = Case.OnTrack ? Start + Size + 4 : V.Bottom - 3;
+        Probe.Send(WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(V.Left + 3, Y));
+        ASSERT_GT(GetScrollPos(Probe.Handle, SB_VERT), 5) << "the press scrolled the window";
+        EXPECT_EQ(PrintsDifferFromScreen(Probe.Handle), "");
+        Probe.Send(WM_LBUTTONUP, 0, 0);
+        Scroll->Free();
+    }
+}
+
+// A bar too short for a thumb between its arrows has no part between them: a click there,
+// by the real pointer, scrolls nothing on either bar (the system's own tracking of a bar it
+// does not show stays out).
+TEST(ScrollWnd, AClickBetweenTheArrowsOfABarTooShortForAThumbScrollsNothing)
+{
+    const struct {
+        const char* Name;
+        int Kind;
+    } Cases[] = {{"horizontal", SB_HORZ}, {"vertical", SB_VERT}};
+    subclasstest::TPrintStage<> Stage;
+    HWND Form = Stage.Form->Handle();
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        RestAway();
+        const bool Horz = Case.Kind == SB_HORZ;
+        const int Length = 2 * DefaultScrollWidth + DefaultMinThumbSize;
+        TProbeWindow Probe(Form, Horz ? WS_HSCROLL : WS_VSCROLL, Horz ? Length : 60, Horz ? 60 : Length);
+        SCROLLINFO SI = Info(0, 99, 10, 40);
+        SetScrollInfo(Probe.Handle, Case.Kind, &SI, FALSE);
+        auto* Scroll = New<TskScrollWnd>(Probe.Handle, true, "EDIT", Stage.Skin.Manager, nullptr);
+        RedrawWindow(Probe.Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        Pump();
+        TRect R;
+        Scroll->GetBarRect(Case.Kind, Probe.Handle, R);
+        POINT Middle{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+        ASSERT_EQ(GetPartAt(Scroll->Bar(Case.Kind), R, Middle.x, Middle.y), sbpNone);
+        Probe.Log.clear();
+        ScreenToClient(Form, &Middle);
+        ClickAt(Form, Middle);
+        Pump();
+        EXPECT_EQ(Probe.Heard(Horz ? WM_HSCROLL : WM_VSCROLL), 0);
+        EXPECT_EQ(GetScrollPos(Probe.Handle, Case.Kind), 40);
+        EXPECT_EQ(PrintsDifferFromScreen(Probe.Handle), "");
+        RestAway();
+        Scroll->Free();
+    }
+}
+
+// A scroll request the program sends the window itself (not a press on the bar) scrolls it:
+// the skinned bar then shows the new position, on the screen as in every print.
+TEST(ScrollWnd, ARequestFromTheProgramLeavesTheBarShowingTheNewPosition)
+{
+    const struct {
+        const char* Name;
+        UINT Msg;
+        int Kind;
+        int Code;
+    } Cases[] = {{"vertical page", WM_VSCROLL, SB_VERT, SB_PAGEDOWN},
+                 {"horizontal line", WM_HSCROLL, SB_HORZ, SB_LINEDOWN}};
+    subclasstest::TPrintStage<> Stage;
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TProbeWindow Probe(Stage.Form->Handle(), WS_VSCROLL | WS_HSCROLL, 150, 110);
+        Probe.ScrollsItself = true;
+        for (int Bar : {SB_HORZ, SB_VERT}) {
+            SCROLLINFO SI = Info(0, 19, 5, 5);
+            SetScrollInfo(Probe.Handle, Bar, &SI, FALSE);
+        }
+        auto* Scroll = New<TskScrollWnd>(Probe.Handle, true, "EDIT", Stage.Skin.Manager, nullptr);
+        RedrawWindow(Probe.Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        Pump();
+        Probe.Send(Case.Msg, Case.Code, 0);
+        Pump();
+        ASSERT_GT(GetScrollPos(Probe.Handle, Case.Kind), 5);
+        EXPECT_EQ(PrintsDifferFromScreen(Probe.Handle), "");
+        Scroll->Free();
+    }
 }
 
 // A plain window's border, of each kind and together (a static edge outside the line border,

@@ -16,6 +16,7 @@
 #include "Components/skins/engine/skButtonWnds.h"
 #include "platform/ImageList.h"
 #include "platform/stdctrls/ComCtrls.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 
@@ -250,15 +251,40 @@ TEST(TabGeometry, SideTabsWriteInUprightArialTurnedTowardsTheirSide)
     }
 }
 
-TEST(TabControlSubclass, TabRectIsEmptyWithoutASelectedTab)
+TEST(TabControlSubclass, TabRectIsEmptyOnlyForAnIndexWithoutATab)
 {
     TTabSkin Skin(true);
     TTabs Tabs;
     auto* Sub = New<TskTabControlWnd>(Tabs.Handle, false, "PAGECONTROL", Skin.Manager, nullptr);
     EXPECT_EQ(Sub->TabRect(1, false), skintabs::AdjustTabRect(Tabs.ItemRect(1), tpTop, tsTabs, false));
     EXPECT_EQ(Sub->TabRect(3, false), Rect(0, 0, 0, 0)) << "no such tab";
+    EXPECT_EQ(Sub->TabRect(-1, false), Rect(0, 0, 0, 0)) << "no such tab";
     SendMessageA(Tabs.Handle, TCM_SETCURSEL, static_cast<WPARAM>(-1), 0);
-    EXPECT_EQ(Sub->TabRect(1, false), Rect(0, 0, 0, 0));
+    EXPECT_EQ(Sub->TabRect(1, false), skintabs::AdjustTabRect(Tabs.ItemRect(1), tpTop, tsTabs, false))
+        << "no tab chosen";
+    Sub->Free();
+}
+
+// A control whose tabs are all left unchosen (from code, or a page control whose chosen page
+// hides its tab) still shows every tab with its caption, on the screen as in its prints.
+TEST(TabControlSubclass, WithoutAChosenTabEveryTabShowsWithItsCaption)
+{
+    TTabSkin Skin(true);
+    TTabs Tabs;
+    auto* Sub = New<TskTabControlWnd>(Tabs.Handle, false, "PAGECONTROL", Skin.Manager, nullptr);
+    Tabs.Form->Show();
+    BringToFront(Tabs.Form->Handle());
+    SendMessageA(Tabs.Handle, TCM_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    RedrawWindow(Tabs.Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    Pump();
+    const TPixels Screen = ScreenPixels(Tabs.Handle, TPrintArea::Window);
+    for (int I = 0; I < 3; ++I) {
+        SCOPED_TRACE(I);
+        const TRect Item = Tabs.ItemRect(I);
+        EXPECT_EQ(Screen.At(Item.Left + 3, Item.Top + 3), PixelOf(TabColor));
+        EXPECT_FALSE(LetterColumns(Screen, {Item.Left, Item.Top, Item.Right, Item.Bottom}, TabFontColor).empty());
+    }
+    EXPECT_EQ(PrintsDifferFromScreen(Tabs.Handle), "");
     Sub->Free();
 }
 
@@ -713,5 +739,72 @@ TEST(TabControlSubclass, ARightToLeftControlShowsItsTabsFromTheRightWithTheirCap
         }
         EXPECT_LT(TabLeft[0][1], TabLeft[0][2]);
         EXPECT_GT(TabLeft[1][1], TabLeft[1][2]) << "right to left, the later tab stands farther left";
+    }
+}
+
+// A control that tracks the pointer over its tabs: the system draws the tab under the pointer
+// in its own hot look straight onto the screen, and its own plain look once the pointer left.
+// The skinned tabs have no hot look: the screen keeps showing what a print shows, wherever the
+// pointer goes; the control tracks again once the subclass is gone.
+TEST(TabControlSubclass, APointerOverAHotTrackingControlLeavesTheSkinnedTabs)
+{
+    struct TCase {
+        const char* Name;
+        std::function<HWND(TForm*)> Make;
+    };
+    const TCase Cases[] = {
+        {"system tab control",
+         [](TForm* Form) {
+             HWND W = CreateWindowExA(0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | TCS_HOTTRACK, 10,
+                                      10, 180, 120, Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+             for (const char* Text : {"One", "Two", "Three"}) {
+                 TCITEMA Item{};
+                 Item.mask = TCIF_TEXT;
+                 Item.pszText = const_cast<char*>(Text);
+                 SendMessageA(W, TCM_INSERTITEMA, 9, reinterpret_cast<LPARAM>(&Item));
+             }
+             SendMessageA(W, TCM_SETCURSEL, 0, 0);
+             return W;
+         }},
+        {"toolkit page control",
+         [](TForm* Form) {
+             auto* Pages = Place<TPageControl>(Form, 10, 10, 180, 120);
+             for (const char* Caption : {"One", "Two", "Three"}) {
+                 auto* Sheet = New<TTabSheet>(Form);
+                 Sheet->SetCaption(Caption);
+                 Sheet->SetPageControl(Pages);
+             }
+             Pages->SetHotTrack(true);
+             return Pages->Handle();
+         }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TPageSkin Skin;
+        TForm* Form = MakeForm(260, 200);
+        Form->HandleNeeded();
+        const HWND W = Case.Make(Form);
+        Form->Show();
+        BringToFront(Form->Handle());
+        MoveTo(Form->Handle(), {250, 190});
+        auto* Sub = New<TskTabControlWnd>(W, false, "PAGECONTROL", Skin.Manager, nullptr);
+        RedrawWindow(W, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        Pump();
+        const auto TabAt = [W](int I) {
+            RECT R{};
+            SendMessageA(W, TCM_GETITEMRECT, static_cast<WPARAM>(I), reinterpret_cast<LPARAM>(&R));
+            return POINT{(R.left + R.right) / 2, (R.top + R.bottom) / 2};
+        };
+        MoveTo(W, TabAt(2));
+        EXPECT_EQ(PrintsDifferFromScreen(W, {TPrintRoute::Print}), "") << "on the third tab";
+        MoveTo(W, TabAt(1));
+        EXPECT_EQ(PrintsDifferFromScreen(W, {TPrintRoute::Print}), "") << "on the second tab";
+        MoveTo(Form->Handle(), {250, 190});
+        // The system takes its hot look away by its clock.
+        IdleUntil([] { return false; }, 300);
+        EXPECT_EQ(PrintsDifferFromScreen(W, {TPrintRoute::Print}), "") << "off the control";
+        Sub->Free();
+        EXPECT_NE(GetWindowLongPtrA(W, GWL_STYLE) & TCS_HOTTRACK, 0);
+        Form->Free();
     }
 }

@@ -181,6 +181,8 @@ TEST(kScrollBox, EveryPrintShowsWhatTheScreenShowsInEachState)
         bool WithBars;
         std::function<void(TkScrollBox*)> Enter;
         bool UsesPointer = false;
+        // A skin without scroll-bar sections leaves the bars to the system.
+        bool SystemBars = false;
     };
     const auto None = [](TkScrollBox*) {};
     // A point of the form's client area on the vertical bar: its lower arrow, or its thumb.
@@ -247,11 +249,20 @@ TEST(kScrollBox, EveryPrintShowsWhatTheScreenShowsInEachState)
              Pump();
          },
          true},
+        {"with the system's bars", true, None, false, true},
+        {"with the system's bars, scrolled", true,
+         [](TkScrollBox* Box) {
+             Box->VertScrollBar()->SetPosition(60);
+             // Under Wine the system's redraw of a moved bar reaches one row into the box between
+             // the bars, which its whole frame paint leaves to that box: the frame is painted whole.
+             RedrawWindow(Box->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+         },
+         false, true},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         skinlook::TSkinnedLook Skin;
-        Skin.SetSections(skinprint::ScrollBarSections() +
+        Skin.SetSections((C.SystemBars ? std::string() : skinprint::ScrollBarSections()) +
                          "[SHADEDBOX]\nPARENTCLASS=CONTROLLOOK\nCOLOR=12303291\n"
                          "HOTCOLOR=13421772\nGRADIENTPERCENT=100\nGRADIENTDATA=255;65280;100;0;0\n");
         TForm* Form = MakeForm(300, 200);
