@@ -1239,6 +1239,61 @@ void TCoolBar::CNNotify(TMessage& Message)
     }
 }
 
+// The platform bar drags a band from a press on its grip until the release reaches it. A
+// press whose mouse another window took, or that cancel mode ended, never gets that release,
+// and the band went on following the pointer with no button held. So the bar's own procedure
+// hears the release it missed, at the last point it saw of the press, with the first mouse
+// message that reaches the bar afterwards while no other window holds the mouse. The end of
+// the drag fires OnChange, which may free the bar.
+bool TCoolBar::FollowPress(TMessage& Message)
+{
+    if (PressCancelled(Message)) {
+        FPressLost = FPressLost || FPressHeld;
+        FPressHeld = false;
+        return true;
+    }
+    if (Message.Msg < WM_MOUSEFIRST || Message.Msg > WM_MOUSELAST || !HandleAllocated())
+        return true;
+    if (FPressLost && Message.Msg != WM_LBUTTONUP) {
+        const HWND Capture = GetCapture();
+        if (Capture == FHandle) {
+            // Given back: the press goes on.
+            FPressLost = false;
+            FPressHeld = true;
+        } else if (!Capture) {
+            FPressLost = false;
+            TMessage Release{WM_LBUTTONUP, 0, FPressAt, 0};
+            const TLifeFlag::TWatch Alive = LifeWatch();
+            DefaultHandler(Release);
+            if (!Alive())
+                return false;
+        }
+    }
+    if (Message.Msg == WM_LBUTTONUP)
+        FPressHeld = FPressLost = false;
+    else if (Message.Msg == WM_MOUSEMOVE && FPressHeld)
+        FPressAt = Message.LParam;
+    return true;
+}
+
+void TCoolBar::WndProc(TMessage& Message)
+{
+    if (!FollowPress(Message))
+        return;
+    if (Message.Msg != WM_LBUTTONDOWN && Message.Msg != WM_LBUTTONDBLCLK) {
+        inherited::WndProc(Message);
+        return;
+    }
+    // The program's OnMouseDown may free the bar.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    inherited::WndProc(Message);
+    if (Alive() && HandleAllocated()) {
+        FPressHeld = GetCapture() == FHandle;
+        FPressLost = false;
+        FPressAt = Message.LParam;
+    }
+}
+
 void TCoolBar::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {

@@ -331,12 +331,17 @@ public:
 protected:
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
+    void WndProc(TMessage& Message) override;
     void Dispatch(TMessage& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     bool CanAutoSize(int& NewWidth, int& NewHeight) override;
 
 private:
     friend class TCoolBand;
+
+    // Before the message reaches the platform bar: ends a press that lost the mouse. False
+    // when the bar went meanwhile: the message is done.
+    bool FollowPress(TMessage& Message);
 
     // Makes the platform's bands anew from the band list; answers whether the bar's height
     // changed on the way.
@@ -360,4 +365,9 @@ private:
     bool FUpdating = false;
     bool FHeightChanged = false;  // while updating: OnChange is owed
     bool FChangePosted = false;   // a notice for OnChange waits in the window's queue
+    // A press of the left button that the platform bar holds the mouse for (a band's grip
+    // dragged), the last point the bar saw of it, and whether the mouse was taken from it.
+    bool FPressHeld = false;
+    bool FPressLost = false;
+    LPARAM FPressAt = 0;
 };

@@ -50,6 +50,14 @@ void ClickButton(TToolButton* Button, int X = -1)
     SendMessageA(Bar, WM_LBUTTONUP, 0, PointToLParam(At));
 }
 
+// A point on the grip of a cool bar's band, at the start of its header.
+POINT GripOf(TCoolBar* Cool, int Band)
+{
+    RECT R{};
+    SendMessageA(Cool->Handle(), RB_GETRECT, static_cast<WPARAM>(Band), reinterpret_cast<LPARAM>(&R));
+    return {R.left + 3, (R.top + R.bottom) / 2};
+}
+
 struct TTracker {
     explicit TTracker(TPopupMenuTracker Tracker) { SetPopupMenuTracker(std::move(Tracker)); }
     ~TTracker() { SetPopupMenuTracker({}); }
@@ -569,6 +577,20 @@ TEST(ToolWin, ACoolBarFreedByItsChangeHandlerIsNotUsedAfterwards)
              SendMessageA(P.Cool->Handle(), RB_GETRECT, 1, reinterpret_cast<LPARAM>(&R));
              DragAt(P.Cool->Handle(), {R.left + 4, (R.top + R.bottom) / 2}, {R.left + 150, 5}, [] {});
          }},
+        {"the user's drag of a band whose mouse another window took, ended by the next move", false, true,
+         [](const TParts& P) {
+             TSecondWindow Other;
+             const HWND Bar = P.Cool->Handle();
+             const POINT Grip = GripOf(P.Cool, 1);
+             ClickAt(Other.Handle(), {5, 5});
+             BringToFront(P.Form->Handle());
+             PressAt(Bar, Grip);
+             MoveTo(Bar, {Grip.x + 20, Grip.y});
+             Other.TakeCapture();
+             ReleaseButton();
+             Other.LetCaptureGo();
+             MoveTo(Bar, {Grip.x + 40, Grip.y});
+         }},
         {"the control of the second row's band is freed", true, false,
          [](const TParts& P) { P.Second->Control()->Free(); }},
         {"the control of the second row's band moves to the form", true, false,
@@ -665,6 +687,70 @@ TEST(ToolWin, ACoolBarTellsAChangeMetInsideAMessageOnceAfterIt)
         IdleUntil([&] { return Changes > 0; });
         Pump();
         EXPECT_EQ(Changes, 1);
+        Form->Free();
+    }
+}
+
+// A press on a band's grip whose release never reaches the bar as it began (another window
+// took the mouse, gave it back or let it go; the press slid off; the focus went elsewhere;
+// cancel mode came): the band then stays where the press left it while the pointer moves over
+// the bar with no button held, and the next drag moves it at once.
+TEST(ToolWin, ACoolBandGripPressThatEndsElsewhereLeavesTheBandWhereItWas)
+{
+    struct TEnd {
+        std::string Name;
+        std::function<void(TSecondWindow& Other, TCoolBar* Cool, POINT Grip)> End;
+    };
+    std::vector<TEnd> Ends;
+    for (const TPressEnd How : AllPressEnds)
+        Ends.push_back({PressEndName(How), [How](TSecondWindow& Other, TCoolBar* Cool, POINT Grip) {
+                            Other.PressAndEnd(How, Cool->Handle(), Grip, {Grip.x + 40, Grip.y});
+                        }});
+    Ends.push_back({"cancel mode, the button let go after a move", [](TSecondWindow&, TCoolBar* Cool, POINT Grip) {
+                        PressAt(Cool->Handle(), Grip);
+                        Pump();
+                        SendMessageA(Cool->Handle(), WM_CANCELMODE, 0, 0);
+                        const int Left = Cool->Bands(1)->Control()->Left();
+                        MoveTo(Cool->Handle(), {Grip.x + 30, Grip.y});
+                        Pump();
+                        EXPECT_EQ(Cool->Bands(1)->Control()->Left(), Left) << "dragged after cancel mode";
+                        ReleaseButton();
+                    }});
+    for (const TEnd& E : Ends) {
+        SCOPED_TRACE(E.Name);
+        TForm* Form = MakeForm(400, 200);
+        auto* Cool = Place<TCoolBar>(Form, 0, 0, 400, 60);
+        for (const char* Text : {"Filter", "Params"}) {
+            auto* Tools = New<TToolBar>(Form);
+            Tools->SetAlign(alNone);
+            AddButton(Tools, tbsButton, -1);
+            TCoolBand* Band = Cool->AddBand();
+            Band->SetText(Text);
+            Band->SetBreak(false);
+            Band->SetControl(Tools);
+        }
+        Form->Show();
+        TSecondWindow Other;
+        // Not the second half of a double click on the grip.
+        ClickAt(Other.Handle(), {5, 5});
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Pump();
+        TControl* Moved = Cool->Bands(1)->Control();
+        const POINT Grip = GripOf(Cool, 1);
+        E.End(Other, Cool, Grip);
+        Pump();
+        const int Left = Moved->Left();
+        for (const int Dx : {60, 20}) {
+            MoveTo(Cool->Handle(), {Grip.x + Dx, Grip.y});
+            Pump();
+        }
+        EXPECT_EQ(Moved->Left(), Left) << "moved with no button held";
+        const POINT From = GripOf(Cool, 1);
+        ClickAt(Other.Handle(), {5, 5});
+        Pump();
+        DragAt(Cool->Handle(), From, {From.x + 20, From.y}, [] { Pump(); });
+        Pump();
+        EXPECT_GT(Moved->Left(), Left) << "the next drag";
         Form->Free();
     }
 }
