@@ -1068,3 +1068,40 @@ TEST(Forms, AnMDIChildPrintsItsCaptionAndFrameAsTheScreenShowsThem)
         Main->Free();
     }
 }
+
+// An MDI parent prints what the screen shows: its client with the children in it, as made,
+// maximised or minimised, through each way of asking for its picture.
+TEST(Forms, AnMDIParentPrintsItsChildrenAsTheScreenShowsThem)
+{
+    const struct {
+        const char* Name;
+        UINT Command;
+    } Cases[] = {{"the child as made", 0}, {"the child maximised", SC_MAXIMIZE}, {"the child minimised", SC_MINIMIZE}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TForm* Parent = MakeForm(400, 300);
+        Parent->SetFormStyle(fsMDIForm);
+        Parent->SetCaption("Parent");
+        Parent->Show();
+        auto* Child = New<TForm>(Application);
+        Child->SetFormStyle(fsMDIChild);
+        Child->SetCaption("Child");
+        Child->SetBounds(20, 15, 180, 120);
+        Child->SetColor(clWhite);
+        Place<TTestBox>(Child, 10, 10, 60, 30)->SetColor(clYellow);
+        Child->Show();
+        if (Case.Command)
+            SendMessageA(Child->Handle(), WM_SYSCOMMAND, Case.Command, 0);
+        HWND Wnd = Parent->Handle();
+        ASSERT_TRUE(BringToFront(Wnd));
+        Pump();
+        EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
+        // The client with the windows in it, painted as the toolkit paints a control.
+        const RECT Client = ClientAreaInWindow(Wnd);
+        EXPECT_EQ(DrawingDiffersFromScreen(Wnd, TPrintArea::Client,
+                                           [&](HDC DC) { Parent->PaintTo(DC, -Client.left, -Client.top); }),
+                  "");
+        Child->Free();
+        Parent->Free();
+    }
+}
