@@ -470,9 +470,48 @@ void TkCoolBar::PaintSkinnedFrame()
     ReleaseDC(Wnd, DC);
 }
 
+// The platform's bar drags a band from a press on its grip until the release reaches it. A
+// press whose mouse another window took, or that cancel mode ended, never gets that release,
+// and the band went on following the pointer with no button held. So the bar's own procedure
+// hears the release it missed, at the last point it saw of the press, with the first mouse
+// message that reaches the bar afterwards while no other window holds the mouse. The end of
+// the drag fires the program's OnChange, which may free the bar.
+bool TkCoolBar::FollowPress(TMessage& Message)
+{
+    if (PressCancelled(Message)) {
+        FPressLost = FPressLost || FPressHeld;
+        FPressHeld = false;
+        return true;
+    }
+    if (Message.Msg < WM_MOUSEFIRST || Message.Msg > WM_MOUSELAST || !HandleAllocated())
+        return true;
+    if (FPressLost && Message.Msg != WM_LBUTTONUP) {
+        const HWND Capture = GetCapture();
+        if (Capture == Handle()) {
+            // Given back: the press goes on.
+            FPressLost = false;
+            FPressHeld = true;
+        } else if (!Capture) {
+            FPressLost = false;
+            TMessage Release{WM_LBUTTONUP, 0, FPressAt, 0};
+            const TLifeFlag::TWatch Alive = LifeWatch();
+            DefaultHandler(Release);
+            if (!Alive())
+                return false;
+        }
+    }
+    if (Message.Msg == WM_LBUTTONUP)
+        FPressHeld = FPressLost = false;
+    else if (Message.Msg == WM_MOUSEMOVE && FPressHeld)
+        FPressAt = Message.LParam;
+    return true;
+}
+
 void TkCoolBar::WndProc(TMessage& Message)
 {
     if (Message.Msg == SM_SKINCMD && HandleOwnSkinCommand(Message))
+        return;
+    if (!FollowPress(Message))
         return;
     TkCommonData* Data = SkinData();
     switch (Message.Msg) {
@@ -516,6 +555,17 @@ void TkCoolBar::WndProc(TMessage& Message)
         case WM_PAINT: PaintSkinnedWindow(Message); return;
         case WM_NCPAINT: PaintSkinnedFrame(); return;
         }
+    }
+    if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) {
+        // The program's OnMouseDown may free the bar.
+        const TLifeFlag::TWatch Alive = LifeWatch();
+        inherited::WndProc(Message);
+        if (Alive() && HandleAllocated()) {
+            FPressHeld = GetCapture() == Handle();
+            FPressLost = false;
+            FPressAt = Message.LParam;
+        }
+        return;
     }
     inherited::WndProc(Message);
     if (Message.Msg == WM_SIZE && Data->Skinned() && HandleAllocated()) {

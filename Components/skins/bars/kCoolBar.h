@@ -84,10 +84,18 @@ private:
     void CopyBorderStrips(HDC DC);
     void PaintSkinnedWindow(TMessage& Message);
     void PaintSkinnedFrame();
+    // Before the message reaches the platform's bar: ends a press that lost the mouse. False
+    // when the bar went meanwhile: the message is done.
+    bool FollowPress(TMessage& Message);
 
     TkSkinnedControlState FSkin;
     int FGripIndex = -1;
     int FGripMaskIndex = -1;
     std::string FGripSection;
     int FGripTextureIndex = -1;
+    // A press of the left button that the platform's bar holds the mouse for (a band's grip
+    // dragged), the last point the bar saw of it, and whether the mouse was taken from it.
+    bool FPressHeld = false;
+    bool FPressLost = false;
+    LPARAM FPressAt = 0;
 };

@@ -89,6 +89,8 @@ void TskSystemMenu::UpdateItems()
         const bool Sizeable = Kind == dbUnstarted || Kind == dbSizeable;
         SetItem("miRestore", Sizeable && D.HasSysMenu(), D.HasMaxBox() && (D.IsMinimized() || D.IsMaximized()));
         SetItem("miMove", true, !D.IsMaximized());
+        // The modal frame wins over a thick one when the kind is taken (Start), so a modal dialog made
+        // resizable lists no "Size", as every modal frame: its border still sizes it.
         SetItem("miSize", Kind != dbModalFrame && Kind != dbPopup, Kind != dbUnstarted && !D.IsMinimized());
         SetItem("miMinimize", D.HasMinBox(), D.CanMinimize());
         SetItem("miMaximize", D.HasMaxBox(), D.CanMaximize());

@@ -323,10 +323,11 @@ void TskToolBarKitWnd::AdvancedCustomDrawButton(TToolBar* Sender, TToolButton* B
         return;
     TToolBitmapPtr Work(CreateBmp24(W, H));
     Work->Canvas()->SetFont(Sender->Font());
-    const int Edges = (Sender->EdgeInner() != esNone ? 1 : 0) + (Sender->EdgeOuter() != esNone ? 1 : 0);
-    const int X = (Sender->EdgeBorders().Contains(ebLeft) ? 1 : 0) * Edges + 2 * Sender->BorderWidth();
-    const int Y = (Sender->EdgeBorders().Contains(ebTop) ? 1 : 0) * Edges + 2 * Sender->BorderWidth();
-    TskCacheInfo CI = MakeCacheInfo(SkinData->CacheBmp.get(), X, Y);
+    // The cache covers the window: the button's background lies at the client area's place in
+    // it. Counted as edge x edges drawn + 2 x BorderWidth, it lay a border width beside the
+    // button's own place for a bar with a border width; for a width of 0 both agree.
+    const TRect Client = GetClientRectInWindow(WndHandle);
+    TskCacheInfo CI = MakeCacheInfo(SkinData->CacheBmp.get(), Client.Left, Client.Top);
     TToolButtonFace Face;
     Face.Bar = Sender;
     Face.Button = Button;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Components/skins/core/kMessages.h"
@@ -21,6 +22,8 @@
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 
 namespace {
 // A cool bar without edges (its client is its window) with two bands holding skinned
@@ -425,13 +428,37 @@ TEST(kCoolBar, ASkinnedBarPrintsItsClientAsItPaintsIt)
 }
 
 // Every print of the skinned bar gives what the screen shows, its band headers and their
-// controls included: still, vertical, right to left, on a mirrored form, disabled, and with
-// a band on a row of its own.
+// controls included: still, vertical, right to left, on a mirrored form, disabled, with a
+// band on a row of its own, and with a band's grip under the real pointer, held by it or
+// dragged along.
 TEST(kCoolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
 {
     struct TCase {
         const char* Name;
         std::function<void(TkCoolBar*)> Enter;
+        bool Held = false;
+        bool MirroredForm = false;
+    };
+    // A point of the second band's grip, where the platform's bar takes the pointer as on it.
+    const auto OnGrip = [](TkCoolBar* Bar) {
+        const TRect R = Bar->BandHeaderRect(Bar->Bands(1));
+        RBHITTESTINFO Hit{};
+        Hit.pt = {R.Left + 3, (R.Top + R.Bottom) / 2};
+        SendMessageA(Bar->Handle(), RB_HITTEST, 0, reinterpret_cast<LPARAM>(&Hit));
+        EXPECT_EQ(Hit.flags, UINT(RBHT_GRABBER));
+        EXPECT_EQ(Hit.iBand, 1);
+        BringToFront(Bar->Handle());
+        return Hit.pt;
+    };
+    // The band moves along with the pointer.
+    const auto DragGrip = [&](TkCoolBar* Bar) {
+        const POINT At = OnGrip(Bar);
+        const int Was = Bar->Bands(1)->Control()->Left();
+        PressAt(Bar->Handle(), At);
+        Pump();
+        MoveTo(Bar->Handle(), {At.x + 30, At.y});
+        Pump();
+        EXPECT_GT(Bar->Bands(1)->Control()->Left(), Was);
     };
     const TCase Cases[] = {
         {"still", [](TkCoolBar*) {}},
@@ -445,15 +472,33 @@ TEST(kCoolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
         {"disabled", [](TkCoolBar* Bar) { Bar->SetEnabled(false); }},
         {"a band on its own row", [](TkCoolBar* Bar) { Bar->Bands(1)->SetBreak(true); }},
         {"a push button as a band's control", AddBandHoldingAPushButton},
+        {"a band's grip under the pointer",
+         [&](TkCoolBar* Bar) {
+             MoveTo(Bar->Handle(), OnGrip(Bar));
+             Pump();
+         }},
+        {"a band's grip held by the pointer",
+         [&](TkCoolBar* Bar) {
+             PressAt(Bar->Handle(), OnGrip(Bar));
+             Pump();
+         },
+         true},
+        {"a band's grip dragged by the pointer", DragGrip, true},
+        {"a band's grip dragged by the pointer on a mirrored form", DragGrip, true, true},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         skinlook::TSkinnedLook Skin;
-        TCoolBarOnForm Fixture;
+        TCoolBarOnForm Fixture(C.MirroredForm);
         ASSERT_TRUE(Fixture.Bar->SkinData()->Skinned());
         C.Enter(Fixture.Bar);
         Pump();
         EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Bar), "");
+        if (C.Held) {
+            ReleaseButton();
+            Pump();
+            EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Bar), "") << "once let go";
+        }
     }
 }
 
@@ -530,6 +575,103 @@ TEST(kCoolBar, ARefreshWhoseChangeHandlerFreesTheBarTouchesItNoMore)
             {
                 TFreedMemoryWatch Watch(Mode);
                 Command(Bar, SMC_REFRESH, Skin.Param());
+            }
+            EXPECT_EQ(Bar, nullptr);
+        }
+}
+
+// A press on a band's grip whose release never reaches the bar as it began (another window
+// took the mouse, gave it back or let it go; the press slid off; the focus went elsewhere;
+// cancel mode came): the band then stays where the press left it while the pointer moves over
+// the bar with no button held, and the next drag moves it at once; skinned or not.
+TEST(kCoolBar, AGripPressThatEndsElsewhereLeavesTheBandWhereItWas)
+{
+    struct TEnd {
+        std::string Name;
+        std::function<void(TSecondWindow& Other, TkCoolBar* Bar, POINT Grip)> End;
+    };
+    std::vector<TEnd> Ends;
+    for (const TPressEnd How : AllPressEnds)
+        Ends.push_back({PressEndName(How), [How](TSecondWindow& Other, TkCoolBar* Bar, POINT Grip) {
+                            Other.PressAndEnd(How, Bar->Handle(), Grip, {Grip.x + 40, Grip.y});
+                        }});
+    Ends.push_back({"cancel mode, the button let go after a move", [](TSecondWindow&, TkCoolBar* Bar, POINT Grip) {
+                        PressAt(Bar->Handle(), Grip);
+                        Pump();
+                        SendMessageA(Bar->Handle(), WM_CANCELMODE, 0, 0);
+                        const int Left = Bar->Bands(1)->Control()->Left();
+                        MoveTo(Bar->Handle(), {Grip.x + 30, Grip.y});
+                        Pump();
+                        EXPECT_EQ(Bar->Bands(1)->Control()->Left(), Left) << "dragged after cancel mode";
+                        ReleaseButton();
+                    }});
+    for (const bool Skinned : {false, true})
+        for (const TEnd& E : Ends) {
+            SCOPED_TRACE(Skinned ? "skinned" : "plain");
+            SCOPED_TRACE(E.Name);
+            std::optional<skinlook::TSkinnedLook> Skin;
+            if (Skinned)
+                Skin.emplace();
+            TCoolBarOnForm Fixture;
+            TkCoolBar* Bar = Fixture.Bar;
+            ASSERT_EQ(Bar->SkinData()->Skinned(), Skinned);
+            TSecondWindow Other;
+            const TRect Header = Bar->BandHeaderRect(Bar->Bands(1));
+            const POINT Grip{Header.Left + 3, (Header.Top + Header.Bottom) / 2};
+            E.End(Other, Bar, Grip);
+            Pump();
+            const int Left = Fixture.Second->Left();
+            for (const int Dx : {60, 20}) {
+                MoveTo(Bar->Handle(), {Grip.x + Dx, Grip.y});
+                Pump();
+            }
+            EXPECT_EQ(Fixture.Second->Left(), Left) << "moved with no button held";
+            const TRect Now = Bar->BandHeaderRect(Bar->Bands(1));
+            const POINT From{Now.Left + 3, Grip.y};
+            // Not the second half of a double click, where the grip may have been pressed.
+            ClickAt(Other.Handle(), {5, 5});
+            Pump();
+            DragAt(Bar->Handle(), From, {From.x + 20, From.y}, [] { Pump(); });
+            Pump();
+            EXPECT_GT(Fixture.Second->Left(), Left) << "the next drag";
+        }
+}
+
+// The program's OnChange that frees the bar, or its form, when the drag of a band whose press
+// lost the mouse ends (at the first mouse message the bar hears once the other window lets the
+// mouse go): nothing of the bar is touched afterwards, with the freed memory spoiled or left
+// as it was.
+TEST(kCoolBar, ALostGripPressWhoseEndFreesTheBarTouchesItNoMore)
+{
+    for (const bool FreeForm : {false, true})
+        for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
+            SCOPED_TRACE(FreeForm ? "the form freed" : "the bar freed");
+            SCOPED_TRACE(Mode == fmPoison ? "spoiled" : "kept");
+            TCoolBarOnForm Fixture;
+            TkCoolBar* Bar = Fixture.Bar;
+            const HWND Wnd = Bar->Handle();
+            TSecondWindow Other;
+            const TRect Header = Bar->BandHeaderRect(Bar->Bands(1));
+            const POINT Grip{Header.Left + 3, (Header.Top + Header.Bottom) / 2};
+            ClickAt(Other.Handle(), {5, 5});
+            Pump();
+            PressAt(Wnd, Grip);
+            Pump();
+            MoveTo(Wnd, {Grip.x + 20, Grip.y});
+            Pump();
+            Other.TakeCapture();
+            ReleaseButton();
+            Pump();
+            if (FreeForm)
+                Bar->OnChange = FreeingHandler(Bar, Fixture.Form);
+            else
+                Bar->OnChange = FreeingHandler(Bar);
+            {
+                TFreedMemoryWatch Watch(Mode);
+                Other.LetCaptureGo();
+                Pump();
+                MoveTo(Wnd, {Grip.x + 40, Grip.y});
+                Pump();
             }
             EXPECT_EQ(Bar, nullptr);
         }

@@ -471,6 +471,55 @@ TEST(ToolBarKitSubclass, ADisabledButtonShowsTheBarUnderItsOwnPlace)
     }
 }
 
+// A skin without a tool-button section leaves the bar's background under each button: the
+// background of the button's own place, whatever edges and border width put the bar's client
+// inside its window. The bar's image runs from black to white across (or down), so a button
+// that took its background from elsewhere shows a seam against the bar beside it.
+TEST(ToolBarKitSubclass, AButtonShowsTheBarsBackgroundOfItsOwnPlaceWhateverTheBarsEdges)
+{
+    struct TCase {
+        const char* Name;
+        TEdgeBorders Edges;
+        int BorderWidth;
+    };
+    const TEdgeBorders All{ebLeft, ebTop, ebRight, ebBottom};
+    const TCase Cases[] = {
+        {"no edges", {}, 0},
+        {"every edge", All, 0},
+        {"every edge and a border width", All, 2},
+        {"the left and top edges and a border width", {ebLeft, ebTop}, 3},
+    };
+    for (const TCase& C : Cases)
+        for (const bool Across : {true, false}) {
+            SCOPED_TRACE(C.Name);
+            SCOPED_TRACE(Across ? "the image shaded across" : "the image shaded down");
+            TToolBarSkin Skin;
+            Skin.Manager->Sections().pop_back();
+            Skin.Manager->UpdateCommonIndexes();
+            ASSERT_EQ(Skin.Manager->GetSkinIndex("TOOLBUTTON"), -1);
+            Skin.Section().GradientPercent = 100;
+            Skin.Section().GradientData = Across ? "0;16777215;100;1;0" : "0;16777215;100;0;0";
+            PrepareGradArray(Skin.Section().GradientData, Skin.Section().GradientArray);
+            TKitBar Kit(Skin);
+            Kit.Bar->SetEdgeBorders(C.Edges);
+            Kit.Bar->SetBorderWidth(C.BorderWidth);
+            Kit.Bar->SetHeight(44);
+            Kit.Attach();
+            RedrawWindow(Kit.Bar->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+            Pump();
+            const TRect Client = GetClientRectInWindow(Kit.Bar->Handle());
+            const TRect R = Kit.ButtonRect(2);
+            const TPixels Shown = ScreenPixels(Kit.Bar->Handle(), TPrintArea::Window);
+            // A point of the button, and one of the bar beside it in the same column (below the
+            // button) or the same row (at the bar's empty end).
+            const int X = Client.Left + R.Left + 5;
+            const int Y = Client.Top + R.Top + 5;
+            const POINT Beside = Across ? POINT{X, Client.Top + R.Bottom + 2} : POINT{Client.Right - 6, Y};
+            EXPECT_EQ(Shown.At(X, Y), Shown.At(Beside.x, Beside.y));
+            EXPECT_EQ(PrintsDifferFromScreen(Kit.Bar->Handle()), "");
+        }
+}
+
 TEST(ToolBarKitSubclass, TheDropDownArrowsTransparentPixelsKeepTheButtonsFace)
 {
     TToolBarSkin Skin;
@@ -542,21 +591,26 @@ TEST(ToolBarKitSubclass, TheButtonsBorderImageFillsItsCentre)
 // skinned bar and buttons included.
 TEST(ToolBarKitSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
 {
-    enum TState { Still, Hot, Pressed, Disabled };
+    enum TState { Still, Hot, Pressed, Held, Disabled };
     struct TCase {
         const char* Name;
         TState State;
         bool Mirrored;
         bool Captions;
+        bool NotFlatWithEdges = false;
     };
     const TCase Cases[] = {
         {"still", Still, false, false},
         {"hot", Hot, false, false},
         {"pressed", Pressed, false, false},
+        {"held down by the pointer", Held, false, false},
         {"disabled", Disabled, false, false},
         {"on a mirrored form", Still, true, false},
         {"hot on a mirrored form", Hot, true, false},
         {"captions on a mirrored form", Pressed, true, true},
+        {"not flat, edges all round, hot", Hot, false, false, true},
+        {"not flat, edges all round, held down by the pointer", Held, false, false, true},
+        {"not flat, edges all round, hot on a mirrored form", Hot, true, false, true},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -569,18 +623,30 @@ TEST(ToolBarKitSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
             Kit.Bar->Buttons(0)->SetCaption("Scan");
             Kit.Bar->SetHeight(40);
         }
+        if (C.NotFlatWithEdges) {
+            Kit.Bar->SetFlat(false);
+            Kit.Bar->SetEdgeBorders({ebLeft, ebTop, ebRight, ebBottom});
+            Kit.Bar->SetHeight(36);
+        }
         Kit.Attach();
         HWND Wnd = Kit.Bar->Handle();
         const TRect First = Kit.ButtonRect(0);
+        const POINT Middle{(First.Left + First.Right) / 2, (First.Top + First.Bottom) / 2};
         switch (C.State) {
-        case Hot: ::MoveTo(Wnd, {(First.Left + First.Right) / 2, (First.Top + First.Bottom) / 2}); break;
+        case Hot: ::MoveTo(Wnd, Middle); break;
         case Pressed: SendMessageA(Wnd, TB_PRESSBUTTON, WPARAM(Kit.Command(0)), TRUE); break;
+        case Held: PressAt(Wnd, Middle); break;
         case Disabled: Kit.Bar->SetEnabled(false); break;
         default: break;
         }
         RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
         Pump();
+        if (C.NotFlatWithEdges && C.State == Hot) {
+            EXPECT_EQ(Kit.Subclass->HotButtonIndex, 0);
+        }
         EXPECT_EQ(PrintsDifferFromScreen(Wnd) + skinprint::ClientPaintToDiffersFromScreen(Kit.Bar), "");
+        if (C.State == Held)
+            ReleaseButton();
     }
 }
 
