@@ -35,10 +35,16 @@ bool IsMDIChildWindow(HWND Wnd)
     return (GetWindowLongA(Wnd, GWL_EXSTYLE) & WS_EX_MDICHILD) != 0;
 }
 
+// The client of an MDI form whose new window takes back the children put away with its old
+// one: they go back there, whichever MDI form the others are made in.
+HWND RefilledClient = nullptr;
+
 // The client window MDI children are made in: the main form's when it is an MDI form,
 // else the most recently active MDI form's; none without an MDI form.
 HWND MDIClientForChildren()
 {
+    if (RefilledClient)
+        return RefilledClient;
     auto ClientOf = [](TCustomForm* Form) -> HWND {
         if (!Form || Form->FormStyle() != fsMDIForm)
             return nullptr;
@@ -802,6 +808,7 @@ void TCustomForm::CreateWnd()
     ApplyIcon();
     ApplyAlphaBlend();
     ApplyStayOnTop();
+    BringBackMDIChildren();
 }
 
 void TCustomForm::CreateMDIClient()
@@ -816,6 +823,103 @@ void TCustomForm::CreateMDIClient()
     if (!FClientHandle)
         RaiseLastOSError("CreateWindowEx");
     Realign();
+}
+
+void TCustomForm::PutAwayMDIChildren()
+{
+    // The client stacks its children with the active one on top.
+    std::vector<TForm*> Stacked;
+    for (HWND Wnd = GetWindow(FClientHandle, GW_CHILD); Wnd; Wnd = GetWindow(Wnd, GW_HWNDNEXT))
+        if (auto* Child = dynamic_cast<TForm*>(FindControl(Wnd)); Child && Child->FFormStyle == fsMDIChild)
+            Stacked.push_back(Child);
+    const TForm* Active = ActiveMDIChild();
+    std::vector<TPutAwayChild> Children;
+    for (auto It = Stacked.rbegin(); It != Stacked.rend(); ++It) {
+        WINDOWPLACEMENT Placement{};
+        Placement.length = sizeof(Placement);
+        GetWindowPlacement((*It)->Handle(), &Placement);
+        const RECT& R = Placement.rcNormalPosition;
+        const HWND Wnd = (*It)->Handle();
+        const TWindowState State = IsZoomed(Wnd) ? wsMaximized : IsIconic(Wnd) ? wsMinimized : wsNormal;
+        Children.push_back({*It, (*It)->LifeWatch(), {R.left, R.top, R.right, R.bottom}, State, *It == Active});
+    }
+    // The active child goes last: the client then activates none of the others meanwhile.
+    // A child's handlers run as its window goes and may free a child or this form.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    for (const bool ActiveOne : {false, true})
+        for (auto It = Children.rbegin(); It != Children.rend(); ++It)
+            if (It->Active == ActiveOne && It->Alive()) {
+                It->Child->DestroyHandle();
+                if (!Alive())
+                    return;
+            }
+    // A form that goes takes none back.
+    if (!ComponentState().Contains(csDestroying))
+        FPutAwayChildren.insert(FPutAwayChildren.end(), Children.begin(), Children.end());
+}
+
+void TCustomForm::BringBackMDIChildren()
+{
+    std::vector<TPutAwayChild> Children = std::move(FPutAwayChildren);
+    FPutAwayChildren.clear();
+    // Each child is made as a shown child is (its handlers run: one may free a child or this
+    // form), in its restored place and then in its state, the lowest first so that the client
+    // stacks them as before. The maximised one (the active one) is maximised once it is
+    // active again: a child maximised while another is active names that other one in the
+    // frame's caption.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    const TPutAwayChild* Active = nullptr;
+    // The client is made with its scroll bars, which the system takes away only later, from a
+    // message it posts to the client, once it finds no child beyond its area: a child
+    // maximised before then grew as they went, and a skinned one left that part unpainted.
+    // With a maximised child (which no bars go with) the client's posted work is done first.
+    // Without one it is left to come once the form shows: it counts the children shown then.
+    const bool OneMaximised = std::any_of(Children.begin(), Children.end(),
+                                          [](const TPutAwayChild& Put) { return Put.State == wsMaximized; });
+    if (FClientHandle && OneMaximised) {
+        MSG Posted;
+        while (PeekMessageA(&Posted, FClientHandle, 0, 0, PM_REMOVE))
+            DispatchMessageA(&Posted);
+    }
+    const HWND Saved = RefilledClient;
+    RefilledClient = FClientHandle;
+    try {
+        for (const TPutAwayChild& Put : Children) {
+            if (!Put.Alive() || Put.Child->HandleAllocated())
+                continue;
+            Put.Child->SetBounds(Put.Normal.Left, Put.Normal.Top, Put.Normal.Width(), Put.Normal.Height());
+            Put.Child->FWindowState = Put.State == wsMaximized ? wsNormal : Put.State;
+            Put.Child->UpdateControlState();
+            if (!Alive())
+                break;
+            if (Put.Active)
+                Active = &Put;
+        }
+    } catch (...) {
+        RefilledClient = Saved;
+        throw;
+    }
+    RefilledClient = Saved;
+    if (!Alive() || !Active || !Active->Alive() || !Active->Child->HandleAllocated() || !FClientHandle)
+        return;
+    const auto Wnd = reinterpret_cast<WPARAM>(Active->Child->Handle());
+    SendMessageA(FClientHandle, WM_MDIACTIVATE, Wnd, 0);
+    if (Active->State == wsMaximized && Alive() && IsWindow(reinterpret_cast<HWND>(Wnd)))
+        SendMessageA(FClientHandle, WM_MDIMAXIMIZE, Wnd, 0);
+}
+
+// The children go before the form's text is kept: the frame's caption names a maximised
+// child until that child goes.
+void TCustomForm::DestroyWnd()
+{
+    if (FClientHandle && HandleAllocated()) {
+        // A child's handler may free this form as its window goes.
+        const TLifeFlag::TWatch Alive = LifeWatch();
+        PutAwayMDIChildren();
+        if (!Alive())
+            return;
+    }
+    inherited::DestroyWnd();
 }
 
 void TCustomForm::DestroyWindowHandle()

@@ -254,6 +254,7 @@ protected:
     void Dispatch(TMessage& Message) override;
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
+    void DestroyWnd() override;
     void DestroyWindowHandle() override;
     void DestroyOwnWindow(HWND Wnd) override;
     void DefaultHandler(TMessage& Message) override;
@@ -285,6 +286,11 @@ private:
     void WMSize(TMessage& Message);
     void CreateMDIClient();
     std::vector<TForm*> MDIChildList() const;
+    // The MDI children go with the client window, which goes with the form's window: their
+    // windows are taken away as the toolkit takes any control's (their text kept), and the
+    // form's next window gets them back as they were shown.
+    void PutAwayMDIChildren();
+    void BringBackMDIChildren();
     // An MDI child's menu shows in its MDI parent's bar while the child is active.
     void MergeMenuIntoParent(bool Active);
     // Once the system has drawn the caption bar of a form laid out right to left, what its
@@ -309,6 +315,17 @@ private:
     TWinControl* FFocusedControl = nullptr;
     int FFocusCount = 0;
     HWND FClientHandle = nullptr;
+    // A child put away with the form's window: where it stood when restored, its state (the
+    // client restores a maximised child that goes), and whether it was the active one. The
+    // lowest child first.
+    struct TPutAwayChild {
+        TForm* Child;
+        TLifeFlag::TWatch Alive;
+        TRect Normal;
+        TWindowState State;
+        bool Active;
+    };
+    std::vector<TPutAwayChild> FPutAwayChildren;
 };
 
 class TForm : public TCustomForm {

@@ -382,6 +382,39 @@ void TWinControl::PaintTo(HDC DC, int X, int Y)
                           [](TWinControl* Child, HDC Picture) { Child->PaintTo(Picture, 0, 0); });
 }
 
+namespace {
+// Under Wine the system's print of a window of its own leaves out the windows in it: the MDI
+// client prints its background without the MDI children. The toolkit's windows in it are
+// printed over that print, as the window holding them would print them (whole, frames
+// included, with Flags), the lowest first, inside its client area. Where the system did print
+// them (it does elsewhere), they give the same pixels again.
+void PrintControlsInForeignWindow(HWND Holder, HDC Picture, LPARAM Flags)
+{
+    RECT Own;
+    GetWindowRect(Holder, &Own);
+    const bool RightToLeft = IsMirroredDC(Picture);
+    const RECT Client = ClientPlaceInPicture(Holder, Picture);
+    const int Saved = SaveDC(Picture);
+    IntersectClipRect(Picture, Client.left, Client.top, Client.right, Client.bottom);
+    for (HWND Inner = GetWindow(GetWindow(Holder, GW_CHILD), GW_HWNDLAST); Inner;
+         Inner = GetWindow(Inner, GW_HWNDPREV)) {
+        TWinControl* Control = (GetWindowLongPtrA(Inner, GWL_STYLE) & WS_VISIBLE) ? FindControl(Inner) : nullptr;
+        if (!Control)
+            continue;
+        RECT R;
+        GetWindowRect(Inner, &R);
+        const int Left = RightToLeft ? Own.right - R.right : R.left - Own.left;
+        const int Top = R.top - Own.top;
+        // A control's print runs the caller's handlers, which may free the window holding it.
+        PaintOnOwnPicture(Picture, {Left, Top, Left + R.right - R.left, Top + R.bottom - R.top}, false,
+                          [&](HDC Place) { Control->Perform(WM_PRINT, reinterpret_cast<uintptr_t>(Place), Flags); });
+        if (!IsWindow(Holder))
+            break;
+    }
+    RestoreDC(Picture, Saved);
+}
+}  // namespace
+
 void TWinControl::PrintChildWindowsInto(HDC DC, POINT Corner, LPARAM Flags,
                                         const std::function<void(TWinControl*, HDC)>& PrintControl)
 {
@@ -415,8 +448,13 @@ void TWinControl::PrintChildWindowsInto(HDC DC, POINT Corner, LPARAM Flags,
          Child = GetWindow(Child, GW_HWNDPREV)) {
         if (!(GetWindowLongPtrA(Child, GWL_STYLE) & WS_VISIBLE) || GetPropA(Child, ControlPropertyName()))
             continue;
-        PaintOnOwnPicture(DC, PlaceOf(Child), PaintsMirroredInto(Child, DC),
-                          [&](HDC Picture) { PrintWindowWithFrame(Child, Picture, Flags); });
+        PaintOnOwnPicture(DC, PlaceOf(Child), PaintsMirroredInto(Child, DC), [&](HDC Picture) {
+            PrintWindowWithFrame(Child, Picture, Flags);
+            if (Flags & PRF_CHILDREN)
+                PrintControlsInForeignWindow(Child, Picture, Flags);
+        });
+        if (!Alive())
+            return;
     }
 }
 

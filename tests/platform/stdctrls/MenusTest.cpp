@@ -859,6 +859,15 @@ TEST(Menus, AnMDIParentsBarShowsItsActiveChildsGroupsAndTheirClicksReachTheChild
     EXPECT_EQ(Bar(), "File | Edit | Window | Tools");
     EXPECT_EQ(Choose(ChildEdit), std::vector<std::string>{"Child Edit"});
 
+    // The parent's window made again takes its children back: the bar is as it was.
+    Parent->RecreateWnd();
+    Menu = GetMenu(Parent->Handle());
+    EXPECT_TRUE(IsZoomed(Editor->Handle()));
+    EXPECT_EQ(GetMenuItemCount(Menu), Count);
+    EXPECT_NE(GetSubMenu(Menu, 0), nullptr);
+    EXPECT_EQ(Bar(), "File | Edit | Window | Tools");
+    EXPECT_EQ(Choose(ChildEdit), std::vector<std::string>{"Child Edit"});
+
     // A child that goes takes its groups with it.
     Editor->Free();
     EXPECT_EQ(ParentMenu->Merged(), nullptr);

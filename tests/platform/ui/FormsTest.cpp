@@ -1171,3 +1171,132 @@ TEST(Forms, AnMDIChildPrintsItsCaptionAndFrameAsTheScreenShowsThem)
         Main->Free();
     }
 }
+
+namespace {
+// What the user sees of an MDI parent's children: for each, its caption, whether it has a
+// window in the parent's client, its state, its place when restored, and its box's window
+// and text; then which child is active, the parent's caption and the client's scroll bars.
+std::string MDIChildrenAsShown(TForm* Parent, const std::vector<TForm*>& Children, const std::vector<TTestBox*>& Boxes)
+{
+    std::string Seen;
+    for (size_t I = 0; I < Children.size(); ++I) {
+        TForm* Child = Children[I];
+        Seen += Child->Caption() + ":";
+        if (!Child->HandleAllocated() || GetParent(Child->Handle()) != Parent->ClientHandle()) {
+            Seen += " no window in the client;\n";
+            continue;
+        }
+        HWND Wnd = Child->Handle();
+        WINDOWPLACEMENT Placement{};
+        Placement.length = sizeof(Placement);
+        GetWindowPlacement(Wnd, &Placement);
+        const RECT& R = Placement.rcNormalPosition;
+        Seen += std::string(IsZoomed(Wnd)   ? " maximised"
+                            : IsIconic(Wnd) ? " minimised"
+                                            : " normal") +
+                (IsWindowVisible(Wnd) ? " shown" : " hidden") + " at " + std::to_string(R.left) + "," +
+                std::to_string(R.top) + " " + std::to_string(R.right - R.left) + "x" +
+                std::to_string(R.bottom - R.top) + ", box " +
+                (Boxes[I]->HandleAllocated() && GetParent(Boxes[I]->Handle()) == Wnd ? "in it" : "without window") +
+                " \"" + Boxes[I]->Text() + "\";\n";
+    }
+    TForm* Active = Parent->ActiveMDIChild();
+    const LONG_PTR ClientStyle = GetWindowLongPtrA(Parent->ClientHandle(), GWL_STYLE);
+    return Seen + "count " + std::to_string(Parent->MDIChildCount()) + ", active " +
+           (Active ? Active->Caption() : "none") + ", parent's caption \"" + Parent->Caption() + "\", client's bars" +
+           (ClientStyle & WS_HSCROLL ? " across" : "") + (ClientStyle & WS_VSCROLL ? " down" : "");
+}
+}  // namespace
+
+// An MDI parent's window made again (a setting that needs a new window) keeps its children
+// as they were shown: each in the new client, at its place, in its state, with its controls
+// and their text, and the same child active.
+TEST(Forms, AnMDIParentMadeAgainKeepsItsChildrenAsTheyWereShown)
+{
+    const struct {
+        const char* Name;
+        int Changed;  // the child whose state changes
+        UINT Command;
+        bool FirstBeyond;  // the first child lies partly beyond the client's area
+    } Cases[] = {{"children as made", 1, 0, false},
+                 {"the active child maximised", 1, SC_MAXIMIZE, false},
+                 {"a child minimised", 0, SC_MINIMIZE, false},
+                 {"a child beyond the client's area", 1, 0, true}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TForm* Parent = MakeForm(420, 320);
+        Parent->SetFormStyle(fsMDIForm);
+        Parent->SetBorderStyle(bsSizeable);
+        Parent->SetCaption("Parent");
+        Parent->Show();
+        std::vector<TForm*> Children;
+        std::vector<TTestBox*> Boxes;
+        for (const char* Caption : {"First", "Second"}) {
+            auto* Child = New<TForm>(Application);
+            Child->SetFormStyle(fsMDIChild);
+            Child->SetCaption(Caption);
+            Child->SetBounds(15 + 60 * static_cast<int>(Children.size()), 12, 180, 130);
+            TTestBox* Box = Place<TTestBox>(Child, 5, 5, 60, 30);
+            Box->SetText(std::string(Caption) + " text");
+            Child->Show();
+            Children.push_back(Child);
+            Boxes.push_back(Box);
+        }
+        if (Case.Command)
+            SendMessageA(Children[Case.Changed]->Handle(), WM_SYSCOMMAND, Case.Command, 0);
+        if (Case.FirstBeyond)
+            Children[0]->SetBounds(330, 250, 180, 130);
+        ASSERT_TRUE(BringToFront(Parent->Handle()));
+        Pump();
+        const std::string Before = MDIChildrenAsShown(Parent, Children, Boxes);
+        const HWND OldClient = Parent->ClientHandle();
+
+        Parent->SetBorderStyle(bsSingle);
+        Pump();
+
+        ASSERT_NE(Parent->ClientHandle(), OldClient);
+        EXPECT_EQ(MDIChildrenAsShown(Parent, Children, Boxes), Before);
+        ASSERT_TRUE(BringToFront(Parent->Handle()));
+        EXPECT_EQ(PrintsDifferFromScreen(Parent->Handle(), {TPrintRoute::Print}), "");
+        for (TForm* Child : Children)
+            Child->Free();
+        Parent->Free();
+    }
+}
+
+// An MDI parent prints what the screen shows: its client with the children in it, as made,
+// maximised or minimised, through each way of asking for its picture.
+TEST(Forms, AnMDIParentPrintsItsChildrenAsTheScreenShowsThem)
+{
+    const struct {
+        const char* Name;
+        UINT Command;
+    } Cases[] = {{"the child as made", 0}, {"the child maximised", SC_MAXIMIZE}, {"the child minimised", SC_MINIMIZE}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TForm* Parent = MakeForm(400, 300);
+        Parent->SetFormStyle(fsMDIForm);
+        Parent->SetCaption("Parent");
+        Parent->Show();
+        auto* Child = New<TForm>(Application);
+        Child->SetFormStyle(fsMDIChild);
+        Child->SetCaption("Child");
+        Child->SetBounds(20, 15, 180, 120);
+        Child->SetColor(clWhite);
+        Place<TTestBox>(Child, 10, 10, 60, 30)->SetColor(clYellow);
+        Child->Show();
+        if (Case.Command)
+            SendMessageA(Child->Handle(), WM_SYSCOMMAND, Case.Command, 0);
+        HWND Wnd = Parent->Handle();
+        ASSERT_TRUE(BringToFront(Wnd));
+        Pump();
+        EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
+        // The client with the windows in it, painted as the toolkit paints a control.
+        const RECT Client = ClientAreaInWindow(Wnd);
+        EXPECT_EQ(DrawingDiffersFromScreen(Wnd, TPrintArea::Client,
+                                           [&](HDC DC) { Parent->PaintTo(DC, -Client.left, -Client.top); }),
+                  "");
+        Child->Free();
+        Parent->Free();
+    }
+}

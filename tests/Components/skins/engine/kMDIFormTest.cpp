@@ -1584,3 +1584,37 @@ TEST(MDIForm, AParentMadeLargerShowsTheSkinInItsWholeClient)
         EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
     }
 }
+
+// The parent's window made again takes its children back into its new client, as made or
+// maximised (the parent's line then shows the child's buttons again), and prints as the screen
+// shows it.
+TEST(MDIForm, AParentWhoseWindowIsMadeAgainTakesItsChildrenBack)
+{
+    for (const bool Maximised : {false, true}) {
+        SCOPED_TRACE(Maximised ? "the active child maximised" : "the children as made");
+        TMDIFixture Fixture(MDIButtonImages);
+        Fixture.GiveMenu(Fixture.Parent, {{"File", 0}});
+        Fixture.AddChild("First");
+        TFrameForm* Second = Fixture.AddChild("Second");
+        // Side by side: where a skinned child's cut corner lies over another child, its print
+        // differs from the screen by a pixel or two, made again or not.
+        Second->SetBounds(190, 10, 150, 100);
+        if (Maximised)
+            SendMessageA(Second->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        HWND Wnd = Fixture.Parent->Handle();
+        ASSERT_TRUE(BringToFront(Wnd));
+        Pump();
+        ASSERT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
+
+        Fixture.Parent->RecreateWnd();
+        Wnd = Fixture.Parent->Handle();
+        ASSERT_TRUE(BringToFront(Wnd));
+        Pump();
+
+        EXPECT_EQ(Fixture.Parent->MDIChildCount(), 2);
+        EXPECT_EQ(Fixture.Parent->ActiveMDIChild(), Second);
+        EXPECT_EQ(IsZoomed(Second->Handle()) != 0, Maximised);
+        EXPECT_EQ(Fixture.Parent->Provider->MDIButtonsShown(), Maximised);
+        EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
+    }
+}
