@@ -1,5 +1,7 @@
 #include "Components/skins/controls/kComboBox.h"
 
+#include <string>
+
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/kBlendGraph.h"
@@ -59,6 +61,14 @@ void TkCustomComboBox::Invalidate()
     if (SkinData()->Skinned() && Focused())
         SkinData()->Focused = true;
     inherited::Invalidate();
+}
+
+void TkCustomComboBox::CreateWnd()
+{
+    inherited::CreateWnd();
+    // A new window may come with another style (where the text stands, whether the edit
+    // part shows it): the image is made again for it.
+    SkinData()->BGChanged = true;
 }
 
 void TkCustomComboBox::SetParent(TWinControl* AParent)
@@ -249,7 +259,12 @@ void TkCustomComboBox::PaintText(TBitmap* Cache, TRect R, TOwnerDrawState State)
         C->Font()->SetColor(Font()->Color());
         C->Brush()->SetStyle(bsClear);
     }
-    const std::string Shown = Text();
+    std::string Shown = Text();
+    // The edit part of a drop-down box shows control characters (tabs, line breaks) as
+    // nothing: the image, shown in its place, leaves them out too, else they would show as
+    // bars until the box was focused.
+    if (FollowsEditPart())
+        std::erase_if(Shown, [](char Ch) { return static_cast<unsigned char>(Ch) < 0x20; });
     if (!Shown.empty()) {
         TRect TextR = R;
         if (Style() != csDropDown)
@@ -408,9 +423,17 @@ bool TkCustomComboBox::SkinnedWndProc(TMessage& Message)
     if (HandleSkinnedFirst(Message) || !Alive() || CommonWndProc(Message, SkinData()))
         return true;
     inherited::WndProc(Message);
-    if (Message.Msg == CB_SETCURSEL || Message.Msg == CM_TEXTCHANGED || Message.Msg == CM_CHANGED) {
+    switch (Message.Msg) {
+    case CB_SETCURSEL:
+    case CM_TEXTCHANGED:
+    case CM_CHANGED:
+    // Items cleared or deleted take the selected one's text with them; the platform's box
+    // tells no change of its selection then.
+    case CB_RESETCONTENT:
+    case CB_DELETESTRING:
         SkinData()->BGChanged = true;
         Repaint();
+        break;
     }
     return true;
 }
@@ -647,6 +670,18 @@ void TkCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC Co
                     DblClick();
                 return;
             }
+            // A drop-down list the program opened picks the item the pointer points at or
+            // clicks: the click closes it, with nothing picked.
+            if (ComboWnd == ListHandle()) {
+                SetDroppedDown(false);
+                return;
+            }
+            break;
+        case WM_LBUTTONUP:
+        case WM_MOUSEMOVE:
+        case WM_MOUSEWHEEL:
+            if (ComboWnd == ListHandle() && Style() != csSimple)
+                return;
             break;
         default: break;
         }

@@ -54,6 +54,7 @@ public:
     TskComboListWnd* ListSubclass() const { return FListSubclass; }
 
 protected:
+    void CreateWnd() override;
     void WndProc(TMessage& Message) override;
     void Dispatch(TMessage& Message) override;
     void ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC ComboProc) override;

@@ -1,6 +1,7 @@
 #include "Components/skins/controls/kMaskEdit.h"
 
 #include <optional>
+#include <string>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
@@ -125,6 +126,14 @@ void TkMaskEdit::SkinnedWndProc(TMessage& Message)
         break;
     case CM_COLORCHANGED:
     case CM_CHANGED: Data->BGChanged = true; break;
+    // The platform's edit tells a new text (set, cleared, given a mask's literals) by EN_CHANGE
+    // alone, and shows another password character without telling: the image takes either,
+    // else it would show the old text until the edit was next focused or hot.
+    case CN_COMMAND:
+        if (TWMCommand{Message}.NotifyCode() == EN_CHANGE)
+            Data->BGChanged = true;
+        break;
+    case EM_SETPASSWORDCHAR: Data->BGChanged = true; break;
     }
     if (CommonWndProc(Message, Data))
         return;
@@ -273,9 +282,42 @@ bool TkMaskEdit::PrepareCache()
     return true;
 }
 
+size_t TkMaskEdit::FirstShownChar(size_t Length)
+{
+    if (!HandleAllocated())
+        return 0;
+    RECT Format{};
+    SendMessageA(Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Format));
+    for (size_t Index = 0; Index < Length; ++Index) {
+        const LRESULT Pos = SendMessageA(Handle(), EM_POSFROMCHAR, Index, 0);
+        if (Pos == -1)
+            return 0;
+        if (static_cast<short>(LOWORD(Pos)) >= Format.left)
+            return Index;
+    }
+    return 0;
+}
+
 void TkMaskEdit::PaintTextToCache()
 {
     std::string Shown = EditText();
+    const uint32_t Aligned = DrawTextFlagsFor(this, taLeftJustify);
+    // A text longer than the edit shows from the character the platform's edit scrolled to,
+    // which it keeps once it lost the focus: the image starts there too, else the text would
+    // jump as the edit became active. Only a left-aligned text reading left to right is
+    // scrolled so; on a window laid out right to left the edit shows it from its start again
+    // once the focus left (see below).
+    if (!(Aligned & (DT_RIGHT | DT_CENTER | DT_RTLREADING)) && !LaidOutRightToLeft())
+        Shown.erase(0, FirstShownChar(Shown.size()));
+    if (PasswordChar() != 0) {
+        Shown.assign(Shown.size(), PasswordChar());
+    } else {
+        // The platform's one-line edit shows its control characters (tabs, line breaks) as
+        // nothing, in one line: drawn, they would break the image's text into lines (the
+        // first alone showing) or show as bars, and the text would change as the edit
+        // became active.
+        std::erase_if(Shown, [](char Ch) { return static_cast<unsigned char>(Ch) < 0x20; });
+    }
     if (Shown.empty())
         return;
     TBitmap* Cache = SkinData()->CacheBmp.get();
@@ -288,11 +330,13 @@ void TkMaskEdit::PaintTextToCache()
     // jump from one side to the other as the state changes. A window laid out right to left
     // shows the image mirrored, and that edit its text at the mirror place: the text goes
     // in as its mirror image, to read there.
-    const uint32_t Aligned = DrawTextFlagsFor(this, taLeftJustify);
-    uint32_t Flags = (Aligned & ~uint32_t(DT_VCENTER | DT_EXPANDTABS)) | DT_NOPREFIX | DT_EXTERNALLEADING;
-    if (PasswordChar() != 0) {
-        Shown.assign(Shown.size(), PasswordChar());
-        Flags = Aligned | DT_NOPREFIX;
-    }
-    WriteCachedControlText(Cache, LaidOutRightToLeft(), Shown, true, R, Flags, SkinData(), ActiveState());
+    uint32_t Flags = PasswordChar() != 0
+                         ? Aligned | DT_NOPREFIX
+                         : (Aligned & ~uint32_t(DT_VCENTER | DT_EXPANDTABS)) | DT_NOPREFIX | DT_EXTERNALLEADING;
+    // A text wider than the edit fills it either way, but there the edit shows its start: the
+    // mirror image keeps the text's start, not its end, in the rectangle.
+    const bool Mirrored = LaidOutRightToLeft();
+    if (Mirrored && !(Flags & DT_CENTER) && C->TextWidth(Shown) > R.Width())
+        Flags ^= DT_RIGHT;
+    WriteCachedControlText(Cache, Mirrored, Shown, true, R, Flags, SkinData(), ActiveState());
 }

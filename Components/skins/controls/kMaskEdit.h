@@ -77,6 +77,9 @@ protected:
 
 private:
     bool HandleOwnSkinCommand(TMessage& Message);
+    // The first of the text's Length characters that the platform's edit shows, from the
+    // left; 0 before the edit has its window.
+    size_t FirstShownChar(size_t Length);
     void SkinnedWndProc(TMessage& Message);
 
     TkSkinnedControlState FSkin;

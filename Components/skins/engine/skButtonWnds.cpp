@@ -118,6 +118,15 @@ void TakeWindowFont(TskMainWnd* Sub, TCanvas* Canvas)
         Canvas->Font()->SetHandle(Font);
 }
 
+// The window's rectangle in its parent's client coordinates.
+TRect RectInParent(HWND Wnd)
+{
+    RECT R{};
+    GetWindowRect(Wnd, &R);
+    MapWindowPoints(nullptr, GetParent(Wnd), reinterpret_cast<POINT*>(&R), 2);
+    return Rect(R.left, R.top, R.right, R.bottom);
+}
+
 void Repaint(HWND Wnd)
 {
     SendMessageA(Wnd, WM_PAINT, 0, 0);
@@ -233,15 +242,25 @@ void TskStaticWnd::WndProc(TMessage& Message)
         RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
         return;
     case WM_NCPAINT: PassOn(Message); return;
-    // The system paints a static at once when it is enabled or disabled, over the skinned
-    // look: it is painted with its redraw off, and the skinned look drawn again.
+    // The system paints a static at once when it is enabled or disabled, or given a new
+    // picture, over the skinned look: it is painted with its redraw off, and the skinned
+    // look drawn again. A picture static takes the size of its new picture meanwhile; with
+    // its redraw off the system leaves the parent unpainted where it no longer lies.
     case WM_ENABLE:
+    case STM_SETICON:
+    case STM_SETIMAGE: {
         if (!IsWindowVisible(WndHandle))
             break;
+        const TRect Before = RectInParent(WndHandle);
         WithoutRedraw(WndHandle, [&] { inherited::WndProc(Message); });
         SkinData->BGChanged = true;
         RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+        if (const HWND Parent = GetParent(WndHandle); Parent && Before != RectInParent(WndHandle)) {
+            const RECT Left{Before.Left, Before.Top, Before.Right, Before.Bottom};
+            RedrawWindow(Parent, &Left, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        }
         return;
+    }
     default: break;
     }
     inherited::WndProc(Message);
@@ -332,9 +351,14 @@ int TskBtnWnd::ButtonState() const
     return GetFocus() == WndHandle || SkinData->MouseAbove || Default ? 1 : 0;
 }
 
-void TskBtnWnd::RepaintAround(const std::function<void()>& Handle)
+void TskBtnWnd::RepaintAround(const std::function<void()>& Handle, const std::function<void()>& Then)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     WithoutRedraw(WndHandle, Handle);
+    if (!Alive())
+        return;
+    if (Then)
+        Then();
     SkinData->BGChanged = true;
     Repaint(WndHandle);
 }
@@ -345,11 +369,15 @@ void TskBtnWnd::WndProc(TMessage& Message)
         inherited::WndProc(Message);
         return;
     }
-    if (HandleSkinned(Message))
+    // A repaint asks the parent for its background, which may build its form's image and so
+    // run the form's OnPaint, and that may free the form and this subclass; so may an
+    // owner's handler run as a message passes on.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    if (HandleSkinned(Message) || !Alive())
         return;
     const uint32_t Msg = Message.Msg;
     inherited::WndProc(Message);
-    if (Msg == WM_MOUSEMOVE && !Detached)
+    if (Msg == WM_MOUSEMOVE && Alive() && !Detached)
         TrackHotWindow(WndHandle);
 }
 
@@ -402,14 +430,20 @@ bool TskBtnWnd::PaintHeldBack()
 // True when the pointer has left the window again: the message is dropped.
 bool TskBtnWnd::PointerEntered()
 {
-    if (SkinData->MouseAbove)
+    // Only the hot window takes the word: one that comes after the manager moved on to
+    // another window (its hot window changed while the word was on its way) leaves the
+    // button plain, or it would stay hot with no leave to follow.
+    if (SkinData->MouseAbove || !DefaultSkinManager || DefaultSkinManager->ActiveControl() != WndHandle)
         return false;
     if (!CursorInWindow(WndHandle))
         return true;
     SkinData->MouseAbove = true;
     SkinData->BGChanged = true;
     SkinData->Updating = false;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Repaint(WndHandle);
+    if (!Alive())
+        return true;
     SkinData->UpdateGlow(false, WndHandle);
     return false;
 }
@@ -430,10 +464,8 @@ bool TskBtnWnd::FocusChanged(TMessage& Message)
     // A disabled button never shows the focus look.
     if (!IsWindowEnabled(WndHandle))
         return Message.Msg != WM_KILLFOCUS;
-    WithoutRedraw(WndHandle, [&] { inherited::WndProc(Message); });
-    SkinData->Focused = Message.Msg == WM_SETFOCUS;
-    SkinData->BGChanged = true;
-    Repaint(WndHandle);
+    const bool Gained = Message.Msg == WM_SETFOCUS;
+    RepaintAround([&] { inherited::WndProc(Message); }, [this, Gained] { SkinData->Focused = Gained; });
     return true;
 }
 
@@ -648,8 +680,16 @@ void TskBitBtnWnd::DrawGlyph()
     const TSize Size = GlyphSize();
     const bool Enabled = IsWindowEnabled(WndHandle) != FALSE;
     const int Index = Enabled && Pushed() ? std::min(Button->NumGlyphs(), 4) - 1 : 0;
+    // The cell is drawn from the glyph in 24 bits. The glyph is the program's: one kept in
+    // other bits is copied first, so that it keeps its format and its alpha.
     TBitmap* Glyph = Button->Glyph();
-    Glyph->SetPixelFormat(pf24bit);
+    TButtonBmp Copy;
+    if (Glyph->PixelFormat() != pf24bit) {
+        Copy.reset(New<TBitmap>());
+        Copy->Assign(Glyph);
+        Copy->SetPixelFormat(pf24bit);
+        Glyph = Copy.get();
+    }
     const TRect R = GlyphRect();
     const TRect Cell = Rect(Index * Size.cx, 0, (Index + 1) * Size.cx - 1, Size.cy - 1);
     CopyTransRect(SkinData->CacheBmp.get(), Glyph, R.Left, R.Top, Cell, Glyph->Canvas()->Pixels(0, 0), EmptyCacheInfo);
@@ -730,6 +770,8 @@ bool TskCheckBoxWnd::PrepareCache()
 
 void TskCheckBoxWnd::PaintCheckBox(HDC DC)
 {
+    // The parent hears that the box paints also while the box holds its painting back: the
+    // word only lets a parent that lends its picture make that ready, and changes nothing.
     if (ParentHandle || GetParent(WndHandle))
         SendSkinCommandToWnd(GetParent(WndHandle), SMC_CHILDPAINTING);
     if (!IsWindowVisible(WndHandle) && !DC) {
@@ -748,6 +790,9 @@ void TskCheckBoxWnd::WndProc(TMessage& Message)
         inherited::WndProc(Message);
         return;
     }
+    // The owner's handlers run as a message passes on (OnEnter, OnClick) and may free it
+    // and so this subclass.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     switch (Message.Msg) {
     case SM_SKINCMD:
         if (const uint16_t Command = TSMSkinCmd{Message}.Command();
@@ -755,6 +800,8 @@ void TskCheckBoxWnd::WndProc(TMessage& Message)
             SkinData->MouseAbove = Command == SMC_MOUSEENTER;
             SkinData->Updating = false;
             Repaint(WndHandle);
+            if (!Alive())
+                return;
         }
         break;
     case WM_ERASEBKGND:
@@ -769,13 +816,14 @@ void TskCheckBoxWnd::WndProc(TMessage& Message)
         if (!IsWindowVisible(WndHandle))
             break;
         WithoutRedraw(WndHandle, [&] { inherited::WndProc(Message); });
-        Repaint(WndHandle);
+        if (Alive())
+            Repaint(WndHandle);
         return;
     default: break;
     }
     const TMessage Sent = Message;
     inherited::WndProc(Message);
-    if (Detached)
+    if (!Alive() || Detached)
         return;
     if (Sent.Msg == WM_SETFOCUS || Sent.Msg == WM_KILLFOCUS || (Sent.Msg == WM_KEYDOWN && Sent.WParam == VK_SPACE))
         Repaint(WndHandle);

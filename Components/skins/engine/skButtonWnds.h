@@ -85,8 +85,10 @@ protected:
     uint32_t CaptionFlags() const;
 
 private:
-    // The message handled with the window's redraw off, then one repaint.
-    void RepaintAround(const std::function<void()>& Handle);
+    // The message handled with the window's redraw off, then one repaint after Then. The
+    // owner's handler, run as the message passes on (OnEnter, OnExit, a foreign control's
+    // OnChange), may free it and so this subclass: nothing of it is touched then.
+    void RepaintAround(const std::function<void()>& Handle, const std::function<void()>& Then = {});
     bool HandleSkinned(TMessage& Message);
     bool AnswerSkinCommand(TMessage& Message);
     bool PaintHeldBack();

@@ -408,13 +408,23 @@ void TskMainWnd::WndProc(TMessage& Message)
         if (SkinData)
             SkinData->BGChanged = true;
         break;
-    case WM_SETTEXT:
+    case WM_SETTEXT: {
+        // The owner hears its new text as the message passes on (an edit's OnChange), and
+        // its handler may free it and so this subclass.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         PassOn(Message);
-        ReadWndText();
+        if (Alive())
+            ReadWndText();
         return;
+    }
     case WM_MOUSEMOVE:
         if (DefaultSkinManager && !HasState(DefaultSkinManager, csDesigning) && IsWindowEnabled(WndHandle)) {
+            // The window hears that it is hot and repaints at once: its background may come
+            // from its form's image, whose OnPaint may free the form and so this subclass.
+            const TLifeFlag::TWatch Alive = LifeWatch();
             DefaultSkinManager->SetActiveControl(WndHandle);
+            if (!Alive())
+                return;
             // No move comes once the pointer is off the window, unless onto another skinned
             // one: the system tells the window when the pointer went.
             TRACKMOUSEEVENT Leave{sizeof(Leave), TME_LEAVE, WndHandle, 0};

@@ -332,6 +332,50 @@ TEST(kComboBox, AReadOnlySimpleComboBoxTakesNoClickInItsList)
     }
 }
 
+// A read-only box whose list the program opened: the user's pointer picks nothing there, in
+// either drop-down style, plain or skinned. A click closes the list.
+TEST(kComboBox, AReadOnlyListTheProgramOpenedTakesNoPickOfThePointer)
+{
+    struct TCase {
+        const char* Name;
+        bool Click;  // else the wheel
+    };
+    const TCase Cases[] = {{"a click on an item", true}, {"the wheel over the items", false}};
+    for (const bool Skinned : {false, true})
+        for (const TComboBoxStyle Style : {csDropDownList, csDropDown})
+            for (const TCase& C : Cases) {
+                SCOPED_TRACE(std::string(Skinned ? "skinned, " : "plain, ") +
+                             (Style == csDropDown ? "drop-down, " : "drop-down list, ") + C.Name);
+                std::optional<skinlook::TSkinnedLook> Skin;
+                if (Skinned)
+                    Skin.emplace();
+                TComboOnForm Fixture(Style, true);
+                TkComboBox* Combo = Fixture.Combo;
+                ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+                RestAway();
+                Combo->SetDroppedDown(true);
+                Pump();
+                ASSERT_TRUE(Combo->DroppedDown());
+                RECT List{};
+                GetWindowRect(Combo->ListHandle(), &List);
+                // On the last item, well off the selected one.
+                const POINT OnItem{20, List.bottom - List.top - 6};
+                if (C.Click)
+                    ClickAt(Combo->ListHandle(), OnItem);
+                else
+                    WheelAt(Combo->ListHandle(), OnItem, -2);
+                Pump();
+                EXPECT_EQ(Combo->DroppedDown(), !C.Click);
+                RestAway();
+                if (Combo->DroppedDown())
+                    Combo->SetDroppedDown(false);
+                Pump();
+                EXPECT_EQ(Combo->ItemIndex(), 1);
+                EXPECT_EQ(Combo->Text(), Timeouts[1]);
+                EXPECT_EQ(Fixture.Changes, 0);
+            }
+}
+
 TEST(kComboBox, OwnerDrawnItemsShowTheirTextInTheControlsColours)
 {
     TForm* Form = MakeForm(200, 80);
@@ -1123,6 +1167,83 @@ TEST(kComboBox, ItsOpenListScrolledByTheKeysOrTheWheelKeepsItsSkinnedFrame)
         ASSERT_TRUE(Fixture.Combo->DroppedDown());
         ASSERT_NE(GetScrollPos(Info.hwndList, SB_VERT), Before);
         EXPECT_EQ(PrintsDifferFromScreen(Info.hwndList), "");
+    }
+}
+
+// A skinned box that neither has the focus nor is hot, whose items or style the program
+// changes while it is shown, shows what a box made with the change shows: no text once its
+// items or its selected item are gone, the text in its place for the new style.
+TEST(kComboBox, AChangeOfItsItemsOrStyleInCodeReachesTheScreen)
+{
+    struct TCase {
+        const char* Name;
+        TComboBoxStyle Style;
+        std::function<void(TkComboBox*)> Change;
+    };
+    const TCase Cases[] = {
+        {"a list's items cleared", csDropDownList, [](TkComboBox* Combo) { Combo->Items()->Clear(); }},
+        {"a list's selected item deleted", csDropDownList, [](TkComboBox* Combo) { Combo->Items()->Delete(1); }},
+        {"a list made a drop-down box", csDropDownList, [](TkComboBox* Combo) { Combo->SetStyle(csDropDown); }},
+        {"a drop-down box made a list", csDropDown, [](TkComboBox* Combo) { Combo->SetStyle(csDropDownList); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        TPixels Shown[2];
+        for (int Made = 0; Made < 2; ++Made) {
+            TForm* Form = MakeForm(300, 200);
+            auto* Combo = Place<TkComboBox>(Form, 8, 8, 160, 21);
+            auto* Other = Place<TEdit>(Form, 8, 150, 100, 21);
+            Combo->SetStyle(C.Style);
+            for (const char* Text : Timeouts)
+                Combo->Items()->Add(Text);
+            Form->Show();
+            Combo->SetItemIndex(1);
+            if (Made)
+                C.Change(Combo);
+            Other->SetFocus();
+            Pump();
+            ASSERT_TRUE(Combo->SkinData()->Skinned());
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            if (!Made) {
+                C.Change(Combo);
+                Pump();
+            }
+            Shown[Made] = ScreenPixels(Combo->Handle(), TPrintArea::Window);
+            Form->Free();
+        }
+        EXPECT_EQ(PixelsDiffer(Shown[0], Shown[1]), "");
+    }
+}
+
+// A drop-down box's text with control characters shows in its image as its edit part shows it
+// once focused: in one line, the characters themselves unseen.
+TEST(kComboBox, ADropDownBoxShowsControlCharactersAsItsEditPartDoes)
+{
+    for (const char* Text : {"a\tb\tc", "one\r\ntwo"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(Text)));
+        skinlook::TSkinnedLook Skin;
+        TComboOnForm F(csDropDown);
+        F.Combo->SetColor(clWhite);
+        F.Combo->Font()->SetColor(clBlack);
+        F.Combo->SetText(Text);
+        F.Combo->SetFocus();
+        Pump();
+        F.Other->SetFocus();
+        Pump();
+        ASSERT_TRUE(BringToFront(F.Form->Handle()));
+        const TRect Inside{3, 3, F.Combo->ButtonRect().Left - 1, F.Combo->Height() - 3};
+        const TInkBounds Still = InkBoundsOf(ScreenImage(F.Combo->Handle()).get(), Inside);
+        F.Combo->SetFocus();
+        F.Combo->SetSelLength(0);
+        Pump();
+        HideCaret(F.Combo->EditHandle());
+        const TInkBounds Focused = InkBoundsOf(ScreenImage(F.Combo->Handle()).get(), Inside);
+        ShowCaret(F.Combo->EditHandle());
+        EXPECT_EQ(Still.Count, Focused.Count);
+        EXPECT_EQ(Still.Left, Focused.Left);
+        EXPECT_EQ(Still.Right, Focused.Right);
+        EXPECT_EQ(Still.Top, Focused.Top);
     }
 }
 

@@ -471,3 +471,137 @@ TEST(kMaskEdit, OnAMirroredFormItsUnfocusedTextStandsAtTheMirrorPlace)
         EXPECT_EQ(MirroredTextDiffers(Shown[0], Shown[1], Letters), "");
     }
 }
+
+// A skinned edit whose text or password character the program changes while it is shown and
+// neither focused nor hot shows what an edit made with the change shows.
+TEST(kMaskEdit, AChangeOfItsTextInCodeReachesTheScreen)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkMaskEdit*)> Change;
+    };
+    const TCase Cases[] = {
+        {"a new text", [](TkMaskEdit* Edit) { Edit->SetText("Other words"); }},
+        {"the text cleared", [](TkMaskEdit* Edit) { Edit->SetText(""); }},
+        {"a mask that adds its literals", [](TkMaskEdit* Edit) { Edit->SetEditMask("999.999;1;_"); }},
+        {"a password character", [](TkMaskEdit* Edit) { Edit->SetPasswordChar('*'); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        TPixels Shown[2];
+        for (int Made = 0; Made < 2; ++Made) {
+            TForm* Form = MakeForm(200, 80);
+            auto* Edit = Place<TkMaskEdit>(Form, 8, 8, 120, 24);
+            auto* Other = Place<TButton>(Form, 8, 40, 60, 25);
+            Edit->SkinData()->SetSkinSection("LOOKEDIT");
+            Edit->SetColor(clWhite);
+            Edit->Font()->SetColor(clBlack);
+            Edit->SetText("2 seconds");
+            if (Made)
+                C.Change(Edit);
+            Form->Show();
+            Other->SetFocus();
+            Pump();
+            ASSERT_TRUE(Edit->SkinData()->Skinned());
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            if (!Made) {
+                C.Change(Edit);
+                Pump();
+            }
+            Shown[Made] = ScreenPixels(Edit->Handle(), TPrintArea::Window);
+            Form->Free();
+        }
+        EXPECT_EQ(PixelsDiffer(Shown[0], Shown[1]), "");
+    }
+}
+
+// A text with control characters (set in code, pasted) shows in the image as the platform's
+// one-line edit shows it when the edit is hot: in one line, the characters themselves unseen.
+TEST(kMaskEdit, ATextWithControlCharactersShowsAsTheEditShowsIt)
+{
+    for (const char* Text : {"one\r\ntwo", "one\ntwo", "a\tb\tc", "\r\n"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(Text)));
+        skinlook::TSkinnedLook Skin;
+        TForm* Form = MakeForm(200, 80);
+        auto* Edit = Place<TkMaskEdit>(Form, 8, 8, 120, 24);
+        auto* Other = Place<TButton>(Form, 8, 40, 60, 25);
+        Edit->SetColor(clWhite);
+        Edit->Font()->SetColor(clBlack);
+        Edit->SetText(Text);
+        Form->Show();
+        Other->SetFocus();
+        Pump();
+        ASSERT_TRUE(Edit->SkinData()->Skinned());
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        const TRect Inside{3, 3, Edit->Width() - 3, Edit->Height() - 3};
+        const TInkBounds Still = InkBoundsOf(ScreenImage(Edit->Handle()).get(), Inside);
+        Edit->Perform(CM_MOUSEENTER, 0, 0);
+        Pump();
+        const TInkBounds Hot = InkBoundsOf(ScreenImage(Edit->Handle()).get(), Inside);
+        EXPECT_EQ(Still.Count, Hot.Count);
+        EXPECT_EQ(Still.Left, Hot.Left);
+        EXPECT_EQ(Still.Right, Hot.Right);
+        EXPECT_EQ(Still.Top, Hot.Top);
+        Form->Free();
+    }
+}
+
+// A text longer than the edit, which the platform's edit has scrolled along (typed in, or
+// entered with all of it selected) and keeps so once the focus left: the image shows it from
+// the same character, so the text stands still as the edit becomes hot. On a mirrored form the
+// edit shows such a text from its start again, and so does the image.
+TEST(kMaskEdit, ALongTextShowsFromWhereTheEditScrolledIt)
+{
+    const std::string Long = "a long text typed in that does not fit";
+    struct TCase {
+        const char* Name;
+        std::function<void(TkMaskEdit*)> Fill;
+    };
+    const TCase Cases[] = {
+        {"typed in", [&](TkMaskEdit*) { TypeText(Long); }},
+        {"set and entered", [&](TkMaskEdit* Edit) { Edit->SetText(Long); }},
+        {"typed in as a password",
+         [&](TkMaskEdit* Edit) {
+             Edit->SetPasswordChar('*');
+             TypeText(Long);
+         }},
+        {"typed in on a mirrored form",
+         [&](TkMaskEdit* Edit) {
+             skinprint::LayOutRightToLeft(Edit);
+             Edit->SetFocus();
+             TypeText(Long);
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        TForm* Form = MakeForm(200, 80);
+        auto* Edit = Place<TkMaskEdit>(Form, 8, 8, 120, 24);
+        auto* Other = Place<TButton>(Form, 8, 40, 60, 25);
+        Edit->SetColor(clWhite);
+        Edit->Font()->SetColor(clBlack);
+        Form->Show();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Edit->SetFocus();
+        Pump();
+        C.Fill(Edit);
+        Edit->SetFocus();
+        Pump();
+        Other->SetFocus();
+        RestAway();
+        Pump();
+        ASSERT_TRUE(Edit->SkinData()->Skinned());
+        const TRect Inside{3, 3, Edit->Width() - 3, Edit->Height() - 3};
+        const TInkBounds Still = InkBoundsOf(ScreenImage(Edit->Handle()).get(), Inside);
+        Edit->Perform(CM_MOUSEENTER, 0, 0);
+        Pump();
+        const TInkBounds Hot = InkBoundsOf(ScreenImage(Edit->Handle()).get(), Inside);
+        ASSERT_GT(Hot.Count, 100);
+        EXPECT_EQ(Still.Count, Hot.Count);
+        EXPECT_EQ(Still.Left, Hot.Left);
+        EXPECT_EQ(Still.Right, Hot.Right);
+        EXPECT_EQ(Still.Top, Hot.Top);
+        Form->Free();
+    }
+}

@@ -17,8 +17,10 @@
 #include "Components/skins/engine/skToolBarWnd.h"
 #include "platform/stdctrls/BitBtn.h"
 #include "platform/stdctrls/ExtCtrls.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
@@ -194,6 +196,51 @@ TEST(ButtonSubclass, ARealPointerShowsAButtonHotOnlyWhileItRestsOnIt)
         EXPECT_EQ(ShownPixel(Button, {40, 12}), ButtonColor);
     }
     Sub->Free();
+    DestroyWindow(Button);
+    Form->Free();
+}
+
+// The manager's word that the pointer came counts only for its hot window: a word that
+// arrives after the hot window changed leaves the button plain, as no leave would follow.
+TEST(ButtonSubclass, ThePointersEntryCountsOnlyForTheManagersHotWindow)
+{
+    TButtonSkin Skin;
+    ASSERT_EQ(DefaultSkinManager, Skin.Manager);
+    TForm* Form = MakeForm(200, 100);
+    Form->Show();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    HWND Button = CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 5, 5, 80, 24, Form->Handle(),
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND Other = CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 5, 50, 80, 24, Form->Handle(),
+                                 nullptr, GetModuleHandleA(nullptr), nullptr);
+    auto* Sub = New<TskBtnWnd>(Button, false, "BUTTON", Skin.Manager, nullptr);
+    POINT Saved{};
+    GetCursorPos(&Saved);
+    struct TCase {
+        const char* Hot;
+        HWND HotWindow;
+        bool ShowsHot;
+    };
+    for (const TCase& C :
+         {TCase{"the button", Button, true}, TCase{"another window", Other, false}, TCase{"none", nullptr, false}}) {
+        SCOPED_TRACE(C.Hot);
+        Skin.Manager->SetActiveControl(nullptr);
+        Sub->SkinData->MouseAbove = false;
+        RedrawWindow(Button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        POINT On{40, 12};
+        ClientToScreen(Button, &On);
+        SetCursorPos(On.x, On.y);
+        // The manager tells its hot window itself; to the button, the word comes late.
+        Skin.Manager->SetActiveControl(C.HotWindow);
+        if (C.HotWindow != Button)
+            SendMessageA(Button, SM_SKINCMD, SkinCommandWParam(SMC_MOUSEENTER), reinterpret_cast<LPARAM>(Skin.Manager));
+        EXPECT_EQ(Sub->SkinData->MouseAbove, C.ShowsHot);
+        EXPECT_EQ(ShownPixel(Button, {40, 12}), C.ShowsHot ? ButtonHot : ButtonColor);
+    }
+    Skin.Manager->SetActiveControl(nullptr);
+    SetCursorPos(Saved.x, Saved.y);
+    Sub->Free();
+    DestroyWindow(Other);
     DestroyWindow(Button);
     Form->Free();
 }
@@ -392,6 +439,33 @@ TEST(BitButtonSubclass, AToolkitBitButtonPlacesAndDrawsItsGlyphCellByItsLayout)
         Data->Free();
         Button->Free();
     }
+    Form->Free();
+}
+
+// The glyph is the program's: drawing the button takes a 24-bit copy of a glyph kept in 32
+// bits, and the glyph keeps its format and its alpha.
+TEST(BitButtonSubclass, DrawingAThirtyTwoBitGlyphLeavesTheButtonsGlyphAsGiven)
+{
+    constexpr TColor Up = RGB(250, 120, 0);
+    TButtonSkin Skin;
+    TForm* Form = MakeForm(200, 100);
+    TBmp Glyph(CreateBmp32(10, 8));
+    FillDC(Glyph->Canvas()->Handle(), Rect(0, 0, 10, 8), RGB(0, 255, 0));
+    FillDC(Glyph->Canvas()->Handle(), Rect(2, 2, 8, 6), Up);
+    auto* Button = Place<TBitBtn>(Form, 10, 10, 100, 40);
+    Button->SetCaption("Go");
+    Button->SetGlyph(Glyph.get());
+    ASSERT_EQ(Button->Glyph()->PixelFormat(), pf32bit);
+    Button->HandleNeeded();
+    auto* Data = subclasstest::ControlSkinData(Button, Skin.Manager, "BUTTON");
+    auto* Bit = New<TskBitBtnWnd>(Button->Handle(), false, "BUTTON", nullptr, Data);
+    Bit->PrepareCache();
+    const TRect G = Bit->GlyphRect();
+    EXPECT_EQ(Data->CacheBmp->Canvas()->Pixels(G.Left + 4, G.Top + 3), Up) << "the cell is drawn";
+    EXPECT_EQ(Data->CacheBmp->Canvas()->Pixels(G.Left, G.Top), ButtonColor) << "its key pixels let the button through";
+    EXPECT_EQ(Button->Glyph()->PixelFormat(), pf32bit);
+    Bit->Free();
+    Data->Free();
     Form->Free();
 }
 
@@ -669,6 +743,125 @@ TEST(SpinAndGripSubclasses, APressThatNeverGetsItsReleaseLeavesTheSpinUnpressed)
     Form->Free();
 }
 
+namespace {
+// A form that runs Asked once when a child asks it for its background, as a skinned form
+// builds its picture then and runs its OnPaint.
+class TAskedForm : public TForm {
+    TARN_CLASS(TAskedForm, TForm)
+public:
+    using TForm::TForm;
+    std::function<void()> Asked;
+
+protected:
+    void WndProc(TMessage& Message) override
+    {
+        if (Message.Msg == SM_SKINCMD && SkinCommandOf(Message.WParam) == SMC_GETBG && Asked) {
+            const std::function<void()> Run = std::move(Asked);
+            Asked = nullptr;
+            Run();
+            return;
+        }
+        inherited::WndProc(Message);
+    }
+};
+}
+
+// A handler run as a message passes on (OnEnter as the control takes the focus, OnClick,
+// OnChange of a foreign control in the buttons list), or the form's own as a repaint asks
+// it for its background, frees the form, and with it the subclass and its skin state (the
+// form's adapter owns them): the subclass touches nothing of either afterwards.
+TEST(ButtonSubclasses, AHandlerThatFreesTheFormLeavesTheSubclassUntouched)
+{
+    TButtonSkin Skin;
+    RestAway();
+    enum TKind { PushButton, CheckBox, ForeignButton };
+    enum THandler { OnEnter, OnClick, OnChange, FormAsked };
+    struct TCase {
+        const char* Name;
+        TKind Kind;
+        THandler Handler;
+        std::function<void(TWinControl*)> Act;
+        std::function<void(TWinControl*)> Before = nullptr;
+    };
+    const auto Focus = [](TWinControl* C) { SetFocus(C->Handle()); };
+    const auto MadeHot = [](TWinControl* C) { DefaultSkinManager->SetActiveControl(C->Handle()); };
+    const auto PointerGone = [](TWinControl*) { DefaultSkinManager->SetActiveControl(nullptr); };
+    const auto PointerMoves = [](TWinControl* C) { SendMessageA(C->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5)); };
+    const TCase Cases[] = {
+        {"push button, OnEnter", PushButton, OnEnter, Focus},
+        {"check box, OnEnter", CheckBox, OnEnter, Focus},
+        {"check box, OnClick by the real pointer", CheckBox, OnClick,
+         [](TWinControl* C) {
+             ClickAt(C->Handle(), {6, 6});
+         }},
+        {"foreign button, OnChange of its new text", ForeignButton, OnChange,
+         [](TWinControl* C) { SetWindowTextA(C->Handle(), "changed"); }},
+        {"push button, the pointer comes", PushButton, FormAsked, MadeHot},
+        {"push button, the pointer goes", PushButton, FormAsked, PointerGone, MadeHot},
+        {"push button, the pointer moves onto it", PushButton, FormAsked, PointerMoves},
+        {"see-through push button, moved", PushButton, FormAsked, [](TWinControl* C) { C->SetLeft(C->Left() + 4); },
+         [](TWinControl* C) {
+             TskMainWnd* Sub = GetWndSubclass(C->Handle());
+             DefaultSkinManager->Sections()[static_cast<size_t>(Sub->SkinData->SkinIndex)].Transparency = 50;
+         }},
+        {"check box, the pointer comes", CheckBox, FormAsked, MadeHot},
+        {"check box, the pointer goes", CheckBox, FormAsked, PointerGone, MadeHot},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        DefaultSkinManager->SetActiveControl(nullptr);
+        auto* Form = MakeForm<TAskedForm>(200, 100);
+        auto* Other = Place<TButton>(Form, 10, 60, 80, 24);
+        TWinControl* Control = nullptr;
+        switch (Case.Kind) {
+        case PushButton: Control = Place<TButton>(Form, 10, 10, 80, 24); break;
+        case CheckBox: Control = Place<TCheckBox>(Form, 10, 10, 120, 24); break;
+        case ForeignButton: Control = Place<TEdit>(Form, 10, 10, 120, 24); break;
+        }
+        Control->SetCaption("Go");
+        Form->Show();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Other->SetFocus();
+        // The pointer rests on the control, where a hot control finds it.
+        POINT On{5, 5};
+        ClientToScreen(Control->Handle(), &On);
+        SetCursorPos(On.x, On.y);
+        Pump();
+        TkCommonData* Data = subclasstest::ControlSkinData(Control, Skin.Manager);
+        TskMainWnd* Sub = nullptr;
+        if (Case.Kind == CheckBox)
+            Sub = New<TskCheckBoxWnd>(Control->Handle(), false, "CHECKBOX", nullptr, Data);
+        else
+            Sub = New<TskBtnWnd>(Control->Handle(), false, "BUTTON", nullptr, Data);
+        ASSERT_TRUE(Sub->SkinnedNow());
+        if (Case.Before)
+            Case.Before(Control);
+        Pump();
+        const auto FreeAll = [&](auto&&...) {
+            FreeAndNil(Sub);
+            FreeAndNil(Data);
+            FreeAndNil(Form);
+        };
+        switch (Case.Handler) {
+        case OnEnter: Control->OnEnter = FreeAll; break;
+        case OnClick: static_cast<TCheckBox*>(Control)->OnClick = FreeAll; break;
+        case OnChange: static_cast<TEdit*>(Control)->OnChange = FreeAll; break;
+        case FormAsked: Form->Asked = FreeAll; break;
+        }
+        {
+            TFreedMemoryWatch Watch;
+            Case.Act(Control);
+            Pump();
+        }
+        EXPECT_EQ(Form, nullptr) << "the handler ran";
+        if (Form)
+            FreeAll();
+    }
+    for (TkGeneralData& Section : Skin.Manager->Sections())
+        Section.Transparency = 0;
+    DefaultSkinManager->SetActiveControl(nullptr);
+}
+
 // Every state a push button, check box and spin shows: each print gives the picture
 // the screen shows.
 TEST(ButtonSubclasses, EveryPrintShowsWhatTheScreenShowsInEveryState)
@@ -759,8 +952,9 @@ TEST(StaticSubclasses, EveryPrintShowsWhatTheScreenShowsInEveryState)
               "");
 }
 
-// A check box given a new text and a static enabled or disabled while shown: the system
-// draws its own look at once, and the skinned look must come back over it.
+// A check box given a new text, a static enabled or disabled and an icon static given a new
+// icon while shown: the system draws its own look at once, and the skinned look must come
+// back over it. An icon static shrinks to its new icon: where it lay, its parent shows.
 TEST(ButtonSubclasses, AChangeWhileShownLeavesTheSkinnedLookOnTheScreen)
 {
     subclasstest::TPrintStage<TButtonSkin> Stage;
@@ -779,10 +973,24 @@ TEST(ButtonSubclasses, AChangeWhileShownLeavesTheSkinnedLookOnTheScreen)
                                                  return New<TskStaticWnd>(W, false, "CHECKBOX", M, nullptr);
                                              },
                                              nullptr};
+    const subclasstest::TSubclassedKind Icon{
+        "icon", "STATIC", SS_ICON,
+        [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskIconWnd>(W, false, "CHECKBOX", M, nullptr); },
+        [](HWND W) {
+            SendMessageA(W, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconA(nullptr, IDI_WARNING)), 0);
+            SetWindowPos(W, nullptr, 0, 0, 150, 90, SWP_NOMOVE | SWP_NOZORDER);
+        }};
     struct TCase {
         const subclasstest::TSubclassedKind& Kind;
         const char* Change;
         std::function<void(HWND)> Make;
+        bool Shrinks = false;
+    };
+    const auto NewIcon = [](HWND W) {
+        SendMessageA(W, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconA(nullptr, IDI_ERROR)), 0);
+    };
+    const auto NewImage = [](HWND W) {
+        SendMessageA(W, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(LoadIconA(nullptr, IDI_INFORMATION)));
     };
     const TCase Cases[] = {
         {Check, "new text", [](HWND W) { SetWindowTextA(W, "Apply &later"); }},
@@ -794,10 +1002,15 @@ TEST(ButtonSubclasses, AChangeWhileShownLeavesTheSkinnedLookOnTheScreen)
              Pump();
              EnableWindow(W, TRUE);
          }},
+        {Icon, "new icon", NewIcon, true},
+        {Icon, "new image", NewImage, true},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(std::string(C.Kind.Name) + ", " + C.Change);
         EXPECT_EQ(Stage.PrintDiffersAfter(C.Kind, C.Make), "");
+        if (C.Shrinks) {
+            EXPECT_EQ(ShownPixel(Stage.Form->Handle(), {120, 80}), ColorToRGB(clBtnFace));
+        }
     }
 }
 

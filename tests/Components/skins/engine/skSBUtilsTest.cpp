@@ -18,6 +18,7 @@
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -265,6 +266,35 @@ TEST(SubclassFramework, AToolkitSideSubclassTakesTheControlsWindowProcAndGivesIt
     EXPECT_EQ(Box->Messages.back(), static_cast<uint32_t>(WM_USER + 10));
     EXPECT_EQ(GetWndSubclass(Box->Handle()), nullptr);
     Form->Free();
+}
+
+// An edit tells its form of a new text while the text message passes on; the form's
+// OnChange that frees the form frees the subclass too (its adapter owns it), which must
+// then read nothing more of the window.
+TEST(SubclassFramework, AnOwnerFreedByTheHandlerOfItsNewTextLeavesTheSubclassUntouched)
+{
+    TActiveSkin Skin("EDIT");
+    TForm* Form = MakeForm(160, 60);
+    auto* Edit = Place<TEdit>(Form, 5, 5, 120, 24);
+    Edit->HandleNeeded();
+    TkCommonData* Data = subclasstest::ControlSkinData(Edit, Skin.Manager, "EDIT");
+    TskMainWnd* Sub = New<TLoggingSubclass>(Edit->Handle(), false, "EDIT", nullptr, Data);
+    ASSERT_TRUE(Sub->IsToolkitSide());
+    Edit->OnChange = [&](TObject*) {
+        FreeAndNil(Sub);
+        FreeAndNil(Data);
+        FreeAndNil(Form);
+    };
+    {
+        TFreedMemoryWatch Watch;
+        SetWindowTextA(Edit->Handle(), "changed");
+    }
+    EXPECT_EQ(Form, nullptr) << "the handler ran";
+    if (Form) {
+        Sub->Free();
+        Data->Free();
+        Form->Free();
+    }
 }
 
 TEST(SubclassFramework, AnExceptionInTheSubclassReachesTheHandlerNotTheSystem)
