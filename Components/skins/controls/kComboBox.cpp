@@ -273,7 +273,24 @@ void TkCustomComboBox::PaintText(TBitmap* Cache, TRect R, TOwnerDrawState State)
             --TextR.Bottom;
         // At the rectangle's top, where the platform's edit part shows the text while it has
         // the focus.
-        C->DrawText(Shown, TextR, TextFlags() | DT_SINGLELINE | DT_NOPREFIX);
+        const uint32_t Flags = TextFlags() | DT_SINGLELINE | DT_NOPREFIX;
+        if (!IsMirroredWindow(Handle())) {
+            C->DrawText(Shown, TextR, Flags);
+        } else {
+            // A mirrored box shows the image mirrored (see PaintSkinned): the text is written
+            // mirrored into it, to read as written there, from the other side of its place, so
+            // that it stands at the mirror place of the left-to-right one.
+            const uint32_t Side = (Flags & DT_CENTER)  ? Flags
+                                  : (Flags & DT_RIGHT) ? Flags & ~uint32_t(DT_RIGHT)
+                                                       : Flags | DT_RIGHT;
+            DrawMirroredAt(Cache, TextR, [&](TBitmap* On, const TRect& Place) {
+                TCanvas* Mirror = On->Canvas();
+                Mirror->SetFont(C->Font());
+                Mirror->Brush()->SetStyle(bsClear);
+                TRect Written = Place;
+                Mirror->DrawText(Shown, Written, Side);
+            });
+        }
     }
     if (Selected)
         C->DrawFocusRect(R);
@@ -287,6 +304,7 @@ bool TkCustomComboBox::PrepareCache()
     TskCacheInfo CI;
     if (!Data->GetParentCacheInfo(CI))
         return false;
+    FImageMirrored = IsMirroredWindow(Handle());
     const int State = Data->ControlIsActive() ? 1 : 0;
     const TPoint Offset{Left(), Top()};
     if (Style() == csSimple) {
@@ -321,8 +339,9 @@ bool TkCustomComboBox::PaintSkinned(HDC DC)
     Data->Updating = Data->IsUpdating();
     if ((FormAnimationRunning && DC != FormAnimationDC) || Data->Updating)
         return true;
+    // The image's text is written for the layout it was made in (see PaintText).
     if (Data->PartlyPainted || (Parent() && QuerySkinCommand(Parent(), SMC_GETPARTLYPAINTED) != 0) ||
-        OwnerDrawWithEvent())
+        OwnerDrawWithEvent() || FImageMirrored != IsMirroredWindow(Handle()))
         Data->BGChanged = true;
     const TRect Inside = Parent() ? Parent()->ClientRect() : BoundsRect();
     const TRect Bounds = BoundsRect();
@@ -335,15 +354,21 @@ bool TkCustomComboBox::PaintSkinned(HDC DC)
     const bool OwnerDrawn = Style() == csOwnerDrawFixed || Style() == csOwnerDrawVariable;
     if (OwnerDrawn && (Enabled() || OwnerDrawWithEvent()) && !PaintOwnerDrawnEdit())
         return false;
-    if (Enabled() && EditPaintsItself()) {
+    const bool EditShowsText = Enabled() && EditPaintsItself();
+    // Laid out as the window's own DC lays it: a mirrored box shows its image mirrored, its
+    // button on the left where the system's button takes the clicks, as every other skinned
+    // control shows its look there.
+    DrawLaidOutAsWindow(Handle(), DC, Width(), Data->CacheBmp->Height(), [&](HDC Laid) {
+        if (!EditShowsText) {
+            BitBlt(Laid, 0, 0, Width(), Height(), CacheDC, 0, 0, SRCCOPY);
+            return;
+        }
         // The platform's edit shows the text: only the frame and the button come from the image.
-        BitBltBorderStrips(DC, 0, 0, Width(), Data->CacheBmp->Height(), CacheDC, 0, 0, 3);
+        BitBltBorderStrips(Laid, 0, 0, Width(), Data->CacheBmp->Height(), CacheDC, 0, 0, 3);
         if (Style() == csDropDown)
-            BitBlt(DC, Button.Left, Button.Top, Button.Right - Button.Left, Button.Bottom - Button.Top, CacheDC,
+            BitBlt(Laid, Button.Left, Button.Top, Button.Right - Button.Left, Button.Bottom - Button.Top, CacheDC,
                    Button.Left, Button.Top, SRCCOPY);
-    } else {
-        BitBlt(DC, 0, 0, Width(), Height(), CacheDC, 0, 0, SRCCOPY);
-    }
+    });
     return true;
 }
 

@@ -110,6 +110,8 @@ private:
     TAlignment FAlignment = taLeftJustify;
     bool FReadOnly = false;
     bool FListShowing = false;
+    // The cached image was made for a window laid out right to left.
+    bool FImageMirrored = false;
     HWND FSkinnedListHandle = nullptr;
     TskComboListWnd* FListSubclass = nullptr;
 };

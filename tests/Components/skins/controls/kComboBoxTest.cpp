@@ -983,7 +983,7 @@ TEST(kComboBox, TheTextOfADropDownBoxStandsWhereItsEditPartShowsIt)
 // Every print of the skinned box gives what the screen shows, in each style and state:
 // still, hot (also under the real pointer), focused (the edit part's caret hidden), its list
 // open, disabled, read-only,
-// right to left, owner-drawn by a handler, and a simple box with its list (a plain list box)
+// right to left, on a mirrored form (made anew there), owner-drawn by a handler, and a simple box with its list (a plain list box)
 // below its edit.
 TEST(kComboBox, EveryPrintShowsWhatTheScreenShowsInEachState)
 {
@@ -1012,6 +1012,13 @@ TEST(kComboBox, EveryPrintShowsWhatTheScreenShowsInEachState)
         Combo->Invalidate();
         Pump();
     };
+    // The layout's change keeps child windows where they were: the box made anew has its
+    // parts where a box made inside the mirrored form has them.
+    const auto OnAMirroredForm = [](TComboOnForm& F) {
+        skinprint::LayOutRightToLeft(F.Combo);
+        F.Combo->RecreateWnd();
+        Pump();
+    };
     const TCase Cases[] = {
         {"drop-down still", csDropDown, [](TComboOnForm&) {}},
         {"drop-down hot", csDropDown, Hot},
@@ -1033,10 +1040,17 @@ TEST(kComboBox, EveryPrintShowsWhatTheScreenShowsInEachState)
              F.Combo->SetBiDiMode(bdRightToLeft);
              Pump();
          }},
-        {"list on a mirrored form", csDropDownList,
-         [](TComboOnForm& F) {
-             skinprint::LayOutRightToLeft(F.Combo);
-             Pump();
+        {"list on a mirrored form", csDropDownList, OnAMirroredForm},
+        {"drop-down on a mirrored form", csDropDown, OnAMirroredForm},
+        {"drop-down focused on a mirrored form", csDropDown,
+         [&](TComboOnForm& F) {
+             OnAMirroredForm(F);
+             Focus(F);
+         }},
+        {"list focused on a mirrored form", csDropDownList,
+         [&](TComboOnForm& F) {
+             OnAMirroredForm(F);
+             Focus(F);
          }},
         {"owner-drawn", csOwnerDrawFixed, OwnerDraw},
         {"owner-drawn focused", csOwnerDrawFixed,
@@ -1230,5 +1244,62 @@ TEST(kComboBox, ADropDownBoxShowsControlCharactersAsItsEditPartDoes)
         EXPECT_EQ(Still.Left, Focused.Left);
         EXPECT_EQ(Still.Right, Focused.Right);
         EXPECT_EQ(Still.Top, Focused.Top);
+    }
+}
+
+// A box made inside a form laid out right to left shows its left-to-right look mirrored, as
+// every other skinned control and the system's own box do there: its button at the left,
+// its text at the right, reading as written, and every print gives that picture. A real
+// click on the button it shows there opens the list.
+TEST(kComboBox, OnAMirroredFormItShowsItsLeftToRightLookMirroredAndItsButtonOpensTheList)
+{
+    const struct {
+        const char* Name;
+        TComboBoxStyle Style;
+        bool Hot;
+        bool Focused = false;
+    } Cases[] = {
+        {"drop-down still", csDropDown, false},        {"drop-down hot", csDropDown, true},
+        {"list still", csDropDownList, false},         {"list hot", csDropDownList, true},
+        {"list focused", csDropDownList, false, true},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        TPixels Shown[2];
+        COLORREF Text = 0;
+        for (const bool Mirrored : {false, true}) {
+            SCOPED_TRACE(Mirrored ? "mirrored" : "left to right");
+            TComboOnForm Fixture(C.Style);
+            TkComboBox* Combo = Fixture.Combo;
+            if (Mirrored) {
+                skinprint::LayOutRightToLeft(Combo);
+                // The layout's change keeps child windows where they were: the box made anew
+                // has its parts where a box made right to left has them.
+                Combo->RecreateWnd();
+                Pump();
+            }
+            ASSERT_TRUE(Combo->SkinData()->Skinned());
+            if (C.Hot)
+                Combo->Perform(CM_MOUSEENTER, 0, 0);
+            if (C.Focused)
+                Combo->SetFocus();
+            Pump();
+            Text = ColorToRGB(C.Focused ? clHighlightText : Combo->Font()->Color());
+            Shown[Mirrored] = ScreenPixels(Combo->Handle(), TPrintArea::Window);
+            EXPECT_EQ(skinprint::PrintsDifferFromScreen(Combo), "");
+            if (C.Hot)
+                Combo->Perform(CM_MOUSELEAVE, 0, 0);
+            // Where the left-to-right button shows, or its mirror place.
+            RECT Box{};
+            GetWindowRect(Combo->Handle(), &Box);
+            POINT OnButton{Mirrored ? Box.left + 8 : Box.right - 8, (Box.top + Box.bottom) / 2};
+            ScreenToClient(Combo->Handle(), &OnButton);
+            ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+            ClickAt(Combo->Handle(), OnButton);
+            Pump();
+            EXPECT_TRUE(Combo->DroppedDown());
+        }
+        EXPECT_EQ(MirroredLookDiffers(Shown[0], Shown[1], Text), "");
     }
 }
