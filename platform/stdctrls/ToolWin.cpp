@@ -1013,7 +1013,10 @@ TCoolBand* TCoolBar::AddBand()
 {
     FBands.push_back(std::make_unique<TCoolBand>(this, FNextID++));
     TCoolBand* Band = FBands.back().get();
+    const TLifeFlag::TWatch Alive = LifeWatch();
     UpdateBands();
+    if (!Alive())
+        throw EAbort("The cool bar was freed while its band was added");
     return Band;
 }
 

@@ -309,6 +309,8 @@ public:
 
     int BandCount() const { return static_cast<int>(FBands.size()); }
     TCoolBand* Bands(int Index) const;
+    // The new band. The change it makes is told (OnChange) at once when the bar has a window; a
+    // handler that frees the bar ends this with EAbort, so no freed band is handed out.
     TCoolBand* AddBand();
     void DeleteBand(int Index);
     TCoolBand* FindBand(TControl* AControl) const;

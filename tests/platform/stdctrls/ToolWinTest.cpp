@@ -596,6 +596,7 @@ TEST(ToolWin, ACoolBarFreedByItsChangeHandlerIsNotUsedAfterwards)
         {"the control of the second row's band moves to the form", true, false,
          [](const TParts& P) { P.Second->Control()->SetParent(P.Form); }},
         {"the bar turns vertical", true, false, [](const TParts& P) { P.Cool->SetVertical(true); }},
+        {"a band is added", false, true, [](const TParts& P) { EXPECT_THROW(P.Cool->AddBand(), EAbort); }},
     };
     for (const TChange& Change : Changes)
         for (const bool FreesTheForm : {false, true})
