@@ -13,6 +13,7 @@
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/support/FreedAtAChildsMaking.h"
 #include "tests/support/FreedMemory.h"
 
 namespace {
@@ -367,17 +368,7 @@ TEST_F(XcWndProcComponentTest, AnOwnerFreedWhileItsWindowIsMadeForTheHookEndsThe
             Hook->SetEnabled(false);
             Owner->DestroyHandle();
             int Handled = 0;
-            bool Armed = true;
-            const auto Handler = CountedFreeingHandler(Handled, Owner, Form, FreesTheForm);
-            const auto Hooked = Form->WindowProc;
-            Form->WindowProc = [&Armed, Handler, Hooked](TMessage& Message) {
-                if (Message.Msg == WM_PARENTNOTIFY && LOWORD(Message.WParam) == WM_CREATE && Armed) {
-                    Armed = false;
-                    Handler();
-                    return;
-                }
-                Hooked(Message);
-            };
+            FreeAtTheNextChildsMaking(Handled, Owner, Form, FreesTheForm);
             {
                 TFreedMemoryWatch Watch;
                 EXPECT_THROW(Way.Step(Hook), EAbort);

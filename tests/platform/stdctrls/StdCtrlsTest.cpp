@@ -16,6 +16,7 @@
 #include "tests/platform/ControlsFixture.h"
 #include "tests/platform/StdCtrlsFixture.h"
 #include "tests/platform/stdctrls/StdCtrlsShowcase.h"
+#include "tests/support/FreedAtAChildsMaking.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/InputEvents.h"
 #include "tests/support/PrintedPixels.h"
@@ -607,17 +608,7 @@ TEST(StdCtrls, AListOrComboBoxFreedWhileItsWindowIsMadeIsNotTouched)
             TWinControl* Made = Box.Make(Form);
             Made->DestroyHandle();
             int Handled = 0;
-            bool Armed = true;
-            const auto Handler = CountedFreeingHandler(Handled, Made, Form, FreesTheForm);
-            const auto Hooked = Form->WindowProc;
-            Form->WindowProc = [&Armed, Handler, Hooked](TMessage& Message) {
-                if (Message.Msg == WM_PARENTNOTIFY && LOWORD(Message.WParam) == WM_CREATE && Armed) {
-                    Armed = false;
-                    Handler();
-                    return;
-                }
-                Hooked(Message);
-            };
+            FreeAtTheNextChildsMaking(Handled, Made, Form, FreesTheForm);
             {
                 // The box's state as it was freed: a write that clears a flag shows.
                 TFreedMemoryWatch Watch(fmKeepContents);

@@ -50,6 +50,21 @@ void ClickButton(TToolButton* Button, int X = -1)
     SendMessageA(Bar, WM_LBUTTONUP, 0, PointToLParam(At));
 }
 
+// A cool bar on the form with two bands, "Filter" and "Params", each holding a tool bar.
+TCoolBar* PlaceCoolBarOfTwoBands(TForm* Form, int Width)
+{
+    auto* Cool = Place<TCoolBar>(Form, 0, 0, Width, 60);
+    for (const char* Text : {"Filter", "Params"}) {
+        auto* Tools = New<TToolBar>(Form);
+        Tools->SetAlign(alNone);
+        AddButton(Tools, tbsButton, -1);
+        TCoolBand* Band = Cool->AddBand();
+        Band->SetText(Text);
+        Band->SetControl(Tools);
+    }
+    return Cool;
+}
+
 // A point on the grip of a cool bar's band, at the start of its header.
 POINT GripOf(TCoolBar* Cool, int Band)
 {
@@ -509,19 +524,7 @@ TEST(ToolWin, BarsWithEdgesPrintWhatTheScreenShows)
              AddButton(Bar, tbsButton, 0);
              return Bar;
          }},
-        {"a cool bar holding tool bars",
-         [](TForm* Form) {
-             auto* Cool = Place<TCoolBar>(Form, 0, 0, 300, 60);
-             for (const char* Text : {"Filter", "Params"}) {
-                 auto* Tools = New<TToolBar>(Form);
-                 Tools->SetAlign(alNone);
-                 AddButton(Tools, tbsButton, -1);
-                 TCoolBand* Band = Cool->AddBand();
-                 Band->SetText(Text);
-                 Band->SetControl(Tools);
-             }
-             return Cool;
-         }},
+        {"a cool bar holding tool bars", [](TForm* Form) { return PlaceCoolBarOfTwoBands(Form, 300); }},
     };
     for (const TCase& C : Cases)
         for (const bool RightToLeft : {false, true}) {
@@ -605,16 +608,8 @@ TEST(ToolWin, ACoolBarFreedByItsChangeHandlerIsNotUsedAfterwards)
                 SCOPED_TRACE(FreesTheForm ? "the handler frees the form" : "the handler frees the bar");
                 SCOPED_TRACE(Mode == fmPoison ? "freed memory spoiled" : "freed memory kept");
                 TForm* Form = MakeForm(400, 200);
-                auto* Cool = Place<TCoolBar>(Form, 0, 0, 400, 60);
-                TCoolBand* Second = nullptr;
-                for (const char* Text : {"Filter", "Params"}) {
-                    auto* Tools = New<TToolBar>(Form);
-                    Tools->SetAlign(alNone);
-                    AddButton(Tools, tbsButton, -1);
-                    Second = Cool->AddBand();
-                    Second->SetText(Text);
-                    Second->SetControl(Tools);
-                }
+                auto* Cool = PlaceCoolBarOfTwoBands(Form, 400);
+                TCoolBand* Second = Cool->Bands(1);
                 Second->SetBreak(Change.SecondBreaks);
                 Form->Show();
                 Pump();
@@ -669,15 +664,7 @@ TEST(ToolWin, ACoolBarTellsAChangeMetInsideAMessageOnceAfterIt)
     for (const TChange& Change : Changes) {
         SCOPED_TRACE(Change.Name);
         TForm* Form = MakeForm(400, 200);
-        auto* Cool = Place<TCoolBar>(Form, 0, 0, 400, 60);
-        for (const char* Text : {"Filter", "Params"}) {
-            auto* Tools = New<TToolBar>(Form);
-            Tools->SetAlign(alNone);
-            AddButton(Tools, tbsButton, -1);
-            TCoolBand* Band = Cool->AddBand();
-            Band->SetText(Text);
-            Band->SetControl(Tools);
-        }
+        auto* Cool = PlaceCoolBarOfTwoBands(Form, 400);
         Cool->Bands(1)->SetBreak(Change.SecondBreaks);
         Form->Show();
         Pump();
@@ -720,16 +707,8 @@ TEST(ToolWin, ACoolBandGripPressThatEndsElsewhereLeavesTheBandWhereItWas)
     for (const TEnd& E : Ends) {
         SCOPED_TRACE(E.Name);
         TForm* Form = MakeForm(400, 200);
-        auto* Cool = Place<TCoolBar>(Form, 0, 0, 400, 60);
-        for (const char* Text : {"Filter", "Params"}) {
-            auto* Tools = New<TToolBar>(Form);
-            Tools->SetAlign(alNone);
-            AddButton(Tools, tbsButton, -1);
-            TCoolBand* Band = Cool->AddBand();
-            Band->SetText(Text);
-            Band->SetBreak(false);
-            Band->SetControl(Tools);
-        }
+        auto* Cool = PlaceCoolBarOfTwoBands(Form, 400);
+        Cool->Bands(1)->SetBreak(false);
         Form->Show();
         TSecondWindow Other;
         // Not the second half of a double click on the grip.

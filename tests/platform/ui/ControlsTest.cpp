@@ -10,6 +10,7 @@
 #include "platform/ControlMessages.h"
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/FreedAtAChildsMaking.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/InputEvents.h"
 #include "tests/support/PrintedPixels.h"
@@ -936,17 +937,7 @@ TEST(Controls, AHandlerThatFreesTheControlWhoseWindowIsMadeEndsTheMaking)
             else
                 Child->DestroyHandle();
             int Handled = 0;
-            bool Armed = true;
-            const auto Handler = CountedFreeingHandler(Handled, Child, Form, FreesTheForm);
-            const auto Hooked = Form->WindowProc;
-            Form->WindowProc = [&Armed, Handler, Hooked](TMessage& Message) {
-                if (Message.Msg == WM_PARENTNOTIFY && LOWORD(Message.WParam) == WM_CREATE && Armed) {
-                    Armed = false;
-                    Handler();
-                    return;
-                }
-                Hooked(Message);
-            };
+            FreeAtTheNextChildsMaking(Handled, Child, Form, FreesTheForm);
             bool Aborted = false;
             {
                 TFreedMemoryWatch Watch;

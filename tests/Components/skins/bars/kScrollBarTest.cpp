@@ -23,6 +23,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/FreedAtAChildsMaking.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
@@ -806,17 +807,7 @@ TEST(kScrollBar, ABarFreedWhileItsWindowIsMadeForANewManagerEndsTheChange)
         Pump();
         ASSERT_TRUE(Bar->IsSkinActive());
         int Handled = 0;
-        bool Armed = true;
-        const auto Handler = CountedFreeingHandler(Handled, Bar, Form, FreesTheForm);
-        const auto Hooked = Form->WindowProc;
-        Form->WindowProc = [&Armed, Handler, Hooked](TMessage& Message) {
-            if (Message.Msg == WM_PARENTNOTIFY && LOWORD(Message.WParam) == WM_CREATE && Armed) {
-                Armed = false;
-                Handler();
-                return;
-            }
-            Hooked(Message);
-        };
+        FreeAtTheNextChildsMaking(Handled, Bar, Form, FreesTheForm);
         {
             TFreedMemoryWatch Watch;
             EXPECT_THROW(Bar->SkinData()->SetSkinManager(Other.get()), EAbort);

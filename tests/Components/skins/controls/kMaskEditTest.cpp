@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "Components/skins/core/kMessages.h"
@@ -37,6 +38,24 @@ TkMaskEdit* PlaceOctet(TWinControl* Parent, int Left)
     Octet->SetColor(clWhite);
     Octet->Font()->SetColor(clBlack);
     return Octet;
+}
+
+// An edit on the form in the test skin's LOOKEDIT section, black letters on white, showing
+// Text, and a button beside it to take the focus.
+struct TLookEdit {
+    TkMaskEdit* Edit;
+    TButton* Other;
+};
+
+TLookEdit PlaceLookEdit(TForm* Form, const std::string& Text)
+{
+    auto* Edit = Place<TkMaskEdit>(Form, 8, 8, 120, 24);
+    auto* Other = Place<TButton>(Form, 8, 40, 60, 25);
+    Edit->SkinData()->SetSkinSection("LOOKEDIT");
+    Edit->SetColor(clWhite);
+    Edit->Font()->SetColor(clBlack);
+    Edit->SetText(Text);
+    return {Edit, Other};
 }
 }
 
@@ -350,12 +369,9 @@ TEST(kMaskEdit, EveryPrintShowsWhatTheScreenShowsInEachState)
         SCOPED_TRACE(C.Name);
         skinlook::TSkinnedLook Skin;
         TForm* Form = MakeForm(200, 80);
-        auto* Edit = Place<TkMaskEdit>(Form, 8, 8, 120, 24);
-        auto* Other = Place<TButton>(Form, 8, 40, 60, 25);
-        Edit->SkinData()->SetSkinSection("LOOKEDIT");
-        Edit->SetColor(clWhite);
-        Edit->Font()->SetColor(clBlack);
-        Edit->SetText("2 seconds");
+        const TLookEdit Look = PlaceLookEdit(Form, "2 seconds");
+        auto* Edit = Look.Edit;
+        auto* Other = Look.Other;
         Form->Show();
         Other->SetFocus();
         Pump();
@@ -391,12 +407,9 @@ TEST(kMaskEdit, OnAMirroredFormASelectionTheUserMovesLeavesNothingBehind)
         SCOPED_TRACE(Move.Name);
         skinlook::TSkinnedLook Skin;
         TForm* Form = MakeForm(200, 80);
-        auto* Edit = Place<TkMaskEdit>(Form, 8, 8, 120, 24);
-        auto* Other = Place<TButton>(Form, 8, 40, 60, 25);
-        Edit->SkinData()->SetSkinSection("LOOKEDIT");
-        Edit->SetColor(clWhite);
-        Edit->Font()->SetColor(clBlack);
-        Edit->SetText("Ports");
+        const TLookEdit Look = PlaceLookEdit(Form, "Ports");
+        auto* Edit = Look.Edit;
+        auto* Other = Look.Other;
         skinprint::LayOutRightToLeft(Edit);
         Form->Show();
         ASSERT_TRUE(BringToFront(Form->Handle()));
@@ -492,12 +505,9 @@ TEST(kMaskEdit, AChangeOfItsTextInCodeReachesTheScreen)
         TPixels Shown[2];
         for (int Made = 0; Made < 2; ++Made) {
             TForm* Form = MakeForm(200, 80);
-            auto* Edit = Place<TkMaskEdit>(Form, 8, 8, 120, 24);
-            auto* Other = Place<TButton>(Form, 8, 40, 60, 25);
-            Edit->SkinData()->SetSkinSection("LOOKEDIT");
-            Edit->SetColor(clWhite);
-            Edit->Font()->SetColor(clBlack);
-            Edit->SetText("2 seconds");
+            const TLookEdit Look = PlaceLookEdit(Form, "2 seconds");
+            auto* Edit = Look.Edit;
+            auto* Other = Look.Other;
             if (Made)
                 C.Change(Edit);
             Form->Show();

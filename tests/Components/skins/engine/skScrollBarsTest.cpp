@@ -77,6 +77,21 @@ void DragOnAnotherThread(POINT From, int DX, int DY)
     Hand.join();
     Pump();
 }
+
+// Skins a probe window that scrolls itself, with both bars over 20 places, 5 of them shown,
+// at 5; the frame painted.
+TskScrollWnd* SkinScrollingProbe(TProbeWindow& Probe, TkSkinManager* Manager)
+{
+    Probe.ScrollsItself = true;
+    for (int Bar : {SB_HORZ, SB_VERT}) {
+        SCROLLINFO SI = Info(0, 19, 5, 5);
+        SetScrollInfo(Probe.Handle, Bar, &SI, FALSE);
+    }
+    auto* Scroll = New<TskScrollWnd>(Probe.Handle, true, "EDIT", Manager, nullptr);
+    RedrawWindow(Probe.Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    Pump();
+    return Scroll;
+}
 }
 
 TEST(ScrollBarGeometry, CalcThumbFollowsPageRangeAndPosition)
@@ -788,14 +803,7 @@ TEST(ScrollWnd, AHeldPressShowsThePositionItsFirstRequestGave)
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         TProbeWindow Probe(Stage.Form->Handle(), WS_VSCROLL | WS_HSCROLL, 150, 110);
-        Probe.ScrollsItself = true;
-        for (int Bar : {SB_HORZ, SB_VERT}) {
-            SCROLLINFO SI = Info(0, 19, 5, 5);
-            SetScrollInfo(Probe.Handle, Bar, &SI, FALSE);
-        }
-        auto* Scroll = New<TskScrollWnd>(Probe.Handle, true, "EDIT", Stage.Skin.Manager, nullptr);
-        RedrawWindow(Probe.Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-        Pump();
+        auto* Scroll = SkinScrollingProbe(Probe, Stage.Skin.Manager);
         TRect V;
         Scroll->GetBarRect(SB_VERT, Probe.Handle, V);
         int Size = 0;
@@ -863,14 +871,7 @@ TEST(ScrollWnd, ARequestFromTheProgramLeavesTheBarShowingTheNewPosition)
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         TProbeWindow Probe(Stage.Form->Handle(), WS_VSCROLL | WS_HSCROLL, 150, 110);
-        Probe.ScrollsItself = true;
-        for (int Bar : {SB_HORZ, SB_VERT}) {
-            SCROLLINFO SI = Info(0, 19, 5, 5);
-            SetScrollInfo(Probe.Handle, Bar, &SI, FALSE);
-        }
-        auto* Scroll = New<TskScrollWnd>(Probe.Handle, true, "EDIT", Stage.Skin.Manager, nullptr);
-        RedrawWindow(Probe.Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-        Pump();
+        auto* Scroll = SkinScrollingProbe(Probe, Stage.Skin.Manager);
         Probe.Send(Case.Msg, Case.Code, 0);
         Pump();
         ASSERT_GT(GetScrollPos(Probe.Handle, Case.Kind), 5);
