@@ -332,11 +332,15 @@ void TkUpDown::WndProc(TMessage& Message)
         }
         break;
     // The platform's control does not repaint for a new position or range, but a skinned
-    // button's look follows whether it can still step.
+    // button's look follows whether it can still step. A lit button that can step no more is
+    // put out, as the hit test would: the pointer resting on it brings no hit test.
     case UDM_SETPOS:
     case UDM_SETPOS32:
     case UDM_SETRANGE:
     case UDM_SETRANGE32:
+        if (FShowInaccessibility && (FHotButton == uhFirst || FHotButton == uhSecond) &&
+            Inaccessible(FHotButton == uhFirst))
+            SetHotButton(uhNone);
         if (FShowInaccessibility && SkinActive())
             Invalidate();
         break;

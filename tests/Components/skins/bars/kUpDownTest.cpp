@@ -226,6 +226,35 @@ TEST(kUpDown, RealClicksStepToTheLimitWhereTheButtonIsNoLongerLit)
     }
 }
 
+// The program moves the position, or the range, so that the lit button under the resting
+// pointer can step no more: the button is lit no more, though no move of the pointer comes.
+TEST(kUpDown, ALitButtonThatTheProgramLeavesUnableToStepIsLitNoMore)
+{
+    const struct {
+        const char* Name;
+        std::function<void(TkUpDown*)> Change;
+    } Changes[] = {{"the position set to the limit", [](TkUpDown* U) { U->SetPosition(100); }},
+                   {"the range ended at the position", [](TkUpDown* U) { U->SetMax(50); }}};
+    for (const auto& Change : Changes)
+        for (const TUDOrientation Orientation : {udVertical, udHorizontal}) {
+            SCOPED_TRACE(Change.Name);
+            SCOPED_TRACE(Orientation == udVertical ? "vertical" : "horizontal");
+            TUpDownOnForm Fixture(Orientation);
+            TkUpDown* U = Fixture.UpDown;
+            // The button that steps toward Max: the top one, or the right one.
+            const bool First = Orientation == udVertical;
+            U->SetPosition(50);
+            ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+            const TPoint P = Fixture.On(First);
+            MoveTo(U->Handle(), {P.X, P.Y});
+            Fixture.Hover(P);
+            ASSERT_EQ(U->HotButton(), First ? uhFirst : uhSecond);
+            Change.Change(U);
+            EXPECT_EQ(U->HotButton(), uhNone);
+            RestAway();
+        }
+}
+
 // A handler of the press (the step's question, the click's news, the press itself) may free
 // the control, which is then touched no more.
 TEST(kUpDown, AnUpDownFreedByAHandlerOfItsPressIsNotUsedAfterwards)
