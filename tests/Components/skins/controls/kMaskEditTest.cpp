@@ -40,22 +40,29 @@ TkMaskEdit* PlaceOctet(TWinControl* Parent, int Left)
     return Octet;
 }
 
-// An edit on the form in the test skin's LOOKEDIT section, black letters on white, showing
-// Text, and a button beside it to take the focus.
+// An edit on the form, black letters on white, showing Text, and a button beside it to take
+// the focus.
 struct TLookEdit {
     TkMaskEdit* Edit;
     TButton* Other;
 };
 
-TLookEdit PlaceLookEdit(TForm* Form, const std::string& Text)
+TLookEdit PlacePlainEdit(TForm* Form, const std::string& Text)
 {
     auto* Edit = Place<TkMaskEdit>(Form, 8, 8, 120, 24);
     auto* Other = Place<TButton>(Form, 8, 40, 60, 25);
-    Edit->SkinData()->SetSkinSection("LOOKEDIT");
     Edit->SetColor(clWhite);
     Edit->Font()->SetColor(clBlack);
     Edit->SetText(Text);
     return {Edit, Other};
+}
+
+// The same edit in the test skin's LOOKEDIT section.
+TLookEdit PlaceLookEdit(TForm* Form, const std::string& Text)
+{
+    const TLookEdit Look = PlacePlainEdit(Form, Text);
+    Look.Edit->SkinData()->SetSkinSection("LOOKEDIT");
+    return Look;
 }
 }
 
@@ -297,11 +304,9 @@ TEST(kMaskEdit, TheTextStaysInItsPlaceUnfocusedHotAndFocused)
     for (const TBiDiMode Mode : {bdLeftToRight, bdRightToLeft}) {
         SCOPED_TRACE(Mode == bdRightToLeft ? "right to left" : "left to right");
         TForm* Form = MakeForm(200, 80);
-        auto* Edit = Place<TkMaskEdit>(Form, 8, 8, 120, 24);
-        auto* Other = Place<TButton>(Form, 8, 40, 60, 25);
-        Edit->SetColor(clWhite);
-        Edit->Font()->SetColor(clBlack);
-        Edit->SetText("2 seconds");
+        const TLookEdit Look = PlacePlainEdit(Form, "2 seconds");
+        auto* Edit = Look.Edit;
+        auto* Other = Look.Other;
         Edit->SetBiDiMode(Mode);
         Form->Show();
         Other->SetFocus();
@@ -534,11 +539,9 @@ TEST(kMaskEdit, ATextWithControlCharactersShowsAsTheEditShowsIt)
         SCOPED_TRACE(::testing::PrintToString(std::string(Text)));
         skinlook::TSkinnedLook Skin;
         TForm* Form = MakeForm(200, 80);
-        auto* Edit = Place<TkMaskEdit>(Form, 8, 8, 120, 24);
-        auto* Other = Place<TButton>(Form, 8, 40, 60, 25);
-        Edit->SetColor(clWhite);
-        Edit->Font()->SetColor(clBlack);
-        Edit->SetText(Text);
+        const TLookEdit Look = PlacePlainEdit(Form, Text);
+        auto* Edit = Look.Edit;
+        auto* Other = Look.Other;
         Form->Show();
         Other->SetFocus();
         Pump();
@@ -587,10 +590,9 @@ TEST(kMaskEdit, ALongTextShowsFromWhereTheEditScrolledIt)
         SCOPED_TRACE(C.Name);
         skinlook::TSkinnedLook Skin;
         TForm* Form = MakeForm(200, 80);
-        auto* Edit = Place<TkMaskEdit>(Form, 8, 8, 120, 24);
-        auto* Other = Place<TButton>(Form, 8, 40, 60, 25);
-        Edit->SetColor(clWhite);
-        Edit->Font()->SetColor(clBlack);
+        const TLookEdit Look = PlacePlainEdit(Form, "");
+        auto* Edit = Look.Edit;
+        auto* Other = Look.Other;
         Form->Show();
         ASSERT_TRUE(BringToFront(Form->Handle()));
         Edit->SetFocus();
