@@ -1051,10 +1051,11 @@ TEST(MDIForm, AChildWhollyInsideTheClientKeepsOnlyItsCaptionRowsWhenItsBackgroun
     }
 }
 
-// A skinned MDI parent, active, inactive and with a maximised child: every print of its
-// client window and of the whole form gives the picture the screen shows, the client at its
-// place in the form, its edge from the form's image of the moment, a maximised child over
-// the whole client.
+// A skinned MDI parent, active, inactive, with a maximised child and with children lying
+// over each other: every print of its client window and of the whole form gives the picture
+// the screen shows, the client at its place in the form, its edge from the form's image of
+// the moment, a maximised child over the whole client, and under an upper child's cut
+// corners the lower child's frame.
 TEST(MDIForm, EveryPrintShowsTheClientWhereTheScreenShowsIt)
 {
     const struct {
@@ -1079,6 +1080,31 @@ TEST(MDIForm, EveryPrintShowsTheClientWhereTheScreenShowsIt)
          [](TMDIFixture& F) {
              TFrameForm* Child = F.AddChild("First");
              SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+         }},
+        {"two children overlapping", true,
+         [](TMDIFixture& F) {
+             F.AddChild("First");
+             F.AddChild("Second");
+         }},
+        {"three children overlapping", true,
+         [](TMDIFixture& F) {
+             F.AddChild("First");
+             F.AddChild("Second");
+             F.AddChild("Third");
+         }},
+        {"three children, the middle one minimised", true,
+         [](TMDIFixture& F) {
+             F.AddChild("First");
+             TFrameForm* Middle = F.AddChild("Second");
+             F.AddChild("Third");
+             SendMessageA(Middle->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+         }},
+        {"three children, the last one maximised", true,
+         [](TMDIFixture& F) {
+             F.AddChild("First");
+             F.AddChild("Second");
+             TFrameForm* Last = F.AddChild("Third");
+             SendMessageA(Last->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
          }},
     };
     for (const auto& Case : Cases) {
