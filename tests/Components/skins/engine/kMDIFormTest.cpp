@@ -21,6 +21,7 @@
 #include "Components/skins/engine/skSBUtils.h"
 #include "platform/stdctrls/Menus.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "platform/ui/WindowParts.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 #include "tests/support/FreedMemory.h"
@@ -1117,6 +1118,10 @@ TEST(MDIForm, EveryPrintShowsTheClientWhereTheScreenShowsIt)
         Pump();
         EXPECT_EQ(PrintsDifferFromScreen(Fixture.Client()), "");
         EXPECT_EQ(PrintsDifferFromScreen(Fixture.Parent->Handle()), "");
+        const RECT Client = ClientAreaInWindow(Fixture.Parent->Handle());
+        EXPECT_EQ(DrawingDiffersFromScreen(Fixture.Parent->Handle(), TPrintArea::Client,
+                                           [&](HDC DC) { Fixture.Parent->PaintTo(DC, -Client.left, -Client.top); }),
+                  "");
     }
 }
 // A child shows without the show animation, maximised or not, whatever the skin's
