@@ -1052,11 +1052,11 @@ TEST(MDIForm, AChildWhollyInsideTheClientKeepsOnlyItsCaptionRowsWhenItsBackgroun
     }
 }
 
-// A skinned MDI parent, active, inactive, with a maximised child and with children lying
-// over each other: every print of its client window and of the whole form gives the picture
-// the screen shows, the client at its place in the form, its edge from the form's image of
-// the moment, a maximised child over the whole client, and under an upper child's cut
-// corners the lower child's frame.
+// A skinned MDI parent, active, inactive, with a maximised child, with children lying over
+// each other, in either layout: every print of its client window and of the whole form, and
+// the form's PaintTo, give the picture the screen shows, the client at its place in the
+// form, its edge from the form's image of the moment, a maximised child over the whole
+// client, and under an upper child's cut corners the lower child's frame.
 TEST(MDIForm, EveryPrintShowsTheClientWhereTheScreenShowsIt)
 {
     const struct {
@@ -1086,6 +1086,13 @@ TEST(MDIForm, EveryPrintShowsTheClientWhereTheScreenShowsIt)
          [](TMDIFixture& F) {
              F.AddChild("First");
              F.AddChild("Second");
+         }},
+        {"right to left", true, [](TMDIFixture& F) { LayOutWindowRightToLeft(F.Parent->Handle()); }},
+        {"two children overlapping, right to left", true,
+         [](TMDIFixture& F) {
+             F.AddChild("First");
+             F.AddChild("Second");
+             LayOutWindowRightToLeft(F.Parent->Handle());
          }},
         {"three children overlapping", true,
          [](TMDIFixture& F) {
