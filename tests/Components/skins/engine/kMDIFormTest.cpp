@@ -1094,6 +1094,14 @@ TEST(MDIForm, EveryPrintShowsTheClientWhereTheScreenShowsIt)
              F.AddChild("Second");
              LayOutWindowRightToLeft(F.Parent->Handle());
          }},
+        {"a maximised child restored over another", true,
+         [](TMDIFixture& F) {
+             F.AddChild("First");
+             TFrameForm* Second = F.AddChild("Second");
+             SendMessageA(Second->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+             Pump();
+             SendMessageA(Second->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+         }},
         {"three children overlapping", true,
          [](TMDIFixture& F) {
              F.AddChild("First");
