@@ -330,7 +330,8 @@ void TkMaskEdit::PaintTextToCache()
     // jump from one side to the other as the state changes. A window laid out right to left
     // shows the image mirrored, and that edit its text at the mirror place: the text goes
     // in as its mirror image, to read there.
-    // A text wider than the edit shows its start there, as the edit does.
+    // A text wider than the edit and aligned to the left shows its start there, as the edit
+    // does.
     const uint32_t Flags = PasswordChar() != 0
                                ? Aligned | DT_NOPREFIX
                                : (Aligned & ~uint32_t(DT_VCENTER | DT_EXPANDTABS)) | DT_NOPREFIX | DT_EXTERNALLEADING;
