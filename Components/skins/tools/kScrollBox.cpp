@@ -422,11 +422,15 @@ bool TkScrollBox::SkinnedWndProc(TMessage& Message)
     case WM_PRINTCLIENT: PrintSkinned(Message); return true;
     case CM_VISIBLECHANGED: Data->BGChanged = true; break;
     case CM_ENTER:
-    case CM_EXIT:
+    case CM_EXIT: {
+        // OnEnter and OnExit may free the box, and its skin state with it.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         Data->BeginUpdate();
         inherited::WndProc(Message);
-        Data->EndUpdate();
+        if (Alive())
+            Data->EndUpdate();
         return true;
+    }
     }
     if (CommonWndProc(Message, Data))
         return true;

@@ -284,13 +284,24 @@ TEST(kScrollBox, EveryPrintShowsWhatTheScreenShowsInEachState)
     }
 }
 
-// The pointer's coming and leaving are the caller's code: either handler may free the box,
-// which is then touched no more; plain and skinned.
-TEST(kScrollBox, ABoxFreedByAHandlerOfThePointerIsNotUsedAfterwards)
+// The pointer's coming and leaving and the focus's are the caller's code: any of their
+// handlers may free the box, which is then touched no more; plain and skinned.
+TEST(kScrollBox, ABoxFreedByAHandlerOfThePointerOrTheFocusIsNotUsedAfterwards)
 {
+    struct TCase {
+        const char* Name;
+        uint32_t Msg;
+        TNotifyEvent TkScrollBox::*Event;
+    };
+    const TCase Cases[] = {
+        {"the pointer coming", CM_MOUSEENTER, &TkScrollBox::OnMouseEnter},
+        {"the pointer leaving", CM_MOUSELEAVE, &TkScrollBox::OnMouseLeave},
+        {"the focus coming", CM_ENTER, &TkScrollBox::OnEnter},
+        {"the focus leaving", CM_EXIT, &TkScrollBox::OnExit},
+    };
     for (const bool Skinned : {false, true}) {
-        for (const bool Leaving : {false, true}) {
-            SCOPED_TRACE(testing::Message() << (Leaving ? "leaving" : "coming") << (Skinned ? ", skinned" : ", plain"));
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(testing::Message() << C.Name << (Skinned ? ", skinned" : ", plain"));
             std::optional<skinlook::TSkinnedLook> Skin;
             if (Skinned)
                 Skin.emplace();
@@ -301,11 +312,8 @@ TEST(kScrollBox, ABoxFreedByAHandlerOfThePointerIsNotUsedAfterwards)
             ASSERT_EQ(Box->SkinData()->Skinned(), Skinned);
             {
                 TFreedMemoryWatch Watch;
-                if (Leaving)
-                    Box->OnMouseLeave = FreeingHandler(Box);
-                else
-                    Box->OnMouseEnter = FreeingHandler(Box);
-                Box->Perform(Leaving ? CM_MOUSELEAVE : CM_MOUSEENTER, 0, 0);
+                Box->*C.Event = FreeingHandler(Box);
+                Box->Perform(C.Msg, 0, 0);
             }
             EXPECT_EQ(Box, nullptr);
             Form->Free();
