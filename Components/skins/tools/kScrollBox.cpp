@@ -434,7 +434,12 @@ bool TkScrollBox::SkinnedWndProc(TMessage& Message)
     }
     if (CommonWndProc(Message, Data))
         return true;
+    // The platform's handling runs the caller's handlers (OnResize, OnMouseWheel), which may
+    // free the box.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
+    if (!Alive())
+        return true;
     if (Message.Msg == WM_SIZE)
         RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
     UpdateBarsAfter(Message);

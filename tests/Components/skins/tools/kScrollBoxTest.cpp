@@ -636,3 +636,35 @@ TEST(kScrollBox, AScrollHandlerThatFreesTheBoxOrItsFormIsTheLastToTouchIt)
                 RestAway();
             }
 }
+
+// OnResize and OnMouseWheel are the caller's code: one that frees the skinned box is the last
+// the box hears of its new size or its wheel, whether the freed box's memory is spoiled or kept.
+TEST(kScrollBox, ASkinnedBoxFreedByItsResizeOrWheelHandlerIsNotUsedAfterwards)
+{
+    for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents})
+        for (const bool Wheel : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << (Wheel ? "wheel" : "resize") << (Mode == fmPoison ? ", spoiled" : ", kept"));
+            skinlook::TSkinnedLook Skin;
+            TForm* Form = MakeForm(300, 200);
+            auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 41);
+            Form->Show();
+            Pump();
+            ASSERT_TRUE(Box->SkinData()->Skinned());
+            if (Wheel) {
+                Box->SetFocus();
+                Pump();
+                Box->OnMouseWheel = [&Box](auto&&...) { FreeAndNil(Box); };
+            } else
+                Box->OnResize = FreeingHandler(Box);
+            {
+                TFreedMemoryWatch Watch(Mode);
+                if (Wheel)
+                    Box->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(50, 50));
+                else
+                    Box->SetWidth(150);
+            }
+            EXPECT_EQ(Box, nullptr);
+            Form->Free();
+        }
+}
