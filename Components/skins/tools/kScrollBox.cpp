@@ -101,12 +101,16 @@ bool TkScrollBox::HandleOwnSkinCommand(TMessage& Message)
             HoldDrawingForScroll();
         return true;
     }
-    case SMC_AFTERSCROLL:
+    case SMC_AFTERSCROLL: {
+        // The redraw runs the caller's OnPaint, which may free the box.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         if (HandleAllocated() && Visible())
             ScrollDone();
         Redraw(RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);
-        Fire(OnAfterScroll, this);
+        if (Alive())
+            Fire(OnAfterScroll, this);
         return true;
+    }
     }
     return false;
 }

@@ -668,3 +668,28 @@ TEST(kScrollBox, ASkinnedBoxFreedByItsResizeOrWheelHandlerIsNotUsedAfterwards)
             Form->Free();
         }
 }
+
+// The redraw at a skinned scroll's end runs the caller's OnPaint: one that frees the box is
+// the last the box hears of that scroll, and OnAfterScroll is not fired for a freed box.
+TEST(kScrollBox, ASkinnedBoxFreedByItsPaintAtAScrollsEndHearsNoMoreOfIt)
+{
+    skinlook::TSkinnedLook Skin;
+    TForm* Form = MakeForm(300, 200);
+    auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 100);
+    Box->OnPaint = [](auto&&...) {};
+    int Afters = 0;
+    Box->OnAfterScroll = [&Afters](TObject*) { ++Afters; };
+    Form->Show();
+    Pump();
+    ASSERT_TRUE(Box->SkinData()->Skinned());
+    Box->SkinData()->BGChanged = true;
+    Box->OnPaint = [&Box](auto&&...) { FreeAndNil(Box); };
+    {
+        TFreedMemoryWatch Watch;
+        SendSkinCommand(Box, SMC_AFTERSCROLL, 0);
+        Pump();
+    }
+    EXPECT_EQ(Box, nullptr);
+    EXPECT_EQ(Afters, 0);
+    Form->Free();
+}
