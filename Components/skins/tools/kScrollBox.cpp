@@ -72,11 +72,15 @@ bool TkScrollBox::HandleOwnSkinCommand(TMessage& Message)
             SkinRemoved(Message);
         BroadcastToChildControls(this, Message);
         return true;
-    case SMC_REFRESH:
+    case SMC_REFRESH: {
+        // The redraw runs the caller's OnPaint, which may free the box.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         if (Own)
             SkinRefreshed(Message);
-        BroadcastToChildControls(this, Message);
+        if (Alive())
+            BroadcastToChildControls(this, Message);
         return true;
+    }
     case SMC_PARENTPAINTED:
         if (SkinData()->Updating) {
             Redraw(RDW_INVALIDATE | RDW_FRAME);
@@ -173,8 +177,10 @@ void TkScrollBox::SkinRefreshed(TMessage& Message)
     TkCommonData* Data = SkinData();
     CommonWndProc(Message, Data);
     Data->Updating = Data->IsUpdating();
+    // The redraw runs the caller's OnPaint, which may free the box.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Redraw(RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | (Data->Updating || FormAnimationRunning ? 0 : RDW_UPDATENOW));
-    if (AutoScroll())
+    if (Alive() && AutoScroll())
         UpdateScrollWnd(Data, FScrollWnd);
 }
 

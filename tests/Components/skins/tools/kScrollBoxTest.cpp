@@ -669,27 +669,34 @@ TEST(kScrollBox, ASkinnedBoxFreedByItsResizeOrWheelHandlerIsNotUsedAfterwards)
         }
 }
 
-// The redraw at a skinned scroll's end runs the caller's OnPaint: one that frees the box is
-// the last the box hears of that scroll, and OnAfterScroll is not fired for a freed box.
-TEST(kScrollBox, ASkinnedBoxFreedByItsPaintAtAScrollsEndHearsNoMoreOfIt)
+// The redraws at a skinned scroll's end and at a refresh of the skin run the caller's
+// OnPaint: one that frees the box is the last the box hears of either, and OnAfterScroll is
+// not fired for a freed box.
+TEST(kScrollBox, ASkinnedBoxFreedByItsPaintAtAScrollsEndOrARefreshHearsNoMoreOfIt)
 {
-    skinlook::TSkinnedLook Skin;
-    TForm* Form = MakeForm(300, 200);
-    auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 100);
-    Box->OnPaint = [](auto&&...) {};
-    int Afters = 0;
-    Box->OnAfterScroll = [&Afters](TObject*) { ++Afters; };
-    Form->Show();
-    Pump();
-    ASSERT_TRUE(Box->SkinData()->Skinned());
-    Box->SkinData()->BGChanged = true;
-    Box->OnPaint = [&Box](auto&&...) { FreeAndNil(Box); };
-    {
-        TFreedMemoryWatch Watch;
-        SendSkinCommand(Box, SMC_AFTERSCROLL, 0);
+    for (const bool Refresh : {false, true}) {
+        SCOPED_TRACE(Refresh ? "a refresh" : "a scroll's end");
+        skinlook::TSkinnedLook Skin;
+        TForm* Form = MakeForm(300, 200);
+        auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 100);
+        Box->OnPaint = [](auto&&...) {};
+        int Afters = 0;
+        Box->OnAfterScroll = [&Afters](TObject*) { ++Afters; };
+        Form->Show();
         Pump();
+        ASSERT_TRUE(Box->SkinData()->Skinned());
+        Box->SkinData()->BGChanged = true;
+        Box->OnPaint = [&Box](auto&&...) { FreeAndNil(Box); };
+        {
+            TFreedMemoryWatch Watch;
+            if (Refresh)
+                SendSkinCommand(Box, SMC_REFRESH, reinterpret_cast<intptr_t>(Skin.Manager));
+            else
+                SendSkinCommand(Box, SMC_AFTERSCROLL, 0);
+            Pump();
+        }
+        EXPECT_EQ(Box, nullptr);
+        EXPECT_EQ(Afters, 0);
+        Form->Free();
     }
-    EXPECT_EQ(Box, nullptr);
-    EXPECT_EQ(Afters, 0);
-    Form->Free();
 }
