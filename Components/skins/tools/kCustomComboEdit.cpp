@@ -660,6 +660,9 @@ void TkCustomComboEdit::WndProc(TMessage& Message)
             return;
         }
     }
+    // The drop-down's closing (its OnClose or OnHide), the focus's events (OnEnter, OnExit) and
+    // the other handlers a message runs may free the edit.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     switch (Message.Msg) {
     case WM_PASTE:
         if (FDirectInput && !ReadOnly()) {
@@ -686,8 +689,8 @@ void TkCustomComboEdit::WndProc(TMessage& Message)
             CloseUp();
         break;
     }
-    // The focus's events (OnEnter, OnExit) and the other handlers a message runs may free the edit.
-    const TLifeFlag::TWatch Alive = LifeWatch();
+    if (!Alive())
+        return;
     inherited::WndProc(Message);
     if (!Alive())
         return;

@@ -153,15 +153,34 @@ TEST(kCustomComboEdit, AFreedComboEditLeavesNothingOfItsButtonInUse)
 }
 
 // The button's click (by the mouse or its key), the key's event, the form's default and
-// cancel buttons that Enter and Escape click, the edit's own press and the focus's events are
-// the caller's code: a handler may free the combo edit, which is then touched no more.
-TEST(kCustomComboEdit, AComboEditFreedByItsButtonItsKeysItsPressOrItsFocusIsNotUsedAfterwards)
+// cancel buttons that Enter and Escape click, the edit's own press, the focus's events and the
+// drop-down's hiding when another control cancels the mode or takes the focus are the caller's
+// code: a handler may free the combo edit, which is then touched no more.
+TEST(kCustomComboEdit, AComboEditFreedByItsOwnOrItsDropDownsHandlersIsNotUsedAfterwards)
 {
-    enum TFreedBy : uint8_t { ByClick, ByClickKey, ByKey, ByEnter, ByEscape, ByPress, ByFocusCame, ByFocusLeft };
+    enum TFreedBy : uint8_t {
+        ByClick,
+        ByClickKey,
+        ByKey,
+        ByEnter,
+        ByEscape,
+        ByPress,
+        ByFocusCame,
+        ByFocusLeft,
+        ByDropDownCancelled,
+        ByDropDownLosingTheFocus
+    };
     const std::pair<const char*, TFreedBy> Cases[] = {
-        {"the button's click", ByClick},        {"the button's key", ByClickKey},       {"the key's event", ByKey},
-        {"the form's default button", ByEnter}, {"the form's cancel button", ByEscape}, {"the edit's press", ByPress},
-        {"the focus coming", ByFocusCame},      {"the focus leaving", ByFocusLeft},
+        {"the button's click", ByClick},
+        {"the button's key", ByClickKey},
+        {"the key's event", ByKey},
+        {"the form's default button", ByEnter},
+        {"the form's cancel button", ByEscape},
+        {"the edit's press", ByPress},
+        {"the focus coming", ByFocusCame},
+        {"the focus leaving", ByFocusLeft},
+        {"the drop-down hidden as the mode is cancelled", ByDropDownCancelled},
+        {"the drop-down hidden as the focus moves", ByDropDownLosingTheFocus},
     };
     for (const auto& [Name, FreedBy] : Cases) {
         SCOPED_TRACE(Name);
@@ -173,6 +192,14 @@ TEST(kCustomComboEdit, AComboEditFreedByItsButtonItsKeysItsPressOrItsFocusIsNotU
             Fixture.Ok->SetFocus();
             Pump();
         }
+        const bool DropsDown = FreedBy == ByDropDownCancelled || FreedBy == ByDropDownLosingTheFocus;
+        TForm* Drop = DropsDown ? MakeForm(100, 60) : nullptr;
+        if (Drop) {
+            Drop->SetBorderStyle(bsNone);
+            Combo->SetDropDownControl(Drop);
+            Combo->ButtonClick();
+            ASSERT_TRUE(Combo->IsDroppedDown());
+        }
         {
             TFreedMemoryWatch Watch;
             switch (FreedBy) {
@@ -180,6 +207,8 @@ TEST(kCustomComboEdit, AComboEditFreedByItsButtonItsKeysItsPressOrItsFocusIsNotU
             case ByPress: Combo->OnMouseDown = FreeingHandler(Combo); break;
             case ByFocusCame: Combo->OnEnter = FreeingHandler(Combo); break;
             case ByFocusLeft: Combo->OnExit = FreeingHandler(Combo); break;
+            case ByDropDownCancelled:
+            case ByDropDownLosingTheFocus: Drop->OnHide = FreeingHandler(Combo); break;
             case ByEnter: Fixture.Ok->OnClick = FreeingHandler(Combo); break;
             case ByEscape: Fixture.Cancel->OnClick = FreeingHandler(Combo); break;
             default: Combo->OnButtonClick = FreeingHandler(Combo); break;
@@ -192,12 +221,17 @@ TEST(kCustomComboEdit, AComboEditFreedByItsButtonItsKeysItsPressOrItsFocusIsNotU
                 SetFocus(Wnd);
             else if (FreedBy == ByFocusLeft)
                 SetFocus(Fixture.Ok->Handle());
+            else if (DropsDown)
+                Combo->Perform(FreedBy == ByDropDownCancelled ? CM_CANCELMODE : CM_FOCUSCHANGED, 0,
+                               reinterpret_cast<LPARAM>(Fixture.Ok));
             else if (FreedBy == ByEnter || FreedBy == ByEscape)
                 SendMessageA(Wnd, WM_CHAR, FreedBy == ByEnter ? '\r' : 27, 1);
             else
                 PressAltKey(Wnd, VK_DOWN);
         }
         EXPECT_EQ(Combo, nullptr);
+        if (Drop)
+            Drop->Free();
     }
 }
 
