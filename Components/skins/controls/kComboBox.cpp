@@ -372,6 +372,33 @@ bool TkCustomComboBox::PaintSkinned(HDC DC)
     return true;
 }
 
+// The current item drawn on DC with the box's canvas; false once the caller's OnDrawItem
+// freed the box (its form, say), the canvas with it.
+bool TkCustomComboBox::DrawItemOn(HDC DC, const TRect& R, TOwnerDrawState State)
+{
+    // The box's canvas is a control canvas, made with the box.
+    const TCanvasOnDC OnDC(static_cast<TControlCanvas*>(Canvas()), DC, this);
+    DrawItem(ItemIndex(), R, State);
+    return !OnDC.OwnerGone();
+}
+
+// A mirrored box shows its image mirrored (see PaintSkinned). The item is drawn as the
+// window's own DC draws it there: on the mirror picture of the image, laid out right to left,
+// at the box's own coordinates. What the caller writes reads as written then, from the side
+// the system's mirrored box writes it from.
+bool TkCustomComboBox::DrawMirroredItem(TBitmap* Cache, const TRect& R, TOwnerDrawState State)
+{
+    bool Lives = true;
+    DrawMirroredAtWhile(Cache, Rect(0, 0, Cache->Width(), Cache->Height()), [&](TBitmap* On, const TRect&) {
+        HDC DC = On->Canvas()->Handle();
+        SetLayout(DC, LAYOUT_RTL);
+        Lives = DrawItemOn(DC, R, State);
+        SetLayout(DC, 0);
+        return Lives;
+    });
+    return Lives;
+}
+
 // An owner-drawn box draws its current item into the cached image, as in its edit part.
 bool TkCustomComboBox::PaintOwnerDrawnEdit()
 {
@@ -380,14 +407,12 @@ bool TkCustomComboBox::PaintOwnerDrawnEdit()
     TOwnerDrawState State{odComboBoxEdit};
     if (Focused())
         State = TOwnerDrawState{odComboBoxEdit, odFocused, odSelected};
-    {
-        // The box's canvas is a control canvas, made with the box. The caller's OnDrawItem
-        // may free the box (its form, say), the canvas and the image with it.
-        const TCanvasOnDC OnCache(static_cast<TControlCanvas*>(Canvas()), Cache->Canvas()->Handle(), this);
-        DrawItem(ItemIndex(), R, State);
-        if (OnCache.OwnerGone())
-            return false;
-    }
+    if (!(IsMirroredWindow(Handle()) ? DrawMirroredItem(Cache, R, State)
+                                     : DrawItemOn(Cache->Canvas()->Handle(), R, State)))
+        return false;
+    // The box's canvas leaves the stock objects and its own text colours in the image's DC:
+    // the image's canvas selects its own again before it draws there next.
+    Cache->Canvas()->Refresh();
     if (Enabled())
         return true;
     TskCacheInfo CI;
@@ -721,6 +746,10 @@ void TkCustomComboBox::DrawDefaultItemText(int Index, const TRect& Rect)
     if (Index < 0 || Index >= Items()->Count())
         return;
     const int D = Style() == csDropDown ? 0 : 1;
+    // The item's rectangle is filled already (or meant to stay clear): the text goes over it
+    // without a box of its own, which a DC laid out right to left may put a pixel beside the
+    // fill.
+    Canvas()->Brush()->SetStyle(bsClear);
     // The canvas keeps no text flags of its own: the reading order goes to its DC for the
     // item's text.
     HDC DC = Canvas()->Handle();
