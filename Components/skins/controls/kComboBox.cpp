@@ -403,7 +403,11 @@ bool TkCustomComboBox::DrawMirroredItem(TBitmap* Cache, const TRect& R, TOwnerDr
 bool TkCustomComboBox::PaintOwnerDrawnEdit()
 {
     TBitmap* Cache = SkinData()->CacheBmp.get();
-    const TRect R = Rect(3, 3, ButtonRect().Left, Cache->Height() - 3);
+    const TRect Button = ButtonRect();
+    // The place between the frame and the button: with the button on the left, the mirror of
+    // the left-to-right place (up to the button's left edge, it would end before it began).
+    const TRect R = ButtonAtLeft() ? Rect(Button.Right + 1, 3, Width() - 3, Cache->Height() - 3)
+                                   : Rect(3, 3, Button.Left, Cache->Height() - 3);
     TOwnerDrawState State{odComboBoxEdit};
     if (Focused())
         State = TOwnerDrawState{odComboBoxEdit, odFocused, odSelected};

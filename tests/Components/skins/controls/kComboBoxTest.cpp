@@ -867,6 +867,32 @@ TEST(kComboBox, ASkinnedOwnerDrawnItemLosesItsHighlightWithTheFocus)
     }
 }
 
+// A skinned owner-drawn box draws its current item between its frame and its button, on
+// whichever side the button stands.
+TEST(kComboBox, ASkinnedOwnerDrawnItemFillsThePlaceBesideTheButton)
+{
+    for (const TBiDiMode Mode : {bdLeftToRight, bdRightToLeft}) {
+        SCOPED_TRACE(Mode == bdLeftToRight ? "left to right" : "right to left");
+        skinlook::TSkinnedLook Skin;
+        TComboOnForm Fixture(csOwnerDrawFixed);
+        TkComboBox* Combo = Fixture.Combo;
+        Combo->SetBiDiMode(Mode);
+        std::optional<TRect> Drawn;
+        Combo->OnDrawItem = [&Drawn](TWinControl*, int, TRect Rect, TOwnerDrawState State) {
+            if (State.Contains(odComboBoxEdit))
+                Drawn = Rect;
+        };
+        Combo->Invalidate();
+        Pump();
+        ASSERT_TRUE(Drawn.has_value());
+        const TRect Button = Combo->ButtonRect();
+        EXPECT_EQ(Drawn->Width(), Combo->Width() - Button.Width() - 6);
+        EXPECT_EQ(Drawn->Top, 3);
+        EXPECT_EQ(Drawn->Bottom, Combo->Height() - 3);
+        EXPECT_TRUE(Drawn->Right <= Button.Left || Drawn->Left >= Button.Right);
+    }
+}
+
 // Skinned, the box counts as focused while its skin state says so; without the skin only
 // the focus counts.
 TEST(kComboBox, FocusedAnswersWithTheSkinsFocusWhileSkinned)
@@ -1314,6 +1340,11 @@ TEST(kComboBox, OnAMirroredFormItShowsItsLeftToRightLookMirroredAndItsButtonOpen
         {"owner-drawn without a handler, focused", csOwnerDrawFixed, false, true},
         {"list reading right to left", csDropDownList, false, false, ReadsRightToLeft},
         {"drop-down reading right to left", csDropDown, false, false, ReadsRightToLeft},
+        {"owner-drawn by a handler reading right to left", csOwnerDrawFixed, false, false,
+         [&](TkComboBox* Combo) {
+             DrawnByHandler(Combo);
+             ReadsRightToLeft(Combo);
+         }},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
