@@ -267,8 +267,11 @@ void TkCustomComboBox::PaintText(TBitmap* Cache, TRect R, TOwnerDrawState State)
         std::erase_if(Shown, [](char Ch) { return static_cast<unsigned char>(Ch) < 0x20; });
     if (!Shown.empty()) {
         TRect TextR = R;
+        // One pixel in from the frame on the side away from the button; with the button on
+        // the left that is the mirror of the left-to-right move, else the text would run onto
+        // the focus rectangle and the frame.
         if (Style() != csDropDown)
-            OffsetRect(TextR, 1, 0);
+            OffsetRect(TextR, ButtonAtLeft() ? -1 : 1, 0);
         else
             --TextR.Bottom;
         // At the rectangle's top, where the platform's edit part shows the text while it has
@@ -315,8 +318,13 @@ bool TkCustomComboBox::PrepareCache()
         PaintButton(Cache);
         if (!OwnerDrawWithEvent()) {
             const TRect Button = ButtonRect();
-            const TRect R = ButtonAtLeft() ? Rect(Button.Right - Button.Left + 4, 3, Width() - 2, Height() - 3)
-                                           : Rect(3, 3, Button.Left - 1, Height() - 3);
+            TRect R = ButtonAtLeft() ? Rect(Button.Right - Button.Left + 4, 3, Width() - 2, Height() - 3)
+                                     : Rect(3, 3, Button.Left - 1, Height() - 3);
+            // A box that writes its text itself keeps it, with the button on the left, in the
+            // mirror of the left-to-right place: up to Width - 2 its highlight and text would
+            // reach into the frame. A drop-down box's text stays where its edit part shows it.
+            if (ButtonAtLeft() && Style() != csDropDown)
+                R.Right = Width() - 3;
             TOwnerDrawState ItemState{odComboBoxEdit};
             if (Focused() && Style() == csDropDownList && Enabled())
                 ItemState = TOwnerDrawState{odComboBoxEdit, odFocused, odSelected};

@@ -893,6 +893,33 @@ TEST(kComboBox, ASkinnedOwnerDrawnItemFillsThePlaceBesideTheButton)
     }
 }
 
+// A skinned box that reads right to left, its button on the left, writes its text inside its
+// focus rectangle: the columns from that rectangle's right edge to the box's edge show what
+// they show with no text at all.
+TEST(kComboBox, ASkinnedBoxReadingRightToLeftKeepsItsTextOffItsFrame)
+{
+    for (const TComboBoxStyle Style : {csDropDownList, csOwnerDrawFixed}) {
+        SCOPED_TRACE(StyleName(Style));
+        skinlook::TSkinnedLook Skin;
+        TPixels Shown[2];
+        for (const bool WithText : {true, false}) {
+            TComboOnForm Fixture(Style);
+            TkComboBox* Combo = Fixture.Combo;
+            Combo->SetBiDiMode(bdRightToLeft);
+            Combo->SetItemIndex(WithText ? 0 : -1);
+            Combo->SetFocus();
+            Pump();
+            ASSERT_TRUE(Combo->SkinData()->Skinned());
+            Shown[WithText] = ScreenPixels(Combo->Handle(), TPrintArea::Window);
+        }
+        int Differ = 0;
+        for (int Y = 0; Y < Shown[0].Height; ++Y)
+            for (int X = Shown[0].Width - 4; X < Shown[0].Width; ++X)
+                Differ += Shown[1].At(X, Y) != Shown[0].At(X, Y);
+        EXPECT_EQ(Differ, 0);
+    }
+}
+
 // Skinned, the box counts as focused while its skin state says so; without the skin only
 // the focus counts.
 TEST(kComboBox, FocusedAnswersWithTheSkinsFocusWhileSkinned)
