@@ -1366,6 +1366,9 @@ TEST(kComboBox, OnAMirroredFormItShowsItsLeftToRightLookMirroredAndItsButtonOpen
         {"owner-drawn without a handler", csOwnerDrawFixed, false},
         {"owner-drawn without a handler, focused", csOwnerDrawFixed, false, true},
         {"list reading right to left", csDropDownList, false, false, ReadsRightToLeft},
+        {"list reading right to left, focused", csDropDownList, false, true, ReadsRightToLeft},
+        {"owner-drawn without a handler reading right to left, focused", csOwnerDrawFixed, false, true,
+         ReadsRightToLeft},
         {"drop-down reading right to left", csDropDown, false, false, ReadsRightToLeft},
         {"owner-drawn by a handler reading right to left", csOwnerDrawFixed, false, false,
          [&](TkComboBox* Combo) {
