@@ -267,8 +267,11 @@ void TkCustomComboBox::PaintText(TBitmap* Cache, TRect R, TOwnerDrawState State)
         std::erase_if(Shown, [](char Ch) { return static_cast<unsigned char>(Ch) < 0x20; });
     if (!Shown.empty()) {
         TRect TextR = R;
+        // One pixel in from the frame on the side away from the button; with the button on
+        // the left that is the mirror of the left-to-right move, else the text would run onto
+        // the focus rectangle and the frame.
         if (Style() != csDropDown)
-            OffsetRect(TextR, 1, 0);
+            OffsetRect(TextR, ButtonAtLeft() ? -1 : 1, 0);
         else
             --TextR.Bottom;
         // At the rectangle's top, where the platform's edit part shows the text while it has
@@ -315,8 +318,13 @@ bool TkCustomComboBox::PrepareCache()
         PaintButton(Cache);
         if (!OwnerDrawWithEvent()) {
             const TRect Button = ButtonRect();
-            const TRect R = ButtonAtLeft() ? Rect(Button.Right - Button.Left + 4, 3, Width() - 2, Height() - 3)
-                                           : Rect(3, 3, Button.Left - 1, Height() - 3);
+            TRect R = ButtonAtLeft() ? Rect(Button.Right - Button.Left + 4, 3, Width() - 2, Height() - 3)
+                                     : Rect(3, 3, Button.Left - 1, Height() - 3);
+            // A box that writes its text itself keeps it, with the button on the left, in the
+            // mirror of the left-to-right place: up to Width - 2 its highlight and text would
+            // reach into the frame. A drop-down box's text stays where its edit part shows it.
+            if (ButtonAtLeft() && Style() != csDropDown)
+                R.Right = Width() - 3;
             TOwnerDrawState ItemState{odComboBoxEdit};
             if (Focused() && Style() == csDropDownList && Enabled())
                 ItemState = TOwnerDrawState{odComboBoxEdit, odFocused, odSelected};
@@ -372,22 +380,51 @@ bool TkCustomComboBox::PaintSkinned(HDC DC)
     return true;
 }
 
+// The current item drawn on DC with the box's canvas; false once the caller's OnDrawItem
+// freed the box (its form, say), the canvas with it.
+bool TkCustomComboBox::DrawItemOn(HDC DC, const TRect& R, TOwnerDrawState State)
+{
+    // The box's canvas is a control canvas, made with the box.
+    const TCanvasOnDC OnDC(static_cast<TControlCanvas*>(Canvas()), DC, this);
+    DrawItem(ItemIndex(), R, State);
+    return !OnDC.OwnerGone();
+}
+
+// A mirrored box shows its image mirrored (see PaintSkinned). The item is drawn as the
+// window's own DC draws it there: on the mirror picture of the image, laid out right to left,
+// at the box's own coordinates. What the caller writes reads as written then, from the side
+// the system's mirrored box writes it from.
+bool TkCustomComboBox::DrawMirroredItem(TBitmap* Cache, const TRect& R, TOwnerDrawState State)
+{
+    bool Lives = true;
+    DrawMirroredAtWhile(Cache, Rect(0, 0, Cache->Width(), Cache->Height()), [&](TBitmap* On, const TRect&) {
+        HDC DC = On->Canvas()->Handle();
+        SetLayout(DC, LAYOUT_RTL);
+        Lives = DrawItemOn(DC, R, State);
+        SetLayout(DC, 0);
+        return Lives;
+    });
+    return Lives;
+}
+
 // An owner-drawn box draws its current item into the cached image, as in its edit part.
 bool TkCustomComboBox::PaintOwnerDrawnEdit()
 {
     TBitmap* Cache = SkinData()->CacheBmp.get();
-    const TRect R = Rect(3, 3, ButtonRect().Left, Cache->Height() - 3);
+    const TRect Button = ButtonRect();
+    // The place between the frame and the button: with the button on the left, the mirror of
+    // the left-to-right place (up to the button's left edge, it would end before it began).
+    const TRect R = ButtonAtLeft() ? Rect(Button.Right + 1, 3, Width() - 3, Cache->Height() - 3)
+                                   : Rect(3, 3, Button.Left, Cache->Height() - 3);
     TOwnerDrawState State{odComboBoxEdit};
     if (Focused())
         State = TOwnerDrawState{odComboBoxEdit, odFocused, odSelected};
-    {
-        // The box's canvas is a control canvas, made with the box. The caller's OnDrawItem
-        // may free the box (its form, say), the canvas and the image with it.
-        const TCanvasOnDC OnCache(static_cast<TControlCanvas*>(Canvas()), Cache->Canvas()->Handle(), this);
-        DrawItem(ItemIndex(), R, State);
-        if (OnCache.OwnerGone())
-            return false;
-    }
+    if (!(IsMirroredWindow(Handle()) ? DrawMirroredItem(Cache, R, State)
+                                     : DrawItemOn(Cache->Canvas()->Handle(), R, State)))
+        return false;
+    // The box's canvas leaves the stock objects and its own text colours in the image's DC:
+    // the image's canvas selects its own again before it draws there next.
+    Cache->Canvas()->Refresh();
     if (Enabled())
         return true;
     TskCacheInfo CI;
@@ -721,6 +758,10 @@ void TkCustomComboBox::DrawDefaultItemText(int Index, const TRect& Rect)
     if (Index < 0 || Index >= Items()->Count())
         return;
     const int D = Style() == csDropDown ? 0 : 1;
+    // The item's rectangle is filled already (or meant to stay clear): the text goes over it
+    // without a box of its own, which a DC laid out right to left may put a pixel beside the
+    // fill.
+    Canvas()->Brush()->SetStyle(bsClear);
     // The canvas keeps no text flags of its own: the reading order goes to its DC for the
     // item's text.
     HDC DC = Canvas()->Handle();

@@ -92,8 +92,10 @@ private:
     bool AnswerMenuBorder(TMessage& Message);
     void PaintButton(TBitmap* Cache);
     void PaintText(TBitmap* Cache, TRect R, TOwnerDrawState State);
-    // False once OnDrawItem freed the box.
+    // Each false once OnDrawItem freed the box.
     bool PaintOwnerDrawnEdit();
+    bool DrawItemOn(HDC DC, const TRect& R, TOwnerDrawState State);
+    bool DrawMirroredItem(TBitmap* Cache, const TRect& R, TOwnerDrawState State);
     bool CopyUnfocusedEdit(TMessage& Message);
     void DrawSkinnedEdit(int Index, TRect Rect, TOwnerDrawState State);
     void DrawDefaultItemText(int Index, const TRect& Rect);

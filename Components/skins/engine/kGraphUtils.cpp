@@ -254,20 +254,28 @@ void FillDCBorder(HDC DC, const TRect& R, int LeftWidth, int TopWidth, int Right
 
 void DrawMirroredAt(TBitmap* Bmp, const TRect& Place, const std::function<void(TBitmap*, const TRect&)>& Draw)
 {
+    DrawMirroredAtWhile(Bmp, Place, [&Draw](TBitmap* On, const TRect& Mirrored) {
+        Draw(On, Mirrored);
+        return true;
+    });
+}
+
+void DrawMirroredAtWhile(TBitmap* Bmp, const TRect& Place, const std::function<bool(TBitmap*, const TRect&)>& Draw)
+{
     TRect Held;
     if (!Bmp || !IntersectRect(Held, Place, Rect(0, 0, Bmp->Width(), Bmp->Height())))
         return;
     std::unique_ptr<TBitmap, TObjectDeleter> Flipped(CreateBmp24(Held.Width(), Held.Height()));
-    HDC Target = Bmp->Canvas()->Handle();
     HDC Work = Flipped->Canvas()->Handle();
     // A copy of negative width runs leftwards from the column its origin names, included.
-    StretchBlt(Work, Held.Width() - 1, 0, -Held.Width(), Held.Height(), Target, Held.Left, Held.Top, Held.Width(),
-               Held.Height(), SRCCOPY);
+    StretchBlt(Work, Held.Width() - 1, 0, -Held.Width(), Held.Height(), Bmp->Canvas()->Handle(), Held.Left, Held.Top,
+               Held.Width(), Held.Height(), SRCCOPY);
     // Place mirrored about the middle of the part Bmp holds, so that it mirrors back onto itself.
-    Draw(Flipped.get(),
-         Rect(Held.Right - Place.Right, Place.Top - Held.Top, Held.Right - Place.Left, Place.Bottom - Held.Top));
-    StretchBlt(Target, Held.Right - 1, Held.Top, -Held.Width(), Held.Height(), Work, 0, 0, Held.Width(), Held.Height(),
-               SRCCOPY);
+    if (!Draw(Flipped.get(),
+              Rect(Held.Right - Place.Right, Place.Top - Held.Top, Held.Right - Place.Left, Place.Bottom - Held.Top)))
+        return;
+    StretchBlt(Bmp->Canvas()->Handle(), Held.Right - 1, Held.Top, -Held.Width(), Held.Height(), Work, 0, 0,
+               Held.Width(), Held.Height(), SRCCOPY);
 }
 
 void BitBltBorderStrips(HDC DstDC, int X, int Y, int Width, int Height, HDC SrcDC, int SrcX, int SrcY, int BorderWidth)

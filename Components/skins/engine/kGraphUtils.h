@@ -53,6 +53,9 @@ void FillDCBorder(HDC DC, const TRect& R, int LeftWidth, int TopWidth, int Right
 // Draw gets a picture that holds the mirror image of Place's pixels and the rectangle in it
 // where it is to paint, the mirror of Place in what Bmp holds of it.
 void DrawMirroredAt(TBitmap* Bmp, const TRect& Place, const std::function<void(TBitmap*, const TRect&)>& Draw);
+// The same for a Draw that runs a caller's code, which may free the owner of Bmp: the picture
+// goes back into Bmp only while Draw answers that Bmp still stands.
+void DrawMirroredAtWhile(TBitmap* Bmp, const TRect& Place, const std::function<bool(TBitmap*, const TRect&)>& Draw);
 // Copies the four strips, BorderWidth wide, of the rectangle (X, Y, Width, Height) from
 // SrcDC at the same offsets from (SrcX, SrcY).
 void BitBltBorderStrips(HDC DstDC, int X, int Y, int Width, int Height, HDC SrcDC, int SrcX, int SrcY, int BorderWidth);

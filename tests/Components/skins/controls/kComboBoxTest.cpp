@@ -161,8 +161,8 @@ TEST(kComboBox, ABoxFreedByItsKeyOrTheUsersChoiceIsNotUsedAfterwards)
 
 // OnDrawItem is the caller's code: one that frees the skinned owner-drawn box, or its form,
 // while the box paints its current item (still, focused, with its list open, as the pointer
-// comes) or prints, is the last the box hears of that paint, and neither is touched
-// afterwards.
+// comes) or prints, also on a form laid out right to left, is the last the box hears of that
+// paint, and neither is touched afterwards.
 TEST(kComboBox, ASkinnedBoxFreedByItsDrawingHandlerIsNotUsedAfterwards)
 {
     enum TStep : uint8_t { Paint, FocusedPaint, OpenListPaint, Print, PointerComes };
@@ -170,6 +170,7 @@ TEST(kComboBox, ASkinnedBoxFreedByItsDrawingHandlerIsNotUsedAfterwards)
         const char* Name;
         TStep Step;
         bool FreesTheForm;
+        bool OnAMirroredForm = false;
     };
     const TCase Cases[] = {
         {"a paint frees the box", Paint, false},
@@ -178,6 +179,10 @@ TEST(kComboBox, ASkinnedBoxFreedByItsDrawingHandlerIsNotUsedAfterwards)
         {"a paint with the list open frees the box", OpenListPaint, false},
         {"a print frees the box", Print, false},
         {"the pointer coming frees the box", PointerComes, false},
+        {"a paint on a mirrored form frees the box", Paint, false, true},
+        {"a paint on a mirrored form frees the form", Paint, true, true},
+        {"a focused paint on a mirrored form frees the box", FocusedPaint, false, true},
+        {"a print on a mirrored form frees the box", Print, false, true},
     };
     skinlook::TSkinnedLook Skin;
     for (const TCase& C : Cases) {
@@ -185,6 +190,10 @@ TEST(kComboBox, ASkinnedBoxFreedByItsDrawingHandlerIsNotUsedAfterwards)
         TComboOnForm Fixture(csOwnerDrawFixed);
         TkComboBox*& Combo = Fixture.Combo;
         ASSERT_TRUE(Combo->SkinData()->Skinned());
+        if (C.OnAMirroredForm) {
+            skinprint::LayOutRightToLeft(Combo);
+            Combo->RecreateWnd();
+        }
         Combo->OnDrawItem = [](auto&&...) {};
         if (C.Step == FocusedPaint)
             Combo->SetFocus();
@@ -834,6 +843,83 @@ TEST(kComboBox, OwnerDrawnItemsOfARightToLeftBoxAreWrittenRightToLeft)
     Form->Free();
 }
 
+// A skinned owner-drawn box without a drawing handler shows its item highlighted while it
+// has the focus, and plain again once the focus has left it.
+TEST(kComboBox, ASkinnedOwnerDrawnItemLosesItsHighlightWithTheFocus)
+{
+    for (const TComboBoxStyle Style : {csOwnerDrawFixed, csOwnerDrawVariable}) {
+        SCOPED_TRACE(StyleName(Style));
+        skinlook::TSkinnedLook Skin;
+        TComboOnForm Fixture(Style);
+        TkComboBox* Combo = Fixture.Combo;
+        ASSERT_TRUE(Combo->SkinData()->Skinned());
+        const auto Count = [Combo](TColor Colour) {
+            const TPixels Shown = ScreenPixels(Combo->Handle(), TPrintArea::Window);
+            return std::count(Shown.Bits.begin(), Shown.Bits.end(), PixelOf(ColorToRGB(Colour)));
+        };
+        Combo->SetFocus();
+        Pump();
+        EXPECT_GT(Count(clHighlight), 100);
+        Fixture.Other->SetFocus();
+        Pump();
+        EXPECT_EQ(Count(clHighlight), 0);
+        EXPECT_GT(Count(Combo->Font()->Color()), 10);
+    }
+}
+
+// A skinned owner-drawn box draws its current item between its frame and its button, on
+// whichever side the button stands.
+TEST(kComboBox, ASkinnedOwnerDrawnItemFillsThePlaceBesideTheButton)
+{
+    for (const TBiDiMode Mode : {bdLeftToRight, bdRightToLeft}) {
+        SCOPED_TRACE(Mode == bdLeftToRight ? "left to right" : "right to left");
+        skinlook::TSkinnedLook Skin;
+        TComboOnForm Fixture(csOwnerDrawFixed);
+        TkComboBox* Combo = Fixture.Combo;
+        Combo->SetBiDiMode(Mode);
+        std::optional<TRect> Drawn;
+        Combo->OnDrawItem = [&Drawn](TWinControl*, int, TRect Rect, TOwnerDrawState State) {
+            if (State.Contains(odComboBoxEdit))
+                Drawn = Rect;
+        };
+        Combo->Invalidate();
+        Pump();
+        ASSERT_TRUE(Drawn.has_value());
+        const TRect Button = Combo->ButtonRect();
+        EXPECT_EQ(Drawn->Width(), Combo->Width() - Button.Width() - 6);
+        EXPECT_EQ(Drawn->Top, 3);
+        EXPECT_EQ(Drawn->Bottom, Combo->Height() - 3);
+        EXPECT_TRUE(Drawn->Right <= Button.Left || Drawn->Left >= Button.Right);
+    }
+}
+
+// A skinned box that reads right to left, its button on the left, writes its text inside its
+// focus rectangle: the columns from that rectangle's right edge to the box's edge show what
+// they show with no text at all.
+TEST(kComboBox, ASkinnedBoxReadingRightToLeftKeepsItsTextOffItsFrame)
+{
+    for (const TComboBoxStyle Style : {csDropDownList, csOwnerDrawFixed}) {
+        SCOPED_TRACE(StyleName(Style));
+        skinlook::TSkinnedLook Skin;
+        TPixels Shown[2];
+        for (const bool WithText : {true, false}) {
+            TComboOnForm Fixture(Style);
+            TkComboBox* Combo = Fixture.Combo;
+            Combo->SetBiDiMode(bdRightToLeft);
+            Combo->SetItemIndex(WithText ? 0 : -1);
+            Combo->SetFocus();
+            Pump();
+            ASSERT_TRUE(Combo->SkinData()->Skinned());
+            Shown[WithText] = ScreenPixels(Combo->Handle(), TPrintArea::Window);
+        }
+        int Differ = 0;
+        for (int Y = 0; Y < Shown[0].Height; ++Y)
+            for (int X = Shown[0].Width - 4; X < Shown[0].Width; ++X)
+                Differ += Shown[1].At(X, Y) != Shown[0].At(X, Y);
+        EXPECT_EQ(Differ, 0);
+    }
+}
+
 // Skinned, the box counts as focused while its skin state says so; without the skin only
 // the focus counts.
 TEST(kComboBox, FocusedAnswersWithTheSkinsFocusWhileSkinned)
@@ -1250,35 +1336,65 @@ TEST(kComboBox, ADropDownBoxShowsControlCharactersAsItsEditPartDoes)
 // A box made inside a form laid out right to left shows its left-to-right look mirrored, as
 // every other skinned control and the system's own box do there: its button at the left,
 // its text at the right, reading as written, and every print gives that picture. A real
-// click on the button it shows there opens the list.
+// click on the button it shows there opens the list. So does an owner-drawn box (its item
+// drawn by a handler, or the box's own item text) and a box that itself reads right to left.
 TEST(kComboBox, OnAMirroredFormItShowsItsLeftToRightLookMirroredAndItsButtonOpensTheList)
 {
+    // The item in the colours the box gives, written from the start of its rectangle.
+    const auto DrawnByHandler = [](TkComboBox* Combo) {
+        Combo->OnDrawItem = [Combo](TWinControl*, int Index, TRect Rect, TOwnerDrawState) {
+            Combo->Canvas()->FillRect(Rect);
+            Combo->Canvas()->TextOut(Rect.Left + 2, Rect.Top + 1, Combo->Items()->Strings(Index));
+        };
+    };
+    const auto ReadsRightToLeft = [](TkComboBox* Combo) { Combo->SetBiDiMode(bdRightToLeft); };
     const struct {
         const char* Name;
         TComboBoxStyle Style;
         bool Hot;
         bool Focused = false;
+        std::function<void(TkComboBox*)> Prepare = [](TkComboBox*) {};
     } Cases[] = {
-        {"drop-down still", csDropDown, false},        {"drop-down hot", csDropDown, true},
-        {"list still", csDropDownList, false},         {"list hot", csDropDownList, true},
+        {"drop-down still", csDropDown, false},
+        {"drop-down hot", csDropDown, true},
+        {"list still", csDropDownList, false},
+        {"list hot", csDropDownList, true},
         {"list focused", csDropDownList, false, true},
+        {"owner-drawn by a handler", csOwnerDrawFixed, false, false, DrawnByHandler},
+        {"owner-drawn by a handler, focused", csOwnerDrawFixed, false, true, DrawnByHandler},
+        {"owner-drawn variable by a handler, focused", csOwnerDrawVariable, false, true, DrawnByHandler},
+        {"owner-drawn without a handler", csOwnerDrawFixed, false},
+        {"owner-drawn without a handler, focused", csOwnerDrawFixed, false, true},
+        {"list reading right to left", csDropDownList, false, false, ReadsRightToLeft},
+        {"list reading right to left, focused", csDropDownList, false, true, ReadsRightToLeft},
+        {"owner-drawn without a handler reading right to left, focused", csOwnerDrawFixed, false, true,
+         ReadsRightToLeft},
+        {"drop-down reading right to left", csDropDown, false, false, ReadsRightToLeft},
+        {"owner-drawn by a handler reading right to left", csOwnerDrawFixed, false, false,
+         [&](TkComboBox* Combo) {
+             DrawnByHandler(Combo);
+             ReadsRightToLeft(Combo);
+         }},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
         skinlook::TSkinnedLook Skin;
         TPixels Shown[2];
         COLORREF Text = 0;
+        int ButtonFromLeft = 0;
         for (const bool Mirrored : {false, true}) {
             SCOPED_TRACE(Mirrored ? "mirrored" : "left to right");
             TComboOnForm Fixture(C.Style);
             TkComboBox* Combo = Fixture.Combo;
+            C.Prepare(Combo);
+            Combo->Invalidate();
             if (Mirrored) {
                 skinprint::LayOutRightToLeft(Combo);
                 // The layout's change keeps child windows where they were: the box made anew
                 // has its parts where a box made right to left has them.
                 Combo->RecreateWnd();
-                Pump();
             }
+            Pump();
             ASSERT_TRUE(Combo->SkinData()->Skinned());
             if (C.Hot)
                 Combo->Perform(CM_MOUSEENTER, 0, 0);
@@ -1293,7 +1409,10 @@ TEST(kComboBox, OnAMirroredFormItShowsItsLeftToRightLookMirroredAndItsButtonOpen
             // Where the left-to-right button shows, or its mirror place.
             RECT Box{};
             GetWindowRect(Combo->Handle(), &Box);
-            POINT OnButton{Mirrored ? Box.left + 8 : Box.right - 8, (Box.top + Box.bottom) / 2};
+            if (!Mirrored)
+                ButtonFromLeft = (Combo->ButtonRect().Left + Combo->ButtonRect().Right) / 2;
+            POINT OnButton{Mirrored ? Box.right - 1 - ButtonFromLeft : Box.left + ButtonFromLeft,
+                           (Box.top + Box.bottom) / 2};
             ScreenToClient(Combo->Handle(), &OnButton);
             ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
             ClickAt(Combo->Handle(), OnButton);
