@@ -521,13 +521,19 @@ void TkCustomComboBox::FocusEntered(TMessage& Message)
 
 void TkCustomComboBox::FocusLeft(TMessage& Message)
 {
+    // The list's closing and the repaint run the caller's handlers (OnCloseUp, OnDrawItem),
+    // which may free the box.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     SetDroppedDown(false);
+    if (!Alive())
+        return;
     TkCommonData* Data = SkinData();
     Data->Focused = false;
     Data->MouseAbove = false;
     Data->BGChanged = true;
     Repaint();
-    inherited::WndProc(Message);
+    if (Alive())
+        inherited::WndProc(Message);
 }
 
 void TkCustomComboBox::PaintMessage(TMessage& Message)

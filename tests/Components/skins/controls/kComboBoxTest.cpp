@@ -165,7 +165,7 @@ TEST(kComboBox, ABoxFreedByItsKeyOrTheUsersChoiceIsNotUsedAfterwards)
 // paint, and neither is touched afterwards.
 TEST(kComboBox, ASkinnedBoxFreedByItsDrawingHandlerIsNotUsedAfterwards)
 {
-    enum TStep : uint8_t { Paint, FocusedPaint, OpenListPaint, Print, PointerComes };
+    enum TStep : uint8_t { Paint, FocusedPaint, OpenListPaint, Print, PointerComes, FocusGoes, FocusExits };
     struct TCase {
         const char* Name;
         TStep Step;
@@ -179,6 +179,9 @@ TEST(kComboBox, ASkinnedBoxFreedByItsDrawingHandlerIsNotUsedAfterwards)
         {"a paint with the list open frees the box", OpenListPaint, false},
         {"a print frees the box", Print, false},
         {"the pointer coming frees the box", PointerComes, false},
+        {"the focus going frees the box", FocusGoes, false},
+        {"the focus going frees the form", FocusGoes, true},
+        {"the focus's exit frees the box", FocusExits, false},
         {"a paint on a mirrored form frees the box", Paint, false, true},
         {"a paint on a mirrored form frees the form", Paint, true, true},
         {"a focused paint on a mirrored form frees the box", FocusedPaint, false, true},
@@ -195,7 +198,7 @@ TEST(kComboBox, ASkinnedBoxFreedByItsDrawingHandlerIsNotUsedAfterwards)
             Combo->RecreateWnd();
         }
         Combo->OnDrawItem = [](auto&&...) {};
-        if (C.Step == FocusedPaint)
+        if (C.Step == FocusedPaint || C.Step == FocusGoes || C.Step == FocusExits)
             Combo->SetFocus();
         if (C.Step == OpenListPaint)
             Combo->SetDroppedDown(true);
@@ -220,6 +223,10 @@ TEST(kComboBox, ASkinnedBoxFreedByItsDrawingHandlerIsNotUsedAfterwards)
                 PrintImage(Wnd);
             else if (C.Step == PointerComes)
                 SendMessageA(Wnd, CM_MOUSEENTER, 0, 0);
+            else if (C.Step == FocusGoes)
+                SendMessageA(Wnd, WM_KILLFOCUS, 0, 0);
+            else if (C.Step == FocusExits)
+                SendMessageA(Wnd, CM_EXIT, 0, 0);
             else
                 RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
             Pump();
