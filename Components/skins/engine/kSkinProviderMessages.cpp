@@ -734,8 +734,8 @@ void TkSkinProvider::RefreshSkinned(TMessage& Message)
     if (!FForm->Visible())
         return;
     FSkinData->BGChanged = true;
-    if (!FormAnimationRunning && FForm->HandleAllocated())
-        RedrawRefreshed();
+    if (!FormAnimationRunning && FForm->HandleAllocated() && !RedrawRefreshed())
+        return;
     if (FUseGlobalColor && !FSkinData->CustomColor())
         FForm->SetColor(FSkinData->GetSkinManager()->GetGlobalColor());
     if (FMDIForm)
@@ -748,18 +748,22 @@ void TkSkinProvider::RefreshSkinned(TMessage& Message)
 
 // An MDI parent showing a maximised child repaints its frame and lets the child repaint
 // itself; any other form is drawn whole, without its children.
-void TkSkinProvider::RedrawRefreshed()
+bool TkSkinProvider::RedrawRefreshed()
 {
     constexpr UINT Flags = RDW_FRAME | RDW_UPDATENOW | RDW_NOCHILDREN | RDW_ERASE | RDW_INVALIDATE;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TForm* Active = IsMDIParent() ? FForm->ActiveMDIChild() : nullptr;
     if (Active && Active->WindowState() == wsMaximized && Active->HandleAllocated()) {
+        const HWND Child = Active->Handle();
         SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
-        InvalidateRect(Active->Handle(), nullptr, TRUE);
-        return;
+        InvalidateRect(Child, nullptr, TRUE);
+        return Alive();
     }
+    const HWND Client = IsMDIParent() ? MdiClientOf(FForm) : nullptr;
     RedrawWindow(FForm->Handle(), nullptr, nullptr, Flags);
-    if (HWND Client = IsMDIParent() ? MdiClientOf(FForm) : nullptr)
+    if (Client && Alive())
         RedrawWindow(Client, nullptr, nullptr, Flags);
+    return Alive();
 }
 
 // The adapted controls hear a command too; a foreign control's failure stops nothing.

@@ -1182,6 +1182,11 @@ TEST(SkinProviderMessages, AFormFreedByItsOwnHandlerIsNotUsedAfterwards)
                  };
              });
          }},
+        {"OnPaint as a refresh of its skin redraws it", false,
+         [](TClosingForm*& Form) {
+             Form->OnPaint = FreeingHandler(Form);
+             SendCommand(Form, SMC_REFRESH, Form->Provider->SkinData()->GetSkinManager());
+         }},
         {"a tab control's OnChange at a click on a tab", false,
          [](TClosingForm*& Form) {
              auto* Tabs = Place<TTabControl>(Form, 0, 0, 180, 100);
