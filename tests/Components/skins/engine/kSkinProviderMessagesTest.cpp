@@ -1187,6 +1187,12 @@ TEST(SkinProviderMessages, AFormFreedByItsOwnHandlerIsNotUsedAfterwards)
              Form->OnPaint = FreeingHandler(Form);
              SendCommand(Form, SMC_REFRESH, Form->Provider->SkinData()->GetSkinManager());
          }},
+        {"OnPaint as its skinned frame comes back", false,
+         [](TClosingForm*& Form) {
+             Form->Provider->SetDrawNonClientArea(false);
+             Form->OnPaint = FreeingHandler(Form);
+             Form->Provider->SetDrawNonClientArea(true);
+         }},
         {"a tab control's OnChange at a click on a tab", false,
          [](TClosingForm*& Form) {
              auto* Tabs = Place<TTabControl>(Form, 0, 0, 180, 100);
