@@ -529,7 +529,12 @@ void TkSkinProvider::ActivateFrame(TMessage& Message)
         FFormActive = true;
         FMenuLineCount = -1;
     }
+    // The frame's paint builds the window image in its new look, which runs the form's
+    // OnPaint: a handler that frees the form, and this provider with it, ends the activation.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     SendMessageA(Wnd, WM_NCPAINT, 0, 0);
+    if (!Alive())
+        return;
     // The MDI client's edge shows the window image just made.
     if (IsMDIParent() && FForm->ClientHandle())
         SendMessageA(FForm->ClientHandle(), WM_NCPAINT, 1, 0);

@@ -1193,6 +1193,11 @@ TEST(SkinProviderMessages, AFormFreedByItsOwnHandlerIsNotUsedAfterwards)
              Form->OnPaint = FreeingHandler(Form);
              Form->Provider->SetDrawNonClientArea(true);
          }},
+        {"OnPaint as its frame shows it inactive", false,
+         [](TClosingForm*& Form) {
+             Form->OnPaint = FreeingHandler(Form);
+             SendMessageA(Form->Handle(), WM_NCACTIVATE, FALSE, 0);
+         }},
         {"a tab control's OnChange at a click on a tab", false,
          [](TClosingForm*& Form) {
              auto* Tabs = Place<TTabControl>(Form, 0, 0, 180, 100);
