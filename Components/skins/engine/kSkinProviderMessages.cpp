@@ -714,8 +714,14 @@ void TkSkinProvider::RetakeSkin()
     Manager->SkinableMenus()->SyncActive();
     FSkinData->BGChanged = true;
     FMenuLineCount = -1;
-    if (FForm->HandleAllocated())
+    if (FForm->HandleAllocated()) {
+        // The frame's paint builds the window image, which runs the form's OnPaint: a handler
+        // that frees the form, and this provider with it, ends the change there.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
+        if (!Alive())
+            return;
+    }
     if (IsMDIParent() && !FMDIForm)
         ManageMDIClient(true);
 }

@@ -1198,6 +1198,11 @@ TEST(SkinProviderMessages, AFormFreedByItsOwnHandlerIsNotUsedAfterwards)
              Form->OnPaint = FreeingHandler(Form);
              SendMessageA(Form->Handle(), WM_NCACTIVATE, FALSE, 0);
          }},
+        {"OnPaint as it takes its skin anew", false,
+         [](TClosingForm*& Form) {
+             Form->OnPaint = FreeingHandler(Form);
+             SendCommand(Form, SMC_SETNEWSKIN, Form->Provider->SkinData()->GetSkinManager());
+         }},
         {"a tab control's OnChange at a click on a tab", false,
          [](TClosingForm*& Form) {
              auto* Tabs = Place<TTabControl>(Form, 0, 0, 180, 100);
