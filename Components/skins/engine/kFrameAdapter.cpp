@@ -108,8 +108,12 @@ bool TkFrameAdapter::AnswerWhateverTheSkin(TMessage& Message)
         FSkinData->UpdateIndexes();
         if (Manager) {
             BroadcastToChildren(Message);
+            // The redraw runs the children's paint code, which may free the form, and the
+            // frame and this adapter with it.
+            const TLifeFlag::TWatch Alive = LifeWatch();
             RedrawFrame(RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
-            UpdateScrollSubclass();
+            if (Alive())
+                UpdateScrollSubclass();
         }
         return true;
     case SMC_ISSKINNED: Message.Result = 1; return true;

@@ -13,6 +13,7 @@
 #include "tests/Components/skins/SkinTestControls.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -774,4 +775,36 @@ TEST(FrameAdapter, AFrameBeingMadeAgainLeavesTheParentsPaintForLater)
         // Whole again, the frame paints its section.
         EXPECT_EQ(Fixture.OnScreen(30, 40), GroupColor);
     }
+}
+
+// A refresh of the skin redraws the frame with its children at once; a child's paint may run
+// code that frees the form, the frame and its adapter with it, which then touch nothing more.
+TEST(FrameAdapter, AFormFreedByAChildsPaintAsTheSkinRefreshesTheFrameIsLeftAlone)
+{
+    TOneSectionSkin Skin("GROUPBOX");
+    Skin.Manager->SkinData()->Active = true;
+    TForm* Form = MakeForm(200, 120);
+    auto* Frame = New<TAdaptedFrame>(Form);
+    Frame->SetParent(Form);
+    Form->Show();
+    const HWND FrameWnd = Frame->Handle();
+    SendMessageA(FrameWnd, SM_SKINCMD, SkinCommandWParam(SMC_SETNEWSKIN), Skin.Param());
+    ASSERT_TRUE(Frame->kFrameAdapter1->SkinData()->Skinned());
+    Application->ProcessMessages();
+    TPlainBox* Box = Frame->Box;
+    const std::function<void(TMessage&)> Painted = Box->WindowProc;
+    Box->WindowProc = [&Form, Painted](TMessage& Message) {
+        if (Message.Msg == WM_PAINT && Form) {
+            FreeAndNil(Form);
+            return;
+        }
+        Painted(Message);
+    };
+    {
+        TFreedMemoryWatch Watch;
+        SendMessageA(FrameWnd, SM_SKINCMD, SkinCommandWParam(SMC_REFRESH), Skin.Param());
+    }
+    EXPECT_EQ(Form, nullptr);
+    if (Form)
+        Form->Free();
 }
