@@ -777,34 +777,40 @@ TEST(FrameAdapter, AFrameBeingMadeAgainLeavesTheParentsPaintForLater)
     }
 }
 
-// A refresh of the skin redraws the frame with its children at once; a child's paint may run
-// code that frees the form, the frame and its adapter with it, which then touch nothing more.
-TEST(FrameAdapter, AFormFreedByAChildsPaintAsTheSkinRefreshesTheFrameIsLeftAlone)
+// A refresh of the skin, and the end of a child's scrolling over a frame whose background
+// would smear, redraw the frame with its children at once; a child's paint may run code that
+// frees the form, the frame and its adapter with it, which then touch nothing more.
+TEST(FrameAdapter, AFormFreedByAChildsPaintAsTheFrameIsRedrawnAtOnceIsLeftAlone)
 {
-    TOneSectionSkin Skin("GROUPBOX");
-    Skin.Manager->SkinData()->Active = true;
-    TForm* Form = MakeForm(200, 120);
-    auto* Frame = New<TAdaptedFrame>(Form);
-    Frame->SetParent(Form);
-    Form->Show();
-    const HWND FrameWnd = Frame->Handle();
-    SendMessageA(FrameWnd, SM_SKINCMD, SkinCommandWParam(SMC_SETNEWSKIN), Skin.Param());
-    ASSERT_TRUE(Frame->kFrameAdapter1->SkinData()->Skinned());
-    Application->ProcessMessages();
-    TPlainBox* Box = Frame->Box;
-    const std::function<void(TMessage&)> Painted = Box->WindowProc;
-    Box->WindowProc = [&Form, Painted](TMessage& Message) {
-        if (Message.Msg == WM_PAINT && Form) {
-            FreeAndNil(Form);
-            return;
+    for (const uint16_t Command : {SMC_REFRESH, SMC_AFTERSCROLL}) {
+        SCOPED_TRACE(Command);
+        TOneSectionSkin Skin("GROUPBOX");
+        // A gradient: the frame's background moves with it, so a scroll locks its redraw.
+        Skin.Section().GradientPercent = 100;
+        Skin.Manager->SkinData()->Active = true;
+        TForm* Form = MakeForm(200, 120);
+        auto* Frame = New<TAdaptedFrame>(Form);
+        Frame->SetParent(Form);
+        Form->Show();
+        const HWND FrameWnd = Frame->Handle();
+        SendMessageA(FrameWnd, SM_SKINCMD, SkinCommandWParam(SMC_SETNEWSKIN), Skin.Param());
+        ASSERT_TRUE(Frame->kFrameAdapter1->SkinData()->Skinned());
+        Application->ProcessMessages();
+        TPlainBox* Box = Frame->Box;
+        const std::function<void(TMessage&)> Painted = Box->WindowProc;
+        Box->WindowProc = [&Form, Painted](TMessage& Message) {
+            if (Message.Msg == WM_PAINT && Form) {
+                FreeAndNil(Form);
+                return;
+            }
+            Painted(Message);
+        };
+        {
+            TFreedMemoryWatch Watch;
+            SendMessageA(FrameWnd, SM_SKINCMD, SkinCommandWParam(Command), Skin.Param());
         }
-        Painted(Message);
-    };
-    {
-        TFreedMemoryWatch Watch;
-        SendMessageA(FrameWnd, SM_SKINCMD, SkinCommandWParam(SMC_REFRESH), Skin.Param());
+        EXPECT_EQ(Form, nullptr);
+        if (Form)
+            Form->Free();
     }
-    EXPECT_EQ(Form, nullptr);
-    if (Form)
-        Form->Free();
 }
