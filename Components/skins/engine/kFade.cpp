@@ -230,12 +230,12 @@ void StopFadeTimer(TkFadeTimer*& Timer, TkCommonData*)
     Stopped->Free();
 }
 
-void StartFade(TkFadeTimer*& Timer, TkCommonData* SkinData, bool Short, uint8_t Direction)
+bool StartFade(TkFadeTimer*& Timer, TkCommonData* SkinData, bool Short, uint8_t Direction)
 {
     const TkGeneralData* Section = FadeSection(SkinData);
     TControl* Control = FadedControl(SkinData);
     if (!Section || !Section->FadingEnabled || !Control)
-        return;
+        return true;
     if (Timer) {
         Timer->FadeLevel = Section->FadingIterations;
     } else {
@@ -247,8 +247,15 @@ void StartFade(TkFadeTimer*& Timer, TkCommonData* SkinData, bool Short, uint8_t 
         Timer->Iterations /= 2;
     if (Timer->FadeLevel >= Timer->Iterations || Timer->FadeLevel <= 0)
         Timer->FadeLevel = 1;
+    // The new image is built as the control's cache is: its parent is asked for the
+    // background, which may build the form's image and run the form's OnPaint. A handler
+    // that frees the form frees the control, and this timer, with it.
+    const TLifeFlag::TWatch Alive = Control->LifeWatch();
     PerformSkinCommand(Control, SMC_PREPARECACHE);
+    if (!Alive())
+        return false;
     Timer->SetDirection(Direction);
+    return true;
 }
 
 void RepaintWithFade(TkFadeTimer*& Timer, TkCommonData* SkinData, bool Short, uint8_t Direction, bool Allowed)
@@ -259,11 +266,17 @@ void RepaintWithFade(TkFadeTimer*& Timer, TkCommonData* SkinData, bool Short, ui
     const bool CacheReady = SkinData->CacheBmp && !SkinData->CacheBmp->Empty() && !SkinData->BGChanged;
     SkinData->BGChanged = true;
     if (Allowed && !SkinLoadingInProgress && Section && Section->FadingEnabled && CacheReady) {
-        StartFade(Timer, SkinData, Short, Direction);
+        if (!StartFade(Timer, SkinData, Short, Direction))
+            return;
     } else {
         StopFadeTimer(Timer, SkinData);
-        if (TControl* Control = FadedControl(SkinData))
+        if (TControl* Control = FadedControl(SkinData)) {
+            // The repaint builds the new look as StartFade does, and may free the control.
+            const TLifeFlag::TWatch Alive = Control->LifeWatch();
             Control->Repaint();
+            if (!Alive())
+                return;
+        }
     }
     SkinData->UpdateGlow(Short, nullptr);
 }

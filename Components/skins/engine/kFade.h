@@ -76,8 +76,10 @@ public:
 bool AnimEventAllowed(TskAnimatEvent Event, TskAnimatEvents Events, TkSkinManager* Manager);
 // A check box's reaction to a state change: a fade when allowed and possible, else an
 // immediate repaint without fade; the glow follows either way. Nothing when unskinned.
+// Both build the control's new look, which may free it: the change then ends there.
 void RepaintWithFade(TkFadeTimer*& Timer, TkCommonData* SkinData, bool Short, uint8_t Direction, bool Allowed);
 // Starts (or restarts from frame 1) a fade of the section's full frame count, halved when
-// Short, from the current cached image to the one SMC_PREPARECACHE rebuilds.
-void StartFade(TkFadeTimer*& Timer, TkCommonData* SkinData, bool Short, uint8_t Direction);
+// Short, from the current cached image to the one SMC_PREPARECACHE rebuilds. False when
+// the control was freed meanwhile (see RepaintWithFade).
+bool StartFade(TkFadeTimer*& Timer, TkCommonData* SkinData, bool Short, uint8_t Direction);
 void StopFadeTimer(TkFadeTimer*& Timer, TkCommonData* SkinData);

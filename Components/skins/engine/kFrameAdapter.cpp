@@ -108,8 +108,12 @@ bool TkFrameAdapter::AnswerWhateverTheSkin(TMessage& Message)
         FSkinData->UpdateIndexes();
         if (Manager) {
             BroadcastToChildren(Message);
+            // The redraw runs the children's paint code, which may free the form, and the
+            // frame and this adapter with it.
+            const TLifeFlag::TWatch Alive = LifeWatch();
             RedrawFrame(RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
-            UpdateScrollSubclass();
+            if (Alive())
+                UpdateScrollSubclass();
         }
         return true;
     case SMC_ISSKINNED: Message.Result = 1; return true;
@@ -126,7 +130,12 @@ bool TkFrameAdapter::AnswerWhateverTheSkin(TMessage& Message)
     case SMC_AFTERSCROLL:
         if (ScrollingNeedsRedrawLock() && FHandledFrame->HandleAllocated()) {
             SendMessageA(FHandledFrame->Handle(), WM_SETREDRAW, 1, 0);
+            // As at a refresh: a child's paint may free the form, and the frame and this
+            // adapter with it; the command ends there.
+            const TLifeFlag::TWatch Alive = LifeWatch();
             RedrawFrame(RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+            if (!Alive())
+                return true;
         }
         return false;
     case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return true;

@@ -317,8 +317,11 @@ void TkSkinProvider::DrawSkinnedFrameAgain()
         return;
     FSkinData->BGChanged = true;
     FTitleCache.reset();
+    // The redraw runs the form's OnPaint, which may free the form and this provider with it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     RedrawWindow(FForm->Handle(), nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_INVALIDATE);
-    SyncScrollSubclass();
+    if (Alive())
+        SyncScrollSubclass();
 }
 
 // The system draws the frame, its theme, its caption buttons and its scroll bars again,

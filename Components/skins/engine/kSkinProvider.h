@@ -459,7 +459,8 @@ private:
     bool AdaptControls();
     void RetakeSkin();
     void RefreshSkinned(TMessage& Message);
-    void RedrawRefreshed();
+    // The repaint runs the form's OnPaint: false when that freed the form and this provider.
+    bool RedrawRefreshed();
     void PassToAdapter(TMessage& Message);
     void CaptionLookChanged();
     void SkinnedStateChanged();

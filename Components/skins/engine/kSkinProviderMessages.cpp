@@ -529,7 +529,12 @@ void TkSkinProvider::ActivateFrame(TMessage& Message)
         FFormActive = true;
         FMenuLineCount = -1;
     }
+    // The frame's paint builds the window image in its new look, which runs the form's
+    // OnPaint: a handler that frees the form, and this provider with it, ends the activation.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     SendMessageA(Wnd, WM_NCPAINT, 0, 0);
+    if (!Alive())
+        return;
     // The MDI client's edge shows the window image just made.
     if (IsMDIParent() && FForm->ClientHandle())
         SendMessageA(FForm->ClientHandle(), WM_NCPAINT, 1, 0);
@@ -709,8 +714,14 @@ void TkSkinProvider::RetakeSkin()
     Manager->SkinableMenus()->SyncActive();
     FSkinData->BGChanged = true;
     FMenuLineCount = -1;
-    if (FForm->HandleAllocated())
+    if (FForm->HandleAllocated()) {
+        // The frame's paint builds the window image, which runs the form's OnPaint: a handler
+        // that frees the form, and this provider with it, ends the change there.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
+        if (!Alive())
+            return;
+    }
     if (IsMDIParent() && !FMDIForm)
         ManageMDIClient(true);
 }
@@ -734,8 +745,8 @@ void TkSkinProvider::RefreshSkinned(TMessage& Message)
     if (!FForm->Visible())
         return;
     FSkinData->BGChanged = true;
-    if (!FormAnimationRunning && FForm->HandleAllocated())
-        RedrawRefreshed();
+    if (!FormAnimationRunning && FForm->HandleAllocated() && !RedrawRefreshed())
+        return;
     if (FUseGlobalColor && !FSkinData->CustomColor())
         FForm->SetColor(FSkinData->GetSkinManager()->GetGlobalColor());
     if (FMDIForm)
@@ -748,18 +759,22 @@ void TkSkinProvider::RefreshSkinned(TMessage& Message)
 
 // An MDI parent showing a maximised child repaints its frame and lets the child repaint
 // itself; any other form is drawn whole, without its children.
-void TkSkinProvider::RedrawRefreshed()
+bool TkSkinProvider::RedrawRefreshed()
 {
     constexpr UINT Flags = RDW_FRAME | RDW_UPDATENOW | RDW_NOCHILDREN | RDW_ERASE | RDW_INVALIDATE;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TForm* Active = IsMDIParent() ? FForm->ActiveMDIChild() : nullptr;
     if (Active && Active->WindowState() == wsMaximized && Active->HandleAllocated()) {
+        const HWND Child = Active->Handle();
         SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
-        InvalidateRect(Active->Handle(), nullptr, TRUE);
-        return;
+        InvalidateRect(Child, nullptr, TRUE);
+        return Alive();
     }
+    const HWND Client = IsMDIParent() ? MdiClientOf(FForm) : nullptr;
     RedrawWindow(FForm->Handle(), nullptr, nullptr, Flags);
-    if (HWND Client = IsMDIParent() ? MdiClientOf(FForm) : nullptr)
+    if (Client && Alive())
         RedrawWindow(Client, nullptr, nullptr, Flags);
+    return Alive();
 }
 
 // The adapted controls hear a command too; a foreign control's failure stops nothing.

@@ -1118,7 +1118,15 @@ bool TkSkinProvider::PaintClientArea(TMessage& Message)
     // A paint into the caller's DC (PaintTo, a double-buffered paint) paints there, not on the
     // screen through a paint of its own, whether or not an animation runs: the screen's paint
     // would leave the caller's picture blank.
+    // BeginPaint has the background erased first, which may build the window image and so run
+    // the form's OnPaint: a handler that freed the form ends the paint there.
+    const TLifeFlag::TWatch Lives = LifeWatch();
     HDC DC = Given ? Given : BeginPaint(Wnd, &Paint);
+    if (!Lives()) {
+        if (!Given)
+            EndPaint(Wnd, &Paint);
+        return false;
+    }
     FSkinData->Updating = false;
     bool Alive = true;
     if (!FShowAnimating && !IsDestroying(FForm) && !(HiddenBehindMaximisedChild() && !MDIChildMaxPending)) {

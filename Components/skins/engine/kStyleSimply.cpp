@@ -13,6 +13,7 @@
 #include "Components/skins/engine/skDials.h"
 #include "platform/Application.h"
 #include "platform/CommandLine.h"
+#include "platform/core/LifeFlag.h"
 #include "platform/ui/Forms.h"
 
 std::unique_ptr<TIcon, TObjectDeleter> AppIconSmall;
@@ -185,8 +186,12 @@ void RepaintUnlockedForm(TCustomForm* Form, TkSkinManager* Manager)
 {
     TkSkinProvider* Provider = ProviderOf(Form);
     const TskFormAnimation& Animation = Manager->AnimEffects().SkinChanging;
+    // The fade prints the form, which runs its paint handlers: one may free the form.
+    const TLifeFlag::TWatch Alive = Form->LifeWatch();
     if (Animation.Active)
         RedrawSupport().FadeIn(Form, Provider->DrawNonClientArea() ? Animation.Time : 0);
+    if (!Alive())
+        return;
     SendMessageA(Form->Handle(), WM_SETREDRAW, 1, 0);
     if (Provider->DrawNonClientArea() && RedrawSupport().MajorVersion < 6) {
         SetWindowRgn(Form->Handle(), nullptr, TRUE);
@@ -226,7 +231,16 @@ void UnlockFormsRedraw(TkSkinManager* Manager, bool Repaint)
         return;
     if (Manager == DefaultSkinManager)
         FormAnimationRunning = false;
-    for (TCustomForm* Form : LockableForms(Manager)) {
+    // A form's repaint runs paint handlers, which may free a form still to come: each is
+    // watched from the start, and one that went is passed over.
+    const std::vector<TCustomForm*> Forms = LockableForms(Manager);
+    std::vector<TLifeFlag::TWatch> Alive;
+    for (TCustomForm* Form : Forms)
+        Alive.push_back(Form->LifeWatch());
+    for (size_t I = 0; I < Forms.size(); ++I) {
+        if (!Alive[I]())
+            continue;
+        TCustomForm* Form = Forms[I];
         if (Repaint)
             RepaintUnlockedForm(Form, Manager);
         else

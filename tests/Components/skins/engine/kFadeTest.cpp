@@ -1,6 +1,7 @@
 #include "Components/skins/engine/kFade.h"
 
 #include <climits>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "platform/core/Exceptions.h"
 #include "tests/Components/skins/SkinPaintFixture.h"
 #include "tests/Components/skins/SkinTestControls.h"
+#include "tests/support/FreedMemory.h"
 
 using namespace skinfixture;
 
@@ -25,6 +27,9 @@ public:
     bool PaintsFrames = true;
     bool CacheWhite = true;
     bool FailRepaint = false;  // the next SMC_REPAINTNOW raises
+    // Runs where the real control rebuilds its cache (its fade's new image and its paint)
+    // and asks its parent for the background; the box may be gone afterwards.
+    std::function<void()> OnRebuild;
     std::vector<int> Frames;
     int StopsHeard = 0;
 
@@ -40,6 +45,10 @@ protected:
                 return;
             }
             case SMC_PREPARECACHE:
+                if (OnRebuild) {
+                    OnRebuild();
+                    return;
+                }
                 CacheWhite = !CacheWhite;
                 FillPixels(SkinData()->CacheBmp.get(), Rect(0, 0, Width(), Height()),
                            CacheWhite ? RGB(255, 255, 255) : RGB(0, 0, 0));
@@ -57,6 +66,10 @@ protected:
             default:
                 break;
             }
+        }
+        if (Message.Msg == WM_PAINT && OnRebuild) {
+            OnRebuild();
+            return;
         }
         inherited::WndProc(Message);
     }
@@ -80,7 +93,11 @@ struct TFadeTest : TSkinPaintFixture {
         FillPixels(Data->CacheBmp.get(), Rect(0, 0, 40, 20), RGB(255, 255, 255));
         Data->BGChanged = false;
     }
-    ~TFadeTest() override { Form->Free(); }
+    ~TFadeTest() override
+    {
+        if (Form)
+            Form->Free();
+    }
 
     // One fade started as a state change starts it, then Ticks driven ticks.
     void FadeAndTick(bool Short, int Ticks)
@@ -179,6 +196,43 @@ TEST_F(TFadeTest, AFadeStartedDuringOneOfTheSecondKindIsLeftNoFramesAndStops)
     EXPECT_TRUE(Box->Frames.empty());
     EXPECT_EQ(Box->StopsHeard, 1);
     EXPECT_EQ(Box->Fade, nullptr);
+}
+
+// The fade's new image is built as the control's cache is, and so is the look a change
+// without fade repaints at once: the control asks its parent for the background, which may
+// build the form's image and run the form's OnPaint. A handler that frees the form takes the
+// box and its timer with it, and the change ends there.
+TEST_F(TFadeTest, AFormFreedWhileTheControlsNewLookIsBuiltEndsTheChange)
+{
+    const struct {
+        const char* Name;
+        bool Running;  // a fade runs already
+        bool Allowed;  // the change may fade
+    } Cases[] = {{"the first fade", false, true}, {"a fade running", true, true}, {"no fade", false, false}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        if (!Form) {
+            Form = MakeForm(120, 80);
+            Box = Place<TFadeBox>(Form, 10, 10, 40, 20);
+            Form->Show();
+            Data = Box->SkinData();
+            Data->SetSkinSection("CHECKBOX");
+            Data->InitCacheBmp();
+        }
+        if (Case.Running) {
+            Data->BGChanged = false;
+            RepaintWithFade(Box->Fade, Data, false, 1, true);
+            Tick(1);
+            ASSERT_NE(Box->Fade, nullptr);
+        }
+        Data->BGChanged = false;
+        Box->OnRebuild = [this] { FreeAndNil(Form); };
+        {
+            TFreedMemoryWatch Watch;
+            RepaintWithFade(Box->Fade, Data, false, 1, Case.Allowed);
+        }
+        EXPECT_EQ(Form, nullptr);
+    }
 }
 
 TEST_F(TFadeTest, WithoutFadingTheControlRepaintsAtOnce)

@@ -13,6 +13,7 @@
 #include "tests/Components/skins/SkinTestControls.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -773,5 +774,43 @@ TEST(FrameAdapter, AFrameBeingMadeAgainLeavesTheParentsPaintForLater)
         EXPECT_EQ(Waits, Case.StillWaits);
         // Whole again, the frame paints its section.
         EXPECT_EQ(Fixture.OnScreen(30, 40), GroupColor);
+    }
+}
+
+// A refresh of the skin, and the end of a child's scrolling over a frame whose background
+// would smear, redraw the frame with its children at once; a child's paint may run code that
+// frees the form, the frame and its adapter with it, which then touch nothing more.
+TEST(FrameAdapter, AFormFreedByAChildsPaintAsTheFrameIsRedrawnAtOnceIsLeftAlone)
+{
+    for (const uint16_t Command : {SMC_REFRESH, SMC_AFTERSCROLL}) {
+        SCOPED_TRACE(Command);
+        TOneSectionSkin Skin("GROUPBOX");
+        // A gradient: the frame's background moves with it, so a scroll locks its redraw.
+        Skin.Section().GradientPercent = 100;
+        Skin.Manager->SkinData()->Active = true;
+        TForm* Form = MakeForm(200, 120);
+        auto* Frame = New<TAdaptedFrame>(Form);
+        Frame->SetParent(Form);
+        Form->Show();
+        const HWND FrameWnd = Frame->Handle();
+        SendMessageA(FrameWnd, SM_SKINCMD, SkinCommandWParam(SMC_SETNEWSKIN), Skin.Param());
+        ASSERT_TRUE(Frame->kFrameAdapter1->SkinData()->Skinned());
+        Application->ProcessMessages();
+        TPlainBox* Box = Frame->Box;
+        const std::function<void(TMessage&)> Painted = Box->WindowProc;
+        Box->WindowProc = [&Form, Painted](TMessage& Message) {
+            if (Message.Msg == WM_PAINT && Form) {
+                FreeAndNil(Form);
+                return;
+            }
+            Painted(Message);
+        };
+        {
+            TFreedMemoryWatch Watch;
+            SendMessageA(FrameWnd, SM_SKINCMD, SkinCommandWParam(Command), Skin.Param());
+        }
+        EXPECT_EQ(Form, nullptr);
+        if (Form)
+            Form->Free();
     }
 }

@@ -1233,6 +1233,40 @@ TEST_F(TSkinLoadFixture, RepaintFadesFormsInAndBeforeVersionSixGivesThemTheirReg
     Plain->Free();
 }
 
+// The fade-in after a skin change prints each form, which runs its paint handler; a
+// handler that frees its own form, or the next form to be shown, leaves the rest to come
+// back as they were, and nothing freed is touched.
+TEST_F(TSkinLoadFixture, AFormFreedByAPaintHandlerDuringTheFadeInIsNotShownAgain)
+{
+    AddTarnFolder();
+    SetFormRedrawSupport({10, &FadeInForm});
+    // Too short for any frame: the fade prints the forms and shows nothing.
+    Manager->AnimEffects().SkinChanging = {true, 5};
+    Manager->SetSkinName("Tarn");
+    for (const bool FreesItself : {true, false}) {
+        SCOPED_TRACE(FreesItself ? "its own form" : "the next form");
+        auto* First = MakeForm<TProviderForm>(100, 60, 200);
+        auto* Second = MakeForm<TProviderForm>(100, 60, 360);
+        for (TProviderForm* Form : {First, Second}) {
+            Form->Provider->SkinData()->SetSkinManager(Manager);
+            Form->Show();
+        }
+        TProviderForm*& Freed = FreesItself ? First : Second;
+        TProviderForm* const Kept = FreesItself ? Second : First;
+        const HWND KeptWnd = Kept->Handle();
+        First->OnPaint = [&Freed](TObject*) { FreeAndNil(Freed); };
+        TMessageSpy Spy;
+        {
+            TFreedMemoryWatch Watch;
+            Manager->RepaintForms();
+        }
+        EXPECT_EQ(Freed, nullptr);
+        EXPECT_GE(Spy.Count(KeptWnd, WM_SETREDRAW, 1), 1);
+        Kept->OnPaint = nullptr;
+        Kept->Free();
+    }
+}
+
 // A hooked dialog that tells when the hook's list frees it.
 class TWatchedDialog : public TskProvider {
     TARN_CLASS(TWatchedDialog, TskProvider)

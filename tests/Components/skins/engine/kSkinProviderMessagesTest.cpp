@@ -1182,6 +1182,27 @@ TEST(SkinProviderMessages, AFormFreedByItsOwnHandlerIsNotUsedAfterwards)
                  };
              });
          }},
+        {"OnPaint as a refresh of its skin redraws it", false,
+         [](TClosingForm*& Form) {
+             Form->OnPaint = FreeingHandler(Form);
+             SendCommand(Form, SMC_REFRESH, Form->Provider->SkinData()->GetSkinManager());
+         }},
+        {"OnPaint as its skinned frame comes back", false,
+         [](TClosingForm*& Form) {
+             Form->Provider->SetDrawNonClientArea(false);
+             Form->OnPaint = FreeingHandler(Form);
+             Form->Provider->SetDrawNonClientArea(true);
+         }},
+        {"OnPaint as its frame shows it inactive", false,
+         [](TClosingForm*& Form) {
+             Form->OnPaint = FreeingHandler(Form);
+             SendMessageA(Form->Handle(), WM_NCACTIVATE, FALSE, 0);
+         }},
+        {"OnPaint as it takes its skin anew", false,
+         [](TClosingForm*& Form) {
+             Form->OnPaint = FreeingHandler(Form);
+             SendCommand(Form, SMC_SETNEWSKIN, Form->Provider->SkinData()->GetSkinManager());
+         }},
         {"a tab control's OnChange at a click on a tab", false,
          [](TClosingForm*& Form) {
              auto* Tabs = Place<TTabControl>(Form, 0, 0, 180, 100);
