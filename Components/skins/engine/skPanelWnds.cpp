@@ -440,9 +440,10 @@ TskWWComboBoxWnd::TskWWComboBoxWnd(TWinControl* Control, bool RepaintFrame, cons
                                    TkSkinManager* Manager, TkCommonData* Data)
     : TskComboBoxWnd(Control->Handle(), RepaintFrame, Section, Manager, Data)
 {
+    // Only a simple toolkit combo box lacks the button: the owner-drawn styles are drop-down
+    // lists, and their window shows the button too.
     auto* Combo = dynamic_cast<TComboBox*>(Control);
-    HasButton = Control->ClassName() != "TComboBox" ||
-                (Combo && (Combo->Style() == csDropDown || Combo->Style() == csDropDownList));
+    HasButton = Control->ClassName() != "TComboBox" || (Combo && Combo->Style() != csSimple);
 }
 
 void TskWWComboBoxWnd::GetButtonRect(TRect& R) const

@@ -161,11 +161,23 @@ TEST(ForeignComboSubclass, OnlyASimpleToolkitComboBoxHasNoButton)
         EXPECT_EQ(R.Width(), Button ? GetSystemMetrics(SM_CXVSCROLL) : 0);
         Sub->Free();
     };
-    auto* Simple = Place<TComboBox>(Form, 5, 5, 100, 60);
-    Simple->SetStyle(csSimple);
-    Check(Simple, false);
-    auto* DropDown = Place<TComboBox>(Form, 5, 70, 100, 24);
-    Check(DropDown, true);
+    // The owner-drawn styles are drop-down lists: their window has the drop-down button.
+    struct TCase {
+        TComboBoxStyle Style;
+        bool Button;
+    };
+    const TCase Cases[] = {{csSimple, false},
+                           {csDropDown, true},
+                           {csDropDownList, true},
+                           {csOwnerDrawFixed, true},
+                           {csOwnerDrawVariable, true}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "style " << int(Case.Style));
+        auto* Combo = Place<TComboBox>(Form, 5, 5, 100, Case.Style == csSimple ? 60 : 24);
+        Combo->SetStyle(Case.Style);
+        Check(Combo, Case.Button);
+        Combo->Free();
+    }
     Check(Place<TLookupEdit>(Form, 110, 5, 80, 24), true);
     Form->Free();
 }
