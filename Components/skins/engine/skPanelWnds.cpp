@@ -103,25 +103,30 @@ bool TskGroupBoxWnd::PaintCaption(const TRect& R)
 
 bool TskGroupBoxWnd::PaintGroupBox(HDC DC)
 {
-    UpdateGeometry();
     // A graphic child's OnPaint may free the box, and this subclass with it: the paint ends
     // on the saved window.
     const HWND Wnd = WndHandle;
-    bool Lives = true;
     // A paint structure of this call only: group boxes may paint inside each other.
     PAINTSTRUCT Paint;
     BeginPaint(Wnd, &Paint);
+    const bool Lives = DrawGroupBox(DC);
+    EndPaint(Wnd, &Paint);
+    return Lives;
+}
+
+bool TskGroupBoxWnd::DrawGroupBox(HDC DC)
+{
+    UpdateGeometry();
+    const HWND Wnd = WndHandle;
+    bool Lives = true;
     SkinData->Updating = SkinData->IsUpdating();
     if (!SkinData->Updating) {
-        // Laid out as the box's own DC: on a right-to-left form the box shows the mirror
-        // image of its look, as the system's own box does there, and its prints alike.
         const TOwnDC Own(Wnd, !DC, TOwnDCKind::Window, TOwnDCLayout::AsWindow);
         DrawLaidOutAsWindow(Wnd, DC ? DC : Own.DC(), WindowSize.X, WindowSize.Y,
                             [this, &Lives](HDC Laid) { Lives = DrawBox(Laid); });
         if (Lives)
             SendParentPaintedToChildWnds(Wnd);
     }
-    EndPaint(Wnd, &Paint);
     return Lives;
 }
 
@@ -193,6 +198,8 @@ void TskGroupBoxWnd::WndProc(TMessage& Message)
         Message.Result = 1;
         return;
     case WM_PRINT:
+        if (TWMPrint{Message}.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(WndHandle))
+            return;
         if (InDialog) {
             // The screen shows the skinned frame, painted with the frame, under what the
             // replaced procedure paints: a print shows both, in that order.
@@ -207,8 +214,11 @@ void TskGroupBoxWnd::WndProc(TMessage& Message)
             }
             break;
         }
+        // Drawn without a paint begun: that would take the box's pending paint, and the
+        // screen would keep its old look.
         SkinData->BGChanged = true;
-        PaintGroupBox(TWMPrint{Message}.DC());
+        if (HDC DC = TWMPrint{Message}.DC())
+            DrawGroupBox(DC);
         return;
     case WM_NCPAINT:
         if (!InDialog)

@@ -34,6 +34,8 @@ private:
     // False, from here on, when a graphic child's OnPaint freed the box, and this subclass
     // with it.
     bool PaintGroupBox(HDC DC);
+    // The same into DC (the box's window DC without one), no paint begun, as a print draws.
+    bool DrawGroupBox(HDC DC);
     // The skinned box from the cache into Target: inside dialogs its frame alone.
     bool DrawBox(HDC Target);
     // False as PrepareCache.

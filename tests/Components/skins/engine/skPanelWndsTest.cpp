@@ -584,11 +584,48 @@ TEST(GroupBoxSubclass, AChangeWhileShownLeavesTheSkinnedBoxOnTheScreen)
              EnableWindow(W, TRUE);
          }},
         {"focused", [](HWND W) { SetFocus(W); }},
+        // A print (a fade's picture, say) taken before the box's pending paint leaves that
+        // paint to come.
+        {"given a new caption and printed before it painted",
+         [](HWND W) {
+             SetWindowTextA(W, "Other words");
+             std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(150, 90));
+             SendMessageA(W, WM_PRINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()), PRF_NONCLIENT | PRF_CLIENT);
+         }},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Change);
         EXPECT_EQ(Stage.PrintDiffersAfter(GroupBox, C.Make), "");
     }
+}
+
+// A hidden box asked for a print that checks visibility leaves the picture as it was, in a
+// dialog or outside one.
+TEST(GroupBoxSubclass, AHiddenBoxPrintsNothingWhenThePrintChecksVisibility)
+{
+    TPanelSkin Skin;
+    TForm* Form = MakeForm(200, 120);
+    Form->Show();
+    constexpr COLORREF Untouched = RGB(1, 2, 3);
+    for (const bool InDialog : {false, true}) {
+        SCOPED_TRACE(InDialog ? "in a dialog" : "outside dialogs");
+        HWND Box = CreateWindowExA(0, "BUTTON", "Apply", WS_CHILD | BS_GROUPBOX, 10, 10, 150, 90, Form->Handle(),
+                                   nullptr, GetModuleHandleA(nullptr), nullptr);
+        SubclassingDialogChild = InDialog;
+        auto* Sub = New<TskGroupBoxWnd>(Box, false, "GROUPBOX", Skin.Manager, nullptr);
+        SubclassingDialogChild = false;
+        std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(150, 90));
+        FillDC(Look->Canvas()->Handle(), Rect(0, 0, 150, 90), Untouched);
+        SendMessageA(Box, WM_PRINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()),
+                     PRF_NONCLIENT | PRF_CLIENT | PRF_CHECKVISIBLE);
+        for (const POINT P : {POINT{75, 2}, POINT{75, 85}}) {
+            SCOPED_TRACE(std::to_string(P.x) + ", " + std::to_string(P.y));
+            EXPECT_EQ(Look->Canvas()->Pixels(P.x, P.y), static_cast<TColor>(Untouched));
+        }
+        Sub->Free();
+        DestroyWindow(Box);
+    }
+    Form->Free();
 }
 
 // Inside a dialog the box paints its frame with the window's frame and leaves the inside
