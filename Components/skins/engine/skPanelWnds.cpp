@@ -435,6 +435,15 @@ void TskPanelWnd::WndProc(TMessage& Message)
         if (TWMParentNotify{Message}.Event() == WM_CREATE)
             AddToAdapter(Owner);
         return;
+    case CM_INVALIDATE:
+        // Every change of the panel's look (caption, enabling, font, bevels, border) ends in
+        // its Invalidate: the cached picture is built anew, and the section follows the
+        // bevels as it did when the panel was skinned.
+        SkinData->BGChanged = true;
+        if (auto* Panel = dynamic_cast<TCustomPanel*>(Owner))
+            SkinData->SetSkinSection(
+                PanelSection(Panel->BevelOuter(), Panel->BevelInner(), Panel->BorderStyle() != bsNone));
+        break;
     default: break;
     }
     const uint32_t Msg = Message.Msg;

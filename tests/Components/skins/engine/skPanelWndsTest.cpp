@@ -799,6 +799,58 @@ TEST(PanelSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
     EXPECT_EQ(Found, "");
 }
 
+// A toolkit panel changed while shown looks as the panel made so: its caption written
+// disabled or in its new font, its section following its new bevels.
+TEST(PanelSubclass, AChangeWhileShownLooksAsThePanelMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TPanel*)> Change;
+    };
+    const TCase Cases[] = {
+        {"disabled", [](TPanel* P) { P->SetEnabled(false); }},
+        {"a bold font", [](TPanel* P) { P->Font()->SetStyle({fsBold}); }},
+        {"a new caption", [](TPanel* P) { P->SetCaption("Other words"); }},
+        {"lowered", [](TPanel* P) { P->SetBevelOuter(bvLowered); }},
+        {"without bevels", [](TPanel* P) { P->SetBevelOuter(bvNone); }},
+    };
+    TPanelSkin Skin;
+    // Each section a colour of its own, so the section shows.
+    int Colour = 0x304050;
+    for (TkGeneralData& Section : Skin.Manager->Sections()) {
+        Section.Color = Colour;
+        Colour += 0x202020;
+    }
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TPixels Shown[2];
+        for (const bool Later : {false, true}) {
+            TForm* Form = MakeForm(200, 120);
+            Form->Show();
+            BringToFront(Form->Handle());
+            MoveTo(Form->Handle(), {Form->ClientWidth() - 3, Form->ClientHeight() - 3});
+            auto* Panel = Place<TPanel>(Form, 5, 5, 120, 70);
+            Panel->SetCaption("Panel");
+            if (!Later)
+                Case.Change(Panel);
+            Panel->HandleNeeded();
+            auto* Data = ControlSkinData(Panel, Skin.Manager);
+            auto* Sub = New<TskPanelWnd>(Panel->Handle(), true, "", Skin.Manager, Data);
+            RedrawWindow(Panel->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+            Pump();
+            if (Later) {
+                Case.Change(Panel);
+                Pump();
+            }
+            Shown[Later] = ScreenPixels(Panel->Handle(), TPrintArea::Window);
+            Sub->Free();
+            Form->Free();
+            Data->Free();
+        }
+        EXPECT_EQ(PixelsDiffer(Shown[0], Shown[1]), "") << "made so, then changed while shown";
+    }
+}
+
 // A toolkit panel in a dialog given a new caption or disabled while shown: its own update
 // asks for no erase, and the screen must still show the change.
 TEST(DialogPanelSubclass, AChangeWhileShownShowsOnTheScreen)
