@@ -552,12 +552,18 @@ void TskToolBarWnd::WriteText(TBitmap* Bmp, const std::string& Text, TRect R, in
         else
             WriteOn(Canvas, Where, Flags);
     };
-    // At most two lines: a text of several words that does not fit breaks before its last word.
-    const size_t Break = Text.rfind(' ');
+    // At most two lines: a text of several words that does not fit breaks after the words
+    // that fit the line whole (the first word at least): a longer first line would be cut at
+    // both ends.
+    size_t Break = Text.find(' ');
     if (Break == std::string::npos || CanvasTextWidth(Canvas, Text) <= R.Width()) {
         Write(Text, R, DT_CENTER | DT_VCENTER | DT_WORDBREAK | DT_END_ELLIPSIS);
         return;
     }
+    for (size_t Next = Text.find(' ', Break + 1);
+         Next != std::string::npos && CanvasTextWidth(Canvas, Text.substr(0, Next)) <= R.Width();
+         Next = Text.find(' ', Next + 1))
+        Break = Next;
     const int LineHeight = CanvasTextHeight(Canvas, Text);
     Write(Text.substr(0, Break), Rect(R.Left, R.Top, R.Right, R.Top + LineHeight), DT_CENTER);
     Write(Text.substr(Break + 1), Rect(R.Left, R.Top + LineHeight, R.Right, R.Bottom), DT_CENTER | DT_END_ELLIPSIS);

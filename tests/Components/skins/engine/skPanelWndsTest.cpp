@@ -267,6 +267,66 @@ TEST(ToolBarSubclass, ButtonsShowTheirStateAndTheImageAtIndexZero)
     Sub->Free();
 }
 
+// A button's text too wide for it, of several words, takes two lines: the first holds the
+// words that fit whole, the rest goes below; a text that fits keeps one line.
+TEST(ToolBarSubclass, ATextTooWideForItsButtonBreaksAfterTheWordsThatFit)
+{
+    constexpr TColor Letters = RGB(255, 255, 0);
+    struct TCase {
+        const char* Text;
+        bool TwoLines;
+    };
+    const TCase Cases[] = {{"Go up", false}, {"Open the parent folder", true}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Text);
+        TPanelSkin Skin;
+        for (TkGeneralData& Section : Skin.Manager->Sections())
+            Section.FontColor[0] = Letters;
+        TSystemToolBar Bar({TBSTATE_ENABLED});
+        SetWindowPos(Bar.Handle, nullptr, 0, 0, 280, 60, SWP_NOMOVE | SWP_NOZORDER);
+        const auto Font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+        SendMessageA(Bar.Handle, WM_SETFONT, reinterpret_cast<WPARAM>(Font), 0);
+        TBBUTTONINFOA Info{};
+        Info.cbSize = sizeof(Info);
+        Info.dwMask = TBIF_TEXT;
+        Info.pszText = const_cast<char*>(Case.Text);
+        SendMessageA(Bar.Handle, TB_SETBUTTONINFOA, 100, reinterpret_cast<LPARAM>(&Info));
+        SendMessageA(Bar.Handle, TB_SETBUTTONSIZE, 0, MAKELPARAM(50, 56));
+        auto* Sub = New<TskToolBarWnd>(Bar.Handle, false, "CHECKBOX", Skin.Manager, nullptr);
+        std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(280, 60));
+        SendMessageA(Bar.Handle, WM_PAINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()), 0);
+        TEXTMETRICA Metrics{};
+        HDC Screen = GetDC(nullptr);
+        const HGDIOBJ Old = SelectObject(Screen, Font);
+        GetTextMetricsA(Screen, &Metrics);
+        SelectObject(Screen, Old);
+        ReleaseDC(nullptr, Screen);
+        // The text lies under the 16-pixel image, from 2 pixels inside the button's sides.
+        const TRect R = Bar.ItemRect(0);
+        const int Top = R.Top + 16 + 2 + 2;
+        const int Left = R.Left + 2;
+        const int Right = R.Right - 2;
+        // The columns of the letters in rows [From, To): first and last, -1 when none.
+        const auto Ink = [&](int From, int To) {
+            std::pair<int, int> Columns{-1, -1};
+            for (int X = Left; X < Right; ++X)
+                for (int Y = From; Y < To; ++Y)
+                    if (Look->Canvas()->Pixels(X, Y) == Letters) {
+                        if (Columns.first < 0)
+                            Columns.first = X;
+                        Columns.second = X;
+                    }
+            return Columns;
+        };
+        const auto First = Ink(Top, Top + Metrics.tmHeight);
+        ASSERT_GE(First.first, 0) << "a first line";
+        EXPECT_GT(First.first, Left) << "its first letter whole";
+        EXPECT_LT(First.second, Right - 1) << "its last letter whole";
+        EXPECT_EQ(Ink(Top + Metrics.tmHeight, R.Bottom - 2).first >= 0, Case.TwoLines) << "a second line";
+        Sub->Free();
+    }
+}
+
 TEST(ToolBarSubclass, AButtonTextIsReadWholeWhateverItsLength)
 {
     TPanelSkin Skin;
