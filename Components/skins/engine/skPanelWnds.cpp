@@ -440,9 +440,15 @@ void TskPanelWnd::WndProc(TMessage& Message)
         // its Invalidate: the cached picture is built anew, and the section follows the
         // bevels as it did when the panel was skinned.
         SkinData->BGChanged = true;
-        if (auto* Panel = dynamic_cast<TCustomPanel*>(Owner))
+        if (auto* Panel = dynamic_cast<TCustomPanel*>(Owner)) {
+            // A new section repaints the panel at once, and a graphic child's OnPaint may free
+            // it and this subclass with it.
+            const TLifeFlag::TWatch Alive = LifeWatch();
             SkinData->SetSkinSection(
                 PanelSection(Panel->BevelOuter(), Panel->BevelInner(), Panel->BorderStyle() != bsNone));
+            if (!Alive())
+                return;
+        }
         break;
     default: break;
     }
