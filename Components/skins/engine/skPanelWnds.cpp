@@ -101,7 +101,7 @@ bool TskGroupBoxWnd::PaintCaption(const TRect& R)
     return true;
 }
 
-bool TskGroupBoxWnd::PaintGroupBox(HDC DC)
+bool TskGroupBoxWnd::PaintGroupBox()
 {
     // A graphic child's OnPaint may free the box, and this subclass with it: the paint ends
     // on the saved window.
@@ -109,7 +109,7 @@ bool TskGroupBoxWnd::PaintGroupBox(HDC DC)
     // A paint structure of this call only: group boxes may paint inside each other.
     PAINTSTRUCT Paint;
     BeginPaint(Wnd, &Paint);
-    const bool Lives = DrawGroupBox(DC);
+    const bool Lives = DrawGroupBox(nullptr);
     EndPaint(Wnd, &Paint);
     return Lives;
 }
@@ -188,9 +188,13 @@ void TskGroupBoxWnd::WndProc(TMessage& Message)
     case WM_PAINT:
         if (InDialog)
             break;
-        // Only a DC offered with LParam 1 is drawn into; the box paints itself otherwise.
-        PaintGroupBox(TWMPaint{Message}.DC() && Message.LParam == 1 ? TWMPaint{Message}.DC() : nullptr);
+        // A paint that brings its DC asks for the picture there, whatever its LParam (the
+        // toolkit's PaintTo sends 0): drawn as a print is, no paint begun.
         Message.Result = 0;
+        if (HDC DC = TWMPaint{Message}.DC())
+            DrawGroupBox(DC);
+        else
+            PaintGroupBox();
         return;
     case WM_ERASEBKGND:
         if (InDialog)
@@ -224,7 +228,7 @@ void TskGroupBoxWnd::WndProc(TMessage& Message)
         if (!InDialog)
             break;
         Message.Result = 1;
-        PaintGroupBox(nullptr);
+        PaintGroupBox();
         return;
     case WM_PARENTNOTIFY:
         inherited::WndProc(Message);

@@ -31,9 +31,9 @@ public:
     bool PrepareCache();
 
 private:
-    // False, from here on, when a graphic child's OnPaint freed the box, and this subclass
-    // with it.
-    bool PaintGroupBox(HDC DC);
+    // The box on its window DC, in a paint begun and ended. False, from here on, when a
+    // graphic child's OnPaint freed the box, and this subclass with it.
+    bool PaintGroupBox();
     // The same into DC (the box's window DC without one), no paint begun, as a print draws.
     bool DrawGroupBox(HDC DC);
     // The skinned box from the cache into Target: inside dialogs its frame alone.

@@ -621,6 +621,40 @@ TEST(GroupBoxSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
               "");
 }
 
+// A toolkit group box under the group-box subclass, in the states it shows: its prints and
+// its PaintTo (a paint message that brings its DC) give the picture the screen shows.
+TEST(GroupBoxSubclass, AToolkitGroupBoxPrintsAndPaintsIntoADCWhatTheScreenShows)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TGroupBox*)> Enter;
+    };
+    const TCase Cases[] = {
+        {"still", [](TGroupBox*) {}},
+        {"disabled", [](TGroupBox* Box) { Box->SetEnabled(false); }},
+    };
+    TPanelSkin Skin;
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TForm* Form = MakeForm(200, 120);
+        Form->Show();
+        BringToFront(Form->Handle());
+        MoveTo(Form->Handle(), {Form->ClientWidth() - 3, Form->ClientHeight() - 3});
+        auto* Box = Place<TGroupBox>(Form, 5, 5, 120, 70);
+        Box->SetCaption("Box");
+        Case.Enter(Box);
+        Box->HandleNeeded();
+        auto* Data = ControlSkinData(Box, Skin.Manager, "GROUPBOX");
+        auto* Sub = New<TskGroupBoxWnd>(Box->Handle(), true, "GROUPBOX", Skin.Manager, Data);
+        RedrawWindow(Box->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        Pump();
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Box), "");
+        Sub->Free();
+        Form->Free();
+        Data->Free();
+    }
+}
+
 // A group box enabled, disabled or focused while shown: the system draws its own box at
 // once, and the skinned box must come back over it.
 TEST(GroupBoxSubclass, AChangeWhileShownLeavesTheSkinnedBoxOnTheScreen)
