@@ -526,7 +526,9 @@ int TskToolBarWnd::ButtonState(const TBBUTTON& Button, const TRect& R) const
 {
     if ((Button.fsState & TBSTATE_ENABLED) == 0)
         return 0;
-    if (Button.fsState & TBSTATE_PRESSED)
+    // A checked button stays down, as the system shows it: drawn plain, its state would not
+    // show at all.
+    if (Button.fsState & (TBSTATE_PRESSED | TBSTATE_CHECKED))
         return 2;
     // R is placed as the bar's client places its buttons: a mirrored bar counts from its right edge.
     POINT Cursor{};

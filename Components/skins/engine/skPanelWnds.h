@@ -115,7 +115,7 @@ public:
     bool PrepareCache();
     // One button at R of Target, over the bar's cache.
     void PaintButton(int Index, const TRect& R, TBitmap* Target);
-    // The state of a button: 0 disabled or plain, 1 under the pointer, 2 pressed.
+    // The state of a button: 0 disabled or plain, 1 under the pointer, 2 pressed or checked.
     int ButtonState(const TBBUTTON& Button, const TRect& R) const;
     // The button's text, its length asked first.
     std::string ButtonText(int Command) const;

@@ -244,7 +244,7 @@ TEST(ToolBarSubclass, ButtonsShowTheirStateAndTheImageAtIndexZero)
 {
     TPanelSkin Skin;
     AddToolSections(Skin.Manager);
-    TSystemToolBar Bar({TBSTATE_ENABLED, TBSTATE_ENABLED | TBSTATE_PRESSED, 0});
+    TSystemToolBar Bar({TBSTATE_ENABLED, TBSTATE_ENABLED | TBSTATE_PRESSED, 0, TBSTATE_ENABLED | TBSTATE_CHECKED});
     auto* Sub = New<TskToolBarWnd>(Bar.Handle, false, "CHECKBOX", Skin.Manager, nullptr);
     std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(280, 40));
     SendMessageA(Bar.Handle, WM_PAINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()), 0);
@@ -252,15 +252,18 @@ TEST(ToolBarSubclass, ButtonsShowTheirStateAndTheImageAtIndexZero)
         const char* Name;
         int Index;
         TColor Face;
+        int Shift;  // of the image, as a pushed button's
     };
-    const TCase Cases[] = {{"plain", 0, ToolColor}, {"pressed", 1, ToolHot}};
+    // A checked button stays down, as the system shows it.
+    const TCase Cases[] = {{"plain", 0, ToolColor, 0}, {"pressed", 1, ToolHot, 1}, {"checked", 3, ToolHot, 1}};
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         const TRect R = Bar.ItemRect(Case.Index);
         EXPECT_EQ(Look->Canvas()->Pixels(R.Left + 2, R.Bottom - 3), Case.Face);
-        const int Shift = Case.Index == 1 ? 1 : 0;
-        EXPECT_EQ(Look->Canvas()->Pixels(R.Left + R.Width() / 2 + Shift, R.Top + 4 + 8 + Shift), clRed)
+        EXPECT_EQ(Look->Canvas()->Pixels(R.Left + R.Width() / 2 + Case.Shift, R.Top + 4 + 8 + Case.Shift), clRed)
             << "image 0 is drawn";
+        EXPECT_NE(Look->Canvas()->Pixels(R.Left + (R.Width() - 16) / 2 + Case.Shift - 1, R.Top + 4 + 8), clRed)
+            << "left of the image";
     }
     const TRect Disabled = Bar.ItemRect(2);
     EXPECT_NE(Look->Canvas()->Pixels(Disabled.Left + 2, Disabled.Bottom - 3), ToolColor) << "blended";
