@@ -383,6 +383,30 @@ void TWinControl::PaintTo(HDC DC, int X, int Y)
 }
 
 namespace {
+// The screen shows a window inside its window region only: the corners a skinned form's
+// region cuts off show what lies beneath it (the MDI client, a lower MDI child). Picture
+// holds the window's picture at its corner, Width wide. A mirrored window counts its region
+// from its right edge, and a picture laid out right to left mirrors a clip given to it: the
+// region is flipped when exactly one of the two is so.
+void ClipToWindowRegion(HWND Wnd, HDC Picture, int Width)
+{
+    HRGN Region = CreateRectRgn(0, 0, 0, 0);
+    if (GetWindowRgn(Wnd, Region) != ERROR) {
+        if (IsMirroredWindow(Wnd) != IsMirroredDC(Picture)) {
+            const DWORD Size = GetRegionData(Region, 0, nullptr);
+            std::vector<char> Data(Size);
+            const XFORM Flip{-1, 0, 0, 1, static_cast<FLOAT>(Width), 0};
+            if (Size && GetRegionData(Region, Size, reinterpret_cast<RGNDATA*>(Data.data())))
+                if (HRGN Flipped = ExtCreateRegion(&Flip, Size, reinterpret_cast<RGNDATA*>(Data.data()))) {
+                    DeleteObject(Region);
+                    Region = Flipped;
+                }
+        }
+        ExtSelectClipRgn(Picture, Region, RGN_AND);
+    }
+    DeleteObject(Region);
+}
+
 // Under Wine the system's print of a window of its own leaves out the windows in it: the MDI
 // client prints its background without the MDI children. The toolkit's windows in it are
 // printed over that print, as the window holding them would print them (whole, frames
@@ -406,8 +430,12 @@ void PrintControlsInForeignWindow(HWND Holder, HDC Picture, LPARAM Flags)
         const int Left = RightToLeft ? Own.right - R.right : R.left - Own.left;
         const int Top = R.top - Own.top;
         // A control's print runs the caller's handlers, which may free the window holding it.
-        PaintOnOwnPicture(Picture, {Left, Top, Left + R.right - R.left, Top + R.bottom - R.top}, false,
-                          [&](HDC Place) { Control->Perform(WM_PRINT, reinterpret_cast<uintptr_t>(Place), Flags); });
+        PaintOnOwnPicture(Picture, {Left, Top, Left + R.right - R.left, Top + R.bottom - R.top}, false, [&](HDC Place) {
+            const int Clip = SaveDC(Place);
+            ClipToWindowRegion(Inner, Place, R.right - R.left);
+            Control->Perform(WM_PRINT, reinterpret_cast<uintptr_t>(Place), Flags);
+            RestoreDC(Place, Clip);
+        });
         if (!IsWindow(Holder))
             break;
     }
@@ -435,7 +463,13 @@ void TWinControl::PrintChildWindowsInto(HDC DC, POINT Corner, LPARAM Flags,
     for (const auto& [Child, Lives] : WatchedWinControls()) {
         if (!Lives() || !Child->Visible() || !Child->FHandle)
             continue;
-        PaintOnOwnPicture(DC, PlaceOf(Child->FHandle), false, [&](HDC Picture) { PrintControl(Child, Picture); });
+        const RECT Place = PlaceOf(Child->FHandle);
+        PaintOnOwnPicture(DC, Place, false, [&](HDC Picture) {
+            const int Clip = SaveDC(Picture);
+            ClipToWindowRegion(Child->FHandle, Picture, Place.right - Place.left);
+            PrintControl(Child, Picture);
+            RestoreDC(Picture, Clip);
+        });
         if (!Alive())
             return;
     }

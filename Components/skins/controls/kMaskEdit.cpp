@@ -330,13 +330,10 @@ void TkMaskEdit::PaintTextToCache()
     // jump from one side to the other as the state changes. A window laid out right to left
     // shows the image mirrored, and that edit its text at the mirror place: the text goes
     // in as its mirror image, to read there.
-    uint32_t Flags = PasswordChar() != 0
-                         ? Aligned | DT_NOPREFIX
-                         : (Aligned & ~uint32_t(DT_VCENTER | DT_EXPANDTABS)) | DT_NOPREFIX | DT_EXTERNALLEADING;
-    // A text wider than the edit fills it either way, but there the edit shows its start: the
-    // mirror image keeps the text's start, not its end, in the rectangle.
-    const bool Mirrored = LaidOutRightToLeft();
-    if (Mirrored && !(Flags & DT_CENTER) && C->TextWidth(Shown) > R.Width())
-        Flags ^= DT_RIGHT;
-    WriteCachedControlText(Cache, Mirrored, Shown, true, R, Flags, SkinData(), ActiveState());
+    // A text wider than the edit and aligned to the left shows its start there, as the edit
+    // does.
+    const uint32_t Flags = PasswordChar() != 0
+                               ? Aligned | DT_NOPREFIX
+                               : (Aligned & ~uint32_t(DT_VCENTER | DT_EXPANDTABS)) | DT_NOPREFIX | DT_EXTERNALLEADING;
+    WriteCachedControlText(Cache, LaidOutRightToLeft(), Shown, true, R, Flags, SkinData(), ActiveState());
 }

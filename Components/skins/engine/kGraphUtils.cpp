@@ -1620,29 +1620,78 @@ uint32_t MirroredTextFlags(uint32_t Flags)
     return (Flags & DT_CENTER) ? Flags : Flags ^ DT_RIGHT;
 }
 
-void WriteMirroredAt(TBitmap* Bmp, const TRect& R, uint32_t Flags,
+namespace {
+// The columns DrawText gives Text in R with Flags: from the left edge of its widest line to
+// its right edge. A text cut to fit with an ellipsis takes no more than R.
+struct TTextSpan {
+    int Left;
+    int Right;
+};
+
+TTextSpan TextSpanIn(TCanvas* Canvas, const std::string& Text, const TRect& R, uint32_t Flags)
+{
+    RECT Needed{0, 0, R.Width(), 0};
+    const uint32_t Layout = Flags & ~uint32_t(DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM);
+    DrawTextA(Canvas->Handle(), Text.c_str(), static_cast<int>(Text.size()), &Needed, Layout | DT_CALCRECT);
+    int Width = Needed.right - Needed.left;
+    if (Flags & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS))
+        Width = std::min(Width, R.Width());
+    const int Left = (Flags & DT_CENTER)  ? R.Left + (R.Width() - Width) / 2
+                     : (Flags & DT_RIGHT) ? R.Right - Width
+                                          : R.Left;
+    return {Left, Left + Width};
+}
+}
+
+void WriteMirroredAt(TBitmap* Bmp, const std::string& Text, const TRect& R, uint32_t Flags,
                      const std::function<void(TCanvas*, const TRect&, uint32_t)>& Write)
 {
     if (!Bmp)
         return;
-    const uint32_t Mirrored = MirroredTextFlags(Flags);
     // The picture mirrored takes in the pixel a contour copy reaches past R.
     TRect Around = R;
     InflateRect(Around, 1, 1);
     DrawMirroredAt(Bmp, Around, [&](TBitmap* On, const TRect& Place) {
-        On->Canvas()->SetFont(Bmp->Canvas()->Font());
-        On->Canvas()->Brush()->SetStyle(bsClear);
-        SetBkMode(On->Canvas()->Handle(), TRANSPARENT);
+        TCanvas* Canvas = On->Canvas();
+        Canvas->SetFont(Bmp->Canvas()->Font());
+        Canvas->Brush()->SetStyle(bsClear);
+        SetBkMode(Canvas->Handle(), TRANSPARENT);
         TRect Inside = Place;
         InflateRect(Inside, -1, -1);
-        Write(On->Canvas(), Inside, Mirrored);
+        // The columns of R the picture holds, and those the text takes there.
+        const int ShownLeft = std::max(R.Left, 0);
+        const int ShownRight = std::min(R.Right, Bmp->Width());
+        const TTextSpan Span = TextSpanIn(Canvas, Text, R, Flags);
+        if (Text.empty() || (Span.Left >= ShownLeft && Span.Right <= ShownRight)) {
+            Write(Canvas, Inside, MirroredTextFlags(Flags));
+            return;
+        }
+        // A text that R or the picture's edge cuts: aligned to the other side it would show
+        // its other end, where the unmirrored look shows its start (or, aligned to the right,
+        // its end). It is written as that look writes it, at R with Flags and cut where the
+        // picture ends, all moved so that the part shown stands at the mirror place of the part
+        // that look shows. The origin moves rather than R: DrawText centres by a rectangle's
+        // place as well as its width.
+        const int Shift = (R.Left - std::max(Span.Left, ShownLeft)) + (R.Right - std::min(Span.Right, ShownRight));
+        HDC DC = Canvas->Handle();
+        const int Saved = SaveDC(DC);
+        SetViewportOrgEx(DC, Inside.Left + Shift - R.Left, Inside.Top - R.Top, nullptr);
+        IntersectClipRect(DC, 0, Around.Top, Bmp->Width(), Around.Bottom);
+        Write(Canvas, R, Flags);
+        RestoreDC(DC, Saved);
     });
 }
 
 void WriteControlTextMirrored(TBitmap* Bmp, const std::string& Text, bool Enabled, const TRect& R, uint32_t Flags,
                               TkCommonData* SkinData, int State)
 {
-    WriteMirroredAt(Bmp, R, Flags, [&](TCanvas* On, const TRect& Place, uint32_t Mirrored) {
+    if (!Bmp)
+        return;
+    // The text is measured in the font it is written in, as the unmirrored writer leaves it
+    // on the canvas.
+    if (SkinData && SkinData->OwnerControl)
+        Bmp->Canvas()->Font()->Assign(SkinData->OwnerControl->Font());
+    WriteMirroredAt(Bmp, Text, R, Flags, [&](TCanvas* On, const TRect& Place, uint32_t Mirrored) {
         WriteControlText(On, Text, Enabled, Place, Mirrored, SkinData, State);
     });
 }

@@ -219,10 +219,10 @@ void WriteControlText(TCanvas* Canvas, const std::string& Text, bool Enabled, TR
 // DrawText Flags for the same text seen in a mirror: left and right alignment swapped,
 // centred kept.
 uint32_t MirroredTextFlags(uint32_t Flags);
-// WriteControlText into R of Bmp, in Bmp's font, for a window whose own DC mirrors the
-// picture copied to it (laid out right to left): the text is written as its mirror image,
-// aligned to the other side, so that the window shows it readable at the mirror place of
-// its left-to-right look.
+// WriteControlText into R of Bmp, in the control's font, for a window whose own DC mirrors
+// the picture copied to it (laid out right to left): the text is written as its mirror image,
+// so that the window shows it readable at the mirror place of its left-to-right look (as
+// WriteMirroredAt places it: a text cut by R shows the same part as there).
 void WriteControlTextMirrored(TBitmap* Bmp, const std::string& Text, bool Enabled, const TRect& R, uint32_t Flags,
                               TkCommonData* SkinData, int State);
 // WriteControlText into R of a control's cached picture, written as its mirror image when
@@ -230,9 +230,12 @@ void WriteControlTextMirrored(TBitmap* Bmp, const std::string& Text, bool Enable
 // right there.
 void WriteCachedControlText(TBitmap* Cache, bool Mirrored, const std::string& Text, bool Enabled, const TRect& R,
                             uint32_t Flags, TkCommonData* SkinData, int State);
-// The same for any text writer: Write gets a canvas in Bmp's font with a clear brush, the
-// rectangle to write in there and Flags with left and right alignment swapped.
-void WriteMirroredAt(TBitmap* Bmp, const TRect& R, uint32_t Flags,
+// The same for any writer of Text: Write gets a canvas in Bmp's font with a clear brush, a
+// rectangle to write in there and the flags to write with. A text the picture shows whole
+// goes into the mirror of R with left and right alignment swapped; a text that R or the
+// picture's edge cuts keeps Flags, so that it shows the same part as its unmirrored look
+// (its start when aligned to the left) at the mirror place of that part.
+void WriteMirroredAt(TBitmap* Bmp, const std::string& Text, const TRect& R, uint32_t Flags,
                      const std::function<void(TCanvas*, const TRect&, uint32_t)>& Write);
 
 // Text, or its longest beginning that fits MaxWidth together with "..." followed by "...";

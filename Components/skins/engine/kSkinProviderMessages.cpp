@@ -1977,6 +1977,9 @@ void TkSkinProvider::ReleaseFreedChildsParent(TkSkinProvider* Parent)
     RepaintMDIParent();
 }
 
+// Every other child is painted whole, frame included: the restored child uncovered parts of
+// them while the parent's drawing was held off, which marks nothing for painting, and a
+// redraw of only what was already marked left them showing the maximised child's pixels.
 void TkSkinProvider::RestoreSiblingMDIChildren(TCustomForm* ParentForm)
 {
     for (int I = 0; I < ParentForm->MDIChildCount(); ++I) {
@@ -1985,7 +1988,8 @@ void TkSkinProvider::RestoreSiblingMDIChildren(TCustomForm* ParentForm)
             continue;
         if (Child->WindowState() == wsMaximized)
             Child->SetWindowState(wsNormal);
-        RedrawWindow(Child->Handle(), nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INTERNALPAINT);
+        RedrawWindow(Child->Handle(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INTERNALPAINT | RDW_ALLCHILDREN);
     }
 }
 

@@ -28,8 +28,10 @@
 namespace {
 
 // The parent of a child window (an MDI child in its client) paints what lies under the
-// parts the child's region cuts off: a region set without a redraw tells it nothing.
-void RepaintParentUnderCutParts(HWND Wnd)
+// parts the child's region cuts off: a region set without a redraw tells it nothing. The
+// parent's other children there (a lower MDI child's frame) are painted too, frames
+// included: left alone they kept the frame the system drew for the child before its region.
+void RepaintWhatLiesUnderCutParts(HWND Wnd)
 {
     HWND Parent = GetParent(Wnd);
     if (!Parent || !(GetWindowLongPtrA(Wnd, GWL_STYLE) & WS_CHILD))
@@ -42,7 +44,7 @@ void RepaintParentUnderCutParts(HWND Wnd)
         // Mapped as a rectangle: in a mirrored parent the child's left edge is its own left.
         MapWindowPoints(nullptr, Parent, reinterpret_cast<POINT*>(&W), 2);
         OffsetRgn(Cut, W.left, W.top);
-        RedrawWindow(Parent, nullptr, Cut, RDW_INVALIDATE | RDW_ERASE);
+        RedrawWindow(Parent, nullptr, Cut, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     }
     DeleteObject(Whole);
     DeleteObject(Cut);
@@ -230,7 +232,7 @@ void TkSkinProvider::UpdateWindowRegion()
     FRegionBusy = false;
     FRegionStale = false;
     FRegionShape = RegionShape();
-    RepaintParentUnderCutParts(FForm->Handle());
+    RepaintWhatLiesUnderCutParts(FForm->Handle());
 }
 
 // The provider's own region step: a frameless form keeps its rectangle (whatever sizing

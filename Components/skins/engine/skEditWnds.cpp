@@ -615,12 +615,14 @@ void TskTreeViewWnd::ApplySkinParams()
 
 // The tree draws its focus frame inverted, and paints a chosen item's fill short of the frame's
 // far column in a mirrored DC: painted twice, that column is inverted back. Its client is
-// painted once.
+// painted once. The skinned erase answers that nothing was erased, so on the screen the tree's
+// paint then fills its client with the tree's own colour, also one a caller gave it while
+// skinned: the print asks the tree for that erase too.
 void TskTreeViewWnd::PrintClientArea(HDC DC)
 {
     const auto W = reinterpret_cast<WPARAM>(DC);
     SendMessageA(WndHandle, WM_ERASEBKGND, W, 0);
-    SendMessageA(WndHandle, WM_PRINTCLIENT, W, PRF_CLIENT | PRF_OWNED);
+    SendMessageA(WndHandle, WM_PRINTCLIENT, W, PRF_CLIENT | PRF_OWNED | PRF_ERASEBKGND);
 }
 
 void TskTreeViewWnd::WndProc(TMessage& Message)

@@ -194,8 +194,13 @@ bool TskMDIWnd::HandleBefore(TMessage& Message)
         if (!DC)
             return false;
         Message.Result = 0;
-        // A print is of the whole window: the client area lies inside the edge.
-        PaintFrame(DC);
+        // A print is of the whole window: the client area lies inside the edge. The edge is
+        // drawn left to right, as at WM_NCPAINT, also into a picture laid out right to left
+        // (a mirrored form's PaintTo): left mirrored, its corners changed places.
+        {
+            const TLeftToRightDC Unmirrored(DC);
+            PaintFrame(DC);
+        }
         const int Edge = MDIClientEdge(WndHandle);
         const TSavedDC Saved(DC);
         OffsetViewportOrgEx(DC, Edge, Edge, nullptr);

@@ -560,7 +560,7 @@ void TskToolBarWnd::WriteText(TBitmap* Bmp, const std::string& Text, TRect R, in
                 WriteControlText(On, Line, true, Place, Laid, SkinData, State != 0 ? 1 : 0);
         };
         if (Mirrored)
-            WriteMirroredAt(Bmp, Where, Flags, WriteOn);
+            WriteMirroredAt(Bmp, Line, Where, Flags, WriteOn);
         else
             WriteOn(Canvas, Where, Flags);
     };

@@ -1449,7 +1449,8 @@ TEST(kPageControl, ATabUnderTheRestingPointerKeepsItsHotLookThroughRepaintsAndCh
 // Every print of the skinned page control gives what the screen shows, its tabs, close
 // buttons and active sheet included: still, another sheet active, a tab hot (also under the
 // real pointer), the control focused, disabled, right to left and on a mirrored form, with its
-// tabs at each edge, and with more tabs than fit (its scroll buttons shown).
+// tabs at each edge, as buttons and flat buttons, and with more tabs than fit (its scroll
+// buttons shown).
 TEST(kPageControl, EveryPrintShowsWhatTheScreenShowsInEachState)
 {
     struct TCase {
@@ -1482,6 +1483,8 @@ TEST(kPageControl, EveryPrintShowsWhatTheScreenShowsInEachState)
              }
          }},
         {"on a mirrored form", tpTop, [](TPagesOnForm& F) { skinprint::LayOutRightToLeft(F.Pages); }},
+        {"buttons", tpTop, [](TPagesOnForm& F) { F.Pages->SetStyle(tsButtons); }},
+        {"flat buttons", tpTop, [](TPagesOnForm& F) { F.Pages->SetStyle(tsFlatButtons); }},
         {"a tab hot under the pointer", tpTop,
          [](TPagesOnForm& F) {
              BringToFront(F.Form->Handle());

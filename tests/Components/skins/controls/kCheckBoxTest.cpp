@@ -847,7 +847,8 @@ TEST(kCheckBox, AnAutoSizedBoxFollowsAChangeOfItsFont)
 }
 
 // On a mirrored form the box shows the mirror image of its left-to-right look, its caption
-// at the mirror place and reading as it does there, skinned or plain, wrapped or not.
+// at the mirror place and reading as it does there, skinned or plain, wrapped or not; a
+// caption wider than its place shows the same part of it there.
 TEST(kCheckBox, OnAMirroredFormItsCaptionReadsLeftToRightAtTheMirrorPlace)
 {
     constexpr TColor Letters = RGB(150, 0, 150);
@@ -855,8 +856,12 @@ TEST(kCheckBox, OnAMirroredFormItsCaptionReadsLeftToRightAtTheMirrorPlace)
         const char* Name;
         bool Skinned;
         bool WordWrap;
+        bool Wider = false;
     };
-    const TCase Cases[] = {{"plain", false, false}, {"skinned", true, false}, {"skinned, wrapped", true, true}};
+    const TCase Cases[] = {{"plain", false, false},
+                           {"skinned", true, false},
+                           {"skinned, wrapped", true, true},
+                           {"skinned, wider than its place", true, false, true}};
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         TPixels Shown[2];
@@ -874,6 +879,10 @@ TEST(kCheckBox, OnAMirroredFormItsCaptionReadsLeftToRightAtTheMirrorPlace)
             F.Box->SetWordWrap(C.WordWrap);
             // Its last letter's ink stays off the caption's edge.
             F.Box->SetCaption("Scan.");
+            if (C.Wider) {
+                F.Box->SetAutoSize(false);
+                F.Box->SetCaption("Scan every port of every box.");
+            }
             if (Rtl)
                 skinprint::LayOutRightToLeft(F.Box);
             Pump();

@@ -2,6 +2,7 @@
 #include "Components/skins/engine/kGraphUtils.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "Components/skins/engine/kCommonData.h"
 #include "tests/Components/skins/SkinPaintFixture.h"
 #include "tests/Components/skins/SkinTestControls.h"
+#include "tests/support/PrintedPixels.h"
 
 using namespace skinfixture;
 
@@ -149,6 +151,69 @@ TEST_F(TSkinTextTest, AContouredCaptionKeepsItsInkAtEitherSideInEitherLayout)
                 for (const int X : {3, 46})
                     EXPECT_NE(At(Bmp.get(), X, Y), Ink) << X << ", " << Y;
         }
+    Form->Free();
+}
+
+// A text written as its mirror image reads, where the picture is seen mirrored, as its
+// left-to-right look does, at the mirror place: a text shown whole stands at the other side;
+// one that its rectangle or the picture's edge cuts shows the part the left-to-right look
+// shows (its start when aligned to the left, its end when aligned to the right), by the
+// control's writer or any other.
+TEST_F(TSkinTextTest, AMirroredTextShowsThePartItsLeftToRightLookShows)
+{
+    constexpr TColor Ink = RGB(0, 0, 0);
+    Manager->Sections()[0].FontColor = {Ink, -1, -1, -1, -1};
+    TForm* Form = MakeForm(100, 60);
+    auto* Box = Place<TSkinBox>(Form, 0, 0, 80, 30);
+    TkCommonData* Data = Box->SkinData();
+    Data->SkinIndex = 0;
+    using TWriter = std::function<void(TBitmap*, const std::string&, const TRect&, uint32_t, bool)>;
+    const auto ControlText = [&](TBitmap* Bmp, const std::string& Text, const TRect& R, uint32_t Flags, bool Mirrored) {
+        WriteCachedControlText(Bmp, Mirrored, Text, true, R, Flags, Data, 0);
+    };
+    const auto SectionText = [&](TBitmap* Bmp, const std::string& Text, const TRect& R, uint32_t Flags, bool Mirrored) {
+        const auto Write = [&](TCanvas* On, const TRect& Place, uint32_t Laid) {
+            WriteSectionText(On, Text, true, Place, Laid, 0, 0, Manager);
+        };
+        if (Mirrored)
+            WriteMirroredAt(Bmp, Text, R, Flags, Write);
+        else
+            Write(Bmp->Canvas(), R, Flags);
+    };
+    const std::pair<const char*, TWriter> Writers[] = {{"control text", ControlText}, {"section text", SectionText}};
+    const std::pair<const char*, UINT> Aligns[] = {{"left", DT_LEFT}, {"right", DT_RIGHT}, {"centred", DT_CENTER}};
+    // Each rectangle shows 60 columns of an 80-column picture.
+    const std::pair<const char*, TRect> Places[] = {{"inside", Rect(10, 5, 70, 25)},
+                                                    {"past the right edge", Rect(20, 5, 110, 25)},
+                                                    {"past the left edge", Rect(-30, 5, 60, 25)}};
+    const std::pair<const char*, std::string> Texts[] = {{"shown whole", "Mill."}, {"cut", "Millbrook Farm Road"}};
+    const auto Pixels = [](TBitmap* Bmp) {
+        TPixels Shown{Bmp->Width(), Bmp->Height(), {}};
+        for (int Y = 0; Y < Bmp->Height(); ++Y)
+            for (int X = 0; X < Bmp->Width(); ++X)
+                Shown.Bits.push_back(PixelOf(static_cast<COLORREF>(At(Bmp, X, Y))));
+        return Shown;
+    };
+    for (const auto& [WriterName, Writer] : Writers)
+        for (const auto& [AlignName, Align] : Aligns)
+            for (const auto& [PlaceName, R] : Places)
+                for (const auto& [TextName, Text] : Texts) {
+                    // A text written whole beyond the picture shows nothing to compare.
+                    if (Text == Texts[0].second &&
+                        ((Align == DT_LEFT && R.Left < 0) || (Align == DT_RIGHT && R.Right > 80)))
+                        continue;
+                    SCOPED_TRACE(std::string(WriterName) + ", " + AlignName + ", " + PlaceName + ", " + TextName);
+                    TPixels Shown[2];
+                    for (int Mirrored = 0; Mirrored < 2; ++Mirrored) {
+                        TBmpHolder Bmp(FilledBmp(80, 30, Paper));
+                        Bmp->Canvas()->Font()->Assign(Box->Font());
+                        ASSERT_EQ(Bmp->Canvas()->TextWidth(Text) > 60, Text == Texts[1].second);
+                        Writer(Bmp.get(), Text, R, DT_SINGLELINE | DT_VCENTER | Align, Mirrored != 0);
+                        // The screen shows the picture of a mirrored window flipped.
+                        Shown[Mirrored] = Mirrored ? MirrorImage(Pixels(Bmp.get())) : Pixels(Bmp.get());
+                    }
+                    EXPECT_EQ(MirroredTextDiffers(Shown[0], Shown[1], Ink), "");
+                }
     Form->Free();
 }
 

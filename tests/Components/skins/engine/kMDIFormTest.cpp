@@ -21,6 +21,7 @@
 #include "Components/skins/engine/skSBUtils.h"
 #include "platform/stdctrls/Menus.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "platform/ui/WindowParts.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 #include "tests/support/FreedMemory.h"
@@ -1051,10 +1052,11 @@ TEST(MDIForm, AChildWhollyInsideTheClientKeepsOnlyItsCaptionRowsWhenItsBackgroun
     }
 }
 
-// A skinned MDI parent, active, inactive and with a maximised child: every print of its
-// client window and of the whole form gives the picture the screen shows, the client at its
-// place in the form, its edge from the form's image of the moment, a maximised child over
-// the whole client.
+// A skinned MDI parent, active, inactive, with a maximised child, with children lying over
+// each other, in either layout: every print of its client window and of the whole form, and
+// the form's PaintTo, give the picture the screen shows, the client at its place in the
+// form, its edge from the form's image of the moment, a maximised child over the whole
+// client, and under an upper child's cut corners the lower child's frame.
 TEST(MDIForm, EveryPrintShowsTheClientWhereTheScreenShowsIt)
 {
     const struct {
@@ -1080,6 +1082,46 @@ TEST(MDIForm, EveryPrintShowsTheClientWhereTheScreenShowsIt)
              TFrameForm* Child = F.AddChild("First");
              SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
          }},
+        {"two children overlapping", true,
+         [](TMDIFixture& F) {
+             F.AddChild("First");
+             F.AddChild("Second");
+         }},
+        {"right to left", true, [](TMDIFixture& F) { LayOutWindowRightToLeft(F.Parent->Handle()); }},
+        {"two children overlapping, right to left", true,
+         [](TMDIFixture& F) {
+             F.AddChild("First");
+             F.AddChild("Second");
+             LayOutWindowRightToLeft(F.Parent->Handle());
+         }},
+        {"a maximised child restored over another", true,
+         [](TMDIFixture& F) {
+             F.AddChild("First");
+             TFrameForm* Second = F.AddChild("Second");
+             SendMessageA(Second->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+             Pump();
+             SendMessageA(Second->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+         }},
+        {"three children overlapping", true,
+         [](TMDIFixture& F) {
+             F.AddChild("First");
+             F.AddChild("Second");
+             F.AddChild("Third");
+         }},
+        {"three children, the middle one minimised", true,
+         [](TMDIFixture& F) {
+             F.AddChild("First");
+             TFrameForm* Middle = F.AddChild("Second");
+             F.AddChild("Third");
+             SendMessageA(Middle->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+         }},
+        {"three children, the last one maximised", true,
+         [](TMDIFixture& F) {
+             F.AddChild("First");
+             F.AddChild("Second");
+             TFrameForm* Last = F.AddChild("Third");
+             SendMessageA(Last->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+         }},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -1091,6 +1133,10 @@ TEST(MDIForm, EveryPrintShowsTheClientWhereTheScreenShowsIt)
         Pump();
         EXPECT_EQ(PrintsDifferFromScreen(Fixture.Client()), "");
         EXPECT_EQ(PrintsDifferFromScreen(Fixture.Parent->Handle()), "");
+        const RECT Client = ClientAreaInWindow(Fixture.Parent->Handle());
+        EXPECT_EQ(DrawingDiffersFromScreen(Fixture.Parent->Handle(), TPrintArea::Client,
+                                           [&](HDC DC) { Fixture.Parent->PaintTo(DC, -Client.left, -Client.top); }),
+                  "");
     }
 }
 // A child shows without the show animation, maximised or not, whatever the skin's

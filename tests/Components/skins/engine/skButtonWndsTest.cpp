@@ -1071,7 +1071,8 @@ public:
 // On a mirrored form each skinned button, box, static and group box shows the mirror image
 // of its left-to-right look (the glyph and the text's place at the other side, the frame
 // mirrored, its focus, hot and pressed looks alike), the caption reading left to right at
-// its mirror place; each print shows what the screen shows.
+// its mirror place, a caption wider than its place showing the same part of it there; each
+// print shows what the screen shows.
 TEST(ButtonSubclasses, OnAMirroredFormEachShowsItsLeftToRightLookMirroredWithItsCaptionReadable)
 {
     using subclasstest::TShownState;
@@ -1095,11 +1096,14 @@ TEST(ButtonSubclasses, OnAMirroredFormEachShowsItsLeftToRightLookMirroredWithIts
     const TKind Button{"BUTTON", BS_PUSHBUTTON, PushButton};
     const auto Box = [&](DWORD Style) { return TKind{"BUTTON", Style, CheckBox}; };
     const auto Static = [&](DWORD Style) { return TKind{"STATIC", Style, StaticText, false}; };
+    // One word wider than each window, which no line break makes fit.
+    const char* const Wider = "HIGHLANDHIGHLANDHIGH";
     struct TCase {
         const char* Name;
         TKind Kind;
         TShownState State;
         int Height;
+        const char* Text = "HIGH";
     };
     const TCase Cases[] = {
         {"push button", Button, TShownState::Still, 30},
@@ -1114,6 +1118,10 @@ TEST(ButtonSubclasses, OnAMirroredFormEachShowsItsLeftToRightLookMirroredWithIts
         {"static, right", Static(SS_RIGHT), TShownState::Still, 30},
         {"static, centred", Static(SS_CENTER), TShownState::Still, 30},
         {"group box", {"BUTTON", BS_GROUPBOX, GroupBox}, TShownState::Still, 60},
+        {"check box, wider text", Box(BS_AUTOCHECKBOX), TShownState::Still, 30, Wider},
+        {"static, left, wider text", Static(SS_LEFT), TShownState::Still, 30, Wider},
+        {"static, right, wider text", Static(SS_RIGHT), TShownState::Still, 30, Wider},
+        {"static, centred, wider text", Static(SS_CENTER), TShownState::Still, 30, Wider},
     };
     subclasstest::TPrintStage<TSidedSkin> Stages[2];
     LayOutWindowRightToLeft(Stages[1].Form->Handle());
@@ -1127,7 +1135,7 @@ TEST(ButtonSubclasses, OnAMirroredFormEachShowsItsLeftToRightLookMirroredWithIts
             RECT Client{};
             GetClientRect(Form->Handle(), &Client);
             MoveTo(Form->Handle(), {Client.right - 3, Client.bottom - 3});
-            HWND W = CreateWindowExA(0, C.Kind.Class, "HIGH",
+            HWND W = CreateWindowExA(0, C.Kind.Class, C.Text,
                                      WS_CHILD | WS_VISIBLE | (C.Kind.TabStop ? WS_TABSTOP : 0) | C.Kind.Style, 10, 10,
                                      120, C.Height, Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
             ASSERT_EQ((GetWindowLongPtrA(W, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, Rtl != 0);

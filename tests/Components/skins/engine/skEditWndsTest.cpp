@@ -326,6 +326,68 @@ TEST(TreeViewSubclass, AToolkitTreeWithADrawingEventErasesItself)
     }
 }
 
+namespace {
+// Nodes "Node 0" .. at the top of a tree, fewer than fill it: its colour shows below them.
+void AddNodes(HWND Tree, int Count)
+{
+    for (int I = 0; I < Count; ++I) {
+        const std::string Text = "Node " + std::to_string(I);
+        TVINSERTSTRUCTA Item{};
+        Item.hInsertAfter = TVI_LAST;
+        Item.item.mask = TVIF_TEXT;
+        Item.item.pszText = const_cast<char*>(Text.c_str());
+        SendMessageA(Tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&Item));
+    }
+}
+}
+
+// A colour the caller gives a skinned tree while it shows (the tree's own message, or the
+// toolkit tree's colour): every print shows what the screen then shows, on a tree with and
+// without an owner control. The tree's own colour fills its client on the screen, below its
+// nodes too.
+TEST(TreeViewSubclass, AColourTheCallerGivesWhileSkinnedPrintsAsTheScreenShowsIt)
+{
+    constexpr TColor Given = RGB(200, 60, 40);
+    struct TCase {
+        const char* Name;
+        std::function<void(TTreeView*)> Change;
+    };
+    const TCase Cases[] = {
+        {"the tree's background colour",
+         [](TTreeView* Tree) { Tree->Perform(TVM_SETBKCOLOR, 0, static_cast<intptr_t>(Given)); }},
+        {"the toolkit tree's colour", [](TTreeView* Tree) { Tree->SetColor(Given); }},
+    };
+    subclasstest::TPrintStage<TEditSkin> Stage;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto* Tree = Place<TTreeView>(Stage.Form, 10, 10, 150, 90);
+        Tree->HandleNeeded();
+        AddNodes(Tree->Handle(), 3);
+        TkCommonData* Data = subclasstest::ControlSkinData(Tree, Stage.Skin.Manager, "EDIT");
+        auto* Sub = New<TskTreeViewWnd>(Tree->Handle(), true, "EDIT", nullptr, Data);
+        Pump();
+        C.Change(Tree);
+        Pump();
+        // PaintTo gives the client alone (see skinprint::ClientPaintToDiffersFromScreen).
+        EXPECT_EQ(PrintsDifferFromScreen(Tree->Handle()) + skinprint::ClientPaintToDiffersFromScreen(Tree), "");
+        Sub->Free();
+        Tree->Free();
+        Data->Free();
+    }
+    const subclasstest::TSubclassedKind SystemTree{"tree view",
+                                                   WC_TREEVIEWA,
+                                                   TVS_HASLINES,
+                                                   [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+                                                       return New<TskTreeViewWnd>(W, true, "EDIT", M, nullptr);
+                                                   },
+                                                   [](HWND W) { AddNodes(W, 3); },
+                                                   WS_EX_CLIENTEDGE};
+    EXPECT_EQ(Stage.PrintDiffersAfter(SystemTree,
+                                      [](HWND W) { SendMessageA(W, TVM_SETBKCOLOR, 0, static_cast<LPARAM>(Given)); }),
+              "")
+        << "without owner control";
+}
+
 TEST(EditSubclass, WithoutAnActiveSkinTheControlKeepsItsLookAndMessages)
 {
     TEditSkin Skin;

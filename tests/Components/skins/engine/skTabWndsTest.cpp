@@ -349,6 +349,9 @@ TEST(PageControlSubclass, PagesGetOneSubclassEachAndLoseItWithTheirWindow)
     TTabSkin Skin(true);
     TTabs Tabs;
     auto* Sub = New<TskPageControlWnd>(Tabs.Handle, false, "PAGECONTROL", Skin.Manager, nullptr);
+    // The pages of controls that went before (an earlier test's) stay listed until the next
+    // subclassing of pages frees them: the count starts after one, with the attached alone.
+    SendMessageA(Tabs.Handle, WM_NCPAINT, 1, 0);
     const int Before = PageSubclassCount();
     {
         TProbeWindow Page(Tabs.Handle, 0, 200, 90);

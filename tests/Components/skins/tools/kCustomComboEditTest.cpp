@@ -806,15 +806,27 @@ TEST(kCustomComboEdit, ChangesMadeWithoutAWindowReachTheNextOne)
 
 // On a mirrored form the image of the combo edit that is not focused shows its text at the
 // mirror place of the left-to-right one (where the platform's edit shows it once focused),
-// reading as it does there, however it is aligned.
+// reading as it does there, however it is aligned; a text wider than the edit shows the same
+// part of it there.
 TEST(kCustomComboEdit, OnAMirroredFormItsUnfocusedTextStandsAtTheMirrorPlace)
 {
     constexpr TColor Letters = RGB(150, 0, 150);
+    // Its last letter's ink stays off the text's edge.
+    const std::string Fits = "Scan.";
+    // No blank and no bearing to speak of at its end: wherever it is cut, its ink meets the
+    // edge, and the part shown stands where that ink mirrored does.
+    const std::string Wider = "ScanEveryPortOfEveryBoxOnTheNetwork";
     struct TCase {
         const char* Name;
         TAlignment Alignment;
+        std::string Text;
     };
-    const TCase Cases[] = {{"left", taLeftJustify}, {"right", taRightJustify}, {"centred", taCenter}};
+    const TCase Cases[] = {{"left", taLeftJustify, Fits},
+                           {"right", taRightJustify, Fits},
+                           {"centred", taCenter, Fits},
+                           {"left, wider than the edit", taLeftJustify, Wider},
+                           {"right, wider than the edit", taRightJustify, Wider},
+                           {"centred, wider than the edit", taCenter, Wider}};
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         TPixels Shown[2];
@@ -827,8 +839,7 @@ TEST(kCustomComboEdit, OnAMirroredFormItsUnfocusedTextStandsAtTheMirrorPlace)
                     Colour = Letters;
             Combo->Font()->SetColor(Letters);
             Combo->SetAlignment(C.Alignment);
-            // Its last letter's ink stays off the text's edge.
-            Combo->SetText("Scan.");
+            Combo->SetText(C.Text);
             Place<TButton>(Fixture.Form, 200, 60, 60, 25)->SetFocus();
             Pump();
             ASSERT_TRUE(Combo->SkinData()->Skinned());

@@ -329,15 +329,27 @@ TEST(kPanel, EveryPrintShowsWhatTheScreenShowsInEachState)
 
 // A panel drawn from its cached image shows, on a mirrored form, the mirror image of its
 // left-to-right look with its caption at the mirror place and reading as it does there,
-// however the caption is aligned.
+// however the caption is aligned; a caption wider than the panel shows the same part of it
+// there.
 TEST(kPanel, OnAMirroredFormItsCachedCaptionReadsLeftToRightAtTheMirrorPlace)
 {
     constexpr TColor Letters = RGB(150, 0, 150);
+    // Its last letter's ink stays off the caption's edge.
+    const std::string Fits = "Scan.";
+    // No blank and no bearing to speak of at its end: wherever it is cut, its ink meets the
+    // edge, and the part shown stands where that ink mirrored does.
+    const std::string Wider = "ScanEveryPortOfEveryBoxOnTheNetwork";
     struct TCase {
         const char* Name;
         TAlignment CaptionAlignment;
+        std::string Caption;
     };
-    const TCase Cases[] = {{"centred", taCenter}, {"at the left", taLeftJustify}, {"at the right", taRightJustify}};
+    const TCase Cases[] = {{"centred", taCenter, Fits},
+                           {"at the left", taLeftJustify, Fits},
+                           {"at the right", taRightJustify, Fits},
+                           {"centred, wider than the panel", taCenter, Wider},
+                           {"at the left, wider than the panel", taLeftJustify, Wider},
+                           {"at the right, wider than the panel", taRightJustify, Wider}};
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         TPixels Shown[2];
@@ -351,8 +363,7 @@ TEST(kPanel, OnAMirroredFormItsCachedCaptionReadsLeftToRightAtTheMirrorPlace)
             Panel->SkinData()->SetSkinSection("SHADEDPANEL");
             Panel->Font()->SetColor(Letters);
             Panel->SetAlignment(C.CaptionAlignment);
-            // Its last letter's ink stays off the caption's edge.
-            Panel->SetCaption("Scan.");
+            Panel->SetCaption(C.Caption);
             Form->Show();
             Pump();
             ASSERT_TRUE(Panel->SkinData()->Skinned());

@@ -1348,19 +1348,27 @@ TEST(kSpeedButton, EveryPrintShowsWhatTheScreenShowsInEachState)
 
 // On a mirrored form the button shows the mirror image of its left-to-right look, its
 // caption at the mirror place and reading as it does there, skinned or plain, however the
-// caption is aligned.
+// caption is aligned; a caption wider than the button shows the same part of it there.
 TEST(kSpeedButton, OnAMirroredFormItsCaptionReadsLeftToRightAtTheMirrorPlace)
 {
     constexpr TColor Letters = RGB(150, 0, 150);
+    // Its last letter's ink stays off the caption's right edge, which cuts a column off an
+    // "n" written against it.
+    const std::string Fits = "Scan.";
+    // One word, which no line break makes fit.
+    const std::string Wider = "Multicastannouncements.";
     struct TCase {
         const char* Name;
         bool Skinned;
         TAlignment TextAlignment;
+        std::string Caption;
     };
-    const TCase Cases[] = {{"plain", false, taCenter},
-                           {"skinned", true, taCenter},
-                           {"skinned, caption at the left", true, taLeftJustify},
-                           {"skinned, caption at the right", true, taRightJustify}};
+    const TCase Cases[] = {{"plain", false, taCenter, Fits},
+                           {"skinned", true, taCenter, Fits},
+                           {"skinned, caption at the left", true, taLeftJustify, Fits},
+                           {"skinned, caption at the right", true, taRightJustify, Fits},
+                           {"skinned, wider caption at the left", true, taLeftJustify, Wider},
+                           {"skinned, wider caption at the right", true, taRightJustify, Wider}};
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         TPixels Shown[2];
@@ -1375,9 +1383,7 @@ TEST(kSpeedButton, OnAMirroredFormItsCaptionReadsLeftToRightAtTheMirrorPlace)
             F.Button->SetAnimatEvents({});
             F.Button->Font()->SetColor(Letters);
             F.Button->SetBounds(20, 20, 100, 30);
-            // Its last letter's ink stays off the caption's right edge, which cuts a column
-            // off an "n" written against it.
-            F.Button->SetCaption("Scan.");
+            F.Button->SetCaption(C.Caption);
             F.Button->SetTextAlignment(C.TextAlignment);
             TWinControl* Holder = skinprint::PutInHolder(F.Button);
             if (Rtl)
