@@ -101,27 +101,32 @@ bool TskGroupBoxWnd::PaintCaption(const TRect& R)
     return true;
 }
 
-bool TskGroupBoxWnd::PaintGroupBox(HDC DC)
+bool TskGroupBoxWnd::PaintGroupBox()
 {
-    UpdateGeometry();
     // A graphic child's OnPaint may free the box, and this subclass with it: the paint ends
     // on the saved window.
     const HWND Wnd = WndHandle;
-    bool Lives = true;
     // A paint structure of this call only: group boxes may paint inside each other.
     PAINTSTRUCT Paint;
     BeginPaint(Wnd, &Paint);
+    const bool Lives = DrawGroupBox(nullptr);
+    EndPaint(Wnd, &Paint);
+    return Lives;
+}
+
+bool TskGroupBoxWnd::DrawGroupBox(HDC DC)
+{
+    UpdateGeometry();
+    const HWND Wnd = WndHandle;
+    bool Lives = true;
     SkinData->Updating = SkinData->IsUpdating();
     if (!SkinData->Updating) {
-        // Laid out as the box's own DC: on a right-to-left form the box shows the mirror
-        // image of its look, as the system's own box does there, and its prints alike.
         const TOwnDC Own(Wnd, !DC, TOwnDCKind::Window, TOwnDCLayout::AsWindow);
         DrawLaidOutAsWindow(Wnd, DC ? DC : Own.DC(), WindowSize.X, WindowSize.Y,
                             [this, &Lives](HDC Laid) { Lives = DrawBox(Laid); });
         if (Lives)
             SendParentPaintedToChildWnds(Wnd);
     }
-    EndPaint(Wnd, &Paint);
     return Lives;
 }
 
@@ -183,9 +188,13 @@ void TskGroupBoxWnd::WndProc(TMessage& Message)
     case WM_PAINT:
         if (InDialog)
             break;
-        // Only a DC offered with LParam 1 is drawn into; the box paints itself otherwise.
-        PaintGroupBox(TWMPaint{Message}.DC() && Message.LParam == 1 ? TWMPaint{Message}.DC() : nullptr);
+        // A paint that brings its DC asks for the picture there, whatever its LParam (the
+        // toolkit's PaintTo sends 0): drawn as a print is, no paint begun.
         Message.Result = 0;
+        if (HDC DC = TWMPaint{Message}.DC())
+            DrawGroupBox(DC);
+        else
+            PaintGroupBox();
         return;
     case WM_ERASEBKGND:
         if (InDialog)
@@ -193,6 +202,8 @@ void TskGroupBoxWnd::WndProc(TMessage& Message)
         Message.Result = 1;
         return;
     case WM_PRINT:
+        if (TWMPrint{Message}.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(WndHandle))
+            return;
         if (InDialog) {
             // The screen shows the skinned frame, painted with the frame, under what the
             // replaced procedure paints: a print shows both, in that order.
@@ -207,14 +218,17 @@ void TskGroupBoxWnd::WndProc(TMessage& Message)
             }
             break;
         }
+        // Drawn without a paint begun: that would take the box's pending paint, and the
+        // screen would keep its old look.
         SkinData->BGChanged = true;
-        PaintGroupBox(TWMPrint{Message}.DC());
+        if (HDC DC = TWMPrint{Message}.DC())
+            DrawGroupBox(DC);
         return;
     case WM_NCPAINT:
         if (!InDialog)
             break;
         Message.Result = 1;
-        PaintGroupBox(nullptr);
+        PaintGroupBox();
         return;
     case WM_PARENTNOTIFY:
         inherited::WndProc(Message);
@@ -425,6 +439,21 @@ void TskPanelWnd::WndProc(TMessage& Message)
         if (TWMParentNotify{Message}.Event() == WM_CREATE)
             AddToAdapter(Owner);
         return;
+    case CM_INVALIDATE:
+        // Every change of the panel's look (caption, enabling, font, bevels, border) ends in
+        // its Invalidate: the cached picture is built anew, and the section follows the
+        // bevels as it did when the panel was skinned.
+        SkinData->BGChanged = true;
+        if (auto* Panel = dynamic_cast<TCustomPanel*>(Owner)) {
+            // A new section repaints the panel at once, and a graphic child's OnPaint may free
+            // it and this subclass with it.
+            const TLifeFlag::TWatch Alive = LifeWatch();
+            SkinData->SetSkinSection(
+                PanelSection(Panel->BevelOuter(), Panel->BevelInner(), Panel->BorderStyle() != bsNone));
+            if (!Alive())
+                return;
+        }
+        break;
     default: break;
     }
     const uint32_t Msg = Message.Msg;
@@ -440,9 +469,10 @@ TskWWComboBoxWnd::TskWWComboBoxWnd(TWinControl* Control, bool RepaintFrame, cons
                                    TkSkinManager* Manager, TkCommonData* Data)
     : TskComboBoxWnd(Control->Handle(), RepaintFrame, Section, Manager, Data)
 {
+    // Only a simple toolkit combo box lacks the button: the owner-drawn styles are drop-down
+    // lists, and their window shows the button too.
     auto* Combo = dynamic_cast<TComboBox*>(Control);
-    HasButton = Control->ClassName() != "TComboBox" ||
-                (Combo && (Combo->Style() == csDropDown || Combo->Style() == csDropDownList));
+    HasButton = Control->ClassName() != "TComboBox" || (Combo && Combo->Style() != csSimple);
 }
 
 void TskWWComboBoxWnd::GetButtonRect(TRect& R) const
@@ -496,7 +526,9 @@ int TskToolBarWnd::ButtonState(const TBBUTTON& Button, const TRect& R) const
 {
     if ((Button.fsState & TBSTATE_ENABLED) == 0)
         return 0;
-    if (Button.fsState & TBSTATE_PRESSED)
+    // A checked button stays down, as the system shows it: drawn plain, its state would not
+    // show at all.
+    if (Button.fsState & (TBSTATE_PRESSED | TBSTATE_CHECKED))
         return 2;
     // R is placed as the bar's client places its buttons: a mirrored bar counts from its right edge.
     POINT Cursor{};
@@ -532,12 +564,18 @@ void TskToolBarWnd::WriteText(TBitmap* Bmp, const std::string& Text, TRect R, in
         else
             WriteOn(Canvas, Where, Flags);
     };
-    // At most two lines: a text of several words that does not fit breaks before its last word.
-    const size_t Break = Text.rfind(' ');
+    // At most two lines: a text of several words that does not fit breaks after the words
+    // that fit the line whole (the first word at least): a longer first line would be cut at
+    // both ends.
+    size_t Break = Text.find(' ');
     if (Break == std::string::npos || CanvasTextWidth(Canvas, Text) <= R.Width()) {
         Write(Text, R, DT_CENTER | DT_VCENTER | DT_WORDBREAK | DT_END_ELLIPSIS);
         return;
     }
+    for (size_t Next = Text.find(' ', Break + 1);
+         Next != std::string::npos && CanvasTextWidth(Canvas, Text.substr(0, Next)) <= R.Width();
+         Next = Text.find(' ', Next + 1))
+        Break = Next;
     const int LineHeight = CanvasTextHeight(Canvas, Text);
     Write(Text.substr(0, Break), Rect(R.Left, R.Top, R.Right, R.Top + LineHeight), DT_CENTER);
     Write(Text.substr(Break + 1), Rect(R.Left, R.Top + LineHeight, R.Right, R.Bottom), DT_CENTER | DT_END_ELLIPSIS);

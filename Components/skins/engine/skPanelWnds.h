@@ -31,9 +31,11 @@ public:
     bool PrepareCache();
 
 private:
-    // False, from here on, when a graphic child's OnPaint freed the box, and this subclass
-    // with it.
-    bool PaintGroupBox(HDC DC);
+    // The box on its window DC, in a paint begun and ended. False, from here on, when a
+    // graphic child's OnPaint freed the box, and this subclass with it.
+    bool PaintGroupBox();
+    // The same into DC (the box's window DC without one), no paint begun, as a print draws.
+    bool DrawGroupBox(HDC DC);
     // The skinned box from the cache into Target: inside dialogs its frame alone.
     bool DrawBox(HDC Target);
     // False as PrepareCache.
@@ -113,7 +115,7 @@ public:
     bool PrepareCache();
     // One button at R of Target, over the bar's cache.
     void PaintButton(int Index, const TRect& R, TBitmap* Target);
-    // The state of a button: 0 disabled or plain, 1 under the pointer, 2 pressed.
+    // The state of a button: 0 disabled or plain, 1 under the pointer, 2 pressed or checked.
     int ButtonState(const TBBUTTON& Button, const TRect& R) const;
     // The button's text, its length asked first.
     std::string ButtonText(int Command) const;

@@ -150,3 +150,26 @@ TEST(SkinnedContainers, AGraphicChildsPaintHandlerThatFreesItOrTheFormLeavesTheC
         }
     }
 }
+
+// A skinned panel whose bevels change takes the section they choose, and paints at once with
+// it: a graphic child's OnPaint that frees the form then frees the panel and its subclass in
+// the middle of the change.
+TEST(SkinnedContainers, APanelWhoseNewBevelsPaintAGraphicChildThatFreesTheFormIsLeftUntouched)
+{
+    using namespace graphicchild;
+    skinframe::TFrameFixture Fixture(3, ContainerSections(false));
+    NameTheContainers(Fixture.Manager);
+    auto* Panel = Place<TPanel>(Fixture.Form, 10, 10, 200, 100);
+    auto* Doomed = Place<TPaintBox>(Panel, 4, 4, 30, 20);
+    Fixture.Show();
+    ASSERT_TRUE(WndAnswersSkinCommand(Panel->Handle(), SMC_ISSKINNED)) << "the panel is skinned";
+    int Handled = 0;
+    {
+        TFreedMemoryWatch Watch;
+        Doomed->OnPaint = CountedFreeingHandler(Handled, Doomed, Fixture.Form, true);
+        Panel->SetBevelOuter(bvLowered);
+        Application->ProcessMessages();
+    }
+    EXPECT_EQ(Handled, 1);
+    EXPECT_EQ(Fixture.Form, nullptr);
+}

@@ -161,11 +161,23 @@ TEST(ForeignComboSubclass, OnlyASimpleToolkitComboBoxHasNoButton)
         EXPECT_EQ(R.Width(), Button ? GetSystemMetrics(SM_CXVSCROLL) : 0);
         Sub->Free();
     };
-    auto* Simple = Place<TComboBox>(Form, 5, 5, 100, 60);
-    Simple->SetStyle(csSimple);
-    Check(Simple, false);
-    auto* DropDown = Place<TComboBox>(Form, 5, 70, 100, 24);
-    Check(DropDown, true);
+    // The owner-drawn styles are drop-down lists: their window has the drop-down button.
+    struct TCase {
+        TComboBoxStyle Style;
+        bool Button;
+    };
+    const TCase Cases[] = {{csSimple, false},
+                           {csDropDown, true},
+                           {csDropDownList, true},
+                           {csOwnerDrawFixed, true},
+                           {csOwnerDrawVariable, true}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "style " << int(Case.Style));
+        auto* Combo = Place<TComboBox>(Form, 5, 5, 100, Case.Style == csSimple ? 60 : 24);
+        Combo->SetStyle(Case.Style);
+        Check(Combo, Case.Button);
+        Combo->Free();
+    }
     Check(Place<TLookupEdit>(Form, 110, 5, 80, 24), true);
     Form->Free();
 }
@@ -232,7 +244,7 @@ TEST(ToolBarSubclass, ButtonsShowTheirStateAndTheImageAtIndexZero)
 {
     TPanelSkin Skin;
     AddToolSections(Skin.Manager);
-    TSystemToolBar Bar({TBSTATE_ENABLED, TBSTATE_ENABLED | TBSTATE_PRESSED, 0});
+    TSystemToolBar Bar({TBSTATE_ENABLED, TBSTATE_ENABLED | TBSTATE_PRESSED, 0, TBSTATE_ENABLED | TBSTATE_CHECKED});
     auto* Sub = New<TskToolBarWnd>(Bar.Handle, false, "CHECKBOX", Skin.Manager, nullptr);
     std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(280, 40));
     SendMessageA(Bar.Handle, WM_PAINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()), 0);
@@ -240,19 +252,82 @@ TEST(ToolBarSubclass, ButtonsShowTheirStateAndTheImageAtIndexZero)
         const char* Name;
         int Index;
         TColor Face;
+        int Shift;  // of the image, as a pushed button's
     };
-    const TCase Cases[] = {{"plain", 0, ToolColor}, {"pressed", 1, ToolHot}};
+    // A checked button stays down, as the system shows it.
+    const TCase Cases[] = {{"plain", 0, ToolColor, 0}, {"pressed", 1, ToolHot, 1}, {"checked", 3, ToolHot, 1}};
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         const TRect R = Bar.ItemRect(Case.Index);
         EXPECT_EQ(Look->Canvas()->Pixels(R.Left + 2, R.Bottom - 3), Case.Face);
-        const int Shift = Case.Index == 1 ? 1 : 0;
-        EXPECT_EQ(Look->Canvas()->Pixels(R.Left + R.Width() / 2 + Shift, R.Top + 4 + 8 + Shift), clRed)
+        EXPECT_EQ(Look->Canvas()->Pixels(R.Left + R.Width() / 2 + Case.Shift, R.Top + 4 + 8 + Case.Shift), clRed)
             << "image 0 is drawn";
+        EXPECT_NE(Look->Canvas()->Pixels(R.Left + (R.Width() - 16) / 2 + Case.Shift - 1, R.Top + 4 + 8), clRed)
+            << "left of the image";
     }
     const TRect Disabled = Bar.ItemRect(2);
     EXPECT_NE(Look->Canvas()->Pixels(Disabled.Left + 2, Disabled.Bottom - 3), ToolColor) << "blended";
     Sub->Free();
+}
+
+// A button's text too wide for it, of several words, takes two lines: the first holds the
+// words that fit whole, the rest goes below; a text that fits keeps one line.
+TEST(ToolBarSubclass, ATextTooWideForItsButtonBreaksAfterTheWordsThatFit)
+{
+    constexpr TColor Letters = RGB(255, 255, 0);
+    struct TCase {
+        const char* Text;
+        bool TwoLines;
+    };
+    const TCase Cases[] = {{"Go up", false}, {"Open the parent folder", true}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Text);
+        TPanelSkin Skin;
+        for (TkGeneralData& Section : Skin.Manager->Sections())
+            Section.FontColor[0] = Letters;
+        TSystemToolBar Bar({TBSTATE_ENABLED});
+        SetWindowPos(Bar.Handle, nullptr, 0, 0, 280, 60, SWP_NOMOVE | SWP_NOZORDER);
+        const auto Font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+        SendMessageA(Bar.Handle, WM_SETFONT, reinterpret_cast<WPARAM>(Font), 0);
+        TBBUTTONINFOA Info{};
+        Info.cbSize = sizeof(Info);
+        Info.dwMask = TBIF_TEXT;
+        Info.pszText = const_cast<char*>(Case.Text);
+        SendMessageA(Bar.Handle, TB_SETBUTTONINFOA, 100, reinterpret_cast<LPARAM>(&Info));
+        SendMessageA(Bar.Handle, TB_SETBUTTONSIZE, 0, MAKELPARAM(50, 56));
+        auto* Sub = New<TskToolBarWnd>(Bar.Handle, false, "CHECKBOX", Skin.Manager, nullptr);
+        std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(280, 60));
+        SendMessageA(Bar.Handle, WM_PAINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()), 0);
+        TEXTMETRICA Metrics{};
+        HDC Screen = GetDC(nullptr);
+        const HGDIOBJ Old = SelectObject(Screen, Font);
+        GetTextMetricsA(Screen, &Metrics);
+        SelectObject(Screen, Old);
+        ReleaseDC(nullptr, Screen);
+        // The text lies under the 16-pixel image, from 2 pixels inside the button's sides.
+        const TRect R = Bar.ItemRect(0);
+        const int Top = R.Top + 16 + 2 + 2;
+        const int Left = R.Left + 2;
+        const int Right = R.Right - 2;
+        // The columns of the letters in rows [From, To): first and last, -1 when none.
+        const auto Ink = [&](int From, int To) {
+            std::pair<int, int> Columns{-1, -1};
+            for (int X = Left; X < Right; ++X)
+                for (int Y = From; Y < To; ++Y)
+                    if (Look->Canvas()->Pixels(X, Y) == Letters) {
+                        if (Columns.first < 0)
+                            Columns.first = X;
+                        Columns.second = X;
+                    }
+            return Columns;
+        };
+        const auto First = Ink(Top, Top + Metrics.tmHeight);
+        ASSERT_GE(First.first, 0) << "a first line";
+        EXPECT_GT(First.first, Left) << "its first letter whole";
+        EXPECT_LT(First.second, Right - 1) << "its last letter whole";
+        EXPECT_EQ(Ink(Top + Metrics.tmHeight, R.Bottom - 2).first >= 0, Case.TwoLines) << "a second line";
+        Sub->Free();
+    }
 }
 
 TEST(ToolBarSubclass, AButtonTextIsReadWholeWhateverItsLength)
@@ -549,6 +624,40 @@ TEST(GroupBoxSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
               "");
 }
 
+// A toolkit group box under the group-box subclass, in the states it shows: its prints and
+// its PaintTo (a paint message that brings its DC) give the picture the screen shows.
+TEST(GroupBoxSubclass, AToolkitGroupBoxPrintsAndPaintsIntoADCWhatTheScreenShows)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TGroupBox*)> Enter;
+    };
+    const TCase Cases[] = {
+        {"still", [](TGroupBox*) {}},
+        {"disabled", [](TGroupBox* Box) { Box->SetEnabled(false); }},
+    };
+    TPanelSkin Skin;
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TForm* Form = MakeForm(200, 120);
+        Form->Show();
+        BringToFront(Form->Handle());
+        MoveTo(Form->Handle(), {Form->ClientWidth() - 3, Form->ClientHeight() - 3});
+        auto* Box = Place<TGroupBox>(Form, 5, 5, 120, 70);
+        Box->SetCaption("Box");
+        Case.Enter(Box);
+        Box->HandleNeeded();
+        auto* Data = ControlSkinData(Box, Skin.Manager, "GROUPBOX");
+        auto* Sub = New<TskGroupBoxWnd>(Box->Handle(), true, "GROUPBOX", Skin.Manager, Data);
+        RedrawWindow(Box->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        Pump();
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Box), "");
+        Sub->Free();
+        Form->Free();
+        Data->Free();
+    }
+}
+
 // A group box enabled, disabled or focused while shown: the system draws its own box at
 // once, and the skinned box must come back over it.
 TEST(GroupBoxSubclass, AChangeWhileShownLeavesTheSkinnedBoxOnTheScreen)
@@ -572,11 +681,48 @@ TEST(GroupBoxSubclass, AChangeWhileShownLeavesTheSkinnedBoxOnTheScreen)
              EnableWindow(W, TRUE);
          }},
         {"focused", [](HWND W) { SetFocus(W); }},
+        // A print (a fade's picture, say) taken before the box's pending paint leaves that
+        // paint to come.
+        {"given a new caption and printed before it painted",
+         [](HWND W) {
+             SetWindowTextA(W, "Other words");
+             std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(150, 90));
+             SendMessageA(W, WM_PRINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()), PRF_NONCLIENT | PRF_CLIENT);
+         }},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Change);
         EXPECT_EQ(Stage.PrintDiffersAfter(GroupBox, C.Make), "");
     }
+}
+
+// A hidden box asked for a print that checks visibility leaves the picture as it was, in a
+// dialog or outside one.
+TEST(GroupBoxSubclass, AHiddenBoxPrintsNothingWhenThePrintChecksVisibility)
+{
+    TPanelSkin Skin;
+    TForm* Form = MakeForm(200, 120);
+    Form->Show();
+    constexpr COLORREF Untouched = RGB(1, 2, 3);
+    for (const bool InDialog : {false, true}) {
+        SCOPED_TRACE(InDialog ? "in a dialog" : "outside dialogs");
+        HWND Box = CreateWindowExA(0, "BUTTON", "Apply", WS_CHILD | BS_GROUPBOX, 10, 10, 150, 90, Form->Handle(),
+                                   nullptr, GetModuleHandleA(nullptr), nullptr);
+        SubclassingDialogChild = InDialog;
+        auto* Sub = New<TskGroupBoxWnd>(Box, false, "GROUPBOX", Skin.Manager, nullptr);
+        SubclassingDialogChild = false;
+        std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(150, 90));
+        FillDC(Look->Canvas()->Handle(), Rect(0, 0, 150, 90), Untouched);
+        SendMessageA(Box, WM_PRINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()),
+                     PRF_NONCLIENT | PRF_CLIENT | PRF_CHECKVISIBLE);
+        for (const POINT P : {POINT{75, 2}, POINT{75, 85}}) {
+            SCOPED_TRACE(std::to_string(P.x) + ", " + std::to_string(P.y));
+            EXPECT_EQ(Look->Canvas()->Pixels(P.x, P.y), static_cast<TColor>(Untouched));
+        }
+        Sub->Free();
+        DestroyWindow(Box);
+    }
+    Form->Free();
 }
 
 // Inside a dialog the box paints its frame with the window's frame and leaves the inside
@@ -748,6 +894,58 @@ TEST(PanelSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
         Data->Free();
     }
     EXPECT_EQ(Found, "");
+}
+
+// A toolkit panel changed while shown looks as the panel made so: its caption written
+// disabled or in its new font, its section following its new bevels.
+TEST(PanelSubclass, AChangeWhileShownLooksAsThePanelMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TPanel*)> Change;
+    };
+    const TCase Cases[] = {
+        {"disabled", [](TPanel* P) { P->SetEnabled(false); }},
+        {"a bold font", [](TPanel* P) { P->Font()->SetStyle({fsBold}); }},
+        {"a new caption", [](TPanel* P) { P->SetCaption("Other words"); }},
+        {"lowered", [](TPanel* P) { P->SetBevelOuter(bvLowered); }},
+        {"without bevels", [](TPanel* P) { P->SetBevelOuter(bvNone); }},
+    };
+    TPanelSkin Skin;
+    // Each section a colour of its own, so the section shows.
+    int Colour = 0x304050;
+    for (TkGeneralData& Section : Skin.Manager->Sections()) {
+        Section.Color = Colour;
+        Colour += 0x202020;
+    }
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TPixels Shown[2];
+        for (const bool Later : {false, true}) {
+            TForm* Form = MakeForm(200, 120);
+            Form->Show();
+            BringToFront(Form->Handle());
+            MoveTo(Form->Handle(), {Form->ClientWidth() - 3, Form->ClientHeight() - 3});
+            auto* Panel = Place<TPanel>(Form, 5, 5, 120, 70);
+            Panel->SetCaption("Panel");
+            if (!Later)
+                Case.Change(Panel);
+            Panel->HandleNeeded();
+            auto* Data = ControlSkinData(Panel, Skin.Manager);
+            auto* Sub = New<TskPanelWnd>(Panel->Handle(), true, "", Skin.Manager, Data);
+            RedrawWindow(Panel->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+            Pump();
+            if (Later) {
+                Case.Change(Panel);
+                Pump();
+            }
+            Shown[Later] = ScreenPixels(Panel->Handle(), TPrintArea::Window);
+            Sub->Free();
+            Form->Free();
+            Data->Free();
+        }
+        EXPECT_EQ(PixelsDiffer(Shown[0], Shown[1]), "") << "made so, then changed while shown";
+    }
 }
 
 // A toolkit panel in a dialog given a new caption or disabled while shown: its own update
