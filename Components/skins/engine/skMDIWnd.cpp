@@ -194,9 +194,11 @@ bool TskMDIWnd::HandleBefore(TMessage& Message)
         if (!DC)
             return false;
         Message.Result = 0;
-        // A print is of the whole window: the client area lies inside the edge. The edge is
-        // drawn left to right, as at WM_NCPAINT, also into a picture laid out right to left
-        // (a mirrored form's PaintTo): left mirrored, its corners changed places.
+        // A print is of the whole window: the client area lies inside the edge. Beside a
+        // maximised child too, as the screen shows its edge then (see WM_NCPAINT); the child
+        // is printed over the background after. The edge is drawn left to right, as at
+        // WM_NCPAINT, also into a picture laid out right to left (a mirrored form's PaintTo):
+        // left mirrored, its corners changed places.
         {
             const TLeftToRightDC Unmirrored(DC);
             PaintFrame(DC);
