@@ -23,8 +23,12 @@ public:
 
 protected:
     void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
     void Dispatch(TMessage& Message) override;
 
 private:
     void CNNotify(TMessage& Message);
+    void CMColorChanged(TMessage& Message);
+    void WMEraseBkgnd(TMessage& Message);
+    void GiveColorToTree();
 };

@@ -348,7 +348,13 @@ void TWinControl::WMPrint(TMessage& Message)
     const TLifeFlag::TWatch Alive = LifeWatch();
     const LPARAM Asked = Message.LParam;
     Message.LParam = Asked & ~PRF_CHILDREN;
+    // The system's print of a window may leave a clip in the DC: a tab control's keeps its
+    // scroll arrows out of its own painting, and so out of their print too.
+    const HDC Target = TWMPrint{Message}.DC();
+    const int Saved = Target ? SaveDC(Target) : 0;
     PrintWithFrame(FHandle, FDefWndProc != DefWindowProcA, Message, [this](TMessage& Print) { DefaultHandler(Print); });
+    if (Saved)
+        RestoreDC(Target, Saved);
     Message.LParam = Asked;
     const TWMPrint Print{Message};
     // A minimised window shows none of its children.
@@ -699,7 +705,10 @@ void TWinControl::WMPrintClient(TMessage& Message)
             Paint(Mirrored);
         });
     } else {
+        // A clip the window's paint leaves in the DC (as WMPrint says) does not reach its children.
+        const int Saved = SaveDC(Print.DC());
         Paint(Message);
+        RestoreDC(Print.DC(), Saved);
     }
     if (Alive() && FHandle && Print.Has(PRF_CHILDREN))
         PrintChildWindowsOverClient(Print.DC(), Print.Flags());

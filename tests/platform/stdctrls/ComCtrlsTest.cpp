@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/Application.h"
@@ -11,6 +12,7 @@
 #include "tests/platform/ControlsFixture.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/WindowRecreation.h"
 
@@ -353,4 +355,50 @@ TEST(ComCtrls, AScrolledRowOfTabsKeepsItsPlaceThroughANewWindow)
         EXPECT_EQ(Tabs->TabIndex(), 1);
     }
     Form->Free();
+}
+
+// A row of more tabs than fit shows the system's scroll arrows at its end; every print shows
+// them where the screen does, on a tab control and a page control, plain and themed.
+TEST(ComCtrls, EveryPrintOfARowOfTabsShowsItsScrollArrows)
+{
+    struct TCase {
+        const char* Name;
+        bool Pages;
+        bool VersionSix;
+    };
+    const TCase Cases[] = {
+        {"tab control", false, false},
+        {"page control", true, false},
+        {"themed tab control", false, true},
+        {"themed page control", true, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        std::optional<TVersionSixControls> Themed;
+        if (Case.VersionSix)
+            Themed.emplace();
+        TForm* Form = MakeForm(320, 220);
+        TCustomTabControl* Row = nullptr;
+        if (Case.Pages) {
+            auto* Pages = Place<TPageControl>(Form, 10, 10, 300, 200);
+            for (const char* Caption : {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"})
+                AddSheet(Pages, Caption);
+            Row = Pages;
+        } else {
+            auto* Tabs = Place<TTabControl>(Form, 10, 10, 300, 200);
+            Tabs->Tabs()->SetCommaText("alpha,beta,gamma,delta,epsilon,zeta,eta,theta");
+            Row = Tabs;
+        }
+        Form->Show();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Pump();
+        const HWND Arrows = FindWindowExA(Row->Handle(), nullptr, "msctls_updown32", nullptr);
+        ASSERT_NE(Arrows, nullptr);
+        ASSERT_TRUE(IsWindowVisible(Arrows));
+        EXPECT_EQ(PrintsDifferFromScreen(Row->Handle()), "");
+        EXPECT_EQ(DrawingDiffersFromScreen(Row->Handle(), TPrintArea::Window, [&](HDC DC) { Row->PaintTo(DC, 0, 0); }),
+                  "")
+            << "PaintTo";
+        Form->Free();
+    }
 }
