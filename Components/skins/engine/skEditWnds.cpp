@@ -566,14 +566,20 @@ void TskGridWnd::WndProc(TMessage& Message)
         }
         break;
     }
-    case WM_PRINT:
+    case WM_PRINT: {
         // Frame, bars and client as the screen shows them. The toolkit's PaintTo paints the
-        // grid's client alone, as for a plain grid: its frame and bars come with WM_PRINT.
+        // grid's client alone, as for a plain grid: its frame and bars come with WM_PRINT. The
+        // frame's image asks for the background, which may run the form's OnPaint and free the
+        // grid, or its form, and this subclass with either.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         inherited::WndProc(Message);
+        if (!Alive() || Detached)
+            return;
         PrintClient(TWMPrint{Message}.DC(), [&](HDC Client) {
             SendMessageA(WndHandle, WM_PAINT, reinterpret_cast<WPARAM>(Client), Message.LParam);
         });
         return;
+    }
     default: break;
     }
     const TMessage Sent = Message;

@@ -34,6 +34,7 @@
 #include "platform/ControlMessages.h"
 #include "platform/core/Exceptions.h"
 #include "platform/stdctrls/ExtCtrls.h"
+#include "platform/stdctrls/Grids.h"
 #include "platform/stdctrls/Menus.h"
 #include "platform/stdctrls/StatusBar.h"
 #include "platform/stdctrls/StdCtrls.h"
@@ -545,6 +546,13 @@ TEST(SkinProviderClient, AScrolledChildFreedWhileItsBarsAskForTheBackgroundPaint
              }
              return Tree;
          }},
+        {"a string grid",
+         [](TForm* Form) -> TWinControl* {
+             auto* Grid = Place<TStringGrid>(Form, 10, 10, 150, 100);
+             Grid->SetColCount(10);
+             Grid->SetRowCount(40);
+             return Grid;
+         }},
     };
     // The scrolled window and its vertical bar on the screen, read before the step.
     struct TBar {
@@ -567,6 +575,12 @@ TEST(SkinProviderClient, AScrolledChildFreedWhileItsBarsAskForTheBackgroundPaint
              if (IsWindow(Bar.Wnd))
                  SendMessageA(Bar.Wnd, WM_LBUTTONUP, 0, 0);
          }},
+        {"printed",
+         [](const TBar& Bar) {
+             std::unique_ptr<TBitmap, TObjectDeleter> Target(CreateBmp24(200, 150));
+             SendMessageA(Bar.Wnd, WM_PRINT, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()),
+                          PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+         }},
     };
     enum class TFrees { Form, Control, Provider };
     const std::pair<TFrees, const char*> Frees[] = {{TFrees::Form, "frees the form"},
@@ -580,6 +594,7 @@ TEST(SkinProviderClient, AScrolledChildFreedWhileItsBarsAskForTheBackgroundPaint
                 Fixture.Manager->ThirdPartyNames(0)->Add("TMemo");
                 Fixture.Manager->ThirdPartyNames(0)->Add("TListBox");
                 Fixture.Manager->ThirdPartyNames(9)->Add("TTreeView");
+                Fixture.Manager->ThirdPartyNames(5)->Add("TStringGrid");
                 Fixture.Manager->SetSkinningRules({srStdForms, srStdDialogs, srThirdParty});
                 TWinControl* Child = Control.Make(Fixture.Form);
                 Fixture.Show();
