@@ -780,11 +780,14 @@ void TskComboBoxWnd::WndProc(TMessage& Message)
     case CB_SETCURSEL:
     case CB_SELECTSTRING:
     case CB_DELETESTRING:
-    case WM_COMMAND:
+    case WM_COMMAND: {
+        // The list's choice reaches the owner's handlers from here, which may free the form.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         inherited::WndProc(Message);
-        if (!Detached && IsDropDownList() && IsWindowVisible(WndHandle))
+        if (Alive() && !Detached && IsDropDownList() && IsWindowVisible(WndHandle))
             RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         return;
+    }
     case WM_PRINT:
         if (HDC DC = TWMPrint{Message}.DC()) {
             UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
@@ -938,8 +941,13 @@ void TskComboListWnd::WndProc(TMessage& Message)
         inherited::WndProc(Message);
         return;
     }
+    // A choice in the open list reaches the box's owner (OnChange, OnSelect, OnCloseUp) from
+    // the list's own handling of the click, and a handler that frees the form, or its skin,
+    // frees this subclass with the box's.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     HandleSkinned(Message);
-    RepaintOverChangedSystemBars();
+    if (Alive())
+        RepaintOverChangedSystemBars();
 }
 
 void TskComboListWnd::HandleSkinned(TMessage& Message)
