@@ -844,14 +844,14 @@ bool TskComboListWnd::PrepareFrame()
     return InDialog || FillTransparentCorners(SkinData, 0, this);
 }
 
-void TskComboListWnd::PaintListFrame(HDC DC)
+bool TskComboListWnd::PaintListFrame(HDC DC)
 {
     // The system draws its bars on the screen whenever the list scrolls; the frame's paint
     // and a print show them too.
     if (LeavesBarsToTheSystem())
         DrawSystemBarsInPlace(DC);
     PaintFrameStrips(DC);
-    PaintScrollBars(WndHandle, DC);
+    return PaintScrollBars(WndHandle, DC);
 }
 
 void TskComboListWnd::PaintFrameStrips(HDC DC)
@@ -887,8 +887,8 @@ void TskComboListWnd::PrintList(TMessage& Message)
     };
     const TWMPrint Print{Message};
     if (Message.Msg == WM_PRINT && Print.Has(PRF_NONCLIENT)) {
-        PaintListFrame(Print.DC());
-        DrawClientInPlace(WndHandle, Print.DC(), PrintOwnClient);
+        if (PaintListFrame(Print.DC()))
+            DrawClientInPlace(WndHandle, Print.DC(), PrintOwnClient);
         return;
     }
     const TRect Client = GetClientRectInWindow(WndHandle);
@@ -969,9 +969,12 @@ void TskComboListWnd::HandleSkinned(TMessage& Message)
     case WM_NCPAINT: {
         if (PaintLocked || !PrepareFrame())
             return;
-        HDC DC = GetWindowDC(WndHandle);
-        PaintListFrame(DC);
-        ReleaseDC(WndHandle, DC);
+        const HWND Wnd = WndHandle;
+        HDC DC = GetWindowDC(Wnd);
+        const bool Kept = PaintListFrame(DC);
+        ReleaseDC(Wnd, DC);
+        if (!Kept)
+            return;
         NoteBarsPainted();
         // A simple combo box's list may end above the box's bottom edge; what lies below
         // it shows the parent's picture.

@@ -513,9 +513,11 @@ TEST(SkinProviderClient, AScrolledChildFreedWhileItsBarsAskForTheBackgroundPaint
                              "SCROLLBTNRIGHT", "SCROLLBTNTOP", "SCROLLBTNBOTTOM", "SCROLLSLIDERH", "SCROLLSLIDERV"})
         Sections += std::string("[") + Part + "]\nCOLOR=" + std::to_string(RGB(90, 90, 20)) +
                     "\nHOTCOLOR=" + std::to_string(RGB(130, 130, 20)) + "\n";
+    // The window with the bars: the control's own, unless Scrolled gives another once shown.
     const struct {
         const char* Name;
         std::function<TWinControl*(TForm*)> Make;
+        std::function<HWND(TWinControl*)> Scrolled;
     } Controls[] = {
         {"a memo",
          [](TForm* Form) -> TWinControl* {
@@ -525,14 +527,16 @@ TEST(SkinProviderClient, AScrolledChildFreedWhileItsBarsAskForTheBackgroundPaint
              for (int Line = 0; Line < 40; ++Line)
                  Memo->Lines()->Add(std::string(60, 'w') + std::to_string(Line));
              return Memo;
-         }},
+         },
+         {}},
         {"a list box",
          [](TForm* Form) -> TWinControl* {
              auto* List = Place<TListBox>(Form, 10, 10, 150, 100);
              for (int Item = 0; Item < 40; ++Item)
                  List->Items()->Add("Item " + std::to_string(Item));
              return List;
-         }},
+         },
+         {}},
         {"a tree view",
          [](TForm* Form) -> TWinControl* {
              auto* Tree = Place<TTreeView>(Form, 10, 10, 150, 100);
@@ -545,13 +549,32 @@ TEST(SkinProviderClient, AScrolledChildFreedWhileItsBarsAskForTheBackgroundPaint
                  SendMessageA(Tree->Handle(), TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&Insert));
              }
              return Tree;
-         }},
+         },
+         {}},
         {"a string grid",
          [](TForm* Form) -> TWinControl* {
              auto* Grid = Place<TStringGrid>(Form, 10, 10, 150, 100);
              Grid->SetColCount(10);
              Grid->SetRowCount(40);
              return Grid;
+         },
+         {}},
+        {"a simple combo box's list",
+         [](TForm* Form) -> TWinControl* {
+             auto* Box = Place<TComboBox>(Form, 10, 10, 150, 130);
+             Box->SetStyle(csSimple);
+             for (int Item = 0; Item < 40; ++Item)
+                 Box->Items()->Add("Item " + std::to_string(Item));
+             return Box;
+         },
+         [](TWinControl* Box) {
+             // The list takes the height the box is given once shown.
+             Box->SetBounds(10, 10, 150, 130);
+             Application->ProcessMessages();
+             COMBOBOXINFO Info{};
+             Info.cbSize = sizeof(Info);
+             GetComboBoxInfo(Box->Handle(), &Info);
+             return Info.hwndList;
          }},
     };
     // The scrolled window and its vertical bar on the screen, read before the step.
@@ -595,6 +618,7 @@ TEST(SkinProviderClient, AScrolledChildFreedWhileItsBarsAskForTheBackgroundPaint
                 Fixture.Manager->ThirdPartyNames(0)->Add("TListBox");
                 Fixture.Manager->ThirdPartyNames(9)->Add("TTreeView");
                 Fixture.Manager->ThirdPartyNames(5)->Add("TStringGrid");
+                Fixture.Manager->ThirdPartyNames(4)->Add("TComboBox");
                 Fixture.Manager->SetSkinningRules({srStdForms, srStdDialogs, srThirdParty});
                 TWinControl* Child = Control.Make(Fixture.Form);
                 Fixture.Show();
@@ -604,7 +628,7 @@ TEST(SkinProviderClient, AScrolledChildFreedWhileItsBarsAskForTheBackgroundPaint
                 RedrawWindow(Fixture.Form->Handle(), nullptr, nullptr,
                              RDW_FRAME | RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
                 Application->ProcessMessages();
-                const HWND Wnd = Child->Handle();
+                const HWND Wnd = Control.Scrolled ? Control.Scrolled(Child) : Child->Handle();
                 auto* Scroll = dynamic_cast<TskScrollWnd*>(GetWndSubclass(Wnd));
                 ASSERT_NE(Scroll, nullptr);
                 ASSERT_TRUE(Scroll->SkinData->Skinned());
