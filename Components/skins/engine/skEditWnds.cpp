@@ -244,7 +244,7 @@ void TskEditWnd::RepaintOverChangedSystemBars()
     RepaintFrameIfVisible();
 }
 
-void TskEditWnd::PaintFrame(HDC DC)
+bool TskEditWnd::PaintFrame(HDC DC)
 {
     // The system draws its own bars only where the window's scroll information changes, and
     // not in a frame it does not paint: the frame's paint and a print draw them where the
@@ -254,7 +254,7 @@ void TskEditWnd::PaintFrame(HDC DC)
     TBitmap* Cache = SkinData->CacheBmp.get();
     if (Cache)
         BitBltBorderStrips(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, LeftEdge);
-    PaintScrollBars(WndHandle, DC);
+    return PaintScrollBars(WndHandle, DC);
 }
 
 void TskEditWnd::PrintClient(HDC DC, const std::function<void(HDC)>& Print)
@@ -280,11 +280,15 @@ void TskEditWnd::WndProc(TMessage& Message)
     if (HandleBefore(Message))
         return;
     const TMessage Sent = Message;
+    // The window's own handling runs its owner's code, and the bars' paint after it the form's
+    // OnPaint (see BarGone): either may free the owner and this subclass with it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
-    if (Detached)
+    if (!Alive() || Detached)
         return;
     HandleAfter(Sent);
-    RepaintOverChangedSystemBars();
+    if (Alive())
+        RepaintOverChangedSystemBars();
 }
 
 bool TskEditWnd::HandleBefore(TMessage& Message)
@@ -357,9 +361,10 @@ bool TskEditWnd::NcPaint()
     try {
         if (!PrepareCache())
             return true;
-        HDC DC = GetWindowDC(WndHandle);
+        const HWND Wnd = WndHandle;
+        HDC DC = GetWindowDC(Wnd);
         PaintFrame(DC);
-        ReleaseDC(WndHandle, DC);
+        ReleaseDC(Wnd, DC);
     } catch (...) {
     }
     return true;
@@ -413,8 +418,11 @@ void TskEditWnd::PrintEdit(TMessage& Message)
         return;
     // The screen shows frame, bars and client through the window's own DC.
     TBitmap* Cache = SkinData->CacheBmp.get();
+    bool Kept = true;
     DrawLaidOutAsWindow(WndHandle, DC, Cache ? Cache->Width() : 0, Cache ? Cache->Height() : 0,
-                        [&](HDC Laid) { PaintFrame(Laid); });
+                        [&](HDC Laid) { Kept = PaintFrame(Laid); });
+    if (!Kept)
+        return;
     PrintClient(DC, [&](HDC Client) { PrintClientArea(Client); });
     // The window's own procedure prints only what is left (children, owned windows): its
     // erase and client print know nothing of the frame and would cover the picture.
@@ -558,19 +566,26 @@ void TskGridWnd::WndProc(TMessage& Message)
         }
         break;
     }
-    case WM_PRINT:
+    case WM_PRINT: {
         // Frame, bars and client as the screen shows them. The toolkit's PaintTo paints the
-        // grid's client alone, as for a plain grid: its frame and bars come with WM_PRINT.
+        // grid's client alone, as for a plain grid: its frame and bars come with WM_PRINT. The
+        // frame's image asks for the background, which may run the form's OnPaint and free the
+        // grid, or its form, and this subclass with either.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         inherited::WndProc(Message);
+        if (!Alive() || Detached)
+            return;
         PrintClient(TWMPrint{Message}.DC(), [&](HDC Client) {
             SendMessageA(WndHandle, WM_PAINT, reinterpret_cast<WPARAM>(Client), Message.LParam);
         });
         return;
+    }
     default: break;
     }
     const TMessage Sent = Message;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
-    if (Detached)
+    if (!Alive() || Detached)
         return;
     if (Sent.Msg == SM_SKINCMD && RemovesOwnSkin(Sent)) {
         // The grid builds its bars anew.
@@ -653,8 +668,9 @@ void TskTreeViewWnd::WndProc(TMessage& Message)
         return;
     }
     const uint32_t Msg = Message.Msg;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
-    if (Detached)
+    if (!Alive() || Detached)
         return;
     if (Msg == WM_LBUTTONUP)
         ReleaseCapture();

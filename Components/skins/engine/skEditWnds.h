@@ -54,8 +54,9 @@ protected:
     // Rebuilds a stale cache (border only in a dialog), the colours applied first; false
     // when the window went meanwhile (see PaintEditCache).
     bool PrepareCache();
-    // The frame strips from the cache and the bars, into DC.
-    void PaintFrame(HDC DC);
+    // The frame strips from the cache and the bars, into DC; false when the bars went with
+    // their paint, and this subclass may be gone (BarGone).
+    bool PaintFrame(HDC DC);
     // The system's bars where the frame reserves them, into DC (the window's origin).
     void DrawSystemBarsInPlace(HDC DC);
     // The frame is painted on the screen with the bars as they stand now.

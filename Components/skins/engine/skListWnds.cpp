@@ -780,11 +780,14 @@ void TskComboBoxWnd::WndProc(TMessage& Message)
     case CB_SETCURSEL:
     case CB_SELECTSTRING:
     case CB_DELETESTRING:
-    case WM_COMMAND:
+    case WM_COMMAND: {
+        // The list's choice reaches the owner's handlers from here, which may free the form.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         inherited::WndProc(Message);
-        if (!Detached && IsDropDownList() && IsWindowVisible(WndHandle))
+        if (Alive() && !Detached && IsDropDownList() && IsWindowVisible(WndHandle))
             RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         return;
+    }
     case WM_PRINT:
         if (HDC DC = TWMPrint{Message}.DC()) {
             UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
@@ -841,14 +844,14 @@ bool TskComboListWnd::PrepareFrame()
     return InDialog || FillTransparentCorners(SkinData, 0, this);
 }
 
-void TskComboListWnd::PaintListFrame(HDC DC)
+bool TskComboListWnd::PaintListFrame(HDC DC)
 {
     // The system draws its bars on the screen whenever the list scrolls; the frame's paint
     // and a print show them too.
     if (LeavesBarsToTheSystem())
         DrawSystemBarsInPlace(DC);
     PaintFrameStrips(DC);
-    PaintScrollBars(WndHandle, DC);
+    return PaintScrollBars(WndHandle, DC);
 }
 
 void TskComboListWnd::PaintFrameStrips(HDC DC)
@@ -884,8 +887,8 @@ void TskComboListWnd::PrintList(TMessage& Message)
     };
     const TWMPrint Print{Message};
     if (Message.Msg == WM_PRINT && Print.Has(PRF_NONCLIENT)) {
-        PaintListFrame(Print.DC());
-        DrawClientInPlace(WndHandle, Print.DC(), PrintOwnClient);
+        if (PaintListFrame(Print.DC()))
+            DrawClientInPlace(WndHandle, Print.DC(), PrintOwnClient);
         return;
     }
     const TRect Client = GetClientRectInWindow(WndHandle);
@@ -938,8 +941,13 @@ void TskComboListWnd::WndProc(TMessage& Message)
         inherited::WndProc(Message);
         return;
     }
+    // A choice in the open list reaches the box's owner (OnChange, OnSelect, OnCloseUp) from
+    // the list's own handling of the click, and a handler that frees the form, or its skin,
+    // frees this subclass with the box's.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     HandleSkinned(Message);
-    RepaintOverChangedSystemBars();
+    if (Alive())
+        RepaintOverChangedSystemBars();
 }
 
 void TskComboListWnd::HandleSkinned(TMessage& Message)
@@ -961,9 +969,12 @@ void TskComboListWnd::HandleSkinned(TMessage& Message)
     case WM_NCPAINT: {
         if (PaintLocked || !PrepareFrame())
             return;
-        HDC DC = GetWindowDC(WndHandle);
-        PaintListFrame(DC);
-        ReleaseDC(WndHandle, DC);
+        const HWND Wnd = WndHandle;
+        HDC DC = GetWindowDC(Wnd);
+        const bool Kept = PaintListFrame(DC);
+        ReleaseDC(Wnd, DC);
+        if (!Kept)
+            return;
         NoteBarsPainted();
         // A simple combo box's list may end above the box's bottom edge; what lies below
         // it shows the parent's picture.

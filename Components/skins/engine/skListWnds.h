@@ -105,8 +105,9 @@ private:
     // The geometry and the cache the frame is painted from; false when the subclass went
     // meanwhile.
     bool PrepareFrame();
-    // The frame and the bars into DC, whose origin is the window's.
-    void PaintListFrame(HDC DC);
+    // The frame and the bars into DC, whose origin is the window's; false when the bars went
+    // with their paint (BarGone).
+    bool PaintListFrame(HDC DC);
     // The frame's strips from the cache into DC, whose origin is the window's.
     void PaintFrameStrips(HDC DC);
     void PrintList(TMessage& Message);

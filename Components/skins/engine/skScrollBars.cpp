@@ -403,17 +403,16 @@ bool TskScrollWnd::IsSizeGripPos(HWND Handle) const
 // its next frame paint or scroll message; only a hook on those calls for the whole process
 // could see them. The program's own scrolling windows repaint their skinned bars themselves
 // after such a call.
-void TskScrollWnd::UpdateScrollInfo(bool Repaint)
+bool TskScrollWnd::UpdateScrollInfo(bool Repaint)
 {
     if (!HorzBar || !VertBar)
-        return;
+        return true;
     for (TskScrollBar* Bar : {HorzBar.get(), VertBar.get()}) {
         Bar->ScrollInfo.cbSize = sizeof(SCROLLINFO);
         Bar->ScrollInfo.fMask = SIF_ALL;
         GetScrollInfo(WndHandle, Bar->BarKind, &Bar->ScrollInfo);
     }
-    if (Repaint && !FormAnimationRunning)
-        PaintScrollBars(WndHandle, nullptr);
+    return !Repaint || FormAnimationRunning || PaintScrollBars(WndHandle, nullptr);
 }
 
 bool TskScrollWnd::PaintScrollBars(HWND Handle, HDC DC)
@@ -440,20 +439,23 @@ bool TskScrollWnd::PaintScrollBars(HWND Handle, HDC DC)
     HDC WindowDC = DC ? nullptr : UnmirroredWindowDC(Handle);
     HDC Target = DC ? DC : WindowDC;
     const TLeftToRightDC Unmirrored(Target);
+    bool Kept = true;
     for (int Kind : {SB_HORZ, SB_VERT}) {
         TskScrollBar* Bar = this->Bar(Kind);
         if (!Bar->Visible)
             continue;
         TRect R;
         GetBarRect(Kind, Handle, R);
-        PaintScrollBar(Bar, Handle, Target, ScreenToWindow(Handle, R),
-                       ScrollTracking.PressedBar == Kind ? ScrollTracking.RepeatPart : sbpNone);
+        Kept = PaintScrollBar(Bar, Handle, Target, ScreenToWindow(Handle, R),
+                              ScrollTracking.PressedBar == Kind ? ScrollTracking.RepeatPart : sbpNone) != BarGone;
+        if (!Kept)
+            break;
     }
-    if (HorzBar->Visible && VertBar->Visible)
-        PaintScrollCorner(this, Handle, Target);
+    if (Kept && HorzBar->Visible && VertBar->Visible)
+        Kept = PaintScrollCorner(this, Handle, Target);
     if (WindowDC)
         ReleaseDC(Handle, WindowDC);
-    return true;
+    return Kept;
 }
 
 bool TskScrollWnd::LeavesBarsToTheSystem() const
@@ -463,23 +465,25 @@ bool TskScrollWnd::LeavesBarsToTheSystem() const
                        !Manager->IsValidSkinIndex(Manager->GetSkinIndex("SCROLLBAR1H")));
 }
 
-void TskScrollWnd::PrintScrollBars(HWND Handle, HDC DC)
+bool TskScrollWnd::PrintScrollBars(HWND Handle, HDC DC)
 {
     if (LeavesBarsToTheSystem())
         DrawSystemScrollBars(Handle, DC);
-    PaintScrollBars(Handle, DC);
+    return PaintScrollBars(Handle, DC);
 }
 
-void TskScrollWnd::RepaintBar(int Kind, int PressedPart)
+bool TskScrollWnd::RepaintBar(int Kind, int PressedPart)
 {
     TskScrollBar* Bar = this->Bar(Kind);
     if (!Bar)
-        return;
+        return true;
     TRect R;
     GetBarRect(Kind, WndHandle, R);
-    HDC DC = UnmirroredWindowDC(WndHandle);
-    PaintScrollBar(Bar, WndHandle, DC, ScreenToWindow(WndHandle, R), PressedPart);
-    ReleaseDC(WndHandle, DC);
+    const HWND Wnd = WndHandle;
+    HDC DC = UnmirroredWindowDC(Wnd);
+    const bool Kept = PaintScrollBar(Bar, Wnd, DC, ScreenToWindow(Wnd, R), PressedPart) != BarGone;
+    ReleaseDC(Wnd, DC);
+    return Kept;
 }
 
 bool TskScrollWnd::SendLocked(UINT Msg, int Code, int Pos)
@@ -734,9 +738,8 @@ void TskScrollWnd::PrintWithBars(TMessage& Message)
         if (!OwnFrame.Result && HasPlainFrame(Style, ExStyle))
             DrawPlainFrame(Laid, RECT{0, 0, W.right - W.left, W.bottom - W.top}, Style, ExStyle);
     });
-    if (!Alive())
+    if (!Alive() || !PrintScrollBars(WndHandle, Print.DC()))
         return;
-    PrintScrollBars(WndHandle, Print.DC());
     // The client is printed whatever the flags say: callers ask with PRF_CLIENT, and a
     // print without it has always shown the client.
     DrawClientInPlace(WndHandle, Print.DC(), [&](HDC DC) {
@@ -849,10 +852,14 @@ void TskScrollWnd::WMNCMouseMove(TMessage& Message)
         T.HoverWnd = WndHandle;
         T.HoverTimerId = SetTimer(WndHandle, sbHoverTimer, 20, nullptr);
         if (Left && IsWindow(Left)) {
-            // The window left behind ends its hover, and shows its bars plain.
+            // The window left behind ends its hover, and shows its bars plain. Their paint may
+            // run a form's OnPaint (see BarGone), which may free this window's control too.
             KillTimer(Left, sbHoverTimer);
+            const TLifeFlag::TWatch Alive = LifeWatch();
             if (auto* Other = dynamic_cast<TskScrollWnd*>(GetWndSubclass(Left)); Other && !Other->Detached)
                 Other->PaintScrollBars(Left, nullptr);
+            if (!Alive() || Detached)
+                return;
         }
     }
     // Over a bar the bars are drawn once the message has been passed on, the entering
@@ -901,7 +908,8 @@ void TskScrollWnd::WMNCLButtonDown(TMessage& Message)
     case sbpPageDown:
         if (IsScrollBarActive(Pressed)) {
             T.RepeatPart = T.PressedPart;
-            RepaintBar(T.PressedBar, T.RepeatPart);
+            if (!RepaintBar(T.PressedBar, T.RepeatPart))
+                return;
             // Sent without the paint lock: the window's frame paint while it scrolls draws
             // the skinned frame round it.
             const TLifeFlag::TWatch Alive = LifeWatch();
@@ -911,7 +919,8 @@ void TskScrollWnd::WMNCLButtonDown(TMessage& Message)
             T.RepeatPart = T.PressedPart;
             // The request has scrolled the window: the bar held down shows where to, or it
             // would show the old position until the first repeat.
-            RepaintBar(T.PressedBar, T.RepeatPart);
+            if (!RepaintBar(T.PressedBar, T.RepeatPart))
+                return;
             T.RepeatTimerId = SetTimer(WndHandle, sbRepeatDelayTimer, 300, nullptr);
         }
         break;
@@ -959,20 +968,20 @@ void TskScrollWnd::WMMouseMove(TMessage& Message)
     Message.Result = 0;
 }
 
-void TskScrollWnd::TrackPressedPart()
+bool TskScrollWnd::TrackPressedPart()
 {
     TskScrollTracking& T = ScrollTracking;
     TskScrollBar* Pressed = Bar(T.PressedBar);
     if (!Pressed)
-        return;
+        return true;
     TRect R;
     GetBarRect(T.PressedBar, WndHandle, R);
     const int Part = GetPartAt(Pressed, R, T.Pointer.X, T.Pointer.Y);
     T.RepeatPart = Part == T.PressedPart ? T.PressedPart : sbpNone;
-    if (Part != PartShownForPress) {
-        PartShownForPress = Part;
-        RepaintBar(T.PressedBar, T.RepeatPart);
-    }
+    if (Part == PartShownForPress)
+        return true;
+    PartShownForPress = Part;
+    return RepaintBar(T.PressedBar, T.RepeatPart);
 }
 
 void TskScrollWnd::TrackThumb(TPoint Pointer)
@@ -987,11 +996,14 @@ void TskScrollWnd::TrackThumb(TPoint Pointer)
     const int High = (Horizontal ? T.DragBarRect.Right : T.DragBarRect.Bottom) - A;
     const int Start = std::max(Low, std::min((Horizontal ? Pointer.X : Pointer.Y) - T.DragGrabOffset,
                                              High - T.DragThumbSize));
-    HDC DC = UnmirroredWindowDC(WndHandle);
-    const TRect R = ScreenToWindow(WndHandle, T.DragBarRect);
+    const HWND Wnd = WndHandle;
+    HDC DC = UnmirroredWindowDC(Wnd);
+    const TRect R = ScreenToWindow(Wnd, T.DragBarRect);
     const int Origin = Horizontal ? T.DragBarRect.Left - R.Left : T.DragBarRect.Top - R.Top;
-    PaintDraggedBar(Dragged, WndHandle, DC, R, Start - Origin, T.DragThumbSize);
-    ReleaseDC(WndHandle, DC);
+    const bool Kept = PaintDraggedBar(Dragged, Wnd, DC, R, Start - Origin, T.DragThumbSize);
+    ReleaseDC(Wnd, DC);
+    if (!Kept)
+        return;
     T.DragShown = true;
     T.DragShownStart = Start;
     const int Pos = ThumbDragPosition(Dragged->ScrollInfo, Start - Low, High - Low, T.DragThumbSize);
@@ -1049,8 +1061,7 @@ bool TskScrollWnd::EndPress()
     T.RepeatTimerId = 0;
     T.ScrollMsg = 0;
     T.PressedBar = -1;
-    RepaintBar(Released, sbpNone);
-    return true;
+    return RepaintBar(Released, sbpNone);
 }
 
 void TskScrollWnd::WMTimer(TMessage& Message)
@@ -1070,10 +1081,8 @@ void TskScrollWnd::WMTimer(TMessage& Message)
         T.RepeatTimerId = SetTimer(WndHandle, sbRepeatTimer, 55, nullptr);
     } else if (T.PressedPart == sbpNone) {
         KillTimer(WndHandle, sbRepeatTimer);
-    } else {
-        TrackPressedPart();
-        if (T.RepeatPart != sbpNone)
-            (void)SendLocked(T.ScrollMsg, T.RepeatPart, 0);
+    } else if (TrackPressedPart() && T.RepeatPart != sbpNone) {
+        (void)SendLocked(T.ScrollMsg, T.RepeatPart, 0);
     }
 }
 
@@ -1096,8 +1105,8 @@ void TskScrollWnd::HoverTick()
         return;
     }
     T.HoverPart = GetPartAt(Bar(T.HoverBar), T.HoverRect, P.X, P.Y);
-    if (T.HoverPart != T.LastHoverPart)
-        RepaintBar(T.HoverBar, sbpNone);
+    if (T.HoverPart != T.LastHoverPart && !RepaintBar(T.HoverBar, sbpNone))
+        return;
     T.LastHoverPart = T.HoverPart;
 }
 

@@ -116,17 +116,20 @@ public:
 
     void WndProc(TMessage& Message) override;
     // Both bars and the corner box; DC 0 takes the window DC. False when this subclass went
-    // while its stale image was built: the parent's answer may run its form's OnPaint, which
-    // may free the form or its provider (and this with either).
+    // while its stale image was built, or its bars while they asked for the background
+    // (BarGone): the parent's answer may run its form's OnPaint, which may free the form,
+    // the control or the form's provider (and this with any).
     bool PaintScrollBars(HWND Handle, HDC DC);
     // Both bars into a print's DC (the window's corner at its origin) as the screen shows
     // them: the skinned ones, and where the skin leaves the bars to the system the system's,
-    // which its frame paint shows on the screen and its print of the frame leaves out.
-    void PrintScrollBars(HWND Handle, HDC DC);
+    // which its frame paint shows on the screen and its print of the frame leaves out. False
+    // as for PaintScrollBars.
+    bool PrintScrollBars(HWND Handle, HDC DC);
     // The skin has no section for a bar's track: the system's bar shows there.
     bool LeavesBarsToTheSystem() const;
-    // Re-reads both bars' scroll information; with Repaint the bars are painted again.
-    void UpdateScrollInfo(bool Repaint);
+    // Re-reads both bars' scroll information; with Repaint the bars are painted again. False
+    // as for PaintScrollBars.
+    bool UpdateScrollInfo(bool Repaint);
 
     // Bar rectangles in screen coordinates, beside the client where the frame left room.
     bool VertBarOnTheLeft(HWND Handle) const;
@@ -180,12 +183,15 @@ private:
     void WMMouseMove(TMessage& Message);
     void WMTimer(TMessage& Message);
     void HoverTick();
-    void TrackPressedPart();
+    // The pressed part shown pressed while the pointer stays on it; false when the bar went
+    // with its paint (BarGone).
+    bool TrackPressedPart();
     void TrackThumb(TPoint Pointer);
     // The end requests of the press, its state cleared and its bar drawn unpressed. False
     // when a request freed the subclass (see SendLocked).
     [[nodiscard]] bool EndPress();
-    void RepaintBar(int Kind, int PressedPart);
+    // False when the bar went with its paint (BarGone).
+    bool RepaintBar(int Kind, int PressedPart);
     // A scroll request with the paint lock raised around it. The window's own scroll
     // handling is its owner's code, which may free the owner and with it this subclass:
     // false then, and the caller touches the subclass no more.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kCommonData.h"
@@ -76,20 +77,25 @@ TPoint Shifted(TPoint P, bool Horizontal, int By)
 
 // The window's background under its bars: a bitmap with offset, or a colour. A form's
 // provider describes its own window from 0,0. An MDI client has no image of its own: its
-// bars lie over the form's window image at the client's place.
-TskCacheInfo BarBackground(const TskScrollBar* Bar, HWND Handle)
+// bars lie over the form's window image at the client's place. None when the bar went with
+// the question (see BarGone): the subclass freed, or left detached without its bars.
+std::optional<TskCacheInfo> BarBackground(const TskScrollBar* Bar, HWND Handle)
 {
-    const auto* Client = dynamic_cast<const TskMDIWnd*>(Bar->Owner);
+    const TskScrollWnd* Owner = Bar->Owner;
+    const auto* Client = dynamic_cast<const TskMDIWnd*>(Owner);
+    const TLifeFlag::TWatch Alive = Owner->LifeWatch();
     TskBackgroundInfo Info;
     GetBgInfoOfWnd(Info, Client && Client->Form ? Client->Form->Handle() : Handle, false);
+    if (!Alive() || Owner->Detached)
+        return std::nullopt;
     TskCacheInfo CI = BgInfoToCacheInfo(Info);
-    if (!CI.Ready || !Bar->Owner)
+    if (!CI.Ready)
         return CI;
     if (Client) {
         const TPoint Place = Client->PlaceInForm();
         CI.X = Place.X;
         CI.Y = Place.Y;
-    } else if (Bar->Owner->SkinData && dynamic_cast<TkSkinProvider*>(Bar->Owner->SkinData->OwnerObject)) {
+    } else if (Owner->SkinData && dynamic_cast<TkSkinProvider*>(Owner->SkinData->OwnerObject)) {
         CI.X = 0;
         CI.Y = 0;
     }
@@ -158,16 +164,20 @@ void ComposeBar(TBitmap* Bmp, TkSkinManager* Manager, bool Horizontal, const TBa
 }
 
 // An inactive bar: 60 per cent of the background bitmap under it, or 40 per cent of a
-// colour over the bar. The bitmap is blended at every pixel: no colour of it is a key.
-void PaintInactiveLook(TBitmap* Bmp, const TskScrollBar* Bar, HWND Handle, const TRect& R, TkSkinManager* Manager)
+// colour over the bar. The bitmap is blended at every pixel: no colour of it is a key. False
+// when the bar went.
+bool PaintInactiveLook(TBitmap* Bmp, const TskScrollBar* Bar, HWND Handle, const TRect& R, TkSkinManager* Manager)
 {
-    TskCacheInfo CI = BarBackground(Bar, Handle);
+    const std::optional<TskCacheInfo> Under = BarBackground(Bar, Handle);
+    if (!Under)
+        return false;
+    const TskCacheInfo& CI = *Under;
     if (CI.Ready && CI.Bmp) {
         const int X = CI.X + R.Left;
         const int Y = CI.Y + R.Top;
         BlendTransRect(Bmp, 0, 0, CI.Bmp, Rect(X, Y, X + R.Width() - 1, Y + R.Height() - 1), 0.4,
                        static_cast<TColor>(0xFF000000));
-        return;
+        return true;
     }
     TColor Color = CI.FillColor;
     if (!IsHorizontalBar(Bar)) {
@@ -175,10 +185,12 @@ void PaintInactiveLook(TBitmap* Bmp, const TskScrollBar* Bar, HWND Handle, const
         Color = ColorToRGB(Manager->Sections()[static_cast<size_t>(Section)].Color);
     }
     PaintBlendedRoundRect(Bmp, Rect(0, 0, Bmp->Width() + 1, Bmp->Height() + 1), 60, Color, 0, 0);
+    return true;
 }
 
 // The bar's margins show the window's background, as the window would without the bar.
-void PaintMargins(HDC DC, const TskScrollBar* Bar, HWND Handle, const TRect& R, const TRect& Inner)
+// False when the bar went.
+bool PaintMargins(HDC DC, const TskScrollBar* Bar, HWND Handle, const TRect& R, const TRect& Inner)
 {
     const bool Horizontal = IsHorizontalBar(Bar);
     const TRect Strips[] = {Horizontal ? Rect(R.Left, R.Top, Inner.Left, R.Bottom)
@@ -186,8 +198,11 @@ void PaintMargins(HDC DC, const TskScrollBar* Bar, HWND Handle, const TRect& R, 
                             Horizontal ? Rect(Inner.Right, R.Top, R.Right, R.Bottom)
                                        : Rect(R.Left, Inner.Bottom, R.Right, R.Bottom)};
     if (IsRectEmpty(Strips[0]) && IsRectEmpty(Strips[1]))
-        return;
-    const TskCacheInfo CI = BarBackground(Bar, Handle);
+        return true;
+    const std::optional<TskCacheInfo> Under = BarBackground(Bar, Handle);
+    if (!Under)
+        return false;
+    const TskCacheInfo& CI = *Under;
     for (const TRect& Strip : Strips) {
         if (IsRectEmpty(Strip))
             continue;
@@ -197,6 +212,7 @@ void PaintMargins(HDC DC, const TskScrollBar* Bar, HWND Handle, const TRect& R, 
         else
             FillDC(DC, Strip, CI.FillColor);
     }
+    return true;
 }
 
 bool OwnerControlEnabled(const TskScrollBar* Bar)
@@ -222,8 +238,7 @@ int PaintScrollBar(TskScrollBar* Bar, HWND Handle, HDC DC, const TRect& Whole, i
     if (Bar->Owner->ThumbTracking && Drag.PressedBar == Bar->BarKind && Drag.DragShown) {
         const TRect R = InsideMargins(Bar, Whole);
         const int Origin = Horizontal ? Drag.DragBarRect.Left - R.Left : Drag.DragBarRect.Top - R.Top;
-        PaintDraggedBar(Bar, Handle, DC, R, Drag.DragShownStart - Origin, Drag.DragThumbSize);
-        return 1;
+        return PaintDraggedBar(Bar, Handle, DC, R, Drag.DragShownStart - Origin, Drag.DragThumbSize) ? 1 : BarGone;
     }
     const TBarLook& Look = Horizontal ? HorzLook : VertLook;
     if (!Manager->IsValidSkinIndex(Manager->CommonIndexes().ScrollParts[Look.Track1].Section) ||
@@ -235,7 +250,8 @@ int PaintScrollBar(TskScrollBar* Bar, HWND Handle, HDC DC, const TRect& Whole, i
     Bar->ScrollInfo.fMask = SIF_ALL;
     GetScrollInfo(Handle, Bar->BarKind, &Bar->ScrollInfo);
     const TRect R = InsideMargins(Bar, Whole);
-    PaintMargins(DC, Bar, Handle, Whole, R);
+    if (!PaintMargins(DC, Bar, Handle, Whole, R))
+        return BarGone;
     const int A = GetScrollBarMetric(Bar, 0, true);
     const int L = Horizontal ? R.Width() : R.Height();
     if (L <= 0)
@@ -268,19 +284,22 @@ int PaintScrollBar(TskScrollBar* Bar, HWND Handle, HDC DC, const TRect& Whole, i
     C.Track2State = Pressed == sbpPageDown ? 2 : 0;
     C.DrawThumb = Active && CheckLength <= W && (Horizontal ? CheckLength > 0 : ThumbSize > 0);
 
+    const std::optional<TskCacheInfo> Under = BarBackground(Bar, Handle);
+    if (!Under)
+        return BarGone;
     TScrollBmp Bmp(CreateBmp24(R.Width(), R.Height()));
-    ComposeBar(Bmp.get(), Manager, Horizontal, C, BarBackground(Bar, Handle), R.TopLeft());
-    if (!Active)
-        PaintInactiveLook(Bmp.get(), Bar, Handle, R, Manager);
+    ComposeBar(Bmp.get(), Manager, Horizontal, C, *Under, R.TopLeft());
+    if (!Active && !PaintInactiveLook(Bmp.get(), Bar, Handle, R, Manager))
+        return BarGone;
     BitBlt(DC, R.Left, R.Top, R.Width(), R.Height(), Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
     return 1;
 }
 
-void PaintDraggedBar(TskScrollBar* Bar, HWND Handle, HDC DC, const TRect& R, int ThumbStart, int ThumbSize)
+bool PaintDraggedBar(TskScrollBar* Bar, HWND Handle, HDC DC, const TRect& R, int ThumbStart, int ThumbSize)
 {
     TkSkinManager* Manager = ManagerOf(Bar);
     if (!Manager || R.Width() <= 0 || R.Height() <= 0)
-        return;
+        return true;
     const bool Horizontal = IsHorizontalBar(Bar);
     TBarComposition C;
     C.ArrowLength = GetScrollBarMetric(Bar, 0, true);
@@ -289,24 +308,31 @@ void PaintDraggedBar(TskScrollBar* Bar, HWND Handle, HDC DC, const TRect& R, int
     C.Split = C.ThumbStart + ThumbSize / 2;
     C.DrawThumb = true;
     C.ThumbState = 2;
+    const std::optional<TskCacheInfo> Under = BarBackground(Bar, Handle);
+    if (!Under)
+        return false;
     TScrollBmp Bmp(CreateBmp24(R.Width(), R.Height()));
-    ComposeBar(Bmp.get(), Manager, Horizontal, C, BarBackground(Bar, Handle), R.TopLeft());
+    ComposeBar(Bmp.get(), Manager, Horizontal, C, *Under, R.TopLeft());
     BitBlt(DC, R.Left, R.Top, R.Width(), R.Height(), Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+    return true;
 }
 
-void PaintScrollCorner(TskScrollWnd* ScrollWnd, HWND Handle, HDC DC)
+bool PaintScrollCorner(TskScrollWnd* ScrollWnd, HWND Handle, HDC DC)
 {
     if (!ScrollWnd->HorzBar || !ScrollWnd->VertBar)
-        return;
+        return true;
     RECT W{};
     GetWindowRect(Handle, &W);
     const TRect Screen = ScrollWnd->CornerBox(Handle);
     TRect Box = Screen;
     OffsetRect(Box, -W.left, -W.top);
     if (Box.Width() <= 0 || Box.Height() <= 0)
-        return;
+        return true;
+    const std::optional<TskCacheInfo> Under = BarBackground(ScrollWnd->HorzBar.get(), Handle);
+    if (!Under)
+        return false;
+    const TskCacheInfo& CI = *Under;
     TScrollBmp Bmp(CreateBmp24(Box.Width(), Box.Height()));
-    TskCacheInfo CI = BarBackground(ScrollWnd->HorzBar.get(), Handle);
     if (CI.Ready && CI.Bmp)
         BitBlt(Bmp->Canvas()->Handle(), 0, 0, Box.Width(), Box.Height(), CI.Bmp->Canvas()->Handle(), CI.X + Box.Left,
                CI.Y + Box.Top, SRCCOPY);
@@ -332,6 +358,7 @@ void PaintScrollCorner(TskScrollWnd* ScrollWnd, HWND Handle, HDC DC)
         }
     }
     BitBlt(DC, Box.Left, Box.Top, Box.Width(), Box.Height(), Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+    return true;
 }
 
 void PaintScrollGlyph(TBitmap* Bmp, int ImageIndex, int State, const TRect& Area, TkSkinManager* Manager)

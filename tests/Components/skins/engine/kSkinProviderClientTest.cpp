@@ -34,9 +34,11 @@
 #include "platform/ControlMessages.h"
 #include "platform/core/Exceptions.h"
 #include "platform/stdctrls/ExtCtrls.h"
+#include "platform/stdctrls/Grids.h"
 #include "platform/stdctrls/Menus.h"
 #include "platform/stdctrls/StatusBar.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "platform/stdctrls/TreeView.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/PrintedPixels.h"
@@ -494,6 +496,180 @@ TEST(SkinProviderClient, AChildFreedWhileItAsksForItsBackgroundPaintsNoFurther)
             if (What == TFrees::Provider) {
                 EXPECT_EQ(Fixture.Form->Provider, nullptr);
                 EXPECT_NE(Child, nullptr);
+            }
+        }
+    }
+}
+
+// A scrolled control whose section lets its parent show through answers its bars' question
+// for the background with the form's window image. While that image is stale the form builds
+// it for the question and so runs its OnPaint, which may free the control, the form, or the
+// form's skin (the control's subclass and its bars with either). The bars paint no further
+// then, whichever paint of them asked.
+TEST(SkinProviderClient, AScrolledChildFreedWhileItsBarsAskForTheBackgroundPaintsNoFurther)
+{
+    std::string Sections = "[EDIT]\nCOLOR=" + std::to_string(RGB(230, 230, 210)) + "\nTRANSPARENCY=100\n";
+    for (const char* Part : {"SCROLLBAR1H", "SCROLLBAR2H", "SCROLLBAR1V", "SCROLLBAR2V", "SCROLLBTNLEFT",
+                             "SCROLLBTNRIGHT", "SCROLLBTNTOP", "SCROLLBTNBOTTOM", "SCROLLSLIDERH", "SCROLLSLIDERV"})
+        Sections += std::string("[") + Part + "]\nCOLOR=" + std::to_string(RGB(90, 90, 20)) +
+                    "\nHOTCOLOR=" + std::to_string(RGB(130, 130, 20)) + "\n";
+    // The window with the bars: the control's own, unless Scrolled gives another once shown.
+    const struct {
+        const char* Name;
+        std::function<TWinControl*(TForm*)> Make;
+        std::function<HWND(TWinControl*)> Scrolled;
+    } Controls[] = {
+        {"a memo",
+         [](TForm* Form) -> TWinControl* {
+             auto* Memo = Place<TMemo>(Form, 10, 10, 150, 100);
+             Memo->SetScrollBars(ssBoth);
+             Memo->SetWordWrap(false);
+             for (int Line = 0; Line < 40; ++Line)
+                 Memo->Lines()->Add(std::string(60, 'w') + std::to_string(Line));
+             return Memo;
+         },
+         {}},
+        {"a list box",
+         [](TForm* Form) -> TWinControl* {
+             auto* List = Place<TListBox>(Form, 10, 10, 150, 100);
+             for (int Item = 0; Item < 40; ++Item)
+                 List->Items()->Add("Item " + std::to_string(Item));
+             return List;
+         },
+         {}},
+        {"a tree view",
+         [](TForm* Form) -> TWinControl* {
+             auto* Tree = Place<TTreeView>(Form, 10, 10, 150, 100);
+             for (int Item = 0; Item < 40; ++Item) {
+                 std::string Text = std::string(40, 'w') + std::to_string(Item);
+                 TVINSERTSTRUCTA Insert{};
+                 Insert.hInsertAfter = TVI_LAST;
+                 Insert.item.mask = TVIF_TEXT;
+                 Insert.item.pszText = Text.data();
+                 SendMessageA(Tree->Handle(), TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&Insert));
+             }
+             return Tree;
+         },
+         {}},
+        {"a string grid",
+         [](TForm* Form) -> TWinControl* {
+             auto* Grid = Place<TStringGrid>(Form, 10, 10, 150, 100);
+             Grid->SetColCount(10);
+             Grid->SetRowCount(40);
+             return Grid;
+         },
+         {}},
+        {"a simple combo box's list",
+         [](TForm* Form) -> TWinControl* {
+             auto* Box = Place<TComboBox>(Form, 10, 10, 150, 130);
+             Box->SetStyle(csSimple);
+             for (int Item = 0; Item < 40; ++Item)
+                 Box->Items()->Add("Item " + std::to_string(Item));
+             return Box;
+         },
+         [](TWinControl* Box) {
+             // The list takes the height the box is given once shown.
+             Box->SetBounds(10, 10, 150, 130);
+             Application->ProcessMessages();
+             COMBOBOXINFO Info{};
+             Info.cbSize = sizeof(Info);
+             GetComboBoxInfo(Box->Handle(), &Info);
+             return Info.hwndList;
+         }},
+    };
+    // The scrolled window and its vertical bar on the screen, read before the step.
+    struct TBar {
+        HWND Wnd;
+        TRect R;
+    };
+    const struct {
+        const char* Name;
+        std::function<void(const TBar&)> Step;
+    } Steps[] = {
+        {"its frame painted", [](const TBar& Bar) { SendMessageA(Bar.Wnd, WM_NCPAINT, 1, 0); }},
+        {"scrolled by a request", [](const TBar& Bar) { SendMessageA(Bar.Wnd, WM_VSCROLL, SB_LINEDOWN, 0); }},
+        {"the pointer over its bar",
+         [](const TBar& Bar) {
+             SendMessageA(Bar.Wnd, WM_NCMOUSEMOVE, HTVSCROLL, MAKELPARAM(Bar.R.Left + 3, Bar.R.Bottom - 30));
+         }},
+        {"its arrow pressed",
+         [](const TBar& Bar) {
+             SendMessageA(Bar.Wnd, WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(Bar.R.Left + 3, Bar.R.Bottom - 3));
+             if (IsWindow(Bar.Wnd))
+                 SendMessageA(Bar.Wnd, WM_LBUTTONUP, 0, 0);
+         }},
+        {"printed",
+         [](const TBar& Bar) {
+             std::unique_ptr<TBitmap, TObjectDeleter> Target(CreateBmp24(200, 150));
+             SendMessageA(Bar.Wnd, WM_PRINT, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()),
+                          PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+         }},
+    };
+    enum class TFrees { Form, Control, Provider };
+    const std::pair<TFrees, const char*> Frees[] = {{TFrees::Form, "frees the form"},
+                                                    {TFrees::Control, "frees the control"},
+                                                    {TFrees::Provider, "frees the provider"}};
+    for (const auto& Control : Controls) {
+        for (const auto& Step : Steps) {
+            for (const auto& [What, WhatName] : Frees) {
+                SCOPED_TRACE(std::string(Control.Name) + ", " + Step.Name + ", " + WhatName);
+                TFrameFixture Fixture(3, "TRANSPARENCY=50\nHOTTRANSPARENCY=50\n", Sections);
+                Fixture.Manager->ThirdPartyNames(0)->Add("TMemo");
+                Fixture.Manager->ThirdPartyNames(0)->Add("TListBox");
+                Fixture.Manager->ThirdPartyNames(9)->Add("TTreeView");
+                Fixture.Manager->ThirdPartyNames(5)->Add("TStringGrid");
+                Fixture.Manager->ThirdPartyNames(4)->Add("TComboBox");
+                Fixture.Manager->SetSkinningRules({srStdForms, srStdDialogs, srThirdParty});
+                TWinControl* Child = Control.Make(Fixture.Form);
+                Fixture.Show();
+                TkSkinProvider* Provider = Fixture.Form->Provider;
+                Provider->ControlAdapter()->AdaptAll(nullptr);
+                ASSERT_TRUE(Provider->SkinData()->ParentDependent());
+                RedrawWindow(Fixture.Form->Handle(), nullptr, nullptr,
+                             RDW_FRAME | RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+                Application->ProcessMessages();
+                const HWND Wnd = Control.Scrolled ? Control.Scrolled(Child) : Child->Handle();
+                auto* Scroll = dynamic_cast<TskScrollWnd*>(GetWndSubclass(Wnd));
+                ASSERT_NE(Scroll, nullptr);
+                ASSERT_TRUE(Scroll->SkinData->Skinned());
+                ASSERT_TRUE(Scroll->VertBar && Scroll->VertBar->Visible);
+                const TBar Bar{Wnd, [&] {
+                                   TRect R;
+                                   Scroll->GetVertBarRect(Wnd, R);
+                                   return R;
+                               }()};
+                int Handled = 0;
+                {
+                    TFreedMemoryWatch Watch;
+                    // The handler touches nothing of its own once it has freed: the form holds it.
+                    // The form left without its skin paints as a plain form.
+                    Fixture.Form->OnPaint = [&Handled, &Fixture, &Child, What](TObject*) {
+                        if (!Child || !Fixture.Form->Provider)
+                            return;
+                        ++Handled;
+                        if (What == TFrees::Form)
+                            FreeAndNil(Fixture.Form);
+                        else if (What == TFrees::Control)
+                            FreeAndNil(Child);
+                        else
+                            FreeAndNil(Fixture.Form->Provider);
+                    };
+                    // The control's own image is fresh: its bars ask for the form's.
+                    Provider->SkinData()->BGChanged = true;
+                    Scroll->SkinData->BGChanged = false;
+                    Step.Step(Bar);
+                    Application->ProcessMessages();
+                }
+                ReleaseCapture();
+                ScrollTracking = TskScrollTracking();
+                EXPECT_EQ(Handled, 1);
+                EXPECT_EQ(Fixture.Form == nullptr, What == TFrees::Form);
+                if (What == TFrees::Control) {
+                    EXPECT_EQ(Child, nullptr);
+                }
+                if (What == TFrees::Provider) {
+                    EXPECT_EQ(Fixture.Form->Provider, nullptr);
+                }
             }
         }
     }
