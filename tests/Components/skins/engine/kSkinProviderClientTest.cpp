@@ -559,6 +559,14 @@ TEST(SkinProviderClient, AScrolledChildFreedWhileItsBarsAskForTheBackgroundPaint
              return Grid;
          },
          {}},
+        {"a skinned scroll box",
+         [](TForm* Form) -> TWinControl* {
+             auto* Box = Place<TkScrollBox>(Form, 10, 10, 150, 100);
+             Box->SkinData()->SetSkinSection("EDIT");
+             Place<TPanel>(Box, 0, 0, 400, 400);
+             return Box;
+         },
+         {}},
         {"a simple combo box's list",
          [](TForm* Form) -> TWinControl* {
              auto* Box = Place<TComboBox>(Form, 10, 10, 150, 130);
