@@ -517,8 +517,10 @@ void TkCoolBar::WndProc(TMessage& Message)
         case WM_NCPAINT: PaintSkinnedFrame(); return;
         }
     }
+    // The platform's handling runs the caller's handlers (OnResize), which may free the bar.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
-    if (Message.Msg == WM_SIZE && Data->Skinned() && HandleAllocated()) {
+    if (Alive() && Message.Msg == WM_SIZE && Data->Skinned() && HandleAllocated()) {
         Data->BGChanged = true;
         RedrawWindow(Handle(), nullptr, nullptr, RedrawAfterParent);
     }

@@ -841,13 +841,17 @@ void TkScrollBar::WndProc(TMessage& Message)
             RepaintIfNeeded();
             break;
         case WM_SETFOCUS:
-        case WM_KILLFOCUS:
+        case WM_KILLFOCUS: {
             // The tracks show whether the bar is the active control: painted anew. (Through
             // the next paint: a window still waiting to be made anew for the skin does so
-            // there, and one painted now would lose that paint.)
+            // there, and one painted now would lose that paint.) The focus's coming runs the
+            // caller's OnEnter, which may free the bar.
+            const TLifeFlag::TWatch Alive = LifeWatch();
             inherited::WndProc(Message);
-            InvalidateRect(Handle(), nullptr, FALSE);
+            if (Alive())
+                InvalidateRect(Handle(), nullptr, FALSE);
             return;
+        }
         case WM_ERASEBKGND:
             if (FPaintLocked || FormAnimationRunning) {
                 Message.Result = 1;

@@ -298,6 +298,9 @@ void TkCheckBox::CopyGlyph(TBitmap* Glyph)
 bool TkCheckBox::PaintGlyph()
 {
     if (UsableImages()) {
+        // The bitmap takes the whole image, all three state cells side by side (the list's
+        // Width is three cells): one cell's width would hold the normal cell alone, and the
+        // hot and pressed looks would copy nothing.
         std::unique_ptr<TBitmap, TObjectDeleter> Image(CreateBmp24(FImages->Width(), FImages->Height()));
         FImages->Draw(Image->Canvas(), 0, 0, Checked() ? FImgChecked : FImgUnchecked);
         CopyGlyph(Image.get());

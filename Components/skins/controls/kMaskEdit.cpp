@@ -137,7 +137,11 @@ void TkMaskEdit::SkinnedWndProc(TMessage& Message)
     }
     if (CommonWndProc(Message, Data))
         return;
+    // The focus's event that the platform's handling runs (OnEnter) may free the edit.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
+    if (!Alive())
+        return;
     switch (Message.Msg) {
     case WM_SETFOCUS: Invalidate(); break;
     case WM_SETFONT:

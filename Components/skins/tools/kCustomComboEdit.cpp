@@ -469,7 +469,11 @@ void TkCustomComboEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X,
 {
     if (!SkinChangeInProgress)
         SkinData()->BGChanged = true;
+    // The press's event may free the edit.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::MouseDown(Button, Shift, X, Y);
+    if (!Alive())
+        return;
     if (IsDroppedDown())
         CloseUp();
     UpdateEditRect();
@@ -656,6 +660,9 @@ void TkCustomComboEdit::WndProc(TMessage& Message)
             return;
         }
     }
+    // The drop-down's closing (its OnClose or OnHide), the focus's events (OnEnter, OnExit) and
+    // the other handlers a message runs may free the edit.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     switch (Message.Msg) {
     case WM_PASTE:
         if (FDirectInput && !ReadOnly()) {
@@ -682,7 +689,11 @@ void TkCustomComboEdit::WndProc(TMessage& Message)
             CloseUp();
         break;
     }
+    if (!Alive())
+        return;
     inherited::WndProc(Message);
+    if (!Alive())
+        return;
     switch (Message.Msg) {
     case SM_SKINCMD:
         switch (TSMSkinCmd{Message}.Command()) {

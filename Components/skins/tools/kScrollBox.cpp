@@ -72,11 +72,15 @@ bool TkScrollBox::HandleOwnSkinCommand(TMessage& Message)
             SkinRemoved(Message);
         BroadcastToChildControls(this, Message);
         return true;
-    case SMC_REFRESH:
+    case SMC_REFRESH: {
+        // The redraw runs the caller's OnPaint, which may free the box.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         if (Own)
             SkinRefreshed(Message);
-        BroadcastToChildControls(this, Message);
+        if (Alive())
+            BroadcastToChildControls(this, Message);
         return true;
+    }
     case SMC_PARENTPAINTED:
         if (SkinData()->Updating) {
             Redraw(RDW_INVALIDATE | RDW_FRAME);
@@ -101,12 +105,16 @@ bool TkScrollBox::HandleOwnSkinCommand(TMessage& Message)
             HoldDrawingForScroll();
         return true;
     }
-    case SMC_AFTERSCROLL:
+    case SMC_AFTERSCROLL: {
+        // The redraw runs the caller's OnPaint, which may free the box.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         if (HandleAllocated() && Visible())
             ScrollDone();
         Redraw(RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);
-        Fire(OnAfterScroll, this);
+        if (Alive())
+            Fire(OnAfterScroll, this);
         return true;
+    }
     }
     return false;
 }
@@ -169,8 +177,10 @@ void TkScrollBox::SkinRefreshed(TMessage& Message)
     TkCommonData* Data = SkinData();
     CommonWndProc(Message, Data);
     Data->Updating = Data->IsUpdating();
+    // The redraw runs the caller's OnPaint, which may free the box.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Redraw(RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | (Data->Updating || FormAnimationRunning ? 0 : RDW_UPDATENOW));
-    if (AutoScroll())
+    if (Alive() && AutoScroll())
         UpdateScrollWnd(Data, FScrollWnd);
 }
 
@@ -422,15 +432,24 @@ bool TkScrollBox::SkinnedWndProc(TMessage& Message)
     case WM_PRINTCLIENT: PrintSkinned(Message); return true;
     case CM_VISIBLECHANGED: Data->BGChanged = true; break;
     case CM_ENTER:
-    case CM_EXIT:
+    case CM_EXIT: {
+        // OnEnter and OnExit may free the box, and its skin state with it.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         Data->BeginUpdate();
         inherited::WndProc(Message);
-        Data->EndUpdate();
+        if (Alive())
+            Data->EndUpdate();
         return true;
+    }
     }
     if (CommonWndProc(Message, Data))
         return true;
+    // The platform's handling runs the caller's handlers (OnResize, OnMouseWheel), which may
+    // free the box.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
+    if (!Alive())
+        return true;
     if (Message.Msg == WM_SIZE)
         RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
     UpdateBarsAfter(Message);

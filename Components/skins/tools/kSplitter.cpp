@@ -136,10 +136,11 @@ void TkSplitter::SkinnedDispatch(TMessage& Message)
     }
     if (CommonWndProc(Message, Data))
         return;
-    // A paint runs the caller's OnPaint, which may free the splitter; nothing below is
-    // about a paint.
+    // A paint runs the caller's OnPaint, and the pointer's crossing its OnMouseEnter or
+    // OnMouseLeave: either may free the splitter. Nothing below is about a paint.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::Dispatch(Message);
-    if (Message.Msg == WM_PAINT)
+    if (!Alive() || Message.Msg == WM_PAINT)
         return;
     const bool Designing = HasState(this, csDesigning);
     switch (Message.Msg) {

@@ -677,7 +677,8 @@ bool TkToolBar::HandleOwnSkinCommand(TMessage& Message)
     case SMC_SETNEWSKIN:
         if (!Own)
             return false;
-        if (HandleAllocated())
+        // A designer's window keeps the style the designer gave it.
+        if (HandleAllocated() && !HasState(this, csDesigning))
             VisualStyleOff(Handle());
         BroadcastToChildControls(this, Message);
         CommonWndProc(Message, SkinData());
@@ -695,7 +696,7 @@ bool TkToolBar::HandleOwnSkinCommand(TMessage& Message)
         if (Cmd.Command() == SMC_REMOVESKIN)
             FHotButtonIndex = -1;
         CommonWndProc(Message, SkinData());
-        if (Cmd.Command() == SMC_REMOVESKIN)
+        if (Cmd.Command() == SMC_REMOVESKIN && !HasState(this, csDesigning))
             if (TSetWindowThemeProc SetWindowTheme = SetWindowThemeProc(); SetWindowTheme && HandleAllocated())
                 SetWindowTheme(Handle(), nullptr, nullptr);
         BroadcastToChildControls(this, Message);

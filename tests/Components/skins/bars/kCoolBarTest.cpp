@@ -723,3 +723,22 @@ TEST(kCoolBar, WithToolBarsInItsBandsEveryPrintShowsWhatTheScreenShows)
             Form->Free();
         }
 }
+
+// OnResize is the caller's code: one that frees the skinned bar is the last the bar hears of
+// its new size, whether the freed bar's memory is spoiled or kept.
+TEST(kCoolBar, ASkinnedBarFreedByItsResizeHandlerIsNotUsedAfterwards)
+{
+    for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
+        SCOPED_TRACE(Mode == fmPoison ? "spoiled" : "kept");
+        skinlook::TSkinnedLook Skin;
+        TCoolBarOnForm Fixture;
+        TkCoolBar* Bar = Fixture.Bar;
+        ASSERT_TRUE(Bar->SkinData()->Skinned());
+        Bar->OnResize = FreeingHandler(Bar);
+        {
+            TFreedMemoryWatch Watch(Mode);
+            Bar->SetWidth(200);
+        }
+        EXPECT_EQ(Bar, nullptr);
+    }
+}

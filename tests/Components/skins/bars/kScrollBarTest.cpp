@@ -712,13 +712,13 @@ TEST(kScrollBar, EveryPrintShowsWhatTheScreenShowsInEachState)
     }
 }
 
-// A caller's OnScroll, OnChange or OnMouseUp may free the bar, or its form, in the middle of
-// a press, a key, a repeat or a scroll the form hands on: the bar is touched no more, and
-// the hints it held come back.
+// A caller's OnScroll, OnChange, OnMouseUp or OnEnter may free the bar, or its form, in the
+// middle of a press, a key, a repeat, a scroll the form hands on or the focus's coming: the
+// bar is touched no more, and the hints it held come back.
 TEST(kScrollBar, AHandlerThatFreesTheBarOrItsFormIsTheLastToTouchIt)
 {
-    enum TEvent { evScroll, evChange, evMouseUp };
-    enum TWay { wyFormsScroll, wyArrow, wyTrack, wyThumbReleased, wyKey, wyRepeat };
+    enum TEvent { evScroll, evChange, evMouseUp, evEnter };
+    enum TWay { wyFormsScroll, wyArrow, wyTrack, wyThumbReleased, wyKey, wyRepeat, wyFocus };
     struct TCase {
         TWay Way;
         TEvent Event;
@@ -727,7 +727,7 @@ TEST(kScrollBar, AHandlerThatFreesTheBarOrItsFormIsTheLastToTouchIt)
         {wyFormsScroll, evScroll},   {wyFormsScroll, evChange},    {wyArrow, evScroll}, {wyArrow, evChange},
         {wyArrow, evMouseUp},        {wyTrack, evScroll},          {wyTrack, evChange}, {wyTrack, evMouseUp},
         {wyThumbReleased, evScroll}, {wyThumbReleased, evMouseUp}, {wyKey, evScroll},   {wyKey, evChange},
-        {wyRepeat, evScroll},        {wyRepeat, evChange},
+        {wyRepeat, evScroll},        {wyRepeat, evChange},         {wyFocus, evEnter},
     };
     const int Arrow = GetSystemMetrics(SM_CYVSCROLL);
     for (const bool WithForm : {false, true})
@@ -754,12 +754,17 @@ TEST(kScrollBar, AHandlerThatFreesTheBarOrItsFormIsTheLastToTouchIt)
                 SendMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, Thumb));
             if (C.Way == wyRepeat)
                 SendMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 132 - Arrow / 2));
+            if (C.Way == wyFocus) {
+                Place<TButton>(Form, 40, 10, 60, 25)->SetFocus();
+                Pump();
+            }
             const auto Frees = WithForm ? std::function<void()>(FreeingHandler(Bar, Form))
                                         : std::function<void()>(FreeingHandler(Bar));
             switch (C.Event) {
             case evScroll: Bar->OnScroll = [Frees](TObject*, TScrollCode, int&) { Frees(); }; break;
             case evChange: Bar->OnChange = [Frees](TObject*) { Frees(); }; break;
             case evMouseUp: Bar->OnMouseUp = [Frees](auto&&...) { Frees(); }; break;
+            case evEnter: Bar->OnEnter = [Frees](TObject*) { Frees(); }; break;
             }
             {
                 // The freed bar keeps its fields, as in the program: the toolkit's step after
@@ -780,6 +785,7 @@ TEST(kScrollBar, AHandlerThatFreesTheBarOrItsFormIsTheLastToTouchIt)
                 case wyThumbReleased: SendMessageA(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(10, 80)); break;
                 case wyKey: SendMessageA(Wnd, WM_KEYDOWN, VK_DOWN, 1); break;
                 case wyRepeat: Bar->RepeatTimer()->OnTimer(Bar->RepeatTimer()); break;
+                case wyFocus: SetFocus(Wnd); break;
                 }
                 Pump();
             }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -614,6 +616,32 @@ TEST(kMaskEdit, ALongTextShowsFromWhereTheEditScrolledIt)
         EXPECT_EQ(Still.Left, Hot.Left);
         EXPECT_EQ(Still.Right, Hot.Right);
         EXPECT_EQ(Still.Top, Hot.Top);
+        Form->Free();
+    }
+}
+
+// OnEnter is the caller's code: one that frees the edit as the focus comes is the last the edit
+// hears of it, plain and skinned.
+TEST(kMaskEdit, AnEditFreedByItsFocusEventIsNotUsedAfterwards)
+{
+    for (const bool Skinned : {false, true}) {
+        SCOPED_TRACE(Skinned ? "skinned" : "plain");
+        std::optional<skinlook::TSkinnedLook> Skin;
+        if (Skinned)
+            Skin.emplace();
+        TForm* Form = MakeForm(200, 100);
+        auto* Edit = Place<TkMaskEdit>(Form, 8, 8, 120, 24);
+        auto* Other = Place<TButton>(Form, 8, 50, 75, 25);
+        Form->Show();
+        Other->SetFocus();
+        Pump();
+        ASSERT_EQ(Edit->SkinData()->Skinned(), Skinned);
+        {
+            TFreedMemoryWatch Watch;
+            Edit->OnEnter = FreeingHandler(Edit);
+            SetFocus(Edit->Handle());
+        }
+        EXPECT_EQ(Edit, nullptr);
         Form->Free();
     }
 }

@@ -152,39 +152,86 @@ TEST(kCustomComboEdit, AFreedComboEditLeavesNothingOfItsButtonInUse)
     FreeAndNil(Fixture.Combo);
 }
 
-// The button's click (by the mouse or its key), the key's event and the form's default and
-// cancel buttons that Enter and Escape click are the caller's code: a handler may free the
-// combo edit, which is then touched no more.
-TEST(kCustomComboEdit, AComboEditFreedByItsButtonsClickOrItsKeyIsNotUsedAfterwards)
+// The button's click (by the mouse or its key), the key's event, the form's default and
+// cancel buttons that Enter and Escape click, the edit's own press, the focus's events and the
+// drop-down's hiding when another control cancels the mode or takes the focus are the caller's
+// code: a handler may free the combo edit, which is then touched no more.
+TEST(kCustomComboEdit, AComboEditFreedByItsOwnOrItsDropDownsHandlersIsNotUsedAfterwards)
 {
-    enum TFreedBy : uint8_t { ByClick, ByClickKey, ByKey, ByEnter, ByEscape };
-    const std::pair<const char*, TFreedBy> Cases[] = {{"the button's click", ByClick},
-                                                      {"the button's key", ByClickKey},
-                                                      {"the key's event", ByKey},
-                                                      {"the form's default button", ByEnter},
-                                                      {"the form's cancel button", ByEscape}};
+    enum TFreedBy : uint8_t {
+        ByClick,
+        ByClickKey,
+        ByKey,
+        ByEnter,
+        ByEscape,
+        ByPress,
+        ByFocusCame,
+        ByFocusLeft,
+        ByDropDownCancelled,
+        ByDropDownLosingTheFocus
+    };
+    const std::pair<const char*, TFreedBy> Cases[] = {
+        {"the button's click", ByClick},
+        {"the button's key", ByClickKey},
+        {"the key's event", ByKey},
+        {"the form's default button", ByEnter},
+        {"the form's cancel button", ByEscape},
+        {"the edit's press", ByPress},
+        {"the focus coming", ByFocusCame},
+        {"the focus leaving", ByFocusLeft},
+        {"the drop-down hidden as the mode is cancelled", ByDropDownCancelled},
+        {"the drop-down hidden as the focus moves", ByDropDownLosingTheFocus},
+    };
     for (const auto& [Name, FreedBy] : Cases) {
         SCOPED_TRACE(Name);
         TComboOnForm Fixture;
         TkComboEdit* Combo = Fixture.Combo;
         HWND Wnd = Combo->Handle();
         const int ButtonX = Combo->ClientWidth() - 6;
+        if (FreedBy == ByFocusCame) {
+            Fixture.Ok->SetFocus();
+            Pump();
+        }
+        const bool DropsDown = FreedBy == ByDropDownCancelled || FreedBy == ByDropDownLosingTheFocus;
+        TForm* Drop = DropsDown ? MakeForm(100, 60) : nullptr;
+        if (Drop) {
+            Drop->SetBorderStyle(bsNone);
+            Combo->SetDropDownControl(Drop);
+            Combo->ButtonClick();
+            ASSERT_TRUE(Combo->IsDroppedDown());
+        }
         {
             TFreedMemoryWatch Watch;
             switch (FreedBy) {
             case ByKey: Combo->OnKeyDown = FreeingHandler(Combo); break;
+            case ByPress: Combo->OnMouseDown = FreeingHandler(Combo); break;
+            case ByFocusCame: Combo->OnEnter = FreeingHandler(Combo); break;
+            case ByFocusLeft: Combo->OnExit = FreeingHandler(Combo); break;
+            case ByDropDownCancelled:
+            case ByDropDownLosingTheFocus: Drop->OnHide = FreeingHandler(Combo); break;
             case ByEnter: Fixture.Ok->OnClick = FreeingHandler(Combo); break;
             case ByEscape: Fixture.Cancel->OnClick = FreeingHandler(Combo); break;
             default: Combo->OnButtonClick = FreeingHandler(Combo); break;
             }
             if (FreedBy == ByClick)
                 Click(Wnd, ButtonX, 8);
+            else if (FreedBy == ByPress)
+                Click(Wnd, 10, 8);
+            else if (FreedBy == ByFocusCame)
+                SetFocus(Wnd);
+            else if (FreedBy == ByFocusLeft)
+                SetFocus(Fixture.Ok->Handle());
+            else if (DropsDown)
+                Combo->Perform(FreedBy == ByDropDownCancelled ? CM_CANCELMODE : CM_FOCUSCHANGED, 0,
+                               reinterpret_cast<LPARAM>(Fixture.Ok));
             else if (FreedBy == ByEnter || FreedBy == ByEscape)
                 SendMessageA(Wnd, WM_CHAR, FreedBy == ByEnter ? '\r' : 27, 1);
             else
                 PressAltKey(Wnd, VK_DOWN);
         }
         EXPECT_EQ(Combo, nullptr);
+        if (Drop)
+            Drop->Free();
     }
 }
 

@@ -284,13 +284,24 @@ TEST(kScrollBox, EveryPrintShowsWhatTheScreenShowsInEachState)
     }
 }
 
-// The pointer's coming and leaving are the caller's code: either handler may free the box,
-// which is then touched no more; plain and skinned.
-TEST(kScrollBox, ABoxFreedByAHandlerOfThePointerIsNotUsedAfterwards)
+// The pointer's coming and leaving and the focus's are the caller's code: any of their
+// handlers may free the box, which is then touched no more; plain and skinned.
+TEST(kScrollBox, ABoxFreedByAHandlerOfThePointerOrTheFocusIsNotUsedAfterwards)
 {
+    struct TCase {
+        const char* Name;
+        uint32_t Msg;
+        TNotifyEvent TkScrollBox::*Event;
+    };
+    const TCase Cases[] = {
+        {"the pointer coming", CM_MOUSEENTER, &TkScrollBox::OnMouseEnter},
+        {"the pointer leaving", CM_MOUSELEAVE, &TkScrollBox::OnMouseLeave},
+        {"the focus coming", CM_ENTER, &TkScrollBox::OnEnter},
+        {"the focus leaving", CM_EXIT, &TkScrollBox::OnExit},
+    };
     for (const bool Skinned : {false, true}) {
-        for (const bool Leaving : {false, true}) {
-            SCOPED_TRACE(testing::Message() << (Leaving ? "leaving" : "coming") << (Skinned ? ", skinned" : ", plain"));
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(testing::Message() << C.Name << (Skinned ? ", skinned" : ", plain"));
             std::optional<skinlook::TSkinnedLook> Skin;
             if (Skinned)
                 Skin.emplace();
@@ -301,11 +312,8 @@ TEST(kScrollBox, ABoxFreedByAHandlerOfThePointerIsNotUsedAfterwards)
             ASSERT_EQ(Box->SkinData()->Skinned(), Skinned);
             {
                 TFreedMemoryWatch Watch;
-                if (Leaving)
-                    Box->OnMouseLeave = FreeingHandler(Box);
-                else
-                    Box->OnMouseEnter = FreeingHandler(Box);
-                Box->Perform(Leaving ? CM_MOUSELEAVE : CM_MOUSEENTER, 0, 0);
+                Box->*C.Event = FreeingHandler(Box);
+                Box->Perform(C.Msg, 0, 0);
             }
             EXPECT_EQ(Box, nullptr);
             Form->Free();
@@ -627,4 +635,68 @@ TEST(kScrollBox, AScrollHandlerThatFreesTheBoxOrItsFormIsTheLastToTouchIt)
                     Form->Free();
                 RestAway();
             }
+}
+
+// OnResize and OnMouseWheel are the caller's code: one that frees the skinned box is the last
+// the box hears of its new size or its wheel, whether the freed box's memory is spoiled or kept.
+TEST(kScrollBox, ASkinnedBoxFreedByItsResizeOrWheelHandlerIsNotUsedAfterwards)
+{
+    for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents})
+        for (const bool Wheel : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << (Wheel ? "wheel" : "resize") << (Mode == fmPoison ? ", spoiled" : ", kept"));
+            skinlook::TSkinnedLook Skin;
+            TForm* Form = MakeForm(300, 200);
+            auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 41);
+            Form->Show();
+            Pump();
+            ASSERT_TRUE(Box->SkinData()->Skinned());
+            if (Wheel) {
+                Box->SetFocus();
+                Pump();
+                Box->OnMouseWheel = [&Box](auto&&...) { FreeAndNil(Box); };
+            } else
+                Box->OnResize = FreeingHandler(Box);
+            {
+                TFreedMemoryWatch Watch(Mode);
+                if (Wheel)
+                    Box->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(50, 50));
+                else
+                    Box->SetWidth(150);
+            }
+            EXPECT_EQ(Box, nullptr);
+            Form->Free();
+        }
+}
+
+// The redraws at a skinned scroll's end and at a refresh of the skin run the caller's
+// OnPaint: one that frees the box is the last the box hears of either, and OnAfterScroll is
+// not fired for a freed box.
+TEST(kScrollBox, ASkinnedBoxFreedByItsPaintAtAScrollsEndOrARefreshHearsNoMoreOfIt)
+{
+    for (const bool Refresh : {false, true}) {
+        SCOPED_TRACE(Refresh ? "a refresh" : "a scroll's end");
+        skinlook::TSkinnedLook Skin;
+        TForm* Form = MakeForm(300, 200);
+        auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 100);
+        Box->OnPaint = [](auto&&...) {};
+        int Afters = 0;
+        Box->OnAfterScroll = [&Afters](TObject*) { ++Afters; };
+        Form->Show();
+        Pump();
+        ASSERT_TRUE(Box->SkinData()->Skinned());
+        Box->SkinData()->BGChanged = true;
+        Box->OnPaint = [&Box](auto&&...) { FreeAndNil(Box); };
+        {
+            TFreedMemoryWatch Watch;
+            if (Refresh)
+                SendSkinCommand(Box, SMC_REFRESH, reinterpret_cast<intptr_t>(Skin.Manager));
+            else
+                SendSkinCommand(Box, SMC_AFTERSCROLL, 0);
+            Pump();
+        }
+        EXPECT_EQ(Box, nullptr);
+        EXPECT_EQ(Afters, 0);
+        Form->Free();
+    }
 }

@@ -258,3 +258,27 @@ TEST(kSplitter, AHandlerThatFreesTheSplitterOrItsFormIsTheLastToTouchIt)
                 ReleaseCapture();
             }
 }
+
+// The pointer's coming and leaving are the caller's code: either handler may free the skinned
+// splitter, which is then touched no more, whether its freed memory is spoiled or kept.
+TEST(kSplitter, ASkinnedSplitterFreedByAHandlerOfThePointerIsNotUsedAfterwards)
+{
+    for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents})
+        for (const bool Leaving : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << (Leaving ? "leaving" : "coming") << (Mode == fmPoison ? ", spoiled" : ", kept"));
+            skinlook::TSkinnedLook Skin;
+            TSplitterOnForm F;
+            TkSplitter* Splitter = F.Splitter;
+            ASSERT_TRUE(Splitter->SkinData()->Skinned());
+            if (Leaving)
+                Splitter->OnMouseLeave = FreeingHandler(Splitter);
+            else
+                Splitter->OnMouseEnter = FreeingHandler(Splitter);
+            {
+                TFreedMemoryWatch Watch(Mode);
+                Splitter->Perform(Leaving ? CM_MOUSELEAVE : CM_MOUSEENTER, 0, 0);
+            }
+            EXPECT_EQ(Splitter, nullptr);
+        }
+}

@@ -895,3 +895,45 @@ TEST(kToolBar, ADividerStandsOnItsSeparatorWhateverTheBarsEdges)
         EXPECT_EQ(skinprint::PrintsDifferFromScreen(Bar), "");
     }
 }
+
+namespace {
+// A bar as a designer holds it.
+class TDesignedBar : public TkToolBar {
+    TARN_CLASS(TDesignedBar, TkToolBar)
+public:
+    using TkToolBar::TkToolBar;
+    void Design() { IncludeState(csDesigning); }
+};
+}
+
+// A new skin switches the bar's visual style off and its removal gives it back, at run time
+// only: a designer's window keeps the style it has, as the designer set it.
+TEST(kToolBar, AtDesignTimeTheSkinLeavesTheBarsVisualStyleAlone)
+{
+    ASSERT_TRUE(ThemesInUse()) << "the system's visual styles are needed to see them switched";
+    for (const bool Designing : {false, true}) {
+        SCOPED_TRACE(Designing ? "design time" : "run time");
+        skinlook::TSkinnedLook Skin;
+        Skin.Remove();
+        TForm* Form = MakeForm(300, 100);
+        auto* Bar = Place<TDesignedBar>(Form, 0, 0, 300, 29);
+        AddToolButton(Bar, tbsButton);
+        Form->Show();
+        Pump();
+        if (Designing)
+            Bar->Design();
+        const auto Themed = [Bar] { return VisualStyleOn(Bar->Handle(), "Toolbar"); };
+        ASSERT_TRUE(Themed());
+        Skin.Manager->SetActive(true);
+        Pump();
+        ASSERT_TRUE(Bar->SkinData()->Skinned());
+        EXPECT_EQ(Themed(), Designing) << "a new skin";
+        // The designer's own choice, which the skin's removal must leave.
+        if (Designing)
+            VisualStyleOff(Bar->Handle());
+        Skin.Remove();
+        Pump();
+        EXPECT_EQ(Themed(), !Designing) << "the skin's removal";
+        Form->Free();
+    }
+}
