@@ -331,9 +331,12 @@ bool TkCoolBar::HandleOwnSkinCommand(TMessage& Message)
             // to redraw or to pass the command on from.
             if (!Alive())
                 return true;
+            // So may a band control's OnPaint, which the redraw runs at once.
+            if (HandleAllocated())
+                RedrawWindow(Handle(), nullptr, nullptr, RedrawAll | RDW_ALLCHILDREN);
+            if (!Alive())
+                return true;
         }
-        if (HandleAllocated())
-            RedrawWindow(Handle(), nullptr, nullptr, RedrawAll | RDW_ALLCHILDREN);
         for (int I = 0; I < BandCount(); ++I)
             if (TWinControl* Control = Bands(I)->Control())
                 Control->Perform(Message.Msg, Message.WParam, Message.LParam);

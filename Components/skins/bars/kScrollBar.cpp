@@ -375,8 +375,13 @@ void TkScrollBar::MouseDownSkinned(TMessage& Message)
     HoldHints();
     FHoldsHints = true;
     FDragOffset = 0;
+    // The focus's coming runs the caller's OnEnter, which may free the bar; its destructor
+    // gives the hints back.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (CanFocus())
         SetFocus();
+    if (!Alive())
+        return;
     const TkScrollShape S = Shape();
     const TPoint P = TWMMouse{Message}.Pos();
     const TkScrollPart Part = PartAt(S, FScrollInfo, FCurPos, P);

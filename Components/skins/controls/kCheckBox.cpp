@@ -606,12 +606,14 @@ void TkCheckBox::PrintBox(TMessage& Message)
     DrawLaidOutAsWindow(Handle(), TWMPrint{Message}.DC(), Width(), Height(), [this](HDC Laid) { PaintHandler(Laid); });
 }
 
-// The box keeps fitting its caption.
+// The box keeps fitting its caption. The new size runs OnResize, which may free the box.
 void TkCheckBox::TextChanged()
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (AutoSize())
         AdjustSize();
-    Repaint();
+    if (Alive())
+        Repaint();
 }
 
 void TkCheckBox::StateChanged()
@@ -666,8 +668,13 @@ bool TkCheckBox::HandleOwnSkinCommand(TMessage& Message)
             if (SetWindowTheme && !HasState(this, csDesigning))
                 SetWindowTheme(Handle(), nullptr, nullptr);
         }
-        if (Command == SMC_REFRESH)
+        if (Command == SMC_REFRESH) {
+            // A new fitted size runs OnResize, which may free the box.
+            const TLifeFlag::TWatch Alive = LifeWatch();
             AdjustSize();
+            if (!Alive())
+                return;
+        }
         if (Command != SMC_SETNEWSKIN)
             Repaint();
     });

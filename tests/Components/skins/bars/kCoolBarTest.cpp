@@ -16,6 +16,7 @@
 #include "Components/skins/tools/kToolBar.h"
 #include "platform/ControlMessages.h"
 #include "platform/ImageList.h"
+#include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
@@ -724,21 +725,36 @@ TEST(kCoolBar, WithToolBarsInItsBandsEveryPrintShowsWhatTheScreenShows)
         }
 }
 
-// OnResize is the caller's code: one that frees the skinned bar is the last the bar hears of
-// its new size, whether the freed bar's memory is spoiled or kept.
-TEST(kCoolBar, ASkinnedBarFreedByItsResizeHandlerIsNotUsedAfterwards)
+// OnResize, and the OnPaint of a band's control that a refresh of the skin repaints, are the
+// caller's code: one that frees the skinned bar is the last the bar hears of its new size or
+// of the refresh, whether the freed bar's memory is spoiled or kept.
+TEST(kCoolBar, ASkinnedBarFreedByItsResizeOrABandsPaintHandlerIsNotUsedAfterwards)
 {
-    for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
-        SCOPED_TRACE(Mode == fmPoison ? "spoiled" : "kept");
-        skinlook::TSkinnedLook Skin;
-        TCoolBarOnForm Fixture;
-        TkCoolBar* Bar = Fixture.Bar;
-        ASSERT_TRUE(Bar->SkinData()->Skinned());
-        Bar->OnResize = FreeingHandler(Bar);
-        {
-            TFreedMemoryWatch Watch(Mode);
-            Bar->SetWidth(200);
+    for (const bool ByRefresh : {false, true})
+        for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
+            SCOPED_TRACE(testing::Message() << (ByRefresh ? "a band's paint at a refresh" : "its resize")
+                                            << (Mode == fmPoison ? ", spoiled" : ", kept"));
+            skinlook::TSkinnedLook Skin;
+            TCoolBarOnForm Fixture;
+            TkCoolBar* Bar = Fixture.Bar;
+            ASSERT_TRUE(Bar->SkinData()->Skinned());
+            TPaintBox* Painted = nullptr;
+            if (ByRefresh) {
+                auto* Holder = Place<TPanel>(Fixture.Form, 0, 0, 100, 24);
+                Painted = Place<TPaintBox>(Holder, 2, 2, 40, 20);
+                Bar->AddBand()->SetControl(Holder);
+                Pump();
+            }
+            {
+                TFreedMemoryWatch Watch(Mode);
+                if (ByRefresh) {
+                    Painted->OnPaint = FreeingHandler(Bar);
+                    SendSkinCommand(Bar, SMC_REFRESH, reinterpret_cast<intptr_t>(Skin.Manager));
+                } else {
+                    Bar->OnResize = FreeingHandler(Bar);
+                    Bar->SetWidth(200);
+                }
+            }
+            EXPECT_EQ(Bar, nullptr);
         }
-        EXPECT_EQ(Bar, nullptr);
-    }
 }

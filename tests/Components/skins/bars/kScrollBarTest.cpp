@@ -713,12 +713,12 @@ TEST(kScrollBar, EveryPrintShowsWhatTheScreenShowsInEachState)
 }
 
 // A caller's OnScroll, OnChange, OnMouseUp or OnEnter may free the bar, or its form, in the
-// middle of a press, a key, a repeat, a scroll the form hands on or the focus's coming: the
-// bar is touched no more, and the hints it held come back.
+// middle of a press, a key, a repeat, a scroll the form hands on or the focus's coming (also
+// with a press): the bar is touched no more, and the hints it held come back.
 TEST(kScrollBar, AHandlerThatFreesTheBarOrItsFormIsTheLastToTouchIt)
 {
     enum TEvent { evScroll, evChange, evMouseUp, evEnter };
-    enum TWay { wyFormsScroll, wyArrow, wyTrack, wyThumbReleased, wyKey, wyRepeat, wyFocus };
+    enum TWay { wyFormsScroll, wyArrow, wyTrack, wyThumbReleased, wyKey, wyRepeat, wyFocus, wyPressFocuses };
     struct TCase {
         TWay Way;
         TEvent Event;
@@ -727,7 +727,7 @@ TEST(kScrollBar, AHandlerThatFreesTheBarOrItsFormIsTheLastToTouchIt)
         {wyFormsScroll, evScroll},   {wyFormsScroll, evChange},    {wyArrow, evScroll}, {wyArrow, evChange},
         {wyArrow, evMouseUp},        {wyTrack, evScroll},          {wyTrack, evChange}, {wyTrack, evMouseUp},
         {wyThumbReleased, evScroll}, {wyThumbReleased, evMouseUp}, {wyKey, evScroll},   {wyKey, evChange},
-        {wyRepeat, evScroll},        {wyRepeat, evChange},         {wyFocus, evEnter},
+        {wyRepeat, evScroll},        {wyRepeat, evChange},         {wyFocus, evEnter},  {wyPressFocuses, evEnter},
     };
     const int Arrow = GetSystemMetrics(SM_CYVSCROLL);
     for (const bool WithForm : {false, true})
@@ -754,7 +754,7 @@ TEST(kScrollBar, AHandlerThatFreesTheBarOrItsFormIsTheLastToTouchIt)
                 SendMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, Thumb));
             if (C.Way == wyRepeat)
                 SendMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 132 - Arrow / 2));
-            if (C.Way == wyFocus) {
+            if (C.Way == wyFocus || C.Way == wyPressFocuses) {
                 Place<TButton>(Form, 40, 10, 60, 25)->SetFocus();
                 Pump();
             }
@@ -775,8 +775,9 @@ TEST(kScrollBar, AHandlerThatFreesTheBarOrItsFormIsTheLastToTouchIt)
                     SendMessageA(Form->Handle(), WM_VSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(Wnd));
                     break;
                 case wyArrow:
+                case wyPressFocuses:
                 case wyTrack: {
-                    const int Y = C.Way == wyArrow ? 132 - Arrow / 2 : 100;
+                    const int Y = C.Way == wyTrack ? 100 : 132 - Arrow / 2;
                     SendMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, Y));
                     if (IsWindow(Wnd))
                         SendMessageA(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(10, Y));

@@ -136,19 +136,24 @@ TEST(kCheckBox, ClicksAndTheSpaceBarStepThroughTheStates)
     EXPECT_FALSE(Box->Pressed());
 }
 
-// The click (by the mouse or the space bar) and the focus's coming and going are the
-// caller's code: a handler may free the box, which is then touched no more; plain and
-// skinned.
-TEST(kCheckBox, ABoxFreedByItsClickOrItsFocusIsNotUsedAfterwards)
+// The click (by the mouse or the space bar), the focus's coming and going and the resize
+// of a box that fits a new caption, or its skin again at a refresh, are the caller's code: a
+// handler may free the box, which is then touched no more; plain and skinned.
+TEST(kCheckBox, ABoxFreedByItsClickItsFocusOrItsResizeIsNotUsedAfterwards)
 {
-    enum TFreedBy : uint8_t { ByClick, BySpace, ByEnter, ByExit };
+    enum TFreedBy : uint8_t { ByClick, BySpace, ByEnter, ByExit, ByResize, ByRefresh };
     const std::pair<const char*, TFreedBy> Events[] = {{"a click", ByClick},
                                                        {"a click by the space bar", BySpace},
                                                        {"the focus coming with a press", ByEnter},
-                                                       {"the focus leaving", ByExit}};
+                                                       {"the focus leaving", ByExit},
+                                                       {"a longer caption", ByResize},
+                                                       {"a refresh of the skin", ByRefresh}};
     for (const bool Skinned : {false, true}) {
         for (const auto& [Name, FreedBy] : Events) {
             SCOPED_TRACE(testing::Message() << Name << (Skinned ? ", skinned" : ", plain"));
+            // Only a skin is refreshed.
+            if (FreedBy == ByRefresh && !Skinned)
+                continue;
             std::optional<skinlook::TSkinnedLook> Skin;
             if (Skinned)
                 Skin.emplace();
@@ -156,6 +161,8 @@ TEST(kCheckBox, ABoxFreedByItsClickOrItsFocusIsNotUsedAfterwards)
             TkCheckBox* Box = Fixture.Box;
             ASSERT_EQ(Box->SkinData()->Skinned(), Skinned);
             HWND Wnd = Box->Handle();
+            if (FreedBy == ByRefresh)
+                Box->SetBounds(Box->Left(), Box->Top(), 200, 40);
             if (FreedBy == BySpace || FreedBy == ByExit)
                 Box->SetFocus();
             {
@@ -165,6 +172,8 @@ TEST(kCheckBox, ABoxFreedByItsClickOrItsFocusIsNotUsedAfterwards)
                 case BySpace: Box->OnClick = FreeingHandler(Box); break;
                 case ByEnter: Box->OnEnter = FreeingHandler(Box); break;
                 case ByExit: Box->OnExit = FreeingHandler(Box); break;
+                case ByResize:
+                case ByRefresh: Box->OnResize = FreeingHandler(Box); break;
                 }
                 switch (FreedBy) {
                 case BySpace:
@@ -172,6 +181,8 @@ TEST(kCheckBox, ABoxFreedByItsClickOrItsFocusIsNotUsedAfterwards)
                     SendMessageA(Wnd, WM_KEYUP, VK_SPACE, static_cast<LPARAM>(0xC0000001));
                     break;
                 case ByExit: Fixture.Other->SetFocus(); break;
+                case ByResize: Box->SetCaption("&Use DHCP for every address"); break;
+                case ByRefresh: SendSkinCommand(Box, SMC_REFRESH, reinterpret_cast<intptr_t>(Skin->Manager)); break;
                 default: Click(Wnd, 6, 6);
                 }
             }
