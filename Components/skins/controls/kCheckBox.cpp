@@ -382,7 +382,12 @@ void TkCheckBox::RepaintFading(TskAnimatEvent Event)
 bool TkCheckBox::SkinnedWndProc(TMessage& Message)
 {
     const bool Live = Enabled() && !HasState(this, csDesigning);
+    // The pointer's coming or going repaints the box at once, which may run the form's
+    // OnPaint and free the box: the message ends there.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (Live && FollowFocusAndPointer(Message))
+        return true;
+    if (!Alive())
         return true;
     // Before the common skin state, which ends this message while the box is skinned.
     if (Message.Msg == WM_UPDATEUISTATE) {
@@ -538,8 +543,12 @@ bool TkCheckBox::ButtonPressed(TMessage& Message)
     // The release comes here wherever it is given, and a press whose mouse another window
     // takes hears of it.
     SetMouseCapture(true);
-    RepaintFading(aeMouseDown);
+    // The pressed look is built at once, asking the parent for its background, which may run
+    // the form's OnPaint; the focus's coming runs OnEnter. Either may free the box.
     const TLifeFlag::TWatch Alive = LifeWatch();
+    RepaintFading(aeMouseDown);
+    if (!Alive())
+        return true;
     if (CanFocus())
         SetFocus();
     if (!Alive())
