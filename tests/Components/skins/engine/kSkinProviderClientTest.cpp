@@ -112,6 +112,45 @@ void Repaint(TForm* Form)
                  RDW_FRAME | RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     Application->ProcessMessages();
 }
+// What a form's OnPaint frees in the tests of a child that asks for its background.
+enum class TFrees { Form, Child, Provider };
+constexpr std::pair<TFrees, const char*> FreedByThePaint[] = {{TFrees::Form, "frees the form"},
+                                                              {TFrees::Child, "frees the child"},
+                                                              {TFrees::Provider, "frees the provider"}};
+
+// The form's OnPaint frees What at its first run while the child and the provider stand, and
+// counts it in Handled. The handler touches nothing of its own once it has freed: the form
+// holds it. The form left without its skin paints as a plain form.
+template <class TChild>
+void FreeAtTheFormsPaint(TFrameFixture& Fixture, TChild*& Child, TFrees What, int& Handled)
+{
+    Fixture.Form->OnPaint = [&Handled, &Fixture, &Child, What](TObject*) {
+        if (!Child || !Fixture.Form->Provider)
+            return;
+        ++Handled;
+        if (What == TFrees::Form)
+            FreeAndNil(Fixture.Form);
+        else if (What == TFrees::Child)
+            FreeAndNil(Child);
+        else
+            FreeAndNil(Fixture.Form->Provider);
+    };
+}
+
+// The paint ran once and freed What alone.
+template <class TChild>
+void ExpectFreedByThePaint(const TFrameFixture& Fixture, const TChild* Child, TFrees What, int Handled)
+{
+    EXPECT_EQ(Handled, 1);
+    EXPECT_EQ(Fixture.Form == nullptr, What == TFrees::Form);
+    if (What == TFrees::Child) {
+        EXPECT_EQ(Child, nullptr);
+    }
+    if (What == TFrees::Provider) {
+        EXPECT_EQ(Fixture.Form->Provider, nullptr);
+        EXPECT_NE(Child, nullptr);
+    }
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -439,12 +478,8 @@ TEST(SkinProviderClient, AChildFreedWhileItAsksForItsBackgroundPaintsNoFurther)
          },
          RepaintedAlone},
     };
-    enum class TFrees { Form, Child, Provider };
-    const std::pair<TFrees, const char*> Frees[] = {{TFrees::Form, "frees the form"},
-                                                    {TFrees::Child, "frees the child"},
-                                                    {TFrees::Provider, "frees the provider"}};
     for (const auto& Asker : Askers) {
-        for (const auto& [What, WhatName] : Frees) {
+        for (const auto& [What, WhatName] : FreedByThePaint) {
             SCOPED_TRACE(std::string(Asker.Name) + ", " + WhatName);
             TFrameFixture Fixture(3, "TRANSPARENCY=50\nHOTTRANSPARENCY=50\n", Sections);
             Fixture.Manager->ThirdPartyNames(0)->Add("TEdit");
@@ -477,32 +512,12 @@ TEST(SkinProviderClient, AChildFreedWhileItAsksForItsBackgroundPaintsNoFurther)
             int Handled = 0;
             {
                 TFreedMemoryWatch Watch;
-                // The handler touches nothing of its own once it has freed: the form holds it.
-                // The form left without its skin paints as a plain form.
-                Fixture.Form->OnPaint = [&Handled, &Fixture, &Child, What](TObject*) {
-                    if (!Child || !Fixture.Form->Provider)
-                        return;
-                    ++Handled;
-                    if (What == TFrees::Form)
-                        FreeAndNil(Fixture.Form);
-                    else if (What == TFrees::Child)
-                        FreeAndNil(Child);
-                    else
-                        FreeAndNil(Fixture.Form->Provider);
-                };
+                FreeAtTheFormsPaint(Fixture, Child, What, Handled);
                 Provider->SkinData()->BGChanged = true;
                 Data->BGChanged = true;
                 Asker.Step(Child);
             }
-            EXPECT_EQ(Handled, 1);
-            EXPECT_EQ(Fixture.Form == nullptr, What == TFrees::Form);
-            if (What == TFrees::Child) {
-                EXPECT_EQ(Child, nullptr);
-            }
-            if (What == TFrees::Provider) {
-                EXPECT_EQ(Fixture.Form->Provider, nullptr);
-                EXPECT_NE(Child, nullptr);
-            }
+            ExpectFreedByThePaint(Fixture, Child, What, Handled);
         }
     }
 }
@@ -619,13 +634,9 @@ TEST(SkinProviderClient, AScrolledChildFreedWhileItsBarsAskForTheBackgroundPaint
                           PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
          }},
     };
-    enum class TFrees { Form, Control, Provider };
-    const std::pair<TFrees, const char*> Frees[] = {{TFrees::Form, "frees the form"},
-                                                    {TFrees::Control, "frees the control"},
-                                                    {TFrees::Provider, "frees the provider"}};
     for (const auto& Control : Controls) {
         for (const auto& Step : Steps) {
-            for (const auto& [What, WhatName] : Frees) {
+            for (const auto& [What, WhatName] : FreedByThePaint) {
                 SCOPED_TRACE(std::string(Control.Name) + ", " + Step.Name + ", " + WhatName);
                 TFrameFixture Fixture(3, "TRANSPARENCY=50\nHOTTRANSPARENCY=50\n", Sections);
                 Fixture.Manager->ThirdPartyNames(0)->Add("TMemo");
@@ -655,19 +666,7 @@ TEST(SkinProviderClient, AScrolledChildFreedWhileItsBarsAskForTheBackgroundPaint
                 int Handled = 0;
                 {
                     TFreedMemoryWatch Watch;
-                    // The handler touches nothing of its own once it has freed: the form holds it.
-                    // The form left without its skin paints as a plain form.
-                    Fixture.Form->OnPaint = [&Handled, &Fixture, &Child, What](TObject*) {
-                        if (!Child || !Fixture.Form->Provider)
-                            return;
-                        ++Handled;
-                        if (What == TFrees::Form)
-                            FreeAndNil(Fixture.Form);
-                        else if (What == TFrees::Control)
-                            FreeAndNil(Child);
-                        else
-                            FreeAndNil(Fixture.Form->Provider);
-                    };
+                    FreeAtTheFormsPaint(Fixture, Child, What, Handled);
                     // The control's own image is fresh: its bars ask for the form's.
                     Provider->SkinData()->BGChanged = true;
                     Scroll->SkinData->BGChanged = false;
@@ -676,14 +675,7 @@ TEST(SkinProviderClient, AScrolledChildFreedWhileItsBarsAskForTheBackgroundPaint
                 }
                 ReleaseCapture();
                 ScrollTracking = TskScrollTracking();
-                EXPECT_EQ(Handled, 1);
-                EXPECT_EQ(Fixture.Form == nullptr, What == TFrees::Form);
-                if (What == TFrees::Control) {
-                    EXPECT_EQ(Child, nullptr);
-                }
-                if (What == TFrees::Provider) {
-                    EXPECT_EQ(Fixture.Form->Provider, nullptr);
-                }
+                ExpectFreedByThePaint(Fixture, Child, What, Handled);
             }
         }
     }
