@@ -66,6 +66,22 @@ TLookEdit PlaceLookEdit(TForm* Form, const std::string& Text)
     Look.Edit->SkinData()->SetSkinSection("LOOKEDIT");
     return Look;
 }
+
+// The text's ink in the edit's field, still and then with the pointer come: the same, for the
+// text stands still as the edit goes hot. The hot ink, for what a case asks more of it.
+TInkBounds ExpectTheTextStillAsTheEditGoesHot(TkMaskEdit* Edit)
+{
+    const TRect Inside{3, 3, Edit->Width() - 3, Edit->Height() - 3};
+    const TInkBounds Still = InkBoundsOf(ScreenImage(Edit->Handle()).get(), Inside);
+    Edit->Perform(CM_MOUSEENTER, 0, 0);
+    Pump();
+    const TInkBounds Hot = InkBoundsOf(ScreenImage(Edit->Handle()).get(), Inside);
+    EXPECT_EQ(Still.Count, Hot.Count);
+    EXPECT_EQ(Still.Left, Hot.Left);
+    EXPECT_EQ(Still.Right, Hot.Right);
+    EXPECT_EQ(Still.Top, Hot.Top);
+    return Hot;
+}
 }
 
 TEST(kMaskEdit, CarriesItsSkinStateAndBoundLabel)
@@ -549,15 +565,7 @@ TEST(kMaskEdit, ATextWithControlCharactersShowsAsTheEditShowsIt)
         Pump();
         ASSERT_TRUE(Edit->SkinData()->Skinned());
         ASSERT_TRUE(BringToFront(Form->Handle()));
-        const TRect Inside{3, 3, Edit->Width() - 3, Edit->Height() - 3};
-        const TInkBounds Still = InkBoundsOf(ScreenImage(Edit->Handle()).get(), Inside);
-        Edit->Perform(CM_MOUSEENTER, 0, 0);
-        Pump();
-        const TInkBounds Hot = InkBoundsOf(ScreenImage(Edit->Handle()).get(), Inside);
-        EXPECT_EQ(Still.Count, Hot.Count);
-        EXPECT_EQ(Still.Left, Hot.Left);
-        EXPECT_EQ(Still.Right, Hot.Right);
-        EXPECT_EQ(Still.Top, Hot.Top);
+        ExpectTheTextStillAsTheEditGoesHot(Edit);
         Form->Free();
     }
 }
@@ -606,16 +614,8 @@ TEST(kMaskEdit, ALongTextShowsFromWhereTheEditScrolledIt)
         RestAway();
         Pump();
         ASSERT_TRUE(Edit->SkinData()->Skinned());
-        const TRect Inside{3, 3, Edit->Width() - 3, Edit->Height() - 3};
-        const TInkBounds Still = InkBoundsOf(ScreenImage(Edit->Handle()).get(), Inside);
-        Edit->Perform(CM_MOUSEENTER, 0, 0);
-        Pump();
-        const TInkBounds Hot = InkBoundsOf(ScreenImage(Edit->Handle()).get(), Inside);
-        ASSERT_GT(Hot.Count, 100);
-        EXPECT_EQ(Still.Count, Hot.Count);
-        EXPECT_EQ(Still.Left, Hot.Left);
-        EXPECT_EQ(Still.Right, Hot.Right);
-        EXPECT_EQ(Still.Top, Hot.Top);
+        // Enough of the text shows to tell where it starts.
+        EXPECT_GT(ExpectTheTextStillAsTheEditGoesHot(Edit).Count, 100);
         Form->Free();
     }
 }

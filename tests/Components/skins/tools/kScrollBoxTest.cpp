@@ -19,6 +19,18 @@
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 
+namespace {
+// A box on Form over a panel taller than it, shown: its vertical bar shows.
+TkScrollBox* ShowBoxOverATallerPanel(TForm* Form)
+{
+    auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 100);
+    Place<TPanel>(Box, 0, 0, 100, 400);
+    Form->Show();
+    Pump();
+    return Box;
+}
+}  // namespace
+
 TEST(kScrollBox, ACodeMadeBoxScrollsAutomaticallyInASunkenEdge)
 {
     TForm* Form = MakeForm(300, 200);
@@ -383,10 +395,7 @@ TEST(kScrollBox, ASkinnedBoxFreedAsItsScrollBeginsIsNotUsedAfterwards)
 {
     skinlook::TSkinnedLook Skin;
     TForm* Form = MakeForm(300, 200);
-    auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 100);
-    Place<TPanel>(Box, 0, 0, 100, 400);
-    Form->Show();
-    Pump();
+    auto* Box = ShowBoxOverATallerPanel(Form);
     ASSERT_NE(Box->ScrollWnd(), nullptr);
     const HWND Wnd = Box->Handle();
     {
@@ -407,10 +416,7 @@ TEST(kScrollBox, ASkinnedScrollLeavesAHiddenBoxHidden)
         SCOPED_TRACE(Hidden ? "hidden" : "shown");
         skinlook::TSkinnedLook Skin;
         TForm* Form = MakeForm(300, 200);
-        auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 100);
-        Place<TPanel>(Box, 0, 0, 100, 400);
-        Form->Show();
-        Pump();
+        auto* Box = ShowBoxOverATallerPanel(Form);
         ASSERT_NE(Box->ScrollWnd(), nullptr);
         std::string Heard;
         Box->OnBeforeScroll = [&Heard](TObject*) { Heard += "before "; };
@@ -605,10 +611,7 @@ TEST(kScrollBox, AScrollHandlerThatFreesTheBoxOrItsFormIsTheLastToTouchIt)
                 skinlook::TSkinnedLook Skin;
                 Skin.SetSections(skinprint::ScrollBarSections());
                 TForm* Form = MakeForm(300, 200);
-                auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 100);
-                Place<TPanel>(Box, 0, 0, 100, 400);
-                Form->Show();
-                Pump();
+                auto* Box = ShowBoxOverATallerPanel(Form);
                 ASSERT_NE(Box->ScrollWnd(), nullptr);
                 (After ? Box->OnAfterScroll : Box->OnBeforeScroll) =
                     WithForm ? TNotifyEvent(FreeingHandler(Box, Form)) : TNotifyEvent(FreeingHandler(Box));
