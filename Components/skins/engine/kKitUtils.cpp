@@ -561,6 +561,21 @@ void ClipToWindowRegion(HWND Part, HDC DC, int Width)
     DeleteObject(Region);
 }
 
+// A system list laid out right to left paints its items a column short of its client's far
+// edge and erases its client only when its owner draws the items: the screen shows the list's
+// colour there, which its print gives first.
+void FillMirroredListClient(HWND List, HDC DC)
+{
+    char Class[16]{};
+    GetClassNameA(List, Class, sizeof(Class));
+    if (!IsMirroredWindow(List) || (lstrcmpiA(Class, "ListBox") != 0 && lstrcmpiA(Class, "ComboLBox") != 0))
+        return;
+    const HBRUSH Brush =
+        reinterpret_cast<HBRUSH>(SendMessageA(GetParent(List), WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(DC),
+                                              reinterpret_cast<LPARAM>(List)));
+    const RECT Client = ClientPlaceInPicture(List, DC);
+    FillRect(DC, &Client, Brush ? Brush : GetSysColorBrush(COLOR_WINDOW));
+}
 } // namespace
 
 void PrintAtItsPlace(HWND Owner, HWND Part, HDC DC, LPARAM Flags)
@@ -593,7 +608,10 @@ void PrintAtItsPlace(HWND Owner, HWND Part, HDC DC, LPARAM Flags)
     if (WndAnswersSkinCommand(Part, SMC_ISSKINNED)) {
         PrintPart(Picture.DC());
     } else {
-        DrawLaidOutAsWindow(Part, Picture.DC(), Width, Height, PrintPart);
+        DrawLaidOutAsWindow(Part, Picture.DC(), Width, Height, [&](HDC Laid) {
+            FillMirroredListClient(Part, Laid);
+            PrintPart(Laid);
+        });
         // A system window that is neither skinned nor the toolkit's (a common dialog's shell
         // view holding its skinned list) leaves its children out of its print: they are
         // printed over it here, as the screen shows them.

@@ -1156,6 +1156,17 @@ TEST(kComboBox, EveryPrintShowsWhatTheScreenShowsInEachState)
              F.Combo->SetHeight(90);
              Pump();
          }},
+        {"simple on a mirrored form", csSimple,
+         [&](TComboOnForm& F) {
+             F.Combo->SetHeight(90);
+             OnAMirroredForm(F);
+         }},
+        {"simple in a colour of its own on a mirrored form", csSimple,
+         [&](TComboOnForm& F) {
+             F.Combo->SetHeight(90);
+             F.Combo->SetColor(clYellow);
+             OnAMirroredForm(F);
+         }},
         {"list hot under the pointer", csDropDownList,
          [](TComboOnForm& F) {
              BringToFront(F.Combo->Handle());
