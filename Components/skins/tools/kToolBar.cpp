@@ -701,9 +701,14 @@ bool TkToolBar::HandleOwnSkinCommand(TMessage& Message)
                 SetWindowTheme(Handle(), nullptr, nullptr);
         BroadcastToChildControls(this, Message);
         UpdateCustomDrawHooks();
-        Repaint();
-        if (HandleAllocated())
-            SendMessageA(Handle(), WM_NCPAINT, 1, 0);
+        {
+            // The repaint runs the graphic children's OnPaint, which may free the bar (its form,
+            // say): its window handle is then no longer its own to send to.
+            const TLifeFlag::TWatch Alive = LifeWatch();
+            Repaint();
+            if (Alive() && HandleAllocated())
+                SendMessageA(Handle(), WM_NCPAINT, 1, 0);
+        }
         return true;
     case SMC_PARENTPAINTED:
         if (!SkinData()->IsUpdating())

@@ -26,6 +26,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ShownLook.h"
 
@@ -233,7 +234,8 @@ struct TBarOnForm {
         Form->Show();
         Pump();
     }
-    ~TBarOnForm() { Form->Free(); }
+    // A handler that frees the form leaves nil here.
+    ~TBarOnForm() { FreeAndNil(Form); }
     TForm* Form;
     TkToolBar* Bar;
 };
@@ -936,4 +938,32 @@ TEST(kToolBar, AtDesignTimeTheSkinLeavesTheBarsVisualStyleAlone)
         EXPECT_EQ(Themed(), !Designing) << "the skin's removal";
         Form->Free();
     }
+}
+
+// A refresh of the skin repaints the bar with its graphic children: the OnPaint of one is the
+// caller's code, and one that frees the skinned bar, or its form, is the last the bar hears of
+// the refresh, whether the freed memory is spoiled or kept.
+TEST(kToolBar, ASkinnedBarFreedByAChildsPaintAtARefreshIsNotUsedAfterwards)
+{
+    for (const bool FreesTheForm : {false, true})
+        for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
+            SCOPED_TRACE(testing::Message() << (FreesTheForm ? "the form freed" : "the bar freed")
+                                            << (Mode == fmPoison ? ", spoiled" : ", kept"));
+            skinlook::TSkinnedLook Skin;
+            TBarOnForm Fixture;
+            TkToolBar* Bar = Fixture.Bar;
+            ASSERT_TRUE(Bar->SkinData()->Skinned());
+            auto* Painted = Place<TPaintBox>(Bar, 2, 2, 20, 20);
+            Pump();
+            {
+                TFreedMemoryWatch Watch(Mode);
+                if (FreesTheForm)
+                    Painted->OnPaint = FreeingHandler(Bar, Fixture.Form);
+                else
+                    Painted->OnPaint = FreeingHandler(Bar);
+                SendSkinCommand(Bar, SMC_REFRESH, reinterpret_cast<intptr_t>(Skin.Manager));
+            }
+            EXPECT_EQ(Bar, nullptr);
+            EXPECT_EQ(Fixture.Form == nullptr, FreesTheForm);
+        }
 }
