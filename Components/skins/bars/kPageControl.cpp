@@ -1802,8 +1802,12 @@ void TkPageControl::WndProc(TMessage& Message)
         return;
     }
     if (!Skinned()) {
+        // A new size runs the caller's OnResize, which may free the control (its form, say):
+        // its buttons went with it.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         inherited::WndProc(Message);
-        if (Message.Msg == WM_WINDOWPOSCHANGING || Message.Msg == CM_INVALIDATE || TabsLaidOutAnew(Message.Msg))
+        if (Alive() &&
+            (Message.Msg == WM_WINDOWPOSCHANGING || Message.Msg == CM_INVALIDATE || TabsLaidOutAnew(Message.Msg)))
             UpdateCloseButtons();
         return;
     }
