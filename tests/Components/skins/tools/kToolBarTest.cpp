@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Components/skins/controls/kCheckBox.h"
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/kBlendGraph.h"
@@ -940,30 +941,52 @@ TEST(kToolBar, AtDesignTimeTheSkinLeavesTheBarsVisualStyleAlone)
     }
 }
 
-// A refresh of the skin repaints the bar with its graphic children: the OnPaint of one is the
-// caller's code, and one that frees the skinned bar, or its form, is the last the bar hears of
-// the refresh, whether the freed memory is spoiled or kept.
-TEST(kToolBar, ASkinnedBarFreedByAChildsPaintAtARefreshIsNotUsedAfterwards)
+// A refresh of the skin tells the bar's windowed children, a check box fitting its caption
+// anew, and repaints the bar with its graphic children: the check box's OnResize and a paint
+// box's OnPaint are the caller's code, and one that frees the skinned bar, or its form, is the
+// last the bar hears of the refresh, whether the freed memory is spoiled or kept.
+TEST(kToolBar, ASkinnedBarFreedByAChildsResizeOrPaintAtARefreshIsNotUsedAfterwards)
 {
-    for (const bool FreesTheForm : {false, true})
+    struct TCase {
+        const char* Name;
+        bool ByACheckBox;
+        bool FreesTheForm;
+    };
+    const TCase Cases[] = {
+        {"a paint box's paint", false, false},
+        {"a paint box's paint, the form freed", false, true},
+        {"a check box's resize", true, false},
+        {"a check box's resize, the form freed", true, true},
+    };
+    for (const TCase& C : Cases)
         for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
-            SCOPED_TRACE(testing::Message() << (FreesTheForm ? "the form freed" : "the bar freed")
-                                            << (Mode == fmPoison ? ", spoiled" : ", kept"));
+            SCOPED_TRACE(testing::Message() << C.Name << (Mode == fmPoison ? ", spoiled" : ", kept"));
             skinlook::TSkinnedLook Skin;
             TBarOnForm Fixture;
             TkToolBar* Bar = Fixture.Bar;
             ASSERT_TRUE(Bar->SkinData()->Skinned());
-            auto* Painted = Place<TPaintBox>(Bar, 2, 2, 20, 20);
+            TPaintBox* Painted = nullptr;
+            TkCheckBox* Box = nullptr;
+            if (C.ByACheckBox) {
+                Box = Place<TkCheckBox>(Bar, 2, 2, 60, 20);
+                Box->SetCaption("Hold");
+                // Not the size that fits the caption: the refresh fits it anew.
+                Box->SetBounds(Box->Left(), Box->Top(), 120, 26);
+            } else {
+                Painted = Place<TPaintBox>(Bar, 2, 2, 20, 20);
+            }
             Pump();
             {
                 TFreedMemoryWatch Watch(Mode);
-                if (FreesTheForm)
-                    Painted->OnPaint = FreeingHandler(Bar, Fixture.Form);
+                TNotifyEvent Freeing = C.FreesTheForm ? TNotifyEvent(FreeingHandler(Bar, Fixture.Form))
+                                                      : TNotifyEvent(FreeingHandler(Bar));
+                if (Box)
+                    Box->OnResize = Freeing;
                 else
-                    Painted->OnPaint = FreeingHandler(Bar);
+                    Painted->OnPaint = Freeing;
                 SendSkinCommand(Bar, SMC_REFRESH, reinterpret_cast<intptr_t>(Skin.Manager));
             }
             EXPECT_EQ(Bar, nullptr);
-            EXPECT_EQ(Fixture.Form == nullptr, FreesTheForm);
+            EXPECT_EQ(Fixture.Form == nullptr, C.FreesTheForm);
         }
 }
