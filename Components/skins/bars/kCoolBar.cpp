@@ -323,23 +323,25 @@ bool TkCoolBar::HandleOwnSkinCommand(TMessage& Message)
             return true;
         StylesOff();
         CommonWndProc(Message, Data);
-        BroadcastToChildControls(this, Message);
         {
+            // A skinned child repaints at its own refresh, running its OnPaint or its children's,
+            // which may free the bar (its form, say): nothing of it is left to go on with then.
             const TLifeFlag::TWatch Alive = LifeWatch();
+            BroadcastToChildControls(this, Message);
+            if (!Alive())
+                return true;
+            // So may the program's OnChange.
             Fire(OnChange, this);
-            // The program's handler may have freed the bar (its form, say): nothing of it is left
-            // to redraw or to pass the command on from.
             if (!Alive())
                 return true;
             // So may a band control's OnPaint, which the redraw runs at once.
             if (HandleAllocated())
                 RedrawWindow(Handle(), nullptr, nullptr, RedrawAll | RDW_ALLCHILDREN);
-            if (!Alive())
-                return true;
+            // And each band's control at its refresh: the bands that would follow went too.
+            for (int I = 0; Alive() && I < BandCount(); ++I)
+                if (TWinControl* Control = Bands(I)->Control())
+                    Control->Perform(Message.Msg, Message.WParam, Message.LParam);
         }
-        for (int I = 0; I < BandCount(); ++I)
-            if (TWinControl* Control = Bands(I)->Control())
-                Control->Perform(Message.Msg, Message.WParam, Message.LParam);
         return true;
     case SMC_CHILDPAINTING: {
         // The check-box subclass asks with no record at all: nothing to fill then.

@@ -244,12 +244,18 @@ bool TkTabSheet::HandleSkinCommandForPage(TMessage& Message, TkPageControl* Cont
     switch (Cmd.Command()) {
     case SMC_REMOVESKIN:
     case SMC_SETNEWSKIN:
-    case SMC_REFRESH:
+    case SMC_REFRESH: {
+        // The repaint runs the OnPaint of the sheet's graphic children, and a skinned child
+        // repaints at the command: either may free the sheet (its page control or its form,
+        // say), leaving nothing to tell or to pass the command on from.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         if (Own && Cmd.Command() != SMC_SETNEWSKIN && HandleAllocated() &&
             (Cmd.Command() == SMC_REMOVESKIN || Visible()))
             Repaint();
-        BroadcastToChildControls(this, Message);
-        return false;
+        if (Alive())
+            BroadcastToChildControls(this, Message);
+        return !Alive();
+    }
     case SMC_PARENTPAINTED:
         if (HandleAllocated())
             RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
@@ -1487,7 +1493,11 @@ bool TkPageControl::HandleOwnSkinCommand(TMessage& Message)
             CommonWndProc(Message, Data);
         UpdateCloseBtnMetrics();
         return true;
-    case SMC_REMOVESKIN:
+    case SMC_REMOVESKIN: {
+        // The redraw runs the tabs' OnDrawTab, and the pages repaint at the command, running
+        // their controls' OnPaint: either may free the control (its form, say), leaving
+        // nothing to tell or to pass the command on from.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         if (Own) {
             CommonWndProc(Message, Data);
             const bool HadScroller = FTabScroller && FTabScroller->Visible();
@@ -1499,8 +1509,10 @@ bool TkPageControl::HandleOwnSkinCommand(TMessage& Message)
             else
                 Redraw(RedrawNow | RDW_FRAME);
         }
-        BroadcastToChildControls(this, Message);
-        return false;
+        if (Alive())
+            BroadcastToChildControls(this, Message);
+        return !Alive();
+    }
     case SMC_REFRESH:
         if (Own) {
             CommonWndProc(Message, Data);
@@ -1519,9 +1531,15 @@ bool TkPageControl::HandleOwnSkinCommand(TMessage& Message)
     case SMC_PARENTPAINTED:
         if (Data->IsUpdating()) {
             Data->SetUpdating(false);
+            // The redraw paints the pages' controls at once, and the active page repaints its
+            // own after it: their OnPaint may free the control (its form, say), leaving nothing
+            // to go on with.
+            const TLifeFlag::TWatch Alive = LifeWatch();
             Redraw(RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
-            if (ActivePage())
+            if (Alive() && ActivePage())
                 SendSkinCommand(ActivePage(), SMC_PARENTPAINTED, Cmd.Param(), Cmd.Low());
+            if (!Alive())
+                return true;
         }
         return false;
     case SMC_GETUPDATING: Message.Result = Data->Updating ? 1 : 0; return true;
@@ -1784,8 +1802,12 @@ void TkPageControl::WndProc(TMessage& Message)
         return;
     }
     if (!Skinned()) {
+        // A new size runs the caller's OnResize, which may free the control (its form, say):
+        // its buttons went with it.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         inherited::WndProc(Message);
-        if (Message.Msg == WM_WINDOWPOSCHANGING || Message.Msg == CM_INVALIDATE || TabsLaidOutAnew(Message.Msg))
+        if (Alive() &&
+            (Message.Msg == WM_WINDOWPOSCHANGING || Message.Msg == CM_INVALIDATE || TabsLaidOutAnew(Message.Msg)))
             UpdateCloseButtons();
         return;
     }

@@ -194,8 +194,13 @@ bool TkPanel::HandleOwnSkinCommand(TMessage& Message)
     case SMC_REFRESH:
         if (Own) {
             CommonWndProc(Message, SkinData());
+            // The redraw runs OnPaint, the panel's or a graphic child's, which may free the
+            // panel and its children with it: none is left to tell.
+            const TLifeFlag::TWatch Alive = LifeWatch();
             if (HandleAllocated())
                 RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
+            if (!Alive())
+                return true;
         }
         BroadcastToChildControls(this, Message);
         return true;
@@ -289,6 +294,8 @@ void TkPanel::AnswerSkinCommand(TMessage& Message)
 void TkPanel::PaintHeldBack()
 {
     TkCommonData* Data = SkinData();
+    // The redraw runs OnPaint, which may free the panel and the children it would repaint.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (Data->Updating) {
         // IsUpdating counts the flag itself: cleared first, it asks the parents alone.
         Data->Updating = false;
@@ -296,7 +303,8 @@ void TkPanel::PaintHeldBack()
         if (!Data->Updating)
             RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
     }
-    RepaintChildrenAfterParent(this);
+    if (Alive())
+        RepaintChildrenAfterParent(this);
 }
 
 // A hidden panel outside the designer leaves the message to the platform (false).

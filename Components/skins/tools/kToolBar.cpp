@@ -699,11 +699,20 @@ bool TkToolBar::HandleOwnSkinCommand(TMessage& Message)
         if (Cmd.Command() == SMC_REMOVESKIN && !HasState(this, csDesigning))
             if (TSetWindowThemeProc SetWindowTheme = SetWindowThemeProc(); SetWindowTheme && HandleAllocated())
                 SetWindowTheme(Handle(), nullptr, nullptr);
-        BroadcastToChildControls(this, Message);
-        UpdateCustomDrawHooks();
-        Repaint();
-        if (HandleAllocated())
-            SendMessageA(Handle(), WM_NCPAINT, 1, 0);
+        {
+            // The children's handling runs the caller's code (a check box fitting its caption
+            // anew fires OnResize), and so does the repaint (the graphic children's OnPaint):
+            // either may free the bar (its form, say), leaving nothing of it to go on with, not
+            // even its window handle.
+            const TLifeFlag::TWatch Alive = LifeWatch();
+            BroadcastToChildControls(this, Message);
+            if (!Alive())
+                return true;
+            UpdateCustomDrawHooks();
+            Repaint();
+            if (Alive() && HandleAllocated())
+                SendMessageA(Handle(), WM_NCPAINT, 1, 0);
+        }
         return true;
     case SMC_PARENTPAINTED:
         if (!SkinData()->IsUpdating())

@@ -13,6 +13,7 @@
 #include "Components/skins/engine/kConst.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/tools/kPanel.h"
 #include "Components/skins/tools/kToolBar.h"
 #include "platform/ControlMessages.h"
 #include "platform/ImageList.h"
@@ -82,6 +83,27 @@ intptr_t Command(TkCoolBar* Bar, uint16_t Command, intptr_t LParam)
 {
     return Bar->Perform(SM_SKINCMD, SkinCommandWParam(Command, 0), LParam);
 }
+
+// A skinned panel that runs OnSecondRefresh as the second refresh of the skin reaches it (the
+// bar tells its children first, then each band's control), before it handles it.
+class TRefreshCountingPanel : public TkPanel {
+    TARN_CLASS(TRefreshCountingPanel, TkPanel)
+public:
+    using TkPanel::TkPanel;
+    std::function<void()> OnSecondRefresh;
+
+protected:
+    void WndProc(TMessage& Message) override
+    {
+        if (Message.Msg == SM_SKINCMD && TSMSkinCmd{Message}.Command() == SMC_REFRESH && ++FRefreshes == 2 &&
+            OnSecondRefresh)
+            OnSecondRefresh();
+        inherited::WndProc(Message);
+    }
+
+private:
+    int FRefreshes = 0;
+};
 }
 
 TEST(kCoolBar, HeaderWidthsAddTextImageAndGrip)
@@ -725,36 +747,77 @@ TEST(kCoolBar, WithToolBarsInItsBandsEveryPrintShowsWhatTheScreenShows)
         }
 }
 
-// OnResize, and the OnPaint of a band's control that a refresh of the skin repaints, are the
-// caller's code: one that frees the skinned bar is the last the bar hears of its new size or
-// of the refresh, whether the freed bar's memory is spoiled or kept.
+// OnResize, and the OnPaint of a band's control that a refresh of the skin repaints (at the
+// bar's redraw, or at the band's own refresh when the band is skinned: as the bar tells its
+// children, or as it passes the refresh on to each band's control), are the caller's code:
+// one that frees the skinned bar, or its form, is the last the bar hears of its new size or of
+// the refresh, whether the freed memory is spoiled or kept.
 TEST(kCoolBar, ASkinnedBarFreedByItsResizeOrABandsPaintHandlerIsNotUsedAfterwards)
 {
-    for (const bool ByRefresh : {false, true})
+    enum TTrigger : uint8_t {
+        ItsResize,
+        ABandsPaintAtTheRedraw,
+        ASkinnedBandsRefreshAsAChild,
+        ASkinnedBandsRefreshAsABand
+    };
+    struct TCase {
+        const char* Name;
+        TTrigger Trigger;
+        bool FreesTheForm;
+    };
+    const TCase Cases[] = {
+        {"its resize", ItsResize, false},
+        {"a band's paint at a refresh", ABandsPaintAtTheRedraw, false},
+        {"a skinned band's paint at its refresh as a child", ASkinnedBandsRefreshAsAChild, false},
+        {"a skinned band's paint at its refresh as a child, the form freed", ASkinnedBandsRefreshAsAChild, true},
+        {"a skinned band's paint at its refresh as a band", ASkinnedBandsRefreshAsABand, false},
+        {"a skinned band's paint at its refresh as a band, the form freed", ASkinnedBandsRefreshAsABand, true},
+    };
+    for (const TCase& C : Cases)
         for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
-            SCOPED_TRACE(testing::Message() << (ByRefresh ? "a band's paint at a refresh" : "its resize")
-                                            << (Mode == fmPoison ? ", spoiled" : ", kept"));
+            SCOPED_TRACE(testing::Message() << C.Name << (Mode == fmPoison ? ", spoiled" : ", kept"));
             skinlook::TSkinnedLook Skin;
             TCoolBarOnForm Fixture;
             TkCoolBar* Bar = Fixture.Bar;
             ASSERT_TRUE(Bar->SkinData()->Skinned());
             TPaintBox* Painted = nullptr;
-            if (ByRefresh) {
-                auto* Holder = Place<TPanel>(Fixture.Form, 0, 0, 100, 24);
+            TRefreshCountingPanel* Counting = nullptr;
+            if (C.Trigger != ItsResize) {
+                TWinControl* Holder = nullptr;
+                if (C.Trigger == ABandsPaintAtTheRedraw) {
+                    Holder = Place<TPanel>(Fixture.Form, 0, 0, 100, 24);
+                } else {
+                    Counting = Place<TRefreshCountingPanel>(Fixture.Form, 0, 0, 100, 24);
+                    Holder = Counting;
+                }
                 Painted = Place<TPaintBox>(Holder, 2, 2, 40, 20);
-                Bar->AddBand()->SetControl(Holder);
+                // The first band, so that more bands follow it when the bar passes a refresh on.
+                if (Counting)
+                    Bar->Bands(0)->SetControl(Holder);
+                else
+                    Bar->AddBand()->SetControl(Holder);
                 Pump();
             }
+            const auto FreeAtItsPaint = [&] {
+                if (C.FreesTheForm)
+                    Painted->OnPaint = FreeingHandler(Bar, Fixture.Form);
+                else
+                    Painted->OnPaint = FreeingHandler(Bar);
+            };
             {
                 TFreedMemoryWatch Watch(Mode);
-                if (ByRefresh) {
-                    Painted->OnPaint = FreeingHandler(Bar);
-                    SendSkinCommand(Bar, SMC_REFRESH, reinterpret_cast<intptr_t>(Skin.Manager));
-                } else {
+                if (C.Trigger == ItsResize) {
                     Bar->OnResize = FreeingHandler(Bar);
                     Bar->SetWidth(200);
+                } else {
+                    if (C.Trigger == ASkinnedBandsRefreshAsABand)
+                        Counting->OnSecondRefresh = FreeAtItsPaint;
+                    else
+                        FreeAtItsPaint();
+                    SendSkinCommand(Bar, SMC_REFRESH, reinterpret_cast<intptr_t>(Skin.Manager));
                 }
             }
             EXPECT_EQ(Bar, nullptr);
+            EXPECT_EQ(Fixture.Form == nullptr, C.FreesTheForm);
         }
 }

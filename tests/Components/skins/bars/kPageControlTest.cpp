@@ -21,6 +21,7 @@
 #include "platform/ImageList.h"
 #include "platform/Themes.h"
 #include "platform/core/Exceptions.h"
+#include "platform/stdctrls/ExtCtrls.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
@@ -1393,7 +1394,9 @@ TEST(kPageControl, ABorderedSheetPrintedDirectlyGivesWhatTheScreenShows)
 
 // The tab under the resting pointer keeps its hot look through the whole repaints that
 // follow, also after a change of the tabs (a page freed, a tab hidden, a page moved) and the
-// pointer's next move: the tab under it hot, the others normal, the active one active.
+// pointer's next move: the tab under it hot, the others normal, the active one active. The
+// hot tab the control keeps is always the one it shows hot, also right after the change,
+// with the pointer's moves sent by hand or given for real.
 TEST(kPageControl, ATabUnderTheRestingPointerKeepsItsHotLookThroughRepaintsAndChangesOfTheTabs)
 {
     struct TCase {
@@ -1410,21 +1413,9 @@ TEST(kPageControl, ATabUnderTheRestingPointerKeepsItsHotLookThroughRepaintsAndCh
         {"the hot tab hidden", [](TPagesOnForm& F) { F.Sheets[1]->SetTabVisible(false); }},
         {"the hot page moved in front", [](TPagesOnForm& F) { F.Sheets[1]->SetPageIndex(0); }},
     };
-    TPageSkin Skin;
-    for (const TCase& C : Cases) {
-        SCOPED_TRACE(C.Name);
-        TPagesOnForm Fixture;
-        TkPageControl* Pages = Fixture.Pages;
-        const TPoint P = SkinAndRestOnTheSecondTab(Pages, Skin);
-        ASSERT_TRUE(Pages->SkinData()->Skinned(true));
-        ASSERT_EQ(Pages->HotTabIndex(), 1);
-        C.Change(Fixture);
-        Pump();
-        const TPoint Q{P.X + 1, P.Y};
-        MoveMouse(Pages, Q);
-        // The repaints that follow (the platform's own hot tracking asks for one) draw the
-        // whole control again.
-        Pump();
+    // Every tab but the active one shows hot exactly when it is the control's hot tab, and
+    // the tab under Pointer, when given, is that one.
+    const auto ExpectTabsAsKept = [](TkPageControl* Pages, const TPoint* Pointer) {
         ASSERT_GE(Pages->ActivePageIndex(), 0);
         EXPECT_NE(Pages->HotTabIndex(), Pages->ActivePageIndex()) << "the active page is never the hot tab";
         for (int I = 0; I < Pages->PageCount(); ++I) {
@@ -1438,12 +1429,48 @@ TEST(kPageControl, ATabUnderTheRestingPointerKeepsItsHotLookThroughRepaintsAndCh
                 EXPECT_EQ(ShownPixel(Pages, Inside), TPageSkin::HotTab) << "the active tab's face";
                 continue;
             }
-            const bool Under = PtInRect(Tab, Q);
-            EXPECT_EQ(Pages->HotTabIndex() == I, Under);
-            EXPECT_EQ(ShownPixel(Pages, Inside), Under ? TPageSkin::HotTab : TPageSkin::Tab);
+            const bool Hot = Pages->HotTabIndex() == I;
+            if (Pointer) {
+                EXPECT_EQ(Hot, PtInRect(Tab, *Pointer));
+            }
+            EXPECT_EQ(ShownPixel(Pages, Inside), Hot ? TPageSkin::HotTab : TPageSkin::Tab);
         }
-        Command(Pages, SMC_REMOVESKIN, Skin.Param());
-    }
+    };
+    TPageSkin Skin;
+    for (const bool RealPointer : {false, true})
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(RealPointer ? "the real pointer" : "moves sent by hand");
+            SCOPED_TRACE(C.Name);
+            TPagesOnForm Fixture;
+            TkPageControl* Pages = Fixture.Pages;
+            const auto PointAt = [&](TPoint At) {
+                if (RealPointer)
+                    RestAt(Pages->Handle(), {At.X, At.Y});
+                else
+                    MoveMouse(Pages, At);
+            };
+            if (RealPointer)
+                BringToFront(Fixture.Form->Handle());
+            const TPoint P = SkinAndRestOnTheSecondTab(Pages, Skin);
+            PointAt(P);
+            ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+            ASSERT_EQ(Pages->HotTabIndex(), 1);
+            C.Change(Fixture);
+            Pump();
+            if (RealPointer)
+                TakeThePointer();
+            {
+                SCOPED_TRACE("right after the change");
+                ExpectTabsAsKept(Pages, nullptr);
+            }
+            const TPoint Q{P.X + 1, P.Y};
+            PointAt(Q);
+            // The repaints that follow (the platform's own hot tracking asks for one) draw the
+            // whole control again.
+            Pump();
+            ExpectTabsAsKept(Pages, &Q);
+            Command(Pages, SMC_REMOVESKIN, Skin.Param());
+        }
 }
 
 // Every print of the skinned page control gives what the screen shows, its tabs, close
@@ -1699,6 +1726,66 @@ TEST(kPageControl, OwnerDrawnSkinnedTabsFreedByTheirDrawingHandlerAreNotUsedAfte
         EXPECT_EQ(Handled, 1);
         EXPECT_EQ(C.FreesTheForm ? static_cast<void*>(Fixture.Form) : Pages, nullptr);
     }
+}
+
+// A refresh of the skin and its removal repaint the shown sheet, and the control's paint once
+// its parent has painted redraws it with its children: the OnPaint of a control on the sheet
+// is the caller's code, and one that frees the sheet, the page control or the form is the
+// last either hears of that step, whether the freed memory is spoiled or kept.
+TEST(kPageControl, ASkinnedSheetOrItsControlFreedByAPaintOnTheSheetIsNotUsedAfterwards)
+{
+    enum TStep : uint8_t { Refresh, ParentPainted, Removal };
+    enum TFreed : uint8_t { TheSheet, TheControl, TheForm };
+    const std::pair<TStep, const char*> Steps[] = {{Refresh, "a refresh"},
+                                                   {ParentPainted, "the parent painted"},
+                                                   {Removal, "the skin removed"}};
+    const std::pair<TFreed, const char*> Freed[] = {{TheSheet, "the sheet freed"},
+                                                    {TheControl, "the control freed"},
+                                                    {TheForm, "the form freed"}};
+    TPageSkin Skin;
+    for (const auto& [Step, StepName] : Steps)
+        for (const auto& [What, FreedName] : Freed)
+            for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
+                SCOPED_TRACE(testing::Message()
+                             << StepName << ", " << FreedName << (Mode == fmPoison ? ", spoiled" : ", kept"));
+                TPagesOnForm Fixture;
+                TkPageControl* Pages = Fixture.Pages;
+                TNotingSheet*& Sheet = Fixture.Sheets[0];
+                Command(Pages, SMC_REFRESH, Skin.Param());
+                Pump();
+                ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+                ASSERT_EQ(Pages->ActivePage(), Sheet);
+                auto* Painted = Place<TPaintBox>(Sheet, 10, 10, 40, 20);
+                Pump();
+                int Handled = 0;
+                {
+                    TFreedMemoryWatch Watch(Mode);
+                    Painted->OnPaint = [&Handled, &Sheet, &Pages, &Fixture, What](auto&&...) {
+                        ++Handled;
+                        if (What == TheSheet)
+                            FreeAndNil(Sheet);
+                        else if (What == TheControl)
+                            FreeAndNil(Pages);
+                        else
+                            FreeAndNil(Fixture.Form);
+                    };
+                    if (Step == Refresh) {
+                        Command(Pages, SMC_REFRESH, Skin.Param());
+                    } else if (Step == ParentPainted) {
+                        Pages->SkinData()->Updating = true;
+                        Command(Pages, SMC_PARENTPAINTED, Skin.Param());
+                    } else {
+                        Command(Pages, SMC_REMOVESKIN, Skin.Param());
+                    }
+                    Pump();
+                }
+                EXPECT_EQ(Handled, 1);
+                if (What == TheSheet) {
+                    EXPECT_EQ(Sheet, nullptr);
+                } else if (What == TheControl) {
+                    EXPECT_EQ(Pages, nullptr);
+                }
+            }
 }
 
 // A skinned control's close buttons take a section given while they show, and the skin's

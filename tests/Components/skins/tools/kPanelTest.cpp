@@ -190,11 +190,12 @@ TEST(kPanel, ACachedPanelShowsItsOwnPaintingEachTimeItsImageIsMade)
 }
 
 // OnPaint is the caller's code: one that frees the skinned panel, or its form, while the
-// panel paints (directly, or into its cached image) or prints is the last the panel hears
-// of that paint, and neither is touched afterwards.
+// panel paints (directly, or into its cached image; also as a refresh of the skin or its
+// parent's paint redraws it) or prints is the last the panel hears of that paint, and neither
+// is touched afterwards.
 TEST(kPanel, ASkinnedPanelFreedByItsPaintHandlerIsNotUsedAfterwards)
 {
-    enum TStep : uint8_t { Paint, Print };
+    enum TStep : uint8_t { Paint, Print, Refresh, ParentPainted };
     struct TCase {
         const char* Name;
         bool Cached;
@@ -206,6 +207,9 @@ TEST(kPanel, ASkinnedPanelFreedByItsPaintHandlerIsNotUsedAfterwards)
         {"a direct paint frees the form", false, Paint, true},
         {"a cached paint frees the panel", true, Paint, false},
         {"a print frees the panel", false, Print, false},
+        {"a refresh's redraw frees the panel", false, Refresh, false},
+        {"a cached refresh's redraw frees the form", true, Refresh, true},
+        {"the redraw after the parent's paint frees the panel", false, ParentPainted, false},
     };
     skinlook::TSkinnedLook Skin;
     Skin.SetSections("[SHADEDPANEL]\nPARENTCLASS=CONTROLLOOK\nCOLOR=3355443\nHOTCOLOR=4473924\n"
@@ -235,10 +239,16 @@ TEST(kPanel, ASkinnedPanelFreedByItsPaintHandlerIsNotUsedAfterwards)
                     ++Handled;
                     FreeAndNil(Panel);
                 };
-            if (C.Step == Print)
+            if (C.Step == Print) {
                 PrintImage(Wnd);
-            else
+            } else if (C.Step == Refresh) {
+                SendSkinCommand(Panel, SMC_REFRESH, reinterpret_cast<intptr_t>(Skin.Manager));
+            } else if (C.Step == ParentPainted) {
+                Panel->SkinData()->Updating = true;
+                SendSkinCommand(Panel, SMC_PARENTPAINTED);
+            } else {
                 RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+            }
             Pump();
         }
         EXPECT_EQ(Handled, 1);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Components/skins/controls/kCheckBox.h"
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/kBlendGraph.h"
@@ -26,6 +27,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ShownLook.h"
 
@@ -233,7 +235,8 @@ struct TBarOnForm {
         Form->Show();
         Pump();
     }
-    ~TBarOnForm() { Form->Free(); }
+    // A handler that frees the form leaves nil here.
+    ~TBarOnForm() { FreeAndNil(Form); }
     TForm* Form;
     TkToolBar* Bar;
 };
@@ -936,4 +939,54 @@ TEST(kToolBar, AtDesignTimeTheSkinLeavesTheBarsVisualStyleAlone)
         EXPECT_EQ(Themed(), !Designing) << "the skin's removal";
         Form->Free();
     }
+}
+
+// A refresh of the skin tells the bar's windowed children, a check box fitting its caption
+// anew, and repaints the bar with its graphic children: the check box's OnResize and a paint
+// box's OnPaint are the caller's code, and one that frees the skinned bar, or its form, is the
+// last the bar hears of the refresh, whether the freed memory is spoiled or kept.
+TEST(kToolBar, ASkinnedBarFreedByAChildsResizeOrPaintAtARefreshIsNotUsedAfterwards)
+{
+    struct TCase {
+        const char* Name;
+        bool ByACheckBox;
+        bool FreesTheForm;
+    };
+    const TCase Cases[] = {
+        {"a paint box's paint", false, false},
+        {"a paint box's paint, the form freed", false, true},
+        {"a check box's resize", true, false},
+        {"a check box's resize, the form freed", true, true},
+    };
+    for (const TCase& C : Cases)
+        for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
+            SCOPED_TRACE(testing::Message() << C.Name << (Mode == fmPoison ? ", spoiled" : ", kept"));
+            skinlook::TSkinnedLook Skin;
+            TBarOnForm Fixture;
+            TkToolBar* Bar = Fixture.Bar;
+            ASSERT_TRUE(Bar->SkinData()->Skinned());
+            TPaintBox* Painted = nullptr;
+            TkCheckBox* Box = nullptr;
+            if (C.ByACheckBox) {
+                Box = Place<TkCheckBox>(Bar, 2, 2, 60, 20);
+                Box->SetCaption("Hold");
+                // Not the size that fits the caption: the refresh fits it anew.
+                Box->SetBounds(Box->Left(), Box->Top(), 120, 26);
+            } else {
+                Painted = Place<TPaintBox>(Bar, 2, 2, 20, 20);
+            }
+            Pump();
+            {
+                TFreedMemoryWatch Watch(Mode);
+                TNotifyEvent Freeing = C.FreesTheForm ? TNotifyEvent(FreeingHandler(Bar, Fixture.Form))
+                                                      : TNotifyEvent(FreeingHandler(Bar));
+                if (Box)
+                    Box->OnResize = Freeing;
+                else
+                    Painted->OnPaint = Freeing;
+                SendSkinCommand(Bar, SMC_REFRESH, reinterpret_cast<intptr_t>(Skin.Manager));
+            }
+            EXPECT_EQ(Bar, nullptr);
+            EXPECT_EQ(Fixture.Form == nullptr, C.FreesTheForm);
+        }
 }
