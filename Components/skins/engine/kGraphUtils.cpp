@@ -1662,19 +1662,19 @@ TTextSpan SpanIn(const TRect& R, uint32_t Flags, int Width)
     return {Left, Left + Width};
 }
 
-bool IsBlank(char C)
-{
-    return C == ' ' || C == '\t';
-}
-
 // The lines of one paragraph (a text without line breaks) as DrawText breaks it at words in
 // R's width: each as the first character it holds and the one after its last (the blanks a
 // line is broken at belong to neither line). Each break is found by DrawText itself: a paragraph cut after a word takes
 // one line more than cut before it exactly where that word starts a line. Empty when a line
-// breaks inside a word.
+// breaks inside a word, or when the paragraph holds a tab, around which DrawText breaks lines
+// by rules of its own (a word too wide after a first tab stayed on its line, the break came
+// at a second).
 std::vector<std::pair<size_t, size_t>> WrappedLines(TCanvas* Canvas, const std::string& Paragraph, const TRect& R,
                                                     uint32_t Flags, int LineHeight)
 {
+    if (Paragraph.find('\t') != std::string::npos)
+        return {};
+    const auto IsBlank = [](char C) { return C == ' '; };
     std::vector<std::pair<size_t, size_t>> Lines;
     size_t LineStart = 0;
     size_t LineEnd = Paragraph.size();
