@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSkinUtils.h"
@@ -1629,25 +1631,121 @@ uint32_t MirroredTextFlags(uint32_t Flags)
 }
 
 namespace {
-// The columns DrawText gives Text in R with Flags: from the left edge of its widest line to
-// its right edge. A text cut to fit with an ellipsis takes no more than R.
+// The columns DrawText gives a line of text in R with Flags: from its left edge to its right.
 struct TTextSpan {
     int Left;
     int Right;
 };
 
-TTextSpan TextSpanIn(TCanvas* Canvas, const std::string& Text, const TRect& R, uint32_t Flags)
+constexpr uint32_t AlignmentFlags = DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM;
+constexpr uint32_t EllipsisFlags = DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS;
+
+// Width and height DrawText needs for Text laid out in R's width with Flags, not aligned.
+SIZE TextExtentIn(TCanvas* Canvas, const std::string& Text, const TRect& R, uint32_t Flags)
 {
     RECT Needed{0, 0, R.Width(), 0};
-    const uint32_t Layout = Flags & ~uint32_t(DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM);
-    DrawTextA(Canvas->Handle(), Text.c_str(), static_cast<int>(Text.size()), &Needed, Layout | DT_CALCRECT);
-    int Width = Needed.right - Needed.left;
-    if (Flags & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS))
+    DrawTextA(Canvas->Handle(), Text.c_str(), static_cast<int>(Text.size()), &Needed,
+              (Flags & ~AlignmentFlags) | DT_CALCRECT);
+    return {Needed.right - Needed.left, Needed.bottom - Needed.top};
+}
+
+// A line Width wide placed in R as Flags align it. A text cut to fit with an ellipsis takes
+// no more than R. A centred line's place is halved as DrawText halves it, towards 0, which
+// differs for a rectangle reaching left of 0.
+TTextSpan SpanIn(const TRect& R, uint32_t Flags, int Width)
+{
+    if (Flags & EllipsisFlags)
         Width = std::min(Width, R.Width());
-    const int Left = (Flags & DT_CENTER)  ? R.Left + (R.Width() - Width) / 2
+    const int Left = (Flags & DT_CENTER)  ? (R.Left + R.Right - Width) / 2
                      : (Flags & DT_RIGHT) ? R.Right - Width
                                           : R.Left;
     return {Left, Left + Width};
+}
+
+// The lines of one paragraph (a text without line breaks) as DrawText breaks it at words in
+// R's width: each as the first character it holds and the one after its last (the blanks a
+// line is broken at belong to neither line). Each break is found by DrawText itself: a paragraph cut after a word takes
+// one line more than cut before it exactly where that word starts a line. Empty when a line
+// breaks inside a word, or when the paragraph holds a tab, around which DrawText breaks lines
+// by rules of its own (a word too wide after a first tab stayed on its line, the break came
+// at a second).
+std::vector<std::pair<size_t, size_t>> WrappedLines(TCanvas* Canvas, const std::string& Paragraph, const TRect& R,
+                                                    uint32_t Flags, int LineHeight)
+{
+    if (Paragraph.find('\t') != std::string::npos)
+        return {};
+    const auto IsBlank = [](char C) { return C == ' '; };
+    std::vector<std::pair<size_t, size_t>> Lines;
+    size_t LineStart = 0;
+    size_t LineEnd = Paragraph.size();
+    int Count = 1;
+    for (size_t End = 1; End <= Paragraph.size(); ++End) {
+        const bool WordEnds = !IsBlank(Paragraph[End - 1]) && (End == Paragraph.size() || IsBlank(Paragraph[End]));
+        if (!WordEnds)
+            continue;
+        const int Taken = TextExtentIn(Canvas, Paragraph.substr(0, End), R, Flags).cy / LineHeight;
+        if (Taken > Count + 1)
+            return {};
+        if (Taken == Count + 1) {
+            Lines.emplace_back(LineStart, LineEnd);
+            size_t WordStart = End;
+            while (WordStart > 0 && !IsBlank(Paragraph[WordStart - 1]))
+                --WordStart;
+            LineStart = WordStart;
+            Count = Taken;
+        }
+        LineEnd = End;
+    }
+    Lines.emplace_back(LineStart, LineEnd);
+    return Lines;
+}
+
+// How far apart DrawText writes the lines of a text with Flags in the canvas's font; 0 when
+// the font cannot be read.
+int LineHeightOf(TCanvas* Canvas, uint32_t Flags)
+{
+    TEXTMETRICA Metrics{};
+    if (!GetTextMetricsA(Canvas->Handle(), &Metrics))
+        return 0;
+    return static_cast<int>(Metrics.tmHeight + ((Flags & DT_EXTERNALLEADING) ? Metrics.tmExternalLeading : 0));
+}
+
+// The columns of each line DrawText writes Text in with Flags in R, top to bottom (Whole is
+// the text's extent there); the text as one line when it is written on one or when its lines
+// cannot be told apart as DrawText breaks them.
+std::vector<TTextSpan> LineSpansIn(TCanvas* Canvas, const std::string& Text, const TRect& R, uint32_t Flags,
+                                   const SIZE& Whole)
+{
+    const std::vector<TTextSpan> AsOne{SpanIn(R, Flags, Whole.cx)};
+    const int LineHeight = LineHeightOf(Canvas, Flags);
+    if ((Flags & DT_SINGLELINE) || LineHeight <= 0 || Whole.cy <= LineHeight)
+        return AsOne;
+    const uint32_t OneLine = (Flags & ~uint32_t(DT_WORDBREAK)) | DT_SINGLELINE;
+    std::vector<TTextSpan> Spans;
+    int Widest = 0;
+    size_t Start = 0;
+    while (Start <= Text.size()) {
+        // CR, LF and CR LF each end a line.
+        const size_t Break = std::min(Text.find_first_of("\r\n", Start), Text.size());
+        const std::string Paragraph = Text.substr(Start, Break - Start);
+        std::vector<std::pair<size_t, size_t>> Lines{{0, Paragraph.size()}};
+        if ((Flags & DT_WORDBREAK) && !Paragraph.empty())
+            Lines = WrappedLines(Canvas, Paragraph, R, Flags, LineHeight);
+        if (Lines.empty())
+            return AsOne;
+        for (const auto& [First, End] : Lines) {
+            const int Width = TextExtentIn(Canvas, Paragraph.substr(First, End - First), R, OneLine).cx;
+            Widest = std::max(Widest, Width);
+            Spans.push_back(SpanIn(R, Flags, Width));
+        }
+        if (Break == Text.size())
+            break;
+        Start = Break + (Text.compare(Break, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    // Lines told apart otherwise than DrawText breaks them would be written apart wrongly.
+    if (static_cast<int>(Spans.size()) * LineHeight != Whole.cy || Widest != Whole.cx)
+        return AsOne;
+    return Spans;
 }
 }
 
@@ -1666,27 +1764,49 @@ void WriteMirroredAt(TBitmap* Bmp, const std::string& Text, const TRect& R, uint
         SetBkMode(Canvas->Handle(), TRANSPARENT);
         TRect Inside = Place;
         InflateRect(Inside, -1, -1);
-        // The columns of R the picture holds, and those the text takes there.
+        // The columns of R the picture holds, and those the text's widest line takes there.
         const int ShownLeft = std::max(R.Left, 0);
         const int ShownRight = std::min(R.Right, Bmp->Width());
-        const TTextSpan Span = TextSpanIn(Canvas, Text, R, Flags);
-        if (Text.empty() || (Span.Left >= ShownLeft && Span.Right <= ShownRight)) {
+        const auto ShownWhole = [&](const TTextSpan& Line) {
+            return Line.Left >= ShownLeft && Line.Right <= ShownRight;
+        };
+        const SIZE Whole = TextExtentIn(Canvas, Text, R, Flags);
+        if (Text.empty() || ShownWhole(SpanIn(R, Flags, Whole.cx))) {
             Write(Canvas, Inside, MirroredTextFlags(Flags));
             return;
         }
-        // A text that R or the picture's edge cuts: aligned to the other side it would show
-        // its other end, where the unmirrored look shows its start (or, aligned to the right,
-        // its end). It is written as that look writes it, at R with Flags and cut where the
-        // picture ends, all moved so that the part shown stands at the mirror place of the part
-        // that look shows. The origin moves rather than R: DrawText centres by a rectangle's
-        // place as well as its width.
-        const int Shift = (R.Left - std::max(Span.Left, ShownLeft)) + (R.Right - std::min(Span.Right, ShownRight));
+        const std::vector<TTextSpan> Lines = LineSpansIn(Canvas, Text, R, Flags, Whole);
+        // Each line as its left-to-right look shows it, mirrored: the text is written once for
+        // each line, seen only in that line's band, so that a line shown whole stands at the
+        // other side though another is cut.
         HDC DC = Canvas->Handle();
-        const int Saved = SaveDC(DC);
-        SetViewportOrgEx(DC, Inside.Left + Shift - R.Left, Inside.Top - R.Top, nullptr);
-        IntersectClipRect(DC, 0, Around.Top, Bmp->Width(), Around.Bottom);
-        Write(Canvas, R, Flags);
-        RestoreDC(DC, Saved);
+        const int LineHeight = LineHeightOf(Canvas, Flags);
+        for (size_t Line = 0; Line < Lines.size(); ++Line) {
+            const int Saved = SaveDC(DC);
+            if (Lines.size() > 1) {
+                const int Top = Line == 0 ? 0 : Inside.Top + static_cast<int>(Line) * LineHeight;
+                const int Bottom =
+                    Line + 1 == Lines.size() ? On->Height() : Inside.Top + static_cast<int>(Line + 1) * LineHeight;
+                IntersectClipRect(DC, 0, Top, On->Width(), Bottom);
+            }
+            const TTextSpan Span = Lines[Line];
+            if (ShownWhole(Span)) {
+                Write(Canvas, Inside, MirroredTextFlags(Flags));
+            } else {
+                // A line that R or the picture's edge cuts: aligned to the other side it would
+                // show its other end, where the unmirrored look shows its start (or, aligned to
+                // the right, its end). It is written as that look writes it, at R with Flags and
+                // cut where the picture ends, all moved so that the part shown stands at the
+                // mirror place of the part that look shows. The origin moves rather than R:
+                // DrawText centres by a rectangle's place as well as its width.
+                const int Shift =
+                    (R.Left - std::max(Span.Left, ShownLeft)) + (R.Right - std::min(Span.Right, ShownRight));
+                SetViewportOrgEx(DC, Inside.Left + Shift - R.Left, Inside.Top - R.Top, nullptr);
+                IntersectClipRect(DC, 0, Around.Top, Bmp->Width(), Around.Bottom);
+                Write(Canvas, R, Flags);
+            }
+            RestoreDC(DC, Saved);
+        }
     });
 }
 

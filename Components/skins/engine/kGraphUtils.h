@@ -237,7 +237,9 @@ void WriteCachedControlText(TBitmap* Cache, bool Mirrored, const std::string& Te
 // rectangle to write in there and the flags to write with. A text the picture shows whole
 // goes into the mirror of R with left and right alignment swapped; a text that R or the
 // picture's edge cuts keeps Flags, so that it shows the same part as its unmirrored look
-// (its start when aligned to the left) at the mirror place of that part.
+// (its start when aligned to the left) at the mirror place of that part. A text of several
+// lines is placed so line by line: a line shown whole stands at the other side though
+// another line is cut.
 void WriteMirroredAt(TBitmap* Bmp, const std::string& Text, const TRect& R, uint32_t Flags,
                      const std::function<void(TCanvas*, const TRect&, uint32_t)>& Write);
 

@@ -621,6 +621,12 @@ void TkCustomComboEdit::PaintTextToCache()
     const uint32_t Flags = DrawTextFlagsFor(this, FAlignment) | DT_NOPREFIX;
     // A window laid out right to left shows the image mirrored, the button at the left and
     // the text at the mirror place, where the platform's edit (focused or hot) shows it.
+    // A text wider than the field and aligned to the right or centred keeps the part its
+    // alignment shows (its end, or its middle), though the platform's edit may show another
+    // once hot: Wine's breaks such a line in two at the field's width, though it scrolls
+    // sideways, and shows the first piece at the place the whole line would take, the rest on
+    // a line never seen. Following it would show a piece of the text with a gap beside it in
+    // the still image as well, and the end of a right-aligned text nowhere.
     WriteCachedControlText(SkinData()->CacheBmp.get(), LaidOutRightToLeft(), Shown, Enabled() || !SkinData()->Skinned(),
                            R, Flags, SkinData(), SkinData()->ControlIsActive() ? 1 : 0);
 }

@@ -158,7 +158,8 @@ TEST_F(TSkinTextTest, AContouredCaptionKeepsItsInkAtEitherSideInEitherLayout)
 // left-to-right look does, at the mirror place: a text shown whole stands at the other side;
 // one that its rectangle or the picture's edge cuts shows the part the left-to-right look
 // shows (its start when aligned to the left, its end when aligned to the right), by the
-// control's writer or any other.
+// control's writer or any other. A text of several lines does so line by line: a line shown
+// whole stands at the other side though another line is cut.
 TEST_F(TSkinTextTest, AMirroredTextShowsThePartItsLeftToRightLookShows)
 {
     constexpr TColor Ink = RGB(0, 0, 0);
@@ -182,11 +183,27 @@ TEST_F(TSkinTextTest, AMirroredTextShowsThePartItsLeftToRightLookShows)
     };
     const std::pair<const char*, TWriter> Writers[] = {{"control text", ControlText}, {"section text", SectionText}};
     const std::pair<const char*, UINT> Aligns[] = {{"left", DT_LEFT}, {"right", DT_RIGHT}, {"centred", DT_CENTER}};
-    // Each rectangle shows 60 columns of an 80-column picture.
-    const std::pair<const char*, TRect> Places[] = {{"inside", Rect(10, 5, 70, 25)},
-                                                    {"past the right edge", Rect(20, 5, 110, 25)},
-                                                    {"past the left edge", Rect(-30, 5, 60, 25)}};
-    const std::pair<const char*, std::string> Texts[] = {{"shown whole", "Mill."}, {"cut", "Millbrook Farm Road"}};
+    // Each rectangle shows 60 columns of an 80-column picture, and three lines.
+    const std::pair<const char*, TRect> Places[] = {{"inside", Rect(10, 2, 70, 48)},
+                                                    {"past the right edge", Rect(20, 2, 110, 48)},
+                                                    {"past the left edge", Rect(-30, 2, 60, 48)}};
+    struct TText {
+        const char* Name;
+        std::string Text;
+        uint32_t Flags;
+        int Lines;
+        bool Cut;
+    };
+    const TText Texts[] = {
+        {"shown whole", "Mill.", DT_SINGLELINE | DT_VCENTER, 1, false},
+        {"cut", "Millbrook Farm Road", DT_SINGLELINE | DT_VCENTER, 1, true},
+        // Centred past the left edge, its place starts a column left of the picture: DrawText
+        // halves a negative place towards 0.
+        {"shown whole but for its bearing", "Mill Mill", DT_SINGLELINE | DT_VCENTER, 1, false},
+        {"wrapped, the line between cut", "Mill MillbrookFarmRoad Mill", DT_WORDBREAK, 3, true},
+        {"wrapped, the first line cut", "MillbrookFarmRoad Mill Mill", DT_WORDBREAK, 2, true},
+        {"lines of their own, the last cut", "Mill.\nMill Mill\nMillbrookFarmRoad", 0, 3, true},
+    };
     const auto Pixels = [](TBitmap* Bmp) {
         TPixels Shown{Bmp->Width(), Bmp->Height(), {}};
         for (int Y = 0; Y < Bmp->Height(); ++Y)
@@ -197,22 +214,40 @@ TEST_F(TSkinTextTest, AMirroredTextShowsThePartItsLeftToRightLookShows)
     for (const auto& [WriterName, Writer] : Writers)
         for (const auto& [AlignName, Align] : Aligns)
             for (const auto& [PlaceName, R] : Places)
-                for (const auto& [TextName, Text] : Texts) {
+                for (const TText& T : Texts) {
                     // A text written whole beyond the picture shows nothing to compare.
-                    if (Text == Texts[0].second &&
-                        ((Align == DT_LEFT && R.Left < 0) || (Align == DT_RIGHT && R.Right > 80)))
+                    if (!T.Cut && ((Align == DT_LEFT && R.Left < 0) || (Align == DT_RIGHT && R.Right > 80)))
                         continue;
-                    SCOPED_TRACE(std::string(WriterName) + ", " + AlignName + ", " + PlaceName + ", " + TextName);
+                    SCOPED_TRACE(std::string(WriterName) + ", " + AlignName + ", " + PlaceName + ", " + T.Name);
                     TPixels Shown[2];
+                    int LineHeight = 0;
                     for (int Mirrored = 0; Mirrored < 2; ++Mirrored) {
-                        TBmpHolder Bmp(FilledBmp(80, 30, Paper));
+                        TBmpHolder Bmp(FilledBmp(80, 50, Paper));
                         Bmp->Canvas()->Font()->Assign(Box->Font());
-                        ASSERT_EQ(Bmp->Canvas()->TextWidth(Text) > 60, Text == Texts[1].second);
-                        Writer(Bmp.get(), Text, R, DT_SINGLELINE | DT_VCENTER | Align, Mirrored != 0);
+                        // The font lays each text out in the lines and width its case says.
+                        RECT Needed{0, 0, R.Width(), 0};
+                        LineHeight = DrawTextA(Bmp->Canvas()->Handle(), T.Text.c_str(), 1, &Needed, DT_CALCRECT);
+                        Needed = {0, 0, R.Width(), 0};
+                        DrawTextA(Bmp->Canvas()->Handle(), T.Text.c_str(), int(T.Text.size()), &Needed,
+                                  (T.Flags & ~DT_VCENTER) | DT_CALCRECT);
+                        ASSERT_EQ(Needed.bottom, T.Lines * LineHeight);
+                        ASSERT_EQ(Needed.right > R.Width(), T.Cut);
+                        Writer(Bmp.get(), T.Text, R, T.Flags | Align, Mirrored != 0);
                         // The screen shows the picture of a mirrored window flipped.
                         Shown[Mirrored] = Mirrored ? MirrorImage(Pixels(Bmp.get())) : Pixels(Bmp.get());
                     }
-                    EXPECT_EQ(MirroredTextDiffers(Shown[0], Shown[1], Ink), "");
+                    if (T.Lines == 1) {
+                        EXPECT_EQ(MirroredTextDiffers(Shown[0], Shown[1], Ink), "");
+                        continue;
+                    }
+                    for (int Line = 0; Line < T.Lines; ++Line) {
+                        SCOPED_TRACE(testing::Message() << "line " << Line + 1);
+                        const RECT Band{0, R.Top + Line * LineHeight, 80, R.Top + (Line + 1) * LineHeight};
+                        if (LetterColumns(Shown[0], Band, Ink).empty())
+                            EXPECT_TRUE(LetterColumns(Shown[1], Band, Ink).empty());
+                        else
+                            EXPECT_EQ(MirroredTextDiffers(Shown[0], Band, Shown[1], Band, Ink), "");
+                    }
                 }
     Form->Free();
 }
