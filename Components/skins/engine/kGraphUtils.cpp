@@ -1664,11 +1664,11 @@ TTextSpan SpanIn(const TRect& R, uint32_t Flags, int Width)
 
 // The lines of one paragraph (a text without line breaks) as DrawText breaks it at words in
 // R's width: each as the first character it holds and the one after its last (the blanks a
-// line is broken at belong to neither line). Each break is found by DrawText itself: a paragraph cut after a word takes
-// one line more than cut before it exactly where that word starts a line. Empty when a line
-// breaks inside a word, or when the paragraph holds a tab, around which DrawText breaks lines
-// by rules of its own (a word too wide after a first tab stayed on its line, the break came
-// at a second).
+// line is broken at belong to neither line). Each break is found by DrawText itself: a
+// paragraph cut after a word takes one line more than cut before it exactly where that word
+// starts a line. Empty when a line breaks inside a word, or when the paragraph holds a tab,
+// around which DrawText breaks lines by rules of its own (a word too wide after a first tab
+// stayed on its line, the break came at a second).
 std::vector<std::pair<size_t, size_t>> WrappedLines(TCanvas* Canvas, const std::string& Paragraph, const TRect& R,
                                                     uint32_t Flags, int LineHeight)
 {
