@@ -656,6 +656,14 @@ void TskTabControlWnd::WndProc(TMessage& Message)
     switch (Message.Msg) {
     case SM_SKINCMD: HandleTabCommand(Message); return;
     case WM_PAINT: {
+        // A paint that brings its DC (the toolkit's PaintTo) asks for the picture there, drawn
+        // as a print is: its erase names the DC without the print's mark, so the screen got
+        // the tabs and the caller's picture stayed empty.
+        if (HDC Given = TWMPaint{Message}.DC()) {
+            TMessage Into{WM_ERASEBKGND, reinterpret_cast<WPARAM>(Given), 1, 0};
+            PaintTabControl(Into);
+            return;
+        }
         // The picture comes with the WM_ERASEBKGND that BeginPaint sends; the paint may free
         // the control and this subclass, and ends on the saved window.
         const HWND Wnd = WndHandle;

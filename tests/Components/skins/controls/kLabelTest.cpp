@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "Components/skins/core/kMessages.h"
@@ -325,4 +327,50 @@ TEST(kLabel, EveryPrintShowsWhatTheScreenShowsInEachState)
         Pump();
         EXPECT_EQ(skinprint::WindowlessPrintsDifferFromScreen(Label), "");
     }
+}
+
+// An auto-sized label takes the size its text has in its new font, whatever changed in the
+// font, while hidden or shown, with the skin's colour copied into the font or not, on one
+// line or wrapped: the size of a label made with that font.
+TEST(kLabel, AnAutoSizedLabelTakesTheSizeOfItsNewFont)
+{
+    const struct {
+        const char* Name;
+        std::function<void(TFont*)> Change;
+    } Changes[] = {
+        {"a larger size", [](TFont* F) { F->SetSize(20); }},
+        {"another face", [](TFont* F) { F->SetName("Courier New"); }},
+        {"bold", [](TFont* F) { F->SetStyle(TFontStyles{fsBold}); }},
+    };
+    enum TShown { Hidden, Shown, SkinColourCopied };
+    for (const TShown State : {Hidden, Shown, SkinColourCopied})
+        for (const bool Wrapped : {false, true})
+            for (const auto& C : Changes) {
+                SCOPED_TRACE(std::string(C.Name) + (State == Hidden ? ", hidden" : ", shown") +
+                             (State == SkinColourCopied ? " under a skin" : "") + (Wrapped ? ", wrapped" : ""));
+                // The stock face is a raster one, whose sizes 12 to 20 share one strike.
+                const auto Prepare = [Wrapped](TkLabel* Label) {
+                    Label->Font()->SetName("Arial");
+                    Label->SetWordWrap(Wrapped);
+                    Label->SetCaption("WWW x");
+                };
+                TLabelOnForm Made;
+                Prepare(Made.Label);
+                C.Change(Made.Label->Font());
+                TLabelOnForm Fixture;
+                TkLabel* Label = Fixture.Label;
+                Prepare(Label);
+                std::unique_ptr<TActiveSkin> Skin;
+                if (State == SkinColourCopied)
+                    Skin = std::make_unique<TActiveSkin>();
+                if (State != Hidden)
+                    Fixture.Picture();
+                if (State == SkinColourCopied) {
+                    ASSERT_EQ(Label->Font()->Color(), clBlue);
+                }
+                C.Change(Label->Font());
+                Pump();
+                EXPECT_EQ(Label->Width(), Made.Label->Width());
+                EXPECT_EQ(Label->Height(), Made.Label->Height());
+            }
 }

@@ -401,6 +401,96 @@ TEST(MDIForm, AChildsIconAndItsMinimisedCaptionOpenItsSkinnedSystemMenu)
     EXPECT_EQ(ShownAt, (std::vector<TPoint>{BelowCaption, Clicked}));
 }
 
+namespace {
+// Real keys typed at a form, leaving nothing waiting whatever the machine's timing. The
+// popup-menu tracker answers every menu until the program has taken the keys' last release
+// (not only until its queue once ran dry), and goes with the case however it ends: a
+// skinned menu opened later would run the system's menu loop, which waits for a key nobody
+// types. A menu loop of the system's that opens all the same (a stray Alt) is told at once to
+// end and counted, so the case fails saying so; no key the case pressed is left down.
+class TTypedKeys {
+public:
+    explicit TTypedKeys(TPopupMenuTracker Tracker)
+    {
+        Current = this;
+        SetPopupMenuTracker(std::move(Tracker));
+        Sent = SetWindowsHookExA(WH_CALLWNDPROC, &SeeSent, nullptr, GetCurrentThreadId());
+        Taken = SetWindowsHookExA(WH_GETMESSAGE, &SeeTaken, nullptr, GetCurrentThreadId());
+    }
+    ~TTypedKeys()
+    {
+        LetGoOfPressedKeys();
+        SetPopupMenuTracker({});
+        UnhookWindowsHookEx(Taken);
+        UnhookWindowsHookEx(Sent);
+        Current = nullptr;
+    }
+    TTypedKeys(const TTypedKeys&) = delete;
+    TTypedKeys& operator=(const TTypedKeys&) = delete;
+
+    // Key pressed with the Held keys down around it; answers whether the program took the
+    // last release, after which what the keys caused has been handled.
+    bool Press(WORD Key, std::initializer_list<WORD> Held)
+    {
+        Pressed.assign(Held);
+        Pressed.push_back(Key);
+        LastReleased = Held.size() ? *Held.begin() : Key;
+        LastReleaseTaken = false;
+        PressKey(Key, Held);
+        const bool Done = PumpUntil([this] { return LastReleaseTaken; });
+        PumpWhatWaits();
+        return Done;
+    }
+    int MenuLoopsOpened() const { return MenuLoops; }
+
+private:
+    static LRESULT CALLBACK SeeSent(int Code, WPARAM WParam, LPARAM LParam)
+    {
+        const auto* Message = reinterpret_cast<const CWPSTRUCT*>(LParam);
+        if (Code == HC_ACTION && Current && Message->message == WM_ENTERMENULOOP) {
+            ++Current->MenuLoops;
+            // The posted message with which EndMenu ends the loop.
+            PostMessageA(Message->hwnd, WM_CANCELMODE, 0, 0);
+        }
+        return CallNextHookEx(nullptr, Code, WParam, LParam);
+    }
+    static LRESULT CALLBACK SeeTaken(int Code, WPARAM WParam, LPARAM LParam)
+    {
+        const auto* Message = reinterpret_cast<const MSG*>(LParam);
+        if (Code == HC_ACTION && WParam == PM_REMOVE && Current &&
+            (Message->message == WM_KEYUP || Message->message == WM_SYSKEYUP) &&
+            Message->wParam == Current->LastReleased)
+            Current->LastReleaseTaken = true;
+        return CallNextHookEx(nullptr, Code, WParam, LParam);
+    }
+    void LetGoOfPressedKeys()
+    {
+        std::vector<INPUT> Releases;
+        for (WORD Key : Pressed)
+            if (GetAsyncKeyState(Key) < 0) {
+                INPUT Release{};
+                Release.type = INPUT_KEYBOARD;
+                Release.ki.wVk = Key;
+                Release.ki.dwFlags = KEYEVENTF_KEYUP;
+                Releases.push_back(Release);
+            }
+        if (Releases.empty())
+            return;
+        ADD_FAILURE() << Releases.size() << " of the keys pressed were still down";
+        SendInput(static_cast<UINT>(Releases.size()), Releases.data(), sizeof(INPUT));
+        PumpWhatWaits();
+    }
+
+    static inline TTypedKeys* Current = nullptr;
+    HHOOK Sent = nullptr;
+    HHOOK Taken = nullptr;
+    std::vector<WORD> Pressed;
+    WPARAM LastReleased = 0;
+    bool LastReleaseTaken = false;
+    int MenuLoops = 0;
+};
+}  // namespace
+
 // Alt+Space, typed in a control of a child, maximised or not, opens the parent's skinned
 // system menu, which stands in for the menu the skin took from the window.
 TEST(MDIForm, AltSpaceOpensTheParentsSkinnedSystemMenu)
@@ -416,13 +506,12 @@ TEST(MDIForm, AltSpaceOpensTheParentsSkinnedSystemMenu)
         Edit->SetFocus();
         Pump();
         std::vector<TPopupMenu*> Shown;
-        SetPopupMenuTracker([&](TPopupMenu* Menu, TPoint) -> TMenuItem* {
+        TTypedKeys Typed([&](TPopupMenu* Menu, TPoint) -> TMenuItem* {
             Shown.push_back(Menu);
             return nullptr;
         });
-        PressKey(VK_SPACE, {VK_MENU});
-        Pump();
-        SetPopupMenuTracker({});
+        ASSERT_TRUE(Typed.Press(VK_SPACE, {VK_MENU})) << "the program takes the keys";
+        EXPECT_EQ(Typed.MenuLoopsOpened(), 0);
         EXPECT_EQ(Shown, std::vector<TPopupMenu*>{Fixture.Parent->Provider->SystemMenu()});
     }
 }
@@ -453,7 +542,7 @@ TEST(MDIForm, TheMDIKeysActOnTheActiveChild)
             if (Maximised)
                 SendMessageA(Second->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
             std::vector<TPopupMenu*> Shown;
-            SetPopupMenuTracker([&](TPopupMenu* Menu, TPoint) -> TMenuItem* {
+            TTypedKeys Typed([&](TPopupMenu* Menu, TPoint) -> TMenuItem* {
                 Shown.push_back(Menu);
                 return nullptr;
             });
@@ -462,9 +551,8 @@ TEST(MDIForm, TheMDIKeysActOnTheActiveChild)
             Pump();
             Second->SysCommands.clear();
 
-            PressKey(Case.Key, Case.Held);
-            Pump();
-            SetPopupMenuTracker({});
+            ASSERT_TRUE(Typed.Press(Case.Key, Case.Held)) << "the program takes the keys";
+            EXPECT_EQ(Typed.MenuLoopsOpened(), 0);
             EXPECT_EQ(Second->SysCommands, Case.Commands);
             EXPECT_EQ(Shown, Case.MenuShown ? std::vector<TPopupMenu*>{Second->Provider->SystemMenu()}
                                             : std::vector<TPopupMenu*>{});

@@ -339,6 +339,27 @@ void AddNodes(HWND Tree, int Count)
         SendMessageA(Tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&Item));
     }
 }
+
+HTREEITEM SecondNode(HWND Tree)
+{
+    const auto First = reinterpret_cast<HTREEITEM>(SendMessageA(Tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    return reinterpret_cast<HTREEITEM>(SendMessageA(Tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(First)));
+}
+
+void ChooseSecondNode(HWND Tree)
+{
+    SendMessageA(Tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(SecondNode(Tree)));
+}
+
+// The real pointer comes to rest on the second node's text.
+void PointAtSecondNode(HWND Tree)
+{
+    RECT Text{};
+    *reinterpret_cast<HTREEITEM*>(&Text) = SecondNode(Tree);
+    SendMessageA(Tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&Text));
+    BringToFront(Tree);
+    MoveTo(Tree, {Text.left + 4, (Text.top + Text.bottom) / 2});
+}
 }
 
 // A colour the caller gives a skinned tree while it shows (the tree's own message, or the
@@ -357,23 +378,48 @@ TEST(TreeViewSubclass, AColourTheCallerGivesWhileSkinnedPrintsAsTheScreenShowsIt
          [](TTreeView* Tree) { Tree->Perform(TVM_SETBKCOLOR, 0, static_cast<intptr_t>(Given)); }},
         {"the toolkit tree's colour", [](TTreeView* Tree) { Tree->SetColor(Given); }},
     };
+    // The states a user sees the tree in; the second node is the one chosen, pointed at or
+    // both.
+    const struct {
+        const char* Name;
+        std::function<void(TTreeView*)> Enter;
+    } States[] = {
+        {"still", [](TTreeView*) {}},
+        {"a node chosen", [](TTreeView* Tree) { ChooseSecondNode(Tree->Handle()); }},
+        {"a node chosen, focused",
+         [](TTreeView* Tree) {
+             ChooseSecondNode(Tree->Handle());
+             Tree->SetFocus();
+         }},
+        {"a node hot under the pointer", [](TTreeView* Tree) { PointAtSecondNode(Tree->Handle()); }},
+    };
     subclasstest::TPrintStage<TEditSkin> Stage;
-    for (const TCase& C : Cases) {
-        SCOPED_TRACE(C.Name);
-        auto* Tree = Place<TTreeView>(Stage.Form, 10, 10, 150, 90);
-        Tree->HandleNeeded();
-        AddNodes(Tree->Handle(), 3);
-        TkCommonData* Data = subclasstest::ControlSkinData(Tree, Stage.Skin.Manager, "EDIT");
-        auto* Sub = New<TskTreeViewWnd>(Tree->Handle(), true, "EDIT", nullptr, Data);
-        Pump();
-        C.Change(Tree);
-        Pump();
-        // PaintTo gives the client alone (see skinprint::ClientPaintToDiffersFromScreen).
-        EXPECT_EQ(PrintsDifferFromScreen(Tree->Handle()) + skinprint::ClientPaintToDiffersFromScreen(Tree), "");
-        Sub->Free();
-        Tree->Free();
-        Data->Free();
-    }
+    for (const bool CustomDrawn : {false, true})
+        for (const auto& State : States)
+            for (const TCase& C : Cases) {
+                SCOPED_TRACE(std::string(C.Name) + ", " + State.Name + (CustomDrawn ? ", custom drawn" : ""));
+                auto* Tree = Place<TTreeView>(Stage.Form, 10, 10, 150, 90);
+                Tree->HandleNeeded();
+                if (CustomDrawn) {
+                    SetWindowLongPtrA(Tree->Handle(), GWL_STYLE,
+                                      GetWindowLongPtrA(Tree->Handle(), GWL_STYLE) | TVS_TRACKSELECT);
+                    Tree->OnCustomDraw = [](TObject*, const TRect&, bool& DefaultDraw) { DefaultDraw = true; };
+                }
+                AddNodes(Tree->Handle(), 3);
+                TkCommonData* Data = subclasstest::ControlSkinData(Tree, Stage.Skin.Manager, "EDIT");
+                auto* Sub = New<TskTreeViewWnd>(Tree->Handle(), true, "EDIT", nullptr, Data);
+                Pump();
+                C.Change(Tree);
+                State.Enter(Tree);
+                Pump();
+                // PaintTo gives the client alone (see skinprint::ClientPaintToDiffersFromScreen).
+                EXPECT_EQ(PrintsDifferFromScreen(Tree->Handle()) + skinprint::ClientPaintToDiffersFromScreen(Tree), "");
+                Stage.Form->SetFocus();
+                Sub->Free();
+                Tree->Free();
+                Data->Free();
+            }
+    RestAway();
     const subclasstest::TSubclassedKind SystemTree{"tree view",
                                                    WC_TREEVIEWA,
                                                    TVS_HASLINES,

@@ -17,6 +17,7 @@
 #include "platform/ImageList.h"
 #include "platform/stdctrls/ComCtrls.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 
@@ -810,4 +811,118 @@ TEST(TabControlSubclass, APointerOverAHotTrackingControlLeavesTheSkinnedTabs)
         EXPECT_NE(GetWindowLongPtrA(W, GWL_STYLE) & TCS_HOTTRACK, 0);
         Form->Free();
     }
+}
+
+namespace {
+// A toolkit tab control, or page control with a sheet per tab, of three tabs on a form shown
+// in front, skinned by its subclass with the tab skin.
+struct TToolkitTabs {
+    TToolkitTabs(bool Pages, TTabStyle Style, const std::function<void(TCustomTabControl*)>& Before)
+    {
+        Form = MakeForm(340, 240);
+        if (Pages) {
+            auto* P = Place<TPageControl>(Form, 10, 10, 240, 140);
+            for (const char* Name : {"One", "Two", "Three"})
+                AddSheet(P, Name);
+            Tabs = P;
+        } else {
+            auto* T = Place<TTabControl>(Form, 10, 10, 240, 140);
+            for (const char* Name : {"One", "Two", "Three"})
+                T->Tabs()->Add(Name);
+            T->SetTabIndex(0);
+            Tabs = T;
+        }
+        Tabs->SetStyle(Style);
+        Before(Tabs);
+        Form->Show();
+        BringToFront(Form->Handle());
+        Data = subclasstest::ControlSkinData(Tabs, Skin.Manager, "PAGECONTROL");
+        if (Pages)
+            Sub = New<TskPageControlWnd>(Tabs->Handle(), false, "PAGECONTROL", nullptr, Data);
+        else
+            Sub = New<TskTabControlWnd>(Tabs->Handle(), false, "PAGECONTROL", nullptr, Data);
+        RedrawWindow(Tabs->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        Pump();
+    }
+    ~TToolkitTabs()
+    {
+        Sub->Free();
+        Data->Free();
+        Form->Free();
+    }
+    static void AddSheet(TPageControl* Pages, const std::string& Caption)
+    {
+        auto* Sheet = New<TTabSheet>(Pages->Owner());
+        Sheet->SetCaption(Caption);
+        Sheet->SetPageControl(Pages);
+    }
+    static void AddTabs(TCustomTabControl* Tabs, int Count)
+    {
+        for (int I = 0; I < Count; ++I) {
+            const std::string Caption = "Tab " + std::to_string(I);
+            if (auto* Pages = dynamic_cast<TPageControl*>(Tabs))
+                AddSheet(Pages, Caption);
+            else
+                static_cast<TTabControl*>(Tabs)->Tabs()->Add(Caption);
+        }
+    }
+
+    TTabSkin Skin{true};
+    TForm* Form;
+    TCustomTabControl* Tabs;
+    TkCommonData* Data;
+    TskMainWnd* Sub;
+};
+}
+
+// A toolkit tab or page control, as tabs, buttons and flat buttons, in the states a user
+// sees: every print, and the toolkit's PaintTo, gives the picture the screen shows.
+TEST(TabControlSubclass, EveryPrintOfAToolkitTabControlShowsWhatTheScreenShows)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TCustomTabControl*)> Before;
+        std::function<void(TToolkitTabs&)> Enter;
+    };
+    const auto None = [](TCustomTabControl*) {};
+    const auto Still = [](TToolkitTabs&) {};
+    const TCase Cases[] = {
+        {"still", None, Still},
+        {"the next tab chosen by key, focus shown", None,
+         [](TToolkitTabs& T) {
+             T.Tabs->SetFocus();
+             PressKey(VK_RIGHT);
+             SendMessageA(T.Form->Handle(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+         }},
+        {"right to left", [](TCustomTabControl* T) { T->SetBiDiMode(bdRightToLeft); }, Still},
+        {"tabs at the bottom", [](TCustomTabControl* T) { T->SetTabPosition(tpBottom); }, Still},
+        {"more tabs than fit", [](TCustomTabControl* T) { TToolkitTabs::AddTabs(T, 12); }, Still},
+        {"more tabs than fit, on many lines",
+         [](TCustomTabControl* T) {
+             T->SetMultiLine(true);
+             TToolkitTabs::AddTabs(T, 12);
+         },
+         Still},
+        {"the skin changed while shown", None,
+         [](TToolkitTabs& T) {
+             T.Skin.Section().Color = RGB(10, 90, 200);
+             T.Skin.Manager->Sections()[1].Color = RGB(200, 90, 10);
+             SendMessageA(T.Tabs->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_REFRESH), T.Skin.Param());
+         }},
+    };
+    for (const bool Pages : {false, true})
+        for (const TTabStyle Style : {tsTabs, tsButtons, tsFlatButtons})
+            for (const TCase& C : Cases) {
+                SCOPED_TRACE(std::string(Pages ? "page control, " : "tab control, ") +
+                             (Style == tsTabs      ? "tabs, "
+                              : Style == tsButtons ? "buttons, "
+                                                   : "flat buttons, ") +
+                             C.Name);
+                TToolkitTabs Shown(Pages, Style, C.Before);
+                C.Enter(Shown);
+                Pump();
+                EXPECT_EQ(skinprint::PrintsDifferFromScreen(Shown.Tabs) +
+                              skinprint::ClientPaintToDiffersFromScreen(Shown.Tabs),
+                          "");
+            }
 }
