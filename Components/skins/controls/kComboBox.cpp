@@ -792,7 +792,9 @@ void TkCustomComboBox::DrawSkinnedEdit(int Index, TRect Rect, TOwnerDrawState St
         BitBlt(C->Handle(), Rect.Left, Rect.Top, Rect.Right - Rect.Left, Rect.Bottom - Rect.Top,
                Data->CacheBmp->Canvas()->Handle(), Rect.Left, Rect.Top, SRCCOPY);
     }
-    if ((!Enabled() && !ByEvent) || FReadOnly)
+    // The image holds the current item unless OnDrawItem draws it: a read-only box with the
+    // handler still has it drawn, or would show no item at all.
+    if (!ByEvent && (!Enabled() || FReadOnly))
         return;
     if (DroppedDown()) {
         C->Font()->SetColor(Font()->Color());

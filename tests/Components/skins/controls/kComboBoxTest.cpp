@@ -667,14 +667,28 @@ TEST(kComboBox, SkinnedAndOwnerDrawnItsEditPartShowsTheImageWithTheItemOverIt)
     TBitmapPtr Focused = Draw(ODS_COMBOBOXEDIT | ODS_FOCUS | ODS_SELECTED);
     EXPECT_EQ(Focused->Canvas()->Pixels(Combo->ButtonRect().Left - 4, Middle), ColorToRGB(clHighlight));
 
-    // With OnDrawItem the current item is drawn into the image the window shows.
+    // With OnDrawItem the current item is drawn into the image the window shows, unfocused
+    // and focused, also while read-only: the image itself holds no item then.
     Combo->OnDrawItem = [Combo](TWinControl*, int, TRect Rect, TOwnerDrawState) {
         Combo->Canvas()->Brush()->SetColor(clRed);
         Combo->Canvas()->FillRect(Rect);
     };
-    Combo->SkinData()->BGChanged = true;
-    EXPECT_EQ(skinlook::WindowPixel(Combo, 20, Middle), clRed);
-    EXPECT_EQ(skinlook::WindowPixel(Combo, 1, Middle), skinlook::BorderOfState(0));
+    for (const bool ReadOnly : {false, true}) {
+        for (const bool Focus : {false, true}) {
+            SCOPED_TRACE(std::string(ReadOnly ? "read-only" : "editable") + (Focus ? ", focused" : ""));
+            Combo->SetReadOnly(ReadOnly);
+            if (Focus)
+                Combo->SetFocus();
+            else
+                Fixture.Other->SetFocus();
+            Pump();
+            Combo->SkinData()->BGChanged = true;
+            EXPECT_EQ(skinlook::WindowPixel(Combo, 20, Middle), clRed);
+            if (!Focus) {
+                EXPECT_EQ(skinlook::WindowPixel(Combo, 1, Middle), skinlook::BorderOfState(0));
+            }
+        }
+    }
 }
 
 TEST(kComboBox, TheTestSkinShowsFocusDisabledAndRightToLeftAndPrintsAsItShows)
