@@ -235,6 +235,49 @@ TEST(kCustomComboEdit, AComboEditFreedByItsOwnOrItsDropDownsHandlersIsNotUsedAft
     }
 }
 
+// The drop-down is the caller's and not owned: once the caller frees it, the edit forgets it;
+// the mode cancelled, the focus moving on and the button clicked again touch it no more,
+// whether it was freed open or closed.
+TEST(kCustomComboEdit, ADropDownTheCallerFreesIsNotUsedAfterwards)
+{
+    enum TThen : uint8_t { ModeCancelled, FocusMoved, ButtonClicked };
+    struct TCase {
+        const char* Name;
+        bool Open;
+        TThen Then;
+    };
+    const TCase Cases[] = {
+        {"freed open, the mode cancelled", true, ModeCancelled},
+        {"freed open, the focus moved on", true, FocusMoved},
+        {"freed open, the button clicked", true, ButtonClicked},
+        {"freed closed, the button clicked", false, ButtonClicked},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TComboOnForm Fixture;
+        TkComboEdit* Combo = Fixture.Combo;
+        TForm* Drop = MakeForm(100, 60);
+        Drop->SetBorderStyle(bsNone);
+        Combo->SetDropDownControl(Drop);
+        if (C.Open) {
+            Combo->ButtonClick();
+            ASSERT_TRUE(Combo->IsDroppedDown());
+        }
+        {
+            TFreedMemoryWatch Watch;
+            Drop->Free();
+            switch (C.Then) {
+            case ModeCancelled: Combo->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(Fixture.Ok)); break;
+            case FocusMoved: Fixture.Ok->SetFocus(); break;
+            case ButtonClicked: Combo->ButtonClick(); break;
+            }
+            Pump();
+        }
+        EXPECT_EQ(Combo->DropDownControl(), nullptr);
+        EXPECT_FALSE(Combo->IsDroppedDown());
+    }
+}
+
 TEST(kCustomComboEdit, EnterIsConsumedAfterTheFormsDialogKeyAndEscapeIsNot)
 {
     TComboOnForm Fixture;
