@@ -263,6 +263,12 @@ TEST(kPageControl, AnswersTheSkinCommandsOnItsPlainPath)
         TkTabSheet* Sheet = Fixture.Sheets[0];
         EXPECT_EQ(Command(Sheet, SMC_ISSKINNED, C.Param), 1);
         EXPECT_EQ(Command(Sheet, SMC_GETSKININDEX, C.Param), 0);
+        // A sheet hands the flags' update on to each of its controls.
+        auto* First = Place<TPlainBox>(Sheet, 5, 5, 40, 20);
+        auto* Second = Place<TPlainBox>(Sheet, 5, 35, 40, 20);
+        Command(Sheet, SMC_FLAGS, 1);
+        EXPECT_EQ(Heard(First, SMC_FLAGS), 1);
+        EXPECT_EQ(Heard(Second, SMC_FLAGS), 1);
         for (const uint16_t Command : {SMC_SETNEWSKIN, SMC_REMOVESKIN, SMC_REFRESH})
             ::Command(Pages, Command, C.Param);
         EXPECT_FALSE(Pages->SkinData()->Skinned());

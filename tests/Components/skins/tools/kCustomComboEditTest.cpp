@@ -13,9 +13,11 @@
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/tools/kGlyphUtils.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
+#include "tests/Components/skins/SkinPaintFixture.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
@@ -570,6 +572,31 @@ TEST(kCustomComboEdit, AnswersTheSkinCommandsOnItsPlainPath)
         }
         EXPECT_FALSE(Combo->SkinData()->Skinned());
     }
+}
+
+// While a form's animation runs, the skinned edit's button paints into the animation's picture
+// and nowhere else.
+TEST(kCustomComboEdit, WhileAFormAnimationRunsItsButtonPaintsOnlyIntoTheAnimationsPicture)
+{
+    skinlook::TSkinnedLook Skin;
+    TComboOnForm Fixture;
+    TkEditButton* Button = Fixture.Combo->Button();
+    ASSERT_TRUE(Fixture.Combo->SkinData()->Skinned());
+    const int W = Button->Width();
+    const int H = Button->Height();
+    skinfixture::TBmpHolder Animation(skinfixture::FilledBmp(W, H, clRed));
+    skinfixture::TBmpHolder Elsewhere(skinfixture::FilledBmp(W, H, clRed));
+    FormAnimationRunning = true;
+    FormAnimationDC = Animation->Canvas()->Handle();
+    Button->Perform(WM_PAINT, reinterpret_cast<WPARAM>(Elsewhere->Canvas()->Handle()), 0);
+    Button->Perform(WM_PAINT, reinterpret_cast<WPARAM>(Animation->Canvas()->Handle()), 0);
+    FormAnimationRunning = false;
+    FormAnimationDC = nullptr;
+    const auto Red = [W, H](TBitmap* Picture) {
+        return CountPixels(Picture, {0, 0, W, H}, [](TColor C) { return C == clRed; });
+    };
+    EXPECT_EQ(Red(Elsewhere.get()), W * H);
+    EXPECT_EQ(Red(Animation.get()), 0);
 }
 
 TEST(kCustomComboEdit, TheTestSkinShowsTheEditsSectionUnderItsButton)
