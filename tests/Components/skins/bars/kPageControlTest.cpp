@@ -999,6 +999,37 @@ TEST(kPageControl, OwnerDrawnSkinnedTabsShowWhatTheirHandlerDraws)
     Command(Pages, SMC_REMOVESKIN, Skin.Param());
 }
 
+// Ctrl+Tab and Ctrl+Shift+Tab from a control on the page change the page as a click does:
+// at once the tab left behind shows its inactive face and the new one its active face.
+TEST(kPageControl, APageChangedByTheKeyboardFromAControlOnItsPageShowsItsTabsAtOnce)
+{
+    struct TCase {
+        const char* Name;
+        std::initializer_list<WORD> Held;
+        int NewPage;
+    };
+    const TCase Cases[] = {{"Ctrl+Tab", {VK_CONTROL}, 1}, {"Ctrl+Shift+Tab", {VK_CONTROL, VK_SHIFT}, 2}};
+    TPageSkin Skin;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPagesOnForm Fixture;
+        TkPageControl* Pages = Fixture.Pages;
+        Command(Pages, SMC_REFRESH, Skin.Param());
+        ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+        auto* Edit = Place<TEdit>(Fixture.Sheets[0], 10, 10, 80, 21);
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        Edit->SetFocus();
+        Pump();
+        PressKey(VK_TAB, C.Held);
+        Pump();
+        ASSERT_EQ(Pages->ActivePageIndex(), C.NewPage);
+        const TRect Left = Pages->TabRect(0);
+        const TRect Active = Pages->TabRect(C.NewPage);
+        EXPECT_EQ(ShownPixel(Pages, {Left.Left + 3, Left.Top + 3}), TPageSkin::Tab) << "the tab left behind";
+        EXPECT_EQ(ShownPixel(Pages, {Active.Left + 3, Active.Top + 3}), TPageSkin::HotTab) << "the active tab";
+    }
+}
+
 TEST(kPageControl, ATabUnderTheMouseThatBecomesTheActivePageShowsTheActiveLook)
 {
     struct TCase {
