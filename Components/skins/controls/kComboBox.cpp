@@ -729,7 +729,25 @@ void TkCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC Co
         default: break;
         }
     }
+    // The edit part's handlers (a key's, the focus's) may free the box.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::ComboWndProc(Message, ComboWnd, ComboProc);
+    if (Message.Msg == WM_KILLFOCUS && Alive() && ComboWnd == EditHandle())
+        EditFocusLeft(reinterpret_cast<HWND>(Message.WParam));
+}
+
+// The focus leaving the edit part for another program's window tells the box nothing more:
+// its form keeps it as the active control, so no CM_EXIT comes. It looks unfocused then, as
+// when the focus moves on within the form.
+void TkCustomComboBox::EditFocusLeft(HWND To)
+{
+    TkCommonData* Data = SkinData();
+    if (!Data->Skinned() || !Data->Focused || (To && (To == Handle() || IsChild(Handle(), To) || To == ListHandle())))
+        return;
+    Data->Focused = false;
+    Data->MouseAbove = false;
+    Data->BGChanged = true;
+    Repaint();
 }
 
 // The platform's edit draws its own field as it takes the focus, outside any paint; where
@@ -792,7 +810,9 @@ void TkCustomComboBox::DrawSkinnedEdit(int Index, TRect Rect, TOwnerDrawState St
         BitBlt(C->Handle(), Rect.Left, Rect.Top, Rect.Right - Rect.Left, Rect.Bottom - Rect.Top,
                Data->CacheBmp->Canvas()->Handle(), Rect.Left, Rect.Top, SRCCOPY);
     }
-    if ((!Enabled() && !ByEvent) || FReadOnly)
+    // The image holds the current item unless OnDrawItem draws it: a read-only box with the
+    // handler still has it drawn, or would show no item at all.
+    if (!ByEvent && (!Enabled() || FReadOnly))
         return;
     if (DroppedDown()) {
         C->Font()->SetColor(Font()->Color());

@@ -104,6 +104,7 @@ private:
     void ReadOnlyWheel(TMessage& Message);
     void FocusOnly();
     void FocusEditUnderImage(TMessage& Message, HWND EditWnd, WNDPROC EditProc);
+    void EditFocusLeft(HWND To);
     bool OwnerDrawWithEvent() const;
     void SkinList(HWND List);
     void ReleaseList(bool RestoreFrame);

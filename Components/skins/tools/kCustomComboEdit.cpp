@@ -411,6 +411,20 @@ void TkCustomComboEdit::Notification(TComponent* AComponent, TOperation Operatio
     inherited::Notification(AComponent, Operation);
     if (Operation == opRemove && FGlyphMode && AComponent == FGlyphMode->Images())
         FGlyphMode->SetImages(nullptr);
+    if (Operation == opRemove && AComponent == FDropDownControl)
+        FDropDownControl = nullptr;
+}
+
+// The caller may free its drop-down whenever it likes: the edit hears of it, as of its images.
+void TkCustomComboEdit::SetDropDownControl(TControl* Value)
+{
+    if (FDropDownControl == Value)
+        return;
+    if (FDropDownControl)
+        FDropDownControl->RemoveFreeNotification(this);
+    FDropDownControl = Value;
+    if (Value)
+        Value->FreeNotification(this);
 }
 
 bool TkCustomComboEdit::IsDroppedDown() const

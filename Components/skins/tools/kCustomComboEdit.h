@@ -129,9 +129,9 @@ public:
     void SetDropDownWidth(int Value) { FDropDownWidth = Value; }
     uint8_t DropDownAlignment() const { return FDropDownAlignment; }
     void SetDropDownAlignment(uint8_t Value) { FDropDownAlignment = Value; }
-    // Not owned; nil unless a descendant supplies a drop-down.
+    // Not owned; nil unless a descendant supplies a drop-down, and again once it is freed.
     TControl* DropDownControl() const { return FDropDownControl; }
-    void SetDropDownControl(TControl* Value) { FDropDownControl = Value; }
+    void SetDropDownControl(TControl* Value);
     int DefaultGlyphIndex() const { return FDefaultGlyphIndex; }
     void SetDefaultGlyphIndex(int Value);
 

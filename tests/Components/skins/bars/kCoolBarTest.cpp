@@ -407,6 +407,51 @@ TEST(kCoolBar, EveryBandsHeaderFillsItsRowAndShowsItsText)
 
 // Asked for its client only, the skinned bar prints its client as it paints it: the
 // section, and the grips and texts of the band headers.
+namespace {
+// A bar whose skinned paint fails while Fails is set.
+class TFailingPaintBar : public TkCoolBar {
+    TARN_CLASS(TFailingPaintBar, TkCoolBar)
+public:
+    using TkCoolBar::TkCoolBar;
+    bool Fails = false;
+
+protected:
+    bool PaintSkinned(HDC DC, bool RepaintChildren) override
+    {
+        if (Fails)
+            throw Exception("No image");
+        return TkCoolBar::PaintSkinned(DC, RepaintChildren);
+    }
+};
+}
+
+// A skinned paint that fails passes its error on and gives the window's DC back, as a paint
+// that succeeds does: the platform then hands out the same DC again.
+TEST(kCoolBar, ASkinnedPaintThatFailsGivesTheWindowsDCBack)
+{
+    skinlook::TSkinnedLook Skin;
+    TForm* Form = MakeForm(340, 120);
+    auto* Bar = Place<TFailingPaintBar>(Form, 0, 0, 300, 60);
+    Form->Show();
+    Pump();
+    ASSERT_TRUE(Bar->SkinData()->Skinned());
+    const auto PaintThenDC = [Bar] {
+        InvalidateRect(Bar->Handle(), nullptr, FALSE);
+        Bar->Perform(WM_PAINT, 0, 0);
+        HDC DC = GetDC(Bar->Handle());
+        ReleaseDC(Bar->Handle(), DC);
+        return DC;
+    };
+    const HDC AfterSuccess = PaintThenDC();
+    Bar->Fails = true;
+    EXPECT_THROW(PaintThenDC(), Exception);
+    Bar->Fails = false;
+    HDC AfterFailure = GetDC(Bar->Handle());
+    ReleaseDC(Bar->Handle(), AfterFailure);
+    EXPECT_EQ(AfterFailure, AfterSuccess);
+    Form->Free();
+}
+
 TEST(kCoolBar, ASkinnedBarPrintsItsClientAsItPaintsIt)
 {
     for (const bool Mirrored : {false, true}) {

@@ -264,6 +264,12 @@ TEST(kPageControl, AnswersTheSkinCommandsOnItsPlainPath)
         TkTabSheet* Sheet = Fixture.Sheets[0];
         EXPECT_EQ(Command(Sheet, SMC_ISSKINNED, C.Param), 1);
         EXPECT_EQ(Command(Sheet, SMC_GETSKININDEX, C.Param), 0);
+        // A sheet hands the flags' update on to each of its controls.
+        auto* First = Place<TPlainBox>(Sheet, 5, 5, 40, 20);
+        auto* Second = Place<TPlainBox>(Sheet, 5, 35, 40, 20);
+        Command(Sheet, SMC_FLAGS, 1);
+        EXPECT_EQ(Heard(First, SMC_FLAGS), 1);
+        EXPECT_EQ(Heard(Second, SMC_FLAGS), 1);
         for (const uint16_t Command : {SMC_SETNEWSKIN, SMC_REMOVESKIN, SMC_REFRESH})
             ::Command(Pages, Command, C.Param);
         EXPECT_FALSE(Pages->SkinData()->Skinned());
@@ -992,6 +998,37 @@ TEST(kPageControl, OwnerDrawnSkinnedTabsShowWhatTheirHandlerDraws)
     EXPECT_EQ(Calls[0].R, Pages->SkinTabRect(2, false));
     EXPECT_TRUE(Calls[0].Active);
     Command(Pages, SMC_REMOVESKIN, Skin.Param());
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab from a control on the page change the page as a click does:
+// at once the tab left behind shows its inactive face and the new one its active face.
+TEST(kPageControl, APageChangedByTheKeyboardFromAControlOnItsPageShowsItsTabsAtOnce)
+{
+    struct TCase {
+        const char* Name;
+        std::initializer_list<WORD> Held;
+        int NewPage;
+    };
+    const TCase Cases[] = {{"Ctrl+Tab", {VK_CONTROL}, 1}, {"Ctrl+Shift+Tab", {VK_CONTROL, VK_SHIFT}, 2}};
+    TPageSkin Skin;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPagesOnForm Fixture;
+        TkPageControl* Pages = Fixture.Pages;
+        Command(Pages, SMC_REFRESH, Skin.Param());
+        ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+        auto* Edit = Place<TEdit>(Fixture.Sheets[0], 10, 10, 80, 21);
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        Edit->SetFocus();
+        Pump();
+        PressKey(VK_TAB, C.Held);
+        Pump();
+        ASSERT_EQ(Pages->ActivePageIndex(), C.NewPage);
+        const TRect Left = Pages->TabRect(0);
+        const TRect Active = Pages->TabRect(C.NewPage);
+        EXPECT_EQ(ShownPixel(Pages, {Left.Left + 3, Left.Top + 3}), TPageSkin::Tab) << "the tab left behind";
+        EXPECT_EQ(ShownPixel(Pages, {Active.Left + 3, Active.Top + 3}), TPageSkin::HotTab) << "the active tab";
+    }
 }
 
 TEST(kPageControl, ATabUnderTheMouseThatBecomesTheActivePageShowsTheActiveLook)

@@ -355,6 +355,31 @@ TEST(kCheckBox, TheTestSkinShowsItsSectionAndItsGlyphInEachState)
     EXPECT_NE(skinlook::WindowPixel(Box, 40, 10), TColor(0x888888));
 }
 
+// Switched off and on while the focused box is shown, the dotted frame goes and comes at once.
+TEST(kCheckBox, TheFocusFrameFollowsShowFocusWhileShown)
+{
+    skinlook::TSkinnedLook Skin;
+    TBoxOnForm Fixture;
+    TkCheckBox* Box = Fixture.Box;
+    ASSERT_TRUE(Box->SkinData()->Skinned());
+    ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+    Box->SetFocus();
+    Pump();
+    const TBitmapPtr Framed = ScreenImage(Box->Handle());
+    Box->SetShowFocus(false);
+    Pump();
+    const TBitmapPtr Unframed = ScreenImage(Box->Handle());
+    EXPECT_FALSE(SamePixels(Framed.get(), Unframed.get()));
+    // The same as an image made anew without the frame.
+    Box->SkinData()->BGChanged = true;
+    Box->Invalidate();
+    Pump();
+    EXPECT_TRUE(SamePixels(ScreenImage(Box->Handle()).get(), Unframed.get()));
+    Box->SetShowFocus(true);
+    Pump();
+    EXPECT_TRUE(SamePixels(ScreenImage(Box->Handle()).get(), Framed.get()));
+}
+
 TEST(kCheckBox, ASkinnedReadOnlyBoxIgnoresTheUser)
 {
     skinlook::TSkinnedLook Skin;

@@ -16,6 +16,7 @@
 #include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/SecondWindow.h"
 
 namespace {
 const char* const Timeouts[] = {"No DHCP", "2 seconds", "6 seconds (2+4)", "14 seconds (6+8)", "30 seconds (14+16)"};
@@ -667,14 +668,28 @@ TEST(kComboBox, SkinnedAndOwnerDrawnItsEditPartShowsTheImageWithTheItemOverIt)
     TBitmapPtr Focused = Draw(ODS_COMBOBOXEDIT | ODS_FOCUS | ODS_SELECTED);
     EXPECT_EQ(Focused->Canvas()->Pixels(Combo->ButtonRect().Left - 4, Middle), ColorToRGB(clHighlight));
 
-    // With OnDrawItem the current item is drawn into the image the window shows.
+    // With OnDrawItem the current item is drawn into the image the window shows, unfocused
+    // and focused, also while read-only: the image itself holds no item then.
     Combo->OnDrawItem = [Combo](TWinControl*, int, TRect Rect, TOwnerDrawState) {
         Combo->Canvas()->Brush()->SetColor(clRed);
         Combo->Canvas()->FillRect(Rect);
     };
-    Combo->SkinData()->BGChanged = true;
-    EXPECT_EQ(skinlook::WindowPixel(Combo, 20, Middle), clRed);
-    EXPECT_EQ(skinlook::WindowPixel(Combo, 1, Middle), skinlook::BorderOfState(0));
+    for (const bool ReadOnly : {false, true}) {
+        for (const bool Focus : {false, true}) {
+            SCOPED_TRACE(std::string(ReadOnly ? "read-only" : "editable") + (Focus ? ", focused" : ""));
+            Combo->SetReadOnly(ReadOnly);
+            if (Focus)
+                Combo->SetFocus();
+            else
+                Fixture.Other->SetFocus();
+            Pump();
+            Combo->SkinData()->BGChanged = true;
+            EXPECT_EQ(skinlook::WindowPixel(Combo, 20, Middle), clRed);
+            if (!Focus) {
+                EXPECT_EQ(skinlook::WindowPixel(Combo, 1, Middle), skinlook::BorderOfState(0));
+            }
+        }
+    }
 }
 
 TEST(kComboBox, TheTestSkinShowsFocusDisabledAndRightToLeftAndPrintsAsItShows)
@@ -949,6 +964,38 @@ TEST(kComboBox, FocusedAnswersWithTheSkinsFocusWhileSkinned)
 // A caller that holds the box as a platform control (the form's focus code, the skin's
 // active control) gets the box's own answer: focused while its edit part has the focus,
 // and while skinned also while its skin state says so.
+// The focus leaving the box for another program's window leaves its form's active control
+// as it was (no CM_EXIT): the box, whichever of its windows held the focus, then looks and
+// answers unfocused all the same, and focused again when the focus comes back.
+TEST(kComboBox, ASkinnedBoxWhoseFocusGoesToAnotherWindowLooksAndAnswersUnfocused)
+{
+    TSecondWindow Second;
+    skinlook::TSkinnedLook Skin;
+    for (const TComboBoxStyle Style : {csDropDown, csDropDownList}) {
+        for (const bool Open : {false, true}) {
+            SCOPED_TRACE(StyleName(Style) + (Open ? ", its list open" : ""));
+            TComboOnForm Fixture(Style);
+            TkComboBox* Combo = Fixture.Combo;
+            ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+            Combo->SetFocus();
+            Pump();
+            if (Open)
+                Combo->SetDroppedDown(true);
+            Pump();
+            ASSERT_EQ(skinlook::WindowPixel(Combo, 1, 10), skinlook::BorderOfState(1));
+            Second.TakeFocus();
+            Pump();
+            EXPECT_FALSE(Combo->DroppedDown());
+            EXPECT_FALSE(Combo->Focused());
+            EXPECT_EQ(skinlook::WindowPixel(Combo, 1, 10), skinlook::BorderOfState(0));
+            ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+            Pump();
+            EXPECT_TRUE(Combo->Focused());
+            EXPECT_EQ(skinlook::WindowPixel(Combo, 1, 10), skinlook::BorderOfState(1));
+        }
+    }
+}
+
 TEST(kComboBox, ThePlatformsTypesAskedWhetherTheBoxIsFocusedGiveItsOwnAnswer)
 {
     struct TCase {

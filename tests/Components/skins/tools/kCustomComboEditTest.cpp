@@ -13,9 +13,11 @@
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/tools/kGlyphUtils.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
+#include "tests/Components/skins/SkinPaintFixture.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
@@ -232,6 +234,49 @@ TEST(kCustomComboEdit, AComboEditFreedByItsOwnOrItsDropDownsHandlersIsNotUsedAft
         EXPECT_EQ(Combo, nullptr);
         if (Drop)
             Drop->Free();
+    }
+}
+
+// The drop-down is the caller's and not owned: once the caller frees it, the edit forgets it;
+// the mode cancelled, the focus moving on and the button clicked again touch it no more,
+// whether it was freed open or closed.
+TEST(kCustomComboEdit, ADropDownTheCallerFreesIsNotUsedAfterwards)
+{
+    enum TThen : uint8_t { ModeCancelled, FocusMoved, ButtonClicked };
+    struct TCase {
+        const char* Name;
+        bool Open;
+        TThen Then;
+    };
+    const TCase Cases[] = {
+        {"freed open, the mode cancelled", true, ModeCancelled},
+        {"freed open, the focus moved on", true, FocusMoved},
+        {"freed open, the button clicked", true, ButtonClicked},
+        {"freed closed, the button clicked", false, ButtonClicked},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TComboOnForm Fixture;
+        TkComboEdit* Combo = Fixture.Combo;
+        TForm* Drop = MakeForm(100, 60);
+        Drop->SetBorderStyle(bsNone);
+        Combo->SetDropDownControl(Drop);
+        if (C.Open) {
+            Combo->ButtonClick();
+            ASSERT_TRUE(Combo->IsDroppedDown());
+        }
+        {
+            TFreedMemoryWatch Watch;
+            Drop->Free();
+            switch (C.Then) {
+            case ModeCancelled: Combo->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(Fixture.Ok)); break;
+            case FocusMoved: Fixture.Ok->SetFocus(); break;
+            case ButtonClicked: Combo->ButtonClick(); break;
+            }
+            Pump();
+        }
+        EXPECT_EQ(Combo->DropDownControl(), nullptr);
+        EXPECT_FALSE(Combo->IsDroppedDown());
     }
 }
 
@@ -527,6 +572,31 @@ TEST(kCustomComboEdit, AnswersTheSkinCommandsOnItsPlainPath)
         }
         EXPECT_FALSE(Combo->SkinData()->Skinned());
     }
+}
+
+// While a form's animation runs, the skinned edit's button paints into the animation's picture
+// and nowhere else.
+TEST(kCustomComboEdit, WhileAFormAnimationRunsItsButtonPaintsOnlyIntoTheAnimationsPicture)
+{
+    skinlook::TSkinnedLook Skin;
+    TComboOnForm Fixture;
+    TkEditButton* Button = Fixture.Combo->Button();
+    ASSERT_TRUE(Fixture.Combo->SkinData()->Skinned());
+    const int W = Button->Width();
+    const int H = Button->Height();
+    skinfixture::TBmpHolder Animation(skinfixture::FilledBmp(W, H, clRed));
+    skinfixture::TBmpHolder Elsewhere(skinfixture::FilledBmp(W, H, clRed));
+    FormAnimationRunning = true;
+    FormAnimationDC = Animation->Canvas()->Handle();
+    Button->Perform(WM_PAINT, reinterpret_cast<WPARAM>(Elsewhere->Canvas()->Handle()), 0);
+    Button->Perform(WM_PAINT, reinterpret_cast<WPARAM>(Animation->Canvas()->Handle()), 0);
+    FormAnimationRunning = false;
+    FormAnimationDC = nullptr;
+    const auto Red = [W, H](TBitmap* Picture) {
+        return CountPixels(Picture, {0, 0, W, H}, [](TColor C) { return C == clRed; });
+    };
+    EXPECT_EQ(Red(Elsewhere.get()), W * H);
+    EXPECT_EQ(Red(Animation.get()), 0);
 }
 
 TEST(kCustomComboEdit, TheTestSkinShowsTheEditsSectionUnderItsButton)

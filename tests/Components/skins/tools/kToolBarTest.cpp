@@ -495,6 +495,83 @@ TEST(kToolBar, ASkinnedBarHandsADropDownMenuToTheSkinsPainterAsItDropsDown)
     EXPECT_TRUE(OwnerDrawnWhenShown);
 }
 
+// On a bar showing captions and images, a button's image stands centred (8 pixels further
+// left on a drop-down button, clear of its arrow); down, its image and caption sit one pixel
+// lower and further right. RepaintButton shows a change at once, before any paint message.
+TEST(kToolBar, ADownButtonsImageAndCaptionSitOnePixelLowerAndFurtherRight)
+{
+    const auto BoxOfPixels = [](const TRect& In, const std::function<bool(int, int)>& Test) {
+        TRect R{In.Right, In.Bottom, In.Left, In.Top};
+        for (int Y = In.Top; Y < In.Bottom; ++Y)
+            for (int X = In.Left; X < In.Right; ++X)
+                if (Test(X, Y)) {
+                    R.Left = std::min(R.Left, X);
+                    R.Top = std::min(R.Top, Y);
+                    R.Right = std::max(R.Right, X + 1);
+                    R.Bottom = std::max(R.Bottom, Y + 1);
+                }
+        return R;
+    };
+    for (const TToolButtonStyle Style : {tbsButton, tbsDropDown}) {
+        SCOPED_TRACE(Style == tbsButton ? "button" : "drop-down button");
+        skinlook::TSkinnedLook Skin;
+        TBarOnForm Fixture;
+        TkToolBar* Bar = Fixture.Bar;
+        auto* Images = New<TImageList>(Fixture.Form);
+        Images->SetSize(16, 16);
+        TBitmapPtr Lime(CreateBmp24(16, 16));
+        FillDC(Lime->Canvas()->Handle(), Rect(0, 0, 16, 16), clLime);
+        Images->Add(Lime.get(), nullptr);
+        Bar->SetImages(Images);
+        Bar->SetShowCaptions(true);
+        TToolButton* Button = Bar->Buttons(Style == tbsButton ? 0 : 2);
+        Button->SetImageIndex(0);
+        // A wider caption elsewhere keeps the buttons' width whatever this one's caption.
+        Bar->Buttons(Style == tbsButton ? 2 : 0)->SetCaption("WWWWWWWW");
+        Pump();
+        ASSERT_TRUE(Bar->SkinData()->Skinned());
+        const TRect Client = GetClientRectInWindow(Bar->Handle());
+        const TRect B = Bar->GetButtonRect(Button->Index());
+        const TRect OnScreen =
+            Rect(Client.Left + B.Left, Client.Top + B.Top, Client.Left + B.Right, Client.Top + B.Bottom);
+        struct TLook {
+            TRect Image;
+            TRect Caption;
+        };
+        const auto Look = [&] {
+            Button->SetCaption("WWW");
+            Pump();
+            const TBitmapPtr With = ScreenImage(Bar->Handle());
+            Button->SetCaption("   ");
+            Pump();
+            const TBitmapPtr Without = ScreenImage(Bar->Handle());
+            TLook L;
+            L.Image = BoxOfPixels(OnScreen, [&](int X, int Y) { return With->Canvas()->Pixels(X, Y) == clLime; });
+            L.Caption = BoxOfPixels(OnScreen, [&](int X, int Y) {
+                return With->Canvas()->Pixels(X, Y) != Without->Canvas()->Pixels(X, Y);
+            });
+            return L;
+        };
+        const TLook Up = Look();
+        const int Left = (B.Width() - 16) / 2 + 1 - (Style == tbsDropDown ? 8 : 0);
+        EXPECT_EQ(Up.Image.Left - OnScreen.Left, Left);
+        ASSERT_LT(Up.Caption.Left, Up.Caption.Right);
+        Button->SetDown(true);
+        const TLook Down = Look();
+        EXPECT_EQ(Down.Image.Left - Up.Image.Left, 1);
+        EXPECT_EQ(Down.Image.Top - Up.Image.Top, 1);
+        EXPECT_EQ(Down.Caption.Left - Up.Caption.Left, 1);
+        EXPECT_EQ(Down.Caption.Top - Up.Caption.Top, 1);
+
+        Button->SetDown(false);
+        Bar->RepaintButton(Button->Index());
+        HDC DC = GetDC(Bar->Handle());
+        const TColor AtUpCorner = TColor(GetPixel(DC, B.Left + Left, Up.Image.Top - Client.Top));
+        ReleaseDC(Bar->Handle(), DC);
+        EXPECT_EQ(AtUpCorner, clLime);
+    }
+}
+
 TEST(kToolBar, TheTestSkinShowsDisabledIndeterminateAndDownButtonsAndPrintsThemAsShown)
 {
     skinlook::TSkinnedLook Skin;
