@@ -457,8 +457,18 @@ void TskPanelWnd::WndProc(TMessage& Message)
     default: break;
     }
     const uint32_t Msg = Message.Msg;
+    // The system paints the frame inside a resize, before the panel knows its new bounds,
+    // from the cache of the old size: once the move is done the frame is built and painted
+    // again. The move may run the caller's handlers, which may free the panel.
+    const bool Resized =
+        Msg == WM_WINDOWPOSCHANGED && (TWMWindowPosChanged{Message}.WindowPos()->flags & SWP_NOSIZE) == 0;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
-    if (Msg == WM_WINDOWPOSCHANGING && !Detached)
+    if (!Alive() || Detached)
+        return;
+    if (Resized)
+        SkinData->BGChanged = true;
+    if (Msg == WM_WINDOWPOSCHANGING || Resized)
         SendMessageA(WndHandle, WM_NCPAINT, 0, 0);
 }
 
@@ -916,6 +926,16 @@ void TskDlgPanelWnd::WndProc(TMessage& Message)
         if (PanelControl && PanelControl->Color() != clBtnFace)
             PanelControl->SetColor(clBtnFace);
         break;
+    case WM_SIZE: {
+        // The border reaches six pixels into the client, and the client is painted over it:
+        // on a new size the old band would stay inside, or the new one lie over the client's
+        // old painting. The whole window is painted again, frame first, as when it was made.
+        const TLifeFlag::TWatch Alive = LifeWatch();
+        inherited::WndProc(Message);
+        if (Alive() && !Detached)
+            RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+        return;
+    }
     default: break;
     }
     inherited::WndProc(Message);
