@@ -34,6 +34,17 @@ void FontOfWindow(TskMainWnd* Sub, TCanvas* Canvas)
     else if (auto Font = reinterpret_cast<HFONT>(SendMessageA(Sub->WndHandle, WM_GETFONT, 0, 0)))
         Canvas->Font()->SetHandle(Font);
 }
+
+// Whether the box writes its caption at its right: a toolkit box aligned right to left, a
+// system box aligned right (WS_EX_RIGHT, or BS_RIGHT alone). A box that only reads right to
+// left writes it at the left.
+bool CaptionAtTheRight(HWND Wnd, TControl* Owner)
+{
+    if (Owner)
+        return Owner->UseRightToLeftAlignment();
+    const LONG_PTR Style = GetWindowLongPtrA(Wnd, GWL_STYLE);
+    return (GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & WS_EX_RIGHT) != 0 || (Style & BS_CENTER) == BS_RIGHT;
+}
 }
 
 // ---------------------------------------------------------------------------------------
@@ -50,7 +61,12 @@ TRect TskGroupBoxWnd::CaptionRect()
     GetWindowRect(WndHandle, &W);
     const int Width = W.right - W.left;
     const int Right = std::min(static_cast<int>(Text.right) + 14, Width - 1);
-    return Rect(6, 0, Right, std::max(4, static_cast<int>(Text.bottom)) + 2);
+    const int Bottom = std::max(4, static_cast<int>(Text.bottom)) + 2;
+    // The strip lies where the box writes its caption unskinned: a right-to-left program's
+    // user finds it at the right, six pixels in from that edge.
+    if (CaptionAtTheRight(WndHandle, SkinData->OwnerControl))
+        return Rect(Width - Right, 0, Width - 6, Bottom);
+    return Rect(6, 0, Right, Bottom);
 }
 
 bool TskGroupBoxWnd::FillFromParent(const TRect& R)

@@ -1435,3 +1435,88 @@ TEST(PanelSubclass, AWindowWithoutAControlBehindItTakesChildrenAndPaints)
         Made.Free();
     }
 }
+
+// A group box reading right to left without being mirrored, or aligned right: the system's
+// box, and the toolkit's, write the caption at the right; skinned, it stays on the side where
+// the box itself writes it. A box that only reads right to left keeps it at the left, as the
+// system's does.
+TEST(GroupBoxSubclass, TheCaptionStaysOnTheSideWhereTheBoxWritesIt)
+{
+    constexpr TColor Letters = RGB(150, 0, 150);
+    // The first and last columns of Colour in the caption's rows of the box's picture.
+    const auto Columns = [](HWND Box, uint32_t Colour) {
+        const TPixels Shown = ScreenPixels(Box, TPrintArea::Window);
+        std::pair<int, int> Found{-1, -1};
+        for (int X = 0; X < Shown.Width; ++X)
+            for (int Y = 0; Y < 14; ++Y)
+                if (Shown.At(X, Y) == Colour) {
+                    if (Found.first < 0)
+                        Found.first = X;
+                    Found.second = X;
+                }
+        return Found;
+    };
+    struct TCase {
+        const char* Name;
+        DWORD ExStyle;
+        DWORD Style;
+        TBiDiMode Toolkit;  // for the toolkit's box, when no style is given
+        bool Right;
+        bool InDialog = false;  // the system writes the caption, over the skinned strip
+    };
+    const TCase Cases[] = {
+        {"system, left to right", 0, 0, bdLeftToRight, false},
+        {"system, read right to left", WS_EX_RTLREADING, 0, bdLeftToRight, false},
+        {"system, aligned right", WS_EX_RIGHT, 0, bdLeftToRight, true},
+        {"system, read right to left and aligned right", WS_EX_RTLREADING | WS_EX_RIGHT, 0, bdLeftToRight, true},
+        {"system, a right caption", 0, BS_RIGHT, bdLeftToRight, true},
+        {"system in a dialog, aligned right", WS_EX_RIGHT, 0, bdLeftToRight, true, true},
+        {"toolkit, left to right", 0, 0, bdLeftToRight, false},
+        {"toolkit, right to left", 0, 0, bdRightToLeft, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        subclasstest::TPrintStage<TPanelSkin> Stage;
+        for (TkGeneralData& Section : Stage.Skin.Manager->Sections())
+            for (TColor& Colour : Section.FontColor)
+                Colour = Letters;
+        const bool System = std::string(Case.Name).starts_with("system");
+        TGroupBox* Toolkit = nullptr;
+        HWND Box = nullptr;
+        if (System) {
+            Box = CreateWindowExA(Case.ExStyle, "BUTTON", "Caption", WS_CHILD | WS_VISIBLE | BS_GROUPBOX | Case.Style,
+                                  10, 10, 180, 90, Stage.Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+            SendMessageA(Box, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+        } else {
+            Toolkit = Place<TGroupBox>(Stage.Form, 10, 10, 180, 90);
+            Toolkit->SetCaption("Caption");
+            Toolkit->SetBiDiMode(Case.Toolkit);
+            Box = Toolkit->Handle();
+        }
+        RedrawWindow(Box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+        Pump();
+        const auto Plain = Columns(Box, 0);
+        ASSERT_GE(Plain.first, 0) << "the box's own caption";
+        ASSERT_EQ(Plain.first >= 90, Case.Right) << "the box's own caption, at " << Plain.first;
+        std::unique_ptr<TkCommonData, TObjectDeleter> Data(
+            Toolkit ? ControlSkinData(Toolkit, Stage.Skin.Manager, "GROUPBOX") : nullptr);
+        SubclassingDialogChild = Case.InDialog;
+        auto* Sub = New<TskGroupBoxWnd>(Box, false, "GROUPBOX", Stage.Skin.Manager, Data.get());
+        SubclassingDialogChild = false;
+        RedrawWindow(Box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+        Pump();
+        const auto Skinned = Columns(Box, PixelOf(Letters));
+        ASSERT_GE(Skinned.first, 0) << "the skinned caption";
+        EXPECT_EQ(Skinned.first >= 90, Case.Right) << "the skinned caption's first column " << Skinned.first;
+        EXPECT_EQ(Skinned.second >= 90, Case.Right) << "its last column " << Skinned.second;
+        // Inside a dialog the system's box leaves its inside to the parent, in a print too.
+        if (!Case.InDialog) {
+            EXPECT_EQ(PrintsDifferFromScreen(Box, {TPrintRoute::Print}), "");
+        }
+        Sub->Free();
+        if (Toolkit)
+            Toolkit->Free();
+        else
+            DestroyWindow(Box);
+    }
+}
