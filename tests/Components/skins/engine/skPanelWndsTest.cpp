@@ -1271,29 +1271,33 @@ TEST(PanelSubclass, AResizedWindowLooksAsOneMadeAtItsNewSize)
     };
     const TSize Sizes[] = {{"made larger", 110, 44, 170, 90}, {"made smaller", 170, 90, 110, 44}};
     for (const TMadeKind& Kind : ResizedKinds)
-        for (const TSize& Size : Sizes) {
-            SCOPED_TRACE(std::string(Kind.Name) + ", " + Size.Name);
-            TPixels Shown[2];
-            for (const bool Resized : {false, true}) {
-                subclasstest::TPrintStage<TPanelSkin> Stage;
-                AddToolSections(Stage.Skin.Manager);
-                MoveTo(Stage.Form->Handle(), {Stage.Form->ClientWidth() - 3, Stage.Form->ClientHeight() - 3});
-                TMadeWindow Made = Resized ? Kind.Make(Stage.Form, Stage.Skin.Manager, Size.FromWidth, Size.FromHeight)
+        for (const TSize& Size : Sizes)
+            for (const bool Mirrored : {false, true}) {
+                SCOPED_TRACE(std::string(Kind.Name) + ", " + Size.Name + (Mirrored ? ", mirrored" : ""));
+                TPixels Shown[2];
+                for (const bool Resized : {false, true}) {
+                    subclasstest::TPrintStage<TPanelSkin> Stage;
+                    AddToolSections(Stage.Skin.Manager);
+                    if (Mirrored)
+                        LayOutWindowRightToLeft(Stage.Form->Handle());
+                    MoveTo(Stage.Form->Handle(), {Stage.Form->ClientWidth() - 3, Stage.Form->ClientHeight() - 3});
+                    TMadeWindow Made = Resized
+                                           ? Kind.Make(Stage.Form, Stage.Skin.Manager, Size.FromWidth, Size.FromHeight)
                                            : Kind.Make(Stage.Form, Stage.Skin.Manager, Size.ToWidth, Size.ToHeight);
-                RedrawWindow(Made.Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-                Pump();
-                if (Resized) {
-                    SetWindowPos(Made.Wnd, nullptr, 0, 0, Size.ToWidth, Size.ToHeight, SWP_NOMOVE | SWP_NOZORDER);
+                    RedrawWindow(Made.Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
                     Pump();
+                    if (Resized) {
+                        SetWindowPos(Made.Wnd, nullptr, 0, 0, Size.ToWidth, Size.ToHeight, SWP_NOMOVE | SWP_NOZORDER);
+                        Pump();
+                    }
+                    Shown[Resized] = ScreenPixels(Made.Wnd, TPrintArea::Window);
+                    if (Resized) {
+                        EXPECT_EQ(PrintsDifferFromScreen(Made.Wnd, {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
+                    }
+                    Made.Free();
                 }
-                Shown[Resized] = ScreenPixels(Made.Wnd, TPrintArea::Window);
-                if (Resized) {
-                    EXPECT_EQ(PrintsDifferFromScreen(Made.Wnd, {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
-                }
-                Made.Free();
+                EXPECT_EQ(PixelsDiffer(Shown[0], Shown[1]), "") << "made at the size, then resized to it";
             }
-            EXPECT_EQ(PixelsDiffer(Shown[0], Shown[1]), "") << "made at the size, then resized to it";
-        }
 }
 
 namespace {
