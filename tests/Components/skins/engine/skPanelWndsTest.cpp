@@ -1467,6 +1467,7 @@ TEST(GroupBoxSubclass, TheCaptionStaysOnTheSideWhereTheBoxWritesIt)
         TBiDiMode Toolkit;  // for the toolkit's box, when no style is given
         bool Right;
         bool InDialog = false;  // the system writes the caption, over the skinned strip
+        bool Mirrored = false;  // on a form laid out right to left
     };
     const TCase Cases[] = {
         {"system, left to right", 0, 0, bdLeftToRight, false},
@@ -1477,6 +1478,10 @@ TEST(GroupBoxSubclass, TheCaptionStaysOnTheSideWhereTheBoxWritesIt)
         {"system in a dialog, aligned right", WS_EX_RIGHT, 0, bdLeftToRight, true, true},
         {"toolkit, left to right", 0, 0, bdLeftToRight, false},
         {"toolkit, right to left", 0, 0, bdRightToLeft, true},
+        // Mirrored, the box's right is the screen's left.
+        {"system on a mirrored form, aligned right", WS_EX_RIGHT, 0, bdLeftToRight, false, false, true},
+        {"toolkit on a mirrored form, right to left", 0, 0, bdRightToLeft, false, false, true},
+        {"toolkit on a mirrored form, left to right", 0, 0, bdLeftToRight, true, false, true},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -1484,6 +1489,8 @@ TEST(GroupBoxSubclass, TheCaptionStaysOnTheSideWhereTheBoxWritesIt)
         for (TkGeneralData& Section : Stage.Skin.Manager->Sections())
             for (TColor& Colour : Section.FontColor)
                 Colour = Letters;
+        if (Case.Mirrored)
+            LayOutWindowRightToLeft(Stage.Form->Handle());
         const bool System = std::string(Case.Name).starts_with("system");
         TGroupBox* Toolkit = nullptr;
         HWND Box = nullptr;
