@@ -484,14 +484,19 @@ void TWinControl::PrintChildWindowsInto(HDC DC, POINT Corner, LPARAM Flags,
     // out and puts its client at its corner (a simple combo box's list; a plain list box alone
     // does so): its frame is drawn around its client unless it says that it prints its own (a
     // skin's subclass that paints the list's frame), which a frame drawn here would cover.
+    // As the toolkit's windows, each is cut to its window region.
     for (HWND Child = GetWindow(GetWindow(FHandle, GW_CHILD), GW_HWNDLAST); Child;
          Child = GetWindow(Child, GW_HWNDPREV)) {
         if (!(GetWindowLongPtrA(Child, GWL_STYLE) & WS_VISIBLE) || GetPropA(Child, ControlPropertyName()))
             continue;
-        PaintOnOwnPicture(DC, PlaceOf(Child), PaintsMirroredInto(Child, DC), [&](HDC Picture) {
+        const RECT Place = PlaceOf(Child);
+        PaintOnOwnPicture(DC, Place, PaintsMirroredInto(Child, DC), [&](HDC Picture) {
+            const int Clip = SaveDC(Picture);
+            ClipToWindowRegion(Child, Picture, Place.right - Place.left);
             PrintWindowWithFrame(Child, Picture, Flags);
             if (Flags & PRF_CHILDREN)
                 PrintControlsInForeignWindow(Child, Picture, Flags);
+            RestoreDC(Picture, Clip);
         });
         if (!Alive())
             return;

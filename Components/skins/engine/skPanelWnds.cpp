@@ -34,6 +34,17 @@ void FontOfWindow(TskMainWnd* Sub, TCanvas* Canvas)
     else if (auto Font = reinterpret_cast<HFONT>(SendMessageA(Sub->WndHandle, WM_GETFONT, 0, 0)))
         Canvas->Font()->SetHandle(Font);
 }
+
+// Whether the box writes its caption at its right: a toolkit box aligned right to left, a
+// system box aligned right (WS_EX_RIGHT, or BS_RIGHT alone). A box that only reads right to
+// left writes it at the left.
+bool CaptionAtTheRight(HWND Wnd, TControl* Owner)
+{
+    if (Owner)
+        return Owner->UseRightToLeftAlignment();
+    const LONG_PTR Style = GetWindowLongPtrA(Wnd, GWL_STYLE);
+    return (GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & WS_EX_RIGHT) != 0 || (Style & BS_CENTER) == BS_RIGHT;
+}
 }
 
 // ---------------------------------------------------------------------------------------
@@ -50,7 +61,12 @@ TRect TskGroupBoxWnd::CaptionRect()
     GetWindowRect(WndHandle, &W);
     const int Width = W.right - W.left;
     const int Right = std::min(static_cast<int>(Text.right) + 14, Width - 1);
-    return Rect(6, 0, Right, std::max(4, static_cast<int>(Text.bottom)) + 2);
+    const int Bottom = std::max(4, static_cast<int>(Text.bottom)) + 2;
+    // The strip lies where the box writes its caption unskinned: a right-to-left program's
+    // user finds it at the right, six pixels in from that edge.
+    if (CaptionAtTheRight(WndHandle, SkinData->OwnerControl))
+        return Rect(Width - Right, 0, Width - 6, Bottom);
+    return Rect(6, 0, Right, Bottom);
 }
 
 bool TskGroupBoxWnd::FillFromParent(const TRect& R)
@@ -457,8 +473,18 @@ void TskPanelWnd::WndProc(TMessage& Message)
     default: break;
     }
     const uint32_t Msg = Message.Msg;
+    // The system paints the frame inside a resize, before the panel knows its new bounds,
+    // from the cache of the old size: once the move is done the frame is built and painted
+    // again. The move may run the caller's handlers, which may free the panel.
+    const bool Resized =
+        Msg == WM_WINDOWPOSCHANGED && (TWMWindowPosChanged{Message}.WindowPos()->flags & SWP_NOSIZE) == 0;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
-    if (Msg == WM_WINDOWPOSCHANGING && !Detached)
+    if (!Alive() || Detached)
+        return;
+    if (Resized)
+        SkinData->BGChanged = true;
+    if (Msg == WM_WINDOWPOSCHANGING || Resized)
         SendMessageA(WndHandle, WM_NCPAINT, 0, 0);
 }
 
@@ -916,6 +942,16 @@ void TskDlgPanelWnd::WndProc(TMessage& Message)
         if (PanelControl && PanelControl->Color() != clBtnFace)
             PanelControl->SetColor(clBtnFace);
         break;
+    case WM_SIZE: {
+        // The border reaches six pixels into the client, and the client is painted over it:
+        // on a new size the old band would stay inside, or the new one lie over the client's
+        // old painting. The whole window is painted again, frame first, as when it was made.
+        const TLifeFlag::TWatch Alive = LifeWatch();
+        inherited::WndProc(Message);
+        if (Alive() && !Detached)
+            RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+        return;
+    }
     default: break;
     }
     inherited::WndProc(Message);

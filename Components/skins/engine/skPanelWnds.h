@@ -24,7 +24,8 @@ public:
     // The box paints its own background again.
     void RestoreDefaults() override;
     void WndProc(TMessage& Message) override;
-    // The caption strip: from x 6 to the text's width + 14, never wider than the box.
+    // The caption strip: from x 6 to the text's width + 14, never wider than the box; the
+    // same from the right edge for a box that writes its caption at its right.
     TRect CaptionRect();
     // False when the subclass went while the cache asked the parent's background (its
     // form's OnPaint, run to build the form's image, freed it): the paint ends there.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -955,4 +956,56 @@ TEST(Controls, AHandlerThatFreesTheControlWhoseWindowIsMadeEndsTheMaking)
             FreeAndNil(Form);
         }
     }
+}
+
+// A child window cut to a window region, the toolkit's or the system's own kind, in either
+// layout: the screen shows what lies beneath it outside its region, and the parent's prints
+// (WM_PRINT with its children, PaintTo) show the same.
+TEST(Controls, AChildCutToAWindowRegionPrintsOnlyInsideItInEitherLayout)
+{
+    enum TKind { Toolkit, System };
+    for (const TKind Kind : {Toolkit, System})
+        for (const bool Mirrored : {false, true}) {
+            SCOPED_TRACE(std::string(Kind == Toolkit ? "a toolkit window" : "a system window") +
+                         (Mirrored ? ", right to left" : ", left to right"));
+            TForm* Form = MakeForm(200, 120);
+            Form->HandleNeeded();
+            if (Mirrored)
+                LayOutWindowRightToLeft(Form->Handle());
+            auto* Box = Place<TTestBox>(Form, 10, 10, 160, 90);
+            Box->SetColor(clWhite);
+            HWND Child = nullptr;
+            if (Kind == Toolkit) {
+                auto* Inner = Place<TTestBox>(Box, 20, 10, 90, 60);
+                Inner->SetColor(clRed);
+                Child = Inner->Handle();
+            } else {
+                // A window of no toolkit control, filled by the system with its class's brush.
+                static const HBRUSH Green = CreateSolidBrush(RGB(0, 200, 0));
+                WNDCLASSA Class{};
+                Class.lpfnWndProc = DefWindowProcA;
+                Class.hInstance = GetModuleHandleA(nullptr);
+                Class.hbrBackground = Green;
+                Class.lpszClassName = "TarnFilledSystemChild";
+                RegisterClassA(&Class);
+                Child = CreateWindowExA(0, "TarnFilledSystemChild", "", WS_CHILD | WS_VISIBLE, 20, 10, 90, 60,
+                                        Box->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+            }
+            // An ellipse, lopsided so that its mirror image differs.
+            SetWindowRgn(Child, CreateEllipticRgn(0, 0, 70, 60), TRUE);
+            Form->Show();
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            Pump();
+            const TPixels Shown = ScreenPixels(Box->Handle(), TPrintArea::Window);
+            const uint32_t Ink = Kind == Toolkit ? 0xFF0000 : 0x00C800;
+            const auto Inked = std::count(Shown.Bits.begin(), Shown.Bits.end(), Ink);
+            EXPECT_GT(Inked, 70 * 60 / 2) << "the child shows inside its region";
+            EXPECT_LT(Inked, 70 * 60) << "and only there";
+            EXPECT_EQ(PrintDiffersFromScreen(Box->Handle(), TPrintRoute::Print), "");
+            EXPECT_EQ(DrawingDiffersFromScreen(Box->Handle(), TPrintArea::Window,
+                                               [Box](HDC DC) { Box->PaintTo(DC, 0, 0); }),
+                      "")
+                << "PaintTo";
+            Form->Free();
+        }
 }

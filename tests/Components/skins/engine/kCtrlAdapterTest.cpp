@@ -13,6 +13,7 @@
 #include "Components/skins/engine/kFrameAdapter.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinProvider.h"
+#include "Components/skins/engine/skPanelWnds.h"
 #include "Components/skins/engine/skSBUtils.h"
 #include "Components/skins/engine/skToolBarWnd.h"
 #include "platform/core/Exceptions.h"
@@ -530,6 +531,51 @@ TEST_F(TAdapterFixture, EveryControlHearsTheFormsSkinGoOnceAlsoInsideAnAdaptedCo
         EXPECT_EQ(Heard(Hearer, SMC_REMOVESKIN), 1)
             << Hearer->ClassName() << " at " << Hearer->Left() << ", " << Hearer->Top();
     EXPECT_EQ(Form->Provider->ControlAdapter(), nullptr);
+}
+
+// A control made inside an adapted container after the form was adapted (a panel, a group
+// box, a toolkit panel under the dialog-panel subclass): the container offers it to the
+// adapter as its window is made, and it shows skinned from the start.
+TEST_F(TAdapterFixture, AControlMadeLaterInsideAnAdaptedContainerIsAdaptedAsItsWindowIsMade)
+{
+    struct TCase {
+        const char* Name;
+        int List;  // the container's list; -1: the dialog-panel subclass made over it by hand
+    };
+    const TCase Cases[] = {{"panel", 8}, {"group box", 6}, {"dialog's panel", -1}};
+    // The group box's section, which the test skin lacks: a box without it stays unskinned.
+    Look.SetSections("[GROUPBOX]\nPARENTCLASS=CONTROLLOOK\nCOLOR=3355443\n");
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        NameInList(0);
+        if (Case.List >= 0)
+            Look.Manager->ThirdPartyNames(Case.List)->Add("TForeignBox");
+        auto* Box = Place<TForeignBox>(Form, 10, 40, 200, 150);
+        Box->HandleNeeded();
+        std::unique_ptr<TkCommonData, TObjectDeleter> Data;
+        TskMainWnd* ByHand = nullptr;
+        if (Case.List < 0) {
+            Data.reset(New<TkCommonData>(nullptr, true));
+            Data->OwnerControl = Box;
+            Data->SetSkinManager(Look.Manager);
+            ByHand = New<TskDlgPanelWnd>(Box->Handle(), false, "", Look.Manager, Data.get());
+        }
+        Form->Provider->SkinData()->SetSkinSection("CHECKBOX");
+        Look.Remove();
+        Look.Manager->SetActive(true);
+        ASSERT_TRUE(Look.Active());
+        SendSkinCommandToWnd(Form->Handle(), SMC_SETNEWSKIN, reinterpret_cast<intptr_t>(Look.Manager));
+        ASSERT_NE(GetWndSubclass(Box->Handle()), nullptr) << "the container is skinned";
+
+        TForeignStandIn* Later = PlaceStandIn(Box);
+        EXPECT_NE(GetWndSubclass(Later->Handle()), nullptr) << "the control made later";
+        EXPECT_NE(QuerySkinCommand(Later, SMC_ISSKINNED), 0);
+
+        Look.Remove();
+        if (ByHand)
+            ByHand->Free();
+        Box->Free();
+    }
 }
 
 // A provider derived by the caller is asked for the adapter whenever the skinned form

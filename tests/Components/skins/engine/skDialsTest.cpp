@@ -93,6 +93,8 @@ TEST(DialogHook, EachChildOfTheTemplateGetsTheSubclassAndSectionOfItsClassRow)
         {L"STATIC", nullptr, SS_SIMPLE, "", ""},
         {L"STATIC", nullptr, SS_WHITERECT, "", ""},
         {L"BUTTON", nullptr, BS_GROUPBOX, "TskGroupBoxWnd", "GROUPBOX"},
+        // The type 15 shares the group box's low bits.
+        {L"BUTTON", nullptr, 15, "TskGroupBoxWnd", "GROUPBOX"},
         {L"BUTTON", nullptr, BS_AUTOCHECKBOX, "TskCheckBoxWnd", "CHECKBOX"},
         {L"BUTTON", nullptr, BS_AUTORADIOBUTTON, "TskCheckBoxWnd", "CHECKBOX"},
         {L"BUTTON", nullptr, BS_PUSHBUTTON, "TskBtnWnd", "BUTTON"},
@@ -118,6 +120,8 @@ TEST(DialogHook, EachChildOfTheTemplateGetsTheSubclassAndSectionOfItsClassRow)
         // The panel subclass picks its own section: a frame for a panel of no toolkit form.
         {nullptr, "TPanel", 0, "TskDlgPanelWnd", "GROUPBOX"},
         {nullptr, "TSilentPaintPanel", 0, "TskDlgPanelWnd", "GROUPBOX"},
+        // A class the skin does not know stays plain.
+        {nullptr, "msctls_progress32", 0, "", ""},
     };
     dialogtest::TDialogSkin Skin;
     for (const TClassRow& Row : Rows) {

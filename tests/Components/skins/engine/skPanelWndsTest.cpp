@@ -366,6 +366,12 @@ TEST(DialogPanelSubclass, APlainPanelTakesTheGlobalColourAndOthersTheGroupFrame)
     EXPECT_EQ(Panel->Color(), RGB(33, 66, 99));
     EXPECT_EQ(OtherSub->PanelControl, Other);
     EXPECT_EQ(OtherSub->SkinData->SkinSection(), "GROUPBOX");
+    // A theme change hands the panel the system's face; a child made in it brings the skin's
+    // colour back.
+    SendMessageA(Panel->Handle(), WM_THEMECHANGED, 0, 0);
+    EXPECT_EQ(Panel->Color(), clBtnFace);
+    Place<TPlainBox>(Panel, 5, 5, 20, 20)->HandleNeeded();
+    EXPECT_EQ(Panel->Color(), RGB(33, 66, 99));
     OtherSub->Free();
     PanelSub->Free();
     Form->Free();
@@ -1168,4 +1174,360 @@ TEST(PanelSubclass, AFramedSubclassPrintsItsClientInsideItsFrameInEitherLayout)
             if (Made.Data)
                 Made.Data->Free();
         }
+}
+
+namespace {
+// A subclassed window of one kind made on a form at a size, for the tests that change it.
+struct TMadeWindow {
+    HWND Wnd = nullptr;
+    TskMainWnd* Sub = nullptr;
+    TkCommonData* Data = nullptr;
+    void Free()
+    {
+        Sub->Free();
+        if (auto* Control = FindControl(Wnd))
+            Control->Free();
+        else
+            DestroyWindow(Wnd);
+        if (Data)
+            Data->Free();
+    }
+};
+
+struct TMadeKind {
+    const char* Name;
+    std::function<TMadeWindow(TForm*, TkSkinManager*, int Width, int Height)> Make;
+};
+
+HWND SystemToolBarWithOneButton(TForm* Form, DWORD Style, int Width, int Height)
+{
+    HWND Bar = CreateWindowExA(0, TOOLBARCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | CCS_NORESIZE | TBSTYLE_LIST | Style,
+                               10, 10, Width, Height, Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(Bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    TBBUTTON Button{};
+    Button.iBitmap = I_IMAGENONE;
+    Button.idCommand = 100;
+    Button.fsState = TBSTATE_ENABLED;
+    Button.fsStyle = BTNS_AUTOSIZE | BTNS_SHOWTEXT;
+    Button.iString = reinterpret_cast<INT_PTR>("Open");
+    SendMessageA(Bar, TB_ADDBUTTONSA, 1, reinterpret_cast<LPARAM>(&Button));
+    return Bar;
+}
+
+TMadeWindow ToolkitPanel(TForm* Form, TkSkinManager* Manager, int Width, int Height, bool Bordered)
+{
+    auto* Panel = Place<TPanel>(Form, 10, 10, Width, Height);
+    Panel->SetCaption("Panel");
+    if (Bordered)
+        Panel->SetBorderStyle(bsSingle);
+    auto* Data = ControlSkinData(Panel, Manager);
+    return {Panel->Handle(), New<TskPanelWnd>(Panel->Handle(), true, "", Manager, Data), Data};
+}
+
+TMadeWindow RawWindow(TForm* Form, const char* Class, DWORD Style, int Width, int Height)
+{
+    HWND Wnd = CreateWindowExA(0, Class, "Apply", WS_CHILD | WS_VISIBLE | Style, 10, 10, Width, Height, Form->Handle(),
+                               nullptr, GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(Wnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+    return {Wnd, nullptr, nullptr};
+}
+
+const TMadeKind ResizedKinds[] = {
+    {"toolkit panel", [](TForm* F, TkSkinManager* M, int W, int H) { return ToolkitPanel(F, M, W, H, false); }},
+    {"toolkit panel with a border",
+     [](TForm* F, TkSkinManager* M, int W, int H) { return ToolkitPanel(F, M, W, H, true); }},
+    {"tool bar",
+     [](TForm* F, TkSkinManager* M, int W, int H) {
+         HWND Bar = SystemToolBarWithOneButton(F, 0, W, H);
+         return TMadeWindow{Bar, New<TskToolBarWnd>(Bar, false, "CHECKBOX", M, nullptr), nullptr};
+     }},
+    {"tool bar with a border",
+     [](TForm* F, TkSkinManager* M, int W, int H) {
+         HWND Bar = SystemToolBarWithOneButton(F, WS_BORDER, W, H);
+         return TMadeWindow{Bar, New<TskToolBarWnd>(Bar, false, "CHECKBOX", M, nullptr), nullptr};
+     }},
+    {"dialog's panel with a border",
+     [](TForm* F, TkSkinManager* M, int W, int H) {
+         TMadeWindow Made = RawWindow(F, "STATIC", WS_BORDER | SS_LEFT, W, H);
+         Made.Sub = New<TskDlgPanelWnd>(Made.Wnd, false, "", M, nullptr);
+         return Made;
+     }},
+    {"group box",
+     [](TForm* F, TkSkinManager* M, int W, int H) {
+         TMadeWindow Made = RawWindow(F, "BUTTON", BS_GROUPBOX, W, H);
+         Made.Sub = New<TskGroupBoxWnd>(Made.Wnd, false, "GROUPBOX", M, nullptr);
+         return Made;
+     }},
+};
+}
+
+// A shown window resized, larger or smaller: its frame and client are built again for the new
+// size, and the screen shows what the window made at that size shows; its prints the same.
+TEST(PanelSubclass, AResizedWindowLooksAsOneMadeAtItsNewSize)
+{
+    struct TSize {
+        const char* Name;
+        int FromWidth, FromHeight, ToWidth, ToHeight;
+    };
+    const TSize Sizes[] = {{"made larger", 110, 44, 170, 90}, {"made smaller", 170, 90, 110, 44}};
+    for (const TMadeKind& Kind : ResizedKinds)
+        for (const TSize& Size : Sizes)
+            for (const bool Mirrored : {false, true}) {
+                SCOPED_TRACE(std::string(Kind.Name) + ", " + Size.Name + (Mirrored ? ", mirrored" : ""));
+                TPixels Shown[2];
+                for (const bool Resized : {false, true}) {
+                    subclasstest::TPrintStage<TPanelSkin> Stage;
+                    AddToolSections(Stage.Skin.Manager);
+                    if (Mirrored)
+                        LayOutWindowRightToLeft(Stage.Form->Handle());
+                    MoveTo(Stage.Form->Handle(), {Stage.Form->ClientWidth() - 3, Stage.Form->ClientHeight() - 3});
+                    TMadeWindow Made = Resized
+                                           ? Kind.Make(Stage.Form, Stage.Skin.Manager, Size.FromWidth, Size.FromHeight)
+                                           : Kind.Make(Stage.Form, Stage.Skin.Manager, Size.ToWidth, Size.ToHeight);
+                    RedrawWindow(Made.Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+                    Pump();
+                    if (Resized) {
+                        SetWindowPos(Made.Wnd, nullptr, 0, 0, Size.ToWidth, Size.ToHeight, SWP_NOMOVE | SWP_NOZORDER);
+                        Pump();
+                    }
+                    Shown[Resized] = ScreenPixels(Made.Wnd, TPrintArea::Window);
+                    if (Resized) {
+                        EXPECT_EQ(PrintsDifferFromScreen(Made.Wnd, {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
+                    }
+                    Made.Free();
+                }
+                EXPECT_EQ(PixelsDiffer(Shown[0], Shown[1]), "") << "made at the size, then resized to it";
+            }
+}
+
+namespace {
+// A holder window that tells its children it is updating (SMC_GETUPDATING) while Updating is set.
+struct TUpdatingHolder {
+    static inline bool Updating = false;
+    static LRESULT CALLBACK Proc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+    {
+        if (Msg == SM_SKINCMD && SkinCommandOf(WParam) == SMC_GETUPDATING)
+            return Updating ? 1 : 0;
+        return DefWindowProcA(Wnd, Msg, WParam, LParam);
+    }
+    explicit TUpdatingHolder(HWND Parent)
+    {
+        WNDCLASSA Class{};
+        Class.lpfnWndProc = &Proc;
+        Class.hInstance = GetModuleHandleA(nullptr);
+        Class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        Class.lpszClassName = "TarnUpdatingHolder";
+        RegisterClassA(&Class);
+        Handle = CreateWindowExA(0, "TarnUpdatingHolder", "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 220, 80,
+                                 Parent, nullptr, GetModuleHandleA(nullptr), nullptr);
+    }
+    ~TUpdatingHolder()
+    {
+        Updating = false;
+        DestroyWindow(Handle);
+    }
+    HWND Handle;
+};
+}
+
+// A tool bar whose parent is updating paints nothing; once the parent has painted and tells
+// it so, the bar paints its new look at once.
+TEST(ToolBarSubclass, ABarLeftUnpaintedWhileItsParentUpdatedPaintsWhenTheParentHasPainted)
+{
+    subclasstest::TPrintStage<TPanelSkin> Stage;
+    AddToolSections(Stage.Skin.Manager);
+    MoveTo(Stage.Form->Handle(), {Stage.Form->ClientWidth() - 3, Stage.Form->ClientHeight() - 3});
+    TUpdatingHolder Holder(Stage.Form->Handle());
+    HWND Bar = CreateWindowExA(0, TOOLBARCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | CCS_NORESIZE | TBSTYLE_LIST, 10, 10,
+                               150, 40, Holder.Handle, nullptr, GetModuleHandleA(nullptr), nullptr);
+    auto* Sub = New<TskToolBarWnd>(Bar, false, "GROUPBOX", Stage.Skin.Manager, nullptr);
+    RedrawWindow(Bar, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    Pump();
+    ASSERT_EQ(ScreenPixels(Bar, TPrintArea::Client).At(75, 20), PixelOf(GroupColor));
+
+    constexpr TColor NewColor = RGB(10, 160, 200);
+    for (TkGeneralData& Section : Stage.Skin.Manager->Sections())
+        if (Section.ClassName == "GROUPBOX")
+            Section.Color = NewColor;
+    Sub->SkinData->BGChanged = true;
+    TUpdatingHolder::Updating = true;
+    RedrawWindow(Bar, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const auto ShownNow = [&] {
+        HDC DC = GetDC(Bar);
+        const COLORREF Pixel = GetPixel(DC, 75, 20);
+        ReleaseDC(Bar, DC);
+        return Pixel;
+    };
+    EXPECT_EQ(ShownNow(), GroupColor) << "nothing painted while the parent updates";
+    EXPECT_TRUE(Sub->SkinData->Updating);
+
+    TUpdatingHolder::Updating = false;
+    SendMessageA(Bar, SM_SKINCMD, SkinCommandWParam(SMC_PARENTPAINTED), 0);
+    EXPECT_FALSE(Sub->SkinData->Updating);
+    EXPECT_EQ(ShownNow(), NewColor) << "painted at once";
+    EXPECT_FALSE(GetUpdateRect(Bar, nullptr, FALSE)) << "nothing left to paint";
+    EXPECT_EQ(PrintsDifferFromScreen(Bar, {TPrintRoute::Print}), "");
+    Sub->Free();
+    DestroyWindow(Bar);
+}
+
+// A button the bar does not return is not painted: an index past the end leaves the picture
+// as it was, and a bar emptied while shown shows no button.
+TEST(ToolBarSubclass, AButtonTheBarDoesNotReturnIsNotPainted)
+{
+    TPanelSkin Skin;
+    AddToolSections(Skin.Manager);
+    TSystemToolBar Bar({TBSTATE_ENABLED, TBSTATE_ENABLED});
+    auto* Sub = New<TskToolBarWnd>(Bar.Handle, false, "CHECKBOX", Skin.Manager, nullptr);
+    constexpr TColor Untouched = RGB(1, 2, 3);
+    std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(280, 40));
+    FillDC(Look->Canvas()->Handle(), Rect(0, 0, 280, 40), Untouched);
+    Sub->PaintButton(2, Bar.ItemRect(1), Look.get());
+    EXPECT_EQ(Look->Canvas()->Pixels(Bar.ItemRect(1).Left + 2, Bar.ItemRect(1).Top + 2), Untouched);
+
+    Bar.Form->Show();
+    BringToFront(Bar.Form->Handle());
+    RedrawWindow(Bar.Handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    Pump();
+    const TRect First = Bar.ItemRect(0);
+    ASSERT_EQ(ScreenPixels(Bar.Handle, TPrintArea::Client).At(First.Left + 2, First.Bottom - 3), PixelOf(ToolColor));
+    while (SendMessageA(Bar.Handle, TB_DELETEBUTTON, 0, 0)) {
+    }
+    Pump();
+    const TPixels Shown = ScreenPixels(Bar.Handle, TPrintArea::Client);
+    EXPECT_EQ(std::count(Shown.Bits.begin(), Shown.Bits.end(), PixelOf(ToolColor)), 0) << "no button face";
+    EXPECT_EQ(PrintsDifferFromScreen(Bar.Handle, {TPrintRoute::Print}), "");
+    Sub->Free();
+}
+
+// The subclasses over a window with no toolkit control behind it (a dialog's window): a
+// child made in it, a theme change, a paint and a print go by without one, and the print
+// shows what the screen does.
+TEST(PanelSubclass, AWindowWithoutAControlBehindItTakesChildrenAndPaints)
+{
+    const TMadeKind Kinds[] = {
+        {"group box",
+         [](TForm* F, TkSkinManager* M, int W, int H) {
+             TMadeWindow Made = RawWindow(F, "BUTTON", BS_GROUPBOX, W, H);
+             Made.Sub = New<TskGroupBoxWnd>(Made.Wnd, false, "GROUPBOX", M, nullptr);
+             return Made;
+         }},
+        {"panel",
+         [](TForm* F, TkSkinManager* M, int W, int H) {
+             TMadeWindow Made = RawWindow(F, "STATIC", SS_LEFT, W, H);
+             Made.Sub = New<TskPanelWnd>(Made.Wnd, false, "PANEL", M, nullptr);
+             return Made;
+         }},
+        {"dialog's panel",
+         [](TForm* F, TkSkinManager* M, int W, int H) {
+             TMadeWindow Made = RawWindow(F, "STATIC", WS_BORDER | SS_LEFT, W, H);
+             Made.Sub = New<TskDlgPanelWnd>(Made.Wnd, false, "", M, nullptr);
+             return Made;
+         }},
+    };
+    for (const TMadeKind& Kind : Kinds) {
+        SCOPED_TRACE(Kind.Name);
+        subclasstest::TPrintStage<TPanelSkin> Stage;
+        TMadeWindow Made = Kind.Make(Stage.Form, Stage.Skin.Manager, 150, 90);
+        ASSERT_EQ(Made.Sub->SkinData->OwnerControl, nullptr);
+        CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 20, 30, 40, 20, Made.Wnd, nullptr,
+                        GetModuleHandleA(nullptr), nullptr);
+        SendMessageA(Made.Wnd, WM_THEMECHANGED, 0, 0);
+        RedrawWindow(Made.Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        Pump();
+        EXPECT_EQ(PrintsDifferFromScreen(Made.Wnd, {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
+        Made.Free();
+    }
+}
+
+// A group box reading right to left without being mirrored, or aligned right: the system's
+// box, and the toolkit's, write the caption at the right; skinned, it stays on the side where
+// the box itself writes it. A box that only reads right to left keeps it at the left, as the
+// system's does.
+TEST(GroupBoxSubclass, TheCaptionStaysOnTheSideWhereTheBoxWritesIt)
+{
+    constexpr TColor Letters = RGB(150, 0, 150);
+    // The first and last columns of Colour in the caption's rows of the box's picture.
+    const auto Columns = [](HWND Box, uint32_t Colour) {
+        const TPixels Shown = ScreenPixels(Box, TPrintArea::Window);
+        std::pair<int, int> Found{-1, -1};
+        for (int X = 0; X < Shown.Width; ++X)
+            for (int Y = 0; Y < 14; ++Y)
+                if (Shown.At(X, Y) == Colour) {
+                    if (Found.first < 0)
+                        Found.first = X;
+                    Found.second = X;
+                }
+        return Found;
+    };
+    struct TCase {
+        const char* Name;
+        DWORD ExStyle;
+        DWORD Style;
+        TBiDiMode Toolkit;  // for the toolkit's box, when no style is given
+        bool Right;
+        bool InDialog = false;  // the system writes the caption, over the skinned strip
+        bool Mirrored = false;  // on a form laid out right to left
+    };
+    const TCase Cases[] = {
+        {"system, left to right", 0, 0, bdLeftToRight, false},
+        {"system, read right to left", WS_EX_RTLREADING, 0, bdLeftToRight, false},
+        {"system, aligned right", WS_EX_RIGHT, 0, bdLeftToRight, true},
+        {"system, read right to left and aligned right", WS_EX_RTLREADING | WS_EX_RIGHT, 0, bdLeftToRight, true},
+        {"system, a right caption", 0, BS_RIGHT, bdLeftToRight, true},
+        {"system in a dialog, aligned right", WS_EX_RIGHT, 0, bdLeftToRight, true, true},
+        {"toolkit, left to right", 0, 0, bdLeftToRight, false},
+        {"toolkit, right to left", 0, 0, bdRightToLeft, true},
+        // Mirrored, the box's right is the screen's left.
+        {"system on a mirrored form, aligned right", WS_EX_RIGHT, 0, bdLeftToRight, false, false, true},
+        {"toolkit on a mirrored form, right to left", 0, 0, bdRightToLeft, false, false, true},
+        {"toolkit on a mirrored form, left to right", 0, 0, bdLeftToRight, true, false, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        subclasstest::TPrintStage<TPanelSkin> Stage;
+        for (TkGeneralData& Section : Stage.Skin.Manager->Sections())
+            for (TColor& Colour : Section.FontColor)
+                Colour = Letters;
+        if (Case.Mirrored)
+            LayOutWindowRightToLeft(Stage.Form->Handle());
+        const bool System = std::string(Case.Name).starts_with("system");
+        TGroupBox* Toolkit = nullptr;
+        HWND Box = nullptr;
+        if (System) {
+            Box = CreateWindowExA(Case.ExStyle, "BUTTON", "Caption", WS_CHILD | WS_VISIBLE | BS_GROUPBOX | Case.Style,
+                                  10, 10, 180, 90, Stage.Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+            SendMessageA(Box, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+        } else {
+            Toolkit = Place<TGroupBox>(Stage.Form, 10, 10, 180, 90);
+            Toolkit->SetCaption("Caption");
+            Toolkit->SetBiDiMode(Case.Toolkit);
+            Box = Toolkit->Handle();
+        }
+        RedrawWindow(Box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+        Pump();
+        const auto Plain = Columns(Box, 0);
+        ASSERT_GE(Plain.first, 0) << "the box's own caption";
+        ASSERT_EQ(Plain.first >= 90, Case.Right) << "the box's own caption, at " << Plain.first;
+        std::unique_ptr<TkCommonData, TObjectDeleter> Data(
+            Toolkit ? ControlSkinData(Toolkit, Stage.Skin.Manager, "GROUPBOX") : nullptr);
+        SubclassingDialogChild = Case.InDialog;
+        auto* Sub = New<TskGroupBoxWnd>(Box, false, "GROUPBOX", Stage.Skin.Manager, Data.get());
+        SubclassingDialogChild = false;
+        RedrawWindow(Box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+        Pump();
+        const auto Skinned = Columns(Box, PixelOf(Letters));
+        ASSERT_GE(Skinned.first, 0) << "the skinned caption";
+        EXPECT_EQ(Skinned.first >= 90, Case.Right) << "the skinned caption's first column " << Skinned.first;
+        EXPECT_EQ(Skinned.second >= 90, Case.Right) << "its last column " << Skinned.second;
+        // Inside a dialog the system's box leaves its inside to the parent, in a print too.
+        if (!Case.InDialog) {
+            EXPECT_EQ(PrintsDifferFromScreen(Box, {TPrintRoute::Print}), "");
+        }
+        Sub->Free();
+        if (Toolkit)
+            Toolkit->Free();
+        else
+            DestroyWindow(Box);
+    }
 }
