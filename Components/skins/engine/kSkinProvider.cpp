@@ -247,6 +247,20 @@ void TkSkinProvider::SetShowAppIcon(bool Value)
     CaptionLookChanged();
 }
 
+void TkSkinProvider::SetGripMode(TkGripMode Value)
+{
+    if (Value == FGripMode)
+        return;
+    FGripMode = Value;
+    // The corner sizes the form from now on, or no longer: a shown form shows the grip, or
+    // its absence, at once. A see-through form holds the grip in its window image too, which
+    // the children over the corner show as their background.
+    if (!FForm || !FForm->HandleAllocated() || !IsWindowVisible(FForm->Handle()) || !FSkinData->Skinned())
+        return;
+    FSkinData->BGChanged = true;
+    RedrawWindow(FForm->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 void TkSkinProvider::SetTitleSkin(const std::string& Value)
 {
     if (Value == FTitleSkin)

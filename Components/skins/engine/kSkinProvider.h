@@ -86,7 +86,7 @@ public:
     bool DrawNonClientArea() const { return FDrawNonClientArea; }
     void SetDrawNonClientArea(bool Value);
     TkGripMode GripMode() const { return FGripMode; }
-    void SetGripMode(TkGripMode Value) { FGripMode = Value; }
+    void SetGripMode(TkGripMode Value);
     bool MakeSkinMenu() const { return FMakeSkinMenu; }
     void SetMakeSkinMenu(bool Value) { FMakeSkinMenu = Value; }
     TkResizeMode ResizeMode() const { return FResizeMode; }

@@ -997,7 +997,10 @@ void TskComboListWnd::HandleSkinned(TMessage& Message)
         ClientToScreen(WndHandle, &P);
         TMessage Hit{WM_NCHITTEST, 0, MAKELPARAM(P.x, P.y), 0};
         WMNCHitTest(Hit);
-        if (Hit.Result != HTNOWHERE && Hit.Result != HTCLIENT) {
+        // A press on the bar ends with its release wherever the pointer went: slid off the
+        // list, it is no click of the list's.
+        const bool BarPressed = ScrollTracking.PressedPart != sbpNone && ScrollTracking.MouseWnd == WndHandle;
+        if (BarPressed || (Hit.Result != HTNOWHERE && Hit.Result != HTCLIENT)) {
             WMLButtonUp(Message);
             if (SimpleStyle)
                 ReleaseCapture();

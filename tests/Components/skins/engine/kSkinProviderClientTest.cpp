@@ -253,6 +253,37 @@ TEST(SkinProviderClient, TheClientAreaAndTheSizeGripArePaintedFromTheSkin)
     EXPECT_EQ(ScreenPixel(Wnd, Grip.X + 3, Grip.Y + 5), skinframe::FormColor);
 }
 
+// A grip switched on or off while the form shows is on the screen, or gone, at once: the
+// corner sizes the form as the grip shows it. A see-through form holds the grip in its window
+// image as well.
+TEST(SkinProviderClient, AGripSwitchedWhileTheFormShowsIsShownOrGoneAtOnce)
+{
+    const struct {
+        const char* Name;
+        const char* FormExtra;
+        TkGripMode From;
+        TkGripMode To;
+    } Cases[] = {{"switched on", "", gmNone, gmRightBottom},
+                 {"switched off", "", gmRightBottom, gmNone},
+                 {"switched on, see-through form", "TRANSPARENCY=50\nHOTTRANSPARENCY=50\n", gmNone, gmRightBottom},
+                 {"switched off, see-through form", "TRANSPARENCY=50\nHOTTRANSPARENCY=50\n", gmRightBottom, gmNone}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture(3, Case.FormExtra);
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        Provider->SetGripMode(Case.From);
+        Fixture.Show();
+        Repaint(Fixture.Form);
+        HWND Wnd = Fixture.Form->Handle();
+        const TPoint Grip = Provider->GripImagePos();
+        const TColor GripInk = skinfixture::GlyphPixel(0, 3, 5);
+        ASSERT_EQ(ScreenPixel(Wnd, Grip.X + 3, Grip.Y + 5) == GripInk, Case.From == gmRightBottom);
+        Provider->SetGripMode(Case.To);
+        Application->ProcessMessages();
+        EXPECT_EQ(ScreenPixel(Wnd, Grip.X + 3, Grip.Y + 5) == GripInk, Case.To == gmRightBottom);
+    }
+}
+
 TEST(SkinProviderClient, ThePaintOfTheFormRunsAfterTheSkinnedClient)
 {
     TFrameFixture Fixture;

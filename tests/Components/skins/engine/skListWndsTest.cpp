@@ -808,6 +808,63 @@ TEST(ComboBoxSubclass, ASimpleComboMadeLowerWhileShownShowsTheStripBelowItsListA
 // The open drop-down's list, still, with an item under the pointer and scrolled with its
 // bar, left to right and right to left, its bars skinned or the system's: each print gives
 // the picture the screen shows.
+namespace {
+// An open drop-down list scrolled to its sixth item; the left button pressed on the down arrow
+// of its bar (drawn by the skin, or by the system where the skin has no bars) and let go beside
+// the list, right of the box.
+template <class TSkinKind>
+void SlideOffTheOpenListsBar()
+{
+    subclasstest::TPrintStage<TSkinKind> Stage;
+    HWND Combo = CreateWindowExA(0, WC_COMBOBOXA, "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, 10, 10,
+                                 150, 200, Stage.Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+    FillCombo(30)(Combo);
+    TskMainWnd* Sub = New<TskComboBoxWnd>(Combo, false, "EDIT", Stage.Skin.Manager, nullptr);
+    Pump();
+    BringToFront(Stage.Form->Handle());
+    ClickAt(Combo, {140, 8});
+    Pump();
+    ASSERT_TRUE(SendMessageA(Combo, CB_GETDROPPEDSTATE, 0, 0));
+    HWND List = ListOfCombo(Combo);
+    SendMessageA(List, LB_SETTOPINDEX, 5, 0);
+    Pump();
+    RECT W{};
+    GetWindowRect(List, &W);
+    PressAt(List, FramePointToClient(List, {W.right - W.left - 8, W.bottom - W.top - 6}));
+    Pump();
+    EXPECT_EQ(SendMessageA(List, LB_GETTOPINDEX, 0, 0), 6) << "the press scrolls a row";
+    MoveTo(Stage.Form->Handle(), {200, 5});
+    Pump();
+    ReleaseButton();
+    Pump();
+    // The release ends the press: no click of the list's, which would drag its choice to the top.
+    EXPECT_EQ(SendMessageA(List, LB_GETTOPINDEX, 0, 0), 6);
+    EXPECT_TRUE(SendMessageA(Combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(GetCapture(), List) << "an open list keeps the pointer";
+    // So the next click beside it closes it.
+    ClickAt(Stage.Form->Handle(), {200, 5});
+    Pump();
+    EXPECT_FALSE(SendMessageA(Combo, CB_GETDROPPEDSTATE, 0, 0));
+    Sub->Free();
+    DestroyWindow(Combo);
+}
+}
+
+// A press on the bar of an open drop-down list, slid off the list and let go beside it, ends
+// there as the press of a bar: the list stays where the press scrolled it, open, with the
+// pointer, and the next click beside it closes it.
+TEST(ComboBoxSubclass, APressOnTheOpenListsBarLetGoBesideTheListEndsAsABarsPress)
+{
+    {
+        SCOPED_TRACE("bars drawn by the system");
+        SlideOffTheOpenListsBar<TListSkin>();
+    }
+    {
+        SCOPED_TRACE("bars drawn by the skin");
+        SlideOffTheOpenListsBar<TComboListSkin>();
+    }
+}
+
 TEST(ComboBoxSubclass, EveryPrintOfTheOpenListShowsWhatTheScreenShowsInEveryState)
 {
     using subclasstest::TShownState;
