@@ -389,30 +389,6 @@ void TWinControl::PaintTo(HDC DC, int X, int Y)
 }
 
 namespace {
-// The screen shows a window inside its window region only: the corners a skinned form's
-// region cuts off show what lies beneath it (the MDI client, a lower MDI child). Picture
-// holds the window's picture at its corner, Width wide. A mirrored window counts its region
-// from its right edge, and a picture laid out right to left mirrors a clip given to it: the
-// region is flipped when exactly one of the two is so.
-void ClipToWindowRegion(HWND Wnd, HDC Picture, int Width)
-{
-    HRGN Region = CreateRectRgn(0, 0, 0, 0);
-    if (GetWindowRgn(Wnd, Region) != ERROR) {
-        if (IsMirroredWindow(Wnd) != IsMirroredDC(Picture)) {
-            const DWORD Size = GetRegionData(Region, 0, nullptr);
-            std::vector<char> Data(Size);
-            const XFORM Flip{-1, 0, 0, 1, static_cast<FLOAT>(Width), 0};
-            if (Size && GetRegionData(Region, Size, reinterpret_cast<RGNDATA*>(Data.data())))
-                if (HRGN Flipped = ExtCreateRegion(&Flip, Size, reinterpret_cast<RGNDATA*>(Data.data()))) {
-                    DeleteObject(Region);
-                    Region = Flipped;
-                }
-        }
-        ExtSelectClipRgn(Picture, Region, RGN_AND);
-    }
-    DeleteObject(Region);
-}
-
 // Under Wine the system's print of a window of its own leaves out the windows in it: the MDI
 // client prints its background without the MDI children. The toolkit's windows in it are
 // printed over that print, as the window holding them would print them (whole, frames

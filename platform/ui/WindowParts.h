@@ -62,6 +62,12 @@ void MendMirroredCaptionBar(HWND Wnd, HDC DC, const RECT& Caption, bool Active);
 // The same over the caption bar of Wnd as the system's frame paint just drew it on the screen,
 // Active or not.
 void MendMirroredCaptionOnScreen(HWND Wnd, bool Active);
+// The screen shows a window inside its window region only: the corners a skinned form's
+// region cuts off show what lies beneath it (the MDI client, a lower MDI child). Picture
+// holds the window's picture at its corner, Width wide. A mirrored window counts its region
+// from its right edge, and a picture laid out right to left mirrors a clip given to it: the
+// region is flipped when exactly one of the two is so.
+void ClipToWindowRegion(HWND Wnd, HDC Picture, int Width);
 // A window whose own print (WM_PRINT with PRF_NONCLIENT) draws the frame the screen shows
 // answers this registered message with nonzero: a control of the toolkit, and a subclass that
 // paints a system window's frame itself. The system's print of a frame is not such a print

@@ -539,28 +539,6 @@ TRect GetClientRectInWindow(HWND Wnd)
 
 namespace {
 
-// Clips DC, a picture of Part in the screen's order of pixels, to Part's window region; a
-// mirrored window counts its region from its right edge.
-void ClipToWindowRegion(HWND Part, HDC DC, int Width)
-{
-    HRGN Region = CreateRectRgn(0, 0, 0, 0);
-    if (GetWindowRgn(Part, Region) != ERROR) {
-        if (IsMirroredWindow(Part)) {
-            const DWORD Size = GetRegionData(Region, 0, nullptr);
-            std::vector<char> Data(Size);
-            if (Size && GetRegionData(Region, Size, reinterpret_cast<RGNDATA*>(Data.data()))) {
-                const XFORM Flip{-1, 0, 0, 1, static_cast<FLOAT>(Width), 0};
-                if (HRGN Flipped = ExtCreateRegion(&Flip, Size, reinterpret_cast<RGNDATA*>(Data.data()))) {
-                    DeleteObject(Region);
-                    Region = Flipped;
-                }
-            }
-        }
-        ExtSelectClipRgn(DC, Region, RGN_AND);
-    }
-    DeleteObject(Region);
-}
-
 // A system list laid out right to left paints its items a column short of its client's far
 // edge and erases its client only when its owner draws the items: the screen shows the list's
 // colour there, which its print gives first.
