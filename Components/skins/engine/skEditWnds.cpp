@@ -361,10 +361,9 @@ bool TskEditWnd::NcPaint()
     try {
         if (!PrepareCache())
             return true;
-        const HWND Wnd = WndHandle;
-        HDC DC = GetWindowDC(Wnd);
-        PaintFrame(DC);
-        ReleaseDC(Wnd, DC);
+        // Released however the paint ends.
+        const TOwnDC Frame(WndHandle, true, TOwnDCKind::Window, TOwnDCLayout::AsWindow);
+        PaintFrame(Frame.DC());
     } catch (...) {
     }
     return true;
