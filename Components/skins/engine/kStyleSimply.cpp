@@ -78,16 +78,20 @@ HWND MdiClientWindow(TCustomForm* Form)
 }
 
 // The form hears the message, then its controls do (unless the form told them itself),
-// then an MDI main form's client.
+// then an MDI main form's client. Each may run a caller's handler that frees the form: the
+// delivery ends there.
 void DeliverToForm(TCustomForm* Form, TMessage& Message, bool FormTellsControls = false)
 {
+    const TLifeFlag::TWatch Alive = Form->LifeWatch();
     TMessage Copy{Message.Msg, Message.WParam, Message.LParam, 0};
     if (Form->HandleAllocated())
         Message.Result = SendMessageA(Form->Handle(), Copy.Msg, Copy.WParam, Copy.LParam);
     else
         Message.Result = Form->Perform(Copy);
-    if (!FormTellsControls)
+    if (Alive() && !FormTellsControls)
         BroadcastToChildControls(Form, Message);
+    if (!Alive())
+        return;
     if (HWND Client = MdiClientWindow(Form))
         Message.Result = SendMessageA(Client, Message.Msg, Message.WParam, Message.LParam);
 }
