@@ -186,10 +186,9 @@ std::vector<TCustomForm*> LockableForms(TkSkinManager* Manager)
 }
 // Shows a form after a skin change: faded in first while the manager's skin-change
 // animation runs; before version 6 a form that draws its frame gets its region anew.
-void RepaintUnlockedForm(TCustomForm* Form, TkSkinManager* Manager)
+void RepaintUnlockedForm(TCustomForm* Form, const TskFormAnimation& Animation)
 {
     TkSkinProvider* Provider = ProviderOf(Form);
-    const TskFormAnimation& Animation = Manager->AnimEffects().SkinChanging;
     // The fade prints the form, which runs its paint handlers: one may free the form.
     const TLifeFlag::TWatch Alive = Form->LifeWatch();
     if (Animation.Active)
@@ -236,7 +235,9 @@ void UnlockFormsRedraw(TkSkinManager* Manager, bool Repaint)
     if (Manager == DefaultSkinManager)
         FormAnimationRunning = false;
     // A form's repaint runs paint handlers, which may free a form still to come: each is
-    // watched from the start, and one that went is passed over.
+    // watched from the start, and one that went is passed over. They may free the manager
+    // too: its fade is read before any of them runs.
+    const TskFormAnimation Animation = Manager->AnimEffects().SkinChanging;
     const std::vector<TCustomForm*> Forms = LockableForms(Manager);
     std::vector<TLifeFlag::TWatch> Alive;
     for (TCustomForm* Form : Forms)
@@ -246,7 +247,7 @@ void UnlockFormsRedraw(TkSkinManager* Manager, bool Repaint)
             continue;
         TCustomForm* Form = Forms[I];
         if (Repaint)
-            RepaintUnlockedForm(Form, Manager);
+            RepaintUnlockedForm(Form, Animation);
         else
             SendMessageA(Form->Handle(), WM_SETREDRAW, 1, 0);
     }
