@@ -646,8 +646,11 @@ void TkSkinManager::SetIsDefault(bool Value)
         SendRemoveSkin();
         return;
     }
+    // The forms' fade-in runs their paint handlers, which may free the manager.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     SendNewSkin(true);
-    RepaintForms();
+    if (Alive())
+        RepaintForms();
 }
 
 void TkSkinManager::ClearSkin()

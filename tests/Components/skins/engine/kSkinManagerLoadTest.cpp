@@ -1243,11 +1243,12 @@ TEST_F(TSkinLoadFixture, AFormFreedByAPaintHandlerDuringTheFadeInIsNotShownAgain
     // Too short for any frame: the fade prints the forms and shows nothing.
     Manager->AnimEffects().SkinChanging = {true, 5};
     Manager->SetSkinName("Tarn");
-    enum TFreed : uint8_t { ItsOwnForm, TheNextForm, TheManager, TheManagerAtNewColours };
+    enum TFreed : uint8_t { ItsOwnForm, TheNextForm, TheManager, TheManagerAtNewColours, TheManagerMadeDefault };
     const std::pair<const char*, TFreed> Cases[] = {{"its own form", ItsOwnForm},
                                                     {"the next form", TheNextForm},
                                                     {"the skin manager", TheManager},
-                                                    {"the skin manager at new colours", TheManagerAtNewColours}};
+                                                    {"the skin manager at new colours", TheManagerAtNewColours},
+                                                    {"the skin manager made the default", TheManagerMadeDefault}};
     for (const auto& [Name, Freed] : Cases) {
         SCOPED_TRACE(Name);
         if (!Manager) {
@@ -1263,7 +1264,7 @@ TEST_F(TSkinLoadFixture, AFormFreedByAPaintHandlerDuringTheFadeInIsNotShownAgain
             Form->Show();
         }
         const HWND Windows[] = {First->Handle(), Second->Handle()};
-        const bool FreesManager = Freed == TheManager || Freed == TheManagerAtNewColours;
+        const bool FreesManager = Freed >= TheManager;
         if (FreesManager)
             // Not as the form takes the new skin: as the fade prints it.
             First->OnPaint = [this](TObject*) {
@@ -1280,6 +1281,8 @@ TEST_F(TSkinLoadFixture, AFormFreedByAPaintHandlerDuringTheFadeInIsNotShownAgain
                 Manager->SetSkinName("Tarn");
             else if (Freed == TheManagerAtNewColours)
                 Manager->SetHueOffset(40);
+            else if (Freed == TheManagerMadeDefault)
+                Manager->SetIsDefault(true);
             else
                 Manager->RepaintForms();
         }
