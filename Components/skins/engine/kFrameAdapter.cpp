@@ -107,10 +107,13 @@ bool TkFrameAdapter::AnswerWhateverTheSkin(TMessage& Message)
         CommonWndProc(Message, FSkinData.get());
         FSkinData->UpdateIndexes();
         if (Manager) {
-            BroadcastToChildren(Message);
-            // The redraw runs the children's paint code, which may free the form, and the
-            // frame and this adapter with it.
+            // A skinned child repaints as it hears the refresh, and the redraw runs the
+            // children's paint code: either may free the form, and the frame and this
+            // adapter with it.
             const TLifeFlag::TWatch Alive = LifeWatch();
+            BroadcastToChildren(Message);
+            if (!Alive())
+                return true;
             RedrawFrame(RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
             if (Alive())
                 UpdateScrollSubclass();

@@ -91,8 +91,11 @@ void BroadcastToChildControls(TWinControl* Container, TMessage& Message)
 {
     if (!Container)
         return;
-    // A child may add or remove children while it is told: the count is read each step.
-    for (int I = 0; I < Container->ControlCount(); ++I) {
+    // A child may add or remove children while it is told: the count is read each step. A
+    // child that repaints as it is told runs the caller's paint code, which may free the
+    // container (its form, say): the walk ends there.
+    const TLifeFlag::TWatch Alive = Container->LifeWatch();
+    for (int I = 0; Alive() && I < Container->ControlCount(); ++I) {
         TControl* Child = Container->Controls(I);
         if (IsDestroying(Child))
             return;

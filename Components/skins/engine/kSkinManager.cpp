@@ -610,11 +610,12 @@ void TkSkinManager::SetSkinName(const std::string& Value)
     } catch (...) {
         // A caller that holds something back from OnBeforeChange gives it back here, also
         // when the skin fails.
-        if (ShowHeldWarnings())
+        if (Alive() && ShowHeldWarnings())
             Fire(OnAfterChange, this);
         throw;
     }
-    if (ShowHeldWarnings())
+    // The fade-in of the forms runs their paint handlers, which may free the manager too.
+    if (Alive() && ShowHeldWarnings())
         Fire(OnAfterChange, this);
 }
 
@@ -645,8 +646,11 @@ void TkSkinManager::SetIsDefault(bool Value)
         SendRemoveSkin();
         return;
     }
+    // The forms' fade-in runs their paint handlers, which may free the manager.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     SendNewSkin(true);
-    RepaintForms();
+    if (Alive())
+        RepaintForms();
 }
 
 void TkSkinManager::ClearSkin()
@@ -694,6 +698,7 @@ void TkSkinManager::ReloadColours()
     if (!FActive || !FSkinRead)
         return;
     const bool Announced = FSkinData->Active;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     // The arrays are emptied and read again: a control that paints meanwhile (under a box
     // shown while the skin is read) finds no skin rather than a half-read one.
     FSkinData->Active = false;
@@ -712,7 +717,9 @@ void TkSkinManager::ReloadColours()
         if (!BeingLoaded())
             RepaintForms();
     }
-    ShowHeldWarnings();
+    // The forms' fade-in runs their paint handlers, which may free the manager.
+    if (Alive())
+        ShowHeldWarnings();
 }
 
 // A skin that fails to load leaves nothing behind, and the error goes on to the caller,

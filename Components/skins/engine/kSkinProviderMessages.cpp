@@ -189,15 +189,20 @@ void TkSkinProvider::AnswerSkinned(TMessage& Message)
         if (FSkinData->PositionDependent())
             SendMessageA(FForm->Handle(), WM_SETREDRAW, 0, 0);
         return;
-    case SMC_AFTERSCROLL:
+    case SMC_AFTERSCROLL: {
         if (!FSkinData->PositionDependent())
             return;
         SendMessageA(FForm->Handle(), WM_SETREDRAW, 1, 0);
+        // The redraw runs the form's OnPaint, which may free the form and this provider with it.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         RedrawWindow(FForm->Handle(), nullptr, nullptr,
                      RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
+        if (!Alive())
+            return;
         if (HWND Client = MdiClientOf(FForm); Client && MDIFormProvider == this)
             RedrawWindow(Client, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_INVALIDATE);
         return;
+    }
     default: return;
     }
 }
@@ -519,8 +524,14 @@ void TkSkinProvider::ActivateFrame(TMessage& Message)
         HideCoverForm();
     }
     ActivateNewMDIChild();
-    if (GetWindowLongA(Wnd, GWL_EXSTYLE) & WS_EX_LAYERED)
+    // The frame's paint builds the window image in its new look, which runs the form's
+    // OnPaint: a handler that frees the form, and this provider with it, ends the activation.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    if (GetWindowLongA(Wnd, GWL_EXSTYLE) & WS_EX_LAYERED) {
         SendMessageA(Wnd, WM_NCPAINT, 0, 0);
+        if (!Alive())
+            return;
+    }
     if (FForm->ControlState().Contains(csCreating))
         return;
     // The MDI parent keeps its active look while its maximised child is active.
@@ -529,9 +540,6 @@ void TkSkinProvider::ActivateFrame(TMessage& Message)
         FFormActive = true;
         FMenuLineCount = -1;
     }
-    // The frame's paint builds the window image in its new look, which runs the form's
-    // OnPaint: a handler that frees the form, and this provider with it, ends the activation.
-    const TLifeFlag::TWatch Alive = LifeWatch();
     SendMessageA(Wnd, WM_NCPAINT, 0, 0);
     if (!Alive())
         return;
@@ -1328,8 +1336,14 @@ void TkSkinProvider::SysCommand(TMessage& Message)
 {
     const TWMSysCommand Sys{Message};
     const uintptr_t Command = Sys.CmdType() & 0xFFF0;
-    if ((Sys.CmdType() & 0xFFFF) == 0xF012)
+    if ((Sys.CmdType() & 0xFFFF) == 0xF012) {
+        // A pending paint runs the form's OnPaint, which may free the form and this provider
+        // with it: the move ends there.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         FForm->Repaint();
+        if (!Alive())
+            return;
+    }
     // A move or size chosen from the system menu or by key is the system's own loop, with
     // rmBorder too: the outline follows a press on the frame only, and a capture taken here
     // would go to the system's loop at once.
@@ -1969,6 +1983,7 @@ void TkSkinProvider::MDIChildRestore(TMessage& Message, const TkSkinProvider* Pa
     // The child's handling (its OnResize) may free the parent form, and its provider with it:
     // its other children are left as they are then.
     const TLifeFlag::TWatch ParentAlive = (Parent ? Parent : this)->LifeWatch();
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (!PassToForm(Message)) {
         ReleaseFreedChildsParent(HeldParent);
         return;
@@ -1979,6 +1994,9 @@ void TkSkinProvider::MDIChildRestore(TMessage& Message, const TkSkinProvider* Pa
     RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
     if (Parent && ParentAlive())
         RestoreSiblingMDIChildren(Parent->FForm);
+    // A sibling's paint may have freed this child.
+    if (!Alive())
+        return;
     if (Maximised || FormIsIconic())
         RepaintMDIParent();
     RefreshSystemMenuItems();
@@ -1995,9 +2013,13 @@ void TkSkinProvider::ReleaseFreedChildsParent(TkSkinProvider* Parent)
 // Every other child is painted whole, frame included: the restored child uncovered parts of
 // them while the parent's drawing was held off, which marks nothing for painting, and a
 // redraw of only what was already marked left them showing the maximised child's pixels.
+// A sibling's paint runs its OnPaint, which may free this child or the parent form: the walk
+// ends there.
 void TkSkinProvider::RestoreSiblingMDIChildren(TCustomForm* ParentForm)
 {
-    for (int I = 0; I < ParentForm->MDIChildCount(); ++I) {
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    const TLifeFlag::TWatch ParentAlive = ParentForm->LifeWatch();
+    for (int I = 0; Alive() && ParentAlive() && I < ParentForm->MDIChildCount(); ++I) {
         TForm* Child = ParentForm->MDIChildren(I);
         if (Child == FForm)
             continue;
@@ -2044,11 +2066,16 @@ void TkSkinProvider::Activated(TMessage& Message)
         return;
     }
     HWND Wnd = FForm->Handle();
+    // The activation gives the focus to the form's active control, whose OnEnter may free
+    // the form, and this provider with it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (DwmCompositionOn()) {
         CallMarkedInvisible(Wnd, [&] { FSavedWndProc(Message); });
     } else {
         FSavedWndProc(Message);
     }
+    if (!Alive())
+        return;
     if (!FScrollWnd && FDrawNonClientArea)
         SyncScrollSubclass();
     if (FForm->ControlState().Contains(csCreating))

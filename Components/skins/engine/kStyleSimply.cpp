@@ -78,16 +78,20 @@ HWND MdiClientWindow(TCustomForm* Form)
 }
 
 // The form hears the message, then its controls do (unless the form told them itself),
-// then an MDI main form's client.
+// then an MDI main form's client. Each may run a caller's handler that frees the form: the
+// delivery ends there.
 void DeliverToForm(TCustomForm* Form, TMessage& Message, bool FormTellsControls = false)
 {
+    const TLifeFlag::TWatch Alive = Form->LifeWatch();
     TMessage Copy{Message.Msg, Message.WParam, Message.LParam, 0};
     if (Form->HandleAllocated())
         Message.Result = SendMessageA(Form->Handle(), Copy.Msg, Copy.WParam, Copy.LParam);
     else
         Message.Result = Form->Perform(Copy);
-    if (!FormTellsControls)
+    if (Alive() && !FormTellsControls)
         BroadcastToChildControls(Form, Message);
+    if (!Alive())
+        return;
     if (HWND Client = MdiClientWindow(Form))
         Message.Result = SendMessageA(Client, Message.Msg, Message.WParam, Message.LParam);
 }
@@ -182,10 +186,9 @@ std::vector<TCustomForm*> LockableForms(TkSkinManager* Manager)
 }
 // Shows a form after a skin change: faded in first while the manager's skin-change
 // animation runs; before version 6 a form that draws its frame gets its region anew.
-void RepaintUnlockedForm(TCustomForm* Form, TkSkinManager* Manager)
+void RepaintUnlockedForm(TCustomForm* Form, const TskFormAnimation& Animation)
 {
     TkSkinProvider* Provider = ProviderOf(Form);
-    const TskFormAnimation& Animation = Manager->AnimEffects().SkinChanging;
     // The fade prints the form, which runs its paint handlers: one may free the form.
     const TLifeFlag::TWatch Alive = Form->LifeWatch();
     if (Animation.Active)
@@ -232,7 +235,9 @@ void UnlockFormsRedraw(TkSkinManager* Manager, bool Repaint)
     if (Manager == DefaultSkinManager)
         FormAnimationRunning = false;
     // A form's repaint runs paint handlers, which may free a form still to come: each is
-    // watched from the start, and one that went is passed over.
+    // watched from the start, and one that went is passed over. They may free the manager
+    // too: its fade is read before any of them runs.
+    const TskFormAnimation Animation = Manager->AnimEffects().SkinChanging;
     const std::vector<TCustomForm*> Forms = LockableForms(Manager);
     std::vector<TLifeFlag::TWatch> Alive;
     for (TCustomForm* Form : Forms)
@@ -242,7 +247,7 @@ void UnlockFormsRedraw(TkSkinManager* Manager, bool Repaint)
             continue;
         TCustomForm* Form = Forms[I];
         if (Repaint)
-            RepaintUnlockedForm(Form, Manager);
+            RepaintUnlockedForm(Form, Animation);
         else
             SendMessageA(Form->Handle(), WM_SETREDRAW, 1, 0);
     }

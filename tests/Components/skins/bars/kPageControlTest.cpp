@@ -1655,18 +1655,23 @@ TEST(kPageControl, AHandlerThatFreesThePageControlEndsItsWorkWithoutIt)
         ByPageChange,
         BySkinnedPageChange,
         BySkinnedChanging,
-        ByNewPagesPaint
+        ByNewPagesPaint,
+        ByNewPagesPrint,
+        ByNewPagesPrintFreeingTheForm
     };
     const std::pair<const char*, TFreedBy> Cases[] = {{"the plain close button", ByPlainClose},
                                                       {"the skinned close button", BySkinnedClose},
                                                       {"the page change", ByPageChange},
                                                       {"the skinned page change", BySkinnedPageChange},
                                                       {"the skinned page change asked for", BySkinnedChanging},
-                                                      {"a paint on the page faded in", ByNewPagesPaint}};
+                                                      {"a paint on the page faded in", ByNewPagesPaint},
+                                                      {"a paint on the page as the fade prints it", ByNewPagesPrint},
+                                                      {"a paint on the page as the fade prints it, freeing the form",
+                                                       ByNewPagesPrintFreeingTheForm}};
     for (const auto& [Name, FreedBy] : Cases) {
         SCOPED_TRACE(Name);
         const bool Skinned = FreedBy == BySkinnedClose || FreedBy == BySkinnedPageChange ||
-                             FreedBy == BySkinnedChanging || FreedBy == ByNewPagesPaint;
+                             FreedBy == BySkinnedChanging || FreedBy >= ByNewPagesPaint;
         std::unique_ptr<TPageSkin> Skin(Skinned ? new TPageSkin : nullptr);
         TPagesOnForm Fixture;
         TkPageControl* Pages = Fixture.Pages;
@@ -1695,6 +1700,18 @@ TEST(kPageControl, AHandlerThatFreesThePageControlEndsItsWorkWithoutIt)
                 Place<TPaintingBox>(Fixture.Sheets[1], 10, 10, 40, 20)->OnPainted = [&Pages] {
                     if (!FormAnimationRunning)
                         FreeAndNil(Pages);
+                };
+            else if (FreedBy == ByNewPagesPrint)
+                Place<TPaintingBox>(Fixture.Sheets[1], 10, 10, 40, 20)->OnPainted = [&Pages] {
+                    if (FormAnimationRunning)
+                        FreeAndNil(Pages);
+                };
+            else if (FreedBy == ByNewPagesPrintFreeingTheForm)
+                Place<TPaintingBox>(Fixture.Sheets[1], 10, 10, 40, 20)->OnPainted = [&Pages, &Fixture] {
+                    if (FormAnimationRunning && Pages) {
+                        Pages = nullptr;
+                        FreeAndNil(Fixture.Form);
+                    }
                 };
             else
                 Pages->OnChange = FreeingHandler(Pages);

@@ -8,6 +8,7 @@
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/skScrollBars.h"
+#include "Components/skins/tools/kScrollBox.h"
 #include "Components/skins/tools/kSpeedButton.h"
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/SkinTestControls.h"
@@ -778,12 +779,24 @@ TEST(FrameAdapter, AFrameBeingMadeAgainLeavesTheParentsPaintForLater)
 }
 
 // A refresh of the skin, and the end of a child's scrolling over a frame whose background
-// would smear, redraw the frame with its children at once; a child's paint may run code that
-// frees the form, the frame and its adapter with it, which then touch nothing more.
+// would smear, redraw the frame with its children at once, and a skinned child hearing the
+// refresh repaints itself at once; a child's paint may run code that frees the form, the
+// frame and its adapter with it, which then touch nothing more.
 TEST(FrameAdapter, AFormFreedByAChildsPaintAsTheFrameIsRedrawnAtOnceIsLeftAlone)
 {
-    for (const uint16_t Command : {SMC_REFRESH, SMC_AFTERSCROLL}) {
-        SCOPED_TRACE(Command);
+    const struct {
+        const char* What;
+        uint16_t Command;
+        // The paint that frees: a skinned scroll box's OnPaint as it hears the refresh,
+        // else the plain box's as the frame is redrawn.
+        bool SkinnedChild;
+    } Cases[] = {
+        {"a refresh", SMC_REFRESH, false},
+        {"a refresh heard by a skinned child", SMC_REFRESH, true},
+        {"the end of a scroll", SMC_AFTERSCROLL, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
         TOneSectionSkin Skin("GROUPBOX");
         // A gradient: the frame's background moves with it, so a scroll locks its redraw.
         Skin.Section().GradientPercent = 100;
@@ -791,23 +804,34 @@ TEST(FrameAdapter, AFormFreedByAChildsPaintAsTheFrameIsRedrawnAtOnceIsLeftAlone)
         TForm* Form = MakeForm(200, 120);
         auto* Frame = New<TAdaptedFrame>(Form);
         Frame->SetParent(Form);
+        TkScrollBox* Scrolled = nullptr;
+        if (Case.SkinnedChild) {
+            Scrolled = Place<TkScrollBox>(Frame, 50, 10, 60, 40);
+            Scrolled->SkinData()->SetSkinManager(Skin.Manager);
+            Scrolled->SkinData()->SetSkinSection("GROUPBOX");
+        }
         Form->Show();
         const HWND FrameWnd = Frame->Handle();
         SendMessageA(FrameWnd, SM_SKINCMD, SkinCommandWParam(SMC_SETNEWSKIN), Skin.Param());
         ASSERT_TRUE(Frame->kFrameAdapter1->SkinData()->Skinned());
         Application->ProcessMessages();
-        TPlainBox* Box = Frame->Box;
-        const std::function<void(TMessage&)> Painted = Box->WindowProc;
-        Box->WindowProc = [&Form, Painted](TMessage& Message) {
-            if (Message.Msg == WM_PAINT && Form) {
-                FreeAndNil(Form);
-                return;
-            }
-            Painted(Message);
-        };
+        if (Scrolled) {
+            ASSERT_TRUE(Scrolled->SkinData()->Skinned());
+            Scrolled->OnPaint = [&Form](auto&&...) { FreeAndNil(Form); };
+        } else {
+            TPlainBox* Box = Frame->Box;
+            const std::function<void(TMessage&)> Painted = Box->WindowProc;
+            Box->WindowProc = [&Form, Painted](TMessage& Message) {
+                if (Message.Msg == WM_PAINT && Form) {
+                    FreeAndNil(Form);
+                    return;
+                }
+                Painted(Message);
+            };
+        }
         {
             TFreedMemoryWatch Watch;
-            SendMessageA(FrameWnd, SM_SKINCMD, SkinCommandWParam(Command), Skin.Param());
+            SendMessageA(FrameWnd, SM_SKINCMD, SkinCommandWParam(Case.Command), Skin.Param());
         }
         EXPECT_EQ(Form, nullptr);
         if (Form)

@@ -1234,8 +1234,8 @@ TEST_F(TSkinLoadFixture, RepaintFadesFormsInAndBeforeVersionSixGivesThemTheirReg
 }
 
 // The fade-in after a skin change prints each form, which runs its paint handler; a
-// handler that frees its own form, or the next form to be shown, leaves the rest to come
-// back as they were, and nothing freed is touched.
+// handler that frees its own form, the next form to be shown, or the skin manager itself
+// leaves the rest to come back as they were, and nothing freed is touched.
 TEST_F(TSkinLoadFixture, AFormFreedByAPaintHandlerDuringTheFadeInIsNotShownAgain)
 {
     AddTarnFolder();
@@ -1243,28 +1243,63 @@ TEST_F(TSkinLoadFixture, AFormFreedByAPaintHandlerDuringTheFadeInIsNotShownAgain
     // Too short for any frame: the fade prints the forms and shows nothing.
     Manager->AnimEffects().SkinChanging = {true, 5};
     Manager->SetSkinName("Tarn");
-    for (const bool FreesItself : {true, false}) {
-        SCOPED_TRACE(FreesItself ? "its own form" : "the next form");
+    enum TFreed : uint8_t { ItsOwnForm, TheNextForm, TheManager, TheManagerAtNewColours, TheManagerMadeDefault };
+    const std::pair<const char*, TFreed> Cases[] = {{"its own form", ItsOwnForm},
+                                                    {"the next form", TheNextForm},
+                                                    {"the skin manager", TheManager},
+                                                    {"the skin manager at new colours", TheManagerAtNewColours},
+                                                    {"the skin manager made the default", TheManagerMadeDefault}};
+    for (const auto& [Name, Freed] : Cases) {
+        SCOPED_TRACE(Name);
+        if (!Manager) {
+            Manager = New<TkSkinManager>(nullptr);
+            Manager->SetSkinDirectory(Skins.Root);
+            Manager->AnimEffects().SkinChanging = {true, 5};
+            Manager->SetSkinName("Tarn");
+        }
         auto* First = MakeForm<TProviderForm>(100, 60, 200);
         auto* Second = MakeForm<TProviderForm>(100, 60, 360);
         for (TProviderForm* Form : {First, Second}) {
             Form->Provider->SkinData()->SetSkinManager(Manager);
             Form->Show();
         }
-        TProviderForm*& Freed = FreesItself ? First : Second;
-        TProviderForm* const Kept = FreesItself ? Second : First;
-        const HWND KeptWnd = Kept->Handle();
-        First->OnPaint = [&Freed](TObject*) { FreeAndNil(Freed); };
+        const HWND Windows[] = {First->Handle(), Second->Handle()};
+        const bool FreesManager = Freed >= TheManager;
+        if (FreesManager)
+            // Not as the form takes the new skin: as the fade prints it.
+            First->OnPaint = [this](TObject*) {
+                if (FormAnimationRunning)
+                    FreeAndNil(Manager);
+            };
+        else
+            First->OnPaint = [&Doomed = Freed == ItsOwnForm ? First : Second](TObject*) { FreeAndNil(Doomed); };
         TMessageSpy Spy;
         {
             TFreedMemoryWatch Watch;
-            Manager->RepaintForms();
+            if (Freed == TheManager)
+                // A skin chosen again, as the program's user chooses it.
+                Manager->SetSkinName("Tarn");
+            else if (Freed == TheManagerAtNewColours)
+                Manager->SetHueOffset(40);
+            else if (Freed == TheManagerMadeDefault)
+                Manager->SetIsDefault(true);
+            else
+                Manager->RepaintForms();
         }
-        EXPECT_EQ(Freed, nullptr);
-        EXPECT_GE(Spy.Count(KeptWnd, WM_SETREDRAW, 1), 1);
-        Kept->OnPaint = nullptr;
-        Kept->Free();
+        EXPECT_EQ(Freed == ItsOwnForm ? First : Freed == TheNextForm ? Second : nullptr, nullptr);
+        EXPECT_EQ(FreesManager ? Manager : nullptr, nullptr);
+        TProviderForm* const Forms[] = {First, Second};
+        for (int I = 0; I < 2; ++I) {
+            if (!Forms[I])
+                continue;
+            EXPECT_GE(Spy.Count(Windows[I], WM_SETREDRAW, 1), 1) << "form " << I;
+            Forms[I]->OnPaint = nullptr;
+            Forms[I]->Free();
+        }
     }
+    // The fixture frees a manager of its own at the end.
+    if (!Manager)
+        Manager = New<TkSkinManager>(nullptr);
 }
 
 // A hooked dialog that tells when the hook's list frees it.

@@ -24,6 +24,7 @@
 #include "platform/ControlMessages.h"
 #include "platform/stdctrls/ComCtrls.h"
 #include "platform/stdctrls/Menus.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
@@ -1153,6 +1154,21 @@ TEST(SkinProviderMessages, AFormFreedByItsOwnHandlerIsNotUsedAfterwards)
              Form->OnResize = FreeingHandler(Form);
              SendMessageA(Form->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
          }},
+        {"a sibling MDI child's OnPaint at the restore command", true,
+         [](TClosingForm*& Form) {
+             auto* Sibling = New<TClosingForm>(Application);
+             Sibling->SetFormStyle(fsMDIChild);
+             Sibling->Show();
+             Form->BringToFront();
+             Application->ProcessMessages();
+             SendMessageA(Form->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+             Application->ProcessMessages();
+             // The restore paints the uncovered siblings at once.
+             Sibling->OnPaint = [&Form](TObject*) { FreeAndNil(Form); };
+             SendMessageA(Form->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+             Sibling->OnPaint = nullptr;
+             Sibling->Free();
+         }},
         {"OnResize at a click on the drawn minimise button", false,
          [](TClosingForm*& Form) { ClickCaptionButton(Form, HTMINBUTTON); }, fmKeepContents},
         {"OnResize at a click on the drawn maximise button", false,
@@ -1198,10 +1214,48 @@ TEST(SkinProviderMessages, AFormFreedByItsOwnHandlerIsNotUsedAfterwards)
              Form->OnPaint = FreeingHandler(Form);
              SendMessageA(Form->Handle(), WM_NCACTIVATE, FALSE, 0);
          }},
+        {"OnPaint as its see-through frame shows it inactive", false,
+         [](TClosingForm*& Form) {
+             Form->SetAlphaBlend(true);
+             Form->OnPaint = FreeingHandler(Form);
+             SendMessageA(Form->Handle(), WM_NCACTIVATE, FALSE, 0);
+         }},
+        {"a control's OnEnter as the form is activated", false,
+         [](TClosingForm*& Form) {
+             auto* Named = Place<TEdit>(Form, 10, 10, 80, 20);
+             auto* Focused = Place<TEdit>(Form, 10, 40, 80, 20);
+             BringToFront(Form->Handle());
+             Focused->SetFocus();
+             Application->ProcessMessages();
+             // Named while the form is inactive, the control takes the focus at the activation.
+             SendMessageA(Form->Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
+             Form->SetActiveControl(Named);
+             Named->OnEnter = FreeingHandler(Form);
+             SendMessageA(Form->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+         }},
+        {"OnPaint as a child's scroll over a disabled form ends", false,
+         [](TClosingForm*& Form) {
+             // A disabled form's image follows its place: it is drawn whole after the scroll.
+             Form->SetEnabled(false);
+             Form->OnPaint = FreeingHandler(Form);
+             SendMessageA(Form->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_AFTERSCROLL), 0);
+         }},
         {"OnPaint as it takes its skin anew", false,
          [](TClosingForm*& Form) {
              Form->OnPaint = FreeingHandler(Form);
              SendCommand(Form, SMC_SETNEWSKIN, Form->Provider->SkinData()->GetSkinManager());
+         }},
+        {"OnPaint as a press on its caption begins a move", false,
+         [](TClosingForm*& Form) {
+             const HWND Wnd = Form->Handle();
+             // A paint is pending as the press comes: the move repaints the form first.
+             InvalidateRect(Wnd, nullptr, FALSE);
+             Form->OnPaint = FreeingHandler(Form);
+             // Should the form outlive its repaint, the release ends the system's move loop.
+             PostMessageA(Wnd, WM_LBUTTONUP, 0, 0);
+             SendMessageA(Wnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+             MSG Left{};
+             PeekMessageA(&Left, nullptr, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE);
          }},
         {"a tab control's OnChange at a click on a tab", false,
          [](TClosingForm*& Form) {
