@@ -711,7 +711,14 @@ void TskComboBoxWnd::WndProc(TMessage& Message)
         inherited::WndProc(Message);
         return;
     }
-    auto PaintButtonNow = [&] {
+    // The window's own answer runs the owner's handlers (OnEnter, OnExit, OnMouseUp...), which
+    // may free the box's form or its skin, and this subclass with it: the button of a box
+    // still here is painted.
+    auto PassOnThenPaintButton = [&] {
+        const TLifeFlag::TWatch Alive = LifeWatch();
+        inherited::WndProc(Message);
+        if (!Alive() || Detached)
+            return;
         HDC DC = GetWindowDC(WndHandle);
         PaintButton(DC);
         ReleaseDC(WndHandle, DC);
@@ -720,18 +727,14 @@ void TskComboBoxWnd::WndProc(TMessage& Message)
     case SM_SKINCMD: {
         const uint16_t Command = TSMSkinCmd{Message}.Command();
         if (Command == SMC_MOUSEENTER || Command == SMC_MOUSELEAVE) {
-            inherited::WndProc(Message);
-            PaintButtonNow();
+            PassOnThenPaintButton();
             return;
         }
         break;
     }
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-    case WM_LBUTTONUP:
-        inherited::WndProc(Message);
-        PaintButtonNow();
-        return;
+    case WM_LBUTTONUP: PassOnThenPaintButton(); return;
     case WM_ERASEBKGND:
     case WM_NCPAINT: return;
     case WM_NCCALCSIZE:

@@ -26,6 +26,7 @@
 #include "Components/skins/engine/kSkinProvider.h"
 #include "Components/skins/engine/kSystemMenu.h"
 #include "Components/skins/engine/skButtonWnds.h"
+#include "Components/skins/engine/skListWnds.h"
 #include "Components/skins/engine/skSBUtils.h"
 #include "Components/skins/engine/skScrollBars.h"
 #include "Components/skins/tools/kPanel.h"
@@ -118,13 +119,13 @@ constexpr std::pair<TFrees, const char*> FreedByThePaint[] = {{TFrees::Form, "fr
                                                               {TFrees::Child, "frees the child"},
                                                               {TFrees::Provider, "frees the provider"}};
 
-// The form's OnPaint frees What at its first run while the child and the provider stand, and
-// counts it in Handled. The handler touches nothing of its own once it has freed: the form
-// holds it. The form left without its skin paints as a plain form.
+// A handler for any event that frees What at its first run while the child and the provider
+// stand, and counts it in Handled. It touches nothing of its own once it has freed: the form
+// or the child holds it. The form left without its skin paints as a plain form.
 template <class TChild>
-void FreeAtTheFormsPaint(TFrameFixture& Fixture, TChild*& Child, TFrees What, int& Handled)
+auto FreesOnce(TFrameFixture& Fixture, TChild*& Child, TFrees What, int& Handled)
 {
-    Fixture.Form->OnPaint = [&Handled, &Fixture, &Child, What](TObject*) {
+    return [&Handled, &Fixture, &Child, What](auto&&...) {
         if (!Child || !Fixture.Form->Provider)
             return;
         ++Handled;
@@ -135,6 +136,13 @@ void FreeAtTheFormsPaint(TFrameFixture& Fixture, TChild*& Child, TFrees What, in
         else
             FreeAndNil(Fixture.Form->Provider);
     };
+}
+
+// The form's OnPaint frees What at its first run.
+template <class TChild>
+void FreeAtTheFormsPaint(TFrameFixture& Fixture, TChild*& Child, TFrees What, int& Handled)
+{
+    Fixture.Form->OnPaint = FreesOnce(Fixture, Child, What, Handled);
 }
 
 // The paint ran once and freed What alone.
@@ -677,6 +685,66 @@ TEST(SkinProviderClient, AScrolledChildFreedWhileItsBarsAskForTheBackgroundPaint
                 ScrollTracking = TskScrollTracking();
                 ExpectFreedByThePaint(Fixture, Child, What, Handled);
             }
+        }
+    }
+}
+
+// A standard combo box's own handler, run by its window's answer to the focus or a click,
+// may free the box, its form or the form's skin, the box's subclass with either of the last
+// two. The subclass paints no button of the freed box then.
+TEST(SkinProviderClient, AStandardComboBoxFreedByItsOwnHandlerIsNotPaintedAfterwards)
+{
+    using THandler = std::function<void(TObject*)>;
+    const auto Focused = [](TComboBox* Box) { ::SetFocus(Box->Handle()); };
+    const struct {
+        const char* Name;
+        TComboBoxStyle Style;
+        std::function<void(TComboBox*, const THandler&)> Arm;
+        std::function<void(TComboBox*)> Step;
+    } Ways[] = {
+        {"a drop-down list given the focus, its OnEnter", csDropDownList,
+         [](TComboBox* Box, const THandler& Frees) { Box->OnEnter = Frees; }, Focused},
+        {"a drop-down combo box given the focus, its OnEnter", csDropDown,
+         [](TComboBox* Box, const THandler& Frees) { Box->OnEnter = Frees; }, Focused},
+        {"a drop-down list clicked, its OnMouseUp", csDropDownList,
+         [](TComboBox* Box, const THandler& Frees) {
+             Box->OnMouseUp = [Frees](TObject* Sender, TMouseButton, TShiftState, int, int) { Frees(Sender); };
+         },
+         [](TComboBox* Box) {
+             ClickAt(Box->Handle(), {8, 8});
+         }},
+    };
+    for (const auto& Way : Ways) {
+        for (const auto& [What, WhatName] : FreedByThePaint) {
+            SCOPED_TRACE(std::string(Way.Name) + ", " + WhatName);
+            TFrameFixture Fixture(3, "TRANSPARENCY=50\nHOTTRANSPARENCY=50\n",
+                                  "[EDIT]\nCOLOR=" + std::to_string(RGB(230, 230, 210)) + "\n");
+            Fixture.Manager->ThirdPartyNames(4)->Add("TComboBox");
+            Fixture.Manager->SetSkinningRules({srStdForms, srStdDialogs, srThirdParty});
+            // It holds the focus before the step.
+            auto* Other = Place<TButton>(Fixture.Form, 200, 20, 80, 24);
+            auto* Box = Place<TComboBox>(Fixture.Form, 20, 20, 120, 24);
+            Box->SetStyle(Way.Style);
+            for (int Item = 0; Item < 5; ++Item)
+                Box->Items()->Add("Item " + std::to_string(Item));
+            Box->SetItemIndex(0);
+            Fixture.Show();
+            Fixture.Form->Provider->ControlAdapter()->AdaptAll(nullptr);
+            BringToFront(Fixture.Form->Handle());
+            ::SetFocus(Other->Handle());
+            Application->ProcessMessages();
+            TskMainWnd* Subclass = GetWndSubclass(Box->Handle());
+            ASSERT_NE(dynamic_cast<TskComboBoxWnd*>(Subclass), nullptr);
+            ASSERT_TRUE(Subclass->SkinData->Skinned());
+            int Handled = 0;
+            {
+                TFreedMemoryWatch Watch;
+                Way.Arm(Box, FreesOnce(Fixture, Box, What, Handled));
+                Way.Step(Box);
+                Application->ProcessMessages();
+            }
+            ReleaseCapture();
+            ExpectFreedByThePaint(Fixture, Box, What, Handled);
         }
     }
 }
