@@ -630,8 +630,11 @@ void TskComboBoxWnd::PaintPicture(HDC DC)
         ApplySkinParams();
     if (!PrepareComboCache())
         return;
+    // An owner-drawn field runs the owner's OnDrawItem, which may free the box's form or its
+    // skin, and this subclass with it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     PaintText();
-    if (!FillTransparentCorners(SkinData, 0, this))
+    if (!Alive() || !FillTransparentCorners(SkinData, 0, this))
         return;
     TBitmap* Cache = SkinData->CacheBmp.get();
     if (!Cache)

@@ -689,9 +689,10 @@ TEST(SkinProviderClient, AScrolledChildFreedWhileItsBarsAskForTheBackgroundPaint
     }
 }
 
-// A standard combo box's own handler, run by its window's answer to the focus or a click,
-// may free the box, its form or the form's skin, the box's subclass with either of the last
-// two. The subclass paints no button of the freed box then.
+// A standard combo box's own handler, run by its window's answer to the focus or a click, or
+// by the paint of its owner-drawn field, may free the box, its form or the form's skin, the
+// box's subclass with either of the last two. The subclass paints no button or corner of the
+// freed box then.
 TEST(SkinProviderClient, AStandardComboBoxFreedByItsOwnHandlerIsNotPaintedAfterwards)
 {
     using THandler = std::function<void(TObject*)>;
@@ -712,6 +713,13 @@ TEST(SkinProviderClient, AStandardComboBoxFreedByItsOwnHandlerIsNotPaintedAfterw
          },
          [](TComboBox* Box) {
              ClickAt(Box->Handle(), {8, 8});
+         }},
+        {"an owner-drawn list repainted, its OnDrawItem", csOwnerDrawFixed,
+         [](TComboBox* Box, const THandler& Frees) {
+             Box->OnDrawItem = [Frees](TWinControl* Control, int, TRect, TOwnerDrawState) { Frees(Control); };
+         },
+         [](TComboBox* Box) {
+             RedrawWindow(Box->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
          }},
     };
     for (const auto& Way : Ways) {
