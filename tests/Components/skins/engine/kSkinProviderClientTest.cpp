@@ -36,6 +36,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/Grids.h"
+#include "platform/stdctrls/ListView.h"
 #include "platform/stdctrls/Menus.h"
 #include "platform/stdctrls/StatusBar.h"
 #include "platform/stdctrls/StdCtrls.h"
@@ -534,7 +535,8 @@ TEST(SkinProviderClient, AChildFreedWhileItAsksForItsBackgroundPaintsNoFurther)
 // for the background with the form's window image. While that image is stale the form builds
 // it for the question and so runs its OnPaint, which may free the control, the form, or the
 // form's skin (the control's subclass and its bars with either). The bars paint no further
-// then, whichever paint of them asked.
+// then, whichever paint of them asked, and a refresh of the skin gives the freed control no
+// colours.
 TEST(SkinProviderClient, AScrolledChildFreedWhileItsBarsAskForTheBackgroundPaintsNoFurther)
 {
     std::string Sections = "[EDIT]\nCOLOR=" + std::to_string(RGB(230, 230, 210)) + "\nTRANSPARENCY=100\n";
@@ -588,6 +590,16 @@ TEST(SkinProviderClient, AScrolledChildFreedWhileItsBarsAskForTheBackgroundPaint
              return Grid;
          },
          {}},
+        {"a list view",
+         [](TForm* Form) -> TWinControl* {
+             auto* List = Place<TListView>(Form, 10, 10, 150, 100);
+             List->SetViewStyle(vsReport);
+             List->AddColumn("Name", 300);
+             for (int Item = 0; Item < 40; ++Item)
+                 List->AddItem("Item " + std::to_string(Item));
+             return List;
+         },
+         {}},
         {"a skinned scroll box",
          [](TForm* Form) -> TWinControl* {
              auto* Box = Place<TkScrollBox>(Form, 10, 10, 150, 100);
@@ -635,6 +647,12 @@ TEST(SkinProviderClient, AScrolledChildFreedWhileItsBarsAskForTheBackgroundPaint
              if (IsWindow(Bar.Wnd))
                  SendMessageA(Bar.Wnd, WM_LBUTTONUP, 0, 0);
          }},
+        // As a new section of the control's skin state tells it through the control.
+        {"its skin refreshed",
+         [](const TBar& Bar) {
+             SendMessageA(Bar.Wnd, SM_SKINCMD, SkinCommandWParam(SMC_REFRESH),
+                          reinterpret_cast<LPARAM>(GetWndSubclass(Bar.Wnd)->SkinData->GetSkinManager()));
+         }},
         {"printed",
          [](const TBar& Bar) {
              std::unique_ptr<TBitmap, TObjectDeleter> Target(CreateBmp24(200, 150));
@@ -652,6 +670,7 @@ TEST(SkinProviderClient, AScrolledChildFreedWhileItsBarsAskForTheBackgroundPaint
                 Fixture.Manager->ThirdPartyNames(9)->Add("TTreeView");
                 Fixture.Manager->ThirdPartyNames(5)->Add("TStringGrid");
                 Fixture.Manager->ThirdPartyNames(4)->Add("TComboBox");
+                Fixture.Manager->ThirdPartyNames(7)->Add("TListView");
                 Fixture.Manager->SetSkinningRules({srStdForms, srStdDialogs, srThirdParty});
                 TWinControl* Child = Control.Make(Fixture.Form);
                 Fixture.Show();
