@@ -171,12 +171,15 @@ void TskListViewWnd::WndProc(TMessage& Message)
         switch (TSMSkinCmd{Message}.Command()) {
         case SMC_BEFORESCROLL: Message.Result = 1; return;
         case SMC_GETSKININDEX: Message.Result = SkinData->SkinIndex + 1; return;
-        case SMC_REFRESH:
+        case SMC_REFRESH: {
             if (!TSMSkinCmd{Message}.Names(SkinData->GetSkinManager()))
                 break;
+            const TLifeFlag::TWatch Alive = LifeWatch();
             inherited::WndProc(Message);
-            RepaintHeader();
+            if (Alive() && !Detached)
+                RepaintHeader();
             return;
+        }
         default: break;
         }
         break;
@@ -199,8 +202,11 @@ void TskListViewWnd::WndProc(TMessage& Message)
     default: break;
     }
     TMessage Sent = Message;
+    // The inherited handling runs the owner's code, and the frame's and the bars' paint the
+    // form's OnPaint: either may free the form or its skin, and this subclass with it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
-    if (Detached)
+    if (!Alive() || Detached)
         return;
     switch (Sent.Msg) {
     case WM_STYLECHANGED:
