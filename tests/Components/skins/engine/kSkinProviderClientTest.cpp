@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "Components/DataTreeview/DataStringTree.h"
 #include "Components/skins/controls/kCheckBox.h"
 #include "Components/skins/controls/kMaskEdit.h"
 #include "Components/skins/engine/kCtrlAdapter.h"
@@ -26,6 +27,7 @@
 #include "Components/skins/engine/kSkinProvider.h"
 #include "Components/skins/engine/kSystemMenu.h"
 #include "Components/skins/engine/skButtonWnds.h"
+#include "Components/skins/engine/skDataTreeWnd.h"
 #include "Components/skins/engine/skListWnds.h"
 #include "Components/skins/engine/skSBUtils.h"
 #include "Components/skins/engine/skScrollBars.h"
@@ -774,6 +776,33 @@ TEST(SkinProviderClient, AStandardComboBoxFreedByItsOwnHandlerIsNotPaintedAfterw
             ExpectFreedByThePaint(Fixture, Box, What, Handled);
         }
     }
+}
+
+// A data tree asks its owner for each cell's text as it paints its rows; a print of the
+// skinned tree runs that paint for its client, and the handler may free the form's skin, the
+// tree's subclass with it. The print goes no further with the freed subclass. (The tree's own
+// paint goes on with the tree after the handler: one that frees the tree is not the
+// subclass's to survive.)
+TEST(SkinProviderClient, ADataTreeWhoseTextHandlerFreesTheSkinAsItIsPrintedIsPrintedNoFurther)
+{
+    TFrameFixture Fixture(3, {}, "[EDIT]\nCOLOR=" + std::to_string(RGB(230, 230, 210)) + "\n");
+    Fixture.Manager->ThirdPartyNames(12)->Add("TDataStringTree");
+    Fixture.Manager->SetSkinningRules({srStdForms, srStdDialogs, srThirdParty});
+    auto* Tree = Place<TDataStringTree>(Fixture.Form, 10, 10, 200, 120);
+    Tree->SetRootNodeCount(3);
+    Fixture.Show();
+    Fixture.Form->Provider->ControlAdapter()->AdaptAll(nullptr);
+    const HWND Wnd = Tree->Handle();
+    ASSERT_NE(dynamic_cast<TskDataTreeViewWnd*>(GetWndSubclass(Wnd)), nullptr);
+    std::unique_ptr<TBitmap, TObjectDeleter> Picture(CreateBmp24(200, 120));
+    int Handled = 0;
+    {
+        TFreedMemoryWatch Watch;
+        Tree->OnGetText = FreesOnce(Fixture, Tree, TFrees::Provider, Handled);
+        SendMessageA(Wnd, WM_PRINT, reinterpret_cast<WPARAM>(Picture->Canvas()->Handle()), PRF_CLIENT | PRF_NONCLIENT);
+        Application->ProcessMessages();
+    }
+    ExpectFreedByThePaint(Fixture, Tree, TFrees::Provider, Handled);
 }
 
 TEST(SkinProviderClient, ANamedGraphicChildIsPaintedAloneOverTheWindowImage)
