@@ -294,10 +294,15 @@ void TskDataTreeViewWnd::PrintTree(TMessage& Message)
     OffsetViewportOrgEx(DC, LeftEdge, LeftEdge + HeaderHeightShown(), &Old);
     WPARAM WParam = Message.WParam;
     LPARAM LParam = 0;
+    // The tree's own print asks its owner for each cell (OnGetText), which may free the form's
+    // skin, and this subclass with it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     CallPrevWndProc(WndHandle, WM_PRINTCLIENT, WParam, LParam);
     SetViewportOrgEx(DC, Old.x, Old.y, nullptr);
+    if (!Alive())
+        return;
     PassOn(Message);
-    if (FillTransparentCorners(SkinData, 0, this))
+    if (Alive() && FillTransparentCorners(SkinData, 0, this))
         PaintFrame(DC);
 }
 

@@ -317,12 +317,18 @@ bool TskEditWnd::AnswerSkinCommand(TMessage& Message)
         if (PaintEditCache(SkinData, WndHandle, InDialog))
             (void)FillTransparentCorners(SkinData, 0, this);
         return true;
-    case SMC_REFRESH:
+    case SMC_REFRESH: {
         if (!Cmd.Names(SkinData->GetSkinManager()))
             return false;
+        // The refresh repaints the frame, whose image may ask for the form's and so run the
+        // form's OnPaint: it may free the control, the form or its skin, and this subclass
+        // with either of the last two. Colours go only to a control still here.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         inherited::WndProc(Message);
-        ApplySkinParams();
+        if (Alive() && !Detached)
+            ApplySkinParams();
         return true;
+    }
     case SMC_PARENTPAINTED: PaintHeldBack(); return false;
     default: return false;
     }

@@ -171,12 +171,15 @@ void TskListViewWnd::WndProc(TMessage& Message)
         switch (TSMSkinCmd{Message}.Command()) {
         case SMC_BEFORESCROLL: Message.Result = 1; return;
         case SMC_GETSKININDEX: Message.Result = SkinData->SkinIndex + 1; return;
-        case SMC_REFRESH:
+        case SMC_REFRESH: {
             if (!TSMSkinCmd{Message}.Names(SkinData->GetSkinManager()))
                 break;
+            const TLifeFlag::TWatch Alive = LifeWatch();
             inherited::WndProc(Message);
-            RepaintHeader();
+            if (Alive() && !Detached)
+                RepaintHeader();
             return;
+        }
         default: break;
         }
         break;
@@ -199,8 +202,11 @@ void TskListViewWnd::WndProc(TMessage& Message)
     default: break;
     }
     TMessage Sent = Message;
+    // The inherited handling runs the owner's code, and the frame's and the bars' paint the
+    // form's OnPaint: either may free the form or its skin, and this subclass with it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
-    if (Detached)
+    if (!Alive() || Detached)
         return;
     switch (Sent.Msg) {
     case WM_STYLECHANGED:
@@ -630,8 +636,11 @@ void TskComboBoxWnd::PaintPicture(HDC DC)
         ApplySkinParams();
     if (!PrepareComboCache())
         return;
+    // An owner-drawn field runs the owner's OnDrawItem, which may free the box's form or its
+    // skin, and this subclass with it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     PaintText();
-    if (!FillTransparentCorners(SkinData, 0, this))
+    if (!Alive() || !FillTransparentCorners(SkinData, 0, this))
         return;
     TBitmap* Cache = SkinData->CacheBmp.get();
     if (!Cache)
@@ -711,7 +720,14 @@ void TskComboBoxWnd::WndProc(TMessage& Message)
         inherited::WndProc(Message);
         return;
     }
-    auto PaintButtonNow = [&] {
+    // The window's own answer runs the owner's handlers (OnEnter, OnExit, OnMouseUp...), which
+    // may free the box's form or its skin, and this subclass with it: the button of a box
+    // still here is painted.
+    auto PassOnThenPaintButton = [&] {
+        const TLifeFlag::TWatch Alive = LifeWatch();
+        inherited::WndProc(Message);
+        if (!Alive() || Detached)
+            return;
         HDC DC = GetWindowDC(WndHandle);
         PaintButton(DC);
         ReleaseDC(WndHandle, DC);
@@ -720,18 +736,14 @@ void TskComboBoxWnd::WndProc(TMessage& Message)
     case SM_SKINCMD: {
         const uint16_t Command = TSMSkinCmd{Message}.Command();
         if (Command == SMC_MOUSEENTER || Command == SMC_MOUSELEAVE) {
-            inherited::WndProc(Message);
-            PaintButtonNow();
+            PassOnThenPaintButton();
             return;
         }
         break;
     }
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-    case WM_LBUTTONUP:
-        inherited::WndProc(Message);
-        PaintButtonNow();
-        return;
+    case WM_LBUTTONUP: PassOnThenPaintButton(); return;
     case WM_ERASEBKGND:
     case WM_NCPAINT: return;
     case WM_NCCALCSIZE:

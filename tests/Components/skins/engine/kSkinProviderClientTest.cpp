@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "Components/DataTreeview/DataStringTree.h"
 #include "Components/skins/controls/kCheckBox.h"
 #include "Components/skins/controls/kMaskEdit.h"
 #include "Components/skins/engine/kCtrlAdapter.h"
@@ -26,6 +27,8 @@
 #include "Components/skins/engine/kSkinProvider.h"
 #include "Components/skins/engine/kSystemMenu.h"
 #include "Components/skins/engine/skButtonWnds.h"
+#include "Components/skins/engine/skDataTreeWnd.h"
+#include "Components/skins/engine/skListWnds.h"
 #include "Components/skins/engine/skSBUtils.h"
 #include "Components/skins/engine/skScrollBars.h"
 #include "Components/skins/tools/kPanel.h"
@@ -35,6 +38,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/Grids.h"
+#include "platform/stdctrls/ListView.h"
 #include "platform/stdctrls/Menus.h"
 #include "platform/stdctrls/StatusBar.h"
 #include "platform/stdctrls/StdCtrls.h"
@@ -118,13 +122,13 @@ constexpr std::pair<TFrees, const char*> FreedByThePaint[] = {{TFrees::Form, "fr
                                                               {TFrees::Child, "frees the child"},
                                                               {TFrees::Provider, "frees the provider"}};
 
-// The form's OnPaint frees What at its first run while the child and the provider stand, and
-// counts it in Handled. The handler touches nothing of its own once it has freed: the form
-// holds it. The form left without its skin paints as a plain form.
+// A handler for any event that frees What at its first run while the child and the provider
+// stand, and counts it in Handled. It touches nothing of its own once it has freed: the form
+// or the child holds it. The form left without its skin paints as a plain form.
 template <class TChild>
-void FreeAtTheFormsPaint(TFrameFixture& Fixture, TChild*& Child, TFrees What, int& Handled)
+auto FreesOnce(TFrameFixture& Fixture, TChild*& Child, TFrees What, int& Handled)
 {
-    Fixture.Form->OnPaint = [&Handled, &Fixture, &Child, What](TObject*) {
+    return [&Handled, &Fixture, &Child, What](auto&&...) {
         if (!Child || !Fixture.Form->Provider)
             return;
         ++Handled;
@@ -135,6 +139,13 @@ void FreeAtTheFormsPaint(TFrameFixture& Fixture, TChild*& Child, TFrees What, in
         else
             FreeAndNil(Fixture.Form->Provider);
     };
+}
+
+// The form's OnPaint frees What at its first run.
+template <class TChild>
+void FreeAtTheFormsPaint(TFrameFixture& Fixture, TChild*& Child, TFrees What, int& Handled)
+{
+    Fixture.Form->OnPaint = FreesOnce(Fixture, Child, What, Handled);
 }
 
 // The paint ran once and freed What alone.
@@ -557,7 +568,8 @@ TEST(SkinProviderClient, AChildFreedWhileItAsksForItsBackgroundPaintsNoFurther)
 // for the background with the form's window image. While that image is stale the form builds
 // it for the question and so runs its OnPaint, which may free the control, the form, or the
 // form's skin (the control's subclass and its bars with either). The bars paint no further
-// then, whichever paint of them asked.
+// then, whichever paint of them asked, and a refresh of the skin gives the freed control no
+// colours.
 TEST(SkinProviderClient, AScrolledChildFreedWhileItsBarsAskForTheBackgroundPaintsNoFurther)
 {
     std::string Sections = "[EDIT]\nCOLOR=" + std::to_string(RGB(230, 230, 210)) + "\nTRANSPARENCY=100\n";
@@ -611,6 +623,16 @@ TEST(SkinProviderClient, AScrolledChildFreedWhileItsBarsAskForTheBackgroundPaint
              return Grid;
          },
          {}},
+        {"a list view",
+         [](TForm* Form) -> TWinControl* {
+             auto* List = Place<TListView>(Form, 10, 10, 150, 100);
+             List->SetViewStyle(vsReport);
+             List->AddColumn("Name", 300);
+             for (int Item = 0; Item < 40; ++Item)
+                 List->AddItem("Item " + std::to_string(Item));
+             return List;
+         },
+         {}},
         {"a skinned scroll box",
          [](TForm* Form) -> TWinControl* {
              auto* Box = Place<TkScrollBox>(Form, 10, 10, 150, 100);
@@ -658,6 +680,12 @@ TEST(SkinProviderClient, AScrolledChildFreedWhileItsBarsAskForTheBackgroundPaint
              if (IsWindow(Bar.Wnd))
                  SendMessageA(Bar.Wnd, WM_LBUTTONUP, 0, 0);
          }},
+        // As a new section of the control's skin state tells it through the control.
+        {"its skin refreshed",
+         [](const TBar& Bar) {
+             SendMessageA(Bar.Wnd, SM_SKINCMD, SkinCommandWParam(SMC_REFRESH),
+                          reinterpret_cast<LPARAM>(GetWndSubclass(Bar.Wnd)->SkinData->GetSkinManager()));
+         }},
         {"printed",
          [](const TBar& Bar) {
              std::unique_ptr<TBitmap, TObjectDeleter> Target(CreateBmp24(200, 150));
@@ -675,6 +703,7 @@ TEST(SkinProviderClient, AScrolledChildFreedWhileItsBarsAskForTheBackgroundPaint
                 Fixture.Manager->ThirdPartyNames(9)->Add("TTreeView");
                 Fixture.Manager->ThirdPartyNames(5)->Add("TStringGrid");
                 Fixture.Manager->ThirdPartyNames(4)->Add("TComboBox");
+                Fixture.Manager->ThirdPartyNames(7)->Add("TListView");
                 Fixture.Manager->SetSkinningRules({srStdForms, srStdDialogs, srThirdParty});
                 TWinControl* Child = Control.Make(Fixture.Form);
                 Fixture.Show();
@@ -710,6 +739,101 @@ TEST(SkinProviderClient, AScrolledChildFreedWhileItsBarsAskForTheBackgroundPaint
             }
         }
     }
+}
+
+// A standard combo box's own handler, run by its window's answer to the focus or a click, or
+// by the paint of its owner-drawn field, may free the box, its form or the form's skin, the
+// box's subclass with either of the last two. The subclass paints no button or corner of the
+// freed box then.
+TEST(SkinProviderClient, AStandardComboBoxFreedByItsOwnHandlerIsNotPaintedAfterwards)
+{
+    using THandler = std::function<void(TObject*)>;
+    const auto Focused = [](TComboBox* Box) { ::SetFocus(Box->Handle()); };
+    const struct {
+        const char* Name;
+        TComboBoxStyle Style;
+        std::function<void(TComboBox*, const THandler&)> Arm;
+        std::function<void(TComboBox*)> Step;
+    } Ways[] = {
+        {"a drop-down list given the focus, its OnEnter", csDropDownList,
+         [](TComboBox* Box, const THandler& Frees) { Box->OnEnter = Frees; }, Focused},
+        {"a drop-down combo box given the focus, its OnEnter", csDropDown,
+         [](TComboBox* Box, const THandler& Frees) { Box->OnEnter = Frees; }, Focused},
+        {"a drop-down list clicked, its OnMouseUp", csDropDownList,
+         [](TComboBox* Box, const THandler& Frees) {
+             Box->OnMouseUp = [Frees](TObject* Sender, TMouseButton, TShiftState, int, int) { Frees(Sender); };
+         },
+         [](TComboBox* Box) {
+             ClickAt(Box->Handle(), {8, 8});
+         }},
+        {"an owner-drawn list repainted, its OnDrawItem", csOwnerDrawFixed,
+         [](TComboBox* Box, const THandler& Frees) {
+             Box->OnDrawItem = [Frees](TWinControl* Control, int, TRect, TOwnerDrawState) { Frees(Control); };
+         },
+         [](TComboBox* Box) {
+             RedrawWindow(Box->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+         }},
+    };
+    for (const auto& Way : Ways) {
+        for (const auto& [What, WhatName] : FreedByThePaint) {
+            SCOPED_TRACE(std::string(Way.Name) + ", " + WhatName);
+            TFrameFixture Fixture(3, "TRANSPARENCY=50\nHOTTRANSPARENCY=50\n",
+                                  "[EDIT]\nCOLOR=" + std::to_string(RGB(230, 230, 210)) + "\n");
+            Fixture.Manager->ThirdPartyNames(4)->Add("TComboBox");
+            Fixture.Manager->SetSkinningRules({srStdForms, srStdDialogs, srThirdParty});
+            // It holds the focus before the step.
+            auto* Other = Place<TButton>(Fixture.Form, 200, 20, 80, 24);
+            auto* Box = Place<TComboBox>(Fixture.Form, 20, 20, 120, 24);
+            Box->SetStyle(Way.Style);
+            for (int Item = 0; Item < 5; ++Item)
+                Box->Items()->Add("Item " + std::to_string(Item));
+            Box->SetItemIndex(0);
+            Fixture.Show();
+            Fixture.Form->Provider->ControlAdapter()->AdaptAll(nullptr);
+            BringToFront(Fixture.Form->Handle());
+            ::SetFocus(Other->Handle());
+            Application->ProcessMessages();
+            TskMainWnd* Subclass = GetWndSubclass(Box->Handle());
+            ASSERT_NE(dynamic_cast<TskComboBoxWnd*>(Subclass), nullptr);
+            ASSERT_TRUE(Subclass->SkinData->Skinned());
+            int Handled = 0;
+            {
+                TFreedMemoryWatch Watch;
+                Way.Arm(Box, FreesOnce(Fixture, Box, What, Handled));
+                Way.Step(Box);
+                Application->ProcessMessages();
+            }
+            ReleaseCapture();
+            ExpectFreedByThePaint(Fixture, Box, What, Handled);
+        }
+    }
+}
+
+// A data tree asks its owner for each cell's text as it paints its rows; a print of the
+// skinned tree runs that paint for its client, and the handler may free the form's skin, the
+// tree's subclass with it. The print goes no further with the freed subclass. (The tree's own
+// paint goes on with the tree after the handler: one that frees the tree is not the
+// subclass's to survive.)
+TEST(SkinProviderClient, ADataTreeWhoseTextHandlerFreesTheSkinAsItIsPrintedIsPrintedNoFurther)
+{
+    TFrameFixture Fixture(3, {}, "[EDIT]\nCOLOR=" + std::to_string(RGB(230, 230, 210)) + "\n");
+    Fixture.Manager->ThirdPartyNames(12)->Add("TDataStringTree");
+    Fixture.Manager->SetSkinningRules({srStdForms, srStdDialogs, srThirdParty});
+    auto* Tree = Place<TDataStringTree>(Fixture.Form, 10, 10, 200, 120);
+    Tree->SetRootNodeCount(3);
+    Fixture.Show();
+    Fixture.Form->Provider->ControlAdapter()->AdaptAll(nullptr);
+    const HWND Wnd = Tree->Handle();
+    ASSERT_NE(dynamic_cast<TskDataTreeViewWnd*>(GetWndSubclass(Wnd)), nullptr);
+    std::unique_ptr<TBitmap, TObjectDeleter> Picture(CreateBmp24(200, 120));
+    int Handled = 0;
+    {
+        TFreedMemoryWatch Watch;
+        Tree->OnGetText = FreesOnce(Fixture, Tree, TFrees::Provider, Handled);
+        SendMessageA(Wnd, WM_PRINT, reinterpret_cast<WPARAM>(Picture->Canvas()->Handle()), PRF_CLIENT | PRF_NONCLIENT);
+        Application->ProcessMessages();
+    }
+    ExpectFreedByThePaint(Fixture, Tree, TFrees::Provider, Handled);
 }
 
 TEST(SkinProviderClient, ANamedGraphicChildIsPaintedAloneOverTheWindowImage)
