@@ -481,6 +481,17 @@ void TCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC Com
         if (Message.Result != 0)
             return;
         break;
+    case WM_LBUTTONDBLCLK:
+        // The edit part tells no one of its double click, and it covers most of the box:
+        // without this the box's double click would never come from there.
+        if (ComboWnd == FEditHandle) {
+            const TLifeFlag::TWatch Alive = LifeWatch();
+            Message.Result = CallWindowProcA(ComboProc, ComboWnd, Message.Msg, Message.WParam, Message.LParam);
+            if (Alive() && ControlStyle().Contains(csDoubleClicks))
+                DblClick();
+            return;
+        }
+        break;
     case WM_MOUSEWHEEL:
         // The notch turned over the focused edit part is the box's: the edit would spend it
         // on scrolling its one line, so neither the box nor its form would ever hear it.

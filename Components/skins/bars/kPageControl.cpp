@@ -1478,6 +1478,9 @@ void TkPageControl::HintShow(TMessage& Message)
     Info->HintPos.X += GetSystemMetrics(SM_CXCURSOR) / 2;
     Info->HintPos.Y += GetSystemMetrics(SM_CYCURSOR) / 2;
     Info->HintStr = Pages(Index)->Hint();
+    // The hint holds only while the pointer stays on its tab: left at the whole control, the
+    // first tab's hint would go on showing over the next tab, never asked again.
+    Info->CursorRect = SkinTabRect(Pages(Index)->TabIndex(), false);
     Message.Result = 0;
 }
 

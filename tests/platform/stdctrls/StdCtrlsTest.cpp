@@ -586,6 +586,45 @@ TEST(StdCtrls, AComboBoxHearsEachKeyOnce)
     Form->Free();
 }
 
+// A real double click on an editable box's edit part, or on a simple box's list, is the
+// box's double click, once. (On a drop-down list box the first click opens the list, which
+// takes the second.)
+TEST(StdCtrls, AComboBoxHearsARealDoubleClickOnEachOfItsParts)
+{
+    struct TCase {
+        const char* Name;
+        TComboBoxStyle Style;
+        std::function<HWND(TComboBox*)> Part;
+    };
+    const auto Edit = [](TComboBox* Combo) { return Combo->EditHandle(); };
+    const TCase Cases[] = {
+        {"drop-down, edit part", csDropDown, Edit},
+        {"simple, edit part", csSimple, Edit},
+        {"simple, list", csSimple, [](TComboBox* Combo) { return Combo->ListHandle(); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Form = MakeForm(300, 200);
+        auto* Combo = Place<TComboBox>(Form, 8, 8, 150, 100);
+        Combo->SetStyle(C.Style);
+        Combo->SetHeight(100);
+        Combo->Items()->SetCommaText("alpha,beta,gamma");
+        Combo->SetItemIndex(0);
+        int DblClicks = 0;
+        Combo->OnDblClick = [&](TObject*) { ++DblClicks; };
+        Form->Show();
+        BringToFront(Form->Handle());
+        Pump();
+        HWND Part = C.Part(Combo);
+        ASSERT_NE(Part, nullptr);
+        DoubleClickAt(Part, {8, 5});
+        Pump();
+        EXPECT_EQ(DblClicks, 1);
+        Form->Free();
+        Pump();
+    }
+}
+
 // A text typed into a combo box that matches no item is its text still when the box's window
 // is made again, and so is one set while the box has no window.
 // The parent hears of a list's or combo box's new window while it is made, and its handling

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "platform/Themes.h"
 #include "platform/core/Exceptions.h"
 #include "platform/stdctrls/ExtCtrls.h"
+#include "platform/ui/HintWindow.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
@@ -248,6 +250,39 @@ TEST(kPageControl, TheHintOverATabIsItsSheetsHint)
     Beside.HintStr = Pages->Hint();
     Pages->Perform(CM_HINTSHOW, 0, reinterpret_cast<intptr_t>(&Beside));
     EXPECT_EQ(Beside.HintStr, "Pages");
+}
+
+// The real pointer moved on from one tab to the next while the first tab's hint shows: the
+// hint shown over the second tab is the second sheet's, plain or skinned, on a form laid out
+// either way.
+TEST(kPageControl, TheHintFollowsThePointerFromTabToTab)
+{
+    for (const bool Skinned : {false, true})
+        for (const bool Mirrored : {false, true}) {
+            SCOPED_TRACE(std::string(Skinned ? "skinned" : "plain") + (Mirrored ? ", mirrored form" : ""));
+            std::optional<skinlook::TSkinnedLook> Skin;
+            if (Skinned)
+                Skin.emplace();
+            TPagesOnForm Fixture;
+            if (Mirrored)
+                LayOutWindowRightToLeft(Fixture.Form->Handle());
+            TkPageControl* Pages = Fixture.Pages;
+            Pages->SetShowHint(true);
+            ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+            const auto Shown = [] {
+                THintWindow* Tip = Application->HintWindow();
+                return Tip && Tip->HandleAllocated() && IsWindowVisible(Tip->Handle()) ? Tip->Caption() : std::string();
+            };
+            const TRect First = Pages->TabRect(0);
+            const TRect Second = Pages->TabRect(1);
+            const POINT OnFirst{First.Left + 6, First.Top + 5};
+            const POINT OnSecond{Second.Left + 6, Second.Top + 5};
+            RestAt(Pages->Handle(), OnFirst);
+            EXPECT_TRUE(IdleUntil([&] { return Shown() == "Hint of One"; }));
+            SlideFromTo(Pages->Handle(), OnFirst, OnSecond);
+            EXPECT_TRUE(IdleUntil([&] { return Shown() == "Hint of Two"; })) << Shown();
+            RestAway();
+        }
 }
 
 TEST(kPageControl, AnswersTheSkinCommandsOnItsPlainPath)

@@ -333,6 +333,48 @@ TEST(kComboBox, AReadOnlyComboBoxStillHearsOtherKeysAndDoubleClicks)
     EXPECT_EQ(Combo->ItemIndex(), 1);
 }
 
+// The user's own double click on a read-only box, wherever on it: the box takes the focus
+// and hears it once, and its choice stays, plain or skinned.
+TEST(kComboBox, AReadOnlyComboBoxHearsARealDoubleClickOnEachOfItsParts)
+{
+    struct TCase {
+        const char* Name;
+        TComboBoxStyle Style;
+        std::function<HWND(TkComboBox*)> Part;
+    };
+    const auto Edit = [](TkComboBox* Combo) { return Combo->EditHandle(); };
+    const TCase Cases[] = {
+        {"drop-down, edit part", csDropDown, Edit},
+        {"simple, edit part", csSimple, Edit},
+        {"simple, list", csSimple, [](TkComboBox* Combo) { return Combo->ListHandle(); }},
+        {"drop-down list, the box", csDropDownList, [](TkComboBox* Combo) { return Combo->Handle(); }},
+    };
+    for (const bool Skinned : {false, true})
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(std::string(Skinned ? "skinned, " : "plain, ") + C.Name);
+            std::optional<skinlook::TSkinnedLook> Skin;
+            if (Skinned)
+                Skin.emplace();
+            TComboOnForm Fixture(C.Style, true);
+            TkComboBox* Combo = Fixture.Combo;
+            if (C.Style == csSimple)
+                Combo->SetHeight(120);
+            int DoubleClicks = 0;
+            Combo->OnDblClick = [&](TObject*) { ++DoubleClicks; };
+            ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+            Pump();
+            HWND Part = C.Part(Combo);
+            ASSERT_NE(Part, nullptr);
+            DoubleClickAt(Part, {10, 5});
+            Pump();
+            EXPECT_EQ(DoubleClicks, 1);
+            EXPECT_TRUE(Combo->Focused());
+            EXPECT_FALSE(Combo->DroppedDown());
+            EXPECT_EQ(Combo->ItemIndex(), 1);
+            RestAway();
+        }
+}
+
 TEST(kComboBox, AReadOnlySimpleComboBoxTakesNoClickInItsList)
 {
     for (bool ReadOnly : {false, true}) {
