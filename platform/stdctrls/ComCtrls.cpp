@@ -607,10 +607,14 @@ void TCustomTabControl::Dispatch(TMessage& Message)
     switch (Message.Msg) {
     case CN_NOTIFY: CNNotify(Message); break;
     case CN_DRAWITEM: CNDrawItem(Message); break;
-    case WM_SIZE:
+    case WM_SIZE: {
+        // OnResize may free the control (its form, say).
+        const TLifeFlag::TWatch Alive = LifeWatch();
         inherited::Dispatch(Message);
-        Realign();
+        if (Alive())
+            Realign();
         break;
+    }
     case CM_FONTCHANGED:
         inherited::Dispatch(Message);
         Realign();
