@@ -246,6 +246,46 @@ TEST(ComCtrls, ATabControlFreedByItsResizeHandlerIsNotUsedAfterwards)
             }
 }
 
+// While a page goes (freed, or taken out of its control), the page after it shows, and its
+// OnShow is the caller's code: one that frees the page control, or its form, leaves both
+// untouched afterwards, and the page that went is freed once.
+TEST(ComCtrls, APageControlFreedByTheNextPagesShowWhileAPageGoesIsNotUsedAfterwards)
+{
+    for (const bool TakenOut : {false, true})
+        for (const bool FreesTheForm : {false, true})
+            for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
+                SCOPED_TRACE(testing::Message() << (TakenOut ? "taken out" : "freed")
+                                                << (FreesTheForm ? ", the form freed" : ", the control freed")
+                                                << (Mode == fmPoison ? ", spoiled" : ", kept"));
+                TForm* Form = MakeForm(300, 200);
+                auto* Pages = Place<TPageControl>(Form, 0, 0, 280, 180);
+                TTabSheet* Going = AddSheet(Pages, "One");
+                Place<TButton>(Going, 8, 8, 75, 25);
+                TTabSheet* Next = AddSheet(Pages, "Two");
+                AddSheet(Pages, "Three");
+                Form->Show();
+                Pump();
+                ASSERT_EQ(Pages->ActivePage(), Going);
+                {
+                    TFreedMemoryWatch Watch(Mode);
+                    if (FreesTheForm)
+                        Next->OnShow = FreeingHandler(Pages, Form);
+                    else
+                        Next->OnShow = FreeingHandler(Pages);
+                    // Taken out, the page is still the control's child: it goes with it.
+                    if (TakenOut)
+                        Going->SetPageControl(nullptr);
+                    else
+                        Going->Free();
+                    Pump();
+                }
+                EXPECT_EQ(Pages, nullptr);
+                EXPECT_EQ(Form == nullptr, FreesTheForm);
+                if (Form)
+                    Form->Free();
+            }
+}
+
 // A page's OnShow and OnHide tell of a page change made: either may free the form, at a
 // click on a tab, and the page control is touched no more.
 TEST(ComCtrls, APageChangeWhosePageHandlerFreesTheFormTouchesNothingAfterwards)
