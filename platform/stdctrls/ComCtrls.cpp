@@ -607,10 +607,14 @@ void TCustomTabControl::Dispatch(TMessage& Message)
     switch (Message.Msg) {
     case CN_NOTIFY: CNNotify(Message); break;
     case CN_DRAWITEM: CNDrawItem(Message); break;
-    case WM_SIZE:
+    case WM_SIZE: {
+        // OnResize may free the control (its form, say).
+        const TLifeFlag::TWatch Alive = LifeWatch();
         inherited::Dispatch(Message);
-        Realign();
+        if (Alive())
+            Realign();
         break;
+    }
     case CM_FONTCHANGED:
         inherited::Dispatch(Message);
         Realign();
@@ -631,8 +635,14 @@ TTabSheet::TTabSheet(TComponent* AOwner) : TWinControl(AOwner)
 
 void TTabSheet::BeforeDestruction()
 {
-    if (FPageControl && !FPageControl->ComponentState().Contains(csDestroying))
-        FPageControl->RemovePage(this);
+    if (FPageControl && !FPageControl->ComponentState().Contains(csDestroying)) {
+        // The page after this one shows now, and its OnShow may free the page control or the
+        // form: this page leaves its owner first (the control lets go of it too), so that it
+        // is freed once, by this call.
+        if (TComponent* AOwner = Owner())
+            AOwner->RemoveComponent(this);
+        FPageControl->RemovePage(this, true);
+    }
     FPageControl = nullptr;
     inherited::BeforeDestruction();
 }
@@ -647,8 +657,14 @@ void TTabSheet::SetPageControl(TPageControl* Value)
 {
     if (FPageControl == Value)
         return;
-    if (FPageControl)
-        FPageControl->RemovePage(this);
+    if (FPageControl) {
+        // The page after this one may show, and its OnShow may free the page control, this
+        // page going with it as its child.
+        const TLifeFlag::TWatch Alive = LifeWatch();
+        FPageControl->RemovePage(this, false);
+        if (!Alive())
+            return;
+    }
     SetParent(Value);
     if (Value)
         Value->InsertPage(this);
@@ -745,6 +761,10 @@ TPageControl::TPageControl(TComponent* AOwner) : TCustomTabControl(AOwner) {}
 
 void TPageControl::BeforeDestruction()
 {
+    // A page being freed showed the next one, whose OnShow frees this control: that page's
+    // own freeing goes on once this control is gone, so it is not freed with the children.
+    if (FFreedPage)
+        RemoveControl(FFreedPage);
     // The pages go with the control's children; none of them needs its tab any more.
     for (TTabSheet* Page : FPages)
         Page->FPageControl = nullptr;
@@ -794,7 +814,7 @@ void TPageControl::InsertPage(TTabSheet* Page)
         ChangeActivePage(Page);
 }
 
-void TPageControl::RemovePage(TTabSheet* Page)
+void TPageControl::RemovePage(TTabSheet* Page, bool Freed)
 {
     TTabSheet* Next = FindNextPage(Page, true, true);
     if (Next == Page)
@@ -803,7 +823,14 @@ void TPageControl::RemovePage(TTabSheet* Page)
     Page->FPageControl = nullptr;
     if (FActivePage == Page) {
         FActivePage = nullptr;
-        ChangeActivePage(Next);
+        // The next page's OnShow may free the control (its form, say).
+        const TLifeFlag::TWatch Alive = LifeWatch();
+        {
+            const TRestoreWhileAlive Going(FFreedPage, Freed ? Page : nullptr, Alive);
+            ChangeActivePage(Next);
+        }
+        if (!Alive())
+            return;
     }
     RebuildPageTabs();
 }

@@ -271,7 +271,9 @@ private:
     friend class TTabSheet;
 
     void InsertPage(TTabSheet* Page);
-    void RemovePage(TTabSheet* Page);
+    // Freed: the page is being freed, and the control lets go of it should a page's OnShow
+    // free the control meanwhile.
+    void RemovePage(TTabSheet* Page, bool Freed);
     void MovePage(TTabSheet* Page, int NewIndex);
     void RebuildPageTabs();
     void ChangeActivePage(TTabSheet* Page);
@@ -279,4 +281,5 @@ private:
 
     std::vector<TTabSheet*> FPages;
     TTabSheet* FActivePage = nullptr;
+    TTabSheet* FFreedPage = nullptr;
 };

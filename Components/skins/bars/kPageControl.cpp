@@ -691,10 +691,13 @@ bool TkPageControl::ClosePage(TkTabSheet* Page, int Index)
     if (Quiet)
         SendMessageA(Handle(), WM_SETREDRAW, 0, 0);
     TTabSheet* Before = ActivePage();
+    // Closing the active page shows the next one, whose OnShow may free the control.
     if (Action == acaFree)
         Page->Free();
     else
         Page->SetTabVisible(false);
+    if (!Alive())
+        return false;
     if (Before != Page && IsOwnPage(Before) && ActivePage() != Before)
         SetActivePage(Before);
     if (Quiet)

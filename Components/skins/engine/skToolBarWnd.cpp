@@ -175,7 +175,12 @@ bool PaintToolBarBackground(TToolBar* Bar, TkCommonData* Data, const TRect& ARec
         return false;
     if (!PaintGraphicChildren(DC, Bar, TPoint{0, 0}))
         return false;
+    // The children that waited for the background paint now, and their OnPaint (or their
+    // own children's) may free the bar (its form, say).
+    const TLifeFlag::TWatch Alive = Bar->LifeWatch();
     RepaintChildrenAfterParent(Bar);
+    if (!Alive())
+        return false;
     if (C.Left > 0 || C.Top > 0 || C.Right != Bar->Width() || C.Bottom != Bar->Height())
         SendMessageA(Bar->Handle(), WM_NCPAINT, 1, 0);
     return true;

@@ -206,6 +206,86 @@ TEST(ComCtrls, OwnerDrawnTabsFreedByTheirDrawingHandlerAreNotUsedAfterwards)
     }
 }
 
+// OnResize is the caller's code: one that frees the tab control or the page control, or
+// their form, when the size changes leaves them untouched afterwards, with the freed memory
+// spoiled or kept as it was.
+TEST(ComCtrls, ATabControlFreedByItsResizeHandlerIsNotUsedAfterwards)
+{
+    for (const bool Paged : {false, true})
+        for (const bool FreesTheForm : {false, true})
+            for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
+                SCOPED_TRACE(testing::Message() << (Paged ? "pages" : "tabs")
+                                                << (FreesTheForm ? ", the form freed" : ", the control freed")
+                                                << (Mode == fmPoison ? ", spoiled" : ", kept"));
+                TForm* Form = MakeForm(300, 200);
+                TCustomTabControl* Tabs = nullptr;
+                if (Paged) {
+                    auto* Pages = Place<TPageControl>(Form, 0, 0, 280, 180);
+                    AddSheet(Pages, "One");
+                    Tabs = Pages;
+                } else {
+                    auto* Plain = Place<TTabControl>(Form, 0, 0, 280, 180);
+                    Plain->Tabs()->Add("One");
+                    Tabs = Plain;
+                }
+                Form->Show();
+                Pump();
+                {
+                    TFreedMemoryWatch Watch(Mode);
+                    if (FreesTheForm)
+                        Tabs->OnResize = FreeingHandler(Tabs, Form);
+                    else
+                        Tabs->OnResize = FreeingHandler(Tabs);
+                    Tabs->SetWidth(200);
+                    Pump();
+                }
+                EXPECT_EQ(Tabs, nullptr);
+                EXPECT_EQ(Form == nullptr, FreesTheForm);
+                if (Form)
+                    Form->Free();
+            }
+}
+
+// While a page goes (freed, or taken out of its control), the page after it shows, and its
+// OnShow is the caller's code: one that frees the page control, or its form, leaves both
+// untouched afterwards, and the page that went is freed once.
+TEST(ComCtrls, APageControlFreedByTheNextPagesShowWhileAPageGoesIsNotUsedAfterwards)
+{
+    for (const bool TakenOut : {false, true})
+        for (const bool FreesTheForm : {false, true})
+            for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
+                SCOPED_TRACE(testing::Message() << (TakenOut ? "taken out" : "freed")
+                                                << (FreesTheForm ? ", the form freed" : ", the control freed")
+                                                << (Mode == fmPoison ? ", spoiled" : ", kept"));
+                TForm* Form = MakeForm(300, 200);
+                auto* Pages = Place<TPageControl>(Form, 0, 0, 280, 180);
+                TTabSheet* Going = AddSheet(Pages, "One");
+                Place<TButton>(Going, 8, 8, 75, 25);
+                TTabSheet* Next = AddSheet(Pages, "Two");
+                AddSheet(Pages, "Three");
+                Form->Show();
+                Pump();
+                ASSERT_EQ(Pages->ActivePage(), Going);
+                {
+                    TFreedMemoryWatch Watch(Mode);
+                    if (FreesTheForm)
+                        Next->OnShow = FreeingHandler(Pages, Form);
+                    else
+                        Next->OnShow = FreeingHandler(Pages);
+                    // Taken out, the page is still the control's child: it goes with it.
+                    if (TakenOut)
+                        Going->SetPageControl(nullptr);
+                    else
+                        Going->Free();
+                    Pump();
+                }
+                EXPECT_EQ(Pages, nullptr);
+                EXPECT_EQ(Form == nullptr, FreesTheForm);
+                if (Form)
+                    Form->Free();
+            }
+}
+
 // A page's OnShow and OnHide tell of a page change made: either may free the form, at a
 // click on a tab, and the page control is touched no more.
 TEST(ComCtrls, APageChangeWhosePageHandlerFreesTheFormTouchesNothingAfterwards)

@@ -18,6 +18,7 @@
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/tools/kPanel.h"
 #include "Components/skins/tools/kSpeedButton.h"
 #include "Components/skins/tools/skAlphaImageList.h"
 #include "platform/ControlMessages.h"
@@ -1019,21 +1020,25 @@ TEST(kToolBar, AtDesignTimeTheSkinLeavesTheBarsVisualStyleAlone)
 }
 
 // A refresh of the skin tells the bar's windowed children, a check box fitting its caption
-// anew, and repaints the bar with its graphic children: the check box's OnResize and a paint
-// box's OnPaint are the caller's code, and one that frees the skinned bar, or its form, is the
-// last the bar hears of the refresh, whether the freed memory is spoiled or kept.
+// anew, and repaints the bar with its graphic children, and then the skinned panels on it that
+// waited for its background: the check box's OnResize and a paint box's OnPaint (on the bar or
+// in such a panel) are the caller's code, and one that frees the skinned bar, or its form, is
+// the last the bar hears of the refresh, whether the freed memory is spoiled or kept.
 TEST(kToolBar, ASkinnedBarFreedByAChildsResizeOrPaintAtARefreshIsNotUsedAfterwards)
 {
+    enum TChild : uint8_t { APaintBox, ACheckBox, APaintBoxInAPanel };
     struct TCase {
         const char* Name;
-        bool ByACheckBox;
+        TChild Child;
         bool FreesTheForm;
     };
     const TCase Cases[] = {
-        {"a paint box's paint", false, false},
-        {"a paint box's paint, the form freed", false, true},
-        {"a check box's resize", true, false},
-        {"a check box's resize, the form freed", true, true},
+        {"a paint box's paint", APaintBox, false},
+        {"a paint box's paint, the form freed", APaintBox, true},
+        {"a check box's resize", ACheckBox, false},
+        {"a check box's resize, the form freed", ACheckBox, true},
+        {"a paint box's paint in a skinned panel", APaintBoxInAPanel, false},
+        {"a paint box's paint in a skinned panel, the form freed", APaintBoxInAPanel, true},
     };
     for (const TCase& C : Cases)
         for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
@@ -1044,11 +1049,13 @@ TEST(kToolBar, ASkinnedBarFreedByAChildsResizeOrPaintAtARefreshIsNotUsedAfterwar
             ASSERT_TRUE(Bar->SkinData()->Skinned());
             TPaintBox* Painted = nullptr;
             TkCheckBox* Box = nullptr;
-            if (C.ByACheckBox) {
+            if (C.Child == ACheckBox) {
                 Box = Place<TkCheckBox>(Bar, 2, 2, 60, 20);
                 Box->SetCaption("Hold");
                 // Not the size that fits the caption: the refresh fits it anew.
                 Box->SetBounds(Box->Left(), Box->Top(), 120, 26);
+            } else if (C.Child == APaintBoxInAPanel) {
+                Painted = Place<TPaintBox>(Place<TkPanel>(Bar, 0, 0, 60, 24), 2, 2, 20, 20);
             } else {
                 Painted = Place<TPaintBox>(Bar, 2, 2, 20, 20);
             }
