@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Components/skins/core/kMessages.h"
@@ -709,6 +710,15 @@ void TskTabControlWnd::WndProc(TMessage& Message)
     }
     case TCM_SETCURSEL: RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME); break;
     case CM_CONTROLLISTCHANGE: UpdateSpinSubclass(); break;
+    case WM_MOUSEMOVE:
+        // A system control that had its visual style when the pointer came to rest over a
+        // tab keeps that tab as hot after the style is taken away. Its first move since then
+        // forgets the tab and draws it in the system's plain look straight onto the screen,
+        // over the skinned tab; the skinned tabs are painted again at once. Later moves draw
+        // nothing of the system's.
+        if (!std::exchange(MovedOverSinceSkinned, true))
+            RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_NOCHILDREN);
+        break;
     default: break;
     }
 }

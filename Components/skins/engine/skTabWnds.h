@@ -63,6 +63,8 @@ private:
     std::string PaintSection;
     // The control's TCS_HOTTRACK, taken off while skinned.
     bool HotTrackingTaken = false;
+    // Whether the system control has had its first pointer move since it was skinned.
+    bool MovedOverSinceSkinned = false;
 };
 
 // A page control: the tab control's look, and every page subclassed with TskPageWnd.

@@ -873,6 +873,13 @@ struct TToolkitTabs {
     TkCommonData* Data;
     TskMainWnd* Sub;
 };
+
+POINT TabMiddle(TCustomTabControl* Tabs, int Index)
+{
+    RECT R{};
+    SendMessageA(Tabs->Handle(), TCM_GETITEMRECT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&R));
+    return POINT{(R.left + R.right) / 2, (R.top + R.bottom) / 2};
+}
 }
 
 // A toolkit tab or page control, as tabs, buttons and flat buttons, in the states a user
@@ -903,6 +910,15 @@ TEST(TabControlSubclass, EveryPrintOfAToolkitTabControlShowsWhatTheScreenShows)
              TToolkitTabs::AddTabs(T, 12);
          },
          Still},
+        // The system control learns of the pointer before the subclass takes it.
+        {"the pointer resting on a tab as the control is shown, then moved on",
+         [](TCustomTabControl* T) { MoveTo(T->Handle(), TabMiddle(T, 1)); },
+         [](TToolkitTabs& T) {
+             // A few pixels within the tab, then on to the next one.
+             const POINT At = TabMiddle(T.Tabs, 1);
+             MoveTo(T.Tabs->Handle(), {At.x + 4, At.y + 2});
+             MoveTo(T.Tabs->Handle(), TabMiddle(T.Tabs, 2));
+         }},
         {"the skin changed while shown", None,
          [](TToolkitTabs& T) {
              T.Skin.Section().Color = RGB(10, 90, 200);
