@@ -1058,6 +1058,27 @@ TEST(PanelSubclass, OnAMirroredFormItsCaptionReadsLeftToRightAtTheMirrorPlace)
     EXPECT_EQ(MirroredTextDiffers(Shown[0], Shown[1], Letters), "");
 }
 
+namespace {
+// A system tool bar at (10, 10) on Form with one button showing Text, in Font when given.
+HWND SystemToolBarWithOneButton(TForm* Form, DWORD Style, int Width, int Height, const char* Text = "Open",
+                                HFONT Font = nullptr)
+{
+    HWND Bar = CreateWindowExA(0, TOOLBARCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | CCS_NORESIZE | TBSTYLE_LIST | Style,
+                               10, 10, Width, Height, Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (Font)
+        SendMessageA(Bar, WM_SETFONT, reinterpret_cast<WPARAM>(Font), 0);
+    SendMessageA(Bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    TBBUTTON Button{};
+    Button.iBitmap = I_IMAGENONE;
+    Button.idCommand = 100;
+    Button.fsState = TBSTATE_ENABLED;
+    Button.fsStyle = BTNS_AUTOSIZE | BTNS_SHOWTEXT;
+    Button.iString = reinterpret_cast<INT_PTR>(Text);
+    SendMessageA(Bar, TB_ADDBUTTONSA, 1, reinterpret_cast<LPARAM>(&Button));
+    return Bar;
+}
+}
+
 // On a mirrored form a dialog's tool bar shows its left-to-right look mirrored, its buttons
 // from the right where they answer the pointer (a button under it hot), each button's text
 // reading left to right at its mirror place; its prints show the same.
@@ -1079,19 +1100,8 @@ TEST(ToolBarSubclass, OnAMirroredFormItsButtonTextsReadLeftToRightAtTheMirrorPla
                 Section.FontColor = Section.HotFontColor = {Letters, Letters, Letters, Letters, Letters};
             if (Rtl)
                 LayOutWindowRightToLeft(Stage.Form->Handle());
-            HWND Bar =
-                CreateWindowExA(0, TOOLBARCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | CCS_NORESIZE | TBSTYLE_LIST, 10, 10,
-                                200, 30, Stage.Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+            HWND Bar = SystemToolBarWithOneButton(Stage.Form, 0, 200, 30, "HIGH", Even);
             ASSERT_EQ((GetWindowLongPtrA(Bar, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, Rtl != 0);
-            SendMessageA(Bar, WM_SETFONT, reinterpret_cast<WPARAM>(Even), 0);
-            SendMessageA(Bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-            TBBUTTON Button{};
-            Button.iBitmap = I_IMAGENONE;
-            Button.idCommand = 100;
-            Button.fsState = TBSTATE_ENABLED;
-            Button.fsStyle = BTNS_AUTOSIZE | BTNS_SHOWTEXT;
-            Button.iString = reinterpret_cast<INT_PTR>("HIGH");
-            SendMessageA(Bar, TB_ADDBUTTONSA, 1, reinterpret_cast<LPARAM>(&Button));
             auto* Sub = New<TskToolBarWnd>(Bar, false, "CHECKBOX", Stage.Skin.Manager, nullptr);
             RECT Item{};
             SendMessageA(Bar, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&Item));
@@ -1198,21 +1208,6 @@ struct TMadeKind {
     const char* Name;
     std::function<TMadeWindow(TForm*, TkSkinManager*, int Width, int Height)> Make;
 };
-
-HWND SystemToolBarWithOneButton(TForm* Form, DWORD Style, int Width, int Height)
-{
-    HWND Bar = CreateWindowExA(0, TOOLBARCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | CCS_NORESIZE | TBSTYLE_LIST | Style,
-                               10, 10, Width, Height, Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
-    SendMessageA(Bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    TBBUTTON Button{};
-    Button.iBitmap = I_IMAGENONE;
-    Button.idCommand = 100;
-    Button.fsState = TBSTATE_ENABLED;
-    Button.fsStyle = BTNS_AUTOSIZE | BTNS_SHOWTEXT;
-    Button.iString = reinterpret_cast<INT_PTR>("Open");
-    SendMessageA(Bar, TB_ADDBUTTONSA, 1, reinterpret_cast<LPARAM>(&Button));
-    return Bar;
-}
 
 TMadeWindow ToolkitPanel(TForm* Form, TkSkinManager* Manager, int Width, int Height, bool Bordered)
 {
