@@ -695,8 +695,11 @@ void TskTabControlWnd::WndProc(TMessage& Message)
     }
     const uint32_t Msg = Message.Msg;
     const TPoint Painted = WindowSize;
+    // The control's own handling runs the owner's code (OnChange, OnMouseMove...), which may
+    // free the form's skin, and this subclass with it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
-    if (Detached || !SkinData->Skinned())
+    if (!Alive() || Detached || !SkinData->Skinned())
         return;
     switch (Msg) {
     case WM_SIZE: {
