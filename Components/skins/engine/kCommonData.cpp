@@ -147,15 +147,17 @@ void SizeChanged(TkCommonData* Data)
     }
 }
 
-void MouseEntered(TkCommonData* Data, const TControl* Entered)
+// False when a speed button told that the pointer left freed the control (and Data with it).
+bool MouseEntered(TkCommonData* Data, const TControl* Entered)
 {
     auto* Windowed = dynamic_cast<TWinControl*>(Data->OwnerControl);
     if (!Windowed || !DefaultSkinManager) {
         if (!NoHotStateKinds.Contains(Data->ControlKind))
             Data->MouseAbove = true;
-        return;
+        return true;
     }
-    LeaveOtherHotSpeedButtons(Windowed, Entered);
+    if (!LeaveOtherHotSpeedButtons(Windowed, Entered))
+        return false;
     if (!NoHotStateKinds.Contains(Data->ControlKind))
         Data->MouseAbove = true;
     if (Windowed->HandleAllocated())
@@ -166,6 +168,7 @@ void MouseEntered(TkCommonData* Data, const TControl* Entered)
         Data->BGChanged = true;
         RedrawWithFrame(Windowed, RDW_FRAME | RDW_UPDATENOW | RDW_INVALIDATE);
     }
+    return true;
 }
 
 void MouseLeft(TkCommonData* Data)
@@ -983,9 +986,8 @@ bool CommonWndProc(TMessage& Message, TkCommonData* Data)
         Data->BGChanged = true;
         return false;
     case CM_MOUSEENTER:
-        if (!HasState(Data->OwnerControl, csDesigning))
-            MouseEntered(Data, TCMMouseEnter{Message}.Control());
-        return false;
+        // A control gone is done with the message: its own handling must not follow.
+        return !HasState(Data->OwnerControl, csDesigning) && !MouseEntered(Data, TCMMouseEnter{Message}.Control());
     case CM_MOUSELEAVE:
         if (!HasState(Data->OwnerControl, csDesigning))
             MouseLeft(Data);

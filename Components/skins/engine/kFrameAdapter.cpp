@@ -315,7 +315,8 @@ void TkFrameAdapter::MouseEntered(TMessage& Message)
     if (HasState(this, csDesigning))
         return;
     CallPrevWindowProc(Message);
-    LeaveOtherHotSpeedButtons(FHandledFrame, TCMMouseEnter{Message}.Control());
+    if (!LeaveOtherHotSpeedButtons(FHandledFrame, TCMMouseEnter{Message}.Control()))
+        return;
     if (DefaultSkinManager && FHandledFrame->HandleAllocated())
         DefaultSkinManager->SetActiveControl(FHandledFrame->Handle());
 }

@@ -459,16 +459,18 @@ void RepaintChildrenAfterParent(TWinControl* Container)
 
 TkSpeedButtonLink SpeedButtonLink;
 
-void LeaveOtherHotSpeedButtons(TWinControl* Container, const TControl* Entered)
+bool LeaveOtherHotSpeedButtons(TWinControl* Container, const TControl* Entered)
 {
     if (!SpeedButtonLink.SkinStateOf)
-        return;
-    for (int I = 0; I < Container->ControlCount(); ++I) {
+        return true;
+    const TLifeFlag::TWatch Alive = Container->LifeWatch();
+    for (int I = 0; Alive() && I < Container->ControlCount(); ++I) {
         TControl* Child = Container->Controls(I);
         const TkCommonData* State = SpeedButtonLink.SkinStateOf(Child);
         if (State && Child != Entered && State->MouseAbove)
             Child->Perform(CM_MOUSELEAVE, 0, 0);
     }
+    return Alive();
 }
 
 void FireOwnMouseCrossing(TObject* Sender, TMessage& Message, const TNotifyEvent& OnEnter, const TNotifyEvent& OnLeave)

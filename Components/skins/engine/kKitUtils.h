@@ -89,8 +89,9 @@ struct TkSpeedButtonLink {
 extern TkSpeedButtonLink SpeedButtonLink;
 // The pointer came back to Container from one of its children (Entered, as CM_MOUSEENTER
 // names it; nil for none): the other skinned speed buttons on Container whose skin state
-// still has the mouse above them are told that the pointer left them.
-void LeaveOtherHotSpeedButtons(TWinControl* Container, const TControl* Entered);
+// still has the mouse above them are told that the pointer left them. A button's OnMouseLeave
+// may free Container: false when it did.
+bool LeaveOtherHotSpeedButtons(TWinControl* Container, const TControl* Entered);
 // A container's OnMouseEnter or OnMouseLeave for a CM_MOUSEENTER or CM_MOUSELEAVE that tells
 // of the container itself; the pointer passing through one of its controls is not on it.
 void FireOwnMouseCrossing(TObject* Sender, TMessage& Message, const TNotifyEvent& OnEnter, const TNotifyEvent& OnLeave);

@@ -1831,6 +1831,7 @@ void TkSkinProvider::VisibleChanged(TMessage& Message)
 void TkSkinProvider::MouseEntered(TMessage& Message)
 {
     FSavedWndProc(Message);
+    // A button's OnMouseLeave may free the form: nothing follows here either way.
     LeaveOtherHotSpeedButtons(FForm, TCMMouseEnter{Message}.Control());
 }
 
@@ -2014,7 +2015,8 @@ void TkSkinProvider::ReleaseFreedChildsParent(TkSkinProvider* Parent)
 // them while the parent's drawing was held off, which marks nothing for painting, and a
 // redraw of only what was already marked left them showing the maximised child's pixels.
 // A sibling's paint runs its OnPaint, which may free this child or the parent form: the walk
-// ends there.
+// ends there. A sibling restored runs its OnResize, which may free that sibling: the walk goes
+// on with the one that took its place.
 void TkSkinProvider::RestoreSiblingMDIChildren(TCustomForm* ParentForm)
 {
     const TLifeFlag::TWatch Alive = LifeWatch();
@@ -2023,8 +2025,14 @@ void TkSkinProvider::RestoreSiblingMDIChildren(TCustomForm* ParentForm)
         TForm* Child = ParentForm->MDIChildren(I);
         if (Child == FForm)
             continue;
-        if (Child->WindowState() == wsMaximized)
+        if (Child->WindowState() == wsMaximized) {
+            const TLifeFlag::TWatch ChildAlive = Child->LifeWatch();
             Child->SetWindowState(wsNormal);
+            if (!ChildAlive()) {
+                --I;
+                continue;
+            }
+        }
         RedrawWindow(Child->Handle(), nullptr, nullptr,
                      RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INTERNALPAINT | RDW_ALLCHILDREN);
     }

@@ -20,6 +20,7 @@
 #include "Components/skins/engine/kSystemMenu.h"
 #include "Components/skins/engine/skSBUtils.h"
 #include "Components/skins/engine/skScrollBars.h"
+#include "Components/skins/tools/kPanel.h"
 #include "Components/skins/tools/kSpeedButton.h"
 #include "platform/ControlMessages.h"
 #include "platform/stdctrls/ComCtrls.h"
@@ -1169,6 +1170,25 @@ TEST(SkinProviderMessages, AFormFreedByItsOwnHandlerIsNotUsedAfterwards)
              Sibling->OnPaint = nullptr;
              Sibling->Free();
          }},
+        {"a sibling MDI child's OnResize, freeing itself and the child, at the restore command", true,
+         [](TClosingForm*& Form) {
+             auto* Sibling = New<TClosingForm>(Application);
+             Sibling->SetFormStyle(fsMDIChild);
+             Sibling->Show();
+             SendMessageA(Form->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+             Application->ProcessMessages();
+             Sibling->SetWindowState(wsMaximized);
+             Application->ProcessMessages();
+             Form->BringToFront();
+             Application->ProcessMessages();
+             // The restore restores a maximised sibling too, which runs its OnResize.
+             EXPECT_EQ(Sibling->WindowState(), wsMaximized);
+             Sibling->OnResize = FreeingHandler(Sibling, Form);
+             SendMessageA(Form->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+             if (Sibling)
+                 Sibling->Free();
+         },
+         fmKeepContents},
         {"OnResize at a click on the drawn minimise button", false,
          [](TClosingForm*& Form) { ClickCaptionButton(Form, HTMINBUTTON); }, fmKeepContents},
         {"OnResize at a click on the drawn maximise button", false,
@@ -1256,6 +1276,39 @@ TEST(SkinProviderMessages, AFormFreedByItsOwnHandlerIsNotUsedAfterwards)
              SendMessageA(Wnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
              MSG Left{};
              PeekMessageA(&Left, nullptr, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE);
+         }},
+        {"a hot speed button's OnMouseLeave as the pointer comes onto another", false,
+         [](TClosingForm*& Form) {
+             auto* Hot = Place<TkSpeedButton>(Form, 10, 10, 40, 24);
+             auto* Other = Place<TkSpeedButton>(Form, 60, 10, 40, 24);
+             BringToFront(Form->Handle());
+             RestAway();
+             // Left hot with the pointer away: only the form's coming tells it that it left.
+             Hot->SkinData()->MouseAbove = true;
+             Hot->OnMouseLeave = FreeingHandler(Form);
+             RestOn(Other, {20, 12});
+             PumpUntil([&] { return Form == nullptr; });
+         },
+         fmKeepContents},
+        {"a hot speed button's OnMouseLeave as the pointer goes from another onto a panel's", false,
+         [](TClosingForm*& Form) {
+             auto* From = Place<TkSpeedButton>(Form, 10, 5, 40, 24);
+             auto* Panel = Place<TkPanel>(Form, 10, 40, 150, 60);
+             // A section the skin has: the panel is skinned.
+             Panel->SkinData()->SetSkinSection("FORM");
+             Panel->HandleNeeded();
+             SendCommand(Panel, SMC_SETNEWSKIN,
+                         reinterpret_cast<intptr_t>(Form->Provider->SkinData()->GetSkinManager()));
+             EXPECT_TRUE(Panel->SkinData()->Skinned());
+             auto* Hot = Place<TkSpeedButton>(Panel, 10, 10, 40, 24);
+             auto* Onto = Place<TkSpeedButton>(Panel, 60, 10, 40, 24);
+             BringToFront(Form->Handle());
+             RestOn(From, {20, 12});
+             Hot->SkinData()->MouseAbove = true;
+             Hot->OnMouseLeave = FreeingHandler(Form);
+             // The panel's edge is crossed: the panel hears which of its controls was entered.
+             RestOn(Onto, {20, 12});
+             PumpUntil([&] { return Form == nullptr; });
          }},
         {"a tab control's OnChange at a click on a tab", false,
          [](TClosingForm*& Form) {
