@@ -755,16 +755,37 @@ void TskScrollWnd::WMNCCalcSize(TMessage& Message)
 {
     RECT* First = TWMNCCalcSize{Message}.ClientRect();
     const RECT Before = *First;
-    const LONG_PTR Style = GetWindowLongPtrA(WndHandle, GWL_STYLE);
+    const HWND Wnd = WndHandle;
+    const LONG_PTR Style = GetWindowLongPtrA(Wnd, GWL_STYLE);
+    // The control's answers to its style's change and to the measure may lay out and paint
+    // its parts (a list view's header), which may run the form's OnPaint and free the form's
+    // skin, and this subclass with it: the window keeps its bars' style, and a measure still
+    // owed goes to the procedure the window has then.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    const auto MeasureUnskinned = [&] {
+        *First = Before;
+        if (IsWindow(Wnd))
+            Message.Result = CallWindowProcA(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(Wnd, GWLP_WNDPROC)), Wnd,
+                                             Message.Msg, Message.WParam, Message.LParam);
+    };
     if ((Style & (WS_VSCROLL | WS_HSCROLL)) != 0) {
         // The previous procedure must not reserve the system's bars as well.
         StyleChangeLocked = true;
-        SetWindowLongPtrA(WndHandle, GWL_STYLE, Style & ~static_cast<LONG_PTR>(WS_VSCROLL | WS_HSCROLL));
-        PassOn(Message);
-        SetWindowLongPtrA(WndHandle, GWL_STYLE, Style);
+        SetWindowLongPtrA(Wnd, GWL_STYLE, Style & ~static_cast<LONG_PTR>(WS_VSCROLL | WS_HSCROLL));
+        if (Alive())
+            PassOn(Message);
+        SetWindowLongPtrA(Wnd, GWL_STYLE, Style);
+        if (!Alive()) {
+            MeasureUnskinned();
+            return;
+        }
         StyleChangeLocked = false;
     } else {
         PassOn(Message);
+        if (!Alive()) {
+            MeasureUnskinned();
+            return;
+        }
     }
     const RECT Client = *First;
     LeftEdge = Client.left - Before.left;

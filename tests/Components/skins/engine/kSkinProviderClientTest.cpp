@@ -680,6 +680,13 @@ TEST(SkinProviderClient, AScrolledChildFreedWhileItsBarsAskForTheBackgroundPaint
              if (IsWindow(Bar.Wnd))
                  SendMessageA(Bar.Wnd, WM_LBUTTONUP, 0, 0);
          }},
+        {"resized",
+         [](const TBar& Bar) {
+             RECT W{};
+             GetWindowRect(Bar.Wnd, &W);
+             SetWindowPos(Bar.Wnd, nullptr, 0, 0, W.right - W.left + 20, W.bottom - W.top + 10,
+                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+         }},
         // As a new section of the control's skin state tells it through the control.
         {"its skin refreshed",
          [](const TBar& Bar) {
