@@ -418,13 +418,7 @@ void TkCustomComboEdit::Notification(TComponent* AComponent, TOperation Operatio
 // The caller may free its drop-down whenever it likes: the edit hears of it, as of its images.
 void TkCustomComboEdit::SetDropDownControl(TControl* Value)
 {
-    if (FDropDownControl == Value)
-        return;
-    if (FDropDownControl)
-        FDropDownControl->RemoveFreeNotification(this);
-    FDropDownControl = Value;
-    if (Value)
-        Value->FreeNotification(this);
+    SetReference(FDropDownControl, Value);
 }
 
 bool TkCustomComboEdit::IsDroppedDown() const
