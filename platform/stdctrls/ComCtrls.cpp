@@ -615,10 +615,15 @@ void TCustomTabControl::Dispatch(TMessage& Message)
             Realign();
         break;
     }
-    case CM_FONTCHANGED:
+    case CM_FONTCHANGED: {
+        // The controls on it take the new font and fit themselves to it: the OnResize of one
+        // may free the control (its form, say).
+        const TLifeFlag::TWatch Alive = LifeWatch();
         inherited::Dispatch(Message);
-        Realign();
+        if (Alive())
+            Realign();
         break;
+    }
     default: inherited::Dispatch(Message);
     }
 }

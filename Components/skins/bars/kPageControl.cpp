@@ -698,8 +698,12 @@ bool TkPageControl::ClosePage(TkTabSheet* Page, int Index)
         Page->SetTabVisible(false);
     if (!Alive())
         return false;
-    if (Before != Page && IsOwnPage(Before) && ActivePage() != Before)
+    if (Before != Page && IsOwnPage(Before) && ActivePage() != Before) {
+        // The page shown again, and the one it hides, run their OnShow and OnHide.
         SetActivePage(Before);
+        if (!Alive())
+            return false;
+    }
     if (Quiet)
         SendMessageA(Handle(), WM_SETREDRAW, 1, 0);
     return true;

@@ -279,7 +279,10 @@ void TskMDIWnd::WndProc(TMessage& Message)
     if (HandleBefore(Message))
         return;
     const TMessage Sent = Message;
+    // The client's own handling runs the children's code (their OnResize as they are tiled or
+    // cascaded, say), which may free the form or its skin, and this subclass with it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
-    if (!Detached)
+    if (Alive() && !Detached)
         HandleAfter(Sent);
 }

@@ -177,6 +177,15 @@ void TskGroupBoxWnd::WndProc(TMessage& Message)
         inherited::WndProc(Message);
         return;
     }
+    // The box's own handling runs the owner's code (OnEnter at the focus), which may free the
+    // form or its skin, and this subclass with it: the box is painted again only while it lives.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    const auto RepaintIfAlive = [this, &Alive] {
+        if (!Alive() || Detached)
+            return;
+        SkinData->BGChanged = true;
+        RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    };
     switch (Message.Msg) {
     case SM_SKINCMD:
         if (TSMSkinCmd{Message}.Command() == SMC_GETSKINMANAGER) {
@@ -186,8 +195,7 @@ void TskGroupBoxWnd::WndProc(TMessage& Message)
         break;
     case WM_SETTEXT:
         inherited::WndProc(Message);
-        SkinData->BGChanged = true;
-        RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+        RepaintIfAlive();
         return;
     // The system draws its own box at once when the box is enabled, disabled or focused:
     // outside dialogs, where the skin paints the whole box, that is done with the box's
@@ -198,8 +206,7 @@ void TskGroupBoxWnd::WndProc(TMessage& Message)
         if (InDialog || !IsWindowVisible(WndHandle))
             break;
         WithoutRedraw(WndHandle, [&] { inherited::WndProc(Message); });
-        SkinData->BGChanged = true;
-        RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+        RepaintIfAlive();
         return;
     case WM_PAINT:
         if (InDialog)
@@ -248,7 +255,7 @@ void TskGroupBoxWnd::WndProc(TMessage& Message)
         return;
     case WM_PARENTNOTIFY:
         inherited::WndProc(Message);
-        if (TWMParentNotify{Message}.Event() == WM_CREATE && SkinData->OwnerControl)
+        if (Alive() && !Detached && TWMParentNotify{Message}.Event() == WM_CREATE && SkinData->OwnerControl)
             AddToAdapter(SkinData->OwnerControl);
         return;
     default: break;
@@ -753,8 +760,10 @@ void TskToolBarWnd::WndProc(TMessage& Message)
     case WM_SIZE:
     case WM_WINDOWPOSCHANGED: {
         SkinData->BGChanged = true;
+        // Whatever the pass-on runs may end the skin of the bar's window, this subclass with it.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         inherited::WndProc(Message);
-        if (!Detached)
+        if (Alive() && !Detached)
             SendMessageA(WndHandle, WM_NCPAINT, 0, 0);
         return;
     }
@@ -768,9 +777,11 @@ void TskToolBarWnd::WndProc(TMessage& Message)
     default: break;
     }
     const uint32_t Msg = Message.Msg;
+    // Whatever the pass-on runs may end the skin of the bar's window, this subclass with it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
-    if (Msg == WM_MOUSEMOVE && !Detached && DefaultSkinManager && !HasState(DefaultSkinManager, csDesigning) &&
-        IsWindowEnabled(WndHandle))
+    if (Msg == WM_MOUSEMOVE && Alive() && !Detached && DefaultSkinManager &&
+        !HasState(DefaultSkinManager, csDesigning) && IsWindowEnabled(WndHandle))
         DefaultSkinManager->SetActiveControl(WndHandle);
 }
 

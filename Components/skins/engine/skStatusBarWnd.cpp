@@ -190,7 +190,10 @@ void TskStatusBarWnd::WndProc(TMessage& Message)
     default: break;
     }
     const uint32_t Msg = Message.Msg;
+    // The bar's own handling runs the owner's code (OnResize at a new size), which may free
+    // the form or its skin, and this subclass with it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
-    if (Msg == WM_SIZE && !Detached)
+    if (Msg == WM_SIZE && Alive() && !Detached)
         RedrawWindow(WndHandle, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE);
 }

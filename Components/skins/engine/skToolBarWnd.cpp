@@ -557,7 +557,10 @@ void TskToolBarKitWnd::WndProc(TMessage& Message)
     if ((Message.Msg != SM_SKINCMD || TakesSkinCommand(Message)) && CommonWndProc(Message, SkinData))
         return;
     const TMessage Asked = Message;
+    // The bar's own handling runs the owner's code (a button's OnClick, the bar's OnMouseMove),
+    // which may free the form or its skin, and this subclass with it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
-    if (!Detached && SkinnedNow())
+    if (Alive() && !Detached && SkinnedNow())
         SkinnedPostPass(Asked);
 }

@@ -1806,6 +1806,59 @@ TEST(kPageControl, AControlFreedByTheNextPagesShowAtAPageClosedIsNotUsedAfterwar
             }
 }
 
+// Closing a page that is not the active one may take a row of tabs away, and the active page,
+// grown, runs its OnResize: one that shows another page leaves the close to show the active
+// page again, whose OnShow is the caller's code too. One that frees the control, or its form,
+// is the last the control hears of the close, with or without a skin, whether the freed memory
+// is spoiled or kept as it was.
+TEST(kPageControl, AControlFreedAsTheActivePageShowsAgainAfterAnotherPageClosedIsNotUsedAfterwards)
+{
+    for (const bool Skinned : {false, true})
+        for (const bool FreesTheForm : {false, true})
+            for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
+                SCOPED_TRACE(testing::Message() << (Skinned ? "skinned" : "plain")
+                                                << (FreesTheForm ? ", the form freed" : ", the control freed")
+                                                << (Mode == fmPoison ? ", spoiled" : ", kept"));
+                std::unique_ptr<TPageSkin> Skin(Skinned ? new TPageSkin : nullptr);
+                TPagesOnForm Fixture;
+                TkPageControl* Pages = Fixture.Pages;
+                TkTabSheet* Active = Fixture.Sheets[0];
+                Pages->SetMultiLine(true);
+                if (Skinned) {
+                    AddCloseSection(Skin->Manager);
+                    ShowSkinnedCloseButtons(Pages, *Skin);
+                } else {
+                    Pages->SetShowCloseBtns(true);
+                }
+                // Narrow enough for two rows of the three tabs, and one of two.
+                for (int Width = 300; Width > 60 && Pages->RowCount() < 2; Width -= 4)
+                    Pages->SetWidth(Width);
+                Pump();
+                ASSERT_EQ(Pages->RowCount(), 2);
+                ASSERT_EQ(Pages->ActivePage(), Active);
+                const TPoint At =
+                    Skinned ? TPoint{Pages->CloseBtnRect(1).Left + 3, Pages->CloseBtnRect(1).Top + 3}
+                            : TPoint{Fixture.Sheets[1]->CloseBtn->Left() + 7, Fixture.Sheets[1]->CloseBtn->Top() + 7};
+                int Resizes = 0;
+                int Calls = 0;
+                BringToFront(Fixture.Form->Handle());
+                {
+                    TFreedMemoryWatch Watch(Mode);
+                    Active->OnResize = [&Resizes, &Pages, &Fixture](TObject*) {
+                        if (Resizes++ == 0)
+                            Pages->SetActivePage(Fixture.Sheets[2]);
+                    };
+                    Active->OnShow = CountedFreeingHandler(Calls, Pages, Fixture.Form, FreesTheForm);
+                    ClickAt(Pages->Handle(), {At.X, At.Y});
+                    Pump();
+                }
+                EXPECT_EQ(Resizes, 1);
+                EXPECT_EQ(Calls, 1);
+                EXPECT_EQ(Pages, nullptr);
+                EXPECT_EQ(Fixture.Form == nullptr, FreesTheForm);
+            }
+}
+
 // OnDrawTab is the caller's code: one that frees the skinned control, or its form, while a
 // tab is painted (the whole control with its inactive tabs, or the tab the pointer comes
 // to) is the last the control hears of that paint, and neither is touched afterwards.

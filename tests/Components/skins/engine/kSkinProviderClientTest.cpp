@@ -42,6 +42,7 @@
 #include "platform/stdctrls/Menus.h"
 #include "platform/stdctrls/StatusBar.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "platform/stdctrls/ToolWin.h"
 #include "platform/stdctrls/TreeView.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 #include "tests/support/FreedMemory.h"
@@ -812,6 +813,92 @@ TEST(SkinProviderClient, AStandardComboBoxFreedByItsOwnHandlerIsNotPaintedAfterw
             }
             ReleaseCapture();
             ExpectFreedByThePaint(Fixture, Box, What, Handled);
+        }
+    }
+}
+
+// A standard container's or bar's own handler, run by its window's answer to the focus, a
+// click, the pointer or a new size, may free the control, its form or the form's skin, the
+// control's subclass with either of the last two. The subclass goes no further with itself.
+TEST(SkinProviderClient, AStandardContainerOrBarFreedByItsOwnHandlerIsNotUsedAfterwards)
+{
+    using THandler = std::function<void(TObject*)>;
+    const auto ToolBarWithAButton = [](TForm* Form) -> TWinControl* {
+        auto* Bar = Place<TToolBar>(Form, 0, 40, 200, 29);
+        auto* Button = New<TToolButton>(Form);
+        Button->SetParent(Bar);
+        return Bar;
+    };
+    const auto MiddleOfTheButton = [](TWinControl* Bar) {
+        const TRect R = static_cast<TToolBar*>(Bar)->Buttons(0)->BoundsRect();
+        return POINT{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+    };
+    const auto Resized = [](TWinControl* Control) { Control->SetWidth(Control->Width() - 20); };
+    std::string Sections;
+    for (const auto& [Name, Color] :
+         {std::pair{"GROUPBOX", RGB(120, 70, 140)}, std::pair{"PANEL", RGB(90, 90, 160)},
+          std::pair{"TOOLBAR", RGB(150, 120, 90)}, std::pair{"STATUSBAR", RGB(150, 150, 150)}})
+        Sections += std::string("[") + Name + "]\nCOLOR=" + std::to_string(Color) + "\n";
+    const struct {
+        const char* Name;
+        std::function<TWinControl*(TForm*)> Make;
+        std::function<void(TWinControl*, const THandler&)> Arm;
+        std::function<void(TWinControl*)> Step;
+    } Ways[] = {
+        {"a group box given the focus, its OnEnter",
+         [](TForm* Form) -> TWinControl* { return Place<TGroupBox>(Form, 20, 80, 120, 60); },
+         [](TWinControl* Box, const THandler& Frees) { Box->OnEnter = Frees; },
+         [](TWinControl* Box) { ::SetFocus(Box->Handle()); }},
+        {"a tool bar's button clicked, its OnClick", ToolBarWithAButton,
+         [](TWinControl* Bar, const THandler& Frees) { static_cast<TToolBar*>(Bar)->Buttons(0)->OnClick = Frees; },
+         [MiddleOfTheButton](TWinControl* Bar) { ClickAt(Bar->Handle(), MiddleOfTheButton(Bar)); }},
+        {"the pointer over a tool bar's button, the bar's OnMouseMove", ToolBarWithAButton,
+         [](TWinControl* Bar, const THandler& Frees) {
+             Bar->OnMouseMove = [Frees](TObject* Sender, TShiftState, int, int) { Frees(Sender); };
+         },
+         [MiddleOfTheButton](TWinControl* Bar) {
+             SlideFromTo(Bar->Handle(), {150, 10}, MiddleOfTheButton(Bar));
+         }},
+        {"a status bar resized, its OnResize",
+         [](TForm* Form) -> TWinControl* { return Place<TStatusBar>(Form, 0, 200, 200, 20); },
+         [](TWinControl* Bar, const THandler& Frees) { Bar->OnResize = Frees; }, Resized},
+        {"a panel resized, its OnResize",
+         [](TForm* Form) -> TWinControl* {
+             auto* Panel = Place<TPanel>(Form, 20, 100, 120, 40);
+             Panel->SetBevelOuter(bvRaised);
+             return Panel;
+         },
+         [](TWinControl* Panel, const THandler& Frees) { Panel->OnResize = Frees; }, Resized},
+    };
+    for (const auto& Way : Ways) {
+        for (const auto& [What, WhatName] : FreedByThePaint) {
+            SCOPED_TRACE(std::string(Way.Name) + ", " + WhatName);
+            TFrameFixture Fixture(3, {}, Sections);
+            Fixture.Manager->ThirdPartyNames(6)->Add("TGroupBox");
+            Fixture.Manager->ThirdPartyNames(8)->Add("TPanel");
+            Fixture.Manager->ThirdPartyNames(15)->Add("TToolBar");
+            Fixture.Manager->ThirdPartyNames(16)->Add("TStatusBar");
+            Fixture.Manager->SetSkinningRules({srStdForms, srStdDialogs, srThirdParty});
+            // It holds the focus before the step.
+            auto* Other = Place<TButton>(Fixture.Form, 200, 20, 80, 24);
+            TWinControl* Child = Way.Make(Fixture.Form);
+            Fixture.Show();
+            Fixture.Form->Provider->ControlAdapter()->AdaptAll(nullptr);
+            BringToFront(Fixture.Form->Handle());
+            ::SetFocus(Other->Handle());
+            Application->ProcessMessages();
+            TskMainWnd* Subclass = GetWndSubclass(Child->Handle());
+            ASSERT_NE(Subclass, nullptr);
+            ASSERT_TRUE(Subclass->SkinData->Skinned());
+            int Handled = 0;
+            {
+                TFreedMemoryWatch Watch;
+                Way.Arm(Child, FreesOnce(Fixture, Child, What, Handled));
+                Way.Step(Child);
+                Application->ProcessMessages();
+            }
+            ReleaseCapture();
+            ExpectFreedByThePaint(Fixture, Child, What, Handled);
         }
     }
 }
