@@ -1365,9 +1365,12 @@ void TControl::CMParentFontChanged(TMessage& Message)
         return;
     const TCMParentFontChanged Changed{Message};
     TFont* Source = Changed.HasFont() ? Changed.Font() : (FParent ? FParent->Font() : nullptr);
+    // The new font may make the control fit itself to it, and its OnResize may free it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (Source)
         FFont->Assign(Source);
-    FParentFont = true;
+    if (Alive())
+        FParentFont = true;
 }
 
 void TControl::CMParentColorChanged(TMessage& Message)

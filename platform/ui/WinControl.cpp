@@ -214,9 +214,11 @@ TControl* TWinControl::ControlAtPos(TPoint Pos, bool AllowDisabled, bool AllowWi
 
 void TWinControl::Broadcast(TMessage& Message)
 {
+    // A control's answer may run the caller's code, which may free this container.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     for (int I = 0; I < ControlCount(); ++I) {
         Controls(I)->Perform(Message);
-        if (Message.Result != 0)
+        if (!Alive() || Message.Result != 0)
             return;
     }
 }

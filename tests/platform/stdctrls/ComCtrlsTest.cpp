@@ -246,6 +246,51 @@ TEST(ComCtrls, ATabControlFreedByItsResizeHandlerIsNotUsedAfterwards)
             }
 }
 
+// A new font of a tab control or page control reaches the controls on it, which fit
+// themselves to it: the OnResize of one that frees the control, or its form, is the last the
+// control hears of the font.
+TEST(ComCtrls, ATabControlFreedByAChildsResizeAtANewFontIsNotUsedAfterwards)
+{
+    for (const bool Paged : {false, true})
+        for (const bool FreesTheForm : {false, true})
+            for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
+                SCOPED_TRACE(testing::Message() << (Paged ? "pages" : "tabs")
+                                                << (FreesTheForm ? ", the form freed" : ", the control freed")
+                                                << (Mode == fmPoison ? ", spoiled" : ", kept"));
+                TForm* Form = MakeForm(300, 200);
+                TCustomTabControl* Tabs = nullptr;
+                TWinControl* Holder = nullptr;
+                if (Paged) {
+                    auto* Pages = Place<TPageControl>(Form, 0, 0, 280, 180);
+                    Holder = AddSheet(Pages, "One");
+                    Tabs = Pages;
+                } else {
+                    auto* Plain = Place<TTabControl>(Form, 0, 0, 280, 180);
+                    Plain->Tabs()->Add("One");
+                    Holder = Plain;
+                    Tabs = Plain;
+                }
+                auto* Edit = Place<TEdit>(Holder, 8, 40, 100, 21);
+                Edit->SetAutoSize(true);
+                Form->Show();
+                Pump();
+                const int Before = Edit->Height();
+                {
+                    TFreedMemoryWatch Watch(Mode);
+                    if (FreesTheForm)
+                        Edit->OnResize = FreeingHandler(Tabs, Form);
+                    else
+                        Edit->OnResize = FreeingHandler(Tabs);
+                    Tabs->Font()->SetSize(Tabs->Font()->Size() * 2);
+                    Pump();
+                }
+                EXPECT_EQ(Tabs, nullptr) << "the edit was " << Before << " high";
+                EXPECT_EQ(Form == nullptr, FreesTheForm);
+                if (Form)
+                    Form->Free();
+            }
+}
+
 // While a page goes (freed, or taken out of its control), the page after it shows, and its
 // OnShow is the caller's code: one that frees the page control, or its form, leaves both
 // untouched afterwards, and the page that went is freed once.
