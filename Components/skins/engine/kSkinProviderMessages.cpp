@@ -992,8 +992,12 @@ int TkSkinProvider::HitTestAt(TPoint Screen)
         BandBottom = BandTop + Height;
     }
     if (P.Y >= BandTop && P.Y <= BandBottom) {
-        if (P.X >= FrameThicknessX() && P.X <= FrameThicknessX() + CaptionIconRect().Width())
+        // The icon is answered like a button: one quick move may bring the pointer here
+        // straight from a hot button, which would otherwise keep its hot look.
+        if (P.X >= FrameThicknessX() && P.X <= FrameThicknessX() + CaptionIconRect().Width()) {
+            SetHotButton(HTSYSMENU, true);
             return HTSYSMENU;
+        }
         const TkSystemMenu& Rules = *FSystemMenu;
         const bool MinShown = Rules.ShowsMinimize() || FormIsIconic();
         const bool Help = FForm->BorderIcons().Contains(biHelp);

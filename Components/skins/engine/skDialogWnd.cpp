@@ -496,8 +496,14 @@ int TskDialogWnd::HitTest(TPoint P)
     // Without a caption nothing shows an icon or buttons: the top edge is the dialog's own.
     if (CaptionHeight() > 0 && P.Y >= Top && P.Y < Top + Height) {
         const int IconLeft = BorderWidth();
-        if (P.X >= IconLeft && P.X < IconLeft + GetSystemMetrics(SM_CXSMICON))
+        // One quick move may bring the pointer here straight from a hot button: the icon
+        // has no hot look, and the button loses its own (a held press keeps it, as on the
+        // caption).
+        if (P.X >= IconLeft && P.X < IconLeft + GetSystemMetrics(SM_CXSMICON)) {
+            if (!DialogButtonPressed)
+                SetHotButton(0, true);
             return HTSYSMENU;
+        }
         PlaceButtons();
         const int Codes[] = {HTCLOSE, HTMAXBUTTON, HTMINBUTTON, HTHELP};
         const bool Present[] = {HasSysMenu(), HasSysMenu() && HasMaxBox(), HasSysMenu() && HasMinBox(),

@@ -278,6 +278,8 @@ bool TskMainWnd::GetParentCacheInfo(TskCacheInfo& Info)
     return GetParentCacheInfoOfWnd(WndHandle, Info) && Alive();
 }
 
+// Every Windows the program runs on is of the NT family, which keeps the text wide: it is
+// read as such and turned into the ANSI code page, the string the painters write.
 void TskMainWnd::ReadWndText()
 {
     const int Length = GetWindowTextLengthW(WndHandle);

@@ -567,6 +567,30 @@ TEST(SkinProviderFrame, ACloseButtonPressEndedWithoutItsReleaseByTheRealPointerS
     }
 }
 
+// With the real pointer: a quick move from a hot caption button straight onto the caption
+// icon, with no stop on the caption between them, leaves no button looking hot.
+TEST(SkinProviderFrame, ThePointerMovedFromACaptionButtonOntoTheIconTakesItsHotLookOff)
+{
+    TFrameFixture Fixture;
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    Provider->TitleButtons()->Add();
+    Fixture.Show();
+    HWND Wnd = Fixture.Form->Handle();
+    const TRect Icon = Provider->CaptionIconRect();
+    const POINT OnIcon = FramePointToClient(Wnd, {Icon.Left + 1, Provider->CaptionButton(HTCLOSE)->Bounds.Top + 2});
+    for (const int HT : {HTCLOSE, HTMAXBUTTON, HTMINBUTTON, TitleButtonHitBase}) {
+        SCOPED_TRACE(HT);
+        ASSERT_TRUE(BringToFront(Wnd));
+        const TPoint Centre = Fixture.Centre(Provider->CaptionButton(HT)->Bounds);
+        RestAt(Wnd, FramePointToClient(Wnd, {Centre.X, Centre.Y}));
+        ASSERT_EQ(Provider->HotButton(), HT);
+        RestAt(Wnd, OnIcon);
+        EXPECT_NE(Provider->HotButton(), HT);
+        EXPECT_EQ(Provider->CaptionButton(HT)->Look, 0);
+    }
+    RestAway();
+}
+
 TEST(SkinProviderFrame, PressingMaximiseThatCannotActShowsNoPressedLook)
 {
     TFrameFixture Fixture;

@@ -254,6 +254,11 @@ TEST(DialogWindow, ARealPointerLeavesNoCaptionButtonHot)
     const TCase Cases[] = {
         {"along the caption", [&] { RestOnWindow(Caption); }},
         {"off the program", [] { RestAway(); }},
+        // One quick move, with no stop on the caption between.
+        {"straight onto the icon",
+         [&] {
+             RestOnWindow({D->BorderWidth() + 2, Close.Y});
+         }},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Way);
