@@ -871,13 +871,16 @@ void TkPageControl::PlaceTabScroller()
     FTabScroller->SetLeft(Width() - FTabScroller->Width());
     FTabScroller->SetTop(TabPosition() == tpTop ? 0 : Height() - FTabScroller->Height());
     FTabScroller->SetMax(HiddenTabCount());
+    // Counted over the pages with a tab, as the maximum and the steps of the common control
+    // are: a page whose tab is hidden would put the scroller one step ahead of the tabs, and
+    // it would stop before the last tab came into view.
     int First = 0;
     for (int I = 0; I < PageCount(); ++I) {
         const int Tab = Pages(I)->TabIndex();
         if (Tab < 0)
             continue;
         if (TabRect(Tab).Left > 0) {
-            First = I;
+            First = Tab;
             break;
         }
     }

@@ -2208,3 +2208,43 @@ TEST(kPageControl, APageAddedWhileSkinnedIsAdaptedOnlyUnderTheRuleForOtherLibrar
         Form->Free();
     }
 }
+
+// The scroller's right button, clicked by the real pointer until it steps no more, brings
+// the last tab into view one tab a click, also past a page whose tab is hidden.
+TEST(kPageControl, TheTabScrollerReachesTheLastTabPastAHiddenOne)
+{
+    for (const bool HideFirst : {false, true}) {
+        SCOPED_TRACE(HideFirst ? "the first page's tab hidden" : "every tab shown");
+        TPageSkin Skin;
+        TPagesOnForm Fixture;
+        TkPageControl* Pages = Fixture.Pages;
+        for (const char* Name : {"Four", "Five", "Six", "Seven", "Eight"}) {
+            auto* Sheet = New<TkTabSheet>(Fixture.Form);
+            Sheet->SetCaption(Name);
+            Sheet->SetPageControl(Pages);
+        }
+        Pages->Pages(0)->SetTabVisible(!HideFirst);
+        Command(Pages, SMC_REFRESH, Skin.Param());
+        Pages->SetWidth(160);
+        ScreenImage(Pages->Handle());
+        ASSERT_NE(Pages->TabScroller(), nullptr);
+        // The platform leaves a tab scrolled out of view without a rectangle.
+        auto FirstShown = [Pages] {
+            int Tab = 0;
+            while (Tab < Pages->VisibleTabCount() && Pages->TabRect(Tab).Right <= 0)
+                ++Tab;
+            return Tab;
+        };
+        EXPECT_EQ(Pages->TabScroller()->Position(), FirstShown());
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        for (int Click = 0; Click < Pages->VisibleTabCount(); ++Click) {
+            TkUpDown* Scroller = Pages->TabScroller();
+            ClickAt(Scroller->Handle(), {Scroller->Width() * 3 / 4, Scroller->Height() / 2});
+            Pump();
+            EXPECT_EQ(Pages->TabScroller()->Position(), FirstShown());
+        }
+        const int Last = Pages->VisibleTabCount() - 1;
+        EXPECT_LE(Pages->TabRect(Last).Right, Pages->Width() - Pages->TabScroller()->Width()) << "the last tab shown";
+        RestAway();
+    }
+}
