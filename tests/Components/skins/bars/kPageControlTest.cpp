@@ -2248,3 +2248,55 @@ TEST(kPageControl, TheTabScrollerReachesTheLastTabPastAHiddenOne)
         RestAway();
     }
 }
+
+// The active page closed by its close button: the page that took its place shows, and on
+// the skinned control the last page when the last one was closed; a page closed beside the
+// active one leaves that one active.
+TEST(kPageControl, ClosingTheActivePageShowsTheOneThatTookItsPlace)
+{
+    struct TCase {
+        const char* Name;
+        bool Skinned;
+        int Active;
+        int Closed;
+        const char* Shown;
+    };
+    const TCase Cases[] = {
+        {"plain, the middle page", false, 1, 1, "Three"},
+        {"plain, the last page", false, 2, 2, "One"},
+        {"plain, a page beside the active one", false, 2, 1, "Three"},
+        {"skinned, the middle page", true, 1, 1, "Three"},
+        {"skinned, the last page", true, 2, 2, "Two"},
+        {"skinned, a page beside the active one", true, 2, 1, "Three"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::optional<TPageSkin> Skin;
+        if (C.Skinned) {
+            Skin.emplace();
+            AddCloseSection(Skin->Manager);
+        }
+        TPagesOnForm Fixture;
+        TkPageControl* Pages = Fixture.Pages;
+        Fixture.Sheets[2]->SetUseCloseBtn(true);
+        if (C.Skinned) {
+            ShowSkinnedCloseButtons(Pages, *Skin);
+        } else {
+            Pages->SetShowCloseBtns(true);
+        }
+        Pages->SetActivePageIndex(C.Active);
+        Pump();
+        TkTabSheet* Closed = Fixture.Sheets[size_t(C.Closed)];
+        if (C.Skinned) {
+            const TPoint P = Middle(Pages->CloseBtnRect(Closed->TabIndex()));
+            SendMessageA(Pages->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(P.X, P.Y));
+            SendMessageA(Pages->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(P.X, P.Y));
+        } else {
+            Fixture.ClickClose(Closed);
+        }
+        Pump();
+        ASSERT_EQ(Pages->PageCount(), 2);
+        ASSERT_NE(Pages->ActivePage(), nullptr);
+        EXPECT_EQ(Pages->ActivePage()->Caption(), C.Shown);
+    }
+}
