@@ -704,8 +704,6 @@ bool TkPageControl::ClosePage(TkTabSheet* Page, int Index, bool ClipToLast)
     if (Before != Page) {
         if (IsOwnPage(Before) && ActivePage() != Before)
             SetActivePage(Before);
-        if (!Alive())
-            return false;
     } else if (Remembered > 0 && (ClipToLast ? PageCount() > 0 : Remembered < PageCount())) {
         // The page that took the closed one's place; the platform's page control would go
         // round to the first page when the last one went.
