@@ -88,6 +88,8 @@ void TkCoolBar::Loaded()
 void TkCoolBar::CreateWnd()
 {
     inherited::CreateWnd();
+    // No new-skin command reaches a bar made while a skin is active, and a change of
+    // orientation makes the window anew: the grips are found again with the window.
     UpdateGripIndexes();
     // A window made again comes with the platform's look, which would paint over the skin's.
     if (SkinData()->Skinned())

@@ -672,7 +672,7 @@ void TkPageControl::UpdateCloseButtons()
     }
 }
 
-bool TkPageControl::ClosePage(TkTabSheet* Page, int Index)
+bool TkPageControl::ClosePage(TkTabSheet* Page, int Index, bool ClipToLast)
 {
     bool CanClose = true;
     TskCloseAction Action = acaFree;
@@ -691,6 +691,7 @@ bool TkPageControl::ClosePage(TkTabSheet* Page, int Index)
     if (Quiet)
         SendMessageA(Handle(), WM_SETREDRAW, 0, 0);
     TTabSheet* Before = ActivePage();
+    const int Remembered = ActivePageIndex();
     // Closing the active page shows the next one, whose OnShow may free the control.
     if (Action == acaFree)
         Page->Free();
@@ -698,9 +699,19 @@ bool TkPageControl::ClosePage(TkTabSheet* Page, int Index)
         Page->SetTabVisible(false);
     if (!Alive())
         return false;
-    if (Before != Page && IsOwnPage(Before) && ActivePage() != Before) {
-        // The page shown again, and the one it hides, run their OnShow and OnHide.
-        SetActivePage(Before);
+    // Another page closed leaves the active page active: its index, taken again, would name
+    // the page after it once a page before it went.
+    if (Before != Page) {
+        if (IsOwnPage(Before) && ActivePage() != Before) {
+            // The page shown again, and the one it hides, run their OnShow and OnHide.
+            SetActivePage(Before);
+            if (!Alive())
+                return false;
+        }
+    } else if (Remembered > 0 && (ClipToLast ? PageCount() > 0 : Remembered < PageCount())) {
+        // The page that took the closed one's place; the platform's page control would go
+        // round to the first page when the last one went.
+        SetActivePageIndex(std::min(Remembered, PageCount() - 1));
         if (!Alive())
             return false;
     }
@@ -714,7 +725,7 @@ void TkPageControl::CloseButtonClick(TObject* Sender)
     auto* Button = dynamic_cast<TkTabBtn*>(Sender);
     if (!Button || !Button->Page)
         return;
-    if (!ClosePage(Button->Page, Button->Page->TabIndex()))
+    if (!ClosePage(Button->Page, Button->Page->TabIndex(), false))
         return;
     UpdateCloseButtons();
     Redraw(RedrawNow);
@@ -875,13 +886,16 @@ void TkPageControl::PlaceTabScroller()
     FTabScroller->SetLeft(Width() - FTabScroller->Width());
     FTabScroller->SetTop(TabPosition() == tpTop ? 0 : Height() - FTabScroller->Height());
     FTabScroller->SetMax(HiddenTabCount());
+    // Counted over the pages with a tab, as the maximum and the steps of the common control
+    // are: a page whose tab is hidden would put the scroller one step ahead of the tabs, and
+    // it would stop before the last tab came into view.
     int First = 0;
     for (int I = 0; I < PageCount(); ++I) {
         const int Tab = Pages(I)->TabIndex();
         if (Tab < 0)
             continue;
         if (TabRect(Tab).Left > 0) {
-            First = I;
+            First = Tab;
             break;
         }
     }
@@ -1374,7 +1388,7 @@ bool TkPageControl::CloseClickSkinned(TMessage& Message)
     }
     if (!RepaintCloseBtn(Under, 1, TabState) || Pressed != Under)
         return true;
-    if (!ClosePage(Page, Under))
+    if (!ClosePage(Page, Under, true))
         return true;
     SkinData()->BGChanged = true;
     Redraw(RedrawNow | RDW_FRAME);

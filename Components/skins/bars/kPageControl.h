@@ -165,8 +165,9 @@ private:
 
     bool Skinned() const;
     bool IsOwnPage(const TTabSheet* Page) const;
-    // False when the close handler freed the control.
-    bool ClosePage(TkTabSheet* Page, int Index);
+    // False when the close handler freed the control. ClipToLast: the skinned buttons show the
+    // last page when the active last one goes.
+    bool ClosePage(TkTabSheet* Page, int Index, bool ClipToLast);
     bool HandleOwnSkinCommand(TMessage& Message);
     bool HandleSkinnedMessage(TMessage& Message);
     void AfterSkinnedMessage(TMessage& Message);

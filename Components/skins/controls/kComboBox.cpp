@@ -217,6 +217,8 @@ TRect TkCustomComboBox::ButtonRect()
     return Rect(Left, 2, Left + Width, Height() - 2);
 }
 
+// The skin state's focus counts only while skinned: only the skinned handling sets and clears
+// it, so one left set when the skin went would keep the plain box focused for good.
 bool TkCustomComboBox::Focused()
 {
     return HandleAllocated() && (inherited::Focused() || (SkinData()->Skinned() && SkinData()->Focused));

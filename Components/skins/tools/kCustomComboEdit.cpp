@@ -724,6 +724,10 @@ void TkCustomComboEdit::WndProc(TMessage& Message)
         break;
     case WM_SIZE:
     case CM_FONTCHANGED: UpdateEditRect(); break;
+    // A multi-line edit tells no EN_CHANGE for a text set with WM_SETTEXT, where the mask edit
+    // makes its image anew: without this the image would show the old text until the edit
+    // was next focused or hot.
+    case WM_SETTEXT: SkinData()->BGChanged = true; break;
     case WM_SETFOCUS:
         if (AutoSelect())
             SelectAllText();

@@ -1760,50 +1760,63 @@ TEST(kPageControl, AHandlerThatFreesThePageControlEndsItsWorkWithoutIt)
     }
 }
 
-// Closing the active page shows the page after it while the closed page goes: that page's
+// Closing the active page shows the page after it while the closed page goes (the first
+// page when the last one goes, and then the skinned control the page before it): that page's
 // OnShow is the caller's code, and one that frees the control, or its form, is the last the
 // control hears of the close, with or without a skin, whether the freed memory is spoiled or
 // kept as it was.
 TEST(kPageControl, AControlFreedByTheNextPagesShowAtAPageClosedIsNotUsedAfterwards)
 {
     for (const bool Skinned : {false, true})
-        for (const bool FreesTheForm : {false, true})
-            for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
-                SCOPED_TRACE(testing::Message() << (Skinned ? "skinned" : "plain")
-                                                << (FreesTheForm ? ", the form freed" : ", the control freed")
-                                                << (Mode == fmPoison ? ", spoiled" : ", kept"));
-                // The default manager lives only for the skinned case.
-                std::unique_ptr<TPageSkin> Skin(Skinned ? new TPageSkin : nullptr);
-                TPagesOnForm Fixture;
-                TkPageControl* Pages = Fixture.Pages;
-                const HWND Wnd = Pages->Handle();
-                if (Skinned) {
-                    AddCloseSection(Skin->Manager);
-                    ShowSkinnedCloseButtons(Pages, *Skin);
-                } else {
-                    Pages->SetShowCloseBtns(true);
+        for (const bool Last : {false, true})
+            for (const bool FreesTheForm : {false, true})
+                for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
+                    SCOPED_TRACE(testing::Message() << (Skinned ? "skinned" : "plain")
+                                                    << (Last ? ", the last page closed" : ", the first page closed")
+                                                    << (FreesTheForm ? ", the form freed" : ", the control freed")
+                                                    << (Mode == fmPoison ? ", spoiled" : ", kept"));
+                    // The default manager lives only for the skinned case.
+                    std::unique_ptr<TPageSkin> Skin(Skinned ? new TPageSkin : nullptr);
+                    TPagesOnForm Fixture;
+                    TkPageControl* Pages = Fixture.Pages;
+                    const HWND Wnd = Pages->Handle();
+                    if (Skinned) {
+                        AddCloseSection(Skin->Manager);
+                        ShowSkinnedCloseButtons(Pages, *Skin);
+                    } else {
+                        Pages->SetShowCloseBtns(true);
+                    }
+                    ASSERT_EQ(Pages->SkinData()->Skinned(true), Skinned);
+                    const int Closed = Last ? 2 : 0;
+                    if (Last) {
+                        Fixture.Sheets[2]->SetUseCloseBtn(true);
+                        Pages->SetActivePageIndex(2);
+                        Pump();
+                    }
+                    ASSERT_EQ(Pages->ActivePage(), Fixture.Sheets[size_t(Closed)]);
+                    const TPoint At =
+                        Skinned ? TPoint{Pages->CloseBtnRect(Closed).Left + 1, Pages->CloseBtnRect(Closed).Top + 1}
+                                : TPoint{Fixture.Sheets[size_t(Closed)]->CloseBtn->Left() + 7,
+                                         Fixture.Sheets[size_t(Closed)]->CloseBtn->Top() + 7};
+                    int Closes = 0;
+                    Pages->OnCloseBtnClick = [&Closes](auto&&...) { ++Closes; };
+                    // The page shown last: the skinned control goes on from the first to the one
+                    // before the closed last page.
+                    TkTabSheet* Shown = Fixture.Sheets[!Last || Skinned ? 1 : 0];
+                    {
+                        TFreedMemoryWatch Watch(Mode);
+                        if (FreesTheForm)
+                            Shown->OnShow = FreeingHandler(Pages, Fixture.Form);
+                        else
+                            Shown->OnShow = FreeingHandler(Pages);
+                        MoveMouse(Pages, At);
+                        Click(Wnd, At.X, At.Y);
+                        Pump();
+                    }
+                    EXPECT_EQ(Closes, 1);
+                    EXPECT_EQ(Pages, nullptr);
+                    EXPECT_EQ(Fixture.Form == nullptr, FreesTheForm);
                 }
-                ASSERT_EQ(Pages->SkinData()->Skinned(true), Skinned);
-                ASSERT_EQ(Pages->ActivePage(), Fixture.Sheets[0]);
-                const TPoint At =
-                    Skinned ? TPoint{Pages->CloseBtnRect(0).Left + 1, Pages->CloseBtnRect(0).Top + 1}
-                            : TPoint{Fixture.Sheets[0]->CloseBtn->Left() + 7, Fixture.Sheets[0]->CloseBtn->Top() + 7};
-                int Closes = 0;
-                Pages->OnCloseBtnClick = [&Closes](auto&&...) { ++Closes; };
-                {
-                    TFreedMemoryWatch Watch(Mode);
-                    if (FreesTheForm)
-                        Fixture.Sheets[1]->OnShow = FreeingHandler(Pages, Fixture.Form);
-                    else
-                        Fixture.Sheets[1]->OnShow = FreeingHandler(Pages);
-                    MoveMouse(Pages, At);
-                    Click(Wnd, At.X, At.Y);
-                    Pump();
-                }
-                EXPECT_EQ(Closes, 1);
-                EXPECT_EQ(Pages, nullptr);
-                EXPECT_EQ(Fixture.Form == nullptr, FreesTheForm);
-            }
 }
 
 // Closing a page that is not the active one may take a row of tabs away, and the active page,
@@ -2259,5 +2272,97 @@ TEST(kPageControl, APageAddedWhileSkinnedIsAdaptedOnlyUnderTheRuleForOtherLibrar
         AddSheet("Three");
         EXPECT_EQ(AdaptedPages() - Before, ThirdParty ? 2 : 0);
         Form->Free();
+    }
+}
+
+// The scroller's right button, clicked by the real pointer until it steps no more, brings
+// the last tab into view one tab a click, also past a page whose tab is hidden.
+TEST(kPageControl, TheTabScrollerReachesTheLastTabPastAHiddenOne)
+{
+    for (const bool HideFirst : {false, true}) {
+        SCOPED_TRACE(HideFirst ? "the first page's tab hidden" : "every tab shown");
+        TPageSkin Skin;
+        TPagesOnForm Fixture;
+        TkPageControl* Pages = Fixture.Pages;
+        for (const char* Name : {"Four", "Five", "Six", "Seven", "Eight"}) {
+            auto* Sheet = New<TkTabSheet>(Fixture.Form);
+            Sheet->SetCaption(Name);
+            Sheet->SetPageControl(Pages);
+        }
+        Pages->Pages(0)->SetTabVisible(!HideFirst);
+        Command(Pages, SMC_REFRESH, Skin.Param());
+        Pages->SetWidth(160);
+        ScreenImage(Pages->Handle());
+        ASSERT_NE(Pages->TabScroller(), nullptr);
+        // The platform leaves a tab scrolled out of view without a rectangle.
+        auto FirstShown = [Pages] {
+            int Tab = 0;
+            while (Tab < Pages->VisibleTabCount() && Pages->TabRect(Tab).Right <= 0)
+                ++Tab;
+            return Tab;
+        };
+        EXPECT_EQ(Pages->TabScroller()->Position(), FirstShown());
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        for (int Click = 0; Click < Pages->VisibleTabCount(); ++Click) {
+            TkUpDown* Scroller = Pages->TabScroller();
+            ClickAt(Scroller->Handle(), {Scroller->Width() * 3 / 4, Scroller->Height() / 2});
+            Pump();
+            EXPECT_EQ(Pages->TabScroller()->Position(), FirstShown());
+        }
+        const int Last = Pages->VisibleTabCount() - 1;
+        EXPECT_LE(Pages->TabRect(Last).Right, Pages->Width() - Pages->TabScroller()->Width()) << "the last tab shown";
+        RestAway();
+    }
+}
+
+// The active page closed by its close button: the page that took its place shows, and on
+// the skinned control the last page when the last one was closed; a page closed beside the
+// active one leaves that one active.
+TEST(kPageControl, ClosingTheActivePageShowsTheOneThatTookItsPlace)
+{
+    struct TCase {
+        const char* Name;
+        bool Skinned;
+        int Active;
+        int Closed;
+        const char* Shown;
+    };
+    const TCase Cases[] = {
+        {"plain, the middle page", false, 1, 1, "Three"},
+        {"plain, the last page", false, 2, 2, "One"},
+        {"plain, a page beside the active one", false, 2, 1, "Three"},
+        {"skinned, the middle page", true, 1, 1, "Three"},
+        {"skinned, the last page", true, 2, 2, "Two"},
+        {"skinned, a page beside the active one", true, 2, 1, "Three"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::optional<TPageSkin> Skin;
+        if (C.Skinned) {
+            Skin.emplace();
+            AddCloseSection(Skin->Manager);
+        }
+        TPagesOnForm Fixture;
+        TkPageControl* Pages = Fixture.Pages;
+        Fixture.Sheets[2]->SetUseCloseBtn(true);
+        if (C.Skinned) {
+            ShowSkinnedCloseButtons(Pages, *Skin);
+        } else {
+            Pages->SetShowCloseBtns(true);
+        }
+        Pages->SetActivePageIndex(C.Active);
+        Pump();
+        TkTabSheet* Closed = Fixture.Sheets[size_t(C.Closed)];
+        if (C.Skinned) {
+            const TPoint P = Middle(Pages->CloseBtnRect(Closed->TabIndex()));
+            SendMessageA(Pages->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(P.X, P.Y));
+            SendMessageA(Pages->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(P.X, P.Y));
+        } else {
+            Fixture.ClickClose(Closed);
+        }
+        Pump();
+        ASSERT_EQ(Pages->PageCount(), 2);
+        ASSERT_NE(Pages->ActivePage(), nullptr);
+        EXPECT_EQ(Pages->ActivePage()->Caption(), C.Shown);
     }
 }

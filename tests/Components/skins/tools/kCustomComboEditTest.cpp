@@ -768,6 +768,44 @@ TEST(kCustomComboEdit, TheTextStaysInItsPlaceUnfocusedHotAndFocused)
     }
 }
 
+// A skinned combo edit whose text the program changes while it is shown and neither focused
+// nor hot shows the image made anew for it.
+TEST(kCustomComboEdit, AChangeOfItsTextInCodeReachesTheScreen)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkComboEdit*)> Change;
+    };
+    const TCase Cases[] = {
+        {"a new text", [](TkComboEdit* Combo) { Combo->SetText("Other words"); }},
+        {"the text cleared", [](TkComboEdit* Combo) { Combo->SetText(""); }},
+        {"a password character", [](TkComboEdit* Combo) { Combo->SetPasswordChar('*'); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        TComboOnForm Fixture;
+        TkComboEdit* Combo = Fixture.Combo;
+        Combo->SkinData()->SetSkinSection("LOOKEDIT");
+        Combo->SetText("2 seconds");
+        Combo->SkinData()->Invalidate();
+        Fixture.Ok->SetFocus();
+        Pump();
+        ASSERT_TRUE(Combo->SkinData()->Skinned());
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        const TPixels Before = ScreenPixels(Combo->Handle(), TPrintArea::Window);
+        C.Change(Combo);
+        Pump();
+        const TPixels Shown = ScreenPixels(Combo->Handle(), TPrintArea::Window);
+        Combo->SkinData()->Invalidate();
+        Combo->Invalidate();
+        Pump();
+        const TPixels Anew = ScreenPixels(Combo->Handle(), TPrintArea::Window);
+        EXPECT_NE(PixelsDiffer(Before, Anew), "") << "the change shows";
+        EXPECT_EQ(PixelsDiffer(Shown, Anew), "");
+    }
+}
+
 // Every print of the skinned combo edit gives what the screen shows: its image and its
 // button while still, the platform's edit in its frame beside the button while hot or
 // focused (the caret hidden), the button hot, pressed and fading, disabled, without a border,
