@@ -461,7 +461,11 @@ void TkToolBar::RepaintButton(int Index)
 
 void TkToolBar::TrackHotButton(int Index)
 {
-    if (Index == FHotButtonIndex || (Index >= 0 && !Buttons(Index)->Enabled()))
+    // A disabled button is never lit, and the pointer on it is off the button it came from:
+    // that one's light goes out, as on a flat bar.
+    if (Index >= 0 && !Buttons(Index)->Enabled())
+        Index = -1;
+    if (Index == FHotButtonIndex)
         return;
     const int Old = FHotButtonIndex;
     FHotButtonIndex = Index;

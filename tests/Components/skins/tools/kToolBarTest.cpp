@@ -441,8 +441,9 @@ TEST(kToolBar, ASkinnedBarThatIsNotFlatTracksItsHotButton)
         int Over;
         int Hot;
     };
-    // A disabled button keeps the last one hot; a separator is no button.
-    const TStep Steps[] = {{0, 0}, {2, 0}, {1, -1}, {0, 0}};
+    // A disabled button is never hot and puts the last one's light out; a separator is no
+    // button.
+    const TStep Steps[] = {{0, 0}, {2, -1}, {0, 0}, {1, -1}, {0, 0}};
     for (const TStep& Step : Steps) {
         SCOPED_TRACE(Step.Over);
         MoveTo(Step.Over);
