@@ -475,9 +475,12 @@ void TBaseDataTree::SetLineStyle(TDTLineStyle Value)
         return;
     FLineStyle = Value;
     if (!IsLoading() && HandleAllocated()) {
-        // A custom pattern is asked for at every change of the style, not only at the next paint.
+        // A custom pattern is asked for at every change of the style, not only at the next paint;
+        // the caller's handler may free the tree.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         PrepareBitmaps(false, true);
-        Invalidate();
+        if (Alive())
+            Invalidate();
     }
 }
 
