@@ -181,8 +181,13 @@ TDataTreeColumnClass TBaseDataTree::GetColumnClass()
 void TBaseDataTree::DoStateChange(TDataTreeStates Enter, TDataTreeStates Leave)
 {
     const TDataTreeStates Current = TreeStates();
-    if (!((Enter - Current) + (Current * Leave)).Empty())
+    if (!((Enter - Current) + (Current * Leave)).Empty()) {
+        // The caller's handler may free the tree.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         Fire(OnStateChange, this, Enter, Leave);
+        if (!Alive())
+            return;
+    }
     // Only this thread writes the states; the worker thread reads them.
     FStates.store(((TreeStates() + Enter) - Leave).Bits());
 }
@@ -470,9 +475,12 @@ void TBaseDataTree::SetLineStyle(TDTLineStyle Value)
         return;
     FLineStyle = Value;
     if (!IsLoading() && HandleAllocated()) {
-        // A custom pattern is asked for at every change of the style, not only at the next paint.
+        // A custom pattern is asked for at every change of the style, not only at the next paint;
+        // the caller's handler may free the tree.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         PrepareBitmaps(false, true);
-        Invalidate();
+        if (Alive())
+            Invalidate();
     }
 }
 

@@ -38,6 +38,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Components/DataTreeview/DataTreeClipboard.h"
@@ -467,6 +468,25 @@ public:
     // font-changed flag, so that the string tree learns whether an event changed the font.
     void RedirectFontChangeEvent(TCanvas* Canvas);
     void RestoreFontChangeEvent(TCanvas* Canvas);
+    // Undoes a paint step's change to a canvas the paint holds (a lock, a clip, a redirected
+    // font handler) at the end of a scope, however the scope ends, unless a caller's handler
+    // run meanwhile freed the tree, and the canvas with it.
+    template <class TUndo>
+    class TUndoWhileAlive {
+    public:
+        TUndoWhileAlive(TLifeFlag::TWatch Alive, TUndo Undo) : FAlive(std::move(Alive)), FUndo(std::move(Undo)) {}
+        ~TUndoWhileAlive()
+        {
+            if (FAlive())
+                FUndo();
+        }
+        TUndoWhileAlive(const TUndoWhileAlive&) = delete;
+        TUndoWhileAlive& operator=(const TUndoWhileAlive&) = delete;
+
+    private:
+        TLifeFlag::TWatch FAlive;
+        TUndo FUndo;
+    };
     // Rebuilds the expand-button bitmaps and/or the line brush from the current settings.
     void PrepareBitmaps(bool NeedButtons, bool NeedLines);
     TDropMode LastDropMode() const { return FLastDropMode; }
@@ -1117,9 +1137,9 @@ private:
     TDTRowPaintOptions CellPaintOptions(const TDTPaintInfo& PaintInfo, TDTRowPaintOptions RowOptions);
     bool PaintCell(TDTPaintInfo& PaintInfo, int VAlign, const TLineImage& LineImage, const TLifeFlag::TWatch& Alive);
     // The content rectangle inside the margin, and the check, state and normal images placed in it.
-    void PlaceCellImages(TDTPaintInfo& PaintInfo, int VAlign, bool Main);
+    bool PlaceCellImages(TDTPaintInfo& PaintInfo, int VAlign, bool Main, const TLifeFlag::TWatch& Alive);
     // The grid lines at the cell's bottom and right, each taking its pixel from the cell.
-    void PaintCellGridLines(TDTPaintInfo& PaintInfo, bool Main, int Levels);
+    bool PaintCellGridLines(TDTPaintInfo& PaintInfo, bool Main, int Levels, const TLifeFlag::TWatch& Alive);
     // The main column's tree lines, expand button and check image.
     void PaintMainCellParts(TDTPaintInfo& PaintInfo, int VAlign, const TLineImage& LineImage, int Levels);
     // Column colour, selection fill and focus rectangle of a cell.

@@ -93,8 +93,13 @@ void TCustomDataStringTree::ReadLegacyStringOptions(TStream* Stream)
 std::wstring TCustomDataStringTree::GetText(PDataNode Node, TColumnIndex Column)
 {
     Assert(Node != nullptr, "Node must not be nil.", DataTreesPath, __LINE__);
-    if (Node != RootNode() && !Node->States.Contains(nsInitialized))
+    if (Node != RootNode() && !Node->States.Contains(nsInitialized)) {
+        // A tree freed by the node's initialisation has no text to give.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         InitNode(Node);
+        if (!Alive())
+            return {};
+    }
     std::wstring Text = FDefaultText;
     DoGetText(Node, Column, ttNormal, Text);
     return Text;
@@ -129,8 +134,8 @@ void TCustomDataStringTree::DoNewText(PDataNode Node, TColumnIndex Column, const
 // the text's width matters as well: measuring a node (inside the loops that fit a column,
 // find the widest row, or test which part of a row lies under the pointer), exporting, and
 // the hint window. That code reads the tree and its nodes after the call and has no place
-// to end halfway, so the handler must not free the tree (nor its form), whether it is asked
-// while painting or not.
+// to end halfway, so there the handler must not free the tree (nor its form); a paint, which
+// asks it too, ends with a tree freed by it.
 void TCustomDataStringTree::DoPaintText(PDataNode Node, TCanvas* Canvas, TColumnIndex Column, TDSTTextType TextType)
 {
     Fire(OnPaintText, this, Canvas, Node, Column, TextType);
@@ -142,8 +147,10 @@ std::wstring TCustomDataStringTree::DoShortenString(TCanvas* Canvas, PDataNode N
 {
     bool Done = false;
     std::wstring Result;
+    // The caller's handler may free the tree, the paint's canvas with it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnShortenString, this, Canvas, Node, Column, S, Width, RightToLeft, Result, Done);
-    if (Done)
+    if (Done || !Alive())
         return Result;
     HDC DC = Canvas->Handle();
     HGDIOBJ Old = SelectObject(DC, Canvas->Font()->Handle());
@@ -160,7 +167,11 @@ int TCustomDataStringTree::DoTextMeasuring(TCanvas* Canvas, PDataNode Node, TCol
     int Result = 2 * TextMargin();
     if (!Text.empty()) {
         Canvas->SetFont(Font());
+        // The caller's handler may free the tree, the canvas of its paint with it.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         DoPaintText(Node, Canvas, Column, ttNormal);
+        if (!Alive())
+            return Result;
         Result += WideTextExtent(Canvas, Text).cx;
     }
     return Result;
@@ -173,13 +184,18 @@ int TCustomDataStringTree::DoGetNodeWidth(PDataNode Node, TColumnIndex Column, T
         return Columns->Items(Column)->Width();
     if (!Canvas)
         Canvas = MeasuringCanvas();
-    if (Column != Header()->MainColumn() || Node == RootNode())
-        return DoTextMeasuring(Canvas, Node, Column, GetText(Node, Column));
-    uint32_t Width = CachedWidth(Node);
-    if (Width == 0) {
-        Width = static_cast<uint32_t>(DoTextMeasuring(Canvas, Node, Column, GetText(Node, Column)));
+    // The text's and the font's handlers may free the tree, the node with it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    const bool Cached = Column == Header()->MainColumn() && Node != RootNode();
+    uint32_t Width = Cached ? CachedWidth(Node) : 0;
+    if (Width != 0)
+        return static_cast<int>(Width);
+    const std::wstring Text = GetText(Node, Column);
+    if (!Alive())
+        return 0;
+    Width = static_cast<uint32_t>(DoTextMeasuring(Canvas, Node, Column, Text));
+    if (Cached && Alive())
         SetCachedWidth(Node, Width);
-    }
     return static_cast<int>(Width);
 }
 
@@ -278,27 +294,24 @@ void TCustomDataStringTree::DoPaintNode(TDTPaintInfo& PaintInfo)
     TCanvas* Canvas = PaintInfo.Canvas;
     const TBrushStyle BrushStyle = Canvas->Brush()->Style();
     const TColor BrushColor = Canvas->Brush()->Color();
+    // The texts' handlers may free the tree, the canvas (the paint's row buffer) with it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     RedirectFontChangeEvent(Canvas);
-    try {
-        std::wstring Text = GetText(PaintInfo.Node, PaintInfo.Column);
-        if (!Text.empty())
-            PaintNormalText(PaintInfo, std::move(Text));
-        if (Alignment() != taCenter && !PaintInfo.Node->States.Contains(nsMultiline) &&
-            StringOptions().Contains(toShowStaticText)) {
-            std::wstring Static;
-            DoGetText(PaintInfo.Node, PaintInfo.Column, ttStatic, Static);
-            if (!Static.empty())
-                PaintStaticText(PaintInfo, Static);
-        }
-    } catch (...) {
+    const TUndoWhileAlive Restored(Alive, [this, Canvas, BrushStyle, BrushColor] {
         RestoreFontChangeEvent(Canvas);
         Canvas->Brush()->SetStyle(BrushStyle);
         Canvas->Brush()->SetColor(BrushColor);
-        throw;
+    });
+    std::wstring Text = GetText(PaintInfo.Node, PaintInfo.Column);
+    if (!Alive() || (!Text.empty() && !PaintNormalText(PaintInfo, std::move(Text), Alive)))
+        return;
+    if (Alignment() != taCenter && !PaintInfo.Node->States.Contains(nsMultiline) &&
+        StringOptions().Contains(toShowStaticText)) {
+        std::wstring Static;
+        DoGetText(PaintInfo.Node, PaintInfo.Column, ttStatic, Static);
+        if (Alive() && !Static.empty())
+            PaintStaticText(PaintInfo, Static, Alive);
     }
-    RestoreFontChangeEvent(Canvas);
-    Canvas->Brush()->SetStyle(BrushStyle);
-    Canvas->Brush()->SetColor(BrushColor);
 }
 
 void TCustomDataStringTree::SelectionTextColor(const TDTPaintInfo& PaintInfo, TCanvas* Canvas)
@@ -319,7 +332,7 @@ void TCustomDataStringTree::DisabledTextColor(PDataNode Node, TCanvas* Canvas)
         Canvas->Font()->SetColor(Colors()->DisabledColor());
 }
 
-void TCustomDataStringTree::PaintNormalText(TDTPaintInfo& PaintInfo, std::wstring Text)
+bool TCustomDataStringTree::PaintNormalText(TDTPaintInfo& PaintInfo, std::wstring Text, const TLifeFlag::TWatch& Alive)
 {
     TCanvas* Canvas = PaintInfo.Canvas;
     PDataNode Node = PaintInfo.Node;
@@ -341,12 +354,16 @@ void TCustomDataStringTree::PaintNormalText(TDTPaintInfo& PaintInfo, std::wstrin
     UINT Format = DT_NOPREFIX | (RightToLeft ? DT_RTLREADING : 0);
     if (Node->States.Contains(nsMultiline)) {
         DoPaintText(Node, Canvas, Column, ttNormal);
+        if (!Alive())
+            return false;
         DisabledTextColor(Node, Canvas);
         Format |= DrawTextAlignment(PaintInfo.Alignment, false) | DT_WORDBREAK | DT_END_ELLIPSIS | DT_EDITCONTROL;
     } else {
         FFontChanged = false;
         int Ellipsis = FEllipsisWidth;
         DoPaintText(Node, Canvas, Column, ttNormal);
+        if (!Alive())
+            return false;
         if (FFontChanged) {
             // Shortening measures the ellipsis in the handler's font.
             Ellipsis = 0;
@@ -358,6 +375,8 @@ void TCustomDataStringTree::PaintNormalText(TDTPaintInfo& PaintInfo, std::wstrin
             Format |= DrawTextAlignment(PaintInfo.Alignment, false);
         } else if (PaintInfo.NodeWidth - 2 * TextMargin() > R.Width()) {
             Text = DoShortenString(Canvas, Node, Column, Text, R.Width(), RightToLeft, Ellipsis);
+            if (!Alive())
+                return false;
             // A shortened centred text starts at the left.
             if (PaintInfo.Alignment == taRightJustify)
                 Format |= DT_RIGHT;
@@ -366,9 +385,11 @@ void TCustomDataStringTree::PaintNormalText(TDTPaintInfo& PaintInfo, std::wstrin
         }
     }
     DrawCellText(Canvas, Text, R, Format);
+    return true;
 }
 
-void TCustomDataStringTree::PaintStaticText(const TDTPaintInfo& PaintInfo, const std::wstring& Text)
+void TCustomDataStringTree::PaintStaticText(const TDTPaintInfo& PaintInfo, const std::wstring& Text,
+                                            const TLifeFlag::TWatch& Alive)
 {
     TCanvas* Canvas = PaintInfo.Canvas;
     PDataNode Node = PaintInfo.Node;
@@ -377,6 +398,8 @@ void TCustomDataStringTree::PaintStaticText(const TDTPaintInfo& PaintInfo, const
         SelectionTextColor(PaintInfo, Canvas);
     Canvas->Brush()->SetStyle(bsClear);
     DoPaintText(Node, Canvas, PaintInfo.Column, ttStatic);
+    if (!Alive())
+        return;
     DisabledTextColor(Node, Canvas);
     // The static text follows the normal text.
     TRect R = PaintInfo.ContentRect;
@@ -396,8 +419,12 @@ void TCustomDataStringTree::AdjustPaintCellRect(TDTPaintInfo& PaintInfo, TColumn
         return;
     }
     NextNonEmpty = Columns->GetNextVisibleColumn(PaintInfo.Column);
+    // The texts' handlers may free the tree, its columns with it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     while (Columns->IsValidColumn(NextNonEmpty) && Columns->Items(NextNonEmpty)->BiDiMode() == bdLeftToRight &&
            ColumnIsEmpty(PaintInfo.Node, NextNonEmpty)) {
+        if (!Alive())
+            return;
         PaintInfo.CellRect.Right += Columns->Items(NextNonEmpty)->Width();
         NextNonEmpty = Columns->GetNextVisibleColumn(NextNonEmpty);
     }
@@ -405,7 +432,9 @@ void TCustomDataStringTree::AdjustPaintCellRect(TDTPaintInfo& PaintInfo, TColumn
 
 bool TCustomDataStringTree::ColumnIsEmpty(PDataNode Node, TColumnIndex Column)
 {
-    if (!GetText(Node, Column).empty())
+    // A tree freed by the text's handler asks nothing more.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    if (!GetText(Node, Column).empty() || !Alive())
         return false;
     return inherited::ColumnIsEmpty(Node, Column);
 }

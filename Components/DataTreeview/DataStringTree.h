@@ -134,8 +134,10 @@ protected:
     bool ReadChunk(treestream::TChunkReader& Reader, PDataNode Node, int32_t ChunkType, uint32_t ChunkSize) override;
 
 private:
-    void PaintNormalText(TDTPaintInfo& PaintInfo, std::wstring Text);
-    void PaintStaticText(const TDTPaintInfo& PaintInfo, const std::wstring& Text);
+    // The texts' handlers may free the tree: these answer false once Alive says it is gone,
+    // and touch nothing more.
+    bool PaintNormalText(TDTPaintInfo& PaintInfo, std::wstring Text, const TLifeFlag::TWatch& Alive);
+    void PaintStaticText(const TDTPaintInfo& PaintInfo, const std::wstring& Text, const TLifeFlag::TWatch& Alive);
     // The font colour of selected and drop-target cells.
     void SelectionTextColor(const TDTPaintInfo& PaintInfo, TCanvas* Canvas);
     void DisabledTextColor(PDataNode Node, TCanvas* Canvas);

@@ -206,18 +206,16 @@ PDataNode TBaseDataTree::GetNextVisible(PDataNode Node)
         if (Run->States.Contains(nsHasChildren) && Run->ChildCount == 0)
             InitChildren(Run);
         if (Run->FirstChild) {
-            Run = Run->FirstChild;
-            Initialized(Run);
-            if (IsVisibleNode(Run))
+            Run = Initialized(Run->FirstChild);
+            if (!Run || IsVisibleNode(Run))
                 return Run;
         }
     }
     for (;;) {
         Run = NextPastSubtree(Run, FRoot);
-        if (!Run)
-            return nullptr;
-        Initialized(Run);
-        if (IsVisibleNode(Run))
+        if (Run)
+            Run = Initialized(Run);
+        if (!Run || IsVisibleNode(Run))
             return Run;
     }
 }

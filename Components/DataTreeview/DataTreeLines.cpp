@@ -121,13 +121,20 @@ void TBaseDataTree::PrepareBitmaps(bool NeedButtons, bool NeedLines)
         FButtonSettings = CurrentButtonSettings();
     }
     if (NeedLines) {
+        // Forgotten at once: a tree freed by the handler below deletes no brush twice.
         if (FDottedBrush)
             DeleteObject(FDottedBrush);
+        FDottedBrush = nullptr;
         const void* Bits = DottedPattern;
-        if (FLineStyle == lsSolid)
+        if (FLineStyle == lsSolid) {
             Bits = SolidPattern;
-        else if (FLineStyle == lsCustomStyle)
+        } else if (FLineStyle == lsCustomStyle) {
+            // The caller's handler may free the tree: the pattern is then nobody's.
+            const TLifeFlag::TWatch Alive = LifeWatch();
             DoGetLineStyle(Bits);
+            if (!Alive())
+                return;
+        }
         FDottedBrush = MakePatternBrush(Bits);
         FBrushLineStyle = FLineStyle;
     }
@@ -358,8 +365,12 @@ void TBaseDataTree::PaintImage(TDTPaintInfo& PaintInfo, TDTImageInfoIndex ImageI
     const TDTImageInfo& Info = PaintInfo.ImageInfo[ImageInfoIndex];
     int Overlay = -1;
     if (DoOverlay) {
+        // The caller's handler may free the tree, the paint's canvas with it.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         bool Ghosted = false;
         Overlay = QueryImageIndex(PaintInfo.Node, ikOverlay, Ghosted, PaintInfo.Column);
+        if (!Alive())
+            return;
     }
     const bool Enabled = !PaintInfo.Node->States.Contains(nsDisabled) && this->Enabled();
     Images->Draw(PaintInfo.Canvas, Info.XPos, Info.YPos, Info.Index, Enabled);

@@ -720,7 +720,11 @@ void TBaseDataTree::MeasureItemHeight(TCanvas* Canvas, PDataNode Node)
         return;
     Node->States.Include(nsHeightMeasured);
     int Height = Node->NodeHeight;
+    // The caller's handler may free the tree, the node with it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     DoMeasureItem(Canvas, Node, Height);
+    if (!Alive())
+        return;
     if (Height != Node->NodeHeight)
         SetNodeHeight(Node, static_cast<uint32_t>(std::max(Height, 0)));
 }
@@ -802,16 +806,23 @@ bool TBaseDataTree::HasAsParent(PDataNode Node, PDataNode PotentialParent) const
 
 PDataNode TBaseDataTree::Initialized(PDataNode Node)
 {
-    if (Node && !Node->States.Contains(nsInitialized))
-        InitNode(Node);
-    return Node;
+    if (!Node || Node->States.Contains(nsInitialized))
+        return Node;
+    // A tree freed by the caller's handler hands out no more nodes: a walk ends there.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    InitNode(Node);
+    return Alive() ? Node : nullptr;
 }
 
 void TBaseDataTree::InitNode(PDataNode Node)
 {
     Node->States.Include(nsInitialized);
     TDataNodeInitStates InitStates;
+    // The caller's handler may free the tree, the node with it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     DoInitNode(Node->Parent == FRoot ? nullptr : Node->Parent, Node, InitStates);
+    if (!Alive())
+        return;
     if (InitStates.Contains(ivsDisabled))
         Node->States.Include(nsDisabled);
     if (InitStates.Contains(ivsHasChildren))

@@ -137,12 +137,12 @@ void TBaseDataTree::PaintTree(TCanvas* TargetCanvas, const TRect& Window, TPoint
 {
     if (Window.Left >= Window.Right || Window.Top >= Window.Bottom)
         return;
-    // A handler that paints the tree elsewhere while it paints gets a buffer of its own.
-    DoStateChange({tsPainting});
-    const size_t Depth = FPaintDepth++;
-    // The paint events are the caller's code, which may free the tree (its form, say): the
-    // paint ends then at once, the tree's state and buffers gone with it.
+    // The paint events are the caller's code, which may free the tree (its form, say), the
+    // state change that starts the paint among them: the paint ends then at once, the tree's
+    // state and buffers gone with it.
     const TLifeFlag::TWatch Alive = LifeWatch();
+    // A handler that paints the tree elsewhere while it paints gets a buffer of its own.
+    const size_t Depth = FPaintDepth++;
     // Only the outermost paint ends the painting state, also when a step fails.
     const auto EndPaint = [this, Depth, &Alive] {
         if (!Alive())
@@ -152,27 +152,27 @@ void TBaseDataTree::PaintTree(TCanvas* TargetCanvas, const TRect& Window, TPoint
             DoStateChange({}, {tsPainting});
     };
     try {
+        DoStateChange({tsPainting});
+        if (!Alive())
+            return;
         DoBeforePaint(TargetCanvas);
         if (!Alive())
             return;
+        // A custom line style asks the caller for its pattern.
         EnsureBitmaps();
+        if (!Alive())
+            return;
         const TDTPaintOptions Options = FOptions->PaintOptions();
         const bool Blending = FDrawSelectionMode == smBlendedRectangle || HasState(tsUseThemes) ||
                               Options.Contains(toUseBlendedSelection);
         const TPixelFormat Format = dtv::CpuHasMMX() && Blending ? pf32bit : PixelFormat;
         TBitmap* Buffer = FreshRowBuffer(Format);
-        Buffer->Canvas()->Lock();
-        bool Painted = false;
-        try {
-            Painted = PaintRows(TargetCanvas, Buffer, Window, Target, PaintOptions, Alive);
-        } catch (...) {
-            if (Alive())
-                Buffer->Canvas()->Unlock();
-            throw;
+        {
+            Buffer->Canvas()->Lock();
+            const TUndoWhileAlive Locked(Alive, [Buffer] { Buffer->Canvas()->Unlock(); });
+            if (!PaintRows(TargetCanvas, Buffer, Window, Target, PaintOptions, Alive))
+                return;
         }
-        if (!Painted)
-            return;
-        Buffer->Canvas()->Unlock();
         // The area below the last row can grow the buffer to the client's size: only a
         // buffer of a few rows is worth keeping.
         if (Buffer->Height() > KeptRowBufferHeight)
@@ -251,10 +251,16 @@ bool TBaseDataTree::PaintRows(TCanvas* TargetCanvas, TBitmap* Buffer, const TRec
     PaintInfo.Canvas = Buffer->Canvas();
 
     while (Node && TargetRect.Top < Bottom) {
-        if (!Node->States.Contains(nsInitialized))
+        if (!Node->States.Contains(nsInitialized)) {
             InitNode(Node);
-        if (FOptions->MiscOptions().Contains(toVariableNodeHeight))
+            if (!Alive())
+                return false;
+        }
+        if (FOptions->MiscOptions().Contains(toVariableNodeHeight)) {
             MeasureItemHeight(Buffer->Canvas(), Node);
+            if (!Alive())
+                return false;
+        }
         const int SelectionLevel = BuildLineImages(Node, LineImage) + (Node->States.Contains(nsSelected) ? 1 : 0);
         const int Height = static_cast<int>(NodeHeight(Node));
         TargetRect.Bottom = TargetRect.Top + Height;
@@ -291,7 +297,10 @@ bool TBaseDataTree::PaintRows(TCanvas* TargetCanvas, TBitmap* Buffer, const TRec
         }
         TargetRect.Top = TargetRect.Bottom;
         NodeTop += Height;
+        // The next row's node and its parent's children are initialised on the way.
         Node = GetNextVisible(Node);
+        if (!Alive())
+            return false;
     }
     if (TargetRect.Top < Bottom)
         return PaintBelowLastRow(TargetCanvas, Buffer, Window,
@@ -391,24 +400,22 @@ bool TBaseDataTree::PaintCells(TDTPaintInfo& PaintInfo, const TRect& Window, con
          HeaderRow ? Columns->IsValidColumn(Column) : Column >= 0;) {
         CellFromColumn(PaintInfo, Column, ItemRect.Height());
         TColumnIndex Next = InvalidColumn;
+        // The string tree asks the texts of the cells it may span.
         AdjustPaintCellRect(PaintInfo, Next);
+        if (!Alive())
+            return false;
         PaintInfo.PaintOptions = CellPaintOptions(PaintInfo, RowOptions);
-        const bool Shown = IsCellVisible(PaintInfo) && (!RowOptions.Contains(rpMainOnly) || Column == Main);
+        const bool Visible = IsCellVisible(PaintInfo);
+        if (!Alive())
+            return false;
+        const bool Shown = Visible && (!RowOptions.Contains(rpMainOnly) || Column == Main);
         if (Shown && Window.Left < PaintInfo.CellRect.Right && PaintInfo.CellRect.Left < Window.Right) {
-            HDC DC = PaintInfo.Canvas->Handle();
-            IntersectClipRect(DC, PaintInfo.CellRect.Left, PaintInfo.CellRect.Top, PaintInfo.CellRect.Right,
-                              PaintInfo.CellRect.Bottom);
-            bool Painted = false;
-            try {
-                Painted = PaintCell(PaintInfo, VAlign, LineImage, Alive);
-            } catch (...) {
-                if (Alive())
-                    SelectClipRgn(PaintInfo.Canvas->Handle(), nullptr);
-                throw;
-            }
-            if (!Painted)
+            TCanvas* Canvas = PaintInfo.Canvas;
+            IntersectClipRect(Canvas->Handle(), PaintInfo.CellRect.Left, PaintInfo.CellRect.Top,
+                              PaintInfo.CellRect.Right, PaintInfo.CellRect.Bottom);
+            const TUndoWhileAlive Clipped(Alive, [Canvas] { SelectClipRgn(Canvas->Handle(), nullptr); });
+            if (!PaintCell(PaintInfo, VAlign, LineImage, Alive))
                 return false;
-            SelectClipRgn(PaintInfo.Canvas->Handle(), nullptr);
         }
         Column = Next;
     }
@@ -473,28 +480,36 @@ bool TBaseDataTree::PaintCell(TDTPaintInfo& PaintInfo, int VAlign, const TLineIm
     const bool Main = !UseColumns || PaintInfo.Column == FHeader->MainColumn();
     const int Levels = Main ? IndentLevels(Node) : 0;
 
+    // The string tree asks the cell's text and font for its width.
     PaintInfo.NodeWidth = DoGetNodeWidth(Node, PaintInfo.Column, Canvas);
-    PlaceCellImages(PaintInfo, VAlign, Main);
+    if (!Alive() || !PlaceCellImages(PaintInfo, VAlign, Main, Alive))
+        return false;
     if (Main)
         ShiftByIndent(PaintInfo, Levels);
-    PaintCellGridLines(PaintInfo, Main, Levels);
-    if (!PaintCellBackground(PaintInfo, Alive))
+    if (!PaintCellGridLines(PaintInfo, Main, Levels, Alive) || !PaintCellBackground(PaintInfo, Alive))
         return false;
     if (Main)
         PaintMainCellParts(PaintInfo, VAlign, LineImage, Levels);
     if (PaintInfo.ImageInfo[iiState].Index >= 0)
         PaintImage(PaintInfo, iiState, false, FStateImages);
-    if (PaintInfo.ImageInfo[iiNormal].Index >= 0)
+    // The normal image asks for its overlay.
+    if (PaintInfo.ImageInfo[iiNormal].Index >= 0) {
         PaintImage(PaintInfo, iiNormal, true, FImages);
+        if (!Alive())
+            return false;
+    }
 
     const bool Edited = HasState(tsEditing) && Node == FFocusedNode && (!UseColumns || PaintInfo.Column == FEditColumn);
-    if (!Edited)
+    if (!Edited) {
         DoPaintNode(PaintInfo);
+        if (!Alive())
+            return false;
+    }
     DoAfterCellPaint(Canvas, Node, PaintInfo.Column, PaintInfo.CellRect);
     return Alive();
 }
 
-void TBaseDataTree::PlaceCellImages(TDTPaintInfo& PaintInfo, int VAlign, bool Main)
+bool TBaseDataTree::PlaceCellImages(TDTPaintInfo& PaintInfo, int VAlign, bool Main, const TLifeFlag::TWatch& Alive)
 {
     PDataNode Node = PaintInfo.Node;
     PaintInfo.ContentRect = PaintInfo.CellRect;
@@ -513,6 +528,8 @@ void TBaseDataTree::PlaceCellImages(TDTPaintInfo& PaintInfo, int VAlign, bool Ma
     if (FStateImages) {
         TDTImageInfo& Info = PaintInfo.ImageInfo[iiState];
         Info.Index = QueryImageIndex(Node, ikState, Info.Ghosted, PaintInfo.Column);
+        if (!Alive())
+            return false;
         if (Info.Index >= 0)
             PlaceImage(FStateImages, PaintInfo.BidiMode, VAlign, PaintInfo.ContentRect, Info);
     }
@@ -520,12 +537,15 @@ void TBaseDataTree::PlaceCellImages(TDTPaintInfo& PaintInfo, int VAlign, bool Ma
         TDTImageInfo& Info = PaintInfo.ImageInfo[iiNormal];
         const TDTImageKind Kind = Node->States.Contains(nsSelected) ? ikSelected : ikNormal;
         Info.Index = QueryImageIndex(Node, Kind, Info.Ghosted, PaintInfo.Column);
+        if (!Alive())
+            return false;
         if (Info.Index >= 0)
             PlaceImage(FImages, PaintInfo.BidiMode, VAlign, PaintInfo.ContentRect, Info);
     }
+    return true;
 }
 
-void TBaseDataTree::PaintCellGridLines(TDTPaintInfo& PaintInfo, bool Main, int Levels)
+bool TBaseDataTree::PaintCellGridLines(TDTPaintInfo& PaintInfo, bool Main, int Levels, const TLifeFlag::TWatch& Alive)
 {
     const TDTPaintOptions Options = FOptions->PaintOptions();
     const bool RightToLeft = PaintInfo.BidiMode != bdLeftToRight;
@@ -552,7 +572,10 @@ void TBaseDataTree::PaintCellGridLines(TDTPaintInfo& PaintInfo, bool Main, int L
     if (FHeader->UseColumns() && Grid && Options.Contains(toShowVertGridLines) &&
         !(FHeader->Options().Contains(hoAutoResize) &&
           PaintInfo.Column == FHeader->Columns()->GetLastVisibleColumn())) {
-        if (!RightToLeft || !ColumnIsEmpty(PaintInfo.Node, PaintInfo.Column)) {
+        const bool Empty = RightToLeft && ColumnIsEmpty(PaintInfo.Node, PaintInfo.Column);
+        if (!Alive())
+            return false;
+        if (!Empty) {
             const COLORREF OldText = SetTextColor(DC, Rgb(FColors->GridLineColor()));
             const COLORREF OldBack = SetBkColor(DC, Rgb(Color()));
             DrawVertLine(PaintInfo, PaintInfo.CellRect.Top, PaintInfo.CellRect.Right - 1,
@@ -563,6 +586,7 @@ void TBaseDataTree::PaintCellGridLines(TDTPaintInfo& PaintInfo, bool Main, int L
         --PaintInfo.CellRect.Right;
         --PaintInfo.ContentRect.Right;
     }
+    return true;
 }
 
 void TBaseDataTree::PaintMainCellParts(TDTPaintInfo& PaintInfo, int VAlign, const TLineImage& LineImage, int Levels)

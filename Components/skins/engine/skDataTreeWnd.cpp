@@ -8,6 +8,7 @@
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kConst.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
@@ -270,14 +271,17 @@ void TskDataTreeViewWnd::PaintNonClient()
     SkinData->Updating = SkinData->IsUpdating();
     if (SkinData->Updating || !PrepareCache() || !FillTransparentCorners(SkinData, 0, this))
         return;
-    HDC DC = GetWindowDC(WndHandle);
+    const TOwnDC DC(WndHandle, true, TOwnDCKind::Window, TOwnDCLayout::AsWindow);
     // The tree prints its header strip with the rest of its non-client area; the skin's
-    // frame and bars go over the rest afterwards.
-    WPARAM WParam = reinterpret_cast<WPARAM>(DC);
+    // frame and bars go over the rest afterwards. The header's drawing asks the owner's
+    // handlers, which may free the tree (this subclass leaves the window then), its form or
+    // the form's skin (this subclass with either): no frame is painted then.
+    WPARAM WParam = reinterpret_cast<WPARAM>(DC.DC());
     LPARAM LParam = PRF_NONCLIENT;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     CallPrevWndProc(WndHandle, WM_PRINT, WParam, LParam);
-    PaintFrame(DC);
-    ReleaseDC(WndHandle, DC);
+    if (Alive() && !Detached)
+        PaintFrame(DC.DC());
 }
 
 // A frame and bars the skin leaves to the system (a skin without those sections) come from
@@ -294,15 +298,16 @@ void TskDataTreeViewWnd::PrintTree(TMessage& Message)
     OffsetViewportOrgEx(DC, LeftEdge, LeftEdge + HeaderHeightShown(), &Old);
     WPARAM WParam = Message.WParam;
     LPARAM LParam = 0;
-    // The tree's own print asks its owner for each cell (OnGetText), which may free the form's
-    // skin, and this subclass with it.
+    // The tree's own print asks its owner for each cell (OnGetText) and its header's drawing,
+    // which may free the form's skin, and this subclass with it, or the tree (this subclass
+    // leaves the window then, its state naming the freed tree).
     const TLifeFlag::TWatch Alive = LifeWatch();
     CallPrevWndProc(WndHandle, WM_PRINTCLIENT, WParam, LParam);
     SetViewportOrgEx(DC, Old.x, Old.y, nullptr);
-    if (!Alive())
+    if (!Alive() || Detached)
         return;
     PassOn(Message);
-    if (Alive() && FillTransparentCorners(SkinData, 0, this))
+    if (Alive() && !Detached && FillTransparentCorners(SkinData, 0, this))
         PaintFrame(DC);
 }
 

@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ImageList.h"
 #include "platform/core/Streams.h"
 
 #include "tests/Components/DataTreeview/StringTreeFixture.h"
 #include "tests/Components/DataTreeview/TreeStreamFixture.h"
+#include "tests/support/FreedMemory.h"
 
 namespace {
 
@@ -689,4 +691,208 @@ TEST_F(StringTreeTest, WithoutSaveCaptionsNoCaptionIsWritten)
     EXPECT_EQ(Occurrences(Stream.get(), CaptionChunk(L"Alpha")), 0);
 }
 
+// While its cells are painted a string tree asks the caller for their texts, fonts, widths,
+// images and more, and a handler may free the tree or close its form (a paint that finds its
+// data gone): the paint, on the screen or printed, ends with the handler that did it,
+// touching neither the tree nor the form.
+TEST(DataStringTree, ATreeFreedByAHandlerAskedWhilePaintingIsNotUsedAfterwards)
+{
+    // What the handler frees, and how often it did; reached through a pointer, so that the
+    // handler touches nothing of its own (the tree holds it) once it has freed.
+    struct TFreeing {
+        TBaseDataTree* Tree = nullptr;
+        TForm* Form = nullptr;
+        bool FreesTheForm = false;
+        int Handled = 0;
+        void Run()
+        {
+            if (!Tree)
+                return;
+            ++Handled;
+            if (FreesTheForm) {
+                Tree = nullptr;
+                FreeAndNil(Form);
+            } else {
+                FreeAndNil(Tree);
+            }
+        }
+    };
+    using TArm = std::function<void(TBaseDataTree*, TFreeing*)>;
+    const auto Strings = [](TBaseDataTree* T) { return static_cast<TDataStringTree*>(T); };
+    const auto Drawn = [](TBaseDataTree* T) { return static_cast<TDataDrawTree*>(T); };
+    // BeforeTheFirstPaint: armed on a tree whose window was never painted, for what only a
+    // first paint asks.
+    struct TEvent {
+        const char* Name;
+        bool DrawTree;
+        TArm Arm;
+        bool BeforeTheFirstPaint = false;
+    };
+    const TEvent Events[] = {
+        {"OnGetText", false,
+         [&](TBaseDataTree* T, TFreeing* F) { Strings(T)->OnGetText = [F](auto&&...) { F->Run(); }; }},
+        {"OnGetText, the static text", false,
+         [&](TBaseDataTree* T, TFreeing* F) {
+             auto* Tree = Strings(T);
+             Tree->TreeOptions()->SetStringOptions(Tree->TreeOptions()->StringOptions() +
+                                                   TDTStringOptions{toShowStaticText});
+             Tree->OnGetText = [F](TBaseDataTree*, PDataNode, TColumnIndex, TDSTTextType Type, std::wstring&) {
+                 if (Type == ttStatic)
+                     F->Run();
+             };
+         }},
+        {"OnPaintText", false,
+         [&](TBaseDataTree* T, TFreeing* F) { Strings(T)->OnPaintText = [F](auto&&...) { F->Run(); }; }},
+        {"OnPaintText, the widths measured anew", false,
+         [&](TBaseDataTree* T, TFreeing* F) {
+             Strings(T)->OnPaintText = [F](auto&&...) { F->Run(); };
+             for (PDataNode Node = T->GetFirst(); Node; Node = T->GetNext(Node))
+                 T->InvalidateNode(Node);
+         }},
+        {"OnShortenString", false,
+         [&](TBaseDataTree* T, TFreeing* F) {
+             Strings(T)->SetDefaultText(L"a text far too wide for a column of a hundred pixels");
+             Strings(T)->OnShortenString = [F](auto&&...) { F->Run(); };
+         }},
+        {"OnGetImageIndex", false,
+         [&](TBaseDataTree* T, TFreeing* F) { T->OnGetImageIndex = [F](auto&&...) { F->Run(); }; }},
+        {"OnGetImageIndex, the overlay", false,
+         [&](TBaseDataTree* T, TFreeing* F) {
+             T->OnGetImageIndex = [F](TBaseDataTree*, PDataNode, TDTImageKind Kind, TColumnIndex, bool&, int& Index) {
+                 Index = 0;
+                 if (Kind == ikOverlay)
+                     F->Run();
+             };
+         }},
+        {"OnGetCellIsEmpty", false,
+         [&](TBaseDataTree* T, TFreeing* F) {
+             auto* Tree = Strings(T);
+             Tree->SetDefaultText(L"");
+             Tree->TreeOptions()->SetAutoOptions(Tree->TreeOptions()->AutoOptions() +
+                                                 TDTAutoOptions{toAutoSpanColumns});
+             Tree->OnGetCellIsEmpty = [F](auto&&...) { F->Run(); };
+         }},
+        {"OnGetCellIsEmpty, a grid line right to left", false,
+         [&](TBaseDataTree* T, TFreeing* F) {
+             auto* Tree = Strings(T);
+             Tree->SetDefaultText(L"");
+             Tree->TreeOptions()->SetPaintOptions(Tree->TreeOptions()->PaintOptions() +
+                                                  TDTPaintOptions{toShowVertGridLines});
+             for (int Column = 0; Column < 2; ++Column)
+                 Tree->Header()->Columns()->Items(Column)->SetBiDiMode(bdRightToLeft);
+             Tree->OnGetCellIsEmpty = [F](auto&&...) { F->Run(); };
+         }},
+        {"OnGetCellVisible", false,
+         [&](TBaseDataTree* T, TFreeing* F) {
+             T->OnGetCellVisible = [F](TBaseDataTree*, const TDTPaintInfo&) {
+                 F->Run();
+                 return false;
+             };
+         }},
+        {"OnMeasureItem", false,
+         [&](TBaseDataTree* T, TFreeing* F) {
+             auto* Tree = Strings(T);
+             Tree->TreeOptions()->SetMiscOptions(Tree->TreeOptions()->MiscOptions() +
+                                                 TDTMiscOptions{toVariableNodeHeight});
+             for (PDataNode Node = T->GetFirst(); Node; Node = T->GetNext(Node))
+                 T->InvalidateNode(Node);
+             Tree->OnMeasureItem = [F](auto&&...) { F->Run(); };
+         }},
+        {"OnInitNode", false,
+         [&](TBaseDataTree* T, TFreeing* F) {
+             T->OnInitNode = [F](auto&&...) { F->Run(); };
+             T->AddChild(nullptr, IdData(3));
+         }},
+        {"OnGetLineStyle", false,
+         [&](TBaseDataTree* T, TFreeing* F) {
+             T->SetLineStyle(lsCustomStyle);
+             T->OnGetLineStyle = [F](auto&&...) { F->Run(); };
+         },
+         true},
+        {"OnStateChange", false,
+         [&](TBaseDataTree* T, TFreeing* F) {
+             T->OnStateChange = [F](TBaseDataTree*, TDataTreeStates Enter, TDataTreeStates) {
+                 if (Enter.Contains(tsPainting))
+                     F->Run();
+             };
+         }},
+        {"OnDrawNode", true,
+         [&](TBaseDataTree* T, TFreeing* F) { Drawn(T)->OnDrawNode = [F](auto&&...) { F->Run(); }; }},
+        {"OnGetNodeWidth", true,
+         [&](TBaseDataTree* T, TFreeing* F) { Drawn(T)->OnGetNodeWidth = [F](auto&&...) { F->Run(); }; }},
+    };
+    // A form not shown yet is shown first.
+    const auto Paint = [](TFreeing* F) {
+        if (!F->Form->Visible()) {
+            F->Form->Show();
+            Application->ProcessMessages();
+        }
+        if (F->Tree)
+            RedrawWindow(F->Tree->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    };
+    const auto PaintToPicture = [](TFreeing* F) {
+        TBitmapPtr Picture(New<TBitmap>());
+        Picture->SetSize(320, 220);
+        F->Tree->HandleNeeded();
+        F->Tree->PaintTo(Picture->Canvas()->Handle(), 0, 0);
+    };
+    const auto Print = [](TFreeing* F) {
+        TBitmapPtr Picture(New<TBitmap>());
+        Picture->SetSize(320, 220);
+        SendMessageA(F->Tree->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(Picture->Canvas()->Handle()),
+                     PRF_CLIENT);
+    };
+    const std::pair<const char*, std::function<void(TFreeing*)>> Steps[] = {{"painted", Paint},
+                                                                            {"painted to a picture", PaintToPicture},
+                                                                            {"printed", Print}};
+    std::unique_ptr<TImageList, TObjectDeleter> Images(New<TImageList>(nullptr));
+    Images->SetSize(16, 16);
+    {
+        TBitmapPtr Square(New<TBitmap>());
+        Square->SetSize(16, 16);
+        Square->Canvas()->Brush()->SetColor(clNavy);
+        Square->Canvas()->FillRect(TRect{2, 2, 14, 14});
+        Images->AddMasked(Square.get(), clWhite);
+    }
+    for (const TEvent& Event : Events) {
+        for (const auto& [StepName, Step] : Steps) {
+            for (const bool FreesTheForm : {false, true}) {
+                SCOPED_TRACE(std::string(Event.Name) + ", " + StepName +
+                             (FreesTheForm ? ", frees the form" : ", frees the tree"));
+                // Each case on a tree of its own: two rows of two columns under a header,
+                // with images, and room below the rows.
+                TFreeing Freeing;
+                Freeing.Form = MakeHostForm(300, 200).release();
+                Freeing.FreesTheForm = FreesTheForm;
+                TBaseDataTree* T = Event.DrawTree ? static_cast<TBaseDataTree*>(New<TDataDrawTree>(Freeing.Form))
+                                                  : New<TDataStringTree>(Freeing.Form);
+                Freeing.Tree = T;
+                T->SetNodeDataSize(sizeof(void*));
+                T->SetBounds(0, 0, 300, 200);
+                T->SetParent(Freeing.Form);
+                T->SetImages(Images.get());
+                TDTHeader* Header = T->Header();
+                Header->SetOptions(Header->Options() + TDTHeaderOptions{hoVisible});
+                for (int Column = 0; Column < 2; ++Column)
+                    Header->Columns()->Add()->SetWidth(100);
+                Header->SetMainColumn(0);
+                AddChildren(T, nullptr, 2, 1);
+                if (!Event.BeforeTheFirstPaint) {
+                    Freeing.Form->Show();
+                    Application->ProcessMessages();
+                }
+                {
+                    TFreedMemoryWatch Watch;
+                    Event.Arm(T, &Freeing);
+                    Step(&Freeing);
+                    Application->ProcessMessages();
+                }
+                EXPECT_EQ(Freeing.Handled, 1);
+                EXPECT_EQ(Freeing.Tree, nullptr);
+                EXPECT_EQ(Freeing.Form == nullptr, FreesTheForm);
+                FreeAndNil(Freeing.Form);
+            }
+        }
+    }
+}
 }

@@ -860,6 +860,29 @@ TEST_F(PaintTest, ATreeFreedByAPaintHandlerIsNotUsedAfterwards)
     }
 }
 
+// A custom line style asks the caller for its pattern as soon as it is chosen on a tree with a
+// window, and the handler may free the tree or close its form: the change ends there.
+TEST_F(PaintTest, ATreeFreedByItsLineStyleHandlerWhenTheStyleIsChosenIsNotUsedAfterwards)
+{
+    for (const bool FreesTheForm : {false, true}) {
+        SCOPED_TRACE(FreesTheForm ? "frees the form" : "frees the tree");
+        TForm* Host = MakeHostForm(300, 200).release();
+        TTestTree* Doomed = PlaceTree(Host);
+        int Calls = 0;
+        {
+            TFreedMemoryWatch Watch;
+            if (FreesTheForm)
+                Doomed->OnGetLineStyle = CountedFreeingHandler(Calls, Host, Host, false);
+            else
+                Doomed->OnGetLineStyle = CountedFreeingHandler(Calls, Doomed, Host, false);
+            Doomed->SetLineStyle(lsCustomStyle);
+        }
+        EXPECT_EQ(Calls, 1);
+        EXPECT_EQ(Host == nullptr, FreesTheForm);
+        FreeAndNil(Host);
+    }
+}
+
 TEST_F(PaintTest, TheBevelRunsAlongTheWindowsEdgeAroundTheHeaderWithTheBorderInside)
 {
     TDTHeader* Header = Tree->Header();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Components/DataTreeview/DataStringTree.h"
+#include "Components/DataTreeview/DataTreeHeader.h"
 #include "Components/skins/controls/kCheckBox.h"
 #include "Components/skins/controls/kMaskEdit.h"
 #include "Components/skins/engine/kCtrlAdapter.h"
@@ -928,6 +929,65 @@ TEST(SkinProviderClient, ADataTreeWhoseTextHandlerFreesTheSkinAsItIsPrintedIsPri
         Application->ProcessMessages();
     }
     ExpectFreedByThePaint(Fixture, Tree, TFrees::Provider, Handled);
+}
+
+// A skinned tree's frame is painted over the header strip the tree prints first, and a print
+// goes on with the frame after the tree's own. The header's drawing asks the owner's handlers,
+// a printed client asks them for each cell's text, and a handler may free the tree (its
+// subclass leaves the window), its form, or the form's skin (the subclass with either). The
+// frame is painted no further then.
+TEST(SkinProviderClient, ADataTreeWhoseHandlerFreesItAsItsFrameIsPaintedIsPaintedNoFurther)
+{
+    const auto PaintFrame = [](HWND Wnd) {
+        RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    };
+    const auto Print = [](HWND Wnd) {
+        std::unique_ptr<TBitmap, TObjectDeleter> Picture(CreateBmp24(200, 120));
+        SendMessageA(Wnd, WM_PRINT, reinterpret_cast<WPARAM>(Picture->Canvas()->Handle()), PRF_CLIENT | PRF_NONCLIENT);
+    };
+    // Arm gives the tree a handler made by FreesOnce.
+    using TArm = std::function<void(TFrameFixture&, TDataStringTree*&, TFrees, int&)>;
+    const TArm HeaderFrees = [](TFrameFixture& Fixture, TDataStringTree*& Tree, TFrees What, int& Handled) {
+        Tree->OnHeaderDrawQueryElements = FreesOnce(Fixture, Tree, What, Handled);
+    };
+    const TArm TextFrees = [](TFrameFixture& Fixture, TDataStringTree*& Tree, TFrees What, int& Handled) {
+        Tree->OnGetText = FreesOnce(Fixture, Tree, What, Handled);
+    };
+    struct TCase {
+        const char* Name;
+        TArm Arm;
+        std::function<void(HWND)> Step;
+    };
+    const TCase Cases[] = {
+        {"the header's handler, the frame painted", HeaderFrees, PaintFrame},
+        {"the header's handler, printed", HeaderFrees, Print},
+        {"the text handler, printed", TextFrees, Print},
+    };
+    for (const TCase& Case : Cases) {
+        for (const auto& [What, Name] : FreedByThePaint) {
+            SCOPED_TRACE(std::string(Case.Name) + ", " + Name);
+            TFrameFixture Fixture(3, {}, "[EDIT]\nCOLOR=" + std::to_string(RGB(230, 230, 210)) + "\n");
+            Fixture.Manager->ThirdPartyNames(12)->Add("TDataStringTree");
+            Fixture.Manager->SetSkinningRules({srStdForms, srStdDialogs, srThirdParty});
+            auto* Tree = Place<TDataStringTree>(Fixture.Form, 10, 10, 200, 120);
+            TDTHeader* Header = Tree->Header();
+            Header->Columns()->Add()->SetWidth(80);
+            Header->SetOptions(Header->Options() + TDTHeaderOptions{hoVisible});
+            Tree->SetRootNodeCount(3);
+            Fixture.Show();
+            Fixture.Form->Provider->ControlAdapter()->AdaptAll(nullptr);
+            const HWND Wnd = Tree->Handle();
+            ASSERT_NE(dynamic_cast<TskDataTreeViewWnd*>(GetWndSubclass(Wnd)), nullptr);
+            int Handled = 0;
+            {
+                TFreedMemoryWatch Watch;
+                Case.Arm(Fixture, Tree, What, Handled);
+                Case.Step(Wnd);
+                Application->ProcessMessages();
+            }
+            ExpectFreedByThePaint(Fixture, Tree, What, Handled);
+        }
+    }
 }
 
 TEST(SkinProviderClient, ANamedGraphicChildIsPaintedAloneOverTheWindowImage)
