@@ -38,7 +38,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "Components/DataTreeview/DataTreeClipboard.h"
@@ -468,25 +467,6 @@ public:
     // font-changed flag, so that the string tree learns whether an event changed the font.
     void RedirectFontChangeEvent(TCanvas* Canvas);
     void RestoreFontChangeEvent(TCanvas* Canvas);
-    // Undoes a paint step's change to a canvas the paint holds (a lock, a clip, a redirected
-    // font handler) at the end of a scope, however the scope ends, unless a caller's handler
-    // run meanwhile freed the tree, and the canvas with it.
-    template <class TUndo>
-    class TUndoWhileAlive {
-    public:
-        TUndoWhileAlive(TLifeFlag::TWatch Alive, TUndo Undo) : FAlive(std::move(Alive)), FUndo(std::move(Undo)) {}
-        ~TUndoWhileAlive()
-        {
-            if (FAlive())
-                FUndo();
-        }
-        TUndoWhileAlive(const TUndoWhileAlive&) = delete;
-        TUndoWhileAlive& operator=(const TUndoWhileAlive&) = delete;
-
-    private:
-        TLifeFlag::TWatch FAlive;
-        TUndo FUndo;
-    };
     // Rebuilds the expand-button bitmaps and/or the line brush from the current settings.
     void PrepareBitmaps(bool NeedButtons, bool NeedLines);
     TDropMode LastDropMode() const { return FLastDropMode; }

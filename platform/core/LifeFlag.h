@@ -59,3 +59,26 @@ private:
     T FOld;
     TLifeFlag::TWatch FAlive;
 };
+
+// Undoes a step at the end of a scope in which its object may be freed, however the scope
+// ends, only while the object lives:
+//
+//   Canvas->Lock();
+//   const TUndoWhileAlive Locked(LifeWatch(), [Canvas] { Canvas->Unlock(); });
+//   PaintRows();   // may free this, the canvas with it
+template <class TUndo>
+class TUndoWhileAlive {
+public:
+    TUndoWhileAlive(TLifeFlag::TWatch Alive, TUndo Undo) : FAlive(std::move(Alive)), FUndo(std::move(Undo)) {}
+    ~TUndoWhileAlive()
+    {
+        if (FAlive())
+            FUndo();
+    }
+    TUndoWhileAlive(const TUndoWhileAlive&) = delete;
+    TUndoWhileAlive& operator=(const TUndoWhileAlive&) = delete;
+
+private:
+    TLifeFlag::TWatch FAlive;
+    TUndo FUndo;
+};
