@@ -13,6 +13,7 @@
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kConst.h"
 #include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/skButtonWnds.h"
 #include "platform/ImageList.h"
 #include "platform/stdctrls/ComCtrls.h"
@@ -616,8 +617,8 @@ TEST(TabControlSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
                                                                   reinterpret_cast<LPARAM>(&Item));
                                                  }
                                              }};
-    EXPECT_EQ(Stage.PrintsDiffer({Tabs}, {TShownState::Still, TShownState::Hot, TShownState::Focused,
-                                          TShownState::Disabled, TShownState::RightToLeft}),
+    EXPECT_EQ(Stage.PrintsDiffer({Tabs}, {TShownState::Still, TShownState::Hot, TShownState::Pressed,
+                                          TShownState::Focused, TShownState::Disabled, TShownState::RightToLeft}),
               "");
 }
 
@@ -689,8 +690,8 @@ TEST(PageControlSubclass, EveryPrintOfAPageShowsWhatTheScreenShowsInEveryState)
         if (Page.Chosen == 0)
             Kinds.push_back(Kind);
     }
-    EXPECT_EQ(Stage.PrintsDiffer(Kinds, {TShownState::Still, TShownState::Hot, TShownState::Focused,
-                                         TShownState::Disabled, TShownState::RightToLeft}),
+    EXPECT_EQ(Stage.PrintsDiffer(Kinds, {TShownState::Still, TShownState::Hot, TShownState::Pressed,
+                                         TShownState::Focused, TShownState::Disabled, TShownState::RightToLeft}),
               "");
 }
 
@@ -880,16 +881,64 @@ POINT TabMiddle(TCustomTabControl* Tabs, int Index)
     SendMessageA(Tabs->Handle(), TCM_GETITEMRECT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&R));
     return POINT{(R.left + R.right) / 2, (R.top + R.bottom) / 2};
 }
+
+// The part of a picture at (X, Y) of the given size.
+TPixels PartOf(const TPixels& Whole, int X, int Y, int Width, int Height)
+{
+    TPixels Part{Width, Height, {}};
+    for (int Row = 0; Row < Height; ++Row)
+        for (int Column = 0; Column < Width; ++Column)
+            Part.Bits.push_back(Whole.At(X + Column, Y + Row));
+    return Part;
+}
+
+// The control as the prints of others give it: its form's WM_PRINT and PaintTo, which print
+// each child at its place, and a fade's print of the control while the form's animation
+// runs. Empty when each equals the screen, else one line per print that differs.
+std::string PrintsThroughOthersDiffer(TToolkitTabs& T)
+{
+    const HWND Tabs = T.Tabs->Handle();
+    const HWND Form = T.Form->Handle();
+    const TPixels Screen = ScreenPixels(Tabs, TPrintArea::Window);
+    RECT Own{};
+    RECT Outer{};
+    GetWindowRect(Tabs, &Own);
+    GetWindowRect(Form, &Outer);
+    std::string Result;
+    const auto Compare = [&](const char* Route, const TPixels& Whole, POINT Origin) {
+        const std::string Differs =
+            PixelsDiffer(Screen, PartOf(Whole, Own.left - Origin.x, Own.top - Origin.y, Screen.Width, Screen.Height));
+        if (!Differs.empty())
+            Result += std::string(Route) + ": " + Differs + "\n";
+    };
+    Compare("the form's WM_PRINT", PrintedPixels(Form, TPrintRoute::Print), {Outer.left, Outer.top});
+    // PaintTo places the window's corner, frame included, where it is asked to.
+    Compare("the form's PaintTo", DrawnPixels(Form, TPrintArea::Window, [&T](HDC DC) { T.Form->PaintTo(DC, 0, 0); }),
+            {Outer.left, Outer.top});
+    const TPixels Faded = DrawnPixels(Tabs, TPrintArea::Window, [&T](HDC DC) {
+        std::unique_ptr<TBitmap, TObjectDeleter> Picture(CreateBmp24(T.Tabs->Width(), T.Tabs->Height()));
+        FormAnimationRunning = true;
+        FormAnimationDC = Picture->Canvas()->Handle();
+        PrintControlTree(Picture.get(), T.Tabs);
+        FormAnimationRunning = false;
+        FormAnimationDC = nullptr;
+        BitBlt(DC, 0, 0, T.Tabs->Width(), T.Tabs->Height(), Picture->Canvas()->Handle(), 0, 0, SRCCOPY);
+    });
+    Compare("a fade's print", Faded, {Own.left, Own.top});
+    return Result;
+}
 }
 
 // A toolkit tab or page control, as tabs, buttons and flat buttons, in the states a user
-// sees: every print, and the toolkit's PaintTo, gives the picture the screen shows.
+// sees: every print, the toolkit's PaintTo, its form's print and PaintTo, and a fade's print
+// give the picture the screen shows.
 TEST(TabControlSubclass, EveryPrintOfAToolkitTabControlShowsWhatTheScreenShows)
 {
     struct TCase {
         const char* Name;
         std::function<void(TCustomTabControl*)> Before;
         std::function<void(TToolkitTabs&)> Enter;
+        bool HeldDown = false;  // the pointer's button is let go after the prints
     };
     const auto None = [](TCustomTabControl*) {};
     const auto Still = [](TToolkitTabs&) {};
@@ -925,6 +974,17 @@ TEST(TabControlSubclass, EveryPrintOfAToolkitTabControlShowsWhatTheScreenShows)
              T.Skin.Manager->Sections()[1].Color = RGB(200, 90, 10);
              SendMessageA(T.Tabs->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_REFRESH), T.Skin.Param());
          }},
+        // The pointer comes from outside the control once it is skinned.
+        {"a tab hot under the pointer", [](TCustomTabControl*) { RestAway(); },
+         [](TToolkitTabs& T) { MoveTo(T.Tabs->Handle(), TabMiddle(T.Tabs, 1)); }},
+        {"a tab held down by the pointer", [](TCustomTabControl*) { RestAway(); },
+         [](TToolkitTabs& T) { PressAt(T.Tabs->Handle(), TabMiddle(T.Tabs, 1)); }, true},
+        {"disabled",
+         [](TCustomTabControl* T) {
+             RestAway();
+             T->SetEnabled(false);
+         },
+         Still},
     };
     for (const bool Pages : {false, true})
         for (const TTabStyle Style : {tsTabs, tsButtons, tsFlatButtons})
@@ -938,7 +998,9 @@ TEST(TabControlSubclass, EveryPrintOfAToolkitTabControlShowsWhatTheScreenShows)
                 C.Enter(Shown);
                 Pump();
                 EXPECT_EQ(skinprint::PrintsDifferFromScreen(Shown.Tabs) +
-                              skinprint::ClientPaintToDiffersFromScreen(Shown.Tabs),
+                              skinprint::ClientPaintToDiffersFromScreen(Shown.Tabs) + PrintsThroughOthersDiffer(Shown),
                           "");
+                if (C.HeldDown)
+                    ReleaseButton();
             }
 }
