@@ -3,8 +3,11 @@
 // own is printed through a borderless holder of its size that it fills.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/ui/Controls.h"
 #include "tests/support/PrintedPixels.h"
@@ -48,6 +51,54 @@ inline std::string PrintsDifferFromScreen(TWinControl* Control)
                                                          [Control](HDC DC) { Control->PaintTo(DC, 0, 0); });
     if (!Painted.empty())
         Result += "PaintTo: " + Painted + "\n";
+    return Result;
+}
+
+// The part of a picture at (X, Y) of the given size.
+inline TPixels PartOf(const TPixels& Whole, int X, int Y, int Width, int Height)
+{
+    TPixels Part{Width, Height, {}};
+    for (int Row = 0; Row < Height; ++Row)
+        for (int Column = 0; Column < Width; ++Column)
+            Part.Bits.push_back(Whole.At(X + Column, Y + Row));
+    return Part;
+}
+
+// The control as the prints of others give it: its parent's WM_PRINT and PaintTo, which
+// print each child at its place, and a fade's print of the control while a form's animation
+// runs. Empty when each equals the screen, else one line per print that differs.
+inline std::string PrintsThroughOthersDiffer(TWinControl* Control)
+{
+    TWinControl* Parent = Control->Parent();
+    const HWND Wnd = Control->Handle();
+    const HWND Holder = Parent->Handle();
+    const TPixels Screen = ScreenPixels(Wnd, TPrintArea::Window);
+    RECT Own{};
+    RECT Outer{};
+    GetWindowRect(Wnd, &Own);
+    GetWindowRect(Holder, &Outer);
+    std::string Result;
+    const auto Compare = [&](const char* Route, const TPixels& Whole, POINT Origin) {
+        const std::string Differs =
+            PixelsDiffer(Screen, PartOf(Whole, Own.left - Origin.x, Own.top - Origin.y, Screen.Width, Screen.Height));
+        if (!Differs.empty())
+            Result += std::string(Route) + ": " + Differs + "\n";
+    };
+    Compare("the parent's WM_PRINT", PrintedPixels(Holder, TPrintRoute::Print), {Outer.left, Outer.top});
+    // PaintTo places the window's corner, frame included, where it is asked to.
+    Compare("the parent's PaintTo",
+            DrawnPixels(Holder, TPrintArea::Window, [Parent](HDC DC) { Parent->PaintTo(DC, 0, 0); }),
+            {Outer.left, Outer.top});
+    const TPixels Faded = DrawnPixels(Wnd, TPrintArea::Window, [Control](HDC DC) {
+        std::unique_ptr<TBitmap, TObjectDeleter> Picture(CreateBmp24(Control->Width(), Control->Height()));
+        FormAnimationRunning = true;
+        FormAnimationDC = Picture->Canvas()->Handle();
+        PrintControlTree(Picture.get(), Control);
+        FormAnimationRunning = false;
+        FormAnimationDC = nullptr;
+        BitBlt(DC, 0, 0, Control->Width(), Control->Height(), Picture->Canvas()->Handle(), 0, 0, SRCCOPY);
+    });
+    Compare("a fade's print", Faded, {Own.left, Own.top});
     return Result;
 }
 

@@ -13,7 +13,6 @@
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kConst.h"
 #include "Components/skins/engine/kGraphUtils.h"
-#include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/skButtonWnds.h"
 #include "platform/ImageList.h"
 #include "platform/stdctrls/ComCtrls.h"
@@ -881,52 +880,6 @@ POINT TabMiddle(TCustomTabControl* Tabs, int Index)
     SendMessageA(Tabs->Handle(), TCM_GETITEMRECT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&R));
     return POINT{(R.left + R.right) / 2, (R.top + R.bottom) / 2};
 }
-
-// The part of a picture at (X, Y) of the given size.
-TPixels PartOf(const TPixels& Whole, int X, int Y, int Width, int Height)
-{
-    TPixels Part{Width, Height, {}};
-    for (int Row = 0; Row < Height; ++Row)
-        for (int Column = 0; Column < Width; ++Column)
-            Part.Bits.push_back(Whole.At(X + Column, Y + Row));
-    return Part;
-}
-
-// The control as the prints of others give it: its form's WM_PRINT and PaintTo, which print
-// each child at its place, and a fade's print of the control while the form's animation
-// runs. Empty when each equals the screen, else one line per print that differs.
-std::string PrintsThroughOthersDiffer(TToolkitTabs& T)
-{
-    const HWND Tabs = T.Tabs->Handle();
-    const HWND Form = T.Form->Handle();
-    const TPixels Screen = ScreenPixels(Tabs, TPrintArea::Window);
-    RECT Own{};
-    RECT Outer{};
-    GetWindowRect(Tabs, &Own);
-    GetWindowRect(Form, &Outer);
-    std::string Result;
-    const auto Compare = [&](const char* Route, const TPixels& Whole, POINT Origin) {
-        const std::string Differs =
-            PixelsDiffer(Screen, PartOf(Whole, Own.left - Origin.x, Own.top - Origin.y, Screen.Width, Screen.Height));
-        if (!Differs.empty())
-            Result += std::string(Route) + ": " + Differs + "\n";
-    };
-    Compare("the form's WM_PRINT", PrintedPixels(Form, TPrintRoute::Print), {Outer.left, Outer.top});
-    // PaintTo places the window's corner, frame included, where it is asked to.
-    Compare("the form's PaintTo", DrawnPixels(Form, TPrintArea::Window, [&T](HDC DC) { T.Form->PaintTo(DC, 0, 0); }),
-            {Outer.left, Outer.top});
-    const TPixels Faded = DrawnPixels(Tabs, TPrintArea::Window, [&T](HDC DC) {
-        std::unique_ptr<TBitmap, TObjectDeleter> Picture(CreateBmp24(T.Tabs->Width(), T.Tabs->Height()));
-        FormAnimationRunning = true;
-        FormAnimationDC = Picture->Canvas()->Handle();
-        PrintControlTree(Picture.get(), T.Tabs);
-        FormAnimationRunning = false;
-        FormAnimationDC = nullptr;
-        BitBlt(DC, 0, 0, T.Tabs->Width(), T.Tabs->Height(), Picture->Canvas()->Handle(), 0, 0, SRCCOPY);
-    });
-    Compare("a fade's print", Faded, {Own.left, Own.top});
-    return Result;
-}
 }
 
 // A toolkit tab or page control, as tabs, buttons and flat buttons, in the states a user
@@ -998,7 +951,8 @@ TEST(TabControlSubclass, EveryPrintOfAToolkitTabControlShowsWhatTheScreenShows)
                 C.Enter(Shown);
                 Pump();
                 EXPECT_EQ(skinprint::PrintsDifferFromScreen(Shown.Tabs) +
-                              skinprint::ClientPaintToDiffersFromScreen(Shown.Tabs) + PrintsThroughOthersDiffer(Shown),
+                              skinprint::ClientPaintToDiffersFromScreen(Shown.Tabs) +
+                              skinprint::PrintsThroughOthersDiffer(Shown.Tabs),
                           "");
                 if (C.HeldDown)
                     ReleaseButton();
