@@ -130,10 +130,14 @@ inline std::string PrintsDifferInStates(TForm* Form, TkSkinManager* Manager, con
             case TShownState::Pressed:
                 // A button shows its pushed state; any other window is held down by the real
                 // pointer where the hot state rests.
-                if (_stricmp(Kind.Class, "BUTTON") == 0)
+                if (_stricmp(Kind.Class, "BUTTON") == 0) {
                     SendMessageA(Wnd, BM_SETSTATE, TRUE, 0);
-                else
+                } else {
                     PressAt(Wnd, {20, 10});
+                    // The press may give the window the focus, with the caret.
+                    Pump();
+                    HideCaret(GetFocus());
+                }
                 break;
             case TShownState::Focused:
                 // The focus may go on to a child (a simple combo box's edit), with the caret.

@@ -632,8 +632,9 @@ TEST(GroupBoxSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
               "");
 }
 
-// A toolkit group box under the group-box subclass, in the states it shows: its prints and
-// its PaintTo (a paint message that brings its DC) give the picture the screen shows.
+// A toolkit group box under the group-box subclass, in the states it shows: its prints, its
+// PaintTo (a paint message that brings its DC), its form's print and PaintTo and a fade's
+// print give the picture the screen shows.
 TEST(GroupBoxSubclass, AToolkitGroupBoxPrintsAndPaintsIntoADCWhatTheScreenShows)
 {
     struct TCase {
@@ -643,6 +644,7 @@ TEST(GroupBoxSubclass, AToolkitGroupBoxPrintsAndPaintsIntoADCWhatTheScreenShows)
     const TCase Cases[] = {
         {"still", [](TGroupBox*) {}},
         {"disabled", [](TGroupBox* Box) { Box->SetEnabled(false); }},
+        {"right to left", [](TGroupBox* Box) { Box->SetBiDiMode(bdRightToLeft); }},
     };
     TPanelSkin Skin;
     for (const TCase& Case : Cases) {
@@ -659,7 +661,7 @@ TEST(GroupBoxSubclass, AToolkitGroupBoxPrintsAndPaintsIntoADCWhatTheScreenShows)
         auto* Sub = New<TskGroupBoxWnd>(Box->Handle(), true, "GROUPBOX", Skin.Manager, Data);
         RedrawWindow(Box->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
         Pump();
-        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Box), "");
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Box) + skinprint::PrintsThroughOthersDiffer(Box), "");
         Sub->Free();
         Form->Free();
         Data->Free();

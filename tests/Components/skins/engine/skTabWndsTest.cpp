@@ -16,6 +16,7 @@
 #include "Components/skins/engine/skButtonWnds.h"
 #include "platform/ImageList.h"
 #include "platform/stdctrls/ComCtrls.h"
+#include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/Components/skins/SubclassPrintStates.h"
@@ -932,6 +933,18 @@ TEST(TabControlSubclass, EveryPrintOfAToolkitTabControlShowsWhatTheScreenShows)
          [](TToolkitTabs& T) { MoveTo(T.Tabs->Handle(), TabMiddle(T.Tabs, 1)); }},
         {"a tab held down by the pointer", [](TCustomTabControl*) { RestAway(); },
          [](TToolkitTabs& T) { PressAt(T.Tabs->Handle(), TabMiddle(T.Tabs, 1)); }, true},
+        // Drawn by its handler on the control's surface, below the pages.
+        {"a windowless child drawn by its handler",
+         [](TCustomTabControl* T) {
+             auto* Box = New<TPaintBox>(T->Owner());
+             Box->SetBounds(150, 60, 40, 30);
+             Box->SetParent(T);
+             Box->OnPaint = [Box](TObject*) {
+                 Box->Canvas()->Brush()->SetColor(RGB(30, 120, 200));
+                 Box->Canvas()->FillRect(TRect{0, 0, Box->Width(), Box->Height()});
+             };
+         },
+         Still},
         {"disabled",
          [](TCustomTabControl* T) {
              RestAway();
