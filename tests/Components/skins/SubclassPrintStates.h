@@ -1,5 +1,5 @@
-// A subclassed child window made anew in each state it shows, and each of its prints held
-// to what the screen shows in that state.
+// A subclassed child window made anew in each state it shows, and each of its prints, and its
+// place in its form's print, held to what the screen shows in that state.
 #pragma once
 
 #include <windows.h>
@@ -15,6 +15,7 @@
 #include "Components/skins/engine/skSBUtils.h"
 #include "Components/skins/engine/skScrollBars.h"
 #include "platform/ui/Forms.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/PrintedPixels.h"
@@ -171,7 +172,21 @@ inline std::string PrintsDifferInStates(TForm* Form, TkSkinManager* Manager, con
             }
             Pump();
             HWND Shown = Kind.Printed ? Kind.Printed(Wnd) : Wnd;
-            const std::string Differs = PrintsDifferFromScreen(Shown);
+            std::string Differs = PrintsDifferFromScreen(Shown);
+            // The form's print holds the window at its place (a drop-down's list stands apart).
+            if (IsChild(Form->Handle(), Shown)) {
+                RECT Own{};
+                RECT Outer{};
+                GetWindowRect(Shown, &Own);
+                GetWindowRect(Form->Handle(), &Outer);
+                const TPixels Screen = ScreenPixels(Shown, TPrintArea::Window);
+                const std::string InParent =
+                    PixelsDiffer(Screen, skinprint::PartOf(PrintedPixels(Form->Handle(), TPrintRoute::Print),
+                                                           Own.left - Outer.left, Own.top - Outer.top, Screen.Width,
+                                                           Screen.Height));
+                if (!InParent.empty())
+                    Differs += "the form's WM_PRINT: " + InParent + "\n";
+            }
             if (!Differs.empty())
                 Found += std::string(Kind.Name) + ", " + StateName(State) + ": " + Differs + "\n";
             if (State == TShownState::ThumbDragged ||
