@@ -35,15 +35,23 @@ void FontOfWindow(TskMainWnd* Sub, TCanvas* Canvas)
         Canvas->Font()->SetHandle(Font);
 }
 
-// Whether the box writes its caption at its right: a toolkit box aligned right to left, a
-// system box aligned right (WS_EX_RIGHT, or BS_RIGHT alone). A box that only reads right to
-// left writes it at the left.
-bool CaptionAtTheRight(HWND Wnd, TControl* Owner)
+enum class TCaptionSide { Left, Middle, Right };
+
+// Where the box writes its caption: a toolkit box aligned right to left at its right; a
+// system box aligned right (WS_EX_RIGHT) at its right whatever its own alignment, else where
+// its style puts it (BS_RIGHT at the right, BS_CENTER in the middle, at the left otherwise).
+// A box that only reads right to left writes it at the left.
+TCaptionSide CaptionSide(HWND Wnd, TControl* Owner)
 {
     if (Owner)
-        return Owner->UseRightToLeftAlignment();
-    const LONG_PTR Style = GetWindowLongPtrA(Wnd, GWL_STYLE);
-    return (GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & WS_EX_RIGHT) != 0 || (Style & BS_CENTER) == BS_RIGHT;
+        return Owner->UseRightToLeftAlignment() ? TCaptionSide::Right : TCaptionSide::Left;
+    if (GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & WS_EX_RIGHT)
+        return TCaptionSide::Right;
+    switch (GetWindowLongPtrA(Wnd, GWL_STYLE) & BS_CENTER) {
+    case BS_RIGHT: return TCaptionSide::Right;
+    case BS_CENTER: return TCaptionSide::Middle;
+    default: return TCaptionSide::Left;
+    }
 }
 }
 
@@ -63,24 +71,43 @@ TRect TskGroupBoxWnd::CaptionRect()
     const int Right = std::min(static_cast<int>(Text.right) + 14, Width - 1);
     const int Bottom = std::max(4, static_cast<int>(Text.bottom)) + 2;
     // The strip lies where the box writes its caption unskinned: a right-to-left program's
-    // user finds it at the right, six pixels in from that edge.
-    if (CaptionAtTheRight(WndHandle, SkinData->OwnerControl))
-        return Rect(Width - Right, 0, Width - 6, Bottom);
+    // user finds it at the right, six pixels in from that edge; a centred caption stays in
+    // the middle.
+    switch (CaptionSide(WndHandle, SkinData->OwnerControl)) {
+    case TCaptionSide::Right: return Rect(Width - Right, 0, Width - 6, Bottom);
+    case TCaptionSide::Middle: {
+        const int Left = (Width - (Right - 6)) / 2;
+        return Rect(Left, 0, Left + Right - 6, Bottom);
+    }
+    case TCaptionSide::Left: break;
+    }
     return Rect(6, 0, Right, Bottom);
 }
 
 bool TskGroupBoxWnd::FillFromParent(const TRect& R)
 {
+    return ParentBackgroundInto(SkinData->CacheBmp->Canvas()->Handle(), R);
+}
+
+bool TskGroupBoxWnd::ParentBackgroundInto(HDC Target, const TRect& R)
+{
     TskCacheInfo CI;
     if (!GetParentCacheInfo(CI))
         return false;
-    TBitmap* Cache = SkinData->CacheBmp.get();
     if (CI.Ready && CI.Bmp)
-        BitBlt(Cache->Canvas()->Handle(), R.Left, R.Top, R.Width(), R.Height(), CI.Bmp->Canvas()->Handle(),
-               CI.X + PosInParent.X + R.Left, CI.Y + PosInParent.Y + R.Top, SRCCOPY);
+        BitBlt(Target, R.Left, R.Top, R.Width(), R.Height(), CI.Bmp->Canvas()->Handle(), CI.X + PosInParent.X + R.Left,
+               CI.Y + PosInParent.Y + R.Top, SRCCOPY);
     else
-        FillDC(Cache->Canvas()->Handle(), R, CI.FillColor);
+        FillDC(Target, R, CI.FillColor);
     return true;
+}
+
+TRect TskGroupBoxWnd::InsideOfTheFrame()
+{
+    TkSkinManager* Manager = SkinData->GetSkinManager();
+    const int Border = SkinData->BorderIndex;
+    return Rect(Manager->MaskMarginLeft(Border), CaptionRect().Height(),
+                WindowSize.X - Manager->MaskMarginRight(Border), WindowSize.Y - Manager->MaskMarginBottom(Border));
 }
 
 bool TskGroupBoxWnd::PrepareCache()
@@ -152,11 +179,8 @@ bool TskGroupBoxWnd::DrawBox(HDC Target)
         return false;
     const int Saved = SaveDC(Target);
     if (InDialog) {
-        TkSkinManager* Manager = SkinData->GetSkinManager();
-        const int Border = SkinData->BorderIndex;
-        ExcludeClipRect(Target, Manager->MaskMarginLeft(Border), CaptionRect().Height(),
-                        WindowSize.X - Manager->MaskMarginRight(Border),
-                        WindowSize.Y - Manager->MaskMarginBottom(Border));
+        const TRect Inside = InsideOfTheFrame();
+        ExcludeClipRect(Target, Inside.Left, Inside.Top, Inside.Right, Inside.Bottom);
     }
     const TRect All = Rect(0, 0, WindowSize.X, WindowSize.Y);
     CopyCacheExcludingChildWnds(WndHandle, SkinData, All, 0, 0, false, Target, All);
@@ -229,13 +253,16 @@ void TskGroupBoxWnd::WndProc(TMessage& Message)
             return;
         if (InDialog) {
             // The screen shows the skinned frame, painted with the frame, under what the
-            // replaced procedure paints: a print shows both, in that order.
+            // replaced procedure paints: a print shows both, in that order. The system's box
+            // leaves its inside to the dialog, whose background the screen shows there: a
+            // print of the box alone takes it from the dialog, as the skinned frame does.
             if (HDC DC = TWMPrint{Message}.DC(); DC && !SkinData->IsUpdating()) {
                 UpdateGeometry();
                 SkinData->BGChanged = true;
                 bool Lives = true;
-                DrawLaidOutAsWindow(WndHandle, DC, WindowSize.X, WindowSize.Y,
-                                    [this, &Lives](HDC Laid) { Lives = DrawBox(Laid); });
+                DrawLaidOutAsWindow(WndHandle, DC, WindowSize.X, WindowSize.Y, [this, &Lives](HDC Laid) {
+                    Lives = ParentBackgroundInto(Laid, InsideOfTheFrame()) && DrawBox(Laid);
+                });
                 if (!Lives)
                     return;
             }

@@ -25,7 +25,8 @@ public:
     void RestoreDefaults() override;
     void WndProc(TMessage& Message) override;
     // The caption strip: from x 6 to the text's width + 14, never wider than the box; the
-    // same from the right edge for a box that writes its caption at its right.
+    // same from the right edge for a box that writes its caption at its right, and in the
+    // middle for one that centres it.
     TRect CaptionRect();
     // False when the subclass went while the cache asked the parent's background (its
     // form's OnPaint, run to build the form's image, freed it): the paint ends there.
@@ -42,6 +43,10 @@ private:
     // False as PrepareCache.
     bool PaintCaption(const TRect& R);
     bool FillFromParent(const TRect& R);
+    // The parent's background at R into Target; false as PrepareCache.
+    bool ParentBackgroundInto(HDC Target, const TRect& R);
+    // Inside a dialog, the part within the skinned frame that the box leaves to the dialog.
+    TRect InsideOfTheFrame();
 };
 
 // The section of a panel by its bevels and border.

@@ -3,8 +3,11 @@
 // own is printed through a borderless holder of its size that it fills.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/ui/Controls.h"
 #include "tests/support/PrintedPixels.h"
@@ -49,6 +52,71 @@ inline std::string PrintsDifferFromScreen(TWinControl* Control)
     if (!Painted.empty())
         Result += "PaintTo: " + Painted + "\n";
     return Result;
+}
+
+// The part of a picture at (X, Y) of the given size.
+inline TPixels PartOf(const TPixels& Whole, int X, int Y, int Width, int Height)
+{
+    TPixels Part{Width, Height, {}};
+    for (int Row = 0; Row < Height; ++Row)
+        for (int Column = 0; Column < Width; ++Column)
+            Part.Bits.push_back(Whole.At(X + Column, Y + Row));
+    return Part;
+}
+
+namespace detail {
+// Screen against the part of Whole that lies at the control's place, Whole's corner being
+// Origin on the screen: "" when equal, else Route and what differs, on a line.
+inline std::string PartDiffers(const char* Route, const TPixels& Screen, const RECT& Place, const TPixels& Whole,
+                               POINT Origin)
+{
+    const std::string Differs =
+        PixelsDiffer(Screen, PartOf(Whole, Place.left - Origin.x, Place.top - Origin.y, Screen.Width, Screen.Height));
+    return Differs.empty() ? Differs : std::string(Route) + ": " + Differs + "\n";
+}
+}  // namespace detail
+
+// The control as its parent's prints give it: the parent's WM_PRINT and PaintTo, which print
+// each child at its place. Empty when each equals the screen, else one line per print that
+// differs.
+inline std::string ParentPrintsDiffer(TWinControl* Control)
+{
+    TWinControl* Parent = Control->Parent();
+    const HWND Holder = Parent->Handle();
+    const TPixels Screen = ScreenPixels(Control->Handle(), TPrintArea::Window);
+    RECT Own{};
+    RECT Outer{};
+    GetWindowRect(Control->Handle(), &Own);
+    GetWindowRect(Holder, &Outer);
+    // PaintTo places the window's corner, frame included, where it is asked to.
+    return detail::PartDiffers("the parent's WM_PRINT", Screen, Own, PrintedPixels(Holder, TPrintRoute::Print),
+                               {Outer.left, Outer.top}) +
+           detail::PartDiffers("the parent's PaintTo", Screen, Own,
+                               DrawnPixels(Holder, TPrintArea::Window, [Parent](HDC DC) { Parent->PaintTo(DC, 0, 0); }),
+                               {Outer.left, Outer.top});
+}
+
+// The control as a form's fade prints it (its picture taken while the animation runs, the
+// control's tree printed into it): empty when it equals the screen, else what differs.
+inline std::string FadePrintDiffers(TWinControl* Control)
+{
+    const TPixels Faded = DrawnPixels(Control->Handle(), TPrintArea::Window, [Control](HDC DC) {
+        std::unique_ptr<TBitmap, TObjectDeleter> Picture(CreateBmp24(Control->Width(), Control->Height()));
+        FormAnimationRunning = true;
+        FormAnimationDC = Picture->Canvas()->Handle();
+        PrintControlTree(Picture.get(), Control);
+        FormAnimationRunning = false;
+        FormAnimationDC = nullptr;
+        BitBlt(DC, 0, 0, Control->Width(), Control->Height(), Picture->Canvas()->Handle(), 0, 0, SRCCOPY);
+    });
+    const std::string Differs = PixelsDiffer(ScreenPixels(Control->Handle(), TPrintArea::Window), Faded);
+    return Differs.empty() ? Differs : "a fade's print: " + Differs + "\n";
+}
+
+// Both of the above.
+inline std::string PrintsThroughOthersDiffer(TWinControl* Control)
+{
+    return ParentPrintsDiffer(Control) + FadePrintDiffers(Control);
 }
 
 // Lays the form holding Control out right to left, as one made so from the start (see

@@ -1,5 +1,5 @@
-// A subclassed child window made anew in each state it shows, and each of its prints held
-// to what the screen shows in that state.
+// A subclassed child window made anew in each state it shows, and each of its prints, and its
+// place in its form's print, held to what the screen shows in that state.
 #pragma once
 
 #include <windows.h>
@@ -15,6 +15,7 @@
 #include "Components/skins/engine/skSBUtils.h"
 #include "Components/skins/engine/skScrollBars.h"
 #include "platform/ui/Forms.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/PrintedPixels.h"
@@ -130,10 +131,14 @@ inline std::string PrintsDifferInStates(TForm* Form, TkSkinManager* Manager, con
             case TShownState::Pressed:
                 // A button shows its pushed state; any other window is held down by the real
                 // pointer where the hot state rests.
-                if (_stricmp(Kind.Class, "BUTTON") == 0)
+                if (_stricmp(Kind.Class, "BUTTON") == 0) {
                     SendMessageA(Wnd, BM_SETSTATE, TRUE, 0);
-                else
+                } else {
                     PressAt(Wnd, {20, 10});
+                    // The press may give the window the focus, with the caret.
+                    Pump();
+                    HideCaret(GetFocus());
+                }
                 break;
             case TShownState::Focused:
                 // The focus may go on to a child (a simple combo box's edit), with the caret.
@@ -167,7 +172,21 @@ inline std::string PrintsDifferInStates(TForm* Form, TkSkinManager* Manager, con
             }
             Pump();
             HWND Shown = Kind.Printed ? Kind.Printed(Wnd) : Wnd;
-            const std::string Differs = PrintsDifferFromScreen(Shown);
+            std::string Differs = PrintsDifferFromScreen(Shown);
+            // The form's print holds the window at its place (a drop-down's list stands apart).
+            if (IsChild(Form->Handle(), Shown)) {
+                RECT Own{};
+                RECT Outer{};
+                GetWindowRect(Shown, &Own);
+                GetWindowRect(Form->Handle(), &Outer);
+                const TPixels Screen = ScreenPixels(Shown, TPrintArea::Window);
+                const std::string InParent =
+                    PixelsDiffer(Screen, skinprint::PartOf(PrintedPixels(Form->Handle(), TPrintRoute::Print),
+                                                           Own.left - Outer.left, Own.top - Outer.top, Screen.Width,
+                                                           Screen.Height));
+                if (!InParent.empty())
+                    Differs += "the form's WM_PRINT: " + InParent + "\n";
+            }
             if (!Differs.empty())
                 Found += std::string(Kind.Name) + ", " + StateName(State) + ": " + Differs + "\n";
             if (State == TShownState::ThumbDragged ||

@@ -561,7 +561,8 @@ TEST(kCoolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
         ASSERT_TRUE(Fixture.Bar->SkinData()->Skinned());
         C.Enter(Fixture.Bar);
         Pump();
-        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Bar), "");
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Bar) + skinprint::PrintsThroughOthersDiffer(Fixture.Bar),
+                  "");
         if (C.Held) {
             ReleaseButton();
             Pump();

@@ -1547,15 +1547,16 @@ TEST(kPageControl, ATabUnderTheRestingPointerKeepsItsHotLookThroughRepaintsAndCh
 
 // Every print of the skinned page control gives what the screen shows, its tabs, close
 // buttons and active sheet included: still, another sheet active, a tab hot (also under the
-// real pointer), the control focused, disabled, right to left and on a mirrored form, with its
-// tabs at each edge, as buttons and flat buttons, and with more tabs than fit (its scroll
-// buttons shown).
+// real pointer), a tab held down, the control focused, disabled, right to left and on a
+// mirrored form, with its tabs at each edge, as buttons and flat buttons, and with more tabs
+// than fit (its scroll buttons shown). So do its form's print and PaintTo, and a fade's print.
 TEST(kPageControl, EveryPrintShowsWhatTheScreenShowsInEachState)
 {
     struct TCase {
         const char* Name;
         TTabPosition Position;
         std::function<void(TPagesOnForm&)> Enter;
+        bool HeldDown = false;  // the pointer's button is let go after the prints
     };
     const auto None = [](TPagesOnForm&) {};
     const TCase Cases[] = {
@@ -1591,6 +1592,14 @@ TEST(kPageControl, EveryPrintShowsWhatTheScreenShowsInEachState)
              MoveTo(F.Pages->Handle(), {Tab.Left + 4, Tab.Top + 4});
              Pump();
          }},
+        {"a tab held down by the pointer", tpTop,
+         [](TPagesOnForm& F) {
+             BringToFront(F.Form->Handle());
+             const TRect Tab = F.Pages->TabRect(1);
+             PressAt(F.Pages->Handle(), {Tab.Left + 4, Tab.Top + 4});
+             Pump();
+         },
+         true},
     };
     std::string Sections;
     int Colour = 0x305070;
@@ -1608,7 +1617,11 @@ TEST(kPageControl, EveryPrintShowsWhatTheScreenShowsInEachState)
         ASSERT_TRUE(Fixture.Pages->SkinData()->Skinned());
         C.Enter(Fixture);
         Pump();
-        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Pages), "");
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Pages) +
+                      skinprint::PrintsThroughOthersDiffer(Fixture.Pages),
+                  "");
+        if (C.HeldDown)
+            ReleaseButton();
     }
     RestAway();
 }

@@ -705,7 +705,8 @@ TEST(kScrollBar, EveryPrintShowsWhatTheScreenShowsInEachState)
         TScrollBarOnForm Fixture;
         C.Enter(Fixture);
         Pump();
-        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Bar), "");
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Bar) + skinprint::PrintsThroughOthersDiffer(Fixture.Bar),
+                  "");
         if (C.Held)
             ReleaseButton();
         Fixture.Mouse(WM_LBUTTONUP, 10, 132 - Arrow / 2);

@@ -592,7 +592,9 @@ TEST(kUpDown, EveryPrintShowsWhatTheScreenShowsInEachState)
         TUpDownOnForm Fixture(C.Orientation);
         C.Enter(Fixture);
         Pump();
-        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.UpDown), "");
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.UpDown) +
+                      skinprint::PrintsThroughOthersDiffer(Fixture.UpDown),
+                  "");
         if (C.UsesPointer) {
             if (GetKeyState(VK_LBUTTON) < 0)
                 ReleaseButton();

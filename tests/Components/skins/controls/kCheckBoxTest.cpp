@@ -625,7 +625,8 @@ TEST(kCheckBox, EveryPrintShowsWhatTheScreenShowsInEachState)
         Fixture.Box->SetBounds(8, 8, 90, 20);
         Pump();
         C.Enter(Fixture);
-        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Box), "");
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Box) + skinprint::PrintsThroughOthersDiffer(Fixture.Box),
+                  "");
         if (C.UsesPointer) {
             if (GetKeyState(VK_LBUTTON) < 0)
                 ReleaseButton();

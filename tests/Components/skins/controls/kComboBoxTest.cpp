@@ -1268,7 +1268,7 @@ TEST(kComboBox, EveryPrintShowsWhatTheScreenShowsInEachState)
         TComboOnForm Fixture(C.Style, C.ReadOnly);
         ASSERT_TRUE(Fixture.Combo->SkinData()->Skinned());
         C.Enter(Fixture);
-        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Combo), "");
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Combo) + skinprint::ParentPrintsDiffer(Fixture.Combo), "");
         RestAway();
     }
 }

@@ -325,7 +325,9 @@ TEST(kLabel, EveryPrintShowsWhatTheScreenShowsInEachState)
         Pump();
         C.Enter(Label);
         Pump();
-        EXPECT_EQ(skinprint::WindowlessPrintsDifferFromScreen(Label), "");
+        EXPECT_EQ(skinprint::WindowlessPrintsDifferFromScreen(Label) +
+                      skinprint::PrintsThroughOthersDiffer(Label->Parent()),
+                  "");
     }
 }
 

@@ -400,7 +400,7 @@ TEST(kMaskEdit, EveryPrintShowsWhatTheScreenShowsInEachState)
         Pump();
         ASSERT_TRUE(Edit->SkinData()->Skinned());
         C.Enter(Edit);
-        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Edit), "");
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Edit) + skinprint::PrintsThroughOthersDiffer(Edit), "");
         RestAway();
         Form->Free();
     }

@@ -950,6 +950,8 @@ TEST(StaticSubclasses, EveryPrintShowsWhatTheScreenShowsInEveryState)
     EXPECT_EQ(Stage.PrintsDiffer({Text, Icon, Link, Grip}, {TShownState::Still, TShownState::Hot, TShownState::Focused,
                                                             TShownState::Disabled, TShownState::RightToLeft}),
               "");
+    // A link held down by the real pointer (a size grip held down would size the form).
+    EXPECT_EQ(Stage.PrintsDiffer({Link}, {TShownState::Pressed}), "");
 }
 
 // A check box given a new text, a static enabled or disabled and an icon static given a new

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Components/skins/engine/kCommonData.h"
@@ -630,8 +632,9 @@ TEST(GroupBoxSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
               "");
 }
 
-// A toolkit group box under the group-box subclass, in the states it shows: its prints and
-// its PaintTo (a paint message that brings its DC) give the picture the screen shows.
+// A toolkit group box under the group-box subclass, in the states it shows: its prints, its
+// PaintTo (a paint message that brings its DC), its form's print and PaintTo and a fade's
+// print give the picture the screen shows.
 TEST(GroupBoxSubclass, AToolkitGroupBoxPrintsAndPaintsIntoADCWhatTheScreenShows)
 {
     struct TCase {
@@ -641,6 +644,7 @@ TEST(GroupBoxSubclass, AToolkitGroupBoxPrintsAndPaintsIntoADCWhatTheScreenShows)
     const TCase Cases[] = {
         {"still", [](TGroupBox*) {}},
         {"disabled", [](TGroupBox* Box) { Box->SetEnabled(false); }},
+        {"right to left", [](TGroupBox* Box) { Box->SetBiDiMode(bdRightToLeft); }},
     };
     TPanelSkin Skin;
     for (const TCase& Case : Cases) {
@@ -657,7 +661,7 @@ TEST(GroupBoxSubclass, AToolkitGroupBoxPrintsAndPaintsIntoADCWhatTheScreenShows)
         auto* Sub = New<TskGroupBoxWnd>(Box->Handle(), true, "GROUPBOX", Skin.Manager, Data);
         RedrawWindow(Box->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
         Pump();
-        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Box), "");
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Box) + skinprint::PrintsThroughOthersDiffer(Box), "");
         Sub->Free();
         Form->Free();
         Data->Free();
@@ -1435,13 +1439,30 @@ TEST(PanelSubclass, AWindowWithoutAControlBehindItTakesChildrenAndPaints)
     }
 }
 
-// A group box reading right to left without being mirrored, or aligned right: the system's
-// box, and the toolkit's, write the caption at the right; skinned, it stays on the side where
-// the box itself writes it. A box that only reads right to left keeps it at the left, as the
-// system's does.
+// A group box reading right to left without being mirrored, aligned right, or with its
+// caption centred: the system's box, and the toolkit's, write the caption at the right or in
+// the middle; skinned, it stays where the box itself writes it. A box that only reads right to
+// left keeps it at the left, as the system's does. Its print shows the same, in a dialog too.
 TEST(GroupBoxSubclass, TheCaptionStaysOnTheSideWhereTheBoxWritesIt)
 {
     constexpr TColor Letters = RGB(150, 0, 150);
+    constexpr int Width = 180;
+    enum class TSide { Left, Middle, Right };
+    // Where a caption's first and last columns lie: its middle within four pixels of the box's
+    // middle (the system's own centred caption stands up to three pixels off it), else the
+    // half that holds it; empty when it is neither.
+    const auto SideOf = [](std::pair<int, int> Ink) -> std::optional<TSide> {
+        if (std::abs(Ink.first + Ink.second + 1 - Width) <= 8)
+            return TSide::Middle;
+        if (Ink.second < Width / 2)
+            return TSide::Left;
+        if (Ink.first >= Width / 2)
+            return TSide::Right;
+        return std::nullopt;
+    };
+    const auto NameOf = [](std::optional<TSide> Side) -> std::string {
+        return !Side ? "nowhere" : *Side == TSide::Left ? "left" : *Side == TSide::Middle ? "middle" : "right";
+    };
     // The first and last columns of Colour in the caption's rows of the box's picture.
     const auto Columns = [](HWND Box, uint32_t Colour) {
         const TPixels Shown = ScreenPixels(Box, TPrintArea::Window);
@@ -1460,23 +1481,30 @@ TEST(GroupBoxSubclass, TheCaptionStaysOnTheSideWhereTheBoxWritesIt)
         DWORD ExStyle;
         DWORD Style;
         TBiDiMode Toolkit;  // for the toolkit's box, when no style is given
-        bool Right;
+        TSide Side;
         bool InDialog = false;  // the system writes the caption, over the skinned strip
         bool Mirrored = false;  // on a form laid out right to left
     };
     const TCase Cases[] = {
-        {"system, left to right", 0, 0, bdLeftToRight, false},
-        {"system, read right to left", WS_EX_RTLREADING, 0, bdLeftToRight, false},
-        {"system, aligned right", WS_EX_RIGHT, 0, bdLeftToRight, true},
-        {"system, read right to left and aligned right", WS_EX_RTLREADING | WS_EX_RIGHT, 0, bdLeftToRight, true},
-        {"system, a right caption", 0, BS_RIGHT, bdLeftToRight, true},
-        {"system in a dialog, aligned right", WS_EX_RIGHT, 0, bdLeftToRight, true, true},
-        {"toolkit, left to right", 0, 0, bdLeftToRight, false},
-        {"toolkit, right to left", 0, 0, bdRightToLeft, true},
+        {"system, left to right", 0, 0, bdLeftToRight, TSide::Left},
+        {"system, read right to left", WS_EX_RTLREADING, 0, bdLeftToRight, TSide::Left},
+        {"system, aligned right", WS_EX_RIGHT, 0, bdLeftToRight, TSide::Right},
+        {"system, read right to left and aligned right", WS_EX_RTLREADING | WS_EX_RIGHT, 0, bdLeftToRight,
+         TSide::Right},
+        {"system, a right caption", 0, BS_RIGHT, bdLeftToRight, TSide::Right},
+        {"system, a centred caption", 0, BS_CENTER, bdLeftToRight, TSide::Middle},
+        // Aligned right, the box writes its caption at the right whatever its own alignment.
+        {"system, a centred caption aligned right", WS_EX_RIGHT, BS_CENTER, bdLeftToRight, TSide::Right},
+        {"system, a left caption aligned right", WS_EX_RIGHT, BS_LEFT, bdLeftToRight, TSide::Right},
+        {"system in a dialog, aligned right", WS_EX_RIGHT, 0, bdLeftToRight, TSide::Right, true},
+        {"system in a dialog, a centred caption", 0, BS_CENTER, bdLeftToRight, TSide::Middle, true},
+        {"toolkit, left to right", 0, 0, bdLeftToRight, TSide::Left},
+        {"toolkit, right to left", 0, 0, bdRightToLeft, TSide::Right},
         // Mirrored, the box's right is the screen's left.
-        {"system on a mirrored form, aligned right", WS_EX_RIGHT, 0, bdLeftToRight, false, false, true},
-        {"toolkit on a mirrored form, right to left", 0, 0, bdRightToLeft, false, false, true},
-        {"toolkit on a mirrored form, left to right", 0, 0, bdLeftToRight, true, false, true},
+        {"system on a mirrored form, aligned right", WS_EX_RIGHT, 0, bdLeftToRight, TSide::Left, false, true},
+        {"system on a mirrored form, a centred caption", 0, BS_CENTER, bdLeftToRight, TSide::Middle, false, true},
+        {"toolkit on a mirrored form, right to left", 0, 0, bdRightToLeft, TSide::Left, false, true},
+        {"toolkit on a mirrored form, left to right", 0, 0, bdLeftToRight, TSide::Right, false, true},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -1491,10 +1519,10 @@ TEST(GroupBoxSubclass, TheCaptionStaysOnTheSideWhereTheBoxWritesIt)
         HWND Box = nullptr;
         if (System) {
             Box = CreateWindowExA(Case.ExStyle, "BUTTON", "Caption", WS_CHILD | WS_VISIBLE | BS_GROUPBOX | Case.Style,
-                                  10, 10, 180, 90, Stage.Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+                                  10, 10, Width, 90, Stage.Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
             SendMessageA(Box, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
         } else {
-            Toolkit = Place<TGroupBox>(Stage.Form, 10, 10, 180, 90);
+            Toolkit = Place<TGroupBox>(Stage.Form, 10, 10, Width, 90);
             Toolkit->SetCaption("Caption");
             Toolkit->SetBiDiMode(Case.Toolkit);
             Box = Toolkit->Handle();
@@ -1503,7 +1531,8 @@ TEST(GroupBoxSubclass, TheCaptionStaysOnTheSideWhereTheBoxWritesIt)
         Pump();
         const auto Plain = Columns(Box, 0);
         ASSERT_GE(Plain.first, 0) << "the box's own caption";
-        ASSERT_EQ(Plain.first >= 90, Case.Right) << "the box's own caption, at " << Plain.first;
+        ASSERT_EQ(NameOf(SideOf(Plain)), NameOf(Case.Side))
+            << "the box's own caption, at " << Plain.first << ".." << Plain.second;
         std::unique_ptr<TkCommonData, TObjectDeleter> Data(
             Toolkit ? ControlSkinData(Toolkit, Stage.Skin.Manager, "GROUPBOX") : nullptr);
         SubclassingDialogChild = Case.InDialog;
@@ -1511,14 +1540,15 @@ TEST(GroupBoxSubclass, TheCaptionStaysOnTheSideWhereTheBoxWritesIt)
         SubclassingDialogChild = false;
         RedrawWindow(Box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
         Pump();
-        const auto Skinned = Columns(Box, PixelOf(Letters));
+        // In a dialog the system writes its caption over the skinned strip: where both stand
+        // in the same place, the system's covers the skinned one wholly.
+        auto Skinned = Columns(Box, PixelOf(Letters));
+        if (Case.InDialog && Skinned.first < 0)
+            Skinned = Columns(Box, 0);
         ASSERT_GE(Skinned.first, 0) << "the skinned caption";
-        EXPECT_EQ(Skinned.first >= 90, Case.Right) << "the skinned caption's first column " << Skinned.first;
-        EXPECT_EQ(Skinned.second >= 90, Case.Right) << "its last column " << Skinned.second;
-        // Inside a dialog the system's box leaves its inside to the parent, in a print too.
-        if (!Case.InDialog) {
-            EXPECT_EQ(PrintsDifferFromScreen(Box, {TPrintRoute::Print}), "");
-        }
+        EXPECT_EQ(NameOf(SideOf(Skinned)), NameOf(Case.Side))
+            << "the skinned caption, at " << Skinned.first << ".." << Skinned.second;
+        EXPECT_EQ(PrintsDifferFromScreen(Box, {TPrintRoute::Print}), "");
         Sub->Free();
         if (Toolkit)
             Toolkit->Free();

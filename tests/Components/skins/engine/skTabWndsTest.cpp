@@ -16,6 +16,7 @@
 #include "Components/skins/engine/skButtonWnds.h"
 #include "platform/ImageList.h"
 #include "platform/stdctrls/ComCtrls.h"
+#include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/Components/skins/SubclassPrintStates.h"
@@ -616,8 +617,8 @@ TEST(TabControlSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
                                                                   reinterpret_cast<LPARAM>(&Item));
                                                  }
                                              }};
-    EXPECT_EQ(Stage.PrintsDiffer({Tabs}, {TShownState::Still, TShownState::Hot, TShownState::Focused,
-                                          TShownState::Disabled, TShownState::RightToLeft}),
+    EXPECT_EQ(Stage.PrintsDiffer({Tabs}, {TShownState::Still, TShownState::Hot, TShownState::Pressed,
+                                          TShownState::Focused, TShownState::Disabled, TShownState::RightToLeft}),
               "");
 }
 
@@ -689,8 +690,8 @@ TEST(PageControlSubclass, EveryPrintOfAPageShowsWhatTheScreenShowsInEveryState)
         if (Page.Chosen == 0)
             Kinds.push_back(Kind);
     }
-    EXPECT_EQ(Stage.PrintsDiffer(Kinds, {TShownState::Still, TShownState::Hot, TShownState::Focused,
-                                         TShownState::Disabled, TShownState::RightToLeft}),
+    EXPECT_EQ(Stage.PrintsDiffer(Kinds, {TShownState::Still, TShownState::Hot, TShownState::Pressed,
+                                         TShownState::Focused, TShownState::Disabled, TShownState::RightToLeft}),
               "");
 }
 
@@ -883,13 +884,15 @@ POINT TabMiddle(TCustomTabControl* Tabs, int Index)
 }
 
 // A toolkit tab or page control, as tabs, buttons and flat buttons, in the states a user
-// sees: every print, and the toolkit's PaintTo, gives the picture the screen shows.
+// sees: every print, the toolkit's PaintTo, its form's print and PaintTo, and a fade's print
+// give the picture the screen shows.
 TEST(TabControlSubclass, EveryPrintOfAToolkitTabControlShowsWhatTheScreenShows)
 {
     struct TCase {
         const char* Name;
         std::function<void(TCustomTabControl*)> Before;
         std::function<void(TToolkitTabs&)> Enter;
+        bool HeldDown = false;  // the pointer's button is let go after the prints
     };
     const auto None = [](TCustomTabControl*) {};
     const auto Still = [](TToolkitTabs&) {};
@@ -925,6 +928,29 @@ TEST(TabControlSubclass, EveryPrintOfAToolkitTabControlShowsWhatTheScreenShows)
              T.Skin.Manager->Sections()[1].Color = RGB(200, 90, 10);
              SendMessageA(T.Tabs->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_REFRESH), T.Skin.Param());
          }},
+        // The pointer comes from outside the control once it is skinned.
+        {"a tab hot under the pointer", [](TCustomTabControl*) { RestAway(); },
+         [](TToolkitTabs& T) { MoveTo(T.Tabs->Handle(), TabMiddle(T.Tabs, 1)); }},
+        {"a tab held down by the pointer", [](TCustomTabControl*) { RestAway(); },
+         [](TToolkitTabs& T) { PressAt(T.Tabs->Handle(), TabMiddle(T.Tabs, 1)); }, true},
+        // Drawn by its handler on the control's surface, below the pages.
+        {"a windowless child drawn by its handler",
+         [](TCustomTabControl* T) {
+             auto* Box = New<TPaintBox>(T->Owner());
+             Box->SetBounds(150, 60, 40, 30);
+             Box->SetParent(T);
+             Box->OnPaint = [Box](TObject*) {
+                 Box->Canvas()->Brush()->SetColor(RGB(30, 120, 200));
+                 Box->Canvas()->FillRect(TRect{0, 0, Box->Width(), Box->Height()});
+             };
+         },
+         Still},
+        {"disabled",
+         [](TCustomTabControl* T) {
+             RestAway();
+             T->SetEnabled(false);
+         },
+         Still},
     };
     for (const bool Pages : {false, true})
         for (const TTabStyle Style : {tsTabs, tsButtons, tsFlatButtons})
@@ -938,7 +964,10 @@ TEST(TabControlSubclass, EveryPrintOfAToolkitTabControlShowsWhatTheScreenShows)
                 C.Enter(Shown);
                 Pump();
                 EXPECT_EQ(skinprint::PrintsDifferFromScreen(Shown.Tabs) +
-                              skinprint::ClientPaintToDiffersFromScreen(Shown.Tabs),
+                              skinprint::ClientPaintToDiffersFromScreen(Shown.Tabs) +
+                              skinprint::PrintsThroughOthersDiffer(Shown.Tabs),
                           "");
+                if (C.HeldDown)
+                    ReleaseButton();
             }
 }

@@ -880,7 +880,7 @@ TEST(kCustomComboEdit, EveryPrintShowsWhatTheScreenShowsInEachState)
         Pump();
         ASSERT_TRUE(Combo->SkinData()->Skinned());
         C.Enter(Combo);
-        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Combo), "");
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Combo) + skinprint::PrintsThroughOthersDiffer(Combo), "");
         // A press started above ends.
         if (GetKeyState(VK_LBUTTON) < 0)
             ReleaseButton();

@@ -332,7 +332,9 @@ TEST(kPanel, EveryPrintShowsWhatTheScreenShowsInEachState)
         ASSERT_TRUE(Fixture.Panel->SkinData()->Skinned());
         C.Enter(Fixture.Panel);
         Pump();
-        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Panel), "");
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Panel) +
+                      skinprint::PrintsThroughOthersDiffer(Fixture.Panel),
+                  "");
         RestAway();
     }
 }

@@ -287,7 +287,7 @@ TEST(kScrollBox, EveryPrintShowsWhatTheScreenShowsInEachState)
         ASSERT_TRUE(Box->SkinData()->Skinned());
         C.Enter(Box);
         Pump();
-        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Box), "");
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Box) + skinprint::ParentPrintsDiffer(Box), "");
         if (C.UsesPointer) {
             ReleaseButton();
             RestAway();

@@ -1337,7 +1337,9 @@ TEST(kSpeedButton, EveryPrintShowsWhatTheScreenShowsInEachState)
         ASSERT_TRUE(F.Button->SkinData()->Skinned());
         C.Enter(F);
         Pump();
-        EXPECT_EQ(skinprint::WindowlessPrintsDifferFromScreen(F.Button), "");
+        EXPECT_EQ(skinprint::WindowlessPrintsDifferFromScreen(F.Button) +
+                      skinprint::PrintsThroughOthersDiffer(F.Button->Parent()),
+                  "");
         if (F.Button->AnimTimer())
             F.Button->AnimTimer()->Timer();
         if (GetKeyState(VK_LBUTTON) < 0)

@@ -208,7 +208,9 @@ TEST(kSplitter, EveryPrintShowsWhatTheScreenShowsInEachState)
         ASSERT_TRUE(Splitter->SkinData()->Skinned());
         C.Enter(Splitter);
         Pump();
-        EXPECT_EQ(skinprint::WindowlessPrintsDifferFromScreen(Splitter), "");
+        EXPECT_EQ(skinprint::WindowlessPrintsDifferFromScreen(Splitter) +
+                      skinprint::PrintsThroughOthersDiffer(Splitter->Parent()),
+                  "");
         PostMessageA(Splitter->Parent()->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(2, 60));
         Pump();
     }
