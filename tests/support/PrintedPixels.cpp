@@ -221,19 +221,72 @@ std::string MirroredTextDiffers(const TPixels& LeftToRight, const TPixels& Mirro
                                RECT{0, 0, Mirrored.Width, Mirrored.Height}, Colour);
 }
 
-TPixels MirrorImage(const TPixels& Shown)
+namespace {
+// How far apart DrawText writes the lines of a text in Font.
+int LineHeightOf(HFONT Font)
 {
-    TPixels Mirror = Shown;
-    for (int Y = 0; Y < Shown.Height; ++Y)
-        for (int X = 0; X < Shown.Width; ++X)
-            Mirror.Bits[static_cast<size_t>(Y) * Shown.Width + X] = Shown.At(Shown.Width - 1 - X, Y);
-    return Mirror;
+    HDC DC = GetDC(nullptr);
+    const HGDIOBJ Old = SelectObject(DC, Font);
+    TEXTMETRICA Metrics{};
+    GetTextMetricsA(DC, &Metrics);
+    SelectObject(DC, Old);
+    ReleaseDC(nullptr, DC);
+    return static_cast<int>(Metrics.tmHeight);
 }
 
-std::string MirroredLookDiffers(const TPixels& LeftToRight, const TPixels& Mirrored, COLORREF Colour)
+// A text in Colour compared line by line, a line reaching over at most LineHeight rows.
+std::string MirroredLinesDifferBy(const TPixels& LeftToRight, const TPixels& Mirrored, COLORREF Colour, int LineHeight)
 {
-    if (const std::string Text = MirroredTextDiffers(LeftToRight, Mirrored, Colour); !Text.empty())
-        return Text;
+    const uint32_t Wanted = PixelOf(Colour);
+    const auto Holds = [Wanted](const TPixels& Picture, int Y) {
+        for (int X = 0; X < Picture.Width; ++X)
+            if (Picture.At(X, Y) == Wanted)
+                return true;
+        return false;
+    };
+    // Each line as the rows from its top to past its bottom.
+    std::vector<std::pair<int, int>> Lines;
+    for (int Y = 0; Y < LeftToRight.Height;) {
+        if (!Holds(LeftToRight, Y)) {
+            ++Y;
+            continue;
+        }
+        int End = Y + 1;
+        while (End < LeftToRight.Height && Holds(LeftToRight, End))
+            ++End;
+        if (!Lines.empty() && End - Lines.back().first <= LineHeight)
+            Lines.back().second = End;
+        else
+            Lines.emplace_back(Y, End);
+        Y = End;
+    }
+    if (Lines.empty())
+        return "no text in the left-to-right picture";
+    // A line's ink with its contour copies reaches a row past its height at the top and the bottom.
+    for (const auto& [Top, Bottom] : Lines)
+        if (Bottom - Top > LineHeight + 2)
+            return "rows " + std::to_string(Top) + " to " + std::to_string(Bottom - 1) +
+                   " hold the colour with no row between lines: lines touch";
+    for (size_t Line = 0; Line < Lines.size(); ++Line) {
+        const RECT Band{0, Lines[Line].first, LeftToRight.Width, Lines[Line].second};
+        const std::string Text = MirroredTextDiffers(LeftToRight, Band, Mirrored, Band, Colour);
+        if (!Text.empty())
+            return Lines.size() == 1 ? Text : "line " + std::to_string(Line + 1) + ": " + Text;
+    }
+    for (int Y = 0; Y < Mirrored.Height; ++Y) {
+        const bool InALine = std::any_of(Lines.begin(), Lines.end(), [Y](const std::pair<int, int>& Line) {
+            return Y >= Line.first && Y < Line.second;
+        });
+        if (!InALine && Holds(Mirrored, Y))
+            return "the mirrored text holds row " + std::to_string(Y) + ", where the left-to-right one holds none";
+    }
+    return "";
+}
+
+// The rest of a mirrored picture against the left-to-right one mirrored, once the text
+// reads alike in both: the text's box, a column wider on each side, is left out.
+std::string MirroredRestDiffers(const TPixels& LeftToRight, const TPixels& Mirrored, COLORREF Colour)
+{
     TPixels Expected = MirrorImage(LeftToRight);
     TPixels Shown = Mirrored;
     if (Expected.Width != Shown.Width || Expected.Height != Shown.Height)
@@ -252,6 +305,35 @@ std::string MirroredLookDiffers(const TPixels& LeftToRight, const TPixels& Mirro
                 Picture->Bits[static_cast<size_t>(Y) * Shown.Width + X] = 0;
     const std::string Rest = PixelsDiffer(Expected, Shown);
     return Rest.empty() ? "" : "beside the text, the left-to-right picture mirrored against the mirrored one: " + Rest;
+}
+}
+
+std::string MirroredLinesDiffer(const TPixels& LeftToRight, const TPixels& Mirrored, COLORREF Colour, HFONT Font)
+{
+    return MirroredLinesDifferBy(LeftToRight, Mirrored, Colour, LineHeightOf(Font));
+}
+
+TPixels MirrorImage(const TPixels& Shown)
+{
+    TPixels Mirror = Shown;
+    for (int Y = 0; Y < Shown.Height; ++Y)
+        for (int X = 0; X < Shown.Width; ++X)
+            Mirror.Bits[static_cast<size_t>(Y) * Shown.Width + X] = Shown.At(Shown.Width - 1 - X, Y);
+    return Mirror;
+}
+
+std::string MirroredLookDiffers(const TPixels& LeftToRight, const TPixels& Mirrored, COLORREF Colour)
+{
+    if (const std::string Text = MirroredTextDiffers(LeftToRight, Mirrored, Colour); !Text.empty())
+        return Text;
+    return MirroredRestDiffers(LeftToRight, Mirrored, Colour);
+}
+
+std::string MirroredLookDiffers(const TPixels& LeftToRight, const TPixels& Mirrored, COLORREF Colour, HFONT Font)
+{
+    if (const std::string Text = MirroredLinesDiffer(LeftToRight, Mirrored, Colour, Font); !Text.empty())
+        return Text;
+    return MirroredRestDiffers(LeftToRight, Mirrored, Colour);
 }
 
 std::string PixelsDiffer(const TPixels& Screen, const TPixels& Print)

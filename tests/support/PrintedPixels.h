@@ -67,6 +67,14 @@ std::string MirroredTextDiffers(const TPixels& LeftToRight, const RECT& LeftToRi
                                 const RECT& MirroredArea, COLORREF Colour);
 // The same over the whole of both pictures.
 std::string MirroredTextDiffers(const TPixels& LeftToRight, const TPixels& Mirrored, COLORREF Colour);
+// The same line by line, for a text of several lines whose lines stand apart as they may:
+// "" when each line of the text in the left-to-right picture reads in the same rows of the
+// mirrored one as MirroredTextDiffers tells, and the mirrored picture holds the colour in no
+// other row; else the line and what differs. A line is a run of rows holding the colour,
+// with the runs after it that end within the height of a line in Font of its top (a dot over
+// its stem); lines must stand apart by a row without the colour (no letter reaching below
+// the line touches the next).
+std::string MirroredLinesDiffer(const TPixels& LeftToRight, const TPixels& Mirrored, COLORREF Colour, HFONT Font);
 // The picture flipped left for right: what a left-to-right window shows, as the same window
 // mirrored (laid out right to left) shows it.
 TPixels MirrorImage(const TPixels& Shown);
@@ -75,6 +83,9 @@ TPixels MirrorImage(const TPixels& Shown);
 // to right, at its mirror place (as MirroredTextDiffers tells); else what differs. The text's
 // box, a column wider on each side, is left out of the comparison of the rest.
 std::string MirroredLookDiffers(const TPixels& LeftToRight, const TPixels& Mirrored, COLORREF Colour);
+// The same for a text of several lines in Font, compared line by line (as
+// MirroredLinesDiffer tells).
+std::string MirroredLookDiffers(const TPixels& LeftToRight, const TPixels& Mirrored, COLORREF Colour, HFONT Font);
 
 // Empty when both have the same size and pixels; otherwise what differs: the sizes, or the
 // number of pixels, the first of them with both colours, and the files written.

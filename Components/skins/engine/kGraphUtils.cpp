@@ -1662,41 +1662,56 @@ TTextSpan SpanIn(const TRect& R, uint32_t Flags, int Width)
     return {Left, Left + Width};
 }
 
-// The lines of one paragraph (a text without line breaks) as DrawText breaks it at words in
-// R's width: each as the first character it holds and the one after its last (the blanks a
-// line is broken at belong to neither line). Each break is found by DrawText itself: a
-// paragraph cut after a word takes one line more than cut before it exactly where that word
-// starts a line. Empty when a line breaks inside a word, or when the paragraph holds a tab,
-// around which DrawText breaks lines by rules of its own (a word too wide after a first tab
-// stayed on its line, the break came at a second).
+// A character DrawText writes as room only: a blank, and a tab it expands.
+bool IsBlankIn(char C, uint32_t Flags)
+{
+    return C == ' ' || (C == '\t' && (Flags & DT_EXPANDTABS));
+}
+
+// The lines of one paragraph (a text without line breaks) as DrawText breaks it in R's width:
+// each as the first character it holds and the one after its last (the blanks a line is
+// broken at belong to neither line). Each break is found by DrawText itself: a paragraph cut
+// after a piece takes one line more than cut before it exactly where that piece starts a
+// line. A piece is a word; around a tab DrawText breaks by rules of its own (a word too wide
+// after a tab may stay on its line), so an expanded tab is a piece of its own, starting the
+// line it is broken at, and a tab written as a letter ends its piece, a line breaking after
+// it. Empty when a line breaks inside a piece.
 std::vector<std::pair<size_t, size_t>> WrappedLines(TCanvas* Canvas, const std::string& Paragraph, const TRect& R,
                                                     uint32_t Flags, int LineHeight)
 {
-    if (Paragraph.find('\t') != std::string::npos)
-        return {};
-    const auto IsBlank = [](char C) { return C == ' '; };
+    const bool TabsExpanded = (Flags & DT_EXPANDTABS) != 0;
+    std::vector<std::pair<size_t, size_t>> Pieces;
+    for (size_t At = 0; At < Paragraph.size();) {
+        if (Paragraph[At] == ' ') {
+            ++At;
+            continue;
+        }
+        size_t End = At + 1;
+        if (!(TabsExpanded && Paragraph[At] == '\t'))
+            while (End < Paragraph.size() && !IsBlankIn(Paragraph[End], Flags) && Paragraph[End - 1] != '\t')
+                ++End;
+        Pieces.emplace_back(At, End);
+        At = End;
+    }
+    if (Pieces.empty())
+        return {{0, Paragraph.size()}};
     std::vector<std::pair<size_t, size_t>> Lines;
     size_t LineStart = 0;
-    size_t LineEnd = Paragraph.size();
+    size_t LineEnd = Pieces.front().second;
     int Count = 1;
-    for (size_t End = 1; End <= Paragraph.size(); ++End) {
-        const bool WordEnds = !IsBlank(Paragraph[End - 1]) && (End == Paragraph.size() || IsBlank(Paragraph[End]));
-        if (!WordEnds)
-            continue;
+    for (const auto& [Start, End] : Pieces) {
         const int Taken = TextExtentIn(Canvas, Paragraph.substr(0, End), R, Flags).cy / LineHeight;
-        if (Taken > Count + 1)
+        if (Taken > Count + 1 || (Taken == Count + 1 && Start == Pieces.front().first))
             return {};
         if (Taken == Count + 1) {
             Lines.emplace_back(LineStart, LineEnd);
-            size_t WordStart = End;
-            while (WordStart > 0 && !IsBlank(Paragraph[WordStart - 1]))
-                --WordStart;
-            LineStart = WordStart;
+            LineStart = Start;
             Count = Taken;
         }
         LineEnd = End;
     }
-    Lines.emplace_back(LineStart, LineEnd);
+    // Blanks ending the paragraph are its last line's, as those starting it are its first's.
+    Lines.emplace_back(LineStart, Paragraph.size());
     return Lines;
 }
 
@@ -1710,42 +1725,98 @@ int LineHeightOf(TCanvas* Canvas, uint32_t Flags)
     return static_cast<int>(Metrics.tmHeight + ((Flags & DT_EXTERNALLEADING) ? Metrics.tmExternalLeading : 0));
 }
 
-// The columns of each line DrawText writes Text in with Flags in R, top to bottom (Whole is
-// the text's extent there); the text as one line when it is written on one or when its lines
-// cannot be told apart as DrawText breaks them.
-std::vector<TTextSpan> LineSpansIn(TCanvas* Canvas, const std::string& Text, const TRect& R, uint32_t Flags,
-                                   const SIZE& Whole)
+// The lines DrawText writes Text in with Flags in R, top to bottom (Whole is the text's
+// extent there); the text as one line when it is written on one. Empty when its lines cannot
+// be told apart as DrawText breaks them.
+std::vector<std::string> LinesIn(TCanvas* Canvas, const std::string& Text, const TRect& R, uint32_t Flags,
+                                 const SIZE& Whole)
 {
-    const std::vector<TTextSpan> AsOne{SpanIn(R, Flags, Whole.cx)};
     const int LineHeight = LineHeightOf(Canvas, Flags);
     if ((Flags & DT_SINGLELINE) || LineHeight <= 0 || Whole.cy <= LineHeight)
-        return AsOne;
+        return {Text};
     const uint32_t OneLine = (Flags & ~uint32_t(DT_WORDBREAK)) | DT_SINGLELINE;
-    std::vector<TTextSpan> Spans;
+    std::vector<std::string> Lines;
     int Widest = 0;
     size_t Start = 0;
     while (Start <= Text.size()) {
         // CR, LF and CR LF each end a line.
         const size_t Break = std::min(Text.find_first_of("\r\n", Start), Text.size());
         const std::string Paragraph = Text.substr(Start, Break - Start);
-        std::vector<std::pair<size_t, size_t>> Lines{{0, Paragraph.size()}};
+        std::vector<std::pair<size_t, size_t>> Parts{{0, Paragraph.size()}};
         if ((Flags & DT_WORDBREAK) && !Paragraph.empty())
-            Lines = WrappedLines(Canvas, Paragraph, R, Flags, LineHeight);
-        if (Lines.empty())
-            return AsOne;
-        for (const auto& [First, End] : Lines) {
-            const int Width = TextExtentIn(Canvas, Paragraph.substr(First, End - First), R, OneLine).cx;
-            Widest = std::max(Widest, Width);
-            Spans.push_back(SpanIn(R, Flags, Width));
+            Parts = WrappedLines(Canvas, Paragraph, R, Flags, LineHeight);
+        if (Parts.empty())
+            return {};
+        for (const auto& [First, End] : Parts) {
+            Lines.push_back(Paragraph.substr(First, End - First));
+            Widest = std::max<int>(Widest, TextExtentIn(Canvas, Lines.back(), R, OneLine).cx);
         }
         if (Break == Text.size())
             break;
         Start = Break + (Text.compare(Break, 2, "\r\n") == 0 ? 2 : 1);
     }
     // Lines told apart otherwise than DrawText breaks them would be written apart wrongly.
-    if (static_cast<int>(Spans.size()) * LineHeight != Whole.cy || Widest != Whole.cx)
-        return AsOne;
-    return Spans;
+    if (static_cast<int>(Lines.size()) * LineHeight != Whole.cy || Widest != Whole.cx)
+        return {};
+    return Lines;
+}
+
+// The columns From..To of Line's letters when DrawText writes it on a line of its own in R
+// with Flags: blanks at either end of the part shown count in its place but show nothing.
+// None when that part holds no letter.
+std::optional<TTextSpan> LettersShownIn(TCanvas* Canvas, const std::string& Line, const TRect& R, uint32_t Flags,
+                                        int From, int To)
+{
+    const uint32_t OneLine = (Flags & ~uint32_t(DT_WORDBREAK)) | DT_SINGLELINE;
+    const auto WidthOf = [&](size_t Count) {
+        return Count == 0 ? 0 : static_cast<int>(TextExtentIn(Canvas, Line.substr(0, Count), R, OneLine).cx);
+    };
+    const TTextSpan Box = SpanIn(R, Flags, WidthOf(Line.size()));
+    // A line cut with an ellipsis shows its end otherwise.
+    if (Flags & EllipsisFlags)
+        return TTextSpan{std::max(Box.Left, From), std::min(Box.Right, To)};
+    // How many characters end by Column, found by halving: a long line has many beginnings.
+    const auto CountEndingBy = [&](int Column) {
+        size_t Low = 0;
+        size_t High = Line.size();
+        while (Low < High) {
+            const size_t Middle = (Low + High + 1) / 2;
+            if (Box.Left + WidthOf(Middle) <= Column)
+                Low = Middle;
+            else
+                High = Middle - 1;
+        }
+        return Low;
+    };
+    size_t First = CountEndingBy(From);
+    while (First < Line.size() && IsBlankIn(Line[First], Flags))
+        ++First;
+    size_t End = std::min(CountEndingBy(To - 1) + 1, Line.size());
+    while (End > First && IsBlankIn(Line[End - 1], Flags))
+        --End;
+    if (End <= First)
+        return std::nullopt;
+    return TTextSpan{std::max(From, Box.Left + WidthOf(First)), std::min(To, Box.Left + WidthOf(End))};
+}
+
+// Whether a line of Text may begin or end with blanks, whose room its letters' place leaves
+// out: at the text's ends, at its line breaks, or where a wrapped paragraph breaks at a tab.
+bool MayHaveBlanksAtALineEnd(const std::string& Text, uint32_t Flags)
+{
+    if (Text.empty())
+        return false;
+    if (IsBlankIn(Text.front(), Flags) || IsBlankIn(Text.back(), Flags))
+        return true;
+    if ((Flags & (DT_WORDBREAK | DT_EXPANDTABS)) == (DT_WORDBREAK | DT_EXPANDTABS) &&
+        Text.find('\t') != std::string::npos)
+        return true;
+    if (Flags & DT_SINGLELINE)
+        return false;
+    for (size_t At = 0; At < Text.size(); ++At)
+        if ((Text[At] == '\r' || Text[At] == '\n') &&
+            ((At > 0 && IsBlankIn(Text[At - 1], Flags)) || (At + 1 < Text.size() && IsBlankIn(Text[At + 1], Flags))))
+            return true;
+    return false;
 }
 }
 
@@ -1764,47 +1835,51 @@ void WriteMirroredAt(TBitmap* Bmp, const std::string& Text, const TRect& R, uint
         SetBkMode(Canvas->Handle(), TRANSPARENT);
         TRect Inside = Place;
         InflateRect(Inside, -1, -1);
-        // The columns of R the picture holds, and those the text's widest line takes there.
+        // The columns of R the picture holds.
         const int ShownLeft = std::max(R.Left, 0);
         const int ShownRight = std::min(R.Right, Bmp->Width());
-        const auto ShownWhole = [&](const TTextSpan& Line) {
-            return Line.Left >= ShownLeft && Line.Right <= ShownRight;
-        };
         const SIZE Whole = TextExtentIn(Canvas, Text, R, Flags);
-        if (Text.empty() || ShownWhole(SpanIn(R, Flags, Whole.cx))) {
+        const TTextSpan WholeSpan = SpanIn(R, Flags, Whole.cx);
+        const bool WholeShown = WholeSpan.Left >= ShownLeft && WholeSpan.Right <= ShownRight;
+        // Aligned to the other side in the mirror of R, each line's room stands at the mirror
+        // place of its room in the unmirrored look.
+        if (Text.empty() || (WholeShown && !MayHaveBlanksAtALineEnd(Text, Flags))) {
             Write(Canvas, Inside, MirroredTextFlags(Flags));
             return;
         }
-        const std::vector<TTextSpan> Lines = LineSpansIn(Canvas, Text, R, Flags, Whole);
+        std::vector<std::optional<TTextSpan>> Letters;
+        for (const std::string& Line : LinesIn(Canvas, Text, R, Flags, Whole))
+            Letters.push_back(LettersShownIn(Canvas, Line, R, Flags, ShownLeft, ShownRight));
+        if (Letters.empty()) {
+            if (WholeShown) {
+                Write(Canvas, Inside, MirroredTextFlags(Flags));
+                return;
+            }
+            Letters.push_back(TTextSpan{std::max(WholeSpan.Left, ShownLeft), std::min(WholeSpan.Right, ShownRight)});
+        }
         // Each line as its left-to-right look shows it, mirrored: the text is written once for
-        // each line, seen only in that line's band, so that a line shown whole stands at the
-        // other side though another is cut.
+        // each line as that look writes it, at R with Flags and cut where the picture ends, all
+        // moved so that the letters shown stand at the mirror place of those that look shows,
+        // and seen only in that line's band. Aligned to the other side, a cut line would show
+        // its other end, and a line with blanks at an end would keep their room at the same
+        // side. The origin moves rather than R: DrawText centres by a rectangle's place as well
+        // as its width.
         HDC DC = Canvas->Handle();
         const int LineHeight = LineHeightOf(Canvas, Flags);
-        for (size_t Line = 0; Line < Lines.size(); ++Line) {
+        for (size_t Line = 0; Line < Letters.size(); ++Line) {
+            if (!Letters[Line])
+                continue;
             const int Saved = SaveDC(DC);
-            if (Lines.size() > 1) {
+            if (Letters.size() > 1) {
                 const int Top = Line == 0 ? 0 : Inside.Top + static_cast<int>(Line) * LineHeight;
                 const int Bottom =
-                    Line + 1 == Lines.size() ? On->Height() : Inside.Top + static_cast<int>(Line + 1) * LineHeight;
+                    Line + 1 == Letters.size() ? On->Height() : Inside.Top + static_cast<int>(Line + 1) * LineHeight;
                 IntersectClipRect(DC, 0, Top, On->Width(), Bottom);
             }
-            const TTextSpan Span = Lines[Line];
-            if (ShownWhole(Span)) {
-                Write(Canvas, Inside, MirroredTextFlags(Flags));
-            } else {
-                // A line that R or the picture's edge cuts: aligned to the other side it would
-                // show its other end, where the unmirrored look shows its start (or, aligned to
-                // the right, its end). It is written as that look writes it, at R with Flags and
-                // cut where the picture ends, all moved so that the part shown stands at the
-                // mirror place of the part that look shows. The origin moves rather than R:
-                // DrawText centres by a rectangle's place as well as its width.
-                const int Shift =
-                    (R.Left - std::max(Span.Left, ShownLeft)) + (R.Right - std::min(Span.Right, ShownRight));
-                SetViewportOrgEx(DC, Inside.Left + Shift - R.Left, Inside.Top - R.Top, nullptr);
-                IntersectClipRect(DC, 0, Around.Top, Bmp->Width(), Around.Bottom);
-                Write(Canvas, R, Flags);
-            }
+            const int Shift = (R.Left - Letters[Line]->Left) + (R.Right - Letters[Line]->Right);
+            SetViewportOrgEx(DC, Inside.Left + Shift - R.Left, Inside.Top - R.Top, nullptr);
+            IntersectClipRect(DC, 0, Around.Top, Bmp->Width(), Around.Bottom);
+            Write(Canvas, R, Flags);
             RestoreDC(DC, Saved);
         }
     });

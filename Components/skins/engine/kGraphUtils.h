@@ -239,7 +239,8 @@ void WriteCachedControlText(TBitmap* Cache, bool Mirrored, const std::string& Te
 // picture's edge cuts keeps Flags, so that it shows the same part as its unmirrored look
 // (its start when aligned to the left) at the mirror place of that part. A text of several
 // lines is placed so line by line: a line shown whole stands at the other side though
-// another line is cut.
+// another line is cut. Blanks at a line's ends take room but show nothing: such a line is
+// placed by its letters, which stand at the mirror place of theirs.
 void WriteMirroredAt(TBitmap* Bmp, const std::string& Text, const TRect& R, uint32_t Flags,
                      const std::function<void(TCanvas*, const TRect&, uint32_t)>& Write);
 

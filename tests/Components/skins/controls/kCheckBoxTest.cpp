@@ -885,7 +885,8 @@ TEST(kCheckBox, AnAutoSizedBoxFollowsAChangeOfItsFont)
 
 // On a mirrored form the box shows the mirror image of its left-to-right look, its caption
 // at the mirror place and reading as it does there, skinned or plain, wrapped or not; a
-// caption wider than its place shows the same part of it there.
+// caption wider than its place shows the same part of it there, each line of a caption of
+// several lines alike, blanks at a line's end showing nothing there.
 TEST(kCheckBox, OnAMirroredFormItsCaptionReadsLeftToRightAtTheMirrorPlace)
 {
     constexpr TColor Letters = RGB(150, 0, 150);
@@ -894,11 +895,16 @@ TEST(kCheckBox, OnAMirroredFormItsCaptionReadsLeftToRightAtTheMirrorPlace)
         bool Skinned;
         bool WordWrap;
         bool Wider = false;
+        // A caption of its own, in a box 40 high that does not size itself.
+        const char* Caption = nullptr;
     };
     const TCase Cases[] = {{"plain", false, false},
                            {"skinned", true, false},
                            {"skinned, wrapped", true, true},
-                           {"skinned, wider than its place", true, false, true}};
+                           {"skinned, wider than its place", true, false, true},
+                           {"skinned, wrapped, several lines", true, true, false, "Scan\r\nScan every"},
+                           {"skinned, wrapped, a wider line between", true, true, false, "Scan Scaneachboxatonce Scan"},
+                           {"skinned, blanks after the caption", true, false, false, "Scan.   "}};
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         TPixels Shown[2];
@@ -920,13 +926,20 @@ TEST(kCheckBox, OnAMirroredFormItsCaptionReadsLeftToRightAtTheMirrorPlace)
                 F.Box->SetAutoSize(false);
                 F.Box->SetCaption("Scan every port of every box.");
             }
+            if (C.Caption) {
+                F.Box->SetAutoSize(false);
+                F.Box->SetBounds(8, 8, 97, 40);
+                F.Box->SetCaption(C.Caption);
+            }
             if (Rtl)
                 skinprint::LayOutRightToLeft(F.Box);
             Pump();
             ASSERT_TRUE(BringToFront(F.Form->Handle()));
             Shown[Rtl] = ScreenPixels(F.Box->Handle(), TPrintArea::Window);
+            if (Rtl) {
+                EXPECT_EQ(MirroredLinesDiffer(Shown[0], Shown[1], Letters, F.Box->Font()->Handle()), "");
+            }
         }
-        EXPECT_EQ(MirroredTextDiffers(Shown[0], Shown[1], Letters), "");
     }
 }
 

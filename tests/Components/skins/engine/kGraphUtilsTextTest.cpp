@@ -159,7 +159,8 @@ TEST_F(TSkinTextTest, AContouredCaptionKeepsItsInkAtEitherSideInEitherLayout)
 // one that its rectangle or the picture's edge cuts shows the part the left-to-right look
 // shows (its start when aligned to the left, its end when aligned to the right), by the
 // control's writer or any other. A text of several lines does so line by line: a line shown
-// whole stands at the other side though another line is cut.
+// whole stands at the other side though another line is cut. Blanks at a line's ends show
+// nothing: its letters stand at the mirror place of theirs.
 TEST_F(TSkinTextTest, AMirroredTextShowsThePartItsLeftToRightLookShows)
 {
     constexpr TColor Ink = RGB(0, 0, 0);
@@ -203,6 +204,19 @@ TEST_F(TSkinTextTest, AMirroredTextShowsThePartItsLeftToRightLookShows)
         {"wrapped, the line between cut", "Mill MillbrookFarmRoad Mill", DT_WORDBREAK, 3, true},
         {"wrapped, the first line cut", "MillbrookFarmRoad Mill Mill", DT_WORDBREAK, 2, true},
         {"lines of their own, the last cut", "Mill.\nMill Mill\nMillbrookFarmRoad", 0, 3, true},
+        // Blanks at a line's ends count in its place but show nothing: the letters stand at
+        // the mirror place of theirs.
+        {"blanks after it", "Mill Mill   ", DT_SINGLELINE | DT_VCENTER, 1, false},
+        {"blanks before it", "   Mill Mill", DT_SINGLELINE | DT_VCENTER, 1, false},
+        {"lines of their own, blanks after the first", "Mill   \nMill Mill", 0, 2, false},
+        {"wrapped, the last line with blanks after it, cut", "MillbrookFarmRoad Mill   ", DT_WORDBREAK, 2, true},
+        // A paragraph with a tab breaks around it by rules of its own: expanded, the tab starts
+        // the line it is broken at; written as a letter, a line may break after it.
+        {"wrapped at a tab, the word after the first tab cut", "Mill\tMillbrookFarmRoad\tMill",
+         DT_WORDBREAK | DT_EXPANDTABS, 2, true},
+        {"wrapped after a tab, the last line cut", "Mill\tMill MillbrookFarmRoad", DT_WORDBREAK | DT_EXPANDTABS, 2,
+         true},
+        {"wrapped after a tab written as a letter", "Mill\tMillbrookFarmRoad\tMill", DT_WORDBREAK, 2, true},
     };
     const auto Pixels = [](TBitmap* Bmp) {
         TPixels Shown{Bmp->Width(), Bmp->Height(), {}};
@@ -236,18 +250,7 @@ TEST_F(TSkinTextTest, AMirroredTextShowsThePartItsLeftToRightLookShows)
                         // The screen shows the picture of a mirrored window flipped.
                         Shown[Mirrored] = Mirrored ? MirrorImage(Pixels(Bmp.get())) : Pixels(Bmp.get());
                     }
-                    if (T.Lines == 1) {
-                        EXPECT_EQ(MirroredTextDiffers(Shown[0], Shown[1], Ink), "");
-                        continue;
-                    }
-                    for (int Line = 0; Line < T.Lines; ++Line) {
-                        SCOPED_TRACE(testing::Message() << "line " << Line + 1);
-                        const RECT Band{0, R.Top + Line * LineHeight, 80, R.Top + (Line + 1) * LineHeight};
-                        if (LetterColumns(Shown[0], Band, Ink).empty())
-                            EXPECT_TRUE(LetterColumns(Shown[1], Band, Ink).empty());
-                        else
-                            EXPECT_EQ(MirroredTextDiffers(Shown[0], Band, Shown[1], Band, Ink), "");
-                    }
+                    EXPECT_EQ(MirroredLinesDiffer(Shown[0], Shown[1], Ink, Box->Font()->Handle()), "");
                 }
     Form->Free();
 }

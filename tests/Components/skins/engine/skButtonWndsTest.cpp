@@ -1073,8 +1073,9 @@ public:
 // On a mirrored form each skinned button, box, static and group box shows the mirror image
 // of its left-to-right look (the glyph and the text's place at the other side, the frame
 // mirrored, its focus, hot and pressed looks alike), the caption reading left to right at
-// its mirror place, a caption wider than its place showing the same part of it there; each
-// print shows what the screen shows.
+// its mirror place, a caption wider than its place showing the same part of it there, each
+// line of a caption of several lines alike, blanks at a line's end showing nothing there;
+// each print shows what the screen shows.
 TEST(ButtonSubclasses, OnAMirroredFormEachShowsItsLeftToRightLookMirroredWithItsCaptionReadable)
 {
     using subclasstest::TShownState;
@@ -1100,6 +1101,11 @@ TEST(ButtonSubclasses, OnAMirroredFormEachShowsItsLeftToRightLookMirroredWithIts
     const auto Static = [&](DWORD Style) { return TKind{"STATIC", Style, StaticText, false}; };
     // One word wider than each window, which no line break makes fit.
     const char* const Wider = "HIGHLANDHIGHLANDHIGH";
+    // Lines of several widths, one wider than the window between them, one after a tab.
+    const char* const Lines = "HIGH\r\nHIGHLAND";
+    const char* const WiderBetween = "HIGH HIGHLANDHIGHLANDHIGH HIGH";
+    const char* const WiderBeforeATab = "HIGH\tHIGHLANDHIGHLANDHIGH\tHIGH";
+    const char* const BlanksAfter = "HIGH   ";
     struct TCase {
         const char* Name;
         TKind Kind;
@@ -1124,6 +1130,24 @@ TEST(ButtonSubclasses, OnAMirroredFormEachShowsItsLeftToRightLookMirroredWithIts
         {"static, left, wider text", Static(SS_LEFT), TShownState::Still, 30, Wider},
         {"static, right, wider text", Static(SS_RIGHT), TShownState::Still, 30, Wider},
         {"static, centred, wider text", Static(SS_CENTER), TShownState::Still, 30, Wider},
+        {"push button, several lines",
+         {"BUTTON", BS_PUSHBUTTON | BS_MULTILINE, PushButton},
+         TShownState::Still,
+         60,
+         Lines},
+        {"check box, several lines", Box(BS_AUTOCHECKBOX | BS_MULTILINE), TShownState::Still, 60, Lines},
+        {"radio button, several lines", Box(BS_AUTORADIOBUTTON | BS_MULTILINE), TShownState::Still, 60, Lines},
+        {"static, left, several lines", Static(SS_LEFT), TShownState::Still, 60, Lines},
+        {"static, right, several lines", Static(SS_RIGHT), TShownState::Still, 60, Lines},
+        {"static, centred, several lines", Static(SS_CENTER), TShownState::Still, 60, Lines},
+        {"static, left, a wider line between", Static(SS_LEFT), TShownState::Still, 60, WiderBetween},
+        {"static, right, a wider line between", Static(SS_RIGHT), TShownState::Still, 60, WiderBetween},
+        {"static, left, a wider line before a tab", Static(SS_LEFT), TShownState::Still, 60, WiderBeforeATab},
+        {"static, right, a wider line before a tab", Static(SS_RIGHT), TShownState::Still, 60, WiderBeforeATab},
+        {"push button, blanks after the text", Button, TShownState::Still, 30, BlanksAfter},
+        {"check box, blanks after the text", Box(BS_AUTOCHECKBOX), TShownState::Still, 30, BlanksAfter},
+        {"static, left, blanks after the text", Static(SS_LEFT), TShownState::Still, 30, BlanksAfter},
+        {"static, centred, blanks after the text", Static(SS_CENTER), TShownState::Still, 30, BlanksAfter},
     };
     subclasstest::TPrintStage<TSidedSkin> Stages[2];
     LayOutWindowRightToLeft(Stages[1].Form->Handle());
@@ -1157,7 +1181,7 @@ TEST(ButtonSubclasses, OnAMirroredFormEachShowsItsLeftToRightLookMirroredWithIts
             Sub->Free();
             DestroyWindow(W);
         }
-        EXPECT_EQ(MirroredLookDiffers(Shown[0], Shown[1], Letters), "");
+        EXPECT_EQ(MirroredLookDiffers(Shown[0], Shown[1], Letters, EvenFont()), "");
     }
 }
 

@@ -1350,7 +1350,8 @@ TEST(kSpeedButton, EveryPrintShowsWhatTheScreenShowsInEachState)
 
 // On a mirrored form the button shows the mirror image of its left-to-right look, its
 // caption at the mirror place and reading as it does there, skinned or plain, however the
-// caption is aligned; a caption wider than the button shows the same part of it there.
+// caption is aligned; a caption wider than the button shows the same part of it there, each
+// line of a caption of several lines alike, blanks at a line's end showing nothing there.
 TEST(kSpeedButton, OnAMirroredFormItsCaptionReadsLeftToRightAtTheMirrorPlace)
 {
     constexpr TColor Letters = RGB(150, 0, 150);
@@ -1359,18 +1360,30 @@ TEST(kSpeedButton, OnAMirroredFormItsCaptionReadsLeftToRightAtTheMirrorPlace)
     const std::string Fits = "Scan.";
     // One word, which no line break makes fit.
     const std::string Wider = "Multicastannouncements.";
+    // Lines of two widths, and a first line wider than the button.
+    const std::string Lines = "Scan\r\nMulticast.";
+    const std::string WiderFirst = Wider + " " + Fits;
+    const std::string BlanksAfter = Fits + "   ";
     struct TCase {
         const char* Name;
         bool Skinned;
         TAlignment TextAlignment;
         std::string Caption;
+        int Height = 30;
     };
     const TCase Cases[] = {{"plain", false, taCenter, Fits},
                            {"skinned", true, taCenter, Fits},
                            {"skinned, caption at the left", true, taLeftJustify, Fits},
                            {"skinned, caption at the right", true, taRightJustify, Fits},
                            {"skinned, wider caption at the left", true, taLeftJustify, Wider},
-                           {"skinned, wider caption at the right", true, taRightJustify, Wider}};
+                           {"skinned, wider caption at the right", true, taRightJustify, Wider},
+                           {"skinned, several lines at the left", true, taLeftJustify, Lines, 45},
+                           {"skinned, several lines at the right", true, taRightJustify, Lines, 45},
+                           {"skinned, several lines centred", true, taCenter, Lines, 45},
+                           {"skinned, a wider first line at the left", true, taLeftJustify, WiderFirst, 45},
+                           {"skinned, a wider first line at the right", true, taRightJustify, WiderFirst, 45},
+                           {"skinned, blanks after the caption at the left", true, taLeftJustify, BlanksAfter},
+                           {"skinned, blanks after the caption, centred", true, taCenter, BlanksAfter}};
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         TPixels Shown[2];
@@ -1384,7 +1397,7 @@ TEST(kSpeedButton, OnAMirroredFormItsCaptionReadsLeftToRightAtTheMirrorPlace)
             ASSERT_EQ(F.Button->SkinData()->Skinned(), C.Skinned);
             F.Button->SetAnimatEvents({});
             F.Button->Font()->SetColor(Letters);
-            F.Button->SetBounds(20, 20, 100, 30);
+            F.Button->SetBounds(20, 20, 100, C.Height);
             F.Button->SetCaption(C.Caption);
             F.Button->SetTextAlignment(C.TextAlignment);
             TWinControl* Holder = skinprint::PutInHolder(F.Button);
@@ -1392,8 +1405,10 @@ TEST(kSpeedButton, OnAMirroredFormItsCaptionReadsLeftToRightAtTheMirrorPlace)
                 skinprint::LayOutRightToLeft(Holder);
             Pump();
             Shown[Rtl] = ScreenPixels(Holder->Handle(), TPrintArea::Window);
+            if (Rtl) {
+                EXPECT_EQ(MirroredLinesDiffer(Shown[0], Shown[1], Letters, F.Button->Font()->Handle()), "");
+            }
         }
-        EXPECT_EQ(MirroredTextDiffers(Shown[0], Shown[1], Letters), "");
     }
 }
 
