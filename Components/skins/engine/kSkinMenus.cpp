@@ -906,8 +906,12 @@ void TkSkinableMenus::PaintPopupItem(TMenuItem* Item, TCanvas* ACanvas, const TR
     PaintItemCheck(Item, State, I.get(), Hot);
     PaintItemGlyph(Item, State, I.get(), HotText);
     PaintItemTexts(Item, State, I.get(), ItemSection, HotText);
+    // The event is the caller's code: it may free the item, or its whole menu.
+    const TLifeFlag::TWatch ItemAlive = Item->LifeWatch();
     if (OnDrawItem)
         OnDrawItem(Item, I->Canvas(), Rect(0, 0, I->Width(), I->Height()), State, CurrentItemType);
+    if (!ItemAlive())
+        return;
     if (!Item->Enabled()) {
         // The background at the item's place.
         const int X = ItemLeft + Origin.X;
@@ -1083,9 +1087,14 @@ void TkSkinableMenus::DrawTopLineItem(TObject* Sender, TCanvas* ACanvas, TRect A
     const std::string Caption = CaptionForState(Item->Caption(), State, Flags);
     WriteSectionTextEx(C, Caption, Item->Enabled(), Text, Flags, FManager->GetSkinIndex("MENULINE"), Hot ? 1 : 0,
                        FManager);
-    // The event sees the whole item, as popup items do.
+    // The event sees the whole item, as popup items do. It is the caller's code: it may free
+    // the item, or the form with its menu and the window image the item is drawn into.
+    const TLifeFlag::TWatch ItemAlive = Item->LifeWatch();
+    const TLifeFlag::TWatch ProviderAlive = Provider->LifeWatch();
     if (OnDrawItem)
         OnDrawItem(Item, C, Rect(0, 0, I->Width(), I->Height()), State, smTopLine);
+    if (!ItemAlive() || !ProviderAlive())
+        return;
     if (!Item->Enabled())
         BlendTopLineWithBand(I.get(), Band, BandX, BandY);
     // The system's own redraw of the item comes with the window's DC laid out right to left; a

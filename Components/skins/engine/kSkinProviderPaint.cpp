@@ -443,8 +443,8 @@ bool TkSkinProvider::RebuildWindowImage()
             FTitleCache.reset(CreateBmp24(Width, TitleBottom));
         BitBlt(FTitleCache->Canvas()->Handle(), 0, 0, Width, TitleBottom, Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
     }
-    if (!Iconic && FMenuLine && HasMenuBar() && MenuBarHeight() > 0)
-        FMenuLine->Paint(Cache);
+    if (!Iconic && FMenuLine && HasMenuBar() && MenuBarHeight() > 0 && !FMenuLine->Paint(Cache))
+        return false;
     if (TitleBarHeight() > 0 && FDrawNonClientArea) {
         PaintTitle(Iconic ? Whole : TRect{0, 0, Width, TitleBottom});
         if (IsMDIParent() && FMDIForm && !Iconic)

@@ -21,6 +21,7 @@
 #include "platform/ui/Forms.h"
 #include "tests/Components/skins/engine/SkinnedMenusFixture.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/FreedMemory.h"
 
 using skinmenus::TSkinnedMenus;
 using skinmenus::TTestPopup;
@@ -1387,4 +1388,26 @@ TEST(SkinMenus, TheExtraLineStandsWholeOnTheScreenBesideEveryItemInBothDirection
             EXPECT_EQ(Looked, 1) << "the menu was not shown";
         }
     }
+}
+
+// The painter's event is the caller's code: it may free the item being drawn, with its whole
+// menu. The item is drawn no further.
+TEST(SkinMenus, AnItemFreedByTheDrawingEventIsNotUsedAfterwards)
+{
+    TSkinnedMenus Skin;
+    // The first item of a popup with the extra line puts the line beside itself after the event.
+    Skin.Manager->MenuSupport().UseExtraLine = true;
+    TTestPopup Popup({"Open", "Close"});
+    TPopupMenu* Menu = Popup.Menu.release();
+    TMenuItem* Item = Menu->Items()->Items(0);
+    Skin.Menus()->OnDrawItem = FreeingHandler(Menu);
+    MenuTestBmp Target = CanvasBitmap(120, 24);
+    {
+        TFreedMemoryWatch Watch;
+        Skin.Menus()->DrawPopupItem(Item, Target->Canvas(), Rect(0, 0, 120, 24), {});
+    }
+    Skin.Menus()->OnDrawItem = nullptr;
+    EXPECT_EQ(Menu, nullptr);
+    FreeObject(Menu);
+    ClearMenuBgCache();
 }
