@@ -327,10 +327,16 @@ void TskCtrlAdapter::Broadcast(TMessage& Message)
     std::optional<TFlagGuard> TellingRemoval;
     if (IsSkinCommand(Message, SMC_REMOVESKIN))
         TellingRemoval.emplace(AdapterTellingRemoval);
+    // A hearer's handling may free the form, and this adapter with its items: the walk ends
+    // there rather than look for the next control among freed items.
+    const TLifeFlag::TWatch Alive = FLife.Watch();
     try {
-        for (TWinControl* Control : Hearers)
+        for (TWinControl* Control : Hearers) {
+            if (!Alive())
+                break;
             if (LiveItemOf(Control) && Control->Parent())
                 SendMessageA(Control->Handle(), Message.Msg, Message.WParam, Message.LParam);
+        }
     } catch (...) {
         // A control's own failure never gets here: its window procedure hands it to the
         // application, which shows it, and the others still hear the message. A failure of

@@ -1,6 +1,8 @@
 #include "Components/skins/engine/kSkinMenuLine.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGraphUtils.h"
@@ -162,16 +164,16 @@ int TkSkinMenuLine::CountLines() const
     return MenuBarLinesFor(Widths, FProvider->FrameThicknessX(), LineLimit(), ChildIconRoom());
 }
 
-void TkSkinMenuLine::Paint(TBitmap* Cache)
+bool TkSkinMenuLine::Paint(TBitmap* Cache)
 {
     TkSkinManager* Manager = FProvider->SkinData()->GetSkinManager();
     if (!Manager || !Cache)
-        return;
+        return true;
     const int Top = FProvider->TitleBarHeight() + FProvider->FrameThicknessY();
     const int Height = FProvider->MenuBarLines() * FProvider->MenuBarHeight();
     const TRect Band = Rect(0, Top, Cache->Width(), std::min(Top + Height, Cache->Height()));
     if (Band.Height() <= 0 || Band.Width() <= 0)
-        return;
+        return true;
     const std::string Section = MenuLineSection(FProvider, Manager);
     PaintSkinItem(Manager->GetSkinIndex(Section), Section, MakeCacheInfo(Cache, 0, 0), true, 0, Band,
                   TPoint{Band.Left, Band.Top}, Cache, Manager, -1, -1);
@@ -187,10 +189,21 @@ void TkSkinMenuLine::Paint(TBitmap* Cache)
     if (DwmCompositionOn())
         if (TMainMenu* Menu = FProvider->Form()->Menu())
             Manager->SkinableMenus()->InitMainMenu(Menu, FProvider->DrawNonClientArea());
+    // An item's drawing is the caller's code: it may free another item, or the form with its
+    // menu and this line's provider.
+    const TLifeFlag::TWatch Alive = FProvider->LifeWatch();
+    std::vector<std::pair<TDrawnItem, TLifeFlag::TWatch>> Items;
     for (const TDrawnItem& Drawn : DrawnItems())
         if (Drawn.Bounds.Width() > 0 && Drawn.Bounds.Height() > 0)
+            Items.emplace_back(Drawn, Drawn.Item->LifeWatch());
+    for (const auto& [Drawn, ItemAlive] : Items) {
+        if (ItemAlive())
             Drawn.Item->AdvancedDrawItem(Cache->Canvas(), Drawn.Bounds, MenuLineItemState);
+        if (!Alive())
+            return false;
+    }
     FProvider->PaintMDIButtons(Cache);
+    return true;
 }
 
 bool TkSkinMenuLine::RedrawItem(TMenuItem* Item, const TRect& R, TOwnerDrawState State)
@@ -202,8 +215,10 @@ bool TkSkinMenuLine::RedrawItem(TMenuItem* Item, const TRect& R, TOwnerDrawState
     TMainMenu* Merged = Form->Menu()->Merged();
     if (Item->Parent() != Form->Menu()->Items() && !(Merged && Item->Parent() == Merged->Items()))
         return false;
+    const TLifeFlag::TWatch Alive = FProvider->LifeWatch();
     Item->AdvancedDrawItem(Cache->Canvas(), R, State);
-    if (Form->HandleAllocated()) {
+    // The drawing may have freed the form, and with it the window image.
+    if (Alive() && Form->HandleAllocated()) {
         HDC DC = UnmirroredWindowDC(Form->Handle());
         BitBlt(DC, R.Left, R.Top, R.Width(), R.Height(), Cache->Canvas()->Handle(), R.Left, R.Top, SRCCOPY);
         ReleaseDC(Form->Handle(), DC);

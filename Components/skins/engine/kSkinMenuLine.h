@@ -35,8 +35,9 @@ public:
     // The lines the form's drawn top items take within its width less frames and borders.
     int CountLines() const;
     // The section over the menu band of Cache (the window image), a copy of the bare band
-    // in Image, then each drawn top item by its owner drawing.
-    void Paint(TBitmap* Cache);
+    // in Image, then each drawn top item by its owner drawing. False when an item's drawing
+    // freed the form, and the provider with it.
+    bool Paint(TBitmap* Cache);
     // The band as it was before the items were drawn over it.
     TBitmap* Image() const { return FImage.get(); }
     // A top item of the form's main menu painted into the window image again in State,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kBlendGraph.h"
@@ -606,7 +607,9 @@ int TkSkinableMenus::PopupWidth(TCanvas* Canvas, const TMenuItem* Item)
     TMenuItem* Parent = Item->Parent();
     int Sum = 0;
     int Running = 0;
-    for (int I = 0; Parent && I < Parent->Count(); ++I) {
+    // Measuring asks the extra line's event, which may free the menu.
+    const std::optional<TLifeFlag::TWatch> ParentAlive = Parent ? std::optional(Parent->LifeWatch()) : std::nullopt;
+    for (int I = 0; Parent && (*ParentAlive)() && I < Parent->Count(); ++I) {
         TMenuItem* Sub = Parent->Items(I);
         if (!Sub->Visible())
             continue;
@@ -643,7 +646,11 @@ void TkSkinableMenus::MeasurePopupItem(TObject* Sender, TCanvas* ACanvas, int& W
     PopupMenuOpen = true;
     TkMenuBgInfo Info;
     GetPopupBackground(Item, 0, Info, nullptr, 0);
+    // The extra line's event is the caller's code: it may free the item, with its menu.
+    const TLifeFlag::TWatch ItemAlive = Item->LifeWatch();
     Info.ExtraLineVisible = Info.FirstItem ? Info.ExtraLineVisible : FetchExtraLineData(FirstItemOf(Item));
+    if (!ItemAlive())
+        return;
     CurrentItemType = MenuItemTypeOf(Item->Caption());
     UseMenuFont(ACanvas, Item);
     if (Item->Default())
@@ -692,7 +699,11 @@ void TkSkinableMenus::BuildPopupBackground(TMenuItem* FirstItem, int Width, HWND
     TkMenuBgInfo Info;
     Info.FirstItem = FirstItem;
     Info.Wnd = Wnd;
+    // The extra line's event may free the item, with its menu: nothing is made for it then.
+    const TLifeFlag::TWatch FirstAlive = FirstItem->LifeWatch();
     Info.ExtraLineVisible = FetchExtraLineData(FirstItem);
+    if (!FirstAlive())
+        return;
     Info.Bmp.reset(CreateBmp24(Width, Height), TObjectDeleter{});
     TBitmap* Bmp = Info.Bmp.get();
     IconLineWidth = Margin + static_cast<int>(GetMenuGlyphSize(FirstItem, false).cx) + Spacing;
@@ -870,9 +881,16 @@ void TkSkinableMenus::PaintPopupItem(TMenuItem* Item, TCanvas* ACanvas, const TR
     PopupMenuOpen = true;
     ReleaseMenuDropDownButton();
     HWND Wnd = WindowFromDC(ACanvas->Handle());
+    // Sizing and making the popup's background ask the extra line's event, the caller's
+    // code, which may free the item with its menu.
+    const TLifeFlag::TWatch ItemAlive = Item->LifeWatch();
     const RECT WndRect = PopupWindowRect(Wnd, ACanvas, Item);
+    if (!ItemAlive())
+        return;
     TkMenuBgInfo Info;
     GetPopupBackground(Item, WndRect.right - WndRect.left, Info, Wnd, WndRect.bottom - WndRect.top);
+    if (!ItemAlive())
+        return;
     TBitmap* B = Info.Bmp.get();
     if (!B)
         return;
@@ -906,8 +924,11 @@ void TkSkinableMenus::PaintPopupItem(TMenuItem* Item, TCanvas* ACanvas, const TR
     PaintItemCheck(Item, State, I.get(), Hot);
     PaintItemGlyph(Item, State, I.get(), HotText);
     PaintItemTexts(Item, State, I.get(), ItemSection, HotText);
+    // The drawing event is the caller's code as well: it may free the item.
     if (OnDrawItem)
         OnDrawItem(Item, I->Canvas(), Rect(0, 0, I->Width(), I->Height()), State, CurrentItemType);
+    if (!ItemAlive())
+        return;
     if (!Item->Enabled()) {
         // The background at the item's place.
         const int X = ItemLeft + Origin.X;
@@ -930,10 +951,15 @@ void TkSkinableMenus::PaintPopupItem(TMenuItem* Item, TCanvas* ACanvas, const TR
 RECT TkSkinableMenus::PopupWindowRect(HWND Wnd, TCanvas* ACanvas, TMenuItem* Item)
 {
     RECT WndRect{};
-    if (Wnd)
+    if (Wnd) {
         GetWindowRect(Wnd, &WndRect);
-    else
-        WndRect = RECT{0, 0, PopupWidth(ACanvas, Item) + 2 * BorderWidth, PopupHeight(ACanvas, Item) + 2 * BorderWidth};
+        return WndRect;
+    }
+    // Measuring asks the extra line's event, which may free the item.
+    const TLifeFlag::TWatch ItemAlive = Item->LifeWatch();
+    const int Width = PopupWidth(ACanvas, Item);
+    if (ItemAlive())
+        WndRect = RECT{0, 0, Width + 2 * BorderWidth, PopupHeight(ACanvas, Item) + 2 * BorderWidth};
     return WndRect;
 }
 
@@ -1083,9 +1109,14 @@ void TkSkinableMenus::DrawTopLineItem(TObject* Sender, TCanvas* ACanvas, TRect A
     const std::string Caption = CaptionForState(Item->Caption(), State, Flags);
     WriteSectionTextEx(C, Caption, Item->Enabled(), Text, Flags, FManager->GetSkinIndex("MENULINE"), Hot ? 1 : 0,
                        FManager);
-    // The event sees the whole item, as popup items do.
+    // The event sees the whole item, as popup items do. It is the caller's code: it may free
+    // the item, or the form with its menu and the window image the item is drawn into.
+    const TLifeFlag::TWatch ItemAlive = Item->LifeWatch();
+    const TLifeFlag::TWatch ProviderAlive = Provider->LifeWatch();
     if (OnDrawItem)
         OnDrawItem(Item, C, Rect(0, 0, I->Width(), I->Height()), State, smTopLine);
+    if (!ItemAlive() || !ProviderAlive())
+        return;
     if (!Item->Enabled())
         BlendTopLineWithBand(I.get(), Band, BandX, BandY);
     // The system's own redraw of the item comes with the window's DC laid out right to left; a

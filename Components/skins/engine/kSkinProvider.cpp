@@ -504,10 +504,14 @@ void TkSkinProvider::ShowSkinSystemMenu(int X, int Y)
     HMENU Menu = PrepareWindowSystemMenu();
     if (!Menu)
         return;
+    // The system's menu loop serves the form's messages: the form's handling of one may free
+    // it, and this provider with it, and a command chosen after has no form to go to.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    HWND Wnd = FForm->Handle();
     const UINT Command =
-        static_cast<UINT>(TrackPopupMenu(Menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, X, Y, 0, FForm->Handle(), nullptr));
-    if (Command)
-        PostMessageA(FForm->Handle(), WM_SYSCOMMAND, Command, 0);
+        static_cast<UINT>(TrackPopupMenu(Menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, X, Y, 0, Wnd, nullptr));
+    if (Command && Alive())
+        PostMessageA(Wnd, WM_SYSCOMMAND, Command, 0);
 }
 
 HMENU TkSkinProvider::PrepareWindowSystemMenu()

@@ -228,8 +228,9 @@ public:
     // window inset by the frame, so the frame lies off the screen); nothing when the
     // provider does not draw the frame, the form has no window or its menu loop runs. It
     // is applied without a repaint of its own: a repaint would start another WM_NCPAINT
-    // round.
-    void UpdateWindowRegion();
+    // round. The system may still paint the frame as the region changes, which runs the
+    // form's OnPaint: answers whether the provider still lives.
+    bool UpdateWindowRegion();
     // The region is rebuilt only when its shape changed since it was last applied (the
     // size, the window state, the border and title masks), when the skin changed or when
     // the system drew the frame meanwhile.
@@ -423,8 +424,9 @@ private:
     bool PassToForm(TMessage& Message);
     bool SendSysCommand(uintptr_t Command);
     void CallHeldBack(TMessage& Message);
-    void ActivateNewMDIChild();
-    void TakeSkinInMDIClient();
+    // Both answer whether this provider still lives: the frames' paints run the forms' OnPaint.
+    bool ActivateNewMDIChild();
+    bool TakeSkinInMDIClient();
     void Recreated();
     void SnapToWorkArea(WINDOWPOS& Pos) const;
     bool TitleFromCache();
@@ -448,7 +450,7 @@ private:
     bool SingleStateBorder() const;
     void AnswerBackground(TMessage& Message);
     void AdaptOnRequest(const TSMSkinCmd& Cmd);
-    void ApplyWindowRegion();
+    bool ApplyWindowRegion();
     void RemoveOwnSkin(TMessage& Message);
     void RedrawAfterSkinRemoved();
     void PassUnskinned(TMessage& Message);

@@ -3,6 +3,7 @@
 #include "Components/skins/engine/kSkinProvider.h"
 
 #include <utility>
+#include <vector>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kBlendGraph.h"
@@ -523,10 +524,11 @@ void TkSkinProvider::ActivateFrame(TMessage& Message)
         FSavedWndProc(Message);
         HideCoverForm();
     }
-    ActivateNewMDIChild();
     // The frame's paint builds the window image in its new look, which runs the form's
     // OnPaint: a handler that frees the form, and this provider with it, ends the activation.
     const TLifeFlag::TWatch Alive = LifeWatch();
+    if (!ActivateNewMDIChild())
+        return;
     if (GetWindowLongA(Wnd, GWL_EXSTYLE) & WS_EX_LAYERED) {
         SendMessageA(Wnd, WM_NCPAINT, 0, 0);
         if (!Alive())
@@ -585,28 +587,37 @@ void TkSkinProvider::CallHeldBack(TMessage& Message)
 }
 
 // An activation takes the skin to a child only while the child is being shown.
-void TkSkinProvider::ActivateNewMDIChild()
+bool TkSkinProvider::ActivateNewMDIChild()
 {
-    if (FForm->FormState().Contains(fsShowing))
-        TakeSkinInMDIClient();
+    return !FForm->FormState().Contains(fsShowing) || TakeSkinInMDIClient();
 }
 
 // An MDI child takes the skin when it is first shown in its MDI client; its MDI parent's
-// caption and menu line follow it.
-void TkSkinProvider::TakeSkinInMDIClient()
+// caption and menu line follow it. The paints run the forms' OnPaint, which may free this
+// child or the parent form: the repaint ends with either.
+bool TkSkinProvider::TakeSkinInMDIClient()
 {
     TkSkinProvider* Parent = MDIFormProvider;
     if (!IsMDIChild() || !FForm->Visible() || !FForm->FormState().Contains(fsCreatedMDIChild) || !Parent ||
         Parent == this || !Parent->FMDIForm)
-        return;
+        return true;
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    const TLifeFlag::TWatch ParentAlive = Parent->LifeWatch();
     if (!FSystemMenu)
         AttachSkin();
+    if (!Alive() || !ParentAlive())
+        return Alive();
     Parent->FSkinData->BGChanged = true;
     Parent->FMenuLineCount = -1;
     Parent->FMDIForm->RepaintFormFrame();
+    if (!Alive() || !ParentAlive())
+        return Alive();
     SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
+    if (!Alive() || !ParentAlive())
+        return Alive();
     if (HWND Client = Parent->FForm->ClientHandle())
         SendMessageA(Client, WM_NCPAINT, 0, 0);
+    return Alive();
 }
 
 // The form made its window anew: the new window has no region and has seen nothing of the
@@ -1707,10 +1718,15 @@ void RepaintMDIParent()
     TkSkinProvider* Provider = MDIFormProvider;
     if (!Provider || !Provider->FForm || !Provider->FForm->HandleAllocated())
         return;
+    // The frame's paint runs the parent's OnPaint, and the MDI client's the OnPaint of a child
+    // with a paint pending: either may free the parent form, and its provider with it.
+    const TLifeFlag::TWatch Alive = Provider->LifeWatch();
     TkCommonData* Data = Provider->FSkinData.get();
     Data->BeginUpdate();
     if (Provider->FMDIForm)
         Provider->FMDIForm->RepaintFormFrame();
+    if (!Alive())
+        return;
     Data->BGChanged = true;
     Provider->FTitleCacheStale = true;
     Provider->FMenuLineCount = -1;
@@ -1718,7 +1734,8 @@ void RepaintMDIParent()
     if (HWND Client = Provider->FForm->ClientHandle())
         RedrawWindow(Client, nullptr, nullptr,
                      RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INTERNALPAINT | RDW_INVALIDATE);
-    RedrawWindow(Provider->FForm->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+    if (Alive())
+        RedrawWindow(Provider->FForm->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
 }
 
 void TkSkinProvider::LockFormUpdate(bool WithMDI)
@@ -1745,10 +1762,15 @@ TkSkinProvider* TkSkinProvider::HeldMDIParent() const
 }
 
 // WM_MDIACTIVATE and WM_MDIDESTROY: the MDI parent's caption and menu line follow the
-// child that is active now.
+// child that is active now. The child's handling and the parent's frame paint (its OnPaint,
+// its menu line's items) run the caller's code, which may free this child: a freed child is
+// never named the active one.
 void TkSkinProvider::MDIChildChanged(TMessage& Message)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     FSavedWndProc(Message);
+    if (!Alive())
+        return;
     TkSkinProvider* Parent = MDIFormProvider;
     if (IsMDIChild() && FForm->WindowState() != wsMaximized && Parent && Parent != this && !IsDestroying(Parent) &&
         Parent->FForm->HandleAllocated()) {
@@ -1758,7 +1780,8 @@ void TkSkinProvider::MDIChildChanged(TMessage& Message)
         Parent->FMenuLineCount = -1;
         SendMessageA(Parent->FForm->Handle(), WM_NCPAINT, 0, 0);
     }
-    MDIChildProvider = this;
+    if (Alive())
+        MDIChildProvider = this;
 }
 
 // A child window made or destroyed: the adapter takes a new one, every child hears that
@@ -1841,7 +1864,11 @@ void TkSkinProvider::MouseEntered(TMessage& Message)
 
 void TkSkinProvider::ChildActivated(TMessage& Message)
 {
+    // The child's handling activates it, which runs its OnActivate; that may free it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     FSavedWndProc(Message);
+    if (!Alive())
+        return;
     RefreshMenuBar();
     TkSkinProvider* Parent = MDIFormProvider;
     if (!Parent || !Parent->FMDIForm)
@@ -2095,9 +2122,20 @@ void TkSkinProvider::Activated(TMessage& Message)
     FMenuLineCount = -1;
     TkSkinProvider* Parent = MDIFormProvider;
     if (IsMDIChild() && Parent && Parent != this) {
+        // A sibling's frame paint runs its OnPaint, which may free this child, the parent form
+        // or another sibling: the activation ends with this child or the parent, and a freed
+        // sibling is passed over.
+        const TLifeFlag::TWatch ParentAlive = Parent->LifeWatch();
+        std::vector<std::pair<TForm*, TLifeFlag::TWatch>> Siblings;
         for (TForm* Child : VisibleMDIChildren(Parent->FForm))
             if (Child != FForm)
+                Siblings.emplace_back(Child, Child->LifeWatch());
+        for (const auto& [Child, ChildAlive] : Siblings) {
+            if (ChildAlive())
                 SendMessageA(Child->Handle(), WM_NCPAINT, 0, 0);
+            if (!Alive() || !ParentAlive())
+                return;
+        }
         Parent->FSkinData->BGChanged = true;
     }
     if (!HasState(FSkinData->GetSkinManager(), csDesigning))
@@ -2169,10 +2207,9 @@ void TkSkinProvider::ShowWindowMessage(TMessage& Message)
 void TkSkinProvider::ShowingChanged(TMessage& Message)
 {
     // A new MDI child is activated while its window is made, before it is shown: it takes
-    // the skin once shown instead.
+    // the skin once shown instead. Answers whether this provider still lives.
     const auto TakeSkinOnceShown = [this] {
-        if (IsMDIChild() && !FSystemMenu && FForm->Showing())
-            TakeSkinInMDIClient();
+        return !(IsMDIChild() && !FSystemMenu && FForm->Showing()) || TakeSkinInMDIClient();
     };
     if (!(FSkinData->BGChanged && FForm->Showing() && FDrawNonClientArea)) {
         if (PassToForm(Message))
@@ -2242,7 +2279,10 @@ void TkSkinProvider::ShowingChanged(TMessage& Message)
         EndHoldingBack();
         return;
     }
-    TakeSkinOnceShown();
+    if (!TakeSkinOnceShown()) {
+        EndHoldingBack();
+        return;
+    }
     SyncScrollSubclass();
     if (FShowAnimating) {
         if (Layered)

@@ -220,36 +220,40 @@ TkSkinProvider::TRegionShape TkSkinProvider::RegionShape() const
                         TitleBorderMask()};
 }
 
-void TkSkinProvider::UpdateWindowRegion()
+bool TkSkinProvider::UpdateWindowRegion()
 {
     if (!FDrawNonClientArea || !FForm || !FForm->HandleAllocated() || FInMenuLoop)
-        return;
+        return true;
     HRGN Region = InsetRegion() ? CreateRectRgn(FrameThicknessX(), FrameThicknessY(), FormWidth() - FrameThicknessX(),
                                                 FForm->Height() - FrameThicknessY())
                                 : MakeWindowRegion(0, 0);
+    const TLifeFlag::TWatch Alive = LifeWatch();
     FRegionBusy = true;
     SetWindowRgn(FForm->Handle(), Region, FALSE);
+    if (!Alive())
+        return false;
     FRegionBusy = false;
     FRegionStale = false;
     FRegionShape = RegionShape();
     RepaintWhatLiesUnderCutParts(FForm->Handle());
+    return true;
 }
 
 // The provider's own region step: a frameless form keeps its rectangle (whatever sizing
 // border it has), a form docked into another window takes that window's shape, and until
 // the first window image another component of the form may keep the region for itself.
-void TkSkinProvider::ApplyWindowRegion()
+bool TkSkinProvider::ApplyWindowRegion()
 {
     if (!FDrawNonClientArea || !FForm || !FForm->HandleAllocated() || FInMenuLoop || (!HasFrame() && !FormIsIconic()))
-        return;
+        return true;
     if (!FPaintedOnce && SendMessageA(FForm->Handle(), RegionOwnerQuery, RegionOwnerCode, 0) == RegionOwnerCode)
-        return;
+        return true;
     if (FForm->Parent() && FForm->DragKind() == dkDock) {
         SetWindowRgn(FForm->Handle(), nullptr, FALSE);
         FRegionStale = false;
-        return;
+        return true;
     }
-    UpdateWindowRegion();
+    return UpdateWindowRegion();
 }
 
 bool TkSkinProvider::RegionStale() const
@@ -443,8 +447,8 @@ bool TkSkinProvider::RebuildWindowImage()
             FTitleCache.reset(CreateBmp24(Width, TitleBottom));
         BitBlt(FTitleCache->Canvas()->Handle(), 0, 0, Width, TitleBottom, Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
     }
-    if (!Iconic && FMenuLine && HasMenuBar() && MenuBarHeight() > 0)
-        FMenuLine->Paint(Cache);
+    if (!Iconic && FMenuLine && HasMenuBar() && MenuBarHeight() > 0 && !FMenuLine->Paint(Cache))
+        return false;
     if (TitleBarHeight() > 0 && FDrawNonClientArea) {
         PaintTitle(Iconic ? Whole : TRect{0, 0, Width, TitleBottom});
         if (IsMDIParent() && FMDIForm && !Iconic)
@@ -865,7 +869,8 @@ void TkSkinProvider::HandleNCPaint()
     const bool ThickFrame = (FormStyleBits() & WS_THICKFRAME) != 0;
     if (!FRegionBusy && RegionStale() && (HasFrame() || ThickFrame || FormIsIconic())) {
         UpdateFrameAreas();
-        ApplyWindowRegion();
+        if (!ApplyWindowRegion())
+            return;
     }
     FSkinData->Updating = false;
     HDC DC = UnmirroredWindowDC(Wnd);

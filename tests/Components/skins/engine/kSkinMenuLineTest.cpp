@@ -18,6 +18,7 @@
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/SkinTestControls.h"
 #include "tests/Components/skins/TestSkinFolder.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 
@@ -82,7 +83,7 @@ struct TMenuLineFixture {
     }
     ~TMenuLineFixture()
     {
-        Form->Free();
+        FreeObject(Form);
         Manager->Free();
     }
     TBitmap* Image() const { return Provider->SkinData()->CacheBmp.get(); }
@@ -634,4 +635,48 @@ TEST(SkinMenuLine, TheMDIParentsAndTheMaximisedChildsTopItemsOpenedWithThePointe
     Menus->InitMainMenu(ChildMenu, false);
     Menus->InitMainMenu(Fixture.Menu, false);
     Child->Free();
+}
+
+// The drawing of a top item runs the caller's code (the item's own drawing handler, or the
+// skin painter's event), which may free the form with its menu and its provider: the line
+// and the form's frame are drawn no further.
+TEST(SkinMenuLine, AFormFreedWhileATopItemIsDrawnIsNotUsedAfterwards)
+{
+    const struct {
+        const char* What;
+        bool OwnHandlers;
+        void (*Draw)(TMenuLineFixture& Fixture);
+    } Cases[] = {
+        {"the item's own handler as the line is painted", true,
+         [](TMenuLineFixture& Fixture) {
+             TMenuItem* First = Fixture.Menu->Items()->Items(0);
+             First->OnAdvancedDrawItem = [&Fixture](auto&&...) { FreeAndNil(Fixture.Form); };
+             Fixture.Refresh();
+         }},
+        {"the painter's event as the line is painted", false,
+         [](TMenuLineFixture& Fixture) {
+             Fixture.Manager->SkinableMenus()->InitMainMenu(Fixture.Menu, true);
+             Fixture.Manager->SkinableMenus()->OnDrawItem = [&Fixture](auto&&...) { FreeAndNil(Fixture.Form); };
+             Fixture.Refresh();
+         }},
+        {"the painter's event as a top item is drawn hot", false,
+         [](TMenuLineFixture& Fixture) {
+             TkSkinableMenus* Menus = Fixture.Manager->SkinableMenus();
+             Menus->InitMainMenu(Fixture.Menu, true);
+             Fixture.Refresh();
+             Menus->OnDrawItem = [&Fixture](auto&&...) { FreeAndNil(Fixture.Form); };
+             Fixture.Provider->RedrawMenuItem(Fixture.Menu->Items()->Items(0), Fixture.ItemPlace(0),
+                                              TOwnerDrawState{odSelected});
+         }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TMenuLineFixture Fixture(2, Case.OwnHandlers);
+        {
+            TFreedMemoryWatch Watch;
+            Case.Draw(Fixture);
+        }
+        Fixture.Manager->SkinableMenus()->OnDrawItem = nullptr;
+        EXPECT_EQ(Fixture.Form, nullptr);
+    }
 }

@@ -21,6 +21,7 @@
 #include "platform/ui/Forms.h"
 #include "tests/Components/skins/engine/SkinnedMenusFixture.h"
 #include "tests/platform/ControlsFixture.h"
+#include "tests/support/FreedMemory.h"
 
 using skinmenus::TSkinnedMenus;
 using skinmenus::TTestPopup;
@@ -1386,5 +1387,51 @@ TEST(SkinMenus, TheExtraLineStandsWholeOnTheScreenBesideEveryItemInBothDirection
             });
             EXPECT_EQ(Looked, 1) << "the menu was not shown";
         }
+    }
+}
+
+// The painter's events are the caller's code: the drawing event, and the extra line's as the
+// popup's background is made, may free the item being measured or drawn, with its whole menu.
+// The item is measured or drawn no further.
+TEST(SkinMenus, AnItemFreedByAnEventOfThePainterIsNotUsedAfterwards)
+{
+    enum TStep : uint8_t { Measured, Drawn };
+    const struct {
+        const char* What;
+        bool ExtraLineEvent;
+        TStep Step;
+    } Cases[] = {
+        {"the drawing event as it is drawn", false, Drawn},
+        {"the extra line's event as it is measured", true, Measured},
+        {"the extra line's event as it is drawn", true, Drawn},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TSkinnedMenus Skin;
+        // The first item of a popup with the extra line puts the line beside itself after the
+        // drawing event.
+        Skin.Manager->MenuSupport().UseExtraLine = true;
+        TTestPopup Popup({"Open", "Close"});
+        TPopupMenu* Menu = Popup.Menu.release();
+        TMenuItem* Item = Menu->Items()->Items(0);
+        if (Case.ExtraLineEvent)
+            Skin.Manager->MenuSupport().OnGetMenuExtraLineData = FreeingHandler(Menu);
+        else
+            Skin.Menus()->OnDrawItem = FreeingHandler(Menu);
+        MenuTestBmp Target = CanvasBitmap(120, 24);
+        {
+            TFreedMemoryWatch Watch;
+            int Width = 0;
+            int Height = 0;
+            if (Case.Step == Measured)
+                Skin.Menus()->MeasurePopupItem(Item, Target->Canvas(), Width, Height);
+            else
+                Skin.Menus()->DrawPopupItem(Item, Target->Canvas(), Rect(0, 0, 120, 24), {});
+        }
+        Skin.Menus()->OnDrawItem = nullptr;
+        Skin.Manager->MenuSupport().OnGetMenuExtraLineData = nullptr;
+        EXPECT_EQ(Menu, nullptr);
+        FreeObject(Menu);
+        ClearMenuBgCache();
     }
 }

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -1353,6 +1354,172 @@ TEST(SkinProviderMessages, AFormFreedByItsOwnHandlerIsNotUsedAfterwards)
             Parent->Free();
         }
     }
+}
+
+namespace {
+// The MDI client makes a child the active one, as a click on it does.
+void ActivateMDIChild(TForm* Parent, TForm* Child)
+{
+    SendMessageA(Parent->ClientHandle(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(Child->Handle()), 0);
+}
+}  // namespace
+
+// An MDI family repaints itself as one of its members changes: a handler of any member (its
+// OnPaint, its activation) may free the parent form, the changing child or another child,
+// which the skin then touches no more.
+TEST(SkinProviderMessages, AnMDIFormFreedByAHandlerInItsFamilyIsNotUsedAfterwards)
+{
+    struct TFamily {
+        TForm* Parent = nullptr;
+        TClosingForm* Child = nullptr;
+        TClosingForm* Sibling = nullptr;
+        // A child made and shown by the case itself.
+        TClosingForm* Newcomer = nullptr;
+    };
+    enum TWho : uint8_t { wParent, wChild, wSibling, wNewcomer };
+    // A form section with a gradient: a form's image is drawn with its OnPaint in it.
+    const std::string Gradient = "GRADIENTPERCENT=100\nGRADIENTDATA=0;65280;100;0;0\n";
+    const struct {
+        const char* What;
+        TWho Freed;
+        void (*Run)(TFamily& F);
+        bool Complex = false;
+    } Cases[] = {
+        {"a sibling's OnPaint, freeing the parent, as a minimised child repaints it", wParent,
+         [](TFamily& F) {
+             InvalidateRect(F.Sibling->Handle(), nullptr, TRUE);
+             F.Sibling->OnPaint = FreeingHandler(F.Parent);
+             SendMessageA(F.Child->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+         }},
+        {"a sibling's OnPaint, freeing the parent, as the child is activated", wParent,
+         [](TFamily& F) {
+             F.Sibling->Provider->SkinData()->BGChanged = true;
+             F.Sibling->OnPaint = FreeingHandler(F.Parent);
+             SendMessageA(F.Child->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+         },
+         true},
+        {"a sibling's OnPaint, freeing the child, as the child is activated", wChild,
+         [](TFamily& F) {
+             F.Sibling->Provider->SkinData()->BGChanged = true;
+             F.Sibling->OnPaint = FreeingHandler(F.Child);
+             SendMessageA(F.Child->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+         },
+         true},
+        {"a new child's OnPaint as it is first shown", wNewcomer,
+         [](TFamily& F) {
+             F.Newcomer = New<TClosingForm>(Application);
+             F.Newcomer->SetFormStyle(fsMDIChild);
+             F.Newcomer->OnPaint = FreeingHandler(F.Newcomer);
+             F.Newcomer->Show();
+         }},
+        {"a new child's OnPaint, freeing the parent, as it is first shown", wParent,
+         [](TFamily& F) {
+             F.Newcomer = New<TClosingForm>(Application);
+             F.Newcomer->SetFormStyle(fsMDIChild);
+             F.Newcomer->OnPaint = FreeingHandler(F.Parent);
+             F.Newcomer->Show();
+         }},
+        {"a sibling's OnActivate as it is activated", wSibling,
+         [](TFamily& F) {
+             F.Sibling->OnActivate = FreeingHandler(F.Sibling);
+             ActivateMDIChild(F.Parent, F.Sibling);
+         }},
+        {"a top item's drawing, freeing the child, as the child is activated", wChild,
+         [](TFamily& F) {
+             auto* Menu = New<TMainMenu>(F.Parent);
+             auto* File = New<TMenuItem>(F.Parent);
+             File->SetCaption("File");
+             Menu->Items()->Add(File);
+             F.Parent->SetMenu(Menu);
+             ActivateMDIChild(F.Parent, F.Sibling);
+             Application->ProcessMessages();
+             TkSkinProvider* Freed = F.Child->Provider;
+             File->OnMeasureItem = [](TObject*, TCanvas*, int& Width, int& Height) {
+                 Width = 40;
+                 Height = GetSystemMetrics(SM_CYMENU) - 1;
+             };
+             // Drawn as the child becomes the active one, not as the sibling stops being it.
+             File->OnAdvancedDrawItem = [&F](auto&&...) {
+                 const auto Active =
+                     reinterpret_cast<HWND>(SendMessageA(F.Parent->ClientHandle(), WM_MDIGETACTIVE, 0, 0));
+                 if (F.Child && Active == F.Child->Handle())
+                     FreeAndNil(F.Child);
+             };
+             ActivateMDIChild(F.Parent, F.Child);
+             EXPECT_NE(MDIChildProvider, Freed);
+             File->OnAdvancedDrawItem = nullptr;
+         }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TFrameFixture Fixture(3, Case.Complex ? Gradient : std::string());
+        TFamily F;
+        F.Parent = MakeForm<skinframe::TFrameForm>(400, 300, 60, 60);
+        F.Parent->SetFormStyle(fsMDIForm);
+        F.Parent->Show();
+        Application->ProcessMessages();
+        for (TClosingForm** Member : {&F.Sibling, &F.Child}) {
+            *Member = New<TClosingForm>(Application);
+            (*Member)->SetFormStyle(fsMDIChild);
+            (*Member)->SetBounds(Member == &F.Child ? 10 : 60, 10, 200, 150);
+            (*Member)->Show();
+            Application->ProcessMessages();
+            SendCommand(*Member, SMC_SETNEWSKIN, Fixture.Manager);
+            ASSERT_TRUE((*Member)->Provider->SkinData()->Skinned(true));
+        }
+        {
+            TFreedMemoryWatch Watch;
+            Case.Run(F);
+        }
+        const void* Freed[] = {F.Parent, F.Child, F.Sibling, F.Newcomer};
+        EXPECT_EQ(Freed[Case.Freed], nullptr);
+        for (TClosingForm* Member : {F.Newcomer, F.Sibling, F.Child})
+            FreeObject(Member);
+        FreeObject(F.Parent);
+    }
+}
+
+// The system's menu loop (popups not skinned) serves the form's messages while the menu of
+// its frame is open: the form's own handling may free it then, and the command chosen
+// after goes nowhere.
+TEST(SkinProviderMessages, AFormFreedWhileTheSystemMenuOfItsFrameIsOpenIsNotUsedAfterwards)
+{
+    TFrameFixture Fixture;
+    Fixture.Manager->SetSkinnedPopups(false);
+    auto* Form = MakeForm<THandlingForm>(300, 200);
+    Form->Show();
+    Application->ProcessMessages();
+    SendCommand(Form, SMC_SETNEWSKIN, Fixture.Manager);
+    ASSERT_TRUE(Form->Provider->SkinData()->Skinned(true));
+    Form->Provider->SetDrawNonClientArea(true);
+    const HWND Wnd = Form->Handle();
+    int Loops = 0;
+    Form->OnOwnMessage = [&](TMessage& Message) {
+        // The loop takes Close by its letter; the cancel after it ends a loop that found none.
+        if (Message.Msg == WM_ENTERMENULOOP) {
+            ++Loops;
+            PostMessageA(Wnd, WM_CHAR, 'c', 0);
+            PostMessageA(Wnd, WM_CANCELMODE, 0, 0);
+            return false;
+        }
+        if (Message.Msg != WM_MENUSELECT || LOWORD(Message.WParam) != SC_CLOSE)
+            return false;
+        FreeAndNil(Form);
+        return true;
+    };
+    RECT Window{};
+    GetWindowRect(Wnd, &Window);
+    {
+        TFreedMemoryWatch Watch;
+        SendMessageA(Wnd, WM_NCRBUTTONUP, HTCAPTION, MAKELPARAM(Window.left + 40, Window.top + 8));
+    }
+    MSG Left{};
+    while (PeekMessageA(&Left, nullptr, WM_CANCELMODE, WM_CANCELMODE, PM_REMOVE) ||
+           PeekMessageA(&Left, nullptr, WM_CHAR, WM_CHAR, PM_REMOVE)) {
+    }
+    EXPECT_EQ(Loops, 1);
+    EXPECT_EQ(Form, nullptr);
+    FreeObject(Form);
 }
 
 // The help button's command may take the form away: the form's own handling of the command
