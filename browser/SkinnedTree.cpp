@@ -28,15 +28,17 @@ void TDataStringTree::DoPaintNode(TDTPaintInfo& PaintInfo)
 {
     bool DefaultDraw = true;
     if (OnPaintNode) {
-        // The handler may change the canvas font; the text painting must see that change.
-        RedirectFontChangeEvent(PaintInfo.Canvas);
-        try {
+        // The handler may change the canvas font; the text painting must see that change. It
+        // is the caller's code, which may free the tree (its form, say): the paint ends then.
+        const TLifeFlag::TWatch Alive = LifeWatch();
+        {
+            TCanvas* Canvas = PaintInfo.Canvas;
+            RedirectFontChangeEvent(Canvas);
+            const TUndoWhileAlive Restored(Alive, [this, Canvas] { RestoreFontChangeEvent(Canvas); });
             OnPaintNode(this, PaintInfo, DefaultDraw);
-        } catch (...) {
-            RestoreFontChangeEvent(PaintInfo.Canvas);
-            throw;
         }
-        RestoreFontChangeEvent(PaintInfo.Canvas);
+        if (!Alive())
+            return;
     }
     if (DefaultDraw)
         inherited::DoPaintNode(PaintInfo);

@@ -11,6 +11,8 @@
 #include "platform/Graphics.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/DataTreeview/TreePicture.h"
+#include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
 
 namespace {
 
@@ -30,7 +32,11 @@ protected:
         Tree->SetRootNodeCount(1);
         Form->Show();
     }
-    void TearDown() override { Form->Free(); }
+    void TearDown() override
+    {
+        if (Form)
+            Form->Free();
+    }
 
     // Pixels of the first row in the given colour.
     int RowPixels(TColor Colour)
@@ -80,6 +86,38 @@ TEST_F(SkinnedTreeTest, APaintHandlerThatKeepsTheDefaultLeavesTheTextAndOneThatC
 
     Tree->OnPaintNode = nullptr;
     EXPECT_EQ(RowPixels(clBlack), Text);
+}
+
+// The node's paint handler is the caller's code: one that frees the tree, or its form, ends
+// the paint there, on the screen as in a picture.
+TEST_F(SkinnedTreeTest, ATreeFreedByItsNodePaintHandlerIsNotUsedAfterwards)
+{
+    for (const bool Printed : {false, true})
+        for (const bool FreesTheForm : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (Printed ? "printed" : "on screen")
+                                            << (FreesTheForm ? ", the form freed" : ", the tree freed"));
+            if (!Tree) {
+                if (Form)
+                    FreeAndNil(Form);
+                SetUp();
+            }
+            PumpWhatWaits();
+            {
+                TFreedMemoryWatch Watch;
+                if (FreesTheForm)
+                    Tree->OnPaintNode = FreeingHandler(Tree, Form);
+                else
+                    Tree->OnPaintNode = FreeingHandler(Tree);
+                if (Printed) {
+                    TBitmapPtr Picture = PaintClient(Tree);
+                } else {
+                    Tree->Invalidate();
+                    Tree->Update();
+                }
+            }
+            EXPECT_EQ(Tree, nullptr);
+            EXPECT_EQ(Form == nullptr, FreesTheForm);
+        }
 }
 
 TEST_F(SkinnedTreeTest, TheCellRectangleAndHintHandlersDecideWhenSet)

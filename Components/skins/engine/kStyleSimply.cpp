@@ -199,7 +199,8 @@ void RepaintUnlockedForm(TCustomForm* Form, const TskFormAnimation& Animation)
     if (Provider->DrawNonClientArea() && RedrawSupport().MajorVersion < 6) {
         SetWindowRgn(Form->Handle(), nullptr, TRUE);
         Provider->UpdateFrameAreas();
-        Provider->UpdateWindowRegion();
+        if (!Provider->UpdateWindowRegion())
+            return;
         RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         return;
     }
