@@ -1824,10 +1824,5 @@ void TkPageControl::WndProc(TMessage& Message)
         return;
     if (CommonWndProc(Message, SkinData()))
         return;
-    // Ctrl+Tab from a control on a page changes the page round Change, where a click's change
-    // has its tabs painted anew; the keyboard's change has them painted the same way.
-    TTabSheet* const Before = Message.Msg == CM_DIALOGKEY ? ActivePage() : nullptr;
     AfterSkinnedMessage(Message);
-    if (Message.Msg == CM_DIALOGKEY && Alive() && ActivePage() != Before)
-        TabsMoved();
 }

@@ -1035,16 +1035,27 @@ TEST(kPageControl, OwnerDrawnSkinnedTabsShowWhatTheirHandlerDraws)
     Command(Pages, SMC_REMOVESKIN, Skin.Param());
 }
 
-// Ctrl+Tab and Ctrl+Shift+Tab from a control on the page change the page as a click does:
-// at once the tab left behind shows its inactive face and the new one its active face.
-TEST(kPageControl, APageChangedByTheKeyboardFromAControlOnItsPageShowsItsTabsAtOnce)
+// Ctrl+Tab and Ctrl+Shift+Tab from a control on the page, and the program's own step to the
+// next or the previous page while such a control has the focus, change the page as a click
+// does: at once the tab left behind shows its inactive face and the new one its active face,
+// and the change is told once.
+TEST(kPageControl, APageChangedFromAControlOnItsPageShowsItsTabsAtOnce)
 {
     struct TCase {
         const char* Name;
-        std::initializer_list<WORD> Held;
+        std::function<void(TkPageControl*)> Change;
         int NewPage;
     };
-    const TCase Cases[] = {{"Ctrl+Tab", {VK_CONTROL}, 1}, {"Ctrl+Shift+Tab", {VK_CONTROL, VK_SHIFT}, 2}};
+    const TCase Cases[] = {
+        {"Ctrl+Tab", [](TkPageControl*) { PressKey(VK_TAB, {VK_CONTROL}); }, 1},
+        {"Ctrl+Shift+Tab",
+         [](TkPageControl*) {
+             PressKey(VK_TAB, {VK_CONTROL, VK_SHIFT});
+         },
+         2},
+        {"the program's next page", [](TkPageControl* Pages) { Pages->SelectNextPage(true); }, 1},
+        {"the program's previous page", [](TkPageControl* Pages) { Pages->SelectNextPage(false); }, 2},
+    };
     TPageSkin Skin;
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -1056,9 +1067,12 @@ TEST(kPageControl, APageChangedByTheKeyboardFromAControlOnItsPageShowsItsTabsAtO
         ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
         Edit->SetFocus();
         Pump();
-        PressKey(VK_TAB, C.Held);
+        int Changes = 0;
+        Pages->OnChange = [&Changes](TObject*) { ++Changes; };
+        C.Change(Pages);
         Pump();
         ASSERT_EQ(Pages->ActivePageIndex(), C.NewPage);
+        EXPECT_EQ(Changes, 1);
         const TRect Left = Pages->TabRect(0);
         const TRect Active = Pages->TabRect(C.NewPage);
         EXPECT_EQ(ShownPixel(Pages, {Left.Left + 3, Left.Top + 3}), TPageSkin::Tab) << "the tab left behind";
