@@ -1504,7 +1504,10 @@ void TkPageControl::HintShow(TMessage& Message)
     if (Index < 0) {
         inherited::WndProc(Message);
         // The control's own hint holds beside the tabs only: left at the whole control, it would
-        // go on showing over the tab the pointer moves to, which is never asked again.
+        // go on showing over the tab the pointer moves to, which is never asked again. The
+        // empty strip beside the tabs is not the control's: the platform's tab control leaves
+        // the pointer there to its parent, whose hint shows there; taking it would take the
+        // parent's clicks there too.
         if (Info)
             Info->CursorRect = ClearOfTabs(Info->CursorRect, Info->CursorPos);
         return;
