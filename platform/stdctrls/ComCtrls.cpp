@@ -914,17 +914,25 @@ TTabSheet* TPageControl::FindNextPage(TTabSheet* CurPage, bool GoForward, bool C
 void TPageControl::SelectNextPage(bool GoForward, bool CheckTabVisible)
 {
     TTabSheet* Page = FindNextPage(FActivePage, GoForward, CheckTabVisible);
-    if (!Page || Page == FActivePage || !CanChange())
+    // The change's handlers (OnChanging, the pages' OnShow and OnHide) may free the control
+    // (its form, say).
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    if (!Page || Page == FActivePage || !CanChange() || !Alive())
         return;
     SetTabIndex(Page->TabIndex());
     ChangeActivePage(Page);
-    inherited::Change();
+    // The change goes the way a click's does, so that a descendant that answers a page change
+    // (a skinned control paints its tabs anew) hears this one too.
+    if (Alive())
+        Change();
 }
 
 void TPageControl::Change()
 {
     const TLifeFlag::TWatch Alive = LifeWatch();
-    ChangeActivePage(PageOfTab(TabIndex()));
+    // A page chosen past the tab check has no tab to name it: it stays the active page.
+    if (TTabSheet* Page = PageOfTab(TabIndex()))
+        ChangeActivePage(Page);
     if (Alive())
         inherited::Change();
 }

@@ -483,7 +483,9 @@ void TCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC Com
         break;
     case WM_LBUTTONDBLCLK:
         // The edit part tells no one of its double click, and it covers most of the box:
-        // without this the box's double click would never come from there.
+        // without this the box's double click would never come from there. (A drop-down list
+        // box has no edit part: its first click opens the list, which takes the second, as
+        // the platform's box does; no double click comes to the box.)
         if (ComboWnd == FEditHandle) {
             const TLifeFlag::TWatch Alive = LifeWatch();
             Message.Result = CallWindowProcA(ComboProc, ComboWnd, Message.Msg, Message.WParam, Message.LParam);

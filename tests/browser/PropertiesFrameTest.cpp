@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "Components/skins/bars/kPageControl.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kFrameAdapter.h"
 #include "Components/skins/tools/kScrollBox.h"
 #include "browser/AllPropsFrame.h"
 #include "browser/Browser.h"
 #include "browser/DateFieldEditor.h"
 #include "browser/InputBox.h"
+#include "browser/ObjectBrowserHead.h"
 #include "browser/OnePropFrame.h"
 #include "browser/SubListPropsFrm.h"
 #include "browser/trnSkinEdits.h"
@@ -110,6 +114,40 @@ protected:
 };
 
 }  // namespace
+
+// A properties frame and the frames built on it carry one frame adapter, which handles the
+// frame and answers the skin commands on its behalf; a row takes the bar's section in place
+// of the group box's.
+TEST_F(PropertiesFrames, EachFrameCarriesOneAdapterWithItsSection)
+{
+    const struct {
+        const char* Name;
+        TPropsFrame* (*Make)(TForm* Form);
+        const char* Section;
+    } Frames[] = {
+        {"properties frame", [](TForm* Form) { return New<TPropsFrame>(Form); }, "GROUPBOX"},
+        {"object browser header", [](TForm* Form) -> TPropsFrame* { return New<TObjectBrowserHeader>(Form); },
+         "GROUPBOX"},
+        {"one property's row", [](TForm* Form) -> TPropsFrame* { return New<TOnePropFrm>(Form); }, "BAR"},
+    };
+    for (const auto& F : Frames) {
+        SCOPED_TRACE(F.Name);
+        TPropsFrame* Frame = F.Make(Form);
+        Frame->SetParent(Form);
+        TkFrameAdapter* Adapter = Frame->FrameAdapter();
+        ASSERT_NE(Adapter, nullptr);
+        EXPECT_EQ(Adapter->HandledFrame(), Frame);
+        EXPECT_EQ(Adapter->SkinData()->SkinSection(), F.Section);
+        int Adapters = 0;
+        for (int I = 0; I < Frame->ComponentCount(); ++I)
+            Adapters += dynamic_cast<TkFrameAdapter*>(Frame->Components(I)) ? 1 : 0;
+        EXPECT_EQ(Adapters, 1);
+        // Without a skin the adapter answers for the frame all the same, with no section found.
+        EXPECT_EQ(SendMessageA(Frame->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0), 1);
+        EXPECT_EQ(SendMessageA(Frame->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_GETSKININDEX), 0), 0);
+        Frame->Free();
+    }
+}
 
 TEST_F(PropertiesFrames, BindingTellsTheFrameAndFollowsTheObject)
 {

@@ -5,16 +5,16 @@
 #include <iterator>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/Application.h"
+#include "platform/ServiceSlot.h"
 #include "platform/ui/Controls.h"
 #include "tests/support/MessagePump.h"
 
 namespace {
 
-void Send(std::vector<INPUT> Inputs)
-{
-    SendInput(static_cast<UINT>(Inputs.size()), Inputs.data(), sizeof(INPUT));
-}
+TServiceSlot<TInputQueue> InputQueue;
 
 INPUT KeyInput(WORD Vk, bool Up)
 {
@@ -59,6 +59,55 @@ DWORD ButtonFlag(TMouseButton Button, bool Up)
     case mbMiddle: return Up ? MOUSEEVENTF_MIDDLEUP : MOUSEEVENTF_MIDDLEDOWN;
     default: return Up ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
     }
+}
+
+// The releases of the keys and buttons that the first Taken of Inputs leave pressed, the
+// last pressed first.
+std::vector<INPUT> ReleasesOfHeld(const std::vector<INPUT>& Inputs, UINT Taken)
+{
+    std::vector<INPUT> Held;
+    const auto Matches = [](const INPUT& A, const INPUT& B) {
+        return A.type == B.type && (A.type == INPUT_KEYBOARD ? A.ki.wVk == B.ki.wVk : A.mi.dwFlags == B.mi.dwFlags);
+    };
+    const auto Track = [&](const INPUT& Release, bool Pressed) {
+        if (Pressed) {
+            Held.push_back(Release);
+            return;
+        }
+        const auto It = std::find_if(Held.begin(), Held.end(), [&](const INPUT& H) { return Matches(H, Release); });
+        if (It != Held.end())
+            Held.erase(It);
+    };
+    for (UINT I = 0; I < Taken && I < Inputs.size(); ++I) {
+        const INPUT& In = Inputs[I];
+        if (In.type == INPUT_KEYBOARD) {
+            Track(KeyInput(In.ki.wVk, true), !(In.ki.dwFlags & KEYEVENTF_KEYUP));
+            continue;
+        }
+        for (const TMouseButton Button : {mbLeft, mbRight, mbMiddle}) {
+            if (In.mi.dwFlags & ButtonFlag(Button, false))
+                Track(MouseInput(ButtonFlag(Button, true)), true);
+            if (In.mi.dwFlags & ButtonFlag(Button, true))
+                Track(MouseInput(ButtonFlag(Button, true)), false);
+        }
+    }
+    std::reverse(Held.begin(), Held.end());
+    return Held;
+}
+
+// Input the system refuses (another desktop in front, input blocked, a batch taken only in
+// part) fails the test that gave it: the step it stood for did not happen. What the system
+// took as pressed is let go again, else every later step would meet it held down.
+bool Send(std::vector<INPUT> Inputs)
+{
+    const UINT Taken = InputQueue.Get().Take(Inputs);
+    if (Taken == Inputs.size())
+        return true;
+    const DWORD Error = GetLastError();
+    ADD_FAILURE() << "the system took " << Taken << " of " << Inputs.size() << " inputs (error " << Error << ")";
+    if (std::vector<INPUT> Releases = ReleasesOfHeld(Inputs, Taken); !Releases.empty())
+        InputQueue.Get().Take(Releases);
+    return false;
 }
 
 // The thread whose queue input sent now goes to: the pointer's to the window holding the
@@ -110,7 +159,8 @@ POINT AwayFromThisProgram()
 // The pointer moved to a point of the screen; answers once it is there.
 void PutPointerAt(POINT Screen)
 {
-    Send({MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, Screen)});
+    if (!Send({MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, Screen)}))
+        return;
     PumpUntil(
         [&] {
             POINT At{};
@@ -158,6 +208,16 @@ void MoveAndPress(HWND Wnd, POINT ClientPoint, DWORD Down, DWORD Up, int Times)
 }
 
 }  // namespace
+
+UINT TInputQueue::Take(std::vector<INPUT>& Inputs)
+{
+    return SendInput(static_cast<UINT>(Inputs.size()), Inputs.data(), sizeof(INPUT));
+}
+
+void SetInputQueue(TInputQueue* Queue)
+{
+    InputQueue.Set(Queue);
+}
 
 POINT FramePointToClient(HWND Wnd, POINT FramePoint)
 {

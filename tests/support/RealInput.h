@@ -24,9 +24,22 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/core/Types.h"
 #include "platform/ui/Controls.h"
+
+// The system's input queue, which every step below hands its input to. A test of the steps
+// themselves puts one of its own in place (SetInputQueue) to see what they do when the
+// system refuses input.
+class TInputQueue {
+public:
+    virtual ~TInputQueue() = default;
+    // Hands Inputs over in one go; answers how many the system took (SendInput's answer).
+    virtual UINT Take(std::vector<INPUT>& Inputs);
+};
+// Installs Queue (not owned); nullptr gives the system's back.
+void SetInputQueue(TInputQueue* Queue);
 
 // Brings the top-level window of Wnd to the front, where the keyboard's input goes.
 bool BringToFront(HWND Wnd);

@@ -562,6 +562,34 @@ int TkPageControl::TabAtPos(TPoint P)
     return -1;
 }
 
+TRect TkPageControl::ClearOfTabs(TRect R, TPoint P)
+{
+    for (int I = 0; I < PageCount(); ++I) {
+        const int Index = Pages(I)->TabIndex();
+        const TRect Tab = Index >= 0 ? SkinTabRect(Index, false) : TRect{};
+        TRect Common;
+        if (!IntersectRect(Common, R, Tab))
+            continue;
+        // P lies outside the tab: of the sides of the tab that face P, the cut along the one
+        // that keeps the most of R.
+        TRect Best{};
+        const auto Keep = [&Best](TRect Cut) {
+            if (Cut.Width() * Cut.Height() > Best.Width() * Best.Height())
+                Best = Cut;
+        };
+        if (P.X >= Tab.Right)
+            Keep({std::max(R.Left, Tab.Right), R.Top, R.Right, R.Bottom});
+        if (P.X < Tab.Left)
+            Keep({R.Left, R.Top, std::min(R.Right, Tab.Left), R.Bottom});
+        if (P.Y >= Tab.Bottom)
+            Keep({R.Left, std::max(R.Top, Tab.Bottom), R.Right, R.Bottom});
+        if (P.Y < Tab.Top)
+            Keep({R.Left, R.Top, R.Right, std::min(R.Bottom, Tab.Top)});
+        R = Best;
+    }
+    return R;
+}
+
 TRect TkPageControl::TabStripRect()
 {
     TRect R = Rect(0, 0, Width(), Height());
@@ -1493,6 +1521,13 @@ void TkPageControl::HintShow(TMessage& Message)
     const int Index = Info ? TabAtPos(Info->CursorPos) : -1;
     if (Index < 0) {
         inherited::WndProc(Message);
+        // The control's own hint holds beside the tabs only: left at the whole control, it would
+        // go on showing over the tab the pointer moves to, which is never asked again. The
+        // empty strip beside the tabs is not the control's: the platform's tab control leaves
+        // the pointer there to its parent, whose hint shows there; taking it would take the
+        // parent's clicks there too.
+        if (Info)
+            Info->CursorRect = ClearOfTabs(Info->CursorRect, Info->CursorPos);
         return;
     }
     Info->HintPos = ClientToScreen(Info->CursorPos);
@@ -1842,10 +1877,5 @@ void TkPageControl::WndProc(TMessage& Message)
         return;
     if (CommonWndProc(Message, SkinData()))
         return;
-    // Ctrl+Tab from a control on a page changes the page round Change, where a click's change
-    // has its tabs painted anew; the keyboard's change has them painted the same way.
-    TTabSheet* const Before = Message.Msg == CM_DIALOGKEY ? ActivePage() : nullptr;
     AfterSkinnedMessage(Message);
-    if (Message.Msg == CM_DIALOGKEY && Alive() && ActivePage() != Before)
-        TabsMoved();
 }

@@ -172,6 +172,8 @@ private:
     bool HandleSkinnedMessage(TMessage& Message);
     void AfterSkinnedMessage(TMessage& Message);
     void HintShow(TMessage& Message);
+    // The part of R around P, a point on no tab, that no tab reaches.
+    TRect ClearOfTabs(TRect R, TPoint P);
     bool TabsLaidOutAnew(UINT Msg) const;
     void PageChangeNotify(TMessage& Message);
     void Redraw(uint32_t Flags);

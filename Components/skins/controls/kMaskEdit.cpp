@@ -222,7 +222,10 @@ bool TkMaskEdit::PaintSkinned(HDC DC)
     if (!PaintsInto(DC))
         return true;
     TkCommonData* Data = SkinData();
-    // Each scope ends with the painting, also when a step fails.
+    // Each scope ends with the painting, also when a step fails. A failure (a bitmap the
+    // system refuses) is not the edit's to report or to hide: it goes on, as from any
+    // control's message, to the window procedure's entry, which hands it to the
+    // application's handler.
     std::optional<TPaintSession> Painting;
     if (!FormAnimationRunning)
         Painting.emplace(Handle());

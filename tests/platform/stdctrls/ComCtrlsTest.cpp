@@ -331,12 +331,25 @@ TEST(ComCtrls, APageControlFreedByTheNextPagesShowWhileAPageGoesIsNotUsedAfterwa
             }
 }
 
-// A page's OnShow and OnHide tell of a page change made: either may free the form, at a
-// click on a tab, and the page control is touched no more.
+// A page's OnShow and OnHide tell of a page change made, and the control's OnChanging asks
+// for it: any may free the form, at a click on a tab or at the program's step to the next
+// page, and the page control is touched no more.
 TEST(ComCtrls, APageChangeWhosePageHandlerFreesTheFormTouchesNothingAfterwards)
 {
-    for (const bool ByTheOldPage : {false, true}) {
-        SCOPED_TRACE(ByTheOldPage ? "the old page's OnHide" : "the new page's OnShow");
+    enum THandler { OldPagesHide, NewPagesShow, ControlsChanging };
+    const struct {
+        const char* Name;
+        bool ByClick;
+        THandler Handler;
+    } Cases[] = {
+        {"a click, the old page's OnHide", true, OldPagesHide},
+        {"a click, the new page's OnShow", true, NewPagesShow},
+        {"the program's next page, the old page's OnHide", false, OldPagesHide},
+        {"the program's next page, the new page's OnShow", false, NewPagesShow},
+        {"the program's next page, the control's OnChanging", false, ControlsChanging},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
         TForm* Form = MakeForm(300, 200);
         auto* Pages = Place<TPageControl>(Form, 0, 0, 280, 180);
         TTabSheet* First = AddSheet(Pages, "One");
@@ -345,12 +358,17 @@ TEST(ComCtrls, APageChangeWhosePageHandlerFreesTheFormTouchesNothingAfterwards)
         BringToFront(Form->Handle());
         {
             TFreedMemoryWatch Watch;
-            if (ByTheOldPage)
-                First->OnHide = FreeingHandler(Form);
-            else
-                Second->OnShow = FreeingHandler(Form);
-            const TRect Tab = Pages->TabRect(1);
-            ClickAt(Pages->Handle(), {Tab.Left + Tab.Width() / 2, Tab.Top + Tab.Height() / 2});
+            switch (C.Handler) {
+            case OldPagesHide: First->OnHide = FreeingHandler(Form); break;
+            case NewPagesShow: Second->OnShow = FreeingHandler(Form); break;
+            case ControlsChanging: Pages->OnChanging = [&Form](TObject*, bool&) { FreeAndNil(Form); }; break;
+            }
+            if (C.ByClick) {
+                const TRect Tab = Pages->TabRect(1);
+                ClickAt(Pages->Handle(), {Tab.Left + Tab.Width() / 2, Tab.Top + Tab.Height() / 2});
+            } else {
+                Pages->SelectNextPage(true);
+            }
             PumpUntil([&] { return Form == nullptr; }, 5000);
         }
         EXPECT_EQ(Form, nullptr);

@@ -252,37 +252,66 @@ TEST(kPageControl, TheHintOverATabIsItsSheetsHint)
     EXPECT_EQ(Beside.HintStr, "Pages");
 }
 
-// The real pointer moved on from one tab to the next while the first tab's hint shows: the
-// hint shown over the second tab is the second sheet's, plain or skinned, on a form laid out
-// either way.
+// The real pointer moved on while a hint shows: over the next tab the hint shown is that
+// sheet's, plain or skinned, on a form laid out either way. Where the control hears the
+// pointer beside its tabs (the seam at a tab's edge) its own hint shows, and gives way to a
+// tab's as the pointer reaches the tab. The empty strip beside the tabs is the form's (the
+// tab control leaves the pointer there to its parent): the form's hint shows there.
 TEST(kPageControl, TheHintFollowsThePointerFromTabToTab)
 {
-    for (const bool Skinned : {false, true})
-        for (const bool Mirrored : {false, true}) {
-            SCOPED_TRACE(std::string(Skinned ? "skinned" : "plain") + (Mirrored ? ", mirrored form" : ""));
-            std::optional<skinlook::TSkinnedLook> Skin;
-            if (Skinned)
-                Skin.emplace();
-            TPagesOnForm Fixture;
-            if (Mirrored)
-                LayOutWindowRightToLeft(Fixture.Form->Handle());
-            TkPageControl* Pages = Fixture.Pages;
-            Pages->SetShowHint(true);
-            ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
-            const auto Shown = [] {
-                THintWindow* Tip = Application->HintWindow();
-                return Tip && Tip->HandleAllocated() && IsWindowVisible(Tip->Handle()) ? Tip->Caption() : std::string();
-            };
-            const TRect First = Pages->TabRect(0);
-            const TRect Second = Pages->TabRect(1);
-            const POINT OnFirst{First.Left + 6, First.Top + 5};
-            const POINT OnSecond{Second.Left + 6, Second.Top + 5};
-            RestAt(Pages->Handle(), OnFirst);
-            EXPECT_TRUE(IdleUntil([&] { return Shown() == "Hint of One"; }));
-            SlideFromTo(Pages->Handle(), OnFirst, OnSecond);
-            EXPECT_TRUE(IdleUntil([&] { return Shown() == "Hint of Two"; })) << Shown();
-            RestAway();
-        }
+    enum TSpot { OnFirstTab, OnSecondTab, OnSeam, OnEmptyStrip };
+    const struct {
+        const char* Name;
+        TSpot From;
+        const char* FromHint;
+        TSpot To;
+        const char* ToHint;
+    } Moves[] = {
+        {"from tab to tab", OnFirstTab, "Hint of One", OnSecondTab, "Hint of Two"},
+        {"from the seam beside a tab onto a tab", OnSeam, "Hint of the pages", OnSecondTab, "Hint of Two"},
+        {"from the empty strip onto a tab", OnEmptyStrip, "Hint of the form", OnSecondTab, "Hint of Two"},
+        {"from a tab onto the empty strip", OnSecondTab, "Hint of Two", OnEmptyStrip, "Hint of the form"},
+    };
+    for (const auto& Move : Moves)
+        for (const bool Skinned : {false, true})
+            for (const bool Mirrored : {false, true}) {
+                SCOPED_TRACE(std::string(Move.Name) + (Skinned ? ", skinned" : ", plain") +
+                             (Mirrored ? ", mirrored form" : ""));
+                std::optional<skinlook::TSkinnedLook> Skin;
+                if (Skinned)
+                    Skin.emplace();
+                TPagesOnForm Fixture;
+                if (Mirrored)
+                    LayOutWindowRightToLeft(Fixture.Form->Handle());
+                Fixture.Form->SetShowHint(true);
+                Fixture.Form->SetHint("Hint of the form");
+                TkPageControl* Pages = Fixture.Pages;
+                Pages->SetShowHint(true);
+                Pages->SetHint("Hint of the pages");
+                ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+                const auto Shown = [] {
+                    THintWindow* Tip = Application->HintWindow();
+                    return Tip && Tip->HandleAllocated() && IsWindowVisible(Tip->Handle()) ? Tip->Caption()
+                                                                                           : std::string();
+                };
+                // The seam: the last column of the first tab's place, which its skinned
+                // rectangle leaves out (an inactive tab loses a column at the right).
+                const auto At = [Pages](TSpot Spot) {
+                    const TRect First = Pages->TabRect(0);
+                    const TRect Last = Pages->TabRect(2);
+                    switch (Spot) {
+                    case OnFirstTab: return POINT{First.Left + 6, First.Top + 5};
+                    case OnSecondTab: return POINT{Pages->TabRect(1).Left + 6, First.Top + 5};
+                    case OnSeam: return POINT{First.Right - 1, First.Top + 5};
+                    default: return POINT{Last.Right + 30, Last.Top + 5};
+                    }
+                };
+                RestAt(Pages->Handle(), At(Move.From));
+                EXPECT_TRUE(IdleUntil([&] { return Shown() == Move.FromHint; })) << Shown();
+                SlideFromTo(Pages->Handle(), At(Move.From), At(Move.To));
+                EXPECT_TRUE(IdleUntil([&] { return Shown() == Move.ToHint; })) << Shown();
+                RestAway();
+            }
 }
 
 TEST(kPageControl, AnswersTheSkinCommandsOnItsPlainPath)
@@ -1035,16 +1064,27 @@ TEST(kPageControl, OwnerDrawnSkinnedTabsShowWhatTheirHandlerDraws)
     Command(Pages, SMC_REMOVESKIN, Skin.Param());
 }
 
-// Ctrl+Tab and Ctrl+Shift+Tab from a control on the page change the page as a click does:
-// at once the tab left behind shows its inactive face and the new one its active face.
-TEST(kPageControl, APageChangedByTheKeyboardFromAControlOnItsPageShowsItsTabsAtOnce)
+// Ctrl+Tab and Ctrl+Shift+Tab from a control on the page, and the program's own step to the
+// next or the previous page while such a control has the focus, change the page as a click
+// does: at once the tab left behind shows its inactive face and the new one its active face,
+// and the change is told once.
+TEST(kPageControl, APageChangedFromAControlOnItsPageShowsItsTabsAtOnce)
 {
     struct TCase {
         const char* Name;
-        std::initializer_list<WORD> Held;
+        std::function<void(TkPageControl*)> Change;
         int NewPage;
     };
-    const TCase Cases[] = {{"Ctrl+Tab", {VK_CONTROL}, 1}, {"Ctrl+Shift+Tab", {VK_CONTROL, VK_SHIFT}, 2}};
+    const TCase Cases[] = {
+        {"Ctrl+Tab", [](TkPageControl*) { PressKey(VK_TAB, {VK_CONTROL}); }, 1},
+        {"Ctrl+Shift+Tab",
+         [](TkPageControl*) {
+             PressKey(VK_TAB, {VK_CONTROL, VK_SHIFT});
+         },
+         2},
+        {"the program's next page", [](TkPageControl* Pages) { Pages->SelectNextPage(true); }, 1},
+        {"the program's previous page", [](TkPageControl* Pages) { Pages->SelectNextPage(false); }, 2},
+    };
     TPageSkin Skin;
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -1056,9 +1096,12 @@ TEST(kPageControl, APageChangedByTheKeyboardFromAControlOnItsPageShowsItsTabsAtO
         ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
         Edit->SetFocus();
         Pump();
-        PressKey(VK_TAB, C.Held);
+        int Changes = 0;
+        Pages->OnChange = [&Changes](TObject*) { ++Changes; };
+        C.Change(Pages);
         Pump();
         ASSERT_EQ(Pages->ActivePageIndex(), C.NewPage);
+        EXPECT_EQ(Changes, 1);
         const TRect Left = Pages->TabRect(0);
         const TRect Active = Pages->TabRect(C.NewPage);
         EXPECT_EQ(ShownPixel(Pages, {Left.Left + 3, Left.Top + 3}), TPageSkin::Tab) << "the tab left behind";

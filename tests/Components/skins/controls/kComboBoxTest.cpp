@@ -375,6 +375,39 @@ TEST(kComboBox, AReadOnlyComboBoxHearsARealDoubleClickOnEachOfItsParts)
         }
 }
 
+// A box that is not read-only leaves the user's double click to the platform: on a drop-down
+// list box the first click opens the list and the second, taken by the open list, closes it;
+// the box hears no double click and its choice stays, plain or skinned.
+TEST(kComboBox, AnEditableDropDownListBoxLeavesARealDoubleClickToThePlatform)
+{
+    for (const bool Skinned : {false, true}) {
+        SCOPED_TRACE(Skinned ? "skinned" : "plain");
+        std::optional<skinlook::TSkinnedLook> Skin;
+        if (Skinned)
+            Skin.emplace();
+        TComboOnForm Fixture(csDropDownList);
+        TkComboBox* Combo = Fixture.Combo;
+        int DoubleClicks = 0;
+        int Opened = 0;
+        int Closed = 0;
+        Combo->OnDblClick = [&](TObject*) { ++DoubleClicks; };
+        Combo->OnDropDown = [&](TObject*) { ++Opened; };
+        Combo->OnCloseUp = [&](TObject*) { ++Closed; };
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        Pump();
+        DoubleClickAt(Combo->Handle(), {10, 5});
+        Pump();
+        EXPECT_EQ(DoubleClicks, 0);
+        EXPECT_EQ(Opened, 1);
+        EXPECT_EQ(Closed, 1);
+        EXPECT_FALSE(Combo->DroppedDown());
+        EXPECT_TRUE(Combo->Focused());
+        EXPECT_EQ(Combo->ItemIndex(), 1);
+        EXPECT_EQ(Fixture.Changes, 0);
+        RestAway();
+    }
+}
+
 TEST(kComboBox, AReadOnlySimpleComboBoxTakesNoClickInItsList)
 {
     for (bool ReadOnly : {false, true}) {

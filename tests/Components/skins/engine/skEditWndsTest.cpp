@@ -393,18 +393,33 @@ TEST(TreeViewSubclass, AColourTheCallerGivesWhileSkinnedPrintsAsTheScreenShowsIt
          }},
         {"a node hot under the pointer", [](TTreeView* Tree) { PointAtSecondNode(Tree->Handle()); }},
     };
+    // How the tree is drawn: by itself; custom drawn with the tree's own drawing; by a handler
+    // that takes the drawing from the tree; into a picture first.
+    const struct {
+        const char* Name;
+        std::function<void(TTreeView*)> Make;
+    } Kinds[] = {
+        {"", [](TTreeView*) {}},
+        {", custom drawn",
+         [](TTreeView* Tree) {
+             SetWindowLongPtrA(Tree->Handle(), GWL_STYLE,
+                               GetWindowLongPtrA(Tree->Handle(), GWL_STYLE) | TVS_TRACKSELECT);
+             Tree->OnCustomDraw = [](TObject*, const TRect&, bool& DefaultDraw) { DefaultDraw = true; };
+         }},
+        {", drawn by its handler",
+         [](TTreeView* Tree) {
+             Tree->OnCustomDraw = [](TObject*, const TRect&, bool& DefaultDraw) { DefaultDraw = false; };
+         }},
+        {", double buffered", [](TTreeView* Tree) { Tree->SetDoubleBuffered(true); }},
+    };
     subclasstest::TPrintStage<TEditSkin> Stage;
-    for (const bool CustomDrawn : {false, true})
+    for (const auto& Kind : Kinds)
         for (const auto& State : States)
             for (const TCase& C : Cases) {
-                SCOPED_TRACE(std::string(C.Name) + ", " + State.Name + (CustomDrawn ? ", custom drawn" : ""));
+                SCOPED_TRACE(std::string(C.Name) + ", " + State.Name + Kind.Name);
                 auto* Tree = Place<TTreeView>(Stage.Form, 10, 10, 150, 90);
                 Tree->HandleNeeded();
-                if (CustomDrawn) {
-                    SetWindowLongPtrA(Tree->Handle(), GWL_STYLE,
-                                      GetWindowLongPtrA(Tree->Handle(), GWL_STYLE) | TVS_TRACKSELECT);
-                    Tree->OnCustomDraw = [](TObject*, const TRect&, bool& DefaultDraw) { DefaultDraw = true; };
-                }
+                Kind.Make(Tree);
                 AddNodes(Tree->Handle(), 3);
                 TkCommonData* Data = subclasstest::ControlSkinData(Tree, Stage.Skin.Manager, "EDIT");
                 auto* Sub = New<TskTreeViewWnd>(Tree->Handle(), true, "EDIT", nullptr, Data);
