@@ -238,6 +238,13 @@ TEST(kScrollBox, EveryPrintShowsWhatTheScreenShowsInEachState)
              auto* Child = Place<TPlainBox>(Box, 20, 20, 60, 40);
              Child->SetColor(clYellow);
          }},
+        {"scrolled, with a child window", true,
+         [&](TkScrollBox* Box) {
+             auto* Child = Place<TPlainBox>(Box, 20, 20, 60, 40);
+             Child->SetColor(clYellow);
+             Pump();
+             ScrollDown(Box);
+         }},
         {"on a mirrored form", true, [](TkScrollBox* Box) { skinprint::LayOutRightToLeft(Box); }},
         {"on a mirrored form, scrolled, with a child window", true,
          [&](TkScrollBox* Box) {
