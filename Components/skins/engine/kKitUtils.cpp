@@ -361,6 +361,31 @@ void PrintChildAt(HDC DC, TWinControl* Parent, TWinControl* Child)
     RestoreDC(DC, ChildSaved);
 }
 
+// Limits DC, which holds Wnd's picture, to where the screen shows Wnd's client area (a scroll
+// subclass reserves a mirrored window's bars on the screen's right); a mirrored DC counts
+// it from the right edge.
+void ClipToClientArea(HDC DC, HWND Wnd)
+{
+    TRect Client = ClientPlaceInWindow(Wnd);
+    if (IsMirroredDC(DC)) {
+        RECT W{};
+        GetWindowRect(Wnd, &W);
+        const int Width = W.right - W.left;
+        Client = Rect(Width - Client.Right, Client.Top, Width - Client.Left, Client.Bottom);
+    }
+    IntersectClipRect(DC, Client.Left, Client.Top, Client.Right, Client.Bottom);
+}
+
+// True when a window the system made inside Wnd shows (a combo box's edit and list, a tab
+// control's arrows): such a window is no child of the toolkit's.
+bool ShowsWindowsOfItsOwn(HWND Wnd)
+{
+    for (HWND Child = GetWindow(Wnd, GW_CHILD); Child; Child = GetWindow(Child, GW_HWNDNEXT))
+        if ((GetWindowLongPtrA(Child, GWL_STYLE) & WS_VISIBLE) && !FindControl(Child))
+            return true;
+    return false;
+}
+
 void PrintInto(HDC DC, TControl* Control)
 {
     int Saved = SaveDC(DC);
@@ -375,9 +400,13 @@ void PrintInto(HDC DC, TControl* Control)
     if (Windowed->HandleAllocated() && WndAnswersSkinCommand(Windowed->Handle(), SMC_ISSKINNED)) {
         // A print with PRF_NONCLIENT is in window coordinates: a bordered tab sheet puts its
         // client inside its border itself, so nothing is shifted here; the children are
-        // placed by their windows, below.
-        SendMessageA(Windowed->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(DC),
-                     PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+        // placed by their windows, below. The windows the system made inside the control
+        // are not among those: only the control knows which of them show (a combo box's edit
+        // shows its image unless the user edits in it), so it is asked for its children. The
+        // toolkit's children it prints then are printed again over that, below.
+        const HWND Wnd = Windowed->Handle();
+        SendMessageA(Wnd, WM_PRINT, reinterpret_cast<WPARAM>(DC),
+                     PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | (ShowsWindowsOfItsOwn(Wnd) ? PRF_CHILDREN : 0));
     } else {
         // The frame the screen shows around the client (a border, an edge, scroll bars),
         // which painting the client alone leaves out; the client is painted over it.
@@ -396,6 +425,10 @@ void PrintInto(HDC DC, TControl* Control)
     if (auto* Form = Alive() ? dynamic_cast<TCustomForm*>(Windowed) : nullptr; Form && Form->FormStyle() == fsMDIForm)
         for (int I = Form->MDIChildCount() - 1; I >= 0; --I)
             Children.emplace_back(Form->MDIChildren(I), Form->MDIChildren(I)->LifeWatch());
+    // The screen shows the children inside the control's client area only: a child scrolled
+    // partly out of a scroll box stays off its frame.
+    if (Alive() && Windowed->HandleAllocated())
+        ClipToClientArea(DC, Windowed->Handle());
     for (const auto& Entry : Children) {
         if (!Alive())
             break;
@@ -608,18 +641,9 @@ void PrintChildWindows(HWND Wnd, HDC DC, LPARAM Flags, HWND Except)
 {
     if (!(Flags & PRF_CHILDREN) || !Wnd)
         return;
-    // The screen shows the children inside the window's client area only, where the screen
-    // shows it (a scroll subclass reserves a mirrored window's bars on the screen's right);
-    // a mirrored DC counts it from the right edge.
+    // The screen shows the children inside the window's client area only.
     const TSavedDC Saved(DC);
-    TRect Client = ClientPlaceInWindow(Wnd);
-    if (IsMirroredDC(DC)) {
-        RECT W{};
-        GetWindowRect(Wnd, &W);
-        const int Width = W.right - W.left;
-        Client = Rect(Width - Client.Right, Client.Top, Width - Client.Left, Client.Bottom);
-    }
-    IntersectClipRect(DC, Client.Left, Client.Top, Client.Right, Client.Bottom);
+    ClipToClientArea(DC, Wnd);
     HWND Child = GetWindow(Wnd, GW_CHILD);
     for (Child = Child ? GetWindow(Child, GW_HWNDLAST) : nullptr; Child; Child = GetWindow(Child, GW_HWNDPREV))
         if (Child != Except)

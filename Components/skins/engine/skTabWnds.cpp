@@ -684,23 +684,13 @@ void TskTabControlWnd::WndProc(TMessage& Message)
         return;
     case WM_NCPAINT: return;
     case WM_MOUSEMOVE: TakeHotTrackingOff(); break;
-    case WM_PRINT: {
+    case WM_PRINT:
         UpdateSpinSubclass();
         // The screen shows the tabs through the window's own DC: the print lays them out alike.
         UpdateGeometry();
-        const HWND Wnd = WndHandle;
-        bool Lives = true;
-        PrintLaidOutAsWindow(Wnd, Message, WindowSize.X, WindowSize.Y,
-                             [this, &Lives](TMessage& Laidout) { Lives = PaintTabControl(Laidout); });
-        // The scroll arrows are a part the control makes for itself, not a child its caller
-        // placed: a print that leaves the children out (a fade's picture of the form, which
-        // adds the toolkit's children alone) shows them too, as the screen does.
-        const TWMPrint Print{Message};
-        if (HWND Arrows = FindWindowExA(Wnd, nullptr, UPDOWN_CLASSA, nullptr);
-            Lives && Arrows && Print.DC() && !Print.Has(PRF_CHILDREN))
-            PrintAtItsPlace(Wnd, Arrows, Print.DC(), PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+        PrintLaidOutAsWindow(WndHandle, Message, WindowSize.X, WindowSize.Y,
+                             [this](TMessage& Laidout) { PaintTabControl(Laidout); });
         return;
-    }
     default: break;
     }
     const uint32_t Msg = Message.Msg;

@@ -1195,7 +1195,8 @@ TEST(kComboBox, TheTextOfADropDownBoxStandsWhereItsEditPartShowsIt)
     }
 }
 
-// Every print of the skinned box gives what the screen shows, in each style and state:
+// Every print of the skinned box gives what the screen shows, its parent's and a form's fade
+// too, in each style and state:
 // still, hot (also under the real pointer), focused (the edit part's caret hidden), its list
 // open, disabled, read-only,
 // right to left, on a mirrored form (made anew there), owner-drawn by a handler, and a simple box with its list (a plain list box)
@@ -1301,7 +1302,9 @@ TEST(kComboBox, EveryPrintShowsWhatTheScreenShowsInEachState)
         TComboOnForm Fixture(C.Style, C.ReadOnly);
         ASSERT_TRUE(Fixture.Combo->SkinData()->Skinned());
         C.Enter(Fixture);
-        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Combo) + skinprint::ParentPrintsDiffer(Fixture.Combo), "");
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Combo) +
+                      skinprint::PrintsThroughOthersDiffer(Fixture.Combo),
+                  "");
         RestAway();
     }
 }

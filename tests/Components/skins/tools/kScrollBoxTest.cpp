@@ -238,6 +238,13 @@ TEST(kScrollBox, EveryPrintShowsWhatTheScreenShowsInEachState)
              auto* Child = Place<TPlainBox>(Box, 20, 20, 60, 40);
              Child->SetColor(clYellow);
          }},
+        {"scrolled, with a child window", true,
+         [&](TkScrollBox* Box) {
+             auto* Child = Place<TPlainBox>(Box, 20, 20, 60, 40);
+             Child->SetColor(clYellow);
+             Pump();
+             ScrollDown(Box);
+         }},
         {"on a mirrored form", true, [](TkScrollBox* Box) { skinprint::LayOutRightToLeft(Box); }},
         {"on a mirrored form, scrolled, with a child window", true,
          [&](TkScrollBox* Box) {
@@ -287,7 +294,12 @@ TEST(kScrollBox, EveryPrintShowsWhatTheScreenShowsInEachState)
         ASSERT_TRUE(Box->SkinData()->Skinned());
         C.Enter(Box);
         Pump();
-        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Box) + skinprint::ParentPrintsDiffer(Box), "");
+        // A fade paints the box from its image, which holds the inner part of a section's
+        // border wider than the frame where the box's own paint shows its colour: a bare
+        // client shows that, so only the boxes that have content are held to the fade.
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Box) + skinprint::ParentPrintsDiffer(Box) +
+                      (C.WithBars ? skinprint::FadePrintDiffers(Box) : std::string()),
+                  "");
         if (C.UsesPointer) {
             ReleaseButton();
             RestAway();
