@@ -1502,6 +1502,21 @@ bool PaintControlBorder(HDC DC, const TRect& R, int BorderWidth, TkCommonData* S
     return true;
 }
 
+bool PaintBorderAndFill(HDC DC, const TRect& R, TkCommonData* SkinData, TColor Fill)
+{
+    const int Border = SkinData->MaxBorderWidth();
+    TRect Inner = R;
+    if (Border > 0) {
+        SkinData->InitCacheBmp();
+        if (!PaintControlBorder(DC, R, Border, SkinData, 0, Inner))
+            return false;
+        // The border mask needed it only as a work bitmap.
+        SkinData->CacheBmp->SetSize(0, 0);
+    }
+    FillDC(DC, Inner, Fill);
+    return true;
+}
+
 namespace {
 void DrawCanvasText(TCanvas* Canvas, const std::string& Text, TRect R, uint32_t Flags, TColor Color)
 {

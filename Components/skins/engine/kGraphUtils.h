@@ -204,6 +204,10 @@ void PaintControlItem(TkCommonData* SkinData, TskCacheInfo& CI, bool FillCenter,
 // False, and nothing painted, when the owner went while its parent's background was asked.
 bool PaintControlBorder(HDC DC, const TRect& R, int BorderWidth, TkCommonData* SkinData, int State, TRect& InnerR);
 
+// A container painted without its image: its section's border over R (none for a border
+// width of 0) and the inside filled with Fill. False as PaintControlBorder.
+[[nodiscard]] bool PaintBorderAndFill(HDC DC, const TRect& R, TkCommonData* SkinData, TColor Fill);
+
 // Text in skin colours, drawn with a clear brush: up to four one-pixel-shifted copies in
 // the section's contour colours (left, top, right, bottom; -1 none), then the text in its
 // font colour, the hot colours in a state other than 0. Disabled text is drawn once in 40 %

@@ -137,25 +137,14 @@ bool TkPanel::PaintDirect(HDC DC)
 {
     TkCommonData* Data = SkinData();
     Data->Updating = false;
-    const int Border = Data->MaxBorderWidth();
     const int Saved = SaveDC(DC);
     ExcludeGraphicChildren(DC, this, 0, 0);
-    const TRect Whole = Rect(0, 0, Width(), Height());
     // Always a colour here: a see-through section makes the panel parent dependent, and such
     // a panel paints from its cached image unless its own Color is asked for.
     const TColor Fill = Data->CustomColor() ? Color() : Data->GetBgColor(0, Handle());
-    TRect Inner = Whole;
-    if (Border > 0) {
-        Data->InitCacheBmp();
-        if (!PaintControlBorder(DC, Whole, Border, Data, 0, Inner)) {
-            RestoreDC(DC, Saved);
-            return false;
-        }
-        // The border mask needed it only as a work bitmap.
-        Data->CacheBmp->SetSize(0, 0);
-        FillDC(DC, Inner, Fill);
-    } else {
-        FillDC(DC, Whole, Fill);
+    if (!PaintBorderAndFill(DC, Rect(0, 0, Width(), Height()), Data, Fill)) {
+        RestoreDC(DC, Saved);
+        return false;
     }
     WriteCaption(CaptionRect(), nullptr, DC);
     RestoreDC(DC, Saved);

@@ -265,9 +265,16 @@ bool TkScrollBox::PaintSkinnedContainer(HDC DC)
     } else {
         Data->Updating = false;
         const int Saved = SaveDC(DC);
-        ExcludeGraphicChildren(DC, this, 0, 0);
-        FillDC(DC, Rect(0, 0, ClientWidth(), ClientHeight()), Data->GetBgColor(0, Handle()));
+        // The box is painted whole, as its image is, with the client inside its frame: the
+        // inner part of a section's border wider than the frame shows in the client, as it
+        // does when the box paints from its image (a fade, a parent-dependent section).
+        OffsetViewportOrgEx(DC, -FW, -FW, nullptr);
+        ExcludeGraphicChildren(DC, this, FW, FW);
+        const TColor Fill = Data->CustomColor() ? Color() : Data->GetBgColor(0, Handle());
+        const bool Painted = PaintBorderAndFill(DC, Rect(0, 0, Width(), Height()), Data, Fill);
         RestoreDC(DC, Saved);
+        if (!Painted)
+            return false;
     }
     if (!PaintGraphicChildren(DC, this, TPoint{0, 0}))
         return false;

@@ -294,11 +294,8 @@ TEST(kScrollBox, EveryPrintShowsWhatTheScreenShowsInEachState)
         ASSERT_TRUE(Box->SkinData()->Skinned());
         C.Enter(Box);
         Pump();
-        // A fade paints the box from its image, which holds the inner part of a section's
-        // border wider than the frame where the box's own paint shows its colour: a bare
-        // client shows that, so only the boxes that have content are held to the fade.
         EXPECT_EQ(skinprint::PrintsDifferFromScreen(Box) + skinprint::ParentPrintsDiffer(Box) +
-                      (C.WithBars ? skinprint::FadePrintDiffers(Box) : std::string()),
+                      skinprint::FadePrintDiffers(Box),
                   "");
         if (C.UsesPointer) {
             ReleaseButton();
