@@ -207,88 +207,58 @@ TEST(ComCtrls, OwnerDrawnTabsFreedByTheirDrawingHandlerAreNotUsedAfterwards)
 }
 
 // OnResize is the caller's code: one that frees the tab control or the page control, or
-// their form, when the size changes leaves them untouched afterwards, with the freed memory
-// spoiled or kept as it was.
+// their form, leaves them untouched afterwards, with the freed memory spoiled or kept as it
+// was. It runs as the control's size changes, and as a new font of the control reaches the
+// controls on it, which fit themselves to it.
 TEST(ComCtrls, ATabControlFreedByItsResizeHandlerIsNotUsedAfterwards)
 {
-    for (const bool Paged : {false, true})
-        for (const bool FreesTheForm : {false, true})
-            for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
-                SCOPED_TRACE(testing::Message() << (Paged ? "pages" : "tabs")
-                                                << (FreesTheForm ? ", the form freed" : ", the control freed")
-                                                << (Mode == fmPoison ? ", spoiled" : ", kept"));
-                TForm* Form = MakeForm(300, 200);
-                TCustomTabControl* Tabs = nullptr;
-                if (Paged) {
-                    auto* Pages = Place<TPageControl>(Form, 0, 0, 280, 180);
-                    AddSheet(Pages, "One");
-                    Tabs = Pages;
-                } else {
-                    auto* Plain = Place<TTabControl>(Form, 0, 0, 280, 180);
-                    Plain->Tabs()->Add("One");
-                    Tabs = Plain;
-                }
-                Form->Show();
-                Pump();
-                {
-                    TFreedMemoryWatch Watch(Mode);
-                    if (FreesTheForm)
-                        Tabs->OnResize = FreeingHandler(Tabs, Form);
-                    else
-                        Tabs->OnResize = FreeingHandler(Tabs);
-                    Tabs->SetWidth(200);
+    for (const bool AtANewFont : {false, true})
+        for (const bool Paged : {false, true})
+            for (const bool FreesTheForm : {false, true})
+                for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << (AtANewFont ? "a child's resize at a new font, " : "its resize, ")
+                                 << (Paged ? "pages" : "tabs")
+                                 << (FreesTheForm ? ", the form freed" : ", the control freed")
+                                 << (Mode == fmPoison ? ", spoiled" : ", kept"));
+                    TForm* Form = MakeForm(300, 200);
+                    TCustomTabControl* Tabs = nullptr;
+                    TWinControl* Holder = nullptr;
+                    if (Paged) {
+                        auto* Pages = Place<TPageControl>(Form, 0, 0, 280, 180);
+                        Holder = AddSheet(Pages, "One");
+                        Tabs = Pages;
+                    } else {
+                        auto* Plain = Place<TTabControl>(Form, 0, 0, 280, 180);
+                        Plain->Tabs()->Add("One");
+                        Holder = Plain;
+                        Tabs = Plain;
+                    }
+                    TControl* Resized = Tabs;
+                    if (AtANewFont) {
+                        auto* Edit = Place<TEdit>(Holder, 8, 40, 100, 21);
+                        Edit->SetAutoSize(true);
+                        Resized = Edit;
+                    }
+                    Form->Show();
                     Pump();
+                    {
+                        TFreedMemoryWatch Watch(Mode);
+                        if (FreesTheForm)
+                            Resized->OnResize = FreeingHandler(Tabs, Form);
+                        else
+                            Resized->OnResize = FreeingHandler(Tabs);
+                        if (AtANewFont)
+                            Tabs->Font()->SetSize(Tabs->Font()->Size() * 2);
+                        else
+                            Tabs->SetWidth(200);
+                        Pump();
+                    }
+                    EXPECT_EQ(Tabs, nullptr);
+                    EXPECT_EQ(Form == nullptr, FreesTheForm);
+                    if (Form)
+                        Form->Free();
                 }
-                EXPECT_EQ(Tabs, nullptr);
-                EXPECT_EQ(Form == nullptr, FreesTheForm);
-                if (Form)
-                    Form->Free();
-            }
-}
-
-// A new font of a tab control or page control reaches the controls on it, which fit
-// themselves to it: the OnResize of one that frees the control, or its form, is the last the
-// control hears of the font.
-TEST(ComCtrls, ATabControlFreedByAChildsResizeAtANewFontIsNotUsedAfterwards)
-{
-    for (const bool Paged : {false, true})
-        for (const bool FreesTheForm : {false, true})
-            for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
-                SCOPED_TRACE(testing::Message() << (Paged ? "pages" : "tabs")
-                                                << (FreesTheForm ? ", the form freed" : ", the control freed")
-                                                << (Mode == fmPoison ? ", spoiled" : ", kept"));
-                TForm* Form = MakeForm(300, 200);
-                TCustomTabControl* Tabs = nullptr;
-                TWinControl* Holder = nullptr;
-                if (Paged) {
-                    auto* Pages = Place<TPageControl>(Form, 0, 0, 280, 180);
-                    Holder = AddSheet(Pages, "One");
-                    Tabs = Pages;
-                } else {
-                    auto* Plain = Place<TTabControl>(Form, 0, 0, 280, 180);
-                    Plain->Tabs()->Add("One");
-                    Holder = Plain;
-                    Tabs = Plain;
-                }
-                auto* Edit = Place<TEdit>(Holder, 8, 40, 100, 21);
-                Edit->SetAutoSize(true);
-                Form->Show();
-                Pump();
-                const int Before = Edit->Height();
-                {
-                    TFreedMemoryWatch Watch(Mode);
-                    if (FreesTheForm)
-                        Edit->OnResize = FreeingHandler(Tabs, Form);
-                    else
-                        Edit->OnResize = FreeingHandler(Tabs);
-                    Tabs->Font()->SetSize(Tabs->Font()->Size() * 2);
-                    Pump();
-                }
-                EXPECT_EQ(Tabs, nullptr) << "the edit was " << Before << " high";
-                EXPECT_EQ(Form == nullptr, FreesTheForm);
-                if (Form)
-                    Form->Free();
-            }
 }
 
 // While a page goes (freed, or taken out of its control), the page after it shows, and its

@@ -478,6 +478,18 @@ void ShowSkinnedCloseButtons(TkPageControl* Pages, const TPageSkin& Skin)
     ScreenImage(Pages->Handle());
 }
 
+// The pages' close buttons shown: skinned from the "CLOSEBTN" section when a skin is given,
+// else the platform's.
+void ShowCloseButtons(TkPageControl* Pages, TPageSkin* Skin)
+{
+    if (!Skin) {
+        Pages->SetShowCloseBtns(true);
+        return;
+    }
+    AddCloseSection(Skin->Manager);
+    ShowSkinnedCloseButtons(Pages, *Skin);
+}
+
 // The leftmost column of the red "X" on a skinned close button, as the screen shows it;
 // a pressed button shows it one pixel further right.
 int LeftOfTheX(TWinControl* Control, const TRect& Button)
@@ -1767,12 +1779,7 @@ TEST(kPageControl, AHandlerThatFreesThePageControlEndsItsWorkWithoutIt)
         TPagesOnForm Fixture;
         TkPageControl* Pages = Fixture.Pages;
         HWND Wnd = Pages->Handle();
-        if (Skinned) {
-            AddCloseSection(Skin->Manager);
-            ShowSkinnedCloseButtons(Pages, *Skin);
-        } else {
-            Pages->SetShowCloseBtns(true);
-        }
+        ShowCloseButtons(Pages, Skin.get());
         ASSERT_EQ(Pages->SkinData()->Skinned(true), Skinned);
         const TRect Tab = Pages->TabRect(1);
         const TPoint At = FreedBy == ByPlainClose
@@ -1836,12 +1843,7 @@ TEST(kPageControl, AControlFreedByTheNextPagesShowAtAPageClosedIsNotUsedAfterwar
                     TPagesOnForm Fixture;
                     TkPageControl* Pages = Fixture.Pages;
                     const HWND Wnd = Pages->Handle();
-                    if (Skinned) {
-                        AddCloseSection(Skin->Manager);
-                        ShowSkinnedCloseButtons(Pages, *Skin);
-                    } else {
-                        Pages->SetShowCloseBtns(true);
-                    }
+                    ShowCloseButtons(Pages, Skin.get());
                     ASSERT_EQ(Pages->SkinData()->Skinned(true), Skinned);
                     const int Closed = Last ? 2 : 0;
                     if (Last) {
@@ -1893,12 +1895,7 @@ TEST(kPageControl, AControlFreedAsTheActivePageShowsAgainAfterAnotherPageClosedI
                 TkPageControl* Pages = Fixture.Pages;
                 TkTabSheet* Active = Fixture.Sheets[0];
                 Pages->SetMultiLine(true);
-                if (Skinned) {
-                    AddCloseSection(Skin->Manager);
-                    ShowSkinnedCloseButtons(Pages, *Skin);
-                } else {
-                    Pages->SetShowCloseBtns(true);
-                }
+                ShowCloseButtons(Pages, Skin.get());
                 // Narrow enough for two rows of the three tabs, and one of two.
                 for (int Width = 300; Width > 60 && Pages->RowCount() < 2; Width -= 4)
                     Pages->SetWidth(Width);
@@ -2153,12 +2150,7 @@ TEST(kPageControl, AQuickSecondClickOnACloseButtonClicksItAgain)
         std::unique_ptr<TPageSkin> Skin(Skinned ? new TPageSkin : nullptr);
         TPagesOnForm Fixture;
         TkPageControl* Pages = Fixture.Pages;
-        if (Skin) {
-            AddCloseSection(Skin->Manager);
-            ShowSkinnedCloseButtons(Pages, *Skin);
-        } else {
-            Pages->SetShowCloseBtns(true);
-        }
+        ShowCloseButtons(Pages, Skin.get());
         int Closes = 0;
         Pages->OnCloseBtnClick = [&Closes](TComponent*, int, bool& CanClose, TskCloseAction&) {
             ++Closes;
