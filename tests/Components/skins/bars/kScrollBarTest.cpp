@@ -367,6 +367,16 @@ TEST(kScrollBar, ALinkedControlTakesTheScrollMessagesInTheBarsPlace)
         Pump();
         const int Middle = Bar->Height() / 2;
         EXPECT_EQ(Fixture.Shown(10, Middle), Fixture.Shown(10, Middle + 20));
+        // Over a linked control with no image of its own, the bar takes that control's colour
+        // blended in: the track leans from its own colour to the panel's.
+        Linked.Panel->SetColor(TColor(RGB(0, 0, 250)));
+        Bar->Invalidate();
+        Pump();
+        const TColor Track = Fixture.Shown(10, Middle + 20);
+        const TColor Own = TScrollSkin::Normal(Bar2);
+        EXPECT_LT(GetRValue(Track), GetRValue(Own)) << std::hex << Track;
+        EXPECT_GT(GetBValue(Track), GetBValue(Own)) << std::hex << Track;
+        EXPECT_GT(GetRValue(Track), 0) << std::hex << Track;
         Bar->SetEnabled(true);
         Bar->Perform(SM_SKINCMD, SkinCommandWParam(SMC_REMOVESKIN), Skin.Param());
     }

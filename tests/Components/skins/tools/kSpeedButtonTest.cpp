@@ -290,6 +290,47 @@ TEST(kSpeedButton, ACodeMadeButtonCarriesItsSkinStateAndDefaults)
     EXPECT_EQ(Button->Blend(), 0);
 }
 
+namespace {
+// A form that makes its button as a designed form does: the button's settings are given while
+// the form is built, and the build's end tells the button.
+class TButtonBuiltForm : public TForm {
+    TARN_CLASS(TButtonBuiltForm, TForm)
+public:
+    TButtonBuiltForm(TComponent* AOwner, bool WithImage) : TForm(AOwner)
+    {
+        auto* Images = New<TImageList>(this);
+        Images->SetSize(16, 16);
+        TBitmapPtr Image(New<TBitmap>());
+        Image->SetSize(16, 16);
+        Images->Add(Image.get(), nullptr);
+        Button = New<TkSpeedButton>(this);
+        Button->SetParent(this);
+        Button->Glyph()->SetSize(32, 16);
+        Button->SetNumGlyphs(2);
+        if (WithImage) {
+            Button->SetImages(Images);
+            Button->SetImageIndex(0);
+        }
+    }
+    TkSpeedButton* Button;
+};
+}
+
+TEST(kSpeedButton, ABuiltButtonKeepsOneGlyphAndLeavesItToItsImageList)
+{
+    skinlook::TSkinnedLook Skin;
+    for (bool WithImage : {true, false}) {
+        SCOPED_TRACE(WithImage ? "with an image of its list" : "without");
+        auto* Form = New<TButtonBuiltForm>(nullptr, WithImage);
+        TkSpeedButton* Button = Form->Button;
+        EXPECT_EQ(Button->NumGlyphs(), 1);
+        EXPECT_EQ(Button->Glyph()->Empty(), WithImage);
+        EXPECT_TRUE(Button->SkinData()->Skinned());
+        EXPECT_TRUE(Button->ControlStyle().Contains(csOpaque));
+        Form->Free();
+    }
+}
+
 TEST(kSpeedButton, DropDownStyleWidensAndNarrowsByItsArrow)
 {
     TButtonOnForm Fixture;
