@@ -584,12 +584,15 @@ TEST(kToolBar, TheTestSkinShowsDisabledIndeterminateAndDownButtonsAndPrintsThemA
         int State;
         TColor Section;  // the button section's colour in that state
         bool Blended;    // 0.4 of it over 0.6 of the bar's own image
+        bool FarAlong;   // a button past the middle of the bar rather than the first
     };
     const TCase Cases[] = {
-        {"normal", [](TToolButton*) {}, 0, TColor(0x334455), false},
-        {"down", [](TToolButton* B) { B->SetDown(true); }, 2, TColor(0x556677), false},
-        {"disabled", [](TToolButton* B) { B->SetEnabled(false); }, 0, TColor(0x334455), true},
-        {"indeterminate", [](TToolButton* B) { B->SetIndeterminate(true); }, 2, TColor(0x556677), true},
+        {"normal", [](TToolButton*) {}, 0, TColor(0x334455), false, false},
+        {"down", [](TToolButton* B) { B->SetDown(true); }, 2, TColor(0x556677), false, false},
+        {"disabled", [](TToolButton* B) { B->SetEnabled(false); }, 0, TColor(0x334455), true, false},
+        {"indeterminate", [](TToolButton* B) { B->SetIndeterminate(true); }, 2, TColor(0x556677), true, false},
+        {"disabled far along", [](TToolButton* B) { B->SetEnabled(false); }, 0, TColor(0x334455), true, true},
+        {"indeterminate far along", [](TToolButton* B) { B->SetIndeterminate(true); }, 2, TColor(0x556677), true, true},
     };
     auto Mixed = [Bar](TColor Own) {
         TColor Result = 0;
@@ -608,13 +611,19 @@ TEST(kToolBar, TheTestSkinShowsDisabledIndeterminateAndDownButtonsAndPrintsThemA
         TBarOnForm Fixture;
         TkToolBar* ToolBar = Fixture.Bar;
         ASSERT_TRUE(ToolBar->SkinData()->Skinned());
-        C.Enter(ToolBar->Buttons(0));
+        int Index = 0;
+        if (C.FarAlong) {
+            while (ToolBar->Buttons(ToolBar->ButtonCount() - 1)->Left() < ToolBar->Width() / 2)
+                AddToolButton(ToolBar, tbsButton);
+            Index = ToolBar->ButtonCount() - 1;
+        }
+        C.Enter(ToolBar->Buttons(Index));
         Pump();
         const TRect Client = GetClientRectInWindow(ToolBar->Handle());
-        const TRect First = ToolBar->GetButtonRect(0);
-        const int Y = (First.Top + First.Bottom) / 2;
-        const TPoint Border{First.Left + 1, Y};
-        const TPoint Inside{(First.Left + First.Right) / 2, Y};
+        const TRect Place = ToolBar->GetButtonRect(Index);
+        const int Y = (Place.Top + Place.Bottom) / 2;
+        const TPoint Border{Place.Left + 1, Y};
+        const TPoint Inside{(Place.Left + Place.Right) / 2, Y};
         TBitmapPtr Shown = ScreenImage(ToolBar->Handle());
         auto ShownAt = [&](TPoint P) { return Shown->Canvas()->Pixels(Client.Left + P.X, Client.Top + P.Y); };
         const TColor Expected = C.Blended ? Mixed(C.Section) : C.Section;
