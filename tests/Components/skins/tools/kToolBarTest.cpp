@@ -1085,3 +1085,45 @@ TEST(kToolBar, ASkinnedBarFreedByAChildsResizeOrPaintAtARefreshIsNotUsedAfterwar
             EXPECT_EQ(Fixture.Form == nullptr, C.FreesTheForm);
         }
 }
+
+// A hot image list with a background colour fills its images' see-through pixels with it: the
+// hot button's image shows without that colour around it.
+TEST(kToolBar, AHotImageListWithABackgroundColourShowsItsImageWithoutThatColour)
+{
+    skinlook::TSkinnedLook Skin;
+    TBarOnForm Fixture;
+    TkToolBar* Bar = Fixture.Bar;
+    auto MakeList = [&](TColor Face, TColor Back) {
+        auto* List = New<TImageList>(Fixture.Form);
+        List->SetSize(16, 16);
+        TBitmapPtr Image(CreateBmp24(16, 16));
+        FillDC(Image->Canvas()->Handle(), Rect(0, 0, 16, 16), clFuchsia);
+        FillDC(Image->Canvas()->Handle(), Rect(4, 4, 12, 12), Face);
+        List->AddMasked(Image.get(), clFuchsia);
+        List->SetBkColor(Back);
+        return List;
+    };
+    Bar->SetImages(MakeList(clLime, clNone));
+    Bar->SetHotImages(MakeList(clBlue, clYellow));
+    Bar->Buttons(0)->SetImageIndex(0);
+    Bar->SetFlat(false);
+    Pump();
+    ASSERT_TRUE(Bar->SkinData()->Skinned());
+    const TPoint Hot = Middle(Bar->GetButtonRect(0));
+    SendMessageA(Bar->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(Hot.X, Hot.Y));
+    Pump();
+    ASSERT_EQ(Bar->HotButtonIndex(), 0);
+    const TRect Client = GetClientRectInWindow(Bar->Handle());
+    const TRect B = Bar->GetButtonRect(0);
+    const TBitmapPtr Shot = ScreenImage(Bar->Handle());
+    int Yellow = 0;
+    int Blue = 0;
+    for (int Y = B.Top; Y < B.Bottom; ++Y)
+        for (int X = B.Left; X < B.Right; ++X) {
+            const TColor C = Shot->Canvas()->Pixels(Client.Left + X, Client.Top + Y);
+            Yellow += C == clYellow;
+            Blue += C == clBlue;
+        }
+    EXPECT_GT(Blue, 0);
+    EXPECT_EQ(Yellow, 0);
+}
