@@ -1479,6 +1479,8 @@ void TkPageControl::PageChangeNotify(TMessage& Message)
             PlaceTabScroller();
         inherited::WndProc(Message);
         // A refused change, or a control freed by the event, takes its old picture away.
+        // Without the effect no picture covers the control: there is nothing to take away, and
+        // a move to its corner would only put out the hot tab under the pointer.
         if (const bool Living = Alive(); (Message.Result == 1 || !Living) && Animate) {
             if (Living)
                 SendMessageA(Handle(), WM_SETREDRAW, 1, 0);

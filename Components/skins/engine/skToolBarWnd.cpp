@@ -151,6 +151,9 @@ void PaintToolButtonImage(TToolBar* Bar, TToolButton* Button, TBitmap* Work, TPo
     TCustomImageList* List = Bar->Images();
     if (ToolButtonImageState(DrawState) != 0 && Bar->HotImages() && Index < Bar->HotImages()->Count())
         List = Bar->HotImages();
+    // The key and the size are those of the list that draws: a hot list with a background
+    // colour fills its image's see-through pixels with that colour, which only its own key
+    // leaves out (with the other list's key the hot image would stand in a box of it).
     const TColor Key = List->BkColor() == clNone ? TColor(0xFF00FF) : List->BkColor();
     TToolBitmapPtr Image(CreateBmp24(List->Width(), List->Height()));
     FillDC(Image->Canvas()->Handle(), Rect(0, 0, List->Width(), List->Height()), Key);

@@ -399,8 +399,10 @@ void TkToolBar::SkinCustomDrawButton(TToolBar*, TToolButton* Button, TCustomDraw
     TskCacheInfo CI = MakeCacheInfo(Data->CacheBmp.get(), LeftBorderWidth(), TopBorderWidth());
     const int S = ToolButtonStateIndex(Button, State);
     PaintButtonContent(Button, Work.get(), S, State, CI);
+    // The face's painting left CI at the button's own place in the bar: the disabled look
+    // blends the bar's image from there, not from as far again along the bar.
     if (!Button->Enabled() || Button->Indeterminate())
-        PaintDisabledLook(Work.get(), FBtnDisabledKind, Parent(), CI, TPoint{Button->Left(), Button->Top()});
+        PaintDisabledLook(Work.get(), FBtnDisabledKind, Parent(), CI, TPoint{0, 0});
     BitBlt(Canvas()->Handle(), Button->Left(), Button->Top(), W, H, Work->Canvas()->Handle(), 0, 0, SRCCOPY);
 }
 

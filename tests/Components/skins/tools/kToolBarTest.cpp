@@ -584,12 +584,15 @@ TEST(kToolBar, TheTestSkinShowsDisabledIndeterminateAndDownButtonsAndPrintsThemA
         int State;
         TColor Section;  // the button section's colour in that state
         bool Blended;    // 0.4 of it over 0.6 of the bar's own image
+        bool FarAlong;   // a button past the middle of the bar rather than the first
     };
     const TCase Cases[] = {
-        {"normal", [](TToolButton*) {}, 0, TColor(0x334455), false},
-        {"down", [](TToolButton* B) { B->SetDown(true); }, 2, TColor(0x556677), false},
-        {"disabled", [](TToolButton* B) { B->SetEnabled(false); }, 0, TColor(0x334455), true},
-        {"indeterminate", [](TToolButton* B) { B->SetIndeterminate(true); }, 2, TColor(0x556677), true},
+        {"normal", [](TToolButton*) {}, 0, TColor(0x334455), false, false},
+        {"down", [](TToolButton* B) { B->SetDown(true); }, 2, TColor(0x556677), false, false},
+        {"disabled", [](TToolButton* B) { B->SetEnabled(false); }, 0, TColor(0x334455), true, false},
+        {"indeterminate", [](TToolButton* B) { B->SetIndeterminate(true); }, 2, TColor(0x556677), true, false},
+        {"disabled far along", [](TToolButton* B) { B->SetEnabled(false); }, 0, TColor(0x334455), true, true},
+        {"indeterminate far along", [](TToolButton* B) { B->SetIndeterminate(true); }, 2, TColor(0x556677), true, true},
     };
     auto Mixed = [Bar](TColor Own) {
         TColor Result = 0;
@@ -608,13 +611,19 @@ TEST(kToolBar, TheTestSkinShowsDisabledIndeterminateAndDownButtonsAndPrintsThemA
         TBarOnForm Fixture;
         TkToolBar* ToolBar = Fixture.Bar;
         ASSERT_TRUE(ToolBar->SkinData()->Skinned());
-        C.Enter(ToolBar->Buttons(0));
+        int Index = 0;
+        if (C.FarAlong) {
+            while (ToolBar->Buttons(ToolBar->ButtonCount() - 1)->Left() < ToolBar->Width() / 2)
+                AddToolButton(ToolBar, tbsButton);
+            Index = ToolBar->ButtonCount() - 1;
+        }
+        C.Enter(ToolBar->Buttons(Index));
         Pump();
         const TRect Client = GetClientRectInWindow(ToolBar->Handle());
-        const TRect First = ToolBar->GetButtonRect(0);
-        const int Y = (First.Top + First.Bottom) / 2;
-        const TPoint Border{First.Left + 1, Y};
-        const TPoint Inside{(First.Left + First.Right) / 2, Y};
+        const TRect Place = ToolBar->GetButtonRect(Index);
+        const int Y = (Place.Top + Place.Bottom) / 2;
+        const TPoint Border{Place.Left + 1, Y};
+        const TPoint Inside{(Place.Left + Place.Right) / 2, Y};
         TBitmapPtr Shown = ScreenImage(ToolBar->Handle());
         auto ShownAt = [&](TPoint P) { return Shown->Canvas()->Pixels(Client.Left + P.X, Client.Top + P.Y); };
         const TColor Expected = C.Blended ? Mixed(C.Section) : C.Section;
@@ -1075,4 +1084,46 @@ TEST(kToolBar, ASkinnedBarFreedByAChildsResizeOrPaintAtARefreshIsNotUsedAfterwar
             EXPECT_EQ(Bar, nullptr);
             EXPECT_EQ(Fixture.Form == nullptr, C.FreesTheForm);
         }
+}
+
+// A hot image list with a background colour fills its images' see-through pixels with it: the
+// hot button's image shows without that colour around it.
+TEST(kToolBar, AHotImageListWithABackgroundColourShowsItsImageWithoutThatColour)
+{
+    skinlook::TSkinnedLook Skin;
+    TBarOnForm Fixture;
+    TkToolBar* Bar = Fixture.Bar;
+    auto MakeList = [&](TColor Face, TColor Back) {
+        auto* List = New<TImageList>(Fixture.Form);
+        List->SetSize(16, 16);
+        TBitmapPtr Image(CreateBmp24(16, 16));
+        FillDC(Image->Canvas()->Handle(), Rect(0, 0, 16, 16), clFuchsia);
+        FillDC(Image->Canvas()->Handle(), Rect(4, 4, 12, 12), Face);
+        List->AddMasked(Image.get(), clFuchsia);
+        List->SetBkColor(Back);
+        return List;
+    };
+    Bar->SetImages(MakeList(clLime, clNone));
+    Bar->SetHotImages(MakeList(clBlue, clYellow));
+    Bar->Buttons(0)->SetImageIndex(0);
+    Bar->SetFlat(false);
+    Pump();
+    ASSERT_TRUE(Bar->SkinData()->Skinned());
+    const TPoint Hot = Middle(Bar->GetButtonRect(0));
+    SendMessageA(Bar->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(Hot.X, Hot.Y));
+    Pump();
+    ASSERT_EQ(Bar->HotButtonIndex(), 0);
+    const TRect Client = GetClientRectInWindow(Bar->Handle());
+    const TRect B = Bar->GetButtonRect(0);
+    const TBitmapPtr Shot = ScreenImage(Bar->Handle());
+    int Yellow = 0;
+    int Blue = 0;
+    for (int Y = B.Top; Y < B.Bottom; ++Y)
+        for (int X = B.Left; X < B.Right; ++X) {
+            const TColor C = Shot->Canvas()->Pixels(Client.Left + X, Client.Top + Y);
+            Yellow += C == clYellow;
+            Blue += C == clBlue;
+        }
+    EXPECT_GT(Blue, 0);
+    EXPECT_EQ(Yellow, 0);
 }
