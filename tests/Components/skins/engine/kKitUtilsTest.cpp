@@ -762,6 +762,31 @@ TEST(KitUtils, AnUnskinnedControlIsPrintedWithItsFrame)
                  List->Items()->Add(Line);
              return List;
          }},
+        // Windows the system made inside the control: a combo box's edit, a simple one's list
+        // too, a tab control's scroll arrows.
+        {"drop-down combo box",
+         [](TWinControl* Parent) {
+             auto* Combo = Place<TComboBox>(Parent, 20, 10, 80, 24);
+             Combo->Items()->Add("Dim");
+             Combo->SetItemIndex(0);
+             return Combo;
+         }},
+        {"simple combo box",
+         [](TWinControl* Parent) {
+             auto* Combo = Place<TComboBox>(Parent, 20, 10, 80, 60);
+             Combo->SetStyle(csSimple);
+             for (const char* Line : {"Dim", "Lit"})
+                 Combo->Items()->Add(Line);
+             Combo->SetItemIndex(0);
+             return Combo;
+         }},
+        {"tab control with more tabs than fit",
+         [](TWinControl* Parent) {
+             auto* Tabs = Place<TTabControl>(Parent, 5, 5, 100, 60);
+             for (int I = 0; I < 8; ++I)
+                 Tabs->Tabs()->Add("Tab " + std::to_string(I));
+             return Tabs;
+         }},
         {"windowless control",
          [](TWinControl* Parent) {
              auto* Box = Place<TPaintBox>(Parent, 20, 10, 40, 20);

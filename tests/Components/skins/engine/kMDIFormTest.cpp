@@ -1227,6 +1227,25 @@ TEST(MDIForm, EveryPrintShowsTheClientWhereTheScreenShowsIt)
                   "");
     }
 }
+// A fade's picture of a skinned MDI parent paints each control once, a panel along its top and
+// one on its child alike, and shows what the screen shows.
+TEST(MDIForm, AFadePaintsEachControlOnceAsTheScreenShowsIt)
+{
+    TMDIFixture Fixture(skinprint::ScrollBarSections());
+    BringToFront(Fixture.Parent->Handle());
+    skinprint::TCountedPanel Top(Fixture.Parent, Rect(0, 0, 100, 30), RGB(30, 120, 200));
+    Top.Panel->SetAlign(alTop);
+    TFrameForm* Child = Fixture.AddChild("First");
+    skinprint::TCountedPanel Inside(Child, Rect(10, 10, 70, 50), RGB(200, 120, 30));
+    Pump();
+    *Top.Paints = 0;
+    *Inside.Paints = 0;
+    skinprint::PrintedAsAFade(Fixture.Parent);
+    EXPECT_EQ(*Top.Paints, 1);
+    EXPECT_EQ(*Inside.Paints, 1);
+    EXPECT_EQ(skinprint::FadePrintDiffers(Fixture.Parent), "");
+}
+
 // A child shows without the show animation, maximised or not, whatever the skin's
 // animations; the parent then stands on the screen as its print shows it.
 TEST(MDIForm, AChildShowsWithoutTheShowAnimation)
