@@ -356,6 +356,18 @@ void PrintChildAt(HDC DC, TWinControl* Parent, TWinControl* Child)
         Place = {Inner.left - Own.left, Inner.top - Own.top};
     }
     int ChildSaved = SaveDC(DC);
+    // A child whose window stands in a window the system made inside the parent (an MDI child
+    // in the form's client) shows inside that window's client area only: a maximised child's
+    // frame and a child moved partly out stay off the parent's other parts.
+    if (const HWND Holder = Child->HandleAllocated() ? GetParent(Child->Handle()) : nullptr;
+        Holder && Parent->HandleAllocated() && Holder != Parent->Handle()) {
+        RECT Own, Client;
+        GetWindowRect(Parent->Handle(), &Own);
+        GetClientRect(Holder, &Client);
+        MapWindowPoints(Holder, nullptr, reinterpret_cast<POINT*>(&Client), 2);
+        IntersectClipRect(DC, std::min(Client.left, Client.right) - Own.left, Client.top - Own.top,
+                          std::max(Client.left, Client.right) - Own.left, Client.bottom - Own.top);
+    }
     OffsetViewportOrgEx(DC, Place.X, Place.Y, nullptr);
     PrintInto(DC, Child);
     RestoreDC(DC, ChildSaved);

@@ -1141,8 +1141,8 @@ TEST(MDIForm, AChildWhollyInsideTheClientKeepsOnlyItsCaptionRowsWhenItsBackgroun
 }
 
 // A skinned MDI parent, active, inactive, with a maximised child, with children lying over
-// each other, in either layout: every print of its client window and of the whole form, and
-// the form's PaintTo, give the picture the screen shows, the client at its place in the
+// each other, in either layout: every print of its client window and of the whole form, the
+// form's PaintTo and a fade's picture of it give the picture the screen shows, the client at its place in the
 // form, its edge from the form's image of the moment, a maximised child over the whole
 // client, and under an upper child's cut corners the lower child's frame.
 TEST(MDIForm, EveryPrintShowsTheClientWhereTheScreenShowsIt)
@@ -1221,6 +1221,7 @@ TEST(MDIForm, EveryPrintShowsTheClientWhereTheScreenShowsIt)
         Pump();
         EXPECT_EQ(PrintsDifferFromScreen(Fixture.Client()), "");
         EXPECT_EQ(PrintsDifferFromScreen(Fixture.Parent->Handle()), "");
+        EXPECT_EQ(skinprint::FadePrintDiffers(Fixture.Parent), "");
         const RECT Client = ClientAreaInWindow(Fixture.Parent->Handle());
         EXPECT_EQ(DrawingDiffersFromScreen(Fixture.Parent->Handle(), TPrintArea::Client,
                                            [&](HDC DC) { Fixture.Parent->PaintTo(DC, -Client.left, -Client.top); }),
