@@ -19,6 +19,7 @@
 #include "platform/stdctrls/ToolWin.h"
 #include "tests/Components/skins/SkinTestControls.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/PrintedPixels.h"
@@ -853,6 +854,8 @@ TEST(KitUtils, ATabSheetIsPrintedWithItsChildrenWhereItsWindowShowsThem)
     Form->Free();
 }
 
+// Without a skin too, the picture shows the form's client window (a window the system made)
+// and its children over it as the screen does.
 TEST(KitUtils, AnMDIFormIsPrintedWithItsChildrenOverItsClient)
 {
     TForm* Main = MakeForm(200, 150);
@@ -875,6 +878,7 @@ TEST(KitUtils, AnMDIFormIsPrintedWithItsChildrenOverItsClient)
     TBitmap* Image = WhiteBitmap(Main->Width(), Main->Height());
     PrintControlTree(Image, Main);
     EXPECT_EQ(Image->Canvas()->Pixels(Probe.x - Window.left, Probe.y - Window.top), clRed);
+    EXPECT_EQ(skinprint::FadePrintDiffers(Main), "");
     Image->Free();
     Child->Free();
     Main->Free();
