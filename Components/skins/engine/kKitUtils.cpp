@@ -356,6 +356,18 @@ void PrintChildAt(HDC DC, TWinControl* Parent, TWinControl* Child)
         Place = {Inner.left - Own.left, Inner.top - Own.top};
     }
     int ChildSaved = SaveDC(DC);
+    // A child whose window stands in a window the system made inside the parent (an MDI child
+    // in the form's client) shows inside that window's client area only: a maximised child's
+    // frame and a child moved partly out stay off the parent's other parts.
+    if (const HWND Holder = Child->HandleAllocated() ? GetParent(Child->Handle()) : nullptr;
+        Holder && Parent->HandleAllocated() && Holder != Parent->Handle()) {
+        RECT Own, Client;
+        GetWindowRect(Parent->Handle(), &Own);
+        GetClientRect(Holder, &Client);
+        MapWindowPoints(Holder, nullptr, reinterpret_cast<POINT*>(&Client), 2);
+        IntersectClipRect(DC, std::min(Client.left, Client.right) - Own.left, Client.top - Own.top,
+                          std::max(Client.left, Client.right) - Own.left, Client.bottom - Own.top);
+    }
     OffsetViewportOrgEx(DC, Place.X, Place.Y, nullptr);
     PrintInto(DC, Child);
     RestoreDC(DC, ChildSaved);
@@ -377,13 +389,117 @@ void ClipToClientArea(HDC DC, HWND Wnd)
 }
 
 // True when a window the system made inside Wnd shows (a combo box's edit and list, a tab
-// control's arrows): such a window is no child of the toolkit's.
+// control's arrows, an MDI form's client): such a window is no child of the toolkit's.
 bool ShowsWindowsOfItsOwn(HWND Wnd)
 {
     for (HWND Child = GetWindow(Wnd, GW_CHILD); Child; Child = GetWindow(Child, GW_HWNDNEXT))
         if ((GetWindowLongPtrA(Child, GWL_STYLE) & WS_VISIBLE) && !FindControl(Child))
             return true;
     return false;
+}
+
+// The windows of the toolkit's controls that the print of a control tree under way prints
+// itself, after their parent: a print of the parent's children leaves them out meanwhile.
+const std::vector<HWND>* PrintedApart = nullptr;
+
+bool IsPrintedApart(HWND Wnd)
+{
+    return PrintedApart && std::find(PrintedApart->begin(), PrintedApart->end(), Wnd) != PrintedApart->end();
+}
+
+// Windows are left out (IsPrintedApart) while it lives; one around it comes back after.
+class TPrintedApart {
+public:
+    explicit TPrintedApart(std::vector<HWND> Windows) : FWindows(std::move(Windows)), FOuter(PrintedApart)
+    {
+        PrintedApart = &FWindows;
+    }
+    ~TPrintedApart() { PrintedApart = FOuter; }
+    TPrintedApart(const TPrintedApart&) = delete;
+    TPrintedApart& operator=(const TPrintedApart&) = delete;
+
+private:
+    const std::vector<HWND> FWindows;
+    const std::vector<HWND>* FOuter;
+};
+
+// The toolkit's windowed controls printed over Windowed's picture: its children and an MDI
+// form's children, which are windows of its client and so are printed over what the form
+// painted there (printed first, they would be painted over), the most recently active last.
+std::vector<TWinControl::TWatchedControl> ChildrenPrintedOver(TWinControl* Windowed)
+{
+    std::vector<TWinControl::TWatchedControl> Children = Windowed->WatchedWinControls();
+    if (auto* Form = dynamic_cast<TCustomForm*>(Windowed); Form && Form->FormStyle() == fsMDIForm)
+        for (int I = Form->MDIChildCount() - 1; I >= 0; --I)
+            Children.emplace_back(Form->MDIChildren(I), Form->MDIChildren(I)->LifeWatch());
+    return Children;
+}
+
+std::vector<HWND> WindowsOf(const std::vector<TWinControl::TWatchedControl>& Children)
+{
+    std::vector<HWND> Windows;
+    for (const auto& Entry : Children)
+        if (Entry.first->HandleAllocated())
+            Windows.push_back(Entry.first->Handle());
+    return Windows;
+}
+
+// The control's own picture, the windows the system made inside it included, into DC at
+// the window's corner; false when its paint freed it.
+bool PrintOwnPicture(HDC DC, TWinControl* Windowed)
+{
+    const TLifeFlag::TWatch Alive = Windowed->LifeWatch();
+    const bool OwnWindows = Windowed->HandleAllocated() && ShowsWindowsOfItsOwn(Windowed->Handle());
+    // The toolkit's children are printed after the control, each by this walk and once: a
+    // print of the control's children (the windows the system made in it) leaves them out,
+    // and with them an MDI form's children inside its client.
+    const TPrintedApart Apart(OwnWindows ? WindowsOf(ChildrenPrintedOver(Windowed)) : std::vector<HWND>{});
+    if (Windowed->HandleAllocated() && WndAnswersSkinCommand(Windowed->Handle(), SMC_ISSKINNED)) {
+        // A print with PRF_NONCLIENT is in window coordinates: a bordered tab sheet puts its
+        // client inside its border itself, so nothing is shifted here; the children are
+        // placed by their windows, after it. Only the control knows which of the windows the
+        // system made in it show (a combo box's edit shows its image unless the user edits in
+        // it), so it is asked for its children.
+        SendMessageA(Windowed->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(DC),
+                     PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | (OwnWindows ? PRF_CHILDREN : 0));
+        return Alive();
+    }
+    // The frame the screen shows around the client (a border, an edge, scroll bars),
+    // which painting the client alone leaves out; the client is painted over it, and the
+    // windows the system made in it over that, as they stand over it on the screen.
+    if (Windowed->HandleAllocated())
+        PrintWindowWithFrame(Windowed->Handle(), DC, PRF_NONCLIENT);
+    PaintClientInto(DC, Windowed);
+    if (OwnWindows && Alive())
+        PrintChildWindows(Windowed->Handle(), DC, PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+    return Alive();
+}
+
+// Limits DC, whose origin stands at Wnd's corner, to Wnd's window region: the screen shows a
+// window inside it only (a skinned MDI child's cut corners show the client behind it). A
+// mirrored window counts its region from its right edge; the picture of a tree is laid out
+// left to right.
+void ClipToRegionAtOrigin(HWND Wnd, HDC DC, int Width)
+{
+    HRGN Region = CreateRectRgn(0, 0, 0, 0);
+    if (GetWindowRgn(Wnd, Region) != ERROR) {
+        if (IsMirroredWindow(Wnd)) {
+            const DWORD Size = GetRegionData(Region, 0, nullptr);
+            std::vector<char> Data(Size);
+            const XFORM Flip{-1, 0, 0, 1, static_cast<FLOAT>(Width), 0};
+            if (Size && GetRegionData(Region, Size, reinterpret_cast<RGNDATA*>(Data.data())))
+                if (HRGN Flipped = ExtCreateRegion(&Flip, Size, reinterpret_cast<RGNDATA*>(Data.data()))) {
+                    DeleteObject(Region);
+                    Region = Flipped;
+                }
+        }
+        // A clip region is given in device units.
+        POINT Corner{0, 0};
+        LPtoDP(DC, &Corner, 1);
+        OffsetRgn(Region, Corner.x, Corner.y);
+        ExtSelectClipRgn(DC, Region, RGN_AND);
+    }
+    DeleteObject(Region);
 }
 
 void PrintInto(HDC DC, TControl* Control)
@@ -396,35 +512,14 @@ void PrintInto(HDC DC, TControl* Control)
         RestoreDC(DC, Saved);
         return;
     }
+    if (Windowed->HandleAllocated())
+        ClipToRegionAtOrigin(Windowed->Handle(), DC, Windowed->Width());
     const TLifeFlag::TWatch Alive = Windowed->LifeWatch();
-    if (Windowed->HandleAllocated() && WndAnswersSkinCommand(Windowed->Handle(), SMC_ISSKINNED)) {
-        // A print with PRF_NONCLIENT is in window coordinates: a bordered tab sheet puts its
-        // client inside its border itself, so nothing is shifted here; the children are
-        // placed by their windows, below. The windows the system made inside the control
-        // are not among those: only the control knows which of them show (a combo box's edit
-        // shows its image unless the user edits in it), so it is asked for its children. The
-        // toolkit's children it prints then are printed again over that, below.
-        const HWND Wnd = Windowed->Handle();
-        SendMessageA(Wnd, WM_PRINT, reinterpret_cast<WPARAM>(DC),
-                     PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | (ShowsWindowsOfItsOwn(Wnd) ? PRF_CHILDREN : 0));
-    } else {
-        // The frame the screen shows around the client (a border, an edge, scroll bars),
-        // which painting the client alone leaves out; the client is painted over it.
-        if (Windowed->HandleAllocated())
-            PrintWindowWithFrame(Windowed->Handle(), DC, PRF_NONCLIENT);
-        PaintClientInto(DC, Windowed);
-    }
     // A print runs the caller's paint handlers, which may free the control printed, a sibling,
     // the parent or the form: the walk ends with the control.
     std::vector<TWinControl::TWatchedControl> Children;
-    if (Alive())
-        Children = Windowed->WatchedWinControls();
-    // An MDI form's children are windows of its client: they are printed over what the
-    // form painted there (printed first, they would be painted over), the most recently
-    // active last.
-    if (auto* Form = Alive() ? dynamic_cast<TCustomForm*>(Windowed) : nullptr; Form && Form->FormStyle() == fsMDIForm)
-        for (int I = Form->MDIChildCount() - 1; I >= 0; --I)
-            Children.emplace_back(Form->MDIChildren(I), Form->MDIChildren(I)->LifeWatch());
+    if (PrintOwnPicture(DC, Windowed))
+        Children = ChildrenPrintedOver(Windowed);
     // The screen shows the children inside the control's client area only: a child scrolled
     // partly out of a scroll box stays off its frame.
     if (Alive() && Windowed->HandleAllocated())
@@ -596,7 +691,7 @@ void FillMirroredListClient(HWND List, HDC DC)
 
 void PrintAtItsPlace(HWND Owner, HWND Part, HDC DC, LPARAM Flags)
 {
-    if (!IsWindowVisible(Part))
+    if (!IsWindowVisible(Part) || IsPrintedApart(Part))
         return;
     RECT Own;
     GetWindowRect(Owner, &Own);

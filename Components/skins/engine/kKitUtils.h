@@ -160,10 +160,10 @@ TPoint GetCursorPosition();
 // A child's OnPaint may free it, a sibling or the container: false when the container is
 // gone, and the walk ends there.
 bool PaintGraphicChildren(HDC DC, TWinControl* Container, TPoint Offset);
-// Paints a visible control and its visible windowed descendants into the bitmap, the
-// control's top-left at the bitmap's origin, each child at its place in its parent's
-// window, an MDI form's children over its client. Skin-aware controls print themselves
-// (WM_PRINT), others paint (PaintTo).
+// Paints a visible control and its visible windowed descendants into the bitmap, each once,
+// the control's top-left at the bitmap's origin, each child at its place in its parent's
+// window, an MDI form's children over its client, the windows the system made inside a
+// control with it. Skin-aware controls print themselves (WM_PRINT), others paint (PaintTo).
 void PrintControlTree(TBitmap* Bitmap, TControl* Control);
 
 // The window on which a form animation shows: a popup owned by the application window

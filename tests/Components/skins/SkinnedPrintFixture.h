@@ -96,11 +96,11 @@ inline std::string ParentPrintsDiffer(TWinControl* Control)
                                {Outer.left, Outer.top});
 }
 
-// The control as a form's fade prints it (its picture taken while the animation runs, the
-// control's tree printed into it): empty when it equals the screen, else what differs.
-inline std::string FadePrintDiffers(TWinControl* Control)
+// The control as a form's fade prints it: its picture taken while the animation runs, the
+// control's tree printed into it.
+inline TPixels PrintedAsAFade(TWinControl* Control)
 {
-    const TPixels Faded = DrawnPixels(Control->Handle(), TPrintArea::Window, [Control](HDC DC) {
+    return DrawnPixels(Control->Handle(), TPrintArea::Window, [Control](HDC DC) {
         std::unique_ptr<TBitmap, TObjectDeleter> Picture(CreateBmp24(Control->Width(), Control->Height()));
         FormAnimationRunning = true;
         FormAnimationDC = Picture->Canvas()->Handle();
@@ -109,9 +109,40 @@ inline std::string FadePrintDiffers(TWinControl* Control)
         FormAnimationDC = nullptr;
         BitBlt(DC, 0, 0, Control->Width(), Control->Height(), Picture->Canvas()->Handle(), 0, 0, SRCCOPY);
     });
+}
+
+// The fade's picture of the control (PrintedAsAFade): empty when it equals the screen, else
+// what differs.
+inline std::string FadePrintDiffers(TWinControl* Control)
+{
+    const TPixels Faded = PrintedAsAFade(Control);
     const std::string Differs = PixelsDiffer(ScreenPixels(Control->Handle(), TPrintArea::Window), Faded);
     return Differs.empty() ? Differs : "a fade's print: " + Differs + "\n";
 }
+
+// A plain panel at Bounds in Parent, filled in Colour by a windowless child whose paint
+// handler counts its runs: how often the screen or a print painted the panel. The count
+// outlives the panel.
+struct TCountedPanel {
+    TCountedPanel(TWinControl* Parent, const TRect& Bounds, TColor Colour)
+    {
+        Panel = New<TPanel>(Parent);
+        Panel->SetBevelOuter(bvNone);
+        Panel->SetCaption("");
+        Panel->SetBoundsRect(Bounds);
+        Panel->SetParent(Parent);
+        auto* Face = New<TPaintBox>(Panel);
+        Face->SetAlign(alClient);
+        Face->SetParent(Panel);
+        Face->OnPaint = [Count = Paints, Face, Colour](TObject*) {
+            ++*Count;
+            Face->Canvas()->Brush()->SetColor(Colour);
+            Face->Canvas()->FillRect(TRect{0, 0, Face->Width(), Face->Height()});
+        };
+    }
+    TPanel* Panel;
+    std::shared_ptr<int> Paints = std::make_shared<int>(0);
+};
 
 // Both of the above.
 inline std::string PrintsThroughOthersDiffer(TWinControl* Control)

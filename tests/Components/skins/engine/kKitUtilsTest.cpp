@@ -19,6 +19,7 @@
 #include "platform/stdctrls/ToolWin.h"
 #include "tests/Components/skins/SkinTestControls.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/PrintedPixels.h"
@@ -762,6 +763,31 @@ TEST(KitUtils, AnUnskinnedControlIsPrintedWithItsFrame)
                  List->Items()->Add(Line);
              return List;
          }},
+        // Windows the system made inside the control: a combo box's edit, a simple one's list
+        // too, a tab control's scroll arrows.
+        {"drop-down combo box",
+         [](TWinControl* Parent) {
+             auto* Combo = Place<TComboBox>(Parent, 20, 10, 80, 24);
+             Combo->Items()->Add("Dim");
+             Combo->SetItemIndex(0);
+             return Combo;
+         }},
+        {"simple combo box",
+         [](TWinControl* Parent) {
+             auto* Combo = Place<TComboBox>(Parent, 20, 10, 80, 60);
+             Combo->SetStyle(csSimple);
+             for (const char* Line : {"Dim", "Lit"})
+                 Combo->Items()->Add(Line);
+             Combo->SetItemIndex(0);
+             return Combo;
+         }},
+        {"tab control with more tabs than fit",
+         [](TWinControl* Parent) {
+             auto* Tabs = Place<TTabControl>(Parent, 5, 5, 100, 60);
+             for (int I = 0; I < 8; ++I)
+                 Tabs->Tabs()->Add("Tab " + std::to_string(I));
+             return Tabs;
+         }},
         {"windowless control",
          [](TWinControl* Parent) {
              auto* Box = Place<TPaintBox>(Parent, 20, 10, 40, 20);
@@ -828,6 +854,8 @@ TEST(KitUtils, ATabSheetIsPrintedWithItsChildrenWhereItsWindowShowsThem)
     Form->Free();
 }
 
+// Without a skin too, the picture shows the form's client window (a window the system made)
+// and its children over it as the screen does.
 TEST(KitUtils, AnMDIFormIsPrintedWithItsChildrenOverItsClient)
 {
     TForm* Main = MakeForm(200, 150);
@@ -850,6 +878,7 @@ TEST(KitUtils, AnMDIFormIsPrintedWithItsChildrenOverItsClient)
     TBitmap* Image = WhiteBitmap(Main->Width(), Main->Height());
     PrintControlTree(Image, Main);
     EXPECT_EQ(Image->Canvas()->Pixels(Probe.x - Window.left, Probe.y - Window.top), clRed);
+    EXPECT_EQ(skinprint::FadePrintDiffers(Main), "");
     Image->Free();
     Child->Free();
     Main->Free();

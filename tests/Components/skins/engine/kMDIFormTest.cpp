@@ -1141,8 +1141,8 @@ TEST(MDIForm, AChildWhollyInsideTheClientKeepsOnlyItsCaptionRowsWhenItsBackgroun
 }
 
 // A skinned MDI parent, active, inactive, with a maximised child, with children lying over
-// each other, in either layout: every print of its client window and of the whole form, and
-// the form's PaintTo, give the picture the screen shows, the client at its place in the
+// each other, in either layout: every print of its client window and of the whole form, the
+// form's PaintTo and a fade's picture of it give the picture the screen shows, the client at its place in the
 // form, its edge from the form's image of the moment, a maximised child over the whole
 // client, and under an upper child's cut corners the lower child's frame.
 TEST(MDIForm, EveryPrintShowsTheClientWhereTheScreenShowsIt)
@@ -1221,12 +1221,32 @@ TEST(MDIForm, EveryPrintShowsTheClientWhereTheScreenShowsIt)
         Pump();
         EXPECT_EQ(PrintsDifferFromScreen(Fixture.Client()), "");
         EXPECT_EQ(PrintsDifferFromScreen(Fixture.Parent->Handle()), "");
+        EXPECT_EQ(skinprint::FadePrintDiffers(Fixture.Parent), "");
         const RECT Client = ClientAreaInWindow(Fixture.Parent->Handle());
         EXPECT_EQ(DrawingDiffersFromScreen(Fixture.Parent->Handle(), TPrintArea::Client,
                                            [&](HDC DC) { Fixture.Parent->PaintTo(DC, -Client.left, -Client.top); }),
                   "");
     }
 }
+// A fade's picture of a skinned MDI parent paints each control once, a panel along its top and
+// one on its child alike, and shows what the screen shows.
+TEST(MDIForm, AFadePaintsEachControlOnceAsTheScreenShowsIt)
+{
+    TMDIFixture Fixture(skinprint::ScrollBarSections());
+    BringToFront(Fixture.Parent->Handle());
+    skinprint::TCountedPanel Top(Fixture.Parent, Rect(0, 0, 100, 30), RGB(30, 120, 200));
+    Top.Panel->SetAlign(alTop);
+    TFrameForm* Child = Fixture.AddChild("First");
+    skinprint::TCountedPanel Inside(Child, Rect(10, 10, 70, 50), RGB(200, 120, 30));
+    Pump();
+    *Top.Paints = 0;
+    *Inside.Paints = 0;
+    skinprint::PrintedAsAFade(Fixture.Parent);
+    EXPECT_EQ(*Top.Paints, 1);
+    EXPECT_EQ(*Inside.Paints, 1);
+    EXPECT_EQ(skinprint::FadePrintDiffers(Fixture.Parent), "");
+}
+
 // A child shows without the show animation, maximised or not, whatever the skin's
 // animations; the parent then stands on the screen as its print shows it.
 TEST(MDIForm, AChildShowsWithoutTheShowAnimation)

@@ -817,8 +817,10 @@ TEST(TabControlSubclass, APointerOverAHotTrackingControlLeavesTheSkinnedTabs)
 namespace {
 // A toolkit tab control, or page control with a sheet per tab, of three tabs on a form shown
 // in front, skinned by its subclass with the tab skin.
+// Left without its subclass unless Skinned.
 struct TToolkitTabs {
-    TToolkitTabs(bool Pages, TTabStyle Style, const std::function<void(TCustomTabControl*)>& Before)
+    TToolkitTabs(bool Pages, TTabStyle Style, const std::function<void(TCustomTabControl*)>& Before,
+                 bool Skinned = true)
     {
         Form = MakeForm(340, 240);
         if (Pages) {
@@ -837,6 +839,8 @@ struct TToolkitTabs {
         Before(Tabs);
         Form->Show();
         BringToFront(Form->Handle());
+        if (!Skinned)
+            return;
         Data = subclasstest::ControlSkinData(Tabs, Skin.Manager, "PAGECONTROL");
         if (Pages)
             Sub = New<TskPageControlWnd>(Tabs->Handle(), false, "PAGECONTROL", nullptr, Data);
@@ -847,8 +851,10 @@ struct TToolkitTabs {
     }
     ~TToolkitTabs()
     {
-        Sub->Free();
-        Data->Free();
+        if (Sub)
+            Sub->Free();
+        if (Data)
+            Data->Free();
         Form->Free();
     }
     static void AddSheet(TPageControl* Pages, const std::string& Caption)
@@ -871,8 +877,8 @@ struct TToolkitTabs {
     TTabSkin Skin{true};
     TForm* Form;
     TCustomTabControl* Tabs;
-    TkCommonData* Data;
-    TskMainWnd* Sub;
+    TkCommonData* Data = nullptr;
+    TskMainWnd* Sub = nullptr;
 };
 
 POINT TabMiddle(TCustomTabControl* Tabs, int Index)
@@ -970,4 +976,29 @@ TEST(TabControlSubclass, EveryPrintOfAToolkitTabControlShowsWhatTheScreenShows)
                 if (C.HeldDown)
                     ReleaseButton();
             }
+}
+
+// A tab or page control whose scroll arrows (windows the system made in it) show holds a
+// panel, on its active sheet when it is a page control: a fade's picture paints the panel
+// once and shows what the screen shows, the control skinned or not.
+TEST(TabControlSubclass, AFadePaintsEachControlInAToolkitTabControlOnceAsTheScreenShowsIt)
+{
+    for (const bool Pages : {false, true})
+        for (const bool Skinned : {true, false}) {
+            SCOPED_TRACE(std::string(Pages ? "page control, " : "tab control, ") + (Skinned ? "skinned" : "unskinned"));
+            TToolkitTabs Shown(
+                Pages, tsTabs, [](TCustomTabControl* T) { TToolkitTabs::AddTabs(T, 12); }, Skinned);
+            TWinControl* Holder = Shown.Tabs;
+            if (auto* P = dynamic_cast<TPageControl*>(Shown.Tabs))
+                Holder = P->ActivePage();
+            ASSERT_NE(Holder, nullptr);
+            skinprint::TCountedPanel Counted(Holder, Rect(20, 40, 80, 80), RGB(30, 120, 200));
+            Pump();
+            const HWND Arrows = FindWindowExA(Shown.Tabs->Handle(), nullptr, "msctls_updown32", nullptr);
+            ASSERT_TRUE(Arrows && IsWindowVisible(Arrows));
+            *Counted.Paints = 0;
+            skinprint::PrintedAsAFade(Shown.Tabs);
+            EXPECT_EQ(*Counted.Paints, 1);
+            EXPECT_EQ(skinprint::FadePrintDiffers(Shown.Tabs), "");
+        }
 }
