@@ -217,6 +217,14 @@ TEST_F(TSkinTextTest, AMirroredTextShowsThePartItsLeftToRightLookShows)
         {"wrapped after a tab, the last line cut", "Mill\tMill MillbrookFarmRoad", DT_WORDBREAK | DT_EXPANDTABS, 2,
          true},
         {"wrapped after a tab written as a letter", "Mill\tMillbrookFarmRoad\tMill", DT_WORDBREAK, 2, true},
+        // Of several blanks at a break only one goes: the others end the line before or start
+        // the line after.
+        {"wrapped at several blanks, the line before keeps some", "Mill   MillbrookFarmRoad", DT_WORDBREAK, 2, true},
+        {"wrapped at several blanks, the line after starts with some", "MillbrookFarmRoad   Mill   ", DT_WORDBREAK, 2,
+         true},
+        {"wrapped at two blanks, both lines whole", "Mill  Mill  Mill  Mill  Mill", DT_WORDBREAK, 2, false},
+        // A line holding a tab and broken at a blank measures a blank wider than it is placed.
+        {"wrapped at a blank after a tab", "Mill Mill\tMill Mill Mill", DT_WORDBREAK | DT_EXPANDTABS, 2, false},
     };
     const auto Pixels = [](TBitmap* Bmp) {
         TPixels Shown{Bmp->Width(), Bmp->Height(), {}};
