@@ -1686,7 +1686,8 @@ bool IsBlankIn(char C, uint32_t Flags)
 
 // The lines of one paragraph (a text without line breaks) as DrawText breaks it in R's width:
 // each as the first character it holds and the one after its last (the blanks a line is
-// broken at are left to neither line here; LinesAsDrawn shares them out). Each break is
+// broken at and those ending the paragraph are left out here; LinesAsDrawn shares them out,
+// a line with no piece standing for blanks gone to a line of their own). Each break is
 // found by DrawText itself: the paragraph cut after a piece and the blanks after it takes a
 // line more than cut before it where that piece goes to the next line, or where the blanks
 // after a piece starting its line do. A piece is a word; around a tab DrawText breaks by rules
@@ -1723,7 +1724,7 @@ std::vector<std::pair<size_t, size_t>> WrappedLines(TCanvas* Canvas, const std::
         // The blanks after a piece take room on its line: with them past the edge, a piece
         // after another goes to the next line although it fits alone, and those after a piece
         // starting its line go to the next line themselves.
-        const size_t Measured = Piece + 1 < Pieces.size() ? Pieces[Piece + 1].first : End;
+        const size_t Measured = Piece + 1 < Pieces.size() ? Pieces[Piece + 1].first : Paragraph.size();
         const int Taken = TextExtentIn(Canvas, Paragraph.substr(0, Measured), R, Flags).cy / LineHeight;
         if (Started && Taken > Count) {
             ++Count;
@@ -1742,8 +1743,10 @@ std::vector<std::pair<size_t, size_t>> WrappedLines(TCanvas* Canvas, const std::
             return {};
         }
     }
-    // Blanks ending the paragraph are its last line's, as those starting it are its first's.
-    Lines.emplace_back(LineStart, Paragraph.size());
+    Lines.emplace_back(LineStart, LineEnd);
+    // The blanks ending the paragraph went to a line of their own.
+    if (!Started)
+        Lines.emplace_back(Paragraph.size(), Paragraph.size());
     return Lines;
 }
 
