@@ -121,6 +121,11 @@ bool TkCustomLabel::PaintSectionBackground()
     return true;
 }
 
+// The label's text is the platform label's, on a mirrored form too: it goes through the
+// parent's mirrored context as any label's does, so a label reads and stands as the platform's
+// labels beside it do. The skinned controls' mirrored writer (each line at the mirror place of
+// its left-to-right look) is not used here: for a cut line, blanks at a line's end or a tab the
+// two places differ, and a label is a platform label that only takes the skin's colours.
 void TkCustomLabel::DoDrawText(TRect& Rect, uint32_t Flags)
 {
     if (Enabled() || !ActiveManager()) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -1685,12 +1686,14 @@ bool IsBlankIn(char C, uint32_t Flags)
 
 // The lines of one paragraph (a text without line breaks) as DrawText breaks it in R's width:
 // each as the first character it holds and the one after its last (the blanks a line is
-// broken at belong to neither line). Each break is found by DrawText itself: a paragraph cut
-// after a piece takes one line more than cut before it exactly where that piece starts a
-// line. A piece is a word; around a tab DrawText breaks by rules of its own (a word too wide
-// after a tab may stay on its line), so an expanded tab is a piece of its own, starting the
-// line it is broken at, and a tab written as a letter ends its piece, a line breaking after
-// it. Empty when a line breaks inside a piece.
+// broken at and those ending the paragraph are left out here; LinesAsDrawn shares them out,
+// a line with no piece standing for blanks gone to a line of their own). Each break is
+// found by DrawText itself: the paragraph cut after a piece and the blanks after it takes a
+// line more than cut before it where that piece goes to the next line, or where the blanks
+// after a piece starting its line do. A piece is a word; around a tab DrawText breaks by rules
+// of its own (a word too wide after a tab may stay on its line), so an expanded tab is a piece
+// of its own, starting the line it is broken at, and a tab written as a letter ends its piece,
+// a line breaking after it. Empty when a line breaks inside a piece.
 std::vector<std::pair<size_t, size_t>> WrappedLines(TCanvas* Canvas, const std::string& Paragraph, const TRect& R,
                                                     uint32_t Flags, int LineHeight)
 {
@@ -1712,21 +1715,38 @@ std::vector<std::pair<size_t, size_t>> WrappedLines(TCanvas* Canvas, const std::
         return {{0, Paragraph.size()}};
     std::vector<std::pair<size_t, size_t>> Lines;
     size_t LineStart = 0;
-    size_t LineEnd = Pieces.front().second;
+    size_t LineEnd = 0;
     int Count = 1;
-    for (const auto& [Start, End] : Pieces) {
-        const int Taken = TextExtentIn(Canvas, Paragraph.substr(0, End), R, Flags).cy / LineHeight;
-        if (Taken > Count + 1 || (Taken == Count + 1 && Start == Pieces.front().first))
-            return {};
-        if (Taken == Count + 1) {
+    // Whether line Count holds a piece yet.
+    bool Started = false;
+    for (size_t Piece = 0; Piece < Pieces.size(); ++Piece) {
+        const auto& [Start, End] = Pieces[Piece];
+        // The blanks after a piece take room on its line: with them past the edge, a piece
+        // after another goes to the next line although it fits alone, and those after a piece
+        // starting its line go to the next line themselves.
+        const size_t Measured = Piece + 1 < Pieces.size() ? Pieces[Piece + 1].first : Paragraph.size();
+        const int Taken = TextExtentIn(Canvas, Paragraph.substr(0, Measured), R, Flags).cy / LineHeight;
+        if (Started && Taken > Count) {
+            ++Count;
+            Started = false;
+        }
+        if (!Started && Piece > 0) {
             Lines.emplace_back(LineStart, LineEnd);
             LineStart = Start;
-            Count = Taken;
         }
+        Started = true;
         LineEnd = End;
+        if (Taken == Count + 1) {
+            ++Count;
+            Started = false;
+        } else if (Taken != Count) {
+            return {};
+        }
     }
-    // Blanks ending the paragraph are its last line's, as those starting it are its first's.
-    Lines.emplace_back(LineStart, Paragraph.size());
+    Lines.emplace_back(LineStart, LineEnd);
+    // The blanks ending the paragraph went to a line of their own.
+    if (!Started)
+        Lines.emplace_back(Paragraph.size(), Paragraph.size());
     return Lines;
 }
 
@@ -1740,6 +1760,80 @@ int LineHeightOf(TCanvas* Canvas, uint32_t Flags)
     return static_cast<int>(Metrics.tmHeight + ((Flags & DT_EXTERNALLEADING) ? Metrics.tmExternalLeading : 0));
 }
 
+// Text in black on white in a rectangle Width wide at column Left of Bmp, from its top, as
+// DrawText writes it with Flags in the canvas's font.
+void DrawPlainText(TBitmap* Bmp, TCanvas* Canvas, const std::string& Text, int Left, int Width, uint32_t Flags)
+{
+    TCanvas* On = Bmp->Canvas();
+    On->SetFont(Canvas->Font());
+    On->Brush()->SetStyle(bsSolid);
+    On->Brush()->SetColor(clWhite);
+    On->FillRect(Rect(0, 0, Bmp->Width(), Bmp->Height()));
+    HDC DC = On->Handle();
+    SetTextColor(DC, RGB(0, 0, 0));
+    SetBkMode(DC, TRANSPARENT);
+    RECT Place{Left, 0, Left + Width, Bmp->Height()};
+    DrawTextA(DC, Text.c_str(), static_cast<int>(Text.size()), &Place, Flags);
+}
+
+// Whether Rows rows of A from Top hold what B's rows from its top hold.
+bool SameRows(TBitmap* A, int Top, TBitmap* B, int Rows)
+{
+    const size_t Bytes = static_cast<size_t>(A->Width()) * 3;
+    for (int Y = 0; Y < Rows; ++Y)
+        if (std::memcmp(A->ScanLine(Top + Y), B->ScanLine(Y), Bytes) != 0)
+            return false;
+    return true;
+}
+
+// A paragraph and its lines as found: each as the first character it holds and the one after
+// its last.
+using TParagraphLines = std::pair<std::string, std::vector<std::pair<size_t, size_t>>>;
+
+// The paragraphs' lines, each with the blanks at its ends that DrawText writes with it. Of
+// several blanks at a break DrawText drops one and leaves the others to the line before or
+// the line after, and a line broken at a blank after a tab measures wider than DrawText
+// places it: no measure tells, so DrawText's own picture of the whole text decides. Each line
+// takes the first share of the blanks around it that DrawText writes exactly as it writes
+// that line in the whole (the share found first, so a picture of ordinary breaks costs a
+// drawing per line). Empty when a line matches no share.
+std::vector<std::string> LinesAsDrawn(TCanvas* Canvas, const std::string& Text, const TRect& R, uint32_t Flags,
+                                      const SIZE& Whole, int LineHeight, const std::vector<TParagraphLines>& Found,
+                                      size_t Count)
+{
+    // Lines are laid from the top in the whole picture; a line cut by R runs past it.
+    const uint32_t Laid = (Flags & ~uint32_t(DT_VCENTER | DT_BOTTOM)) | DT_NOCLIP;
+    const uint32_t OneLine = (Laid & ~uint32_t(DT_WORDBREAK)) | DT_SINGLELINE;
+    const int Width = std::max(R.Width(), 0);
+    const int Margin = static_cast<int>(Whole.cx) + LineHeight;
+    std::unique_ptr<TBitmap, TObjectDeleter> Drawn(
+        CreateBmp24(Width + 2 * Margin, static_cast<int>(Count) * LineHeight));
+    std::unique_ptr<TBitmap, TObjectDeleter> Line(CreateBmp24(Width + 2 * Margin, LineHeight));
+    DrawPlainText(Drawn.get(), Canvas, Text, Margin, Width, Laid);
+    std::vector<std::string> Lines;
+    for (const auto& [Paragraph, Parts] : Found) {
+        size_t Earliest = 0;
+        for (size_t Part = 0; Part < Parts.size(); ++Part) {
+            const int Top = static_cast<int>(Lines.size()) * LineHeight;
+            const size_t Latest = Part + 1 < Parts.size() ? Parts[Part + 1].first : Paragraph.size();
+            bool Matched = false;
+            for (size_t First = Parts[Part].first + 1; !Matched && First-- > Earliest;)
+                for (size_t End = Parts[Part].second; !Matched && End <= Latest; ++End) {
+                    const std::string Candidate = Paragraph.substr(First, End - First);
+                    DrawPlainText(Line.get(), Canvas, Candidate, Margin, Width, OneLine);
+                    if (SameRows(Drawn.get(), Top, Line.get(), LineHeight)) {
+                        Lines.push_back(Candidate);
+                        Earliest = End;
+                        Matched = true;
+                    }
+                }
+            if (!Matched)
+                return {};
+        }
+    }
+    return Lines;
+}
+
 // The lines DrawText writes Text in with Flags in R, top to bottom (Whole is the text's
 // extent there); the text as one line when it is written on one. Empty when its lines cannot
 // be told apart as DrawText breaks them.
@@ -1749,9 +1843,8 @@ std::vector<std::string> LinesIn(TCanvas* Canvas, const std::string& Text, const
     const int LineHeight = LineHeightOf(Canvas, Flags);
     if ((Flags & DT_SINGLELINE) || LineHeight <= 0 || Whole.cy <= LineHeight)
         return {Text};
-    const uint32_t OneLine = (Flags & ~uint32_t(DT_WORDBREAK)) | DT_SINGLELINE;
-    std::vector<std::string> Lines;
-    int Widest = 0;
+    std::vector<TParagraphLines> Found;
+    size_t Count = 0;
     size_t Start = 0;
     while (Start <= Text.size()) {
         // CR, LF and CR LF each end a line.
@@ -1762,18 +1855,16 @@ std::vector<std::string> LinesIn(TCanvas* Canvas, const std::string& Text, const
             Parts = WrappedLines(Canvas, Paragraph, R, Flags, LineHeight);
         if (Parts.empty())
             return {};
-        for (const auto& [First, End] : Parts) {
-            Lines.push_back(Paragraph.substr(First, End - First));
-            Widest = std::max<int>(Widest, TextExtentIn(Canvas, Lines.back(), R, OneLine).cx);
-        }
+        Count += Parts.size();
+        Found.emplace_back(Paragraph, std::move(Parts));
         if (Break == Text.size())
             break;
         Start = Break + (Text.compare(Break, 2, "\r\n") == 0 ? 2 : 1);
     }
     // Lines told apart otherwise than DrawText breaks them would be written apart wrongly.
-    if (static_cast<int>(Lines.size()) * LineHeight != Whole.cy || Widest != Whole.cx)
+    if (static_cast<int>(Count) * LineHeight != Whole.cy)
         return {};
-    return Lines;
+    return LinesAsDrawn(Canvas, Text, R, Flags, Whole, LineHeight, Found, Count);
 }
 
 // The columns From..To of Line's letters when DrawText writes it on a line of its own in R
@@ -1815,7 +1906,8 @@ std::optional<TTextSpan> LettersShownIn(TCanvas* Canvas, const std::string& Line
 }
 
 // Whether a line of Text may begin or end with blanks, whose room its letters' place leaves
-// out: at the text's ends, at its line breaks, or where a wrapped paragraph breaks at a tab.
+// out: at the text's ends, at its line breaks, or where a wrapped paragraph breaks at a tab or
+// at several blanks.
 bool MayHaveBlanksAtALineEnd(const std::string& Text, uint32_t Flags)
 {
     if (Text.empty())
@@ -1824,6 +1916,9 @@ bool MayHaveBlanksAtALineEnd(const std::string& Text, uint32_t Flags)
         return true;
     if ((Flags & (DT_WORDBREAK | DT_EXPANDTABS)) == (DT_WORDBREAK | DT_EXPANDTABS) &&
         Text.find('\t') != std::string::npos)
+        return true;
+    // Of several blanks at a wrapped break all but one stay with the lines around it.
+    if ((Flags & DT_WORDBREAK) && !(Flags & DT_SINGLELINE) && Text.find("  ") != std::string::npos)
         return true;
     if (Flags & DT_SINGLELINE)
         return false;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Components/skins/core/kMessages.h"
@@ -14,6 +16,7 @@
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/PrintedPixels.h"
 
 namespace {
 // A white form with a label in a large font.
@@ -329,6 +332,71 @@ TEST(kLabel, EveryPrintShowsWhatTheScreenShowsInEachState)
                       skinprint::PrintsThroughOthersDiffer(Label->Parent()),
                   "");
     }
+}
+
+// On a mirrored form the label's text is the platform label's, skinned or not, enabled or
+// faded, whatever its lines hold (a line cut, blanks after the text, tabs): its ink stands
+// where a platform label's of the same text, alignment and size stands.
+TEST(kLabel, OnAMirroredFormItsTextStandsWhereThePlatformLabelsStands)
+{
+    enum TLook { Plain, Skinned, SkinnedDisabled };
+    const std::pair<const char*, TLook> Looks[] = {{"plain", Plain},
+                                                   {"skinned", Skinned},
+                                                   {"skinned, disabled", SkinnedDisabled}};
+    const std::pair<const char*, TAlignment> Aligns[] = {{"left", taLeftJustify},
+                                                         {"right", taRightJustify},
+                                                         {"centred", taCenter}};
+    const std::pair<const char*, std::string> Texts[] = {
+        {"lines of their own", "Scan\r\nScan every"},
+        {"the line between cut", "Scan Scaneachboxatonce Scan"},
+        {"blanks after the text", "Scan.   "},
+        {"tabs, the line between cut", "Scan\tScaneachboxatonce\tScan"},
+    };
+    // Where a picture holds other than the white behind the text.
+    const auto Ink = [](const TPixels& Shown) {
+        std::vector<bool> Inked;
+        for (const uint32_t Pixel : Shown.Bits)
+            Inked.push_back(Pixel != PixelOf(RGB(255, 255, 255)));
+        return Inked;
+    };
+    for (const auto& [LookName, Look] : Looks)
+        for (const auto& [AlignName, Align] : Aligns)
+            for (const auto& [TextName, Text] : Texts) {
+                SCOPED_TRACE(std::string(LookName) + ", " + AlignName + ", " + TextName);
+                std::unique_ptr<TActiveSkin> Skin;
+                if (Look != Plain)
+                    Skin = std::make_unique<TActiveSkin>();
+                TForm* Form = MakeForm(200, 70);
+                Form->SetColor(clWhite);
+                const auto Hold = [&](TCustomLabel* Label, int Left) {
+                    auto* Holder = New<TPanel>(Form);
+                    Holder->SetBevelOuter(bvNone);
+                    Holder->SetCaption("");
+                    Holder->SetColor(clWhite);
+                    Holder->SetBounds(Left, 8, 80, 45);
+                    Holder->SetParent(Form);
+                    Label->SetParent(Holder);
+                    Label->SetAutoSize(false);
+                    Label->SetWordWrap(true);
+                    Label->SetAlignment(Align);
+                    Label->SetCaption(Text);
+                    Label->SetBounds(0, 0, 80, 45);
+                    Label->Font()->SetColor(clBlack);
+                    return Holder;
+                };
+                auto* Skinned = New<TkLabel>(Form);
+                TWinControl* SkinnedHolder = Hold(Skinned, 8);
+                Skinned->SetEnabled(Look != SkinnedDisabled);
+                TWinControl* PlatformHolder = Hold(New<TLabel>(Form), 100);
+                Form->Show();
+                Pump();
+                skinprint::LayOutRightToLeft(Form);
+                Pump();
+                const std::vector<bool> Shown = Ink(ScreenPixels(SkinnedHolder->Handle(), TPrintArea::Client));
+                EXPECT_NE(std::count(Shown.begin(), Shown.end(), true), 0);
+                EXPECT_EQ(Shown, Ink(ScreenPixels(PlatformHolder->Handle(), TPrintArea::Client)));
+                Form->Free();
+            }
 }
 
 // An auto-sized label takes the size its text has in its new font, whatever changed in the

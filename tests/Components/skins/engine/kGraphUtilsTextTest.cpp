@@ -5,6 +5,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -217,6 +218,16 @@ TEST_F(TSkinTextTest, AMirroredTextShowsThePartItsLeftToRightLookShows)
         {"wrapped after a tab, the last line cut", "Mill\tMill MillbrookFarmRoad", DT_WORDBREAK | DT_EXPANDTABS, 2,
          true},
         {"wrapped after a tab written as a letter", "Mill\tMillbrookFarmRoad\tMill", DT_WORDBREAK, 2, true},
+        // Of several blanks at a break only one goes: the others end the line before or start
+        // the line after.
+        {"wrapped at several blanks, the line before keeps some", "Mill   MillbrookFarmRoad", DT_WORDBREAK, 2, true},
+        {"wrapped at several blanks, the line after starts with some", "MillbrookFarmRoad   Mill   ", DT_WORDBREAK, 2,
+         true},
+        {"wrapped at two blanks, both lines whole", "Mill  Mill  Mill  Mill  Mill", DT_WORDBREAK, 2, false},
+        {"wrapped, the blanks after the last word on a line of their own", "Mill MillbrookFarmRoad   ", DT_WORDBREAK, 3,
+         true},
+        // A line holding a tab and broken at a blank measures a blank wider than it is placed.
+        {"wrapped at a blank after a tab", "Mill Mill\tMill Mill Mill", DT_WORDBREAK | DT_EXPANDTABS, 2, false},
     };
     const auto Pixels = [](TBitmap* Bmp) {
         TPixels Shown{Bmp->Width(), Bmp->Height(), {}};
@@ -252,6 +263,43 @@ TEST_F(TSkinTextTest, AMirroredTextShowsThePartItsLeftToRightLookShows)
                     }
                     EXPECT_EQ(MirroredLinesDiffer(Shown[0], Shown[1], Ink, Box->Font()->Handle()), "");
                 }
+    Form->Free();
+}
+
+// Where a wrapped text breaks, and which blanks each line keeps there, changes with the width:
+// at every width the mirrored text shows each line at the mirror place of its left-to-right one.
+TEST_F(TSkinTextTest, AWrappedMirroredTextShowsEachLineAtItsMirrorPlaceAtEveryWidth)
+{
+    constexpr TColor Ink = RGB(0, 0, 0);
+    Manager->Sections()[0].FontColor = {Ink, -1, -1, -1, -1};
+    TForm* Form = MakeForm(100, 60);
+    auto* Box = Place<TSkinBox>(Form, 0, 0, 80, 30);
+    TkCommonData* Data = Box->SkinData();
+    Data->SkinIndex = 0;
+    const std::pair<const char*, std::string> Texts[] = {{"single blanks", "Mill Mill Mill Mill Mill Mill"},
+                                                         {"double blanks", "Mill  Mill  Mill  Mill"}};
+    const std::pair<const char*, UINT> Aligns[] = {{"left", DT_LEFT}, {"right", DT_RIGHT}, {"centred", DT_CENTER}};
+    const auto Pixels = [](TBitmap* Bmp) {
+        TPixels Shown{Bmp->Width(), Bmp->Height(), {}};
+        for (int Y = 0; Y < Bmp->Height(); ++Y)
+            for (int X = 0; X < Bmp->Width(); ++X)
+                Shown.Bits.push_back(PixelOf(static_cast<COLORREF>(At(Bmp, X, Y))));
+        return Shown;
+    };
+    for (const auto& [TextName, Text] : Texts)
+        for (const auto& [AlignName, Align] : Aligns)
+            for (int Width = 30; Width <= 110; ++Width) {
+                SCOPED_TRACE(std::string(TextName) + ", " + AlignName + ", " + std::to_string(Width) + " wide");
+                TPixels Shown[2];
+                for (int Mirrored = 0; Mirrored < 2; ++Mirrored) {
+                    TBmpHolder Bmp(FilledBmp(130, 64, Paper));
+                    Bmp->Canvas()->Font()->Assign(Box->Font());
+                    WriteCachedControlText(Bmp.get(), Mirrored != 0, Text, true, Rect(10, 2, 10 + Width, 62),
+                                           DT_WORDBREAK | Align, Data, 0);
+                    Shown[Mirrored] = Mirrored ? MirrorImage(Pixels(Bmp.get())) : Pixels(Bmp.get());
+                }
+                EXPECT_EQ(MirroredLinesDiffer(Shown[0], Shown[1], Ink, Box->Font()->Handle()), "");
+            }
     Form->Free();
 }
 
