@@ -796,11 +796,16 @@ void TkScrollBar::WndProc(TMessage& Message)
 {
     if (Message.Msg == SM_SKINCMD && !IsDestroying(this) && HandleOwnSkinCommand(Message))
         return;
+    // A window made while the skin was on is made again as the skin's own at its first paint.
+    // A skin gone meanwhile (switched off before the bar painted) leaves the platform's bar:
+    // the skin's plain window would answer no press with no skin to step it.
     if ((Message.Msg == WM_PAINT || Message.Msg == WM_NCHITTEST) && FRecreatePending && !FormAnimationRunning) {
         FRecreatePending = false;
-        RecreateKeepingPosition(true);
-        // The message was the old window's, which is gone: the new one gets its own.
-        return;
+        if (IsSkinActive()) {
+            RecreateKeepingPosition(true);
+            // The message was the old window's, which is gone: the new one gets its own.
+            return;
+        }
     }
     // The bar's own manager decides, as for every other skinned step of the bar.
     if (Message.Msg == WM_PRINT && IsSkinActive()) {

@@ -275,9 +275,11 @@ void TkSkinProvider::DispatchSkinned(TMessage& Message)
     case WM_SYSCOLORCHANGE: SysColorChanged(Message); return;
     case WM_SETTINGCHANGE: SettingChanged(Message); return;
     case CM_RECREATEWND:
-        // Passed on: the form's own handling makes the new window, which the provider then takes.
-        FSavedWndProc(Message);
-        Recreated();
+        // Passed on: the form's own handling makes the new window, which the provider then
+        // takes. The new window runs the form's OnResize, which may free the form and this
+        // provider with it.
+        if (PassToForm(Message))
+            Recreated();
         return;
     case 0x0093:
     case WM_ENTERIDLE: Message.Result = 0; return;
@@ -514,6 +516,10 @@ void TkSkinProvider::ActivateFrame(TMessage& Message)
         return;
     }
     HWND Wnd = FForm->Handle();
+    // An MDI parent's own handling hands the activation on to its active child, whose frame
+    // paint runs the child's OnPaint: a handler there may free the parent or its skin, and
+    // this provider with it (its cover went with it).
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (DwmCompositionOn()) {
         CallMarkedInvisible(Wnd, [&] { CallHeldBack(Message); });
     } else if (FShowAnimating) {
@@ -522,11 +528,14 @@ void TkSkinProvider::ActivateFrame(TMessage& Message)
         // The cover shows the skinned caption while the system draws its own below it.
         ShowCoverForm(false);
         FSavedWndProc(Message);
+        if (!Alive())
+            return;
         HideCoverForm();
     }
+    if (!Alive())
+        return;
     // The frame's paint builds the window image in its new look, which runs the form's
     // OnPaint: a handler that frees the form, and this provider with it, ends the activation.
-    const TLifeFlag::TWatch Alive = LifeWatch();
     if (!ActivateNewMDIChild())
         return;
     if (GetWindowLongA(Wnd, GWL_EXSTYLE) & WS_EX_LAYERED) {
@@ -579,10 +588,13 @@ bool TkSkinProvider::SendSysCommand(uintptr_t Command)
 void TkSkinProvider::CallHeldBack(TMessage& Message)
 {
     HWND Wnd = FForm->Handle();
-    if (FShowAnimating)
+    // Known before: the form's handling may free this provider, and a form held back draws
+    // again all the same.
+    const bool Held = FShowAnimating;
+    if (Held)
         SendMessageA(Wnd, WM_SETREDRAW, 0, 0);
     FSavedWndProc(Message);
-    if (FShowAnimating)
+    if (Held)
         SendMessageA(Wnd, WM_SETREDRAW, 1, 0);
 }
 

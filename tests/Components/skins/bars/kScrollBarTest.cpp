@@ -598,6 +598,52 @@ TEST(kScrollBar, ABarSkinnedAfterItsWindowWasMadeKeepsItsRangeAndPosition)
     Bar->Perform(SM_SKINCMD, SkinCommandWParam(SMC_REMOVESKIN), Skin.Param());
 }
 
+// A bar whose window was made anew while the skin was on, the skin switched off before the
+// bar painted, is the platform's bar again: the real pointer steps it as it steps a plain bar.
+TEST(kScrollBar, ABarWhoseSkinWentBeforeItPaintedStepsAsAPlainBar)
+{
+    const struct {
+        const char* What;
+        void (*MadeAnew)(TScrollBarOnForm& F);
+    } Cases[] = {
+        {"its section given up", [](TScrollBarOnForm& F) { F.Bar->SkinData()->SetSkinSection("NOSUCHSECTION"); }},
+        {"its form made again while hidden",
+         [](TScrollBarOnForm& F) {
+             F.Form->Hide();
+             F.Form->RecreateWnd();
+             F.Form->HandleNeeded();
+             F.Bar->HandleNeeded();
+         }},
+        {"its window made again while its form is hidden",
+         [](TScrollBarOnForm& F) {
+             F.Form->Hide();
+             F.Bar->RecreateWnd();
+             F.Bar->HandleNeeded();
+         }},
+    };
+    const POINT OnArrow{10, 132 - GetSystemMetrics(SM_CYVSCROLL) / 2};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TScrollSkin Skin;
+        TScrollBarOnForm F;
+        TkScrollBar* Bar = F.Bar;
+        Bar->SetSmallChange(5);
+        ASSERT_TRUE(Bar->IsSkinActive());
+        Case.MadeAnew(F);
+        Skin.Manager->SetActive(false);
+        ASSERT_FALSE(Bar->IsSkinActive());
+        F.Form->Show();
+        Pump();
+        ASSERT_TRUE(BringToFront(F.Form->Handle()));
+        ClickAt(Bar->Handle(), OnArrow);
+        EXPECT_EQ(Bar->Position(), 5);
+        EXPECT_EQ(GetScrollPos(Bar->Handle(), SB_CTL), 5);
+        EXPECT_TRUE(!F.Scrolls.empty() && F.Scrolls.front().Code == scLineDown);
+        // The pointer leaves: a bar placed here next would start hot.
+        RestAway();
+    }
+}
+
 // The tracks show hot while the bar is the active control: they change as the focus comes
 // and goes, without waiting for some other paint.
 TEST(kScrollBar, TheTracksFollowTheFocusAtOnce)

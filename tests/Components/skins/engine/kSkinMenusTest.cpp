@@ -1395,7 +1395,9 @@ TEST(SkinMenus, TheExtraLineStandsWholeOnTheScreenBesideEveryItemInBothDirection
 // The item is measured or drawn no further.
 TEST(SkinMenus, AnItemFreedByAnEventOfThePainterIsNotUsedAfterwards)
 {
-    enum TStep : uint8_t { Measured, Drawn };
+    // Drawn in its popup's window, the item is not measured first: the window tells the
+    // popup's size, and the extra line's event is asked only as the background is made.
+    enum TStep : uint8_t { Measured, Drawn, DrawnInItsWindow };
     const struct {
         const char* What;
         bool ExtraLineEvent;
@@ -1404,7 +1406,11 @@ TEST(SkinMenus, AnItemFreedByAnEventOfThePainterIsNotUsedAfterwards)
         {"the drawing event as it is drawn", false, Drawn},
         {"the extra line's event as it is measured", true, Measured},
         {"the extra line's event as it is drawn", true, Drawn},
+        {"the extra line's event as the first item is drawn in its popup's window", true, DrawnInItsWindow},
     };
+    HWND Wnd = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 10, 10, 120, 60, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    ShowWindow(Wnd, SW_SHOWNOACTIVATE);
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.What);
         TSkinnedMenus Skin;
@@ -1423,10 +1429,18 @@ TEST(SkinMenus, AnItemFreedByAnEventOfThePainterIsNotUsedAfterwards)
             TFreedMemoryWatch Watch;
             int Width = 0;
             int Height = 0;
-            if (Case.Step == Measured)
+            if (Case.Step == Measured) {
                 Skin.Menus()->MeasurePopupItem(Item, Target->Canvas(), Width, Height);
-            else
+            } else if (Case.Step == Drawn) {
                 Skin.Menus()->DrawPopupItem(Item, Target->Canvas(), Rect(0, 0, 120, 24), {});
+            } else {
+                HDC WndDC = GetDC(Wnd);
+                std::unique_ptr<TCanvas, TObjectDeleter> OnWindow(New<TCanvas>());
+                OnWindow->SetHandle(WndDC);
+                Skin.Menus()->DrawPopupItem(Item, OnWindow.get(), Rect(3, 3, 117, 27), {});
+                OnWindow->SetHandle(nullptr);
+                ReleaseDC(Wnd, WndDC);
+            }
         }
         Skin.Menus()->OnDrawItem = nullptr;
         Skin.Manager->MenuSupport().OnGetMenuExtraLineData = nullptr;
@@ -1434,4 +1448,5 @@ TEST(SkinMenus, AnItemFreedByAnEventOfThePainterIsNotUsedAfterwards)
         FreeObject(Menu);
         ClearMenuBgCache();
     }
+    DestroyWindow(Wnd);
 }

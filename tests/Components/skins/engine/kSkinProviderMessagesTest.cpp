@@ -31,6 +31,7 @@
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 
 namespace {
 using skinframe::TFrameFixture;
@@ -1230,6 +1231,11 @@ TEST(SkinProviderMessages, AFormFreedByItsOwnHandlerIsNotUsedAfterwards)
              Form->OnPaint = FreeingHandler(Form);
              Form->Provider->SetDrawNonClientArea(true);
          }},
+        {"OnResize as its window is made again", false,
+         [](TClosingForm*& Form) {
+             Form->OnResize = FreeingHandler(Form);
+             Form->RecreateWnd();
+         }},
         {"OnPaint as its frame shows it inactive", false,
          [](TClosingForm*& Form) {
              Form->OnPaint = FreeingHandler(Form);
@@ -1362,11 +1368,18 @@ void ActivateMDIChild(TForm* Parent, TForm* Child)
 {
     SendMessageA(Parent->ClientHandle(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(Child->Handle()), 0);
 }
+
+// The skin of an MDI parent, which a handler may free while the form stays.
+TkSkinProvider*& SkinOf(TForm* Parent)
+{
+    return static_cast<skinframe::TFrameForm*>(Parent)->Provider;
+}
 }  // namespace
 
 // An MDI family repaints itself as one of its members changes: a handler of any member (its
-// OnPaint, its activation) may free the parent form, the changing child or another child,
-// which the skin then touches no more.
+// OnPaint, its activation, its OnResize as the client arranges the children) may free the
+// parent form or only its skin, the changing child or another child, which the skin then
+// touches no more.
 TEST(SkinProviderMessages, AnMDIFormFreedByAHandlerInItsFamilyIsNotUsedAfterwards)
 {
     struct TFamily {
@@ -1376,7 +1389,7 @@ TEST(SkinProviderMessages, AnMDIFormFreedByAHandlerInItsFamilyIsNotUsedAfterward
         // A child made and shown by the case itself.
         TClosingForm* Newcomer = nullptr;
     };
-    enum TWho : uint8_t { wParent, wChild, wSibling, wNewcomer };
+    enum TWho : uint8_t { wParent, wChild, wSibling, wNewcomer, wParentsSkin };
     // A form section with a gradient: a form's image is drawn with its OnPaint in it.
     const std::string Gradient = "GRADIENTPERCENT=100\nGRADIENTDATA=0;65280;100;0;0\n";
     const struct {
@@ -1449,6 +1462,46 @@ TEST(SkinProviderMessages, AnMDIFormFreedByAHandlerInItsFamilyIsNotUsedAfterward
              EXPECT_NE(MDIChildProvider, Freed);
              File->OnAdvancedDrawItem = nullptr;
          }},
+        {"the active child's OnPaint, freeing the parent, as the parent's frame shows it inactive", wParent,
+         [](TFamily& F) {
+             F.Child->OnPaint = FreeingHandler(F.Parent);
+             SendMessageA(F.Parent->Handle(), WM_NCACTIVATE, FALSE, 0);
+         },
+         true},
+        {"the active child's OnPaint, freeing the parent, as another window is activated", wParent,
+         [](TFamily& F) {
+             TSecondWindow Other;
+             ASSERT_TRUE(BringToFront(F.Parent->Handle()));
+             F.Child->OnPaint = FreeingHandler(F.Parent);
+             Other.TakeFocus();
+         },
+         true},
+        {"the active child's OnPaint, freeing the parent's skin, as the parent's frame shows it inactive", wParentsSkin,
+         [](TFamily& F) {
+             F.Child->OnPaint = FreeingHandler(SkinOf(F.Parent));
+             SendMessageA(F.Parent->Handle(), WM_NCACTIVATE, FALSE, 0);
+         },
+         true},
+        {"a child's OnResize, freeing the parent, as the client tiles", wParent,
+         [](TFamily& F) {
+             F.Child->OnResize = FreeingHandler(F.Parent);
+             SendMessageA(F.Parent->ClientHandle(), WM_MDITILE, MDITILE_VERTICAL, 0);
+         }},
+        {"a child's OnResize, freeing the parent's skin, as the client tiles", wParentsSkin,
+         [](TFamily& F) {
+             F.Child->OnResize = FreeingHandler(SkinOf(F.Parent));
+             SendMessageA(F.Parent->ClientHandle(), WM_MDITILE, MDITILE_VERTICAL, 0);
+         }},
+        {"a child's OnResize, freeing the parent, as the client cascades", wParent,
+         [](TFamily& F) {
+             F.Child->OnResize = FreeingHandler(F.Parent);
+             SendMessageA(F.Parent->ClientHandle(), WM_MDICASCADE, 0, 0);
+         }},
+        {"a child's OnResize, freeing the parent's skin, as the client cascades", wParentsSkin,
+         [](TFamily& F) {
+             F.Child->OnResize = FreeingHandler(SkinOf(F.Parent));
+             SendMessageA(F.Parent->ClientHandle(), WM_MDICASCADE, 0, 0);
+         }},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.What);
@@ -1471,7 +1524,7 @@ TEST(SkinProviderMessages, AnMDIFormFreedByAHandlerInItsFamilyIsNotUsedAfterward
             TFreedMemoryWatch Watch;
             Case.Run(F);
         }
-        const void* Freed[] = {F.Parent, F.Child, F.Sibling, F.Newcomer};
+        const void* Freed[] = {F.Parent, F.Child, F.Sibling, F.Newcomer, F.Parent ? SkinOf(F.Parent) : nullptr};
         EXPECT_EQ(Freed[Case.Freed], nullptr);
         for (TClosingForm* Member : {F.Newcomer, F.Sibling, F.Child})
             FreeObject(Member);

@@ -605,6 +605,62 @@ TEST(DialogWindow, ADialogDestroyedByItsCaptionButtonsCommandLeavesNoFreedSubcla
 }
 
 namespace {
+// A dialog with a tool bar of the system's, which destroys itself when the bar tells it that
+// a button became hot (then another window of the thread, so that the hook lets its
+// subclasses go).
+INT_PTR CALLBACK HotButtonDestroyingDialogProc(HWND Wnd, UINT Msg, WPARAM, LPARAM LParam)
+{
+    if (Msg != WM_NOTIFY || reinterpret_cast<const NMHDR*>(LParam)->code != TBN_HOTITEMCHANGE)
+        return FALSE;
+    DestroyWindow(Wnd);
+    DestroyAnotherWindow();
+    return TRUE;
+}
+
+HWND ToolBarDialog(DWORD Style)
+{
+    dialogtest::TDialogTemplate Template(WS_POPUP | WS_CAPTION | WS_SYSMENU | Style, L"Settings", 200, 120);
+    Template.Add(L"ToolbarWindow32", TBSTYLE_FLAT | CCS_TOP, 0, 0, 200, 20, 100);
+    return Template.Create(&HotButtonDestroyingDialogProc);
+}
+}  // namespace
+
+// The pointer's move onto a button of a dialog's tool bar runs the dialog's own code inside
+// the bar's handling of the move: the dialog it destroys loses the bar's subclass, which is
+// then touched no more (read as freed memory, or as memory kept as it was).
+TEST(DialogWindow, ADialogDestroyedAsItsToolBarsButtonBecomesHotLeavesNoFreedSubclassInUse)
+{
+    const INITCOMMONCONTROLSEX Bars{sizeof(Bars), ICC_BAR_CLASSES};
+    InitCommonControlsEx(&Bars);
+    for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
+        SCOPED_TRACE(Mode == fmPoison ? "poisoned" : "kept");
+        TSkinnedDialog Skinned(&ToolBarDialog, Sizeable);
+        const HWND Wnd = Skinned.Window.Handle;
+        const HWND Bar = FindWindowExA(Wnd, nullptr, "ToolbarWindow32", nullptr);
+        ASSERT_TRUE(Bar);
+        SendMessageA(Bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+        TBBUTTON Button{};
+        Button.iBitmap = I_IMAGENONE;
+        Button.idCommand = 1;
+        Button.fsState = TBSTATE_ENABLED;
+        Button.fsStyle = BTNS_BUTTON | BTNS_SHOWTEXT;
+        Button.iString = reinterpret_cast<INT_PTR>("Go");
+        SendMessageA(Bar, TB_ADDBUTTONSA, 1, reinterpret_cast<LPARAM>(&Button));
+        ShowWindow(Wnd, SW_SHOWNA);
+        // The bar is the skin's.
+        ASSERT_EQ(SendMessageA(Bar, SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0), 1);
+        RECT Item{};
+        SendMessageA(Bar, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&Item));
+        {
+            TFreedMemoryWatch Watch(Mode);
+            SendMessageA(Bar, WM_MOUSEMOVE, 0, MAKELPARAM((Item.left + Item.right) / 2, (Item.top + Item.bottom) / 2));
+        }
+        EXPECT_FALSE(IsWindow(Wnd));
+        EXPECT_EQ(FindHookedProvider(Wnd), nullptr);
+    }
+}
+
+namespace {
 // The runs of columns of the caption strip (Left to Right, Top to Bottom) that hold text,
 // each as the height of its ink; the strip's own colour is no ink.
 std::vector<int> InkRunHeights(HDC DC, int Left, int Right, int Top, int Bottom)
