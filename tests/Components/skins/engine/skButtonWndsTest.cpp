@@ -950,8 +950,12 @@ TEST(StaticSubclasses, EveryPrintShowsWhatTheScreenShowsInEveryState)
     EXPECT_EQ(Stage.PrintsDiffer({Text, Icon, Link, Grip}, {TShownState::Still, TShownState::Hot, TShownState::Focused,
                                                             TShownState::Disabled, TShownState::RightToLeft}),
               "");
-    // A link held down by the real pointer (a size grip held down would size the form).
-    EXPECT_EQ(Stage.PrintsDiffer({Link}, {TShownState::Pressed}), "");
+    // A link held down by the real pointer, and a size grip held without moving (the form's
+    // sizing waits for the pointer), also on a form that cannot size.
+    EXPECT_EQ(Stage.PrintsDiffer({Link, Grip}, {TShownState::Pressed}), "");
+    Stage.Form->SetBorderStyle(bsSingle);
+    BringToFront(Stage.Form->Handle());
+    EXPECT_EQ(Stage.PrintsDiffer({Grip}, {TShownState::Pressed}), "");
 }
 
 // A check box given a new text, a static enabled or disabled and an icon static given a new
