@@ -971,6 +971,17 @@ void TskSizerWnd::WndProc(TMessage& Message)
     case WM_PAINT: PaintGrip(TWMPaint{Message}.DC()); return;
     case WM_ERASEBKGND:
     case WM_NCPAINT: return;
+    case WM_NCLBUTTONDOWN:
+        // The corner answer to the hit test below shows the sizing pointer over the grip, but
+        // a press there would then size the grip itself, the window that answered. The grip
+        // sizes its parent instead, from the corner it shows, as the system's own grip does.
+        if (Message.WParam == HTBOTTOMRIGHT && !Detached) {
+            const bool Mirrored = (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+            SendMessageA(GetParent(WndHandle), WM_SYSCOMMAND, SC_SIZE + (Mirrored ? WMSZ_BOTTOMLEFT : WMSZ_BOTTOMRIGHT),
+                         Message.LParam);
+            return;
+        }
+        break;
     default: break;
     }
     const uint32_t Msg = Message.Msg;

@@ -600,6 +600,28 @@ void TskTabControlWnd::TakeHotTrackingOff()
     SetWindowLongPtrA(WndHandle, GWL_STYLE, Style & ~static_cast<LONG_PTR>(TCS_HOTTRACK));
 }
 
+void TskTabControlWnd::Install(bool RepaintFrame)
+{
+    inherited::Install(RepaintFrame);
+    ForgetSystemHotTab();
+}
+
+// A system control that had its visual style when the pointer came to rest over a tab keeps
+// that tab as hot once the style is taken away, and draws it in its plain look straight onto
+// the screen, over the skinned tab, when its own clock finds the pointer off the control (as
+// off a control disabled since, which hears of no move). Told now of a move off every tab,
+// it forgets the tab; the skinned tabs are painted again.
+void TskTabControlWnd::ForgetSystemHotTab()
+{
+    WNDCLASSA System{};
+    if (!WndHandle || !GetClassInfoA(nullptr, WC_TABCONTROLA, &System))
+        return;
+    // The system's own procedure alone: the control's owner hears of no move.
+    CallWindowProcA(System.lpfnWndProc, WndHandle, WM_MOUSEMOVE, 0, MAKELPARAM(-1, -1));
+    if (IsWindowVisible(WndHandle))
+        RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_NOCHILDREN);
+}
+
 void TskTabControlWnd::HandleTabCommand(TMessage& Message)
 {
     const TSMSkinCmd Cmd{Message};
@@ -713,15 +735,6 @@ void TskTabControlWnd::WndProc(TMessage& Message)
     }
     case TCM_SETCURSEL: RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME); break;
     case CM_CONTROLLISTCHANGE: UpdateSpinSubclass(); break;
-    case WM_MOUSEMOVE:
-        // A system control that had its visual style when the pointer came to rest over a
-        // tab keeps that tab as hot after the style is taken away. Its first move since then
-        // forgets the tab and draws it in the system's plain look straight onto the screen,
-        // over the skinned tab; the skinned tabs are painted again at once. Later moves draw
-        // nothing of the system's.
-        if (!std::exchange(MovedOverSinceSkinned, true))
-            RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_NOCHILDREN);
-        break;
     default: break;
     }
 }

@@ -51,6 +51,7 @@ protected:
     bool PaintTabControl(TMessage& Message);
     void HandleTabCommand(TMessage& Message);
     void TakeHotTrackingOff();
+    void Install(bool RepaintFrame) override;
 
 private:
     void PaintTabsArea(const TskCacheInfo& Background);
@@ -60,11 +61,10 @@ private:
     void PaintTabToDC(int Index, int State, HDC DC);
     int TabCount() const;
     int Selected() const;
+    void ForgetSystemHotTab();
     std::string PaintSection;
     // The control's TCS_HOTTRACK, taken off while skinned.
     bool HotTrackingTaken = false;
-    // Whether the system control has had its first pointer move since it was skinned.
-    bool MovedOverSinceSkinned = false;
 };
 
 // A page control: the tab control's look, and every page subclassed with TskPageWnd.

@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Components/skins/engine/kSkinManager.h"
@@ -105,6 +106,55 @@ struct TSubclassedKind {
     std::function<HWND(HWND)> Printed{};
 };
 
+namespace detail {
+// The work a timer does while a button is held; one at a time.
+inline std::function<void()>*& WorkWhileHeld()
+{
+    static std::function<void()>* Work = nullptr;
+    return Work;
+}
+
+inline void CALLBACK RunWorkWhileHeld(HWND, UINT, UINT_PTR Id, DWORD)
+{
+    KillTimer(nullptr, Id);
+    if (std::function<void()>* Work = std::exchange(WorkWhileHeld(), nullptr))
+        (*Work)();
+}
+}  // namespace detail
+
+// The real pointer's left button pressed at a point of Wnd and held there, Step run while it
+// is held, and the button let go: Step's answer. A press may enter a loop of the system's
+// that returns only once the pointer moves or the button is let go (a tree view's drag
+// detection, a form's sizing from a size grip), so Step runs from a timer, which such a loop
+// serves as the program's loop does, and the button is let go there without taking any
+// message, for the loop to see it.
+inline std::string RunWhileHeld(HWND Wnd, POINT At, const std::function<std::string()>& Step)
+{
+    std::string Answer;
+    bool Done = false;
+    std::function<void()> Work = [&] {
+        // The press may give the window the focus, with the caret.
+        HideCaret(GetFocus());
+        Answer = Step();
+        INPUT Up{};
+        Up.type = INPUT_MOUSE;
+        Up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        SendInput(1, &Up, sizeof Up);
+        Done = true;
+    };
+    detail::WorkWhileHeld() = &Work;
+    SetTimer(nullptr, 0, 250, detail::RunWorkWhileHeld);
+    PressAt(Wnd, At);
+    PumpUntil([&] { return Done; });
+    detail::WorkWhileHeld() = nullptr;
+    if (!Done) {
+        ReleaseButton();
+        return "nothing ran while the button was held\n";
+    }
+    PumpWhatWaits();
+    return Answer;
+}
+
 // Each kind in each state, on Form (shown in front): empty when every print equals the
 // screen, else a line for each kind and state that differs, with what differs.
 inline std::string PrintsDifferInStates(TForm* Form, TkSkinManager* Manager, const std::vector<TSubclassedKind>& Kinds,
@@ -130,15 +180,9 @@ inline std::string PrintsDifferInStates(TForm* Form, TkSkinManager* Manager, con
             case TShownState::Hot: MoveTo(Wnd, {20, 10}); break;
             case TShownState::Pressed:
                 // A button shows its pushed state; any other window is held down by the real
-                // pointer where the hot state rests.
-                if (_stricmp(Kind.Class, "BUTTON") == 0) {
+                // pointer where the hot state rests, and compared while held (below).
+                if (_stricmp(Kind.Class, "BUTTON") == 0)
                     SendMessageA(Wnd, BM_SETSTATE, TRUE, 0);
-                } else {
-                    PressAt(Wnd, {20, 10});
-                    // The press may give the window the focus, with the caret.
-                    Pump();
-                    HideCaret(GetFocus());
-                }
                 break;
             case TShownState::Focused:
                 // The focus may go on to a child (a simple combo box's edit), with the caret.
@@ -171,26 +215,31 @@ inline std::string PrintsDifferInStates(TForm* Form, TkSkinManager* Manager, con
             default: break;
             }
             Pump();
-            HWND Shown = Kind.Printed ? Kind.Printed(Wnd) : Wnd;
-            std::string Differs = PrintsDifferFromScreen(Shown);
-            // The form's print holds the window at its place (a drop-down's list stands apart).
-            if (IsChild(Form->Handle(), Shown)) {
-                RECT Own{};
-                RECT Outer{};
-                GetWindowRect(Shown, &Own);
-                GetWindowRect(Form->Handle(), &Outer);
-                const TPixels Screen = ScreenPixels(Shown, TPrintArea::Window);
-                const std::string InParent =
-                    PixelsDiffer(Screen, skinprint::PartOf(PrintedPixels(Form->Handle(), TPrintRoute::Print),
-                                                           Own.left - Outer.left, Own.top - Outer.top, Screen.Width,
-                                                           Screen.Height));
-                if (!InParent.empty())
-                    Differs += "the form's WM_PRINT: " + InParent + "\n";
-            }
+            const auto Compare = [&]() {
+                HWND Shown = Kind.Printed ? Kind.Printed(Wnd) : Wnd;
+                std::string Differs = PrintsDifferFromScreen(Shown);
+                // The form's print holds the window at its place (a drop-down's list stands apart).
+                if (IsChild(Form->Handle(), Shown)) {
+                    RECT Own{};
+                    RECT Outer{};
+                    GetWindowRect(Shown, &Own);
+                    GetWindowRect(Form->Handle(), &Outer);
+                    const TPixels Screen = ScreenPixels(Shown, TPrintArea::Window);
+                    const std::string InParent =
+                        PixelsDiffer(Screen, skinprint::PartOf(PrintedPixels(Form->Handle(), TPrintRoute::Print),
+                                                               Own.left - Outer.left, Own.top - Outer.top, Screen.Width,
+                                                               Screen.Height));
+                    if (!InParent.empty())
+                        Differs += "the form's WM_PRINT: " + InParent + "\n";
+                }
+                return Differs;
+            };
+            const std::string Differs = State == TShownState::Pressed && _stricmp(Kind.Class, "BUTTON") != 0
+                                            ? RunWhileHeld(Wnd, {20, 10}, Compare)
+                                            : Compare();
             if (!Differs.empty())
                 Found += std::string(Kind.Name) + ", " + StateName(State) + ": " + Differs + "\n";
-            if (State == TShownState::ThumbDragged ||
-                (State == TShownState::Pressed && _stricmp(Kind.Class, "BUTTON") != 0))
+            if (State == TShownState::ThumbDragged)
                 ReleaseButton();
             SetFocus(Form->Handle());
             Sub->Free();

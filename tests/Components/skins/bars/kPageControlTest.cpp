@@ -1611,7 +1611,8 @@ TEST(kPageControl, EveryPrintShowsWhatTheScreenShowsInEachState)
         const char* Name;
         TTabPosition Position;
         std::function<void(TPagesOnForm&)> Enter;
-        bool HeldDown = false;  // the pointer's button is let go after the prints
+        bool HeldDown = false;          // the pointer's button is let go after the prints
+        bool RestsOnATabFirst = false;  // the pointer rests where a tab comes before the control is made
     };
     const auto None = [](TPagesOnForm&) {};
     const TCase Cases[] = {
@@ -1655,6 +1656,13 @@ TEST(kPageControl, EveryPrintShowsWhatTheScreenShowsInEachState)
              Pump();
          },
          true},
+        // Disabled, it hears of no move: the system's clock finds the pointer off it.
+        {"disabled, the pointer resting on a tab as the control is shown", tpTop,
+         [](TPagesOnForm& F) {
+             F.Pages->SetEnabled(false);
+             IdleUntil([] { return false; }, 300);
+         },
+         false, true},
     };
     std::string Sections;
     int Colour = 0x305070;
@@ -1668,6 +1676,11 @@ TEST(kPageControl, EveryPrintShowsWhatTheScreenShowsInEachState)
         SCOPED_TRACE(C.Name);
         skinlook::TSkinnedLook Skin;
         Skin.SetSections(Sections + skinprint::ScrollBarSections());
+        if (C.RestsOnATabFirst) {
+            TPagesOnForm Measured(C.Position);
+            const TRect Tab = Measured.Pages->TabRect(1);
+            MoveTo(Measured.Pages->Handle(), {Tab.Left + 4, Tab.Top + 4});
+        }
         TPagesOnForm Fixture(C.Position);
         ASSERT_TRUE(Fixture.Pages->SkinData()->Skinned());
         C.Enter(Fixture);

@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 
 #include "Components/skins/controls/kComboBox.h"
 #include "Components/skins/controls/kLabel.h"
 #include "Components/skins/controls/kMaskEdit.h"
+#include "Components/skins/engine/kCommonData.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 // A form built in code, with a named edit whose label is switched on while it is built.
@@ -330,4 +336,126 @@ TEST(kBoundLabel, TheLabelMovesToTheEditsNewParent)
     Edit->SetParent(Form);
     EXPECT_EQ(Edit->BoundLabel()->TheLabel()->Parent(), Form);
     Form->Free();
+}
+
+namespace {
+// A skinned edit or combo box with its label on a borderless panel, the panel on a form with
+// a button that keeps the focus.
+struct TLabelledOnPanel {
+    TForm* Form;
+    TWinControl* Holder;
+    TWinControl* Edit;
+    TkCommonData* EditSkin;
+    TkBoundLabel* Bound;
+    TButton* Other;
+};
+
+TLabelledOnPanel PlaceLabelled(bool Combo)
+{
+    TLabelledOnPanel Made{};
+    Made.Form = MakeForm(320, 140);
+    auto* Holder = Place<TPanel>(Made.Form, 10, 10, 280, 80);
+    Holder->SetBevelOuter(bvNone);
+    Holder->SetCaption("");
+    Made.Holder = Holder;
+    if (Combo) {
+        auto* Box = Place<TkComboBox>(Holder, 130, 20, 110, 21);
+        Box->SkinData()->SetSkinSection("LOOKEDIT");
+        Made.Edit = Box;
+        Made.EditSkin = Box->SkinData();
+        Made.Bound = Box->BoundLabel();
+    } else {
+        auto* Edit = Place<TkMaskEdit>(Holder, 130, 20, 110, 24);
+        Edit->SkinData()->SetSkinSection("LOOKEDIT");
+        Edit->SetText("10.0.0.1");
+        Made.Edit = Edit;
+        Made.EditSkin = Edit->SkinData();
+        Made.Bound = Edit->BoundLabel();
+    }
+    Made.Bound->SetCaption("&Address");
+    Made.Bound->SetActive(true);
+    Made.Bound->TheLabel()->Font()->SetSize(12);
+    Made.Other = Place<TButton>(Made.Form, 10, 100, 60, 25);
+    return Made;
+}
+
+// The label's own PaintTo, over its panel's colour, against the screen at the label's place:
+// empty when equal.
+std::string LabelPaintToDiffers(TkEditLabel* Label)
+{
+    TWinControl* Holder = Label->Parent();
+    const HWND Wnd = Holder->Handle();
+    // A panel laid out right to left shows a child counted from its right edge.
+    const bool Mirrored = (GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+    const int X = Mirrored ? Holder->ClientWidth() - Label->Left() - Label->Width() : Label->Left();
+    const int Y = Label->Top();
+    const TPixels Screen = ScreenPixels(Wnd, TPrintArea::Window);
+    const TPixels Painted = DrawnPixels(Wnd, TPrintArea::Window, [&](HDC DC) {
+        const HBRUSH Brush = CreateSolidBrush(ColorToRGB(Holder->Color()));
+        const RECT All{0, 0, Holder->Width(), Holder->Height()};
+        FillRect(DC, &All, Brush);
+        DeleteObject(Brush);
+        Label->PaintTo(DC, X, Y);
+    });
+    const std::string Differs = PixelsDiffer(skinprint::PartOf(Screen, X, Y, Label->Width(), Label->Height()),
+                                             skinprint::PartOf(Painted, X, Y, Label->Width(), Label->Height()));
+    return Differs.empty() ? Differs : "its own PaintTo: " + Differs + "\n";
+}
+}
+
+// Every print of an edit's or combo box's label gives what the screen shows, in each state
+// the label takes from its control and in its own: the panel holding both printed by each
+// route, its form's print and PaintTo, a fade's print, and the label's own PaintTo.
+TEST(kBoundLabel, EveryPrintShowsWhatTheScreenShowsInEachState)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TLabelledOnPanel&)> Enter;
+        bool ComboToo = true;
+    };
+    const TCase Cases[] = {
+        {"still", [](TLabelledOnPanel&) {}},
+        {"disabled with its control", [](TLabelledOnPanel& L) { L.Edit->SetEnabled(false); }},
+        {"right to left with its control", [](TLabelledOnPanel& L) { L.Edit->SetBiDiMode(bdRightToLeft); }},
+        {"on a mirrored form", [](TLabelledOnPanel& L) { skinprint::LayOutRightToLeft(L.Edit); }},
+        {"its control focused",
+         [](TLabelledOnPanel& L) {
+             L.Edit->SetFocus();
+             Pump();
+             HideCaret(GetFocus());
+         }},
+        {"its control hot under the pointer",
+         [](TLabelledOnPanel& L) {
+             BringToFront(L.Form->Handle());
+             RestOn(L.Edit, {30, 8});
+         }},
+        // A combo box moved, skinned or not, leaves the screen below its new place unpainted
+        // until its parent paints again: the platform's combo box, not its label.
+        {"moved with its control", [](TLabelledOnPanel& L) { L.Edit->SetBounds(150, 40, 90, 30); }, false},
+        {"given a section of its own while shown",
+         [](TLabelledOnPanel& L) { L.Bound->TheLabel()->SetSkinSection("LOOKPANEL"); }},
+        {"its control given another section while shown",
+         [](TLabelledOnPanel& L) { L.EditSkin->SetSkinSection("LOOKPANEL"); }},
+    };
+    for (const bool Combo : {false, true})
+        for (const TCase& C : Cases) {
+            if (Combo && !C.ComboToo)
+                continue;
+            SCOPED_TRACE(std::string(Combo ? "combo box, " : "edit, ") + C.Name);
+            skinlook::TSkinnedLook Skin;
+            TLabelledOnPanel Labelled = PlaceLabelled(Combo);
+            Labelled.Form->Show();
+            Labelled.Other->SetFocus();
+            Pump();
+            ASSERT_TRUE(Labelled.EditSkin->Skinned());
+            ASSERT_EQ(Labelled.Bound->TheLabel()->Parent(), Labelled.Holder);
+            C.Enter(Labelled);
+            Pump();
+            EXPECT_EQ(skinprint::PrintsDifferFromScreen(Labelled.Holder) +
+                          skinprint::PrintsThroughOthersDiffer(Labelled.Holder) +
+                          LabelPaintToDiffers(Labelled.Bound->TheLabel()),
+                      "");
+            RestAway();
+            Labelled.Form->Free();
+        }
 }

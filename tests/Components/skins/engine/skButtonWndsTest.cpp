@@ -500,6 +500,52 @@ void AddGripImage(TkSkinManager* Manager)
 }
 }  // namespace
 
+// A size grip in its form's corner, dragged by the real pointer: skinned or not, on a form
+// laid out either way, the form grows by the drag (to the left on a mirrored form, where
+// the grip stands in the bottom-left corner), and the grip keeps its size.
+TEST(SpinAndGripSubclasses, AGripDraggedSizesItsFormAsTheSystemsGripDoes)
+{
+    for (const bool Mirrored : {false, true})
+        for (const bool Skinned : {false, true}) {
+            SCOPED_TRACE(std::string(Skinned ? "skinned" : "the system's") + (Mirrored ? ", mirrored" : ""));
+            TButtonSkin Skin;
+            AddGripImage(Skin.Manager);
+            TForm* Form = MakeForm(200, 100);
+            Form->Show();
+            BringToFront(Form->Handle());
+            HWND Grip =
+                CreateWindowExA(Mirrored ? WS_EX_LAYOUTRTL : 0, "SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_SIZEGRIP,
+                                180, 80, 20, 20, Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+            if (Mirrored)
+                LayOutWindowRightToLeft(Form->Handle());
+            TskMainWnd* Sub = Skinned ? New<TskSizerWnd>(Grip, false, "CHECKBOX", Skin.Manager, nullptr) : nullptr;
+            Pump();
+            RECT Before{};
+            GetWindowRect(Form->Handle(), &Before);
+            // Moved while held, from within the sizing the press may start.
+            subclasstest::RunWhileHeld(Grip, {10, 10}, [Mirrored]() {
+                POINT At{};
+                GetCursorPos(&At);
+                SetCursorPos(At.x + (Mirrored ? -30 : 30), At.y + 30);
+                return std::string();
+            });
+            Pump();
+            RECT After{};
+            RECT GripAfter{};
+            GetWindowRect(Form->Handle(), &After);
+            GetWindowRect(Grip, &GripAfter);
+            EXPECT_EQ(After.right - After.left, Before.right - Before.left + 30);
+            EXPECT_EQ(After.bottom - After.top, Before.bottom - Before.top + 30);
+            EXPECT_EQ(Mirrored ? After.left : After.right, Mirrored ? Before.left - 30 : Before.right + 30);
+            EXPECT_EQ(GripAfter.right - GripAfter.left, 20);
+            EXPECT_EQ(GripAfter.bottom - GripAfter.top, 20);
+            if (Sub)
+                Sub->Free();
+            DestroyWindow(Grip);
+            Form->Free();
+        }
+}
+
 TEST(SpinAndGripSubclasses, AGripIsDrawnWhereItIsPaintedOrPrinted)
 {
     TButtonSkin Skin;
@@ -950,8 +996,12 @@ TEST(StaticSubclasses, EveryPrintShowsWhatTheScreenShowsInEveryState)
     EXPECT_EQ(Stage.PrintsDiffer({Text, Icon, Link, Grip}, {TShownState::Still, TShownState::Hot, TShownState::Focused,
                                                             TShownState::Disabled, TShownState::RightToLeft}),
               "");
-    // A link held down by the real pointer (a size grip held down would size the form).
-    EXPECT_EQ(Stage.PrintsDiffer({Link}, {TShownState::Pressed}), "");
+    // A link held down by the real pointer, and a size grip held without moving (the form's
+    // sizing waits for the pointer), also on a form that cannot size.
+    EXPECT_EQ(Stage.PrintsDiffer({Link, Grip}, {TShownState::Pressed}), "");
+    Stage.Form->SetBorderStyle(bsSingle);
+    BringToFront(Stage.Form->Handle());
+    EXPECT_EQ(Stage.PrintsDiffer({Grip}, {TShownState::Pressed}), "");
 }
 
 // A check box given a new text, a static enabled or disabled and an icon static given a new

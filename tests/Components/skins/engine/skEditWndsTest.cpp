@@ -583,8 +583,8 @@ TEST(EditSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
     // place): the screen gives no picture of it to hold a print to.
     EXPECT_EQ(Stage.PrintsDiffer({Memo, Tree}, {TShownState::RightToLeftScrolled}), "");
     // Held down by the real pointer (a tree view held down waits in the system's own loop
-    // for the pointer to move or be let go).
-    EXPECT_EQ(Stage.PrintsDiffer({Memo, ListBox}, {TShownState::Pressed}), "");
+    // for the pointer to move or be let go: compared from within that loop).
+    EXPECT_EQ(Stage.PrintsDiffer({Memo, ListBox, Tree}, {TShownState::Pressed}), "");
 }
 
 // The same windows with a skin that has no scroll-bar sections, so that their bars are the

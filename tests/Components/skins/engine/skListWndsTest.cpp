@@ -666,15 +666,16 @@ subclasstest::TSubclassedKind ReportKind()
 }
 }
 
-// A list view with both bars shown, in every state: each print gives the picture the
+// A list view with both bars shown, in every state (held down by the real pointer too,
+// while the system's own loop waits for it to move): each print gives the picture the
 // screen shows, the skinned bars included.
 TEST(ListViewSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
 {
     using subclasstest::TShownState;
     subclasstest::TPrintStage<> Stage;
     EXPECT_EQ(Stage.PrintsDiffer({ListViewKind()},
-                                 {TShownState::Still, TShownState::Hot, TShownState::Focused, TShownState::Disabled,
-                                  TShownState::Scrolled, TShownState::RightToLeft}),
+                                 {TShownState::Still, TShownState::Hot, TShownState::Pressed, TShownState::Focused,
+                                  TShownState::Disabled, TShownState::Scrolled, TShownState::RightToLeft}),
               "");
 }
 

@@ -957,6 +957,24 @@ TEST(TabControlSubclass, EveryPrintOfAToolkitTabControlShowsWhatTheScreenShows)
              T->SetEnabled(false);
          },
          Still},
+        // The system control had a tab hot under the resting pointer before it was skinned,
+        // and is disabled after or before the skin came; its clock then sees the pointer off
+        // the disabled control.
+        {"disabled once skinned, the pointer resting on a tab as the control is shown",
+         [](TCustomTabControl* T) { MoveTo(T->Handle(), TabMiddle(T, 1)); },
+         [](TToolkitTabs& T) {
+             T.Tabs->SetEnabled(false);
+             IdleUntil([] { return false; }, 300);
+         }},
+        {"disabled before skinned, the pointer resting on a tab as the control is shown",
+         [](TCustomTabControl* T) {
+             MoveTo(T->Handle(), TabMiddle(T, 1));
+             static_cast<TForm*>(T->Parent())->Show();
+             BringToFront(T->Handle());
+             IdleUntil([] { return false; }, 200);
+             T->SetEnabled(false);
+         },
+         [](TToolkitTabs&) { IdleUntil([] { return false; }, 300); }},
     };
     for (const bool Pages : {false, true})
         for (const TTabStyle Style : {tsTabs, tsButtons, tsFlatButtons})
