@@ -203,8 +203,14 @@ PDataNode TBaseDataTree::GetNextVisible(PDataNode Node)
         if (IsVisibleNode(Run))
             Run = Run->Parent;
     } else if (IsExpandedNode(Run)) {
-        if (Run->States.Contains(nsHasChildren) && Run->ChildCount == 0)
+        if (Run->States.Contains(nsHasChildren) && Run->ChildCount == 0) {
+            // The children are the caller's to make, whose handler may free the tree: the
+            // walk ends there.
+            const TLifeFlag::TWatch Alive = LifeWatch();
             InitChildren(Run);
+            if (!Alive())
+                return nullptr;
+        }
         if (Run->FirstChild) {
             Run = Initialized(Run->FirstChild);
             if (!Run || IsVisibleNode(Run))
@@ -625,11 +631,16 @@ void TBaseDataTree::ToggleNode(PDataNode Node)
     Assert(Node != nullptr, "Node must not be nil.", DataTreesPath, __LINE__);
     if (Node->States.Contains(nsDeleting))
         return;
+    // Finding the rows and (un)folding the node ask the caller's handlers, which may free the
+    // tree: nothing more is done then.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     PDataNode OldTop = FUpdateCount == 0 ? GetTopNode() : nullptr;
+    if (!Alive())
+        return;
     const bool Animated = FUpdateCount == 0 && HandleAllocated() &&
                           FOptions->AnimationOptions().Contains(toAnimatedToggle);
     const bool Toggled = IsExpandedNode(Node) ? CollapseNode(Node, Animated) : ExpandNode(Node, Animated);
-    if (!Toggled)
+    if (!Toggled || !Alive())
         return;
     InvalidateCache();
     if (FUpdateCount > 0)
@@ -685,7 +696,11 @@ bool TBaseDataTree::ExpandNode(PDataNode Node, bool Animated)
 {
     if (!DoExpanding(Node))
         return false;
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    // The node's initialisation is the caller's, which may free the tree.
     Initialized(Node);
+    if (!Alive())
+        return false;
     // The handler, or the node's own initialisation, may have expanded it already (adding
     // its first child initialises it); it is counted once.
     if (IsExpandedNode(Node))

@@ -845,7 +845,11 @@ void TBaseDataTree::InitChildren(PDataNode Node)
     if (!Node || Node == FRoot || !Node->States.ContainsAll({nsHasChildren, nsExpanded}))
         return;
     uint32_t Count = Node->ChildCount;
+    // The caller's handler may free the tree, the node with it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     DoInitChildren(Node, Count);
+    if (!Alive())
+        return;
     if (Count == 0) {
         DeleteChildren(Node, false);
         Node->States.Exclude(nsHasChildren);

@@ -365,8 +365,9 @@ void TBaseDataTree::ToggleSelection(PDataNode StartNode, PDataNode EndNode)
 void TBaseDataTree::SetFocusedNode(PDataNode Value)
 {
     PDataNode Old = FFocusedNode;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     DoFocusNode(Value, true);
-    if (FFocusedNode != Old)
+    if (Alive() && FFocusedNode != Old)
         DoFocusChange(FFocusedNode, FFocusedColumn);
 }
 
@@ -380,6 +381,9 @@ void TBaseDataTree::DoFocusNode(PDataNode Node, bool Ask)
         return;
     const TDTAutoOptions Auto = FOptions->AutoOptions();
     const bool ButtonDown = HasState(tsLeftButtonDown) || HasState(tsMiddleButtonDown) || HasState(tsRightButtonDown);
+    // Toggling and invalidating the rows ask the caller's handlers, which may free the tree:
+    // the focus moves no further then.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (Node != FFocusedNode) {
         // An edit waiting for its timer belongs to the node the second click was on; a
         // press moves the focus itself and decides at its release.
@@ -391,19 +395,28 @@ void TBaseDataTree::DoFocusNode(PDataNode Node, bool Ask)
                 ToggleNode(Old);
             else
                 InvalidateNode(Old);
+            if (!Alive())
+                return;
         }
         FFocusedNode = Node;
     }
     if (FFocusedNode) {
         if (FHeader->UseColumns() && FFocusedColumn < 0)
             MoveFocusedColumn(0);
-        if (Auto.Contains(toAutoExpand) && !FFocusedNode->States.Contains(nsExpanded))
+        if (Auto.Contains(toAutoExpand) && !FFocusedNode->States.Contains(nsExpanded)) {
             ToggleNode(FFocusedNode);
+            if (!Alive())
+                return;
+        }
         InvalidateNode(FFocusedNode);
+        if (!Alive())
+            return;
         if (FUpdateCount == 0) {
             ScrollIntoView(FFocusedNode,
                            FOptions->SelectionOptions().Contains(toCenterScrollIntoView) && !ButtonDown,
                            !Auto.Contains(toDisableAutoscrollOnFocus));
+            if (!Alive())
+                return;
         }
     }
     if (FSelectionCount == 0)

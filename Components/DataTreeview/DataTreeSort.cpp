@@ -260,10 +260,15 @@ PDataNode TBaseDataTree::GetNodeAt(int, int Y, bool Relative, int& NodeTop)
     } else {
         Run = GetFirstVisibleNoInit();
     }
+    // A row's height may be the caller's answer, whose handler may free the tree: no node
+    // is found then.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     while (Run) {
         const bool Visible = Run->States.Contains(nsVisible);
         if (Visible && CurrentTop + Run->TotalHeight > Position) {
             const int64_t Height = NodeHeight(Run);
+            if (!Alive())
+                return nullptr;
             if (Position < CurrentTop + Height || !Run->FirstChild || !Run->States.Contains(nsExpanded)) {
                 NodeTop = static_cast<int>(Relative ? CurrentTop + FOffsetY : CurrentTop);
                 return Run;
