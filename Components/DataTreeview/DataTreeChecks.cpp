@@ -30,7 +30,9 @@ void TBaseDataTree::SetCheckState(PDataNode Node, TCheckState Value)
 {
     if (!Node || Node->CheckState == Value || Node->States.Contains(nsDisabled))
         return;
-    if (DoChecking(Node, Value))
+    // The handler asked first may free the tree.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    if (DoChecking(Node, Value) && Alive())
         DoCheckClick(Node, Value);
 }
 

@@ -23,7 +23,9 @@ bool TBaseDataTree::EditNode(PDataNode Node, TColumnIndex Column)
     // Moving the focus asks the caller's handlers, which may free the tree.
     const TLifeFlag::TWatch Alive = LifeWatch();
     SetFocusedNode(Node);
-    if (!Alive() || FFocusedNode != Node || !CanEdit(Node, Column))
+    if (!Alive() || FFocusedNode != Node)
+        return false;
+    if (!CanEdit(Node, Column) || !Alive())
         return false;
     FEditColumn = Column;
     if (!Node->States.Contains(nsInitialized))
@@ -48,7 +50,11 @@ bool TBaseDataTree::DoCanEdit(PDataNode Node, TColumnIndex Column)
 TInterfacePtr<IDTEditLink> TBaseDataTree::DoCreateEditor(PDataNode Node, TColumnIndex Column)
 {
     TInterfacePtr<IDTEditLink> Link;
+    // The handler may free the tree: no editor is asked for then.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnCreateEditor, this, Node, Column, Link);
+    if (!Alive())
+        return {};
     if (OnCreateEditor && !Link)
         RaiseTreeError(L"Edit link must not be nil.", hcEditLinkMissing);
     return Link;
@@ -88,15 +94,16 @@ void TBaseDataTree::DoEdit()
     if (!FFocusedNode || FFocusedNode->States.Contains(nsDisabled) ||
         FOptions->MiscOptions().Contains(toReadOnly) || FEditLink)
         return;
-    FEditLink = DoCreateEditor(FFocusedNode, FEditColumn);
-    if (!FEditLink)
-        return;
-    DoStateChange({tsEditing}, {tsToggleFocusedSelection, tsClearPending, tsDrawSelPending, tsDrawSelecting,
-                                tsMouseCheckPending, tsOLEDragging, tsOLEDragPending, tsScrolling, tsScrollPending,
-                                tsKitDragPending});
-    // The node's place and its text, asked below, are the caller's answers, and a handler
+    // The editor, the node's place and its text are the caller's answers, and a handler
     // may free the tree: the edit starts no further then.
     const TLifeFlag::TWatch Alive = LifeWatch();
+    TInterfacePtr<IDTEditLink> Created = DoCreateEditor(FFocusedNode, FEditColumn);
+    if (!Alive() || !Created)
+        return;
+    FEditLink = Created;
+    DoStateChange({tsEditing},
+                  {tsToggleFocusedSelection, tsClearPending, tsDrawSelPending, tsDrawSelecting, tsMouseCheckPending,
+                   tsOLEDragging, tsOLEDragPending, tsScrolling, tsScrollPending, tsKitDragPending});
     ScrollIntoView(FFocusedNode, FOptions->SelectionOptions().Contains(toCenterScrollIntoView), true);
     if (!Alive())
         return;

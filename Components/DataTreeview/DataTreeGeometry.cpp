@@ -242,6 +242,9 @@ bool TBaseDataTree::ScrollIntoView(PDataNode Node, bool Center, bool Horizontall
         SetOffsetY(Offset);
         Result = true;
     }
+    // The scroll is reported to the caller's handler, which may free the tree.
+    if (!Alive())
+        return Result;
     if (Horizontally && (R.Right > ClientWidth() || R.Left < 0)) {
         SetOffsetX(FOffsetX + ClientWidth() / 2 - (R.Left + R.Right) / 2);
         Result = true;

@@ -668,7 +668,10 @@ void TBaseDataTree::ToggleNode(PDataNode Node)
 
 bool TBaseDataTree::CollapseNode(PDataNode Node, bool Animated)
 {
-    if (!DoCollapsing(Node))
+    // The caller's handlers asked before and after may free the tree: nothing more is done
+    // then (the caller asks its own watch).
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    if (!DoCollapsing(Node) || !Alive())
         return false;
     // Rows of a node that is not shown are on no screen: nothing slides.
     if (Animated && !HasState(tsCollapsing) && FullyVisible(Node)) {
@@ -687,6 +690,8 @@ bool TBaseDataTree::CollapseNode(PDataNode Node, bool Animated)
     FVisibleCount.fetch_sub(Hidden);
     Node->States.Exclude(nsExpanded);
     DoCollapsed(Node);
+    if (!Alive())
+        return true;
     if (FOptions->AutoOptions().Contains(toAutoFreeOnCollapse) && Node->FirstChild)
         DeleteChildren(Node, false);
     return true;
@@ -694,10 +699,11 @@ bool TBaseDataTree::CollapseNode(PDataNode Node, bool Animated)
 
 bool TBaseDataTree::ExpandNode(PDataNode Node, bool Animated)
 {
-    if (!DoExpanding(Node))
-        return false;
+    // The caller's handlers asked here (the expansion's, the node's initialisation) may free
+    // the tree: nothing more is done then (the caller asks its own watch).
     const TLifeFlag::TWatch Alive = LifeWatch();
-    // The node's initialisation is the caller's, which may free the tree.
+    if (!DoExpanding(Node) || !Alive())
+        return false;
     Initialized(Node);
     if (!Alive())
         return false;

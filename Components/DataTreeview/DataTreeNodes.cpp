@@ -450,8 +450,13 @@ PDataNode TBaseDataTree::AddChild(PDataNode Parent, void* UserData)
     NodeHeight(Result);
     if (FUpdateCount == 0) {
         ValidateCache();
-        if (HasState(tsStructureChangePending))
+        if (HasState(tsStructureChangePending)) {
+            // Reported to the caller's handler, which may free the tree.
+            const TLifeFlag::TWatch Alive = LifeWatch();
             StructureChange(Parent == FRoot ? nullptr : Parent, crChildAdded);
+            if (!Alive())
+                return nullptr;
+        }
         if (FOptions->AutoOptions().Contains(toAutoSort) && FHeader->SortColumn() >= NoColumn)
             Sort(Parent, FHeader->SortColumn(), FHeader->SortDirection(), true);
         InvalidateToBottom(Parent);

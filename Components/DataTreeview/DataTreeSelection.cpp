@@ -377,13 +377,15 @@ void TBaseDataTree::DoFocusNode(PDataNode Node, bool Ask)
         return;
     if (Node == FRoot)
         Node = nullptr;
+    // Asking for the change, toggling and invalidating the rows run the caller's handlers,
+    // which may free the tree: the focus moves no further then.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (Node != FFocusedNode && Ask && !DoFocusChanging(FFocusedNode, Node, FFocusedColumn, FFocusedColumn))
+        return;
+    if (!Alive())
         return;
     const TDTAutoOptions Auto = FOptions->AutoOptions();
     const bool ButtonDown = HasState(tsLeftButtonDown) || HasState(tsMiddleButtonDown) || HasState(tsRightButtonDown);
-    // Toggling and invalidating the rows ask the caller's handlers, which may free the tree:
-    // the focus moves no further then.
-    const TLifeFlag::TWatch Alive = LifeWatch();
     if (Node != FFocusedNode) {
         // An edit waiting for its timer belongs to the node the second click was on; a
         // press moves the focus itself and decides at its release.
@@ -524,7 +526,11 @@ void TBaseDataTree::DoChange(PDataNode Node)
 void TBaseDataTree::DoStructureChange(PDataNode Node, TChangeReason Reason)
 {
     StopTimer(dtv::StructureChangeTimer);
-    auto Done = [this] {
+    // The handler may free the tree: then nothing is left to reset.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    auto Done = [this, &Alive] {
+        if (!Alive())
+            return;
         DoStateChange({}, {tsStructureChangePending});
         FLastStructureChangeNode = nullptr;
         FLastStructureChangeReason = crIgnore;

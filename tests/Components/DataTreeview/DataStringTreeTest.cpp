@@ -1017,4 +1017,93 @@ TEST(DataStringTree, ATreeFreedByAHandlerAskedWhereANodeLiesIsNotUsedAfterwards)
         }
     }
 }
+
+// A program's step on the tree (a node expanded, sorted, focused, checked, edited, scrolled
+// into view) asks the caller's handlers before and after it, and a handler may free the tree
+// or close its form; the step ends with it, touching neither.
+TEST(DataStringTree, ATreeFreedByAHandlerOfAProgramsStepIsNotUsedAfterwards)
+{
+    using TArm = std::function<void(TDataStringTree*, TFreeing*)>;
+    using TAct = std::function<void(TDataStringTree*)>;
+    const TAct Expanded = [](TDataStringTree* T) { T->SetExpanded(T->GetFirst(), true); };
+    struct TCase {
+        const char* Name;
+        TAct Prepare;
+        TArm Arm;
+        TAct Act;
+    };
+    const TAct Nothing = [](TDataStringTree*) {};
+    const TAct Checkable = [](TDataStringTree* T) {
+        T->TreeOptions()->SetMiscOptions(T->TreeOptions()->MiscOptions() + TDTMiscOptions{toCheckSupport});
+        T->SetCheckType(T->GetFirst(), ctCheckBox);
+    };
+    const TAct Editable = [](TDataStringTree* T) {
+        T->TreeOptions()->SetMiscOptions(T->TreeOptions()->MiscOptions() + TDTMiscOptions{toEditable});
+    };
+    const TCase Cases[] = {
+        {"OnExpanding, expanded", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnExpanding = [F](auto&&...) { F->Run(); }; }, Expanded},
+        {"OnExpanded, expanded", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnExpanded = [F](auto&&...) { F->Run(); }; }, Expanded},
+        {"OnExpanded, a child scrolled into view", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnExpanded = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->ScrollIntoView(T->GetFirst()->FirstChild, false, true); }},
+        {"OnCollapsing, collapsed", Expanded,
+         [](TDataStringTree* T, TFreeing* F) { T->OnCollapsing = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->SetExpanded(T->GetFirst(), false); }},
+        {"OnCollapsed, collapsed", Expanded,
+         [](TDataStringTree* T, TFreeing* F) { T->OnCollapsed = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->SetExpanded(T->GetFirst(), false); }},
+        {"OnCompareNodes, sorted", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnCompareNodes = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->SortTree(NoColumn, sdDescending); }},
+        {"OnFocusChanging, focused", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnFocusChanging = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->SetFocusedNode(T->GetFirst()); }},
+        {"OnChecking, checked", Checkable,
+         [](TDataStringTree* T, TFreeing* F) { T->OnChecking = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->SetCheckState(T->GetFirst(), csCheckedNormal); }},
+        {"OnEditing, edited", Editable,
+         [](TDataStringTree* T, TFreeing* F) { T->OnEditing = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->EditNode(T->GetFirst(), NoColumn); }},
+        {"OnCreateEditor, edited", Editable,
+         [](TDataStringTree* T, TFreeing* F) { T->OnCreateEditor = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->EditNode(T->GetFirst(), NoColumn); }},
+        {"OnScroll, the last node scrolled into view", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnScroll = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->ScrollIntoView(T->GetLast(), false, true); }},
+        {"OnStructureChange, a node added", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnStructureChange = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->AddChild(nullptr, IdData(99)); }},
+    };
+    for (const TCase& Case : Cases) {
+        for (const bool FreesTheForm : {false, true}) {
+            SCOPED_TRACE(std::string(Case.Name) + (FreesTheForm ? ", frees the form" : ", frees the tree"));
+            // Twenty rows, more than the window shows; the first with two children.
+            TFreeing Freeing;
+            Freeing.Form = MakeHostForm(300, 200).release();
+            Freeing.FreesTheForm = FreesTheForm;
+            auto* T = New<TDataStringTree>(Freeing.Form);
+            Freeing.Tree = T;
+            T->SetNodeDataSize(sizeof(void*));
+            T->SetBounds(0, 0, 300, 200);
+            T->SetParent(Freeing.Form);
+            AddChildren(T, nullptr, 20, 1);
+            AddChildren(T, T->GetFirst(), 2, 21);
+            Freeing.Form->Show();
+            Application->ProcessMessages();
+            Case.Prepare(T);
+            {
+                TFreedMemoryWatch Watch;
+                Case.Arm(T, &Freeing);
+                Case.Act(T);
+                Application->ProcessMessages();
+            }
+            EXPECT_EQ(Freeing.Handled, 1);
+            EXPECT_EQ(Freeing.Tree, nullptr);
+            EXPECT_EQ(Freeing.Form == nullptr, FreesTheForm);
+            FreeAndNil(Freeing.Form);
+        }
+    }
+}
 }
