@@ -12,6 +12,7 @@
 
 #include "platform/ImageList.h"
 #include "platform/core/Streams.h"
+#include "platform/ui/HintWindow.h"
 
 #include "tests/Components/DataTreeview/StringTreeFixture.h"
 #include "tests/Components/DataTreeview/TreeStreamFixture.h"
@@ -969,6 +970,22 @@ TEST(DataStringTree, ATreeFreedByAHandlerAskedWhereANodeLiesIsNotUsedAfterwards)
              const HWND Wnd = T->Handle();
              SendMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 63));
              SendMessageA(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(30, 63));
+         }},
+        {"its hint asked", All,
+         [](TDataStringTree* T, PDataNode) {
+             T->SetShowHint(true);
+             T->SetHintMode(hmTooltip);
+             T->SetHintAnimation(hatNone);
+         },
+         [](TDataStringTree* T, PDataNode) {
+             // As the application asks when the pointer rests on the fourth row's text.
+             THintInfo Info;
+             Info.HintControl = T;
+             Info.CursorPos = TPoint{30, 63};
+             Info.CursorRect = T->ClientRect();
+             Info.HintMaxWidth = 400;
+             Info.HintWindowClass = HintWindowClass;
+             T->Perform(CM_HINTSHOW, 0, reinterpret_cast<intptr_t>(&Info));
          }},
         {"its place asked by message", All, Nothing,
          [](TDataStringTree* T, PDataNode N) {
