@@ -50,7 +50,8 @@ bool TBaseDataTree::DoCanEdit(PDataNode Node, TColumnIndex Column)
 TInterfacePtr<IDTEditLink> TBaseDataTree::DoCreateEditor(PDataNode Node, TColumnIndex Column)
 {
     TInterfacePtr<IDTEditLink> Link;
-    // The handler may free the tree: no editor is asked for then.
+    // The handler may free the tree: with the tree gone no editor is wanted, and a handler
+    // that gave none is no fault then.
     const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnCreateEditor, this, Node, Column, Link);
     if (!Alive())

@@ -451,7 +451,8 @@ PDataNode TBaseDataTree::AddChild(PDataNode Parent, void* UserData)
     if (FUpdateCount == 0) {
         ValidateCache();
         if (HasState(tsStructureChangePending)) {
-            // Reported to the caller's handler, which may free the tree.
+            // Reported to the caller's handler, which may free the tree and the new node with
+            // it: no node is answered then.
             const TLifeFlag::TWatch Alive = LifeWatch();
             StructureChange(Parent == FRoot ? nullptr : Parent, crChildAdded);
             if (!Alive())
