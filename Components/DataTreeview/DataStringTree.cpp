@@ -242,7 +242,11 @@ void TCustomDataStringTree::ClearCachedWidths()
 
 TRect TCustomDataStringTree::InvalidateNode(PDataNode Node)
 {
+    // Finding the row asks the caller's handlers, which may free the tree.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     const TRect R = inherited::InvalidateNode(Node);
+    if (!Alive())
+        return R;
     if (Node && Node != RootNode()) {
         SetCachedWidth(Node, 0);
         Node->States.Exclude(nsHeightMeasured);
@@ -484,24 +488,29 @@ void TCustomDataStringTree::GetTextInfo(PDataNode Node, TColumnIndex Column, TFo
     inherited::GetTextInfo(Node, Column, AFont, R, Text);
     TCanvas* Canvas = MeasuringCanvas();
     Canvas->SetFont(AFont ? AFont : Font());
-    // A handler of OnPaintText sets the cell's font on the canvas.
+    // A handler of OnPaintText sets the cell's font on the canvas. That handler, the text's
+    // and those asked for the cell's place may free the tree: nothing more is asked then.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     FFontChanged = false;
     RedirectFontChangeEvent(Canvas);
     int Height = FTextHeight;
-    try {
+    {
+        const TUndoWhileAlive Restored(Alive, [this, Canvas] { RestoreFontChangeEvent(Canvas); });
         DoPaintText(Node, Canvas, Column, ttNormal);
+        if (!Alive())
+            return;
         if (FFontChanged) {
             if (AFont)
                 AFont->Assign(Canvas->Font());
             Height = CanvasFontHeight(Canvas);
         }
-    } catch (...) {
-        RestoreFontChangeEvent(Canvas);
-        throw;
     }
-    RestoreFontChangeEvent(Canvas);
     Text = GetText(Node, Column);
+    if (!Alive())
+        return;
     R = GetDisplayRect(Node, Column, true, !Node->States.Contains(nsMultiline));
+    if (!Alive())
+        return;
     if (TreeOptions()->PaintOptions().Contains(toShowHorzGridLines))
         --R.Bottom;
     InflateRect(R, 0, (R.Top + Height - R.Bottom) / 2);

@@ -30,7 +30,9 @@ void TBaseDataTree::SetCheckState(PDataNode Node, TCheckState Value)
 {
     if (!Node || Node->CheckState == Value || Node->States.Contains(nsDisabled))
         return;
-    if (DoChecking(Node, Value))
+    // The handler asked first may free the tree.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    if (DoChecking(Node, Value) && Alive())
         DoCheckClick(Node, Value);
 }
 
@@ -71,8 +73,10 @@ void TBaseDataTree::DoCheckClick(PDataNode Node, TCheckState NewState)
     // refused to follow, and is reported.
     if (Node->States.Contains(nsChecking))
         return;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     ChangeCheckState(Node, NewState);
-    DoChecked(Node);
+    if (Alive())
+        DoChecked(Node);
 }
 
 void TBaseDataTree::DoChecked(PDataNode Node)
@@ -86,8 +90,12 @@ bool TBaseDataTree::ChangeCheckState(PDataNode Node, TCheckState Value)
         return false;
     Node->States.Include(nsChecking);
     // The node's and the tree's checking marks go also when an event raises, or the node
-    // could never be checked again.
+    // could never be checked again; not once a handler freed the tree (the row's place is
+    // the caller's answer too).
+    const TLifeFlag::TWatch Alive = LifeWatch();
     auto Leave = [&] {
+        if (!Alive())
+            return;
         Node->States.Exclude(nsChecking);
         DoStateChange({}, {tsCheckPropagation});
     };

@@ -310,7 +310,16 @@ bool TStringEditLink::PrepareEdit(TBaseDataTree* Tree, PDataNode Node, TColumnIn
     FNode = Node;
     FColumn = Column;
     std::wstring Text;
+    // The cell's font, text and place are the caller's answers, whose handler may free the
+    // tree: the editor is not placed then.
+    const TLifeFlag::TWatch TreeAlive = Tree->LifeWatch();
     FTree->GetTextInfo(Node, Column, FEdit->Font(), FTextBounds, Text);
+    if (!TreeAlive()) {
+        FTree = nullptr;
+        FNode = nullptr;
+        FEdit->DropLink();
+        return false;
+    }
     FEdit->Font()->SetColor(clBlack);
 
     TBiDiMode BiDi = bdLeftToRight;

@@ -20,8 +20,12 @@ bool TBaseDataTree::EditNode(PDataNode Node, TColumnIndex Column)
            "Column must be a valid column index (-1 if no header is shown).", DataTreesPath, __LINE__);
     if (HasState(tsEditing) || FOptions->MiscOptions().Contains(toReadOnly))
         return HasState(tsEditing);
+    // Moving the focus asks the caller's handlers, which may free the tree.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     SetFocusedNode(Node);
-    if (FFocusedNode != Node || !CanEdit(Node, Column))
+    if (!Alive() || FFocusedNode != Node)
+        return false;
+    if (!CanEdit(Node, Column) || !Alive())
         return false;
     FEditColumn = Column;
     if (!Node->States.Contains(nsInitialized))
@@ -46,7 +50,12 @@ bool TBaseDataTree::DoCanEdit(PDataNode Node, TColumnIndex Column)
 TInterfacePtr<IDTEditLink> TBaseDataTree::DoCreateEditor(PDataNode Node, TColumnIndex Column)
 {
     TInterfacePtr<IDTEditLink> Link;
+    // The handler may free the tree: with the tree gone no editor is wanted, and a handler
+    // that gave none is no fault then.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Fire(OnCreateEditor, this, Node, Column, Link);
+    if (!Alive())
+        return {};
     if (OnCreateEditor && !Link)
         RaiseTreeError(L"Edit link must not be nil.", hcEditLinkMissing);
     return Link;
@@ -86,22 +95,36 @@ void TBaseDataTree::DoEdit()
     if (!FFocusedNode || FFocusedNode->States.Contains(nsDisabled) ||
         FOptions->MiscOptions().Contains(toReadOnly) || FEditLink)
         return;
-    FEditLink = DoCreateEditor(FFocusedNode, FEditColumn);
-    if (!FEditLink)
+    // The editor, the node's place and its text are the caller's answers, and a handler
+    // may free the tree: the edit starts no further then.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    TInterfacePtr<IDTEditLink> Created = DoCreateEditor(FFocusedNode, FEditColumn);
+    if (!Alive() || !Created)
         return;
-    DoStateChange({tsEditing}, {tsToggleFocusedSelection, tsClearPending, tsDrawSelPending, tsDrawSelecting,
-                                tsMouseCheckPending, tsOLEDragging, tsOLEDragPending, tsScrolling, tsScrollPending,
-                                tsKitDragPending});
+    FEditLink = Created;
+    DoStateChange({tsEditing},
+                  {tsToggleFocusedSelection, tsClearPending, tsDrawSelPending, tsDrawSelecting, tsMouseCheckPending,
+                   tsOLEDragging, tsOLEDragPending, tsScrolling, tsScrollPending, tsKitDragPending});
     ScrollIntoView(FFocusedNode, FOptions->SelectionOptions().Contains(toCenterScrollIntoView), true);
+    if (!Alive())
+        return;
     // The link may end or cancel the edit from inside its own calls, which releases it;
     // this reference keeps it alive until they return.
     TInterfacePtr<IDTEditLink> Link = FEditLink;
     if (Link->PrepareEdit(this, FFocusedNode, FEditColumn)) {
+        if (!Alive())
+            return;
         UpdateEditBounds();
+        if (!Alive())
+            return;
         InvalidateNode(FFocusedNode);
+        if (!Alive())
+            return;
         if (!Link->BeginEdit())
             DoStateChange({}, {tsEditing});
     } else {
+        if (!Alive())
+            return;
         DoStateChange({}, {tsEditing});
     }
     if (!HasState(tsEditing) && FEditLink == Link)
@@ -113,7 +136,11 @@ void TBaseDataTree::UpdateEditBounds()
     if (!HasState(tsEditing) || !FEditLink || !FFocusedNode)
         return;
     const bool Multiline = FFocusedNode->States.Contains(nsMultiline);
+    // The cell's place is the caller's answer, whose handler may free the tree.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TRect R = GetDisplayRect(FFocusedNode, FEditColumn, true, !Multiline);
+    if (!Alive())
+        return;
     if (FOptions->MiscOptions().Contains(toGridExtensions)) {
         TAlignment Alignment = FAlignment;
         TBiDiMode BiDi = BiDiMode();
@@ -125,6 +152,8 @@ void TBaseDataTree::UpdateEditBounds()
         if (BiDi != bdLeftToRight)
             Alignment = MirroredAlignment(Alignment);
         const TRect Cell = GetDisplayRect(FFocusedNode, FEditColumn, false);
+        if (!Alive())
+            return;
         if (Alignment == taLeftJustify)
             R.Right = Cell.Right;
         else

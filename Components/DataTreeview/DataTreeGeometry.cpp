@@ -214,13 +214,21 @@ bool TBaseDataTree::ScrollIntoView(PDataNode Node, bool Center, bool Horizontall
 {
     if (!Node || Node == FRoot)
         return false;
-    for (PDataNode Run = Node->Parent; Run && Run != FRoot; Run = Run->Parent)
+    // Expanding the parents and finding the node's place ask the caller's handlers, which
+    // may free the tree: nothing is scrolled then.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    for (PDataNode Run = Node->Parent; Run && Run != FRoot; Run = Run->Parent) {
         if (!Run->States.Contains(nsExpanded))
             ToggleNode(Run);
+        if (!Alive())
+            return false;
+    }
     const TColumnIndex Column =
         FHeader->UseColumns() && FHeader->Columns()->IsValidColumn(FFocusedColumn) ? FFocusedColumn : NoColumn;
     const TRect R =
         GetDisplayRect(Node, Column, !FOptions->MiscOptions().Contains(toGridExtensions), false);
+    if (!Alive())
+        return false;
     bool Result = false;
     const int Height = ClientHeight();
     if (R.Top < 0) {
@@ -234,6 +242,9 @@ bool TBaseDataTree::ScrollIntoView(PDataNode Node, bool Center, bool Horizontall
         SetOffsetY(Offset);
         Result = true;
     }
+    // The scroll is reported to the caller's handler, which may free the tree.
+    if (!Alive())
+        return Result;
     if (Horizontally && (R.Right > ClientWidth() || R.Left < 0)) {
         SetOffsetX(FOffsetX + ClientWidth() / 2 - (R.Left + R.Right) / 2);
         Result = true;
@@ -258,8 +269,15 @@ TRect TBaseDataTree::GetDisplayRect(PDataNode Node, TColumnIndex Column, bool Te
     Assert(Node != nullptr, "Node must not be nil.", DataTreesPath, __LINE__);
     Assert(Node != FRoot, "Node must not be the hidden root node.", DataTreesPath, __LINE__);
     const bool MainColumnHit = Column == NoColumn || Column == FHeader->MainColumn();
-    if (!Node->States.Contains(nsInitialized))
+    // The node's initialisation, the rows' heights and the text's images and width are the
+    // caller's answers, and a handler may free the tree: the rectangle is then empty and
+    // nothing of the tree is read further (the caller asks its own watch).
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    if (!Node->States.Contains(nsInitialized)) {
         InitNode(Node);
+        if (!Alive())
+            return TRect{};
+    }
     if (!FullyVisible(Node))
         return TRect{};
     const int Indent = MainColumnHit ? static_cast<int>(GetNodeLevel(Node) * FIndent) : 0;
@@ -271,10 +289,17 @@ TRect TBaseDataTree::GetDisplayRect(PDataNode Node, TColumnIndex Column, bool Te
         Run = FindInPositionCache(Node, Top);
     else
         Run = GetFirstVisibleNoInit();
-    for (; Run && Run != Node; Run = GetNextVisibleNoInit(Run))
+    for (; Run && Run != Node; Run = GetNextVisibleNoInit(Run)) {
         Top += static_cast<int>(NodeHeight(Run));
+        if (!Alive())
+            return TRect{};
+    }
 
-    TRect R{0, Top, std::max(ClientWidth(), FRangeX), Top + static_cast<int>(NodeHeight(Node))};
+    const int Width = std::max(ClientWidth(), FRangeX);
+    const int Height = static_cast<int>(NodeHeight(Node));
+    if (!Alive())
+        return TRect{};
+    TRect R{0, Top, Width, Top + Height};
     if (Column == NoColumn) {
         OffsetRect(R, FOffsetX, FOffsetY);
     } else {
@@ -293,9 +318,15 @@ TRect TBaseDataTree::GetDisplayRect(PDataNode Node, TColumnIndex Column, bool Te
             Offset += FCheckImages->Width() + 2;
     }
     bool Ghosted = false;
-    if (FStateImages && QueryImageIndex(Node, ikState, Ghosted, Column) > -1)
+    const bool StateImage = FStateImages && QueryImageIndex(Node, ikState, Ghosted, Column) > -1;
+    if (!Alive())
+        return TRect{};
+    if (StateImage)
         Offset += FStateImages->Width() + 2;
-    if (FImages && QueryImageIndex(Node, ikNormal, Ghosted, Column) > -1)
+    const bool NormalImage = FImages && QueryImageIndex(Node, ikNormal, Ghosted, Column) > -1;
+    if (!Alive())
+        return TRect{};
+    if (NormalImage)
         Offset += FImages->Width() + 2;
 
     TAlignment Alignment = FAlignment;
@@ -313,6 +344,8 @@ TRect TBaseDataTree::GetDisplayRect(PDataNode Node, TColumnIndex Column, bool Te
         R.Left += Offset;
     }
     const int TextWidth = DoGetNodeWidth(Node, Column);
+    if (!Alive())
+        return TRect{};
     if (Unclipped) {
         if (R.Width() < TextWidth)
             Alignment = RightToLeft ? taRightJustify : taLeftJustify;
@@ -423,7 +456,10 @@ TRect TBaseDataTree::InvalidateNode(PDataNode Node)
 {
     if (FUpdateCount > 0 || !HandleAllocated() || !Node || Node == FRoot)
         return TRect{};
+    const TLifeFlag::TWatch Alive = LifeWatch();
     const TRect R = GetDisplayRect(Node, NoColumn, false);
+    if (!Alive())
+        return R;
     RECT Area{R.Left, R.Top, R.Right, R.Bottom};
     InvalidateRect(Handle(), &Area, FALSE);
     return R;
@@ -439,8 +475,9 @@ void TBaseDataTree::InvalidateToBottom(PDataNode Node)
     }
     if (!Node->States.Contains(nsInitialized) || !FullyVisible(Node))
         return;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     const TRect R = GetDisplayRect(Node, NoColumn, false);
-    if (R.Top >= ClientHeight())
+    if (!Alive() || R.Top >= ClientHeight())
         return;
     RECT Area{0, R.Top, ClientWidth(), ClientHeight()};
     InvalidateRect(Handle(), &Area, FALSE);

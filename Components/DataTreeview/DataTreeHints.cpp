@@ -67,10 +67,14 @@ void AnswerNodeHint(TBaseDataTree* Tree, THintInfo& Info, int Left, int Right, T
 {
     PDataNode Node = Answer.Node;
     const TColumnIndex Column = Answer.Column;
+    // The caller's handlers asked here may free the tree; the caller asks its own watch.
+    const TLifeFlag::TWatch Alive = Tree->LifeWatch();
     if (Is<TCustomDataDrawTree>(Tree)) {
         TDTHintData& Data = Tree->HintData();
         Data.HintRect = TRect{};
         Tree->DoGetHintSize(Node, Column, Data.HintRect);
+        if (!Alive())
+            return;
         if (Data.HintRect.Width() <= 0 || Data.HintRect.Height() <= 0) {
             Answer.Show = false;
             return;
@@ -78,8 +82,12 @@ void AnswerNodeHint(TBaseDataTree* Tree, THintInfo& Info, int Left, int Right, T
     }
     // Asked before the hint mode is read: it may change it.
     const int Force = Tree->PrepareHint(Node, Column);
+    if (!Alive())
+        return;
     if (Tree->HintMode() != hmTooltip) {
         TRect CursorRect = Tree->GetDisplayRect(Node, Column, false, false);
+        if (!Alive())
+            return;
         CursorRect.Left = Left;
         CursorRect.Right = Right;
         Info.CursorRect = CursorRect;
@@ -93,8 +101,12 @@ void AnswerNodeHint(TBaseDataTree* Tree, THintInfo& Info, int Left, int Right, T
     if (Node->States.Contains(nsMultiline)) {
         // The hint window finds out whether all of the text shows.
         R = Tree->GetDisplayRect(Node, Column, true, false);
+        if (!Alive())
+            return;
     } else {
         R = Tree->GetDisplayRect(Node, Column, true, true);
+        if (!Alive())
+            return;
         const int ClientWidth = Tree->ClientWidth();
         Show = PtInRect(R, P) && Left <= P.X && P.X <= Right &&
                (Force != 0 || R.Right > std::min(Right, ClientWidth) || R.Left < std::max(Left, 0));
@@ -162,8 +174,13 @@ void TBaseDataTree::CMHintShow(TMessage& Message)
     const TPoint P = Info->CursorPos;
     if (PtInRect(FLastHintRect, P))
         return;
+    // The hit, the hint's size, the cells' emptiness and the text's place are the caller's
+    // answers, and a handler may free the tree: no hint is shown then.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     THitInfo HitInfo;
     GetHitTestInfoAt(P.X, P.Y, true, HitInfo);
+    if (!Alive())
+        return;
     if (!HintAllowed(this, HitInfo.Node)) {
         DoStateChange({}, {tsHint});
         FLastHintRect = TRect{};
@@ -189,6 +206,8 @@ void TBaseDataTree::CMHintShow(TMessage& Message)
     } else {
         Answer.Show = false;
     }
+    if (!Alive())
+        return;
 
     if (Answer.Show && Answer.TreeHint) {
         Info->HintWindowClass = TDataTreeHintWindow::StaticClass();
@@ -221,8 +240,11 @@ void TBaseDataTree::HintColumnSpan(PDataNode Node, TColumnIndex Column, int& Lef
         return;
     // The text runs on over the empty cells after it.
     TDataTreeColumns* Columns = FHeader->Columns();
+    // A cell's emptiness is the caller's answer, whose handler may free the tree.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     for (TColumnIndex Next = Columns->GetNextVisibleColumn(Column);
-         Columns->IsValidColumn(Next) && ColumnIsEmpty(Node, Next); Next = Columns->GetNextVisibleColumn(Next)) {
+         Columns->IsValidColumn(Next) && ColumnIsEmpty(Node, Next) && Alive();
+         Next = Columns->GetNextVisibleColumn(Next)) {
         int NextLeft = 0;
         GetCellBounds(Node, Next, NextLeft, Right);
     }

@@ -23,15 +23,25 @@ void TBaseDataTree::GetHitTestInfoAt(int X, int Y, bool Relative, THitInfo& HitI
     if (!HitInfo.Positions.Empty())
         return;
 
+    // The rows' heights, the node's initialisation, its cells' emptiness, images and text
+    // width are the caller's answers, and a handler may free the tree: the hit is nowhere
+    // then, and the caller asks its own watch.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     int NodeTop = 0;
     PDataNode Node = GetNodeAt(0, Y, false, NodeTop);
-    if (!Node) {
+    if (!Node || !Alive()) {
         HitInfo.Positions.Include(htNowhere);
         return;
     }
     HitInfo.Node = Node;
-    if (!Node->States.Contains(nsInitialized))
+    if (!Node->States.Contains(nsInitialized)) {
         InitNode(Node);
+        if (!Alive()) {
+            HitInfo = THitInfo{};
+            HitInfo.Positions.Include(htNowhere);
+            return;
+        }
+    }
 
     TAlignment Alignment = FAlignment;
     TBiDiMode BidiMode = BiDiMode();
@@ -117,14 +127,23 @@ void TBaseDataTree::HitPositionFromStart(THitInfo& HitInfo, int X, int Right, TA
         }
     }
     bool Ghosted = false;
-    if (FStateImages && QueryImageIndex(Node, ikState, Ghosted, HitInfo.Column) > -1) {
+    // The images and the text width are the caller's answers; a tree freed meanwhile is read
+    // no further (the caller asks its own watch).
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    const bool StateImage = FStateImages && QueryImageIndex(Node, ikState, Ghosted, HitInfo.Column) > -1;
+    if (!Alive())
+        return;
+    if (StateImage) {
         Offset += FStateImages->Width() + 2;
         if (X < Offset) {
             HitInfo.Positions.Include(htOnStateIcon);
             return;
         }
     }
-    if (FImages && QueryImageIndex(Node, ikNormal, Ghosted, HitInfo.Column) > -1) {
+    const bool NormalImage = FImages && QueryImageIndex(Node, ikNormal, Ghosted, HitInfo.Column) > -1;
+    if (!Alive())
+        return;
+    if (NormalImage) {
         Offset += FImages->Width() + 2;
         if (X < Offset) {
             HitInfo.Positions.Include(htOnNormalIcon);
@@ -132,6 +151,8 @@ void TBaseDataTree::HitPositionFromStart(THitInfo& HitInfo, int X, int Right, TA
         }
     }
     const int TextWidth = DoGetNodeWidth(Node, HitInfo.Column);
+    if (!Alive())
+        return;
     if (Right - Offset < TextWidth) {
         HitInfo.Positions.Include(htOnItemLabel);
         return;

@@ -203,8 +203,14 @@ PDataNode TBaseDataTree::GetNextVisible(PDataNode Node)
         if (IsVisibleNode(Run))
             Run = Run->Parent;
     } else if (IsExpandedNode(Run)) {
-        if (Run->States.Contains(nsHasChildren) && Run->ChildCount == 0)
+        if (Run->States.Contains(nsHasChildren) && Run->ChildCount == 0) {
+            // The children are the caller's to make, whose handler may free the tree: the
+            // walk ends there.
+            const TLifeFlag::TWatch Alive = LifeWatch();
             InitChildren(Run);
+            if (!Alive())
+                return nullptr;
+        }
         if (Run->FirstChild) {
             Run = Initialized(Run->FirstChild);
             if (!Run || IsVisibleNode(Run))
@@ -625,11 +631,16 @@ void TBaseDataTree::ToggleNode(PDataNode Node)
     Assert(Node != nullptr, "Node must not be nil.", DataTreesPath, __LINE__);
     if (Node->States.Contains(nsDeleting))
         return;
+    // Finding the rows and (un)folding the node ask the caller's handlers, which may free the
+    // tree: nothing more is done then.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     PDataNode OldTop = FUpdateCount == 0 ? GetTopNode() : nullptr;
+    if (!Alive())
+        return;
     const bool Animated = FUpdateCount == 0 && HandleAllocated() &&
                           FOptions->AnimationOptions().Contains(toAnimatedToggle);
     const bool Toggled = IsExpandedNode(Node) ? CollapseNode(Node, Animated) : ExpandNode(Node, Animated);
-    if (!Toggled)
+    if (!Toggled || !Alive())
         return;
     InvalidateCache();
     if (FUpdateCount > 0)
@@ -657,7 +668,10 @@ void TBaseDataTree::ToggleNode(PDataNode Node)
 
 bool TBaseDataTree::CollapseNode(PDataNode Node, bool Animated)
 {
-    if (!DoCollapsing(Node))
+    // The caller's handlers asked before and after may free the tree: nothing more is done
+    // then (the caller asks its own watch).
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    if (!DoCollapsing(Node) || !Alive())
         return false;
     // Rows of a node that is not shown are on no screen: nothing slides.
     if (Animated && !HasState(tsCollapsing) && FullyVisible(Node)) {
@@ -676,6 +690,8 @@ bool TBaseDataTree::CollapseNode(PDataNode Node, bool Animated)
     FVisibleCount.fetch_sub(Hidden);
     Node->States.Exclude(nsExpanded);
     DoCollapsed(Node);
+    if (!Alive())
+        return true;
     if (FOptions->AutoOptions().Contains(toAutoFreeOnCollapse) && Node->FirstChild)
         DeleteChildren(Node, false);
     return true;
@@ -683,9 +699,14 @@ bool TBaseDataTree::CollapseNode(PDataNode Node, bool Animated)
 
 bool TBaseDataTree::ExpandNode(PDataNode Node, bool Animated)
 {
-    if (!DoExpanding(Node))
+    // The caller's handlers asked here (the expansion's, the node's initialisation) may free
+    // the tree: nothing more is done then (the caller asks its own watch).
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    if (!DoExpanding(Node) || !Alive())
         return false;
     Initialized(Node);
+    if (!Alive())
+        return false;
     // The handler, or the node's own initialisation, may have expanded it already (adding
     // its first child initialises it); it is counted once.
     if (IsExpandedNode(Node))

@@ -436,7 +436,9 @@ void TBaseDataTree::TVMGetItemRect(TMessage& Message)
     // The item handle comes in the first bytes of the rectangle, pointer-sized.
     PDataNode Node = nullptr;
     std::memcpy(&Node, R, sizeof(Node));
-    if (!OwnsNode(Node) || !IsVisible(Node))
+    // The node's initialisation is the caller's, whose handler may free the tree.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    if (!OwnsNode(Node) || !IsVisible(Node) || !Alive())
         return;
     const TRect Display = GetDisplayRect(Node, NoColumn, Query.TextOnly(), false);
     *R = RECT{Display.Left, Display.Top, Display.Right, Display.Bottom};

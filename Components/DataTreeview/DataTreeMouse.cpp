@@ -135,14 +135,18 @@ void TBaseDataTree::WMLButtonDown(TMessage& Message)
     if (!Alive())
         return;
     THitInfo HitInfo = HitAt(Message);
-    HandleMouseDown(Message, HitInfo);
+    if (Alive())
+        HandleMouseDown(Message, HitInfo);
 }
 
 void TBaseDataTree::WMLButtonUp(TMessage& Message)
 {
     const TLifeFlag::TWatch Alive = LifeWatch();
     DoStateChange({}, {tsLeftButtonDown});
-    HandleMouseUp(Message, HitAt(Message));
+    const THitInfo HitInfo = HitAt(Message);
+    if (!Alive())
+        return;
+    HandleMouseUp(Message, HitInfo);
     if (Alive())
         inherited::Dispatch(Message);
 }
@@ -294,6 +298,8 @@ void TBaseDataTree::HandleMouseDown(TMessage& Message, THitInfo& HitInfo)
     FLastClickPos = Click;
     if (Hit.AnyHit && DoFocusChanging(FFocusedNode, Node, FFocusedColumn, Hit.NewColumn))
         FocusClickedNode(Hit);
+    if (!Alive())
+        return;
 
     const bool ButtonDown = HasState(tsLeftButtonDown) || HasState(tsMiddleButtonDown) || HasState(tsRightButtonDown);
     if (Hit.DragAllowed && ButtonDown)
@@ -383,7 +389,12 @@ void TBaseDataTree::FocusClickedNode(const TMouseDownHit& Hit)
         DoStateChange({}, {tsScrolling, tsScrollPending});
     }
     PDataNode LastFocused = FFocusedNode;
+    // Moving the focus and invalidating the rows ask the caller's handlers, which may free
+    // the tree.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     DoFocusNode(Node, false);
+    if (!Alive())
+        return;
     if (Hit.MultiSelect && !Hit.NoShift) {
         HandleClickSelection(LastFocused, Node, Hit.Shift, Hit.DragAllowed);
     } else {
@@ -394,7 +405,8 @@ void TBaseDataTree::FocusClickedNode(const TMouseDownHit& Hit)
             InvalidateNode(Node);
         }
     }
-    DoFocusChange(FFocusedNode, FFocusedColumn);
+    if (Alive())
+        DoFocusChange(FFocusedNode, FFocusedColumn);
 }
 
 void TBaseDataTree::HandleMouseUp(TMessage& Message, const THitInfo& HitInfo)

@@ -450,8 +450,14 @@ PDataNode TBaseDataTree::AddChild(PDataNode Parent, void* UserData)
     NodeHeight(Result);
     if (FUpdateCount == 0) {
         ValidateCache();
-        if (HasState(tsStructureChangePending))
+        if (HasState(tsStructureChangePending)) {
+            // Reported to the caller's handler, which may free the tree and the new node with
+            // it: no node is answered then.
+            const TLifeFlag::TWatch Alive = LifeWatch();
             StructureChange(Parent == FRoot ? nullptr : Parent, crChildAdded);
+            if (!Alive())
+                return nullptr;
+        }
         if (FOptions->AutoOptions().Contains(toAutoSort) && FHeader->SortColumn() >= NoColumn)
             Sort(Parent, FHeader->SortColumn(), FHeader->SortDirection(), true);
         InvalidateToBottom(Parent);
@@ -845,7 +851,11 @@ void TBaseDataTree::InitChildren(PDataNode Node)
     if (!Node || Node == FRoot || !Node->States.ContainsAll({nsHasChildren, nsExpanded}))
         return;
     uint32_t Count = Node->ChildCount;
+    // The caller's handler may free the tree, the node with it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     DoInitChildren(Node, Count);
+    if (!Alive())
+        return;
     if (Count == 0) {
         DeleteChildren(Node, false);
         Node->States.Exclude(nsHasChildren);

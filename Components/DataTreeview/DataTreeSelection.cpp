@@ -365,8 +365,9 @@ void TBaseDataTree::ToggleSelection(PDataNode StartNode, PDataNode EndNode)
 void TBaseDataTree::SetFocusedNode(PDataNode Value)
 {
     PDataNode Old = FFocusedNode;
+    const TLifeFlag::TWatch Alive = LifeWatch();
     DoFocusNode(Value, true);
-    if (FFocusedNode != Old)
+    if (Alive() && FFocusedNode != Old)
         DoFocusChange(FFocusedNode, FFocusedColumn);
 }
 
@@ -376,7 +377,12 @@ void TBaseDataTree::DoFocusNode(PDataNode Node, bool Ask)
         return;
     if (Node == FRoot)
         Node = nullptr;
+    // Asking for the change, toggling and invalidating the rows run the caller's handlers,
+    // which may free the tree: the focus moves no further then.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (Node != FFocusedNode && Ask && !DoFocusChanging(FFocusedNode, Node, FFocusedColumn, FFocusedColumn))
+        return;
+    if (!Alive())
         return;
     const TDTAutoOptions Auto = FOptions->AutoOptions();
     const bool ButtonDown = HasState(tsLeftButtonDown) || HasState(tsMiddleButtonDown) || HasState(tsRightButtonDown);
@@ -391,19 +397,28 @@ void TBaseDataTree::DoFocusNode(PDataNode Node, bool Ask)
                 ToggleNode(Old);
             else
                 InvalidateNode(Old);
+            if (!Alive())
+                return;
         }
         FFocusedNode = Node;
     }
     if (FFocusedNode) {
         if (FHeader->UseColumns() && FFocusedColumn < 0)
             MoveFocusedColumn(0);
-        if (Auto.Contains(toAutoExpand) && !FFocusedNode->States.Contains(nsExpanded))
+        if (Auto.Contains(toAutoExpand) && !FFocusedNode->States.Contains(nsExpanded)) {
             ToggleNode(FFocusedNode);
+            if (!Alive())
+                return;
+        }
         InvalidateNode(FFocusedNode);
+        if (!Alive())
+            return;
         if (FUpdateCount == 0) {
             ScrollIntoView(FFocusedNode,
                            FOptions->SelectionOptions().Contains(toCenterScrollIntoView) && !ButtonDown,
                            !Auto.Contains(toDisableAutoscrollOnFocus));
+            if (!Alive())
+                return;
         }
     }
     if (FSelectionCount == 0)
@@ -511,7 +526,11 @@ void TBaseDataTree::DoChange(PDataNode Node)
 void TBaseDataTree::DoStructureChange(PDataNode Node, TChangeReason Reason)
 {
     StopTimer(dtv::StructureChangeTimer);
-    auto Done = [this] {
+    // The handler may free the tree: then nothing is left to reset.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    auto Done = [this, &Alive] {
+        if (!Alive())
+            return;
         DoStateChange({}, {tsStructureChangePending});
         FLastStructureChangeNode = nullptr;
         FLastStructureChangeReason = crIgnore;

@@ -55,7 +55,11 @@ void TBaseDataTree::Sort(PDataNode Node, TColumnIndex Column, TSortDirection Dir
         ValidateChildren(Node, false);
     }
     if (Node->ChildCount > 1) {
+        // The comparisons are the caller's, whose handler may free the tree.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         SortChildren(Node, Column, Direction);
+        if (!Alive())
+            return;
         InvalidateCache();
     }
     if (FUpdateCount == 0) {
@@ -73,12 +77,17 @@ void TBaseDataTree::SortChildren(PDataNode Node, TColumnIndex Column, TSortDirec
     for (PDataNode Child = Node->FirstChild; Child; Child = Child->NextSibling)
         Nodes.push_back(Child);
     std::vector<PDataNode> Buffer(Nodes.size());
+    // A comparison's handler may free the tree: no more are asked then, and nothing is
+    // relinked.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (Direction == sdAscending)
         MergeSort(Nodes, Buffer, 0, Nodes.size(),
-                  [&](PDataNode A, PDataNode B) { return DoCompare(A, B, Column) > 0; });
+                  [&](PDataNode A, PDataNode B) { return Alive() && DoCompare(A, B, Column) > 0; });
     else
         MergeSort(Nodes, Buffer, 0, Nodes.size(),
-                  [&](PDataNode A, PDataNode B) { return DoCompare(A, B, Column) < 0; });
+                  [&](PDataNode A, PDataNode B) { return Alive() && DoCompare(A, B, Column) < 0; });
+    if (!Alive())
+        return;
     // The comparison handlers may have touched the tree: stop a cache build again.
     InterruptValidation();
     for (size_t I = 0; I < Nodes.size(); ++I) {
@@ -92,13 +101,19 @@ void TBaseDataTree::SortChildren(PDataNode Node, TColumnIndex Column, TSortDirec
 
 void TBaseDataTree::SortTree(TColumnIndex Column, TSortDirection Direction, bool DoInit)
 {
+    // The comparisons and the nodes' initialisation are the caller's, whose handler may free
+    // the tree: the lock is left alone then.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     ++FUpdateCount;
     try {
         if (Column >= NoColumn)
             SortSubtree(FRoot, Column, Direction, DoInit);
+        if (!Alive())
+            return;
         InvalidateCache();
     } catch (...) {
-        --FUpdateCount;
+        if (Alive())
+            --FUpdateCount;
         throw;
     }
     --FUpdateCount;
@@ -110,10 +125,15 @@ void TBaseDataTree::SortTree(TColumnIndex Column, TSortDirection Direction, bool
 
 void TBaseDataTree::SortSubtree(PDataNode Node, TColumnIndex Column, TSortDirection Direction, bool DoInit)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Sort(Node, Column, Direction, DoInit);
+    if (!Alive())
+        return;
     for (PDataNode Child = Node->FirstChild; Child; Child = Child->NextSibling) {
         if (DoInit && !Child->States.Contains(nsInitialized))
             InitNode(Child);
+        if (!Alive())
+            return;
         if (Child->States.Contains(nsInitialized))
             SortSubtree(Child, Column, Direction, DoInit);
     }
@@ -260,10 +280,15 @@ PDataNode TBaseDataTree::GetNodeAt(int, int Y, bool Relative, int& NodeTop)
     } else {
         Run = GetFirstVisibleNoInit();
     }
+    // A row's height may be the caller's answer, whose handler may free the tree: no node
+    // is found then.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     while (Run) {
         const bool Visible = Run->States.Contains(nsVisible);
         if (Visible && CurrentTop + Run->TotalHeight > Position) {
             const int64_t Height = NodeHeight(Run);
+            if (!Alive())
+                return nullptr;
             if (Position < CurrentTop + Height || !Run->FirstChild || !Run->States.Contains(nsExpanded)) {
                 NodeTop = static_cast<int>(Relative ? CurrentTop + FOffsetY : CurrentTop);
                 return Run;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "platform/ImageList.h"
 #include "platform/core/Streams.h"
+#include "platform/ui/HintWindow.h"
 
 #include "tests/Components/DataTreeview/StringTreeFixture.h"
 #include "tests/Components/DataTreeview/TreeStreamFixture.h"
@@ -691,32 +693,48 @@ TEST_F(StringTreeTest, WithoutSaveCaptionsNoCaptionIsWritten)
     EXPECT_EQ(Occurrences(Stream.get(), CaptionChunk(L"Alpha")), 0);
 }
 
+// What a handler frees, and how often it did; reached through a pointer, so that the handler
+// touches nothing of its own (the tree holds it) once it has freed.
+struct TFreeing {
+    TBaseDataTree* Tree = nullptr;
+    TForm* Form = nullptr;
+    bool FreesTheForm = false;
+    int Handled = 0;
+    void Run()
+    {
+        if (!Tree)
+            return;
+        ++Handled;
+        if (FreesTheForm) {
+            Tree = nullptr;
+            FreeAndNil(Form);
+        } else {
+            FreeAndNil(Tree);
+        }
+    }
+};
+
+using TImageListPtr = std::unique_ptr<TImageList, TObjectDeleter>;
+
+// One 16 x 16 image: a navy square.
+TImageListPtr SquareImages()
+{
+    TImageListPtr Images(New<TImageList>(nullptr));
+    Images->SetSize(16, 16);
+    TBitmapPtr Square(New<TBitmap>());
+    Square->SetSize(16, 16);
+    Square->Canvas()->Brush()->SetColor(clNavy);
+    Square->Canvas()->FillRect(TRect{2, 2, 14, 14});
+    Images->AddMasked(Square.get(), clWhite);
+    return Images;
+}
+
 // While its cells are painted a string tree asks the caller for their texts, fonts, widths,
 // images and more, and a handler may free the tree or close its form (a paint that finds its
 // data gone): the paint, on the screen or printed, ends with the handler that did it,
 // touching neither the tree nor the form.
 TEST(DataStringTree, ATreeFreedByAHandlerAskedWhilePaintingIsNotUsedAfterwards)
 {
-    // What the handler frees, and how often it did; reached through a pointer, so that the
-    // handler touches nothing of its own (the tree holds it) once it has freed.
-    struct TFreeing {
-        TBaseDataTree* Tree = nullptr;
-        TForm* Form = nullptr;
-        bool FreesTheForm = false;
-        int Handled = 0;
-        void Run()
-        {
-            if (!Tree)
-                return;
-            ++Handled;
-            if (FreesTheForm) {
-                Tree = nullptr;
-                FreeAndNil(Form);
-            } else {
-                FreeAndNil(Tree);
-            }
-        }
-    };
     using TArm = std::function<void(TBaseDataTree*, TFreeing*)>;
     const auto Strings = [](TBaseDataTree* T) { return static_cast<TDataStringTree*>(T); };
     const auto Drawn = [](TBaseDataTree* T) { return static_cast<TDataDrawTree*>(T); };
@@ -803,6 +821,13 @@ TEST(DataStringTree, ATreeFreedByAHandlerAskedWhilePaintingIsNotUsedAfterwards)
              T->OnInitNode = [F](auto&&...) { F->Run(); };
              T->AddChild(nullptr, IdData(3));
          }},
+        {"OnInitChildren", false,
+         [&](TBaseDataTree* T, TFreeing* F) {
+             // Expanded with its children still to be made, as a tree stream may leave a node:
+             // the walk over the rows makes them.
+             T->GetFirst()->States.Include({nsHasChildren, nsExpanded});
+             T->OnInitChildren = [F](auto&&...) { F->Run(); };
+         }},
         {"OnGetLineStyle", false,
          [&](TBaseDataTree* T, TFreeing* F) {
              T->SetLineStyle(lsCustomStyle);
@@ -845,15 +870,7 @@ TEST(DataStringTree, ATreeFreedByAHandlerAskedWhilePaintingIsNotUsedAfterwards)
     const std::pair<const char*, std::function<void(TFreeing*)>> Steps[] = {{"painted", Paint},
                                                                             {"painted to a picture", PaintToPicture},
                                                                             {"printed", Print}};
-    std::unique_ptr<TImageList, TObjectDeleter> Images(New<TImageList>(nullptr));
-    Images->SetSize(16, 16);
-    {
-        TBitmapPtr Square(New<TBitmap>());
-        Square->SetSize(16, 16);
-        Square->Canvas()->Brush()->SetColor(clNavy);
-        Square->Canvas()->FillRect(TRect{2, 2, 14, 14});
-        Images->AddMasked(Square.get(), clWhite);
-    }
+    const TImageListPtr Images = SquareImages();
     for (const TEvent& Event : Events) {
         for (const auto& [StepName, Step] : Steps) {
             for (const bool FreesTheForm : {false, true}) {
@@ -892,6 +909,217 @@ TEST(DataStringTree, ATreeFreedByAHandlerAskedWhilePaintingIsNotUsedAfterwards)
                 EXPECT_EQ(Freeing.Form == nullptr, FreesTheForm);
                 FreeAndNil(Freeing.Form);
             }
+        }
+    }
+}
+
+// Where a node lies is asked of the caller too: the node is initialised, the rows above it
+// measured, and for the place of its text its images and its text are asked. A handler may
+// free the tree or close its form; the step that asked (a text set, the focus moved, a click,
+// an edit, ...) ends with it, touching neither the tree nor the form.
+TEST(DataStringTree, ATreeFreedByAHandlerAskedWhereANodeLiesIsNotUsedAfterwards)
+{
+    using TArm = std::function<void(TDataStringTree*, TFreeing*)>;
+    const std::pair<const char*, TArm> Events[] = {
+        {"OnInitNode", [](TDataStringTree* T, TFreeing* F) { T->OnInitNode = [F](auto&&...) { F->Run(); }; }},
+        {"OnMeasureItem",
+         [](TDataStringTree* T, TFreeing* F) {
+             T->TreeOptions()->SetMiscOptions(T->TreeOptions()->MiscOptions() + TDTMiscOptions{toVariableNodeHeight});
+             T->OnMeasureItem = [F](auto&&...) { F->Run(); };
+         }},
+        {"OnGetImageIndex", [](TDataStringTree* T, TFreeing* F) { T->OnGetImageIndex = [F](auto&&...) { F->Run(); }; }},
+        {"OnGetText", [](TDataStringTree* T, TFreeing* F) { T->OnGetText = [F](auto&&...) { F->Run(); }; }},
+        {"OnPaintText", [](TDataStringTree* T, TFreeing* F) { T->OnPaintText = [F](auto&&...) { F->Run(); }; }},
+    };
+    using TAct = std::function<void(TDataStringTree*, PDataNode)>;
+    const TAct Nothing = [](TDataStringTree*, PDataNode) {};
+    // Reaches: the events the step asks of a node never initialised, measured or shown.
+    struct TStep {
+        const char* Name;
+        std::vector<std::string> Reaches;
+        TAct Prepare;
+        TAct Act;
+    };
+    const std::vector<std::string> All{"OnInitNode", "OnMeasureItem", "OnGetImageIndex", "OnGetText", "OnPaintText"};
+    const std::vector<std::string> RowOnly{"OnInitNode", "OnMeasureItem"};
+    const TStep Steps[] = {
+        {"its text set", RowOnly, Nothing,
+         [](TDataStringTree* T, PDataNode N) { T->SetText(N, NoColumn, L"Renamed"); }},
+        {"focused", All, Nothing, [](TDataStringTree* T, PDataNode N) { T->SetFocusedNode(N); }},
+        {"selected", RowOnly, Nothing, [](TDataStringTree* T, PDataNode N) { T->SetSelected(N, true); }},
+        {"checked",
+         {"OnMeasureItem"},
+         [](TDataStringTree* T, PDataNode N) {
+             T->TreeOptions()->SetMiscOptions(T->TreeOptions()->MiscOptions() + TDTMiscOptions{toCheckSupport});
+             T->SetCheckType(N, ctCheckBox);
+         },
+         [](TDataStringTree* T, PDataNode N) { T->SetCheckState(N, csCheckedNormal); }},
+        {"expanded", RowOnly, Nothing, [](TDataStringTree* T, PDataNode N) { T->SetExpanded(N, true); }},
+        {"scrolled into view", All, Nothing,
+         [](TDataStringTree* T, PDataNode N) { T->ScrollIntoView(N, false, true); }},
+        {"edited",
+         {"OnMeasureItem", "OnGetImageIndex", "OnGetText", "OnPaintText"},
+         [](TDataStringTree* T, PDataNode N) {
+             T->TreeOptions()->SetMiscOptions(T->TreeOptions()->MiscOptions() + TDTMiscOptions{toEditable});
+             T->SetFocusedNode(N);
+         },
+         [](TDataStringTree* T, PDataNode N) { T->EditNode(N, NoColumn); }},
+        {"clicked", All, Nothing,
+         [](TDataStringTree* T, PDataNode) {
+             // On the fourth row's text.
+             const HWND Wnd = T->Handle();
+             SendMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 63));
+             SendMessageA(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(30, 63));
+         }},
+        {"its hint asked", All,
+         [](TDataStringTree* T, PDataNode) {
+             T->SetShowHint(true);
+             T->SetHintMode(hmTooltip);
+             T->SetHintAnimation(hatNone);
+         },
+         [](TDataStringTree* T, PDataNode) {
+             // As the application asks when the pointer rests on the fourth row's text.
+             THintInfo Info;
+             Info.HintControl = T;
+             Info.CursorPos = TPoint{30, 63};
+             Info.CursorRect = T->ClientRect();
+             Info.HintMaxWidth = 400;
+             Info.HintWindowClass = HintWindowClass;
+             T->Perform(CM_HINTSHOW, 0, reinterpret_cast<intptr_t>(&Info));
+         }},
+        {"its place asked by message", All, Nothing,
+         [](TDataStringTree* T, PDataNode N) {
+             RECT R{};
+             std::memcpy(&R, &N, sizeof(N));
+             SendMessageA(T->Handle(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&R));
+         }},
+    };
+    const TImageListPtr Images = SquareImages();
+    for (const TStep& Step : Steps) {
+        for (const auto& [EventName, Arm] : Events) {
+            if (std::find(Step.Reaches.begin(), Step.Reaches.end(), EventName) == Step.Reaches.end())
+                continue;
+            for (const bool FreesTheForm : {false, true}) {
+                SCOPED_TRACE(std::string(Step.Name) + ", " + EventName +
+                             (FreesTheForm ? ", frees the form" : ", frees the tree"));
+                // Three rows painted, and a fourth added below them since: with a column the
+                // tree's width is the column's, and the new row is left as it came.
+                TFreeing Freeing;
+                Freeing.Form = MakeHostForm(300, 200).release();
+                Freeing.FreesTheForm = FreesTheForm;
+                auto* T = New<TDataStringTree>(Freeing.Form);
+                Freeing.Tree = T;
+                T->SetNodeDataSize(sizeof(void*));
+                T->SetBounds(0, 0, 300, 200);
+                T->SetParent(Freeing.Form);
+                T->SetImages(Images.get());
+                T->Header()->Columns()->Add()->SetWidth(250);
+                T->Header()->SetMainColumn(0);
+                AddChildren(T, nullptr, 3, 1);
+                Freeing.Form->Show();
+                Application->ProcessMessages();
+                PDataNode Node = T->AddChild(nullptr, IdData(4));
+                Step.Prepare(T, Node);
+                {
+                    TFreedMemoryWatch Watch;
+                    Arm(T, &Freeing);
+                    Step.Act(T, Node);
+                    Application->ProcessMessages();
+                }
+                EXPECT_EQ(Freeing.Handled, 1);
+                EXPECT_EQ(Freeing.Tree, nullptr);
+                EXPECT_EQ(Freeing.Form == nullptr, FreesTheForm);
+                FreeAndNil(Freeing.Form);
+            }
+        }
+    }
+}
+
+// A program's step on the tree (a node expanded, sorted, focused, checked, edited, scrolled
+// into view) asks the caller's handlers before and after it, and a handler may free the tree
+// or close its form; the step ends with it, touching neither.
+TEST(DataStringTree, ATreeFreedByAHandlerOfAProgramsStepIsNotUsedAfterwards)
+{
+    using TArm = std::function<void(TDataStringTree*, TFreeing*)>;
+    using TAct = std::function<void(TDataStringTree*)>;
+    const TAct Expanded = [](TDataStringTree* T) { T->SetExpanded(T->GetFirst(), true); };
+    struct TCase {
+        const char* Name;
+        TAct Prepare;
+        TArm Arm;
+        TAct Act;
+    };
+    const TAct Nothing = [](TDataStringTree*) {};
+    const TAct Checkable = [](TDataStringTree* T) {
+        T->TreeOptions()->SetMiscOptions(T->TreeOptions()->MiscOptions() + TDTMiscOptions{toCheckSupport});
+        T->SetCheckType(T->GetFirst(), ctCheckBox);
+    };
+    const TAct Editable = [](TDataStringTree* T) {
+        T->TreeOptions()->SetMiscOptions(T->TreeOptions()->MiscOptions() + TDTMiscOptions{toEditable});
+    };
+    const TCase Cases[] = {
+        {"OnExpanding, expanded", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnExpanding = [F](auto&&...) { F->Run(); }; }, Expanded},
+        {"OnExpanded, expanded", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnExpanded = [F](auto&&...) { F->Run(); }; }, Expanded},
+        {"OnExpanded, a child scrolled into view", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnExpanded = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->ScrollIntoView(T->GetFirst()->FirstChild, false, true); }},
+        {"OnCollapsing, collapsed", Expanded,
+         [](TDataStringTree* T, TFreeing* F) { T->OnCollapsing = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->SetExpanded(T->GetFirst(), false); }},
+        {"OnCollapsed, collapsed", Expanded,
+         [](TDataStringTree* T, TFreeing* F) { T->OnCollapsed = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->SetExpanded(T->GetFirst(), false); }},
+        {"OnCompareNodes, sorted", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnCompareNodes = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->SortTree(NoColumn, sdDescending); }},
+        {"OnFocusChanging, focused", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnFocusChanging = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->SetFocusedNode(T->GetFirst()); }},
+        {"OnChecking, checked", Checkable,
+         [](TDataStringTree* T, TFreeing* F) { T->OnChecking = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->SetCheckState(T->GetFirst(), csCheckedNormal); }},
+        {"OnEditing, edited", Editable,
+         [](TDataStringTree* T, TFreeing* F) { T->OnEditing = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->EditNode(T->GetFirst(), NoColumn); }},
+        {"OnCreateEditor, edited", Editable,
+         [](TDataStringTree* T, TFreeing* F) { T->OnCreateEditor = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->EditNode(T->GetFirst(), NoColumn); }},
+        {"OnScroll, the last node scrolled into view", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnScroll = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->ScrollIntoView(T->GetLast(), false, true); }},
+        {"OnStructureChange, a node added", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnStructureChange = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->AddChild(nullptr, IdData(99)); }},
+    };
+    for (const TCase& Case : Cases) {
+        for (const bool FreesTheForm : {false, true}) {
+            SCOPED_TRACE(std::string(Case.Name) + (FreesTheForm ? ", frees the form" : ", frees the tree"));
+            // Twenty rows, more than the window shows; the first with two children.
+            TFreeing Freeing;
+            Freeing.Form = MakeHostForm(300, 200).release();
+            Freeing.FreesTheForm = FreesTheForm;
+            auto* T = New<TDataStringTree>(Freeing.Form);
+            Freeing.Tree = T;
+            T->SetNodeDataSize(sizeof(void*));
+            T->SetBounds(0, 0, 300, 200);
+            T->SetParent(Freeing.Form);
+            AddChildren(T, nullptr, 20, 1);
+            AddChildren(T, T->GetFirst(), 2, 21);
+            Freeing.Form->Show();
+            Application->ProcessMessages();
+            Case.Prepare(T);
+            {
+                TFreedMemoryWatch Watch;
+                Case.Arm(T, &Freeing);
+                Case.Act(T);
+                Application->ProcessMessages();
+            }
+            EXPECT_EQ(Freeing.Handled, 1);
+            EXPECT_EQ(Freeing.Tree, nullptr);
+            EXPECT_EQ(Freeing.Form == nullptr, FreesTheForm);
+            FreeAndNil(Freeing.Form);
         }
     }
 }

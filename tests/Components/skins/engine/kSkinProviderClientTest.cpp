@@ -933,14 +933,16 @@ TEST(SkinProviderClient, ADataTreeWhoseTextHandlerFreesTheSkinAsItIsPrintedIsPri
 
 // A skinned tree's frame is painted over the header strip the tree prints first, and a print
 // goes on with the frame after the tree's own. The header's drawing asks the owner's handlers,
-// a printed client asks them for each cell's text, and a handler may free the tree (its
-// subclass leaves the window), its form, or the form's skin (the subclass with either). The
-// frame is painted no further then.
+// a printed client asks them for each cell's text, as do the rows painted on the screen
+// through the subclass, and a handler may free the tree (its subclass leaves the window), its
+// form, or the form's skin (the subclass with either). The frame and the rows are painted no
+// further then.
 TEST(SkinProviderClient, ADataTreeWhoseHandlerFreesItAsItsFrameIsPaintedIsPaintedNoFurther)
 {
     const auto PaintFrame = [](HWND Wnd) {
         RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
     };
+    const auto PaintClient = [](HWND Wnd) { RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); };
     const auto Print = [](HWND Wnd) {
         std::unique_ptr<TBitmap, TObjectDeleter> Picture(CreateBmp24(200, 120));
         SendMessageA(Wnd, WM_PRINT, reinterpret_cast<WPARAM>(Picture->Canvas()->Handle()), PRF_CLIENT | PRF_NONCLIENT);
@@ -962,6 +964,7 @@ TEST(SkinProviderClient, ADataTreeWhoseHandlerFreesItAsItsFrameIsPaintedIsPainte
         {"the header's handler, the frame painted", HeaderFrees, PaintFrame},
         {"the header's handler, printed", HeaderFrees, Print},
         {"the text handler, printed", TextFrees, Print},
+        {"the text handler, the rows painted", TextFrees, PaintClient},
     };
     for (const TCase& Case : Cases) {
         for (const auto& [What, Name] : FreedByThePaint) {
