@@ -5,33 +5,25 @@
 #include "platform/stdctrls/ActnList.h"
 #include "platform/stdctrls/StdCtrls.h"
 
-namespace {
-// The link of a speed button: its down state follows the action's checked state.
-class TSpeedButtonActionLink : public TControlActionLink {
-public:
-    explicit TSpeedButtonActionLink(TSpeedButton* Client) : TControlActionLink(Client), FButton(Client) {}
+TSpeedButtonActionLink::TSpeedButtonActionLink(TSpeedButton* Client) : TControlActionLink(Client), FButton(Client) {}
 
-    bool IsCheckedLinked() const override
-    {
-        auto* A = dynamic_cast<TCustomAction*>(FAction);
-        return A && FButton->Down() == A->Checked();
-    }
-    void SetChecked(bool Value) override
-    {
-        if (IsCheckedLinked())
-            FButton->SetDown(Value);
-    }
+bool TSpeedButtonActionLink::IsCheckedLinked() const
+{
+    auto* A = dynamic_cast<TCustomAction*>(FAction);
+    return A && FButton->Down() == A->Checked();
+}
 
-private:
-    TSpeedButton* FButton;
-};
+void TSpeedButtonActionLink::SetChecked(bool Value)
+{
+    if (IsCheckedLinked())
+        FButton->SetDown(Value);
 }
 
 TSpeedButton::TSpeedButton(TComponent* AOwner)
     : TGraphicControl(AOwner),
       FGlyph(New<TBitmap>()),
       FActionClient(
-          this, [this] { return new TSpeedButtonActionLink(this); },
+          this, [this] { return CreateActionLink(); },
           [this](TObject* Sender, bool CheckDefaults) { ActionChange(Sender, CheckDefaults); })
 {
     SetControlStyle({csCaptureMouse, csDoubleClicks, csReplicatable});
@@ -164,6 +156,11 @@ TBasicAction* TSpeedButton::Action() const
 void TSpeedButton::SetAction(TBasicAction* Value)
 {
     FActionClient.SetAction(Value);
+}
+
+TActionLink* TSpeedButton::CreateActionLink()
+{
+    return new TSpeedButtonActionLink(this);
 }
 
 void TSpeedButton::ActionChange(TObject* Sender, bool CheckDefaults)

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "platform/stdctrls/ActionClient.h"
+#include "platform/stdctrls/ActnList.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/UiTypes.h"
 
 class TBasicAction;
-class TActionLink;
 
 enum TButtonState : uint8_t { bsUp, bsDisabled, bsDown, bsExclusive };
 
@@ -64,6 +64,9 @@ protected:
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void Paint() override;
     virtual void ActionChange(TObject* Sender, bool CheckDefaults);
+    // The link made as the button is first linked to an action; a kind of button that shows
+    // more of the action gives one that follows more of its changes.
+    virtual TActionLink* CreateActionLink();
     // The places of glyph and caption inside Client for the current layout.
     void CalcLayout(const TRect& Client, TPoint& GlyphPos, TRect& TextBounds);
 
@@ -87,4 +90,16 @@ private:
     bool FMouseInControl = false;
     bool FDragging = false;
     TActionClient FActionClient;
+};
+
+// The link of a speed button: its down state follows the action's checked state.
+class TSpeedButtonActionLink : public TControlActionLink {
+public:
+    explicit TSpeedButtonActionLink(TSpeedButton* Client);
+
+    bool IsCheckedLinked() const override;
+    void SetChecked(bool Value) override;
+
+private:
+    TSpeedButton* FButton;
 };

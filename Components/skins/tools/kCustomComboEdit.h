@@ -93,6 +93,9 @@ private:
 // axes.
 TPoint DropDownPlace(TPoint Origin, TSize Edit, TSize Size, int Alignment, const TRect& Desktop);
 
+// Its DisabledKind is the mask edit's own, not a second value beside it: what a caller sets
+// is the look a disabled skinned combo edit shows, where a value of its own would be stored
+// and change nothing.
 class TkCustomComboEdit : public TkMaskEdit {
     TARN_CLASS(TkCustomComboEdit, TkMaskEdit)
 public:

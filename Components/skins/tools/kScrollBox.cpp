@@ -270,6 +270,9 @@ bool TkScrollBox::PaintSkinnedContainer(HDC DC)
         // does when the box paints from its image (a fade, a parent-dependent section).
         OffsetViewportOrgEx(DC, -FW, -FW, nullptr);
         ExcludeGraphicChildren(DC, this, FW, FW);
+        // Always a colour here (the parent's for a wholly see-through section): a see-through
+        // section over a parent whose background is a picture makes the box parent
+        // dependent, and such a box paints from its cached image.
         const TColor Fill = Data->CustomColor() ? Color() : Data->GetBgColor(0, Handle());
         const bool Painted = PaintBorderAndFill(DC, Rect(0, 0, Width(), Height()), Data, Fill);
         RestoreDC(DC, Saved);

@@ -543,6 +543,47 @@ void TkSpeedButton::ActionChange(TObject* Sender, bool CheckDefaults)
         Invalidate();
 }
 
+// The linked action's later changes reach the button as its first did (ActionChange): its new
+// image, and a new caption, kept hidden while ShowCaption is off. A caption or an image the
+// button was given of its own since stays, as with every other link.
+class TkSpeedButtonActionLink : public TSpeedButtonActionLink {
+public:
+    explicit TkSpeedButtonActionLink(TkSpeedButton* Client) : TSpeedButtonActionLink(Client), FButton(Client) {}
+
+    bool IsCaptionLinked() const override
+    {
+        auto* A = dynamic_cast<TCustomAction*>(FAction);
+        return A && (FButton->FShowCaption ? FButton->Caption() : FButton->FSavedCaption) == A->Caption();
+    }
+    bool IsImageIndexLinked() const override
+    {
+        auto* A = dynamic_cast<TCustomAction*>(FAction);
+        return A && FButton->FImageIndex == A->ImageIndex();
+    }
+    void SetCaption(const std::string& Value) override
+    {
+        if (!IsCaptionLinked())
+            return;
+        if (!Value.empty())
+            FButton->FSavedCaption = Value;
+        if (FButton->FShowCaption)
+            FButton->SetCaption(Value);
+    }
+    void SetImageIndex(int Value) override
+    {
+        if (IsImageIndexLinked())
+            FButton->SetImageIndex(Value);
+    }
+
+private:
+    TkSpeedButton* FButton;
+};
+
+TActionLink* TkSpeedButton::CreateActionLink()
+{
+    return new TkSpeedButtonActionLink(this);
+}
+
 void TkSpeedButton::Paint()
 {
     TkCommonData* Data = SkinData();

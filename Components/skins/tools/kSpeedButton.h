@@ -125,6 +125,7 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void ActionChange(TObject* Sender, bool CheckDefaults) override;
+    TActionLink* CreateActionLink() override;
 
     virtual void PaintPlain(bool DrawFace);
     // The skinned look into the cached image: the section's item in the current state over
@@ -151,6 +152,8 @@ protected:
     bool Animating() const;
 
 private:
+    friend class TkSpeedButtonActionLink;
+
     TkButtonLayoutInput LayoutInput();
     void Repaint();
     void RepaintGlyph();

@@ -19,6 +19,7 @@
 #include "platform/Application.h"
 #include "platform/ImageList.h"
 #include "platform/Themes.h"
+#include "platform/stdctrls/ActnList.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
@@ -1605,4 +1606,82 @@ TEST(kSpeedButton, ASeeThroughButtonOnASkinnedFormShowsTheFormsShadeBeneathItInE
         EXPECT_EQ(PixelsDiffer(With, Beneath), "");
         Form->Free();
     }
+}
+
+// An action's later changes reach a button linked to it as its first did: the button takes
+// the action's new image, and a new caption it keeps hidden while ShowCaption is off; what
+// the button was given of its own stays. The screen shows each step as a button made so.
+TEST(kSpeedButton, ALinkedActionsLaterImageAndCaptionReachTheButton)
+{
+    struct TStep {
+        const char* Name;
+        std::function<void(TAction*, TkSpeedButton*)> Make;
+        int Image;
+        const char* Caption;
+    };
+    const TStep Steps[] = {
+        {"linked", [](TAction*, TkSpeedButton*) {}, 1, "Run"},
+        {"the action's image changed", [](TAction* A, TkSpeedButton*) { A->SetImageIndex(2); }, 2, "Run"},
+        {"the caption hidden", [](TAction*, TkSpeedButton* B) { B->SetShowCaption(false); }, 2, ""},
+        {"the action's caption changed meanwhile", [](TAction* A, TkSpeedButton*) { A->SetCaption("Stop"); }, 2, ""},
+        {"the caption shown again", [](TAction*, TkSpeedButton* B) { B->SetShowCaption(true); }, 2, "Stop"},
+        {"the action's caption changed", [](TAction* A, TkSpeedButton*) { A->SetCaption("Go"); }, 2, "Go"},
+        {"an image of the button's own, then the action's changed",
+         [](TAction* A, TkSpeedButton* B) {
+             B->SetImageIndex(0);
+             A->SetImageIndex(1);
+         },
+         0, "Go"},
+    };
+    TRecordingThemes NoStyles;
+    NoStyles.Active = false;
+    TThemesInPlace Themes{&NoStyles};
+    skinlook::TSkinnedLook Skin;
+    TForm* Form = MakeForm(240, 100);
+    auto* Images = New<TImageList>(Form);
+    Images->SetSize(16, 16);
+    for (const TColor Colour : {clRed, clLime, clBlue}) {
+        TBitmapPtr Cell(New<TBitmap>());
+        Cell->SetPixelFormat(pf24bit);
+        Cell->SetSize(16, 16);
+        Cell->Canvas()->Brush()->SetColor(Colour);
+        Cell->Canvas()->FillRect({0, 0, 16, 16});
+        Images->Add(Cell.get(), nullptr);
+    }
+    const auto PlaceButton = [&](int Top) {
+        auto* Button = Place<TkSpeedButton>(Form, 20, Top, 90, 30);
+        Button->SkinData()->SetSkinSection("LOOKBUTTON");
+        Button->SetFlat(false);
+        Button->SetAnimatEvents({});
+        Button->Font()->SetColor(clBlack);
+        return Button;
+    };
+    TkSpeedButton* Button = PlaceButton(10);
+    auto* List = New<TActionList>(Form);
+    List->SetImages(Images);
+    auto* Action = New<TAction>(Form);
+    Action->SetActionList(List);
+    Action->SetCaption("Run");
+    Action->SetImageIndex(1);
+    Button->SetAction(Action);
+    Form->Show();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    Pump();
+    ASSERT_TRUE(Button->SkinData()->Skinned());
+    for (const TStep& S : Steps) {
+        SCOPED_TRACE(S.Name);
+        S.Make(Action, Button);
+        Pump();
+        EXPECT_EQ(Button->Images(), Images);
+        EXPECT_EQ(Button->ImageIndex(), S.Image);
+        EXPECT_EQ(Button->Caption(), S.Caption);
+        TkSpeedButton* Made = PlaceButton(50);
+        Made->SetImages(Images);
+        Made->SetImageIndex(S.Image);
+        Made->SetCaption(S.Caption);
+        Pump();
+        EXPECT_TRUE(ShownImage(Button) == ShownImage(Made));
+        Made->Free();
+    }
+    Form->Free();
 }
