@@ -1127,3 +1127,78 @@ TEST(kToolBar, AHotImageListWithABackgroundColourShowsItsImageWithoutThatColour)
     EXPECT_GT(Blue, 0);
     EXPECT_EQ(Yellow, 0);
 }
+
+// A skinned button shows its caption only while the bar shows captions, and its image only
+// for an index inside the bar's list; a drop-down button centres its caption in the width
+// left of its arrow. The bar's colour stays out of the skinned look.
+TEST(kToolBar, AButtonShowsItsCaptionAndImageOnlyWhenTheBarHasThem)
+{
+    struct TCase {
+        const char* Name;
+        TToolButtonStyle Style;
+        bool ShowCaptions;
+        int ImageIndex;
+        bool Image;
+        bool Caption;
+    };
+    const TCase Cases[] = {
+        {"caption and image", tbsButton, true, 0, true, true},
+        {"captions not shown", tbsButton, false, 0, true, false},
+        {"an index past the list", tbsButton, true, 1, false, true},
+        {"no index", tbsButton, true, -1, false, true},
+        {"a drop-down button", tbsDropDown, true, 0, true, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        TBarOnForm Fixture;
+        TkToolBar* Bar = Fixture.Bar;
+        auto* Images = New<TImageList>(Fixture.Form);
+        Images->SetSize(16, 16);
+        TBitmapPtr Lime(CreateBmp24(16, 16));
+        FillDC(Lime->Canvas()->Handle(), Rect(0, 0, 16, 16), clLime);
+        Images->Add(Lime.get(), nullptr);
+        Bar->SetHeight(60);
+        Bar->SetImages(Images);
+        Bar->SetShowCaptions(true);
+        TToolButton* Button = Bar->Buttons(C.Style == tbsButton ? 0 : 2);
+        // A wider caption elsewhere keeps the buttons' width whatever this one's caption.
+        Bar->Buttons(C.Style == tbsButton ? 2 : 0)->SetCaption("WWWWWWWW");
+        Button->SetImageIndex(C.ImageIndex);
+        Pump();
+        Bar->SetShowCaptions(C.ShowCaptions);
+        Pump();
+        ASSERT_TRUE(Bar->SkinData()->Skinned());
+        const TRect Client = GetClientRectInWindow(Bar->Handle());
+        const TRect B = Bar->GetButtonRect(Button->Index());
+        Button->SetCaption("   ");
+        Pump();
+        const TBitmapPtr Without = ScreenImage(Bar->Handle());
+        Button->SetCaption("WWW");
+        Pump();
+        const TBitmapPtr With = ScreenImage(Bar->Handle());
+        bool Lit = false;
+        int Left = B.Right;
+        int Right = B.Left;
+        for (int Y = B.Top; Y < B.Bottom; ++Y)
+            for (int X = B.Left; X < B.Right; ++X) {
+                const TColor Shown = With->Canvas()->Pixels(Client.Left + X, Client.Top + Y);
+                Lit = Lit || Shown == clLime;
+                if (Shown != Without->Canvas()->Pixels(Client.Left + X, Client.Top + Y)) {
+                    Left = std::min(Left, X);
+                    Right = std::max(Right, X + 1);
+                }
+            }
+        EXPECT_EQ(Lit, C.Image);
+        EXPECT_EQ(Left < Right, C.Caption);
+        if (C.Caption) {
+            const int Arrow = C.Style == tbsDropDown ? GetSystemMetrics(SM_CXVSCROLL) - 2 : 0;
+            EXPECT_LE(std::abs((Left + Right) - (2 * B.Left + B.Width() - Arrow)), 2) << "centred left of the arrow";
+        }
+        const TPoint Beside{Client.Left + 295, Client.Top + 5};
+        const TColor Before = With->Canvas()->Pixels(Beside.X, Beside.Y);
+        Bar->SetColor(clRed);
+        Pump();
+        EXPECT_EQ(ScreenImage(Bar->Handle())->Canvas()->Pixels(Beside.X, Beside.Y), Before);
+    }
+}
