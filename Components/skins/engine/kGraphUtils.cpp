@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -1683,6 +1684,72 @@ bool IsBlankIn(char C, uint32_t Flags)
     return C == ' ' || (C == '\t' && (Flags & DT_EXPANDTABS));
 }
 
+// The lines of one paragraph (a text without line breaks) as DrawText breaks it in R's width:
+// each as the first character it holds and the one after its last (the blanks a line is
+// broken at and those ending the paragraph are left out here; LinesAsDrawn shares them out,
+// a line with no piece standing for blanks gone to a line of their own). Each break is
+// found by DrawText itself: the paragraph cut after a piece and the blanks after it takes a
+// line more than cut before it where that piece goes to the next line, or where the blanks
+// after a piece starting its line do. A piece is a word; around a tab DrawText breaks by rules
+// of its own (a word too wide after a tab may stay on its line), so an expanded tab is a piece
+// of its own, starting the line it is broken at, and a tab written as a letter ends its piece,
+// a line breaking after it. Empty when a line breaks inside a piece.
+std::vector<std::pair<size_t, size_t>> WrappedLines(TCanvas* Canvas, const std::string& Paragraph, const TRect& R,
+                                                    uint32_t Flags, int LineHeight)
+{
+    const bool TabsExpanded = (Flags & DT_EXPANDTABS) != 0;
+    std::vector<std::pair<size_t, size_t>> Pieces;
+    for (size_t At = 0; At < Paragraph.size();) {
+        if (Paragraph[At] == ' ') {
+            ++At;
+            continue;
+        }
+        size_t End = At + 1;
+        if (!(TabsExpanded && Paragraph[At] == '\t'))
+            while (End < Paragraph.size() && !IsBlankIn(Paragraph[End], Flags) && Paragraph[End - 1] != '\t')
+                ++End;
+        Pieces.emplace_back(At, End);
+        At = End;
+    }
+    if (Pieces.empty())
+        return {{0, Paragraph.size()}};
+    std::vector<std::pair<size_t, size_t>> Lines;
+    size_t LineStart = 0;
+    size_t LineEnd = 0;
+    int Count = 1;
+    // Whether line Count holds a piece yet.
+    bool Started = false;
+    for (size_t Piece = 0; Piece < Pieces.size(); ++Piece) {
+        const auto& [Start, End] = Pieces[Piece];
+        // The blanks after a piece take room on its line: with them past the edge, a piece
+        // after another goes to the next line although it fits alone, and those after a piece
+        // starting its line go to the next line themselves.
+        const size_t Measured = Piece + 1 < Pieces.size() ? Pieces[Piece + 1].first : Paragraph.size();
+        const int Taken = TextExtentIn(Canvas, Paragraph.substr(0, Measured), R, Flags).cy / LineHeight;
+        if (Started && Taken > Count) {
+            ++Count;
+            Started = false;
+        }
+        if (!Started && Piece > 0) {
+            Lines.emplace_back(LineStart, LineEnd);
+            LineStart = Start;
+        }
+        Started = true;
+        LineEnd = End;
+        if (Taken == Count + 1) {
+            ++Count;
+            Started = false;
+        } else if (Taken != Count) {
+            return {};
+        }
+    }
+    Lines.emplace_back(LineStart, LineEnd);
+    // The blanks ending the paragraph went to a line of their own.
+    if (!Started)
+        Lines.emplace_back(Paragraph.size(), Paragraph.size());
+    return Lines;
+}
+
 // How far apart DrawText writes the lines of a text with Flags in the canvas's font; 0 when
 // the font cannot be read.
 int LineHeightOf(TCanvas* Canvas, uint32_t Flags)
@@ -1709,13 +1776,144 @@ void DrawPlainText(TBitmap* Bmp, TCanvas* Canvas, const std::string& Text, int L
     DrawTextA(DC, Text.c_str(), static_cast<int>(Text.size()), &Place, Flags);
 }
 
+// Whether Rows rows of A from Top hold what B's rows from its top hold.
+bool SameRows(TBitmap* A, int Top, TBitmap* B, int Rows)
+{
+    const size_t Bytes = static_cast<size_t>(A->Width()) * 3;
+    for (int Y = 0; Y < Rows; ++Y)
+        if (std::memcmp(A->ScanLine(Top + Y), B->ScanLine(Y), Bytes) != 0)
+            return false;
+    return true;
+}
+
+// A paragraph and its lines as found: each as the first character it holds and the one after
+// its last.
+using TParagraphLines = std::pair<std::string, std::vector<std::pair<size_t, size_t>>>;
+
+// The paragraphs' lines, each with the blanks at its ends that DrawText writes with it. Of
+// several blanks at a break DrawText drops one and leaves the others to the line before or
+// the line after, and a line broken at a blank after a tab measures wider than DrawText
+// places it: no measure tells, so DrawText's own picture of the whole text decides. Each line
+// takes the first share of the blanks around it that DrawText writes exactly as it writes
+// that line in the whole (the share found first, so a picture of ordinary breaks costs a
+// drawing per line). Empty when a line matches no share.
+std::vector<std::string> LinesAsDrawn(TCanvas* Canvas, const std::string& Text, const TRect& R, uint32_t Flags,
+                                      const SIZE& Whole, int LineHeight, const std::vector<TParagraphLines>& Found,
+                                      size_t Count)
+{
+    // Lines are laid from the top in the whole picture; a line cut by R runs past it.
+    const uint32_t Laid = (Flags & ~uint32_t(DT_VCENTER | DT_BOTTOM)) | DT_NOCLIP;
+    const uint32_t OneLine = (Laid & ~uint32_t(DT_WORDBREAK)) | DT_SINGLELINE;
+    const int Width = std::max(R.Width(), 0);
+    const int Margin = static_cast<int>(Whole.cx) + LineHeight;
+    std::unique_ptr<TBitmap, TObjectDeleter> Drawn(
+        CreateBmp24(Width + 2 * Margin, static_cast<int>(Count) * LineHeight));
+    std::unique_ptr<TBitmap, TObjectDeleter> Line(CreateBmp24(Width + 2 * Margin, LineHeight));
+    DrawPlainText(Drawn.get(), Canvas, Text, Margin, Width, Laid);
+    std::vector<std::string> Lines;
+    for (const auto& [Paragraph, Parts] : Found) {
+        size_t Earliest = 0;
+        for (size_t Part = 0; Part < Parts.size(); ++Part) {
+            const int Top = static_cast<int>(Lines.size()) * LineHeight;
+            const size_t Latest = Part + 1 < Parts.size() ? Parts[Part + 1].first : Paragraph.size();
+            bool Matched = false;
+            for (size_t First = Parts[Part].first + 1; !Matched && First-- > Earliest;)
+                for (size_t End = Parts[Part].second; !Matched && End <= Latest; ++End) {
+                    const std::string Candidate = Paragraph.substr(First, End - First);
+                    DrawPlainText(Line.get(), Canvas, Candidate, Margin, Width, OneLine);
+                    if (SameRows(Drawn.get(), Top, Line.get(), LineHeight)) {
+                        Lines.push_back(Candidate);
+                        Earliest = End;
+                        Matched = true;
+                    }
+                }
+            if (!Matched)
+                return {};
+        }
+    }
+    return Lines;
+}
+
+// The lines DrawText writes Text in with Flags in R, top to bottom (Whole is the text's
+// extent there); the text as one line when it is written on one. Empty when its lines cannot
+// be told apart as DrawText breaks them.
+std::vector<std::string> LinesIn(TCanvas* Canvas, const std::string& Text, const TRect& R, uint32_t Flags,
+                                 const SIZE& Whole)
+{
+    const int LineHeight = LineHeightOf(Canvas, Flags);
+    if ((Flags & DT_SINGLELINE) || LineHeight <= 0 || Whole.cy <= LineHeight)
+        return {Text};
+    std::vector<TParagraphLines> Found;
+    size_t Count = 0;
+    size_t Start = 0;
+    while (Start <= Text.size()) {
+        // CR, LF and CR LF each end a line.
+        const size_t Break = std::min(Text.find_first_of("\r\n", Start), Text.size());
+        const std::string Paragraph = Text.substr(Start, Break - Start);
+        std::vector<std::pair<size_t, size_t>> Parts{{0, Paragraph.size()}};
+        if ((Flags & DT_WORDBREAK) && !Paragraph.empty())
+            Parts = WrappedLines(Canvas, Paragraph, R, Flags, LineHeight);
+        if (Parts.empty())
+            return {};
+        Count += Parts.size();
+        Found.emplace_back(Paragraph, std::move(Parts));
+        if (Break == Text.size())
+            break;
+        Start = Break + (Text.compare(Break, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    // Lines told apart otherwise than DrawText breaks them would be written apart wrongly.
+    if (static_cast<int>(Count) * LineHeight != Whole.cy)
+        return {};
+    return LinesAsDrawn(Canvas, Text, R, Flags, Whole, LineHeight, Found, Count);
+}
+
+// The columns From..To of Line's letters when DrawText writes it on a line of its own in R
+// with Flags: blanks at either end of the part shown count in its place but show nothing.
+// None when that part holds no letter.
+std::optional<TTextSpan> LettersShownIn(TCanvas* Canvas, const std::string& Line, const TRect& R, uint32_t Flags,
+                                        int From, int To)
+{
+    const uint32_t OneLine = (Flags & ~uint32_t(DT_WORDBREAK)) | DT_SINGLELINE;
+    const auto WidthOf = [&](size_t Count) {
+        return Count == 0 ? 0 : static_cast<int>(TextExtentIn(Canvas, Line.substr(0, Count), R, OneLine).cx);
+    };
+    const TTextSpan Box = SpanIn(R, Flags, WidthOf(Line.size()));
+    // A line cut with an ellipsis shows its end otherwise.
+    if (Flags & EllipsisFlags)
+        return TTextSpan{std::max(Box.Left, From), std::min(Box.Right, To)};
+    // How many characters end by Column, found by halving: a long line has many beginnings.
+    const auto CountEndingBy = [&](int Column) {
+        size_t Low = 0;
+        size_t High = Line.size();
+        while (Low < High) {
+            const size_t Middle = (Low + High + 1) / 2;
+            if (Box.Left + WidthOf(Middle) <= Column)
+                Low = Middle;
+            else
+                High = Middle - 1;
+        }
+        return Low;
+    };
+    size_t First = CountEndingBy(From);
+    while (First < Line.size() && IsBlankIn(Line[First], Flags))
+        ++First;
+    size_t End = std::min(CountEndingBy(To - 1) + 1, Line.size());
+    while (End > First && IsBlankIn(Line[End - 1], Flags))
+        --End;
+    if (End <= First)
+        return std::nullopt;
+    return TTextSpan{std::max(From, Box.Left + WidthOf(First)), std::min(To, Box.Left + WidthOf(End))};
+}
+
 // The columns each line of Text shows in the picture's columns From..To when DrawText writes
 // it in R with Flags (Whole is its extent there), top to bottom: from its first inked column
 // to past its last; none for a line showing no letter. DrawText's own drawing of the whole
 // text tells: a wrapped line stands there otherwise than the same line written alone (around
 // an expanded tab, at a word cut at both sides, with the blanks it keeps at a break), and no
-// measure of its characters says where. One drawing serves every line.
-std::vector<std::optional<TTextSpan>> LettersShownIn(TCanvas* Canvas, const std::string& Text, const TRect& R,
+// measure of its characters says where. One drawing serves every line. Only the texts
+// PlacedByItsDrawing tells are placed so: a line cut at the picture's edge, its letters' ink
+// ending short of the edge, would be moved off the letter boxes' place and lose a column there.
+std::vector<std::optional<TTextSpan>> LettersDrawnIn(TCanvas* Canvas, const std::string& Text, const TRect& R,
                                                      uint32_t Flags, const SIZE& Whole, int From, int To)
 {
     const int LineHeight = LineHeightOf(Canvas, Flags);
@@ -1742,6 +1940,15 @@ std::vector<std::optional<TTextSpan>> LettersShownIn(TCanvas* Canvas, const std:
             Lines[static_cast<size_t>(Line)] = TTextSpan{Left, Right};
     }
     return Lines;
+}
+
+// Whether Text's lines are placed by DrawText's drawing of it: a wrapped text holding an
+// expanded tab or several blanks in a row.
+bool PlacedByItsDrawing(const std::string& Text, uint32_t Flags)
+{
+    if (!(Flags & DT_WORDBREAK) || (Flags & DT_SINGLELINE))
+        return false;
+    return ((Flags & DT_EXPANDTABS) && Text.find('\t') != std::string::npos) || Text.find("  ") != std::string::npos;
 }
 
 // Whether a line of Text may begin or end with blanks, whose room its letters' place leaves
@@ -1796,8 +2003,19 @@ void WriteMirroredAt(TBitmap* Bmp, const std::string& Text, const TRect& R, uint
             Write(Canvas, Inside, MirroredTextFlags(Flags));
             return;
         }
-        const std::vector<std::optional<TTextSpan>> Letters =
-            LettersShownIn(Canvas, Text, R, Flags, Whole, ShownLeft, ShownRight);
+        std::vector<std::optional<TTextSpan>> Letters;
+        if (PlacedByItsDrawing(Text, Flags))
+            Letters = LettersDrawnIn(Canvas, Text, R, Flags, Whole, ShownLeft, ShownRight);
+        else
+            for (const std::string& Line : LinesIn(Canvas, Text, R, Flags, Whole))
+                Letters.push_back(LettersShownIn(Canvas, Line, R, Flags, ShownLeft, ShownRight));
+        if (Letters.empty()) {
+            if (WholeShown) {
+                Write(Canvas, Inside, MirroredTextFlags(Flags));
+                return;
+            }
+            Letters.push_back(TTextSpan{std::max(WholeSpan.Left, ShownLeft), std::min(WholeSpan.Right, ShownRight)});
+        }
         // Each line as its left-to-right look shows it, mirrored: the text is written once for
         // each line as that look writes it, at R with Flags and cut where the picture ends, all
         // moved so that the letters shown stand at the mirror place of those that look shows,
