@@ -1910,9 +1910,7 @@ std::optional<TTextSpan> LettersShownIn(TCanvas* Canvas, const std::string& Line
 // to past its last; none for a line showing no letter. DrawText's own drawing of the whole
 // text tells: a wrapped line stands there otherwise than the same line written alone (around
 // an expanded tab, at a word cut at both sides, with the blanks it keeps at a break), and no
-// measure of its characters says where. One drawing serves every line. Only the texts
-// PlacedByItsDrawing tells are placed so: a line cut at the picture's edge, its letters' ink
-// ending short of the edge, would be moved off the letter boxes' place and lose a column there.
+// measure of its characters says where. One drawing serves every line.
 std::vector<std::optional<TTextSpan>> LettersDrawnIn(TCanvas* Canvas, const std::string& Text, const TRect& R,
                                                      uint32_t Flags, const SIZE& Whole, int From, int To)
 {
@@ -2004,7 +2002,9 @@ void WriteMirroredAt(TBitmap* Bmp, const std::string& Text, const TRect& R, uint
             return;
         }
         std::vector<std::optional<TTextSpan>> Letters;
-        if (PlacedByItsDrawing(Text, Flags))
+        // Where R runs past the picture, lines its edge cuts keep their letter boxes' place:
+        // placed by their ink, ending short of that edge, they would lose a column there.
+        if (PlacedByItsDrawing(Text, Flags) && R.Left >= 0 && R.Right <= Bmp->Width())
             Letters = LettersDrawnIn(Canvas, Text, R, Flags, Whole, ShownLeft, ShownRight);
         else
             for (const std::string& Line : LinesIn(Canvas, Text, R, Flags, Whole))

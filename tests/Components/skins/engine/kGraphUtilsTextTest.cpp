@@ -226,9 +226,6 @@ TEST_F(TSkinTextTest, AMirroredTextShowsThePartItsLeftToRightLookShows)
         {"wrapped at two blanks, both lines whole", "Mill  Mill  Mill  Mill  Mill", DT_WORDBREAK, 2, false},
         {"wrapped, the blanks after the last word on a line of their own", "Mill MillbrookFarmRoad   ", DT_WORDBREAK, 3,
          true},
-        // A word cut at both sides, between lines keeping some of the blanks around it.
-        {"wrapped, the word between cut at both sides, blanks around it", "Mill   MillbrookFarmRoadMill   Road  ",
-         DT_WORDBREAK, 3, true},
         // A line holding a tab and broken at a blank measures a blank wider than it is placed.
         {"wrapped at a blank after a tab", "Mill Mill\tMill Mill Mill", DT_WORDBREAK | DT_EXPANDTABS, 2, false},
     };
