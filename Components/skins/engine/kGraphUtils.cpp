@@ -1905,6 +1905,50 @@ std::optional<TTextSpan> LettersShownIn(TCanvas* Canvas, const std::string& Line
     return TTextSpan{std::max(From, Box.Left + WidthOf(First)), std::min(To, Box.Left + WidthOf(End))};
 }
 
+// The columns each line of Text shows in the picture's columns From..To when DrawText writes
+// it in R with Flags (Whole is its extent there), top to bottom: from its first inked column
+// to past its last; none for a line showing no letter. DrawText's own drawing of the whole
+// text tells: a wrapped line stands there otherwise than the same line written alone (around
+// an expanded tab, at a word cut at both sides, with the blanks it keeps at a break), and no
+// measure of its characters says where. One drawing serves every line.
+std::vector<std::optional<TTextSpan>> LettersDrawnIn(TCanvas* Canvas, const std::string& Text, const TRect& R,
+                                                     uint32_t Flags, const SIZE& Whole, int From, int To)
+{
+    const int LineHeight = LineHeightOf(Canvas, Flags);
+    const int Band = LineHeight > 0 ? LineHeight : std::max(static_cast<int>(Whole.cy), 1);
+    const int Count = std::max(static_cast<int>(Whole.cy) / Band, 1);
+    std::vector<std::optional<TTextSpan>> Lines(static_cast<size_t>(Count));
+    if (To <= From)
+        return Lines;
+    // Laid from the top, each line in its band; R's columns as the picture's.
+    std::unique_ptr<TBitmap, TObjectDeleter> Drawn(CreateBmp24(To, Count * Band));
+    DrawPlainText(Drawn.get(), Canvas, Text, R.Left, R.Width(), Flags & ~uint32_t(DT_VCENTER | DT_BOTTOM));
+    for (int Line = 0; Line < Count; ++Line) {
+        int Left = To;
+        int Right = From;
+        for (int Y = Line * Band; Y < (Line + 1) * Band; ++Y) {
+            const auto* Row = static_cast<const uint8_t*>(Drawn->ScanLine(Y));
+            for (int X = From; X < To; ++X)
+                if (Row[3 * X] != 0xFF || Row[3 * X + 1] != 0xFF || Row[3 * X + 2] != 0xFF) {
+                    Left = std::min(Left, X);
+                    Right = std::max(Right, X + 1);
+                }
+        }
+        if (Left < Right)
+            Lines[static_cast<size_t>(Line)] = TTextSpan{Left, Right};
+    }
+    return Lines;
+}
+
+// Whether Text's lines are placed by DrawText's drawing of it: a wrapped text holding an
+// expanded tab or several blanks in a row.
+bool PlacedByItsDrawing(const std::string& Text, uint32_t Flags)
+{
+    if (!(Flags & DT_WORDBREAK) || (Flags & DT_SINGLELINE))
+        return false;
+    return ((Flags & DT_EXPANDTABS) && Text.find('\t') != std::string::npos) || Text.find("  ") != std::string::npos;
+}
+
 // Whether a line of Text may begin or end with blanks, whose room its letters' place leaves
 // out: at the text's ends, at its line breaks, or where a wrapped paragraph breaks at a tab or
 // at several blanks.
@@ -1958,8 +2002,13 @@ void WriteMirroredAt(TBitmap* Bmp, const std::string& Text, const TRect& R, uint
             return;
         }
         std::vector<std::optional<TTextSpan>> Letters;
-        for (const std::string& Line : LinesIn(Canvas, Text, R, Flags, Whole))
-            Letters.push_back(LettersShownIn(Canvas, Line, R, Flags, ShownLeft, ShownRight));
+        // Where R runs past the picture, lines its edge cuts keep their letter boxes' place:
+        // placed by their ink, ending short of that edge, they would lose a column there.
+        if (PlacedByItsDrawing(Text, Flags) && R.Left >= 0 && R.Right <= Bmp->Width())
+            Letters = LettersDrawnIn(Canvas, Text, R, Flags, Whole, ShownLeft, ShownRight);
+        else
+            for (const std::string& Line : LinesIn(Canvas, Text, R, Flags, Whole))
+                Letters.push_back(LettersShownIn(Canvas, Line, R, Flags, ShownLeft, ShownRight));
         if (Letters.empty()) {
             if (WholeShown) {
                 Write(Canvas, Inside, MirroredTextFlags(Flags));

@@ -276,8 +276,18 @@ TEST_F(TSkinTextTest, AWrappedMirroredTextShowsEachLineAtItsMirrorPlaceAtEveryWi
     auto* Box = Place<TSkinBox>(Form, 0, 0, 80, 30);
     TkCommonData* Data = Box->SkinData();
     Data->SkinIndex = 0;
-    const std::pair<const char*, std::string> Texts[] = {{"single blanks", "Mill Mill Mill Mill Mill Mill"},
-                                                         {"double blanks", "Mill  Mill  Mill  Mill"}};
+    struct TText {
+        const char* Name;
+        std::string Text;
+        UINT Flags;
+    };
+    // Around an expanded tab and at a word cut at both sides DrawText places a wrapped line
+    // otherwise than the same line written alone.
+    const TText Texts[] = {{"single blanks", "Mill Mill Mill Mill Mill Mill", 0},
+                           {"double blanks", "Mill  Mill  Mill  Mill", 0},
+                           {"triple blanks, a word cut", "Mill   Millbrook Farm   Road  ", 0},
+                           {"a tab, then blanks", "Mill Mill\tMill Mill Mill", DT_EXPANDTABS},
+                           {"tabs between blanks", "Mill\tMill Mill\tMill", DT_EXPANDTABS}};
     const std::pair<const char*, UINT> Aligns[] = {{"left", DT_LEFT}, {"right", DT_RIGHT}, {"centred", DT_CENTER}};
     const auto Pixels = [](TBitmap* Bmp) {
         TPixels Shown{Bmp->Width(), Bmp->Height(), {}};
@@ -286,7 +296,7 @@ TEST_F(TSkinTextTest, AWrappedMirroredTextShowsEachLineAtItsMirrorPlaceAtEveryWi
                 Shown.Bits.push_back(PixelOf(static_cast<COLORREF>(At(Bmp, X, Y))));
         return Shown;
     };
-    for (const auto& [TextName, Text] : Texts)
+    for (const auto& [TextName, Text, TextFlags] : Texts)
         for (const auto& [AlignName, Align] : Aligns)
             for (int Width = 30; Width <= 110; ++Width) {
                 SCOPED_TRACE(std::string(TextName) + ", " + AlignName + ", " + std::to_string(Width) + " wide");
@@ -295,7 +305,7 @@ TEST_F(TSkinTextTest, AWrappedMirroredTextShowsEachLineAtItsMirrorPlaceAtEveryWi
                     TBmpHolder Bmp(FilledBmp(130, 64, Paper));
                     Bmp->Canvas()->Font()->Assign(Box->Font());
                     WriteCachedControlText(Bmp.get(), Mirrored != 0, Text, true, Rect(10, 2, 10 + Width, 62),
-                                           DT_WORDBREAK | Align, Data, 0);
+                                           DT_WORDBREAK | TextFlags | Align, Data, 0);
                     Shown[Mirrored] = Mirrored ? MirrorImage(Pixels(Bmp.get())) : Pixels(Bmp.get());
                 }
                 EXPECT_EQ(MirroredLinesDiffer(Shown[0], Shown[1], Ink, Box->Font()->Handle()), "");
