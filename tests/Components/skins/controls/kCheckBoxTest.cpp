@@ -258,6 +258,56 @@ TEST(kCheckBox, AnActionSetsItsState)
     EXPECT_EQ(Fixture.Box->Caption(), "Use DHCP");
 }
 
+// An action's later changes reach a skinned box linked to it: the screen shows each step as a
+// box made so.
+TEST(kCheckBox, ALinkedActionsLaterChangesReachTheScreen)
+{
+    struct TStep {
+        const char* Name;
+        std::function<void(TAction*)> Make;
+        const char* Caption;
+        bool Checked;
+        bool Enabled;
+    };
+    const TStep Steps[] = {
+        {"linked", [](TAction*) {}, "Use DHCP", true, true},
+        {"the action's caption changed", [](TAction* A) { A->SetCaption("Use DNS"); }, "Use DNS", true, true},
+        {"the action unchecked", [](TAction* A) { A->SetChecked(false); }, "Use DNS", false, true},
+        {"the action disabled", [](TAction* A) { A->SetEnabled(false); }, "Use DNS", false, false},
+        {"the action enabled again", [](TAction* A) { A->SetEnabled(true); }, "Use DNS", false, true},
+    };
+    skinlook::TSkinnedLook Skin;
+    TBoxOnForm Fixture;
+    TkCheckBox* Linked = Fixture.Box;
+    Linked->SkinData()->SetSkinSection("LOOKBUTTON");
+    Linked->SetAnimatEvents({});
+    auto* Action = New<TAction>(Fixture.Form);
+    Action->SetCaption("Use DHCP");
+    Action->SetChecked(true);
+    Linked->SetAction(Action);
+    ASSERT_TRUE(Linked->SkinData()->Skinned());
+    ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+    for (const TStep& Step : Steps) {
+        SCOPED_TRACE(Step.Name);
+        Step.Make(Action);
+        auto* Made = Place<TkCheckBox>(Fixture.Form, 120, 8, Linked->Width(), Linked->Height());
+        Made->SkinData()->SetSkinSection("LOOKBUTTON");
+        Made->SetAnimatEvents({});
+        Made->SetCaption(Step.Caption);
+        Made->SetChecked(Step.Checked);
+        Made->SetEnabled(Step.Enabled);
+        Made->SetBounds(120, 8, Linked->Width(), Linked->Height());
+        PumpWhatWaits();
+        EXPECT_EQ(Linked->Caption(), Step.Caption);
+        EXPECT_EQ(Linked->Checked(), Step.Checked);
+        EXPECT_EQ(Linked->Enabled(), Step.Enabled);
+        EXPECT_EQ(PixelsDiffer(ScreenPixels(Made->Handle(), TPrintArea::Window),
+                               ScreenPixels(Linked->Handle(), TPrintArea::Window)),
+                  "");
+        Made->Free();
+    }
+}
+
 TEST(kCheckBox, AnswersTheSkinCommandsOnItsPlainPath)
 {
     TBoxOnForm Fixture;
