@@ -334,21 +334,30 @@ bool PrintsOwnFrame(HWND Wnd)
     return Wnd && PrintsOwnFrameMessage() && SendMessageA(Wnd, PrintsOwnFrameMessage(), 0, 0) != 0;
 }
 
-void ClipToWindowRegion(HWND Wnd, HDC Picture, int Width)
+HRGN CopyWindowRegion(HWND Wnd, bool Flip, int Width)
 {
     HRGN Region = CreateRectRgn(0, 0, 0, 0);
-    if (GetWindowRgn(Wnd, Region) != ERROR) {
-        if (IsMirroredWindow(Wnd) != IsMirroredDC(Picture)) {
-            const DWORD Size = GetRegionData(Region, 0, nullptr);
-            std::vector<char> Data(Size);
-            const XFORM Flip{-1, 0, 0, 1, static_cast<FLOAT>(Width), 0};
-            if (Size && GetRegionData(Region, Size, reinterpret_cast<RGNDATA*>(Data.data())))
-                if (HRGN Flipped = ExtCreateRegion(&Flip, Size, reinterpret_cast<RGNDATA*>(Data.data()))) {
-                    DeleteObject(Region);
-                    Region = Flipped;
-                }
-        }
-        ExtSelectClipRgn(Picture, Region, RGN_AND);
+    if (GetWindowRgn(Wnd, Region) == ERROR) {
+        DeleteObject(Region);
+        return nullptr;
     }
-    DeleteObject(Region);
+    if (Flip) {
+        const DWORD Size = GetRegionData(Region, 0, nullptr);
+        std::vector<char> Data(Size);
+        const XFORM Mirror{-1, 0, 0, 1, static_cast<FLOAT>(Width), 0};
+        if (Size && GetRegionData(Region, Size, reinterpret_cast<RGNDATA*>(Data.data())))
+            if (HRGN Flipped = ExtCreateRegion(&Mirror, Size, reinterpret_cast<RGNDATA*>(Data.data()))) {
+                DeleteObject(Region);
+                Region = Flipped;
+            }
+    }
+    return Region;
+}
+
+void ClipToWindowRegion(HWND Wnd, HDC Picture, int Width)
+{
+    if (HRGN Region = CopyWindowRegion(Wnd, IsMirroredWindow(Wnd) != IsMirroredDC(Picture), Width)) {
+        ExtSelectClipRgn(Picture, Region, RGN_AND);
+        DeleteObject(Region);
+    }
 }

@@ -68,6 +68,9 @@ void MendMirroredCaptionOnScreen(HWND Wnd, bool Active);
 // from its right edge, and a picture laid out right to left mirrors a clip given to it: the
 // region is flipped when exactly one of the two is so.
 void ClipToWindowRegion(HWND Wnd, HDC Picture, int Width);
+// Wnd's window region as a new region the caller deletes, flipped within Width when Flip;
+// null when the window has none.
+HRGN CopyWindowRegion(HWND Wnd, bool Flip, int Width);
 // A window whose own print (WM_PRINT with PRF_NONCLIENT) draws the frame the screen shows
 // answers this registered message with nonzero: a control of the toolkit, and a subclass that
 // paints a system window's frame itself. The system's print of a frame is not such a print

@@ -481,25 +481,14 @@ bool PrintOwnPicture(HDC DC, TWinControl* Windowed)
 // left to right.
 void ClipToRegionAtOrigin(HWND Wnd, HDC DC, int Width)
 {
-    HRGN Region = CreateRectRgn(0, 0, 0, 0);
-    if (GetWindowRgn(Wnd, Region) != ERROR) {
-        if (IsMirroredWindow(Wnd)) {
-            const DWORD Size = GetRegionData(Region, 0, nullptr);
-            std::vector<char> Data(Size);
-            const XFORM Flip{-1, 0, 0, 1, static_cast<FLOAT>(Width), 0};
-            if (Size && GetRegionData(Region, Size, reinterpret_cast<RGNDATA*>(Data.data())))
-                if (HRGN Flipped = ExtCreateRegion(&Flip, Size, reinterpret_cast<RGNDATA*>(Data.data()))) {
-                    DeleteObject(Region);
-                    Region = Flipped;
-                }
-        }
+    if (HRGN Region = CopyWindowRegion(Wnd, IsMirroredWindow(Wnd), Width)) {
         // A clip region is given in device units.
         POINT Corner{0, 0};
         LPtoDP(DC, &Corner, 1);
         OffsetRgn(Region, Corner.x, Corner.y);
         ExtSelectClipRgn(DC, Region, RGN_AND);
+        DeleteObject(Region);
     }
-    DeleteObject(Region);
 }
 
 void PrintInto(HDC DC, TControl* Control)
