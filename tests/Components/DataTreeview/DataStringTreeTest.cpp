@@ -712,6 +712,20 @@ struct TFreeing {
             FreeAndNil(Tree);
         }
     }
+    // Takes the step with its handler armed, with freed memory watched: the handler ran once,
+    // and the tree is gone, with the form when it frees that; what is left goes after.
+    void ExpectFreedBy(const std::function<void()>& ArmAndAct)
+    {
+        {
+            TFreedMemoryWatch Watch;
+            ArmAndAct();
+            Application->ProcessMessages();
+        }
+        EXPECT_EQ(Handled, 1);
+        EXPECT_EQ(Tree, nullptr);
+        EXPECT_EQ(Form == nullptr, FreesTheForm);
+        FreeAndNil(Form);
+    }
 };
 
 using TImageListPtr = std::unique_ptr<TImageList, TObjectDeleter>;
@@ -898,16 +912,10 @@ TEST(DataStringTree, ATreeFreedByAHandlerAskedWhilePaintingIsNotUsedAfterwards)
                     Freeing.Form->Show();
                     Application->ProcessMessages();
                 }
-                {
-                    TFreedMemoryWatch Watch;
+                Freeing.ExpectFreedBy([&] {
                     Event.Arm(T, &Freeing);
                     Step(&Freeing);
-                    Application->ProcessMessages();
-                }
-                EXPECT_EQ(Freeing.Handled, 1);
-                EXPECT_EQ(Freeing.Tree, nullptr);
-                EXPECT_EQ(Freeing.Form == nullptr, FreesTheForm);
-                FreeAndNil(Freeing.Form);
+                });
             }
         }
     }
@@ -1020,16 +1028,10 @@ TEST(DataStringTree, ATreeFreedByAHandlerAskedWhereANodeLiesIsNotUsedAfterwards)
                 Application->ProcessMessages();
                 PDataNode Node = T->AddChild(nullptr, IdData(4));
                 Step.Prepare(T, Node);
-                {
-                    TFreedMemoryWatch Watch;
+                Freeing.ExpectFreedBy([&] {
                     Arm(T, &Freeing);
                     Step.Act(T, Node);
-                    Application->ProcessMessages();
-                }
-                EXPECT_EQ(Freeing.Handled, 1);
-                EXPECT_EQ(Freeing.Tree, nullptr);
-                EXPECT_EQ(Freeing.Form == nullptr, FreesTheForm);
-                FreeAndNil(Freeing.Form);
+                });
             }
         }
     }
@@ -1110,16 +1112,10 @@ TEST(DataStringTree, ATreeFreedByAHandlerOfAProgramsStepIsNotUsedAfterwards)
             Freeing.Form->Show();
             Application->ProcessMessages();
             Case.Prepare(T);
-            {
-                TFreedMemoryWatch Watch;
+            Freeing.ExpectFreedBy([&] {
                 Case.Arm(T, &Freeing);
                 Case.Act(T);
-                Application->ProcessMessages();
-            }
-            EXPECT_EQ(Freeing.Handled, 1);
-            EXPECT_EQ(Freeing.Tree, nullptr);
-            EXPECT_EQ(Freeing.Form == nullptr, FreesTheForm);
-            FreeAndNil(Freeing.Form);
+            });
         }
     }
 }
