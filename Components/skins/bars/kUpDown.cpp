@@ -290,11 +290,20 @@ void TkUpDown::WndProc(TMessage& Message)
         }
     }
     const bool WasPressed = FUpDownPressed;
+    // The toolkit hands a control that takes no double clicks (this one) a double click on its
+    // client as a press: the double click is told by the message as it came, for in a designer
+    // a press is left alone and a double click is not.
+    const bool DoubleClick = Message.Msg == WM_LBUTTONDBLCLK || Message.Msg == WM_NCLBUTTONDBLCLK;
     // A handler of the press (a step's) may free the control.
     const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
     if (!Alive())
         return;
+    if (DoubleClick) {
+        Pressed();
+        Message.Result = 1;
+        return;
+    }
     switch (Message.Msg) {
     case WM_CAPTURECHANGED:
         // The platform's control lets the mouse go when the press ends, and also when it is
@@ -311,11 +320,6 @@ void TkUpDown::WndProc(TMessage& Message)
             Pressed();
             Message.Result = 1;
         }
-        break;
-    case WM_LBUTTONDBLCLK:
-    case WM_NCLBUTTONDBLCLK:
-        Pressed();
-        Message.Result = 1;
         break;
     case WM_LBUTTONUP:
         // The release may have ended the press already, as the platform let the mouse go.
