@@ -256,6 +256,10 @@ void TkUpDown::WndProc(TMessage& Message)
 {
     const bool Designing = HasState(this, csDesigning);
     switch (Message.Msg) {
+    // A paint is not held back while a form's animation runs: the forms an animation holds
+    // back get no paint meanwhile, so one that arrives is for a form it does not hold, which
+    // nothing paints again afterwards; and a print reaches this control as a paint (into the
+    // print's DC, or a picture laid out as the window), which it cannot tell from the screen's.
     case WM_PAINT:
         if (SkinActive() && HasButtonSections()) {
             PaintSkinned(TWMPaint{Message}.DC());
