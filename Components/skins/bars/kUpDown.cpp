@@ -256,6 +256,10 @@ void TkUpDown::WndProc(TMessage& Message)
 {
     const bool Designing = HasState(this, csDesigning);
     switch (Message.Msg) {
+    // A paint is not held back while a form's animation runs: the forms an animation holds
+    // back get no paint meanwhile, so one that arrives is for a form it does not hold, which
+    // nothing paints again afterwards; and a print reaches this control as a paint (into the
+    // print's DC, or a picture laid out as the window), which it cannot tell from the screen's.
     case WM_PAINT:
         if (SkinActive() && HasButtonSections()) {
             PaintSkinned(TWMPaint{Message}.DC());
@@ -290,11 +294,20 @@ void TkUpDown::WndProc(TMessage& Message)
         }
     }
     const bool WasPressed = FUpDownPressed;
+    // The toolkit hands a control that takes no double clicks (this one) a double click on its
+    // client as a press: the double click is told by the message as it came, for in a designer
+    // a press is left alone and a double click is not.
+    const bool DoubleClick = Message.Msg == WM_LBUTTONDBLCLK || Message.Msg == WM_NCLBUTTONDBLCLK;
     // A handler of the press (a step's) may free the control.
     const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
     if (!Alive())
         return;
+    if (DoubleClick) {
+        Pressed();
+        Message.Result = 1;
+        return;
+    }
     switch (Message.Msg) {
     case WM_CAPTURECHANGED:
         // The platform's control lets the mouse go when the press ends, and also when it is
@@ -311,11 +324,6 @@ void TkUpDown::WndProc(TMessage& Message)
             Pressed();
             Message.Result = 1;
         }
-        break;
-    case WM_LBUTTONDBLCLK:
-    case WM_NCLBUTTONDBLCLK:
-        Pressed();
-        Message.Result = 1;
         break;
     case WM_LBUTTONUP:
         // The release may have ended the press already, as the platform let the mouse go.

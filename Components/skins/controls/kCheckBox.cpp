@@ -400,6 +400,11 @@ bool TkCheckBox::SkinnedWndProc(TMessage& Message)
     case WM_ENABLE:
     case WM_NCPAINT: return true;
     case WM_ERASEBKGND: Message.Result = 1; return true;
+    // A paint is not held back while a form's animation runs: the forms an animation holds
+    // back get no paint meanwhile, so one that arrives is for a form it does not hold (one the
+    // skin's rules leave out, say), which nothing paints again afterwards; held back, the box
+    // would keep its old look there until some later paint. The animation's picture comes
+    // through WM_PRINT.
     case WM_PAINT: return !PaintHandler(TWMPaint{Message}.DC()) || !HasState(this, csDesigning);
     case BM_SETCHECK: StopFade(); return true;
     case WM_KEYDOWN: return Live && SpacePressed(Message);

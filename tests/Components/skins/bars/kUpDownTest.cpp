@@ -135,6 +135,56 @@ TEST(kUpDown, LeavingClearsHotAndPressed)
     Fixture.Mouse(WM_LBUTTONUP, Fixture.On(true));
 }
 
+namespace {
+// An up-down as a designer holds it, its design state switched on and off.
+class TDesignedUpDown : public TkUpDown {
+    TARN_CLASS(TDesignedUpDown, TkUpDown)
+public:
+    using TkUpDown::TkUpDown;
+    void Design(bool On) { On ? IncludeState(csDesigning) : ExcludeState(csDesigning); }
+};
+}  // namespace
+
+// A double click on the client or the frame presses the button under it as a press does, in
+// a designer too, though the toolkit hands the control a double click on its client as a
+// press (it takes no double clicks).
+TEST(kUpDown, ADoubleClickPressesAsAPressDoesAlsoInADesigner)
+{
+    struct TCase {
+        const char* Name;
+        uint32_t Msg;
+        bool Designing;
+    };
+    const TCase Cases[] = {
+        {"on the client", WM_LBUTTONDBLCLK, false},
+        {"on the client in a designer", WM_LBUTTONDBLCLK, true},
+        {"on the frame", WM_NCLBUTTONDBLCLK, false},
+        {"on the frame in a designer", WM_NCLBUTTONDBLCLK, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Form = MakeForm(120, 80);
+        auto* U = New<TDesignedUpDown>(Form);
+        U->SetBounds(10, 10, 20, 40);
+        U->SetParent(Form);
+        Form->Show();
+        Pump();
+        U->SetPosition(50);
+        U->OnChanging = [](TObject*, bool& Allow) { Allow = false; };
+        POINT Top{10, 10};
+        ClientToScreen(U->Handle(), &Top);
+        SendMessageA(U->Handle(), WM_NCHITTEST, 0, MAKELPARAM(Top.x, Top.y));
+        ASSERT_EQ(U->HotButton(), uhFirst);
+        U->Design(C.Designing);
+        SendMessageA(U->Handle(), C.Msg, C.Msg == WM_LBUTTONDBLCLK ? MK_LBUTTON : HTCLIENT,
+                     C.Msg == WM_LBUTTONDBLCLK ? MAKELPARAM(10, 10) : MAKELPARAM(Top.x, Top.y));
+        EXPECT_TRUE(U->UpDownPressed());
+        EXPECT_EQ(U->HotButton(), uhFirstPressed);
+        U->Design(false);
+        Form->Free();
+    }
+}
+
 TEST(kUpDown, APressThatNeverGetsItsReleaseEnds)
 {
     struct TCase {
