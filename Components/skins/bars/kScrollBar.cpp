@@ -103,8 +103,9 @@ void TkScrollBar::AfterConstruction()
     SkinLoaded();
 }
 
-// The copy of the scroll information is filled whenever the toolkit hands the window its
-// range and position (at design time too), so nothing fills it here.
+// The copy of the scroll information serves the skinned window alone, and the toolkit hands
+// that window its range and position as it is made (at design time too, and when a skin
+// comes later), so nothing fills it here.
 void TkScrollBar::Loaded()
 {
     inherited::Loaded();

@@ -723,6 +723,15 @@ void TkCommonData::InitCacheBmp()
 }
 
 namespace {
+// A DC of a window laid out right to left counts its clip box from the window's right edge;
+// the glow takes the visible part counted from the control's left edge on the screen.
+TRect ClipFromTheLeft(HDC DC, const RECT& Clip, int Width)
+{
+    if (IsMirroredDC(DC))
+        return Rect(Width - Clip.right, Clip.top, Width - Clip.left, Clip.bottom);
+    return Rect(Clip.left, Clip.top, Clip.right, Clip.bottom);
+}
+
 // The screen rectangle of a control and the part of it that is visible, in its own
 // coordinates.
 void VisibleGeometry(TControl* Control, TRect& R, TRect& Visible)
@@ -735,12 +744,16 @@ void VisibleGeometry(TControl* Control, TRect& R, TRect& Visible)
         HDC DC = GetWindowDC(Wnd);
         RECT Clip;
         GetClipBox(DC, &Clip);
+        Visible = ClipFromTheLeft(DC, Clip, R.Width());
         ReleaseDC(Wnd, DC);
-        Visible = Rect(Clip.left, Clip.top, Clip.right, Clip.bottom);
         return;
     }
-    const TPoint Origin = Control->ClientOrigin();
-    R = Bounds(Origin.X, Origin.Y, Control->Width(), Control->Height());
+    // Its place on the screen as its parent maps it: in a parent laid out right to left the
+    // client origin is the control's right edge, and the control reaches leftwards from it.
+    const TPoint Origin = Control->ClientToScreen(TPoint{0, 0});
+    const TPoint Far = Control->ClientToScreen(TPoint{Control->Width(), Control->Height()});
+    R = Rect(std::min(Origin.X, Far.X), std::min(Origin.Y, Far.Y), std::max(Origin.X, Far.X),
+             std::max(Origin.Y, Far.Y));
     Visible = Rect(0, 0, Control->Width(), Control->Height());
     TWinControl* Parent = Control->Parent();
     if (!Parent || !Parent->HandleAllocated())
@@ -748,10 +761,12 @@ void VisibleGeometry(TControl* Control, TRect& R, TRect& Visible)
     HDC DC = GetDC(Parent->Handle());
     RECT Clip;
     GetClipBox(DC, &Clip);
-    ReleaseDC(Parent->Handle(), DC);
     TRect Inside;
     TRect Shown = Rect(Clip.left, Clip.top, Clip.right, Clip.bottom);
     OffsetRect(Shown, -Control->Left(), -Control->Top());
+    RECT Part{Shown.Left, Shown.Top, Shown.Right, Shown.Bottom};
+    Shown = ClipFromTheLeft(DC, Part, Control->Width());
+    ReleaseDC(Parent->Handle(), DC);
     if (IntersectRect(Inside, Visible, Shown))
         Visible = Inside;
 }

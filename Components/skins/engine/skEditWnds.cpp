@@ -150,7 +150,10 @@ void TskEditWnd::RestoreDefaults()
 void TskEditWnd::ApplySkinParams()
 {
     // The recolouring changes styles: those changes must not reach the control's frame.
+    // The control's own code that takes the colours may raise (a frame paint swallows it):
+    // the lock goes however it ends, or no later style change would reach the window.
     StyleChangeLocked = true;
+    const TUndoWhileAlive Unlock(LifeWatch(), [this] { StyleChangeLocked = false; });
     ParamsApplied = true;
     const TkGeneralData* Section = SectionOf(SkinData);
     if (TControl* Owner = SkinData->OwnerControl) {
@@ -171,7 +174,6 @@ void TskEditWnd::ApplySkinParams()
         FrameColor = clBlack;
     }
     SkinData->BGChanged = true;
-    StyleChangeLocked = false;
 }
 
 bool TskEditWnd::PrepareCache()

@@ -424,10 +424,16 @@ void TkToolBar::PaintButtonContent(TToolButton* Button, TBitmap* Work, int S, TC
     PaintToolButtonFace(Face, Work, CI);
 }
 
+// An alpha list draws its image itself. A hot button takes its image from the hot list
+// whatever kind the lists are, as it does with plain lists: with an alpha list as Images the
+// hot image the program gave would never show.
 void TkToolBar::PaintButtonImage(TToolButton* Button, TBitmap* Work, TPoint P, TCustomDrawState DrawState)
 {
-    if (dynamic_cast<TkAlphaImageList*>(Images())) {
-        Images()->Draw(Work->Canvas(), P.X, P.Y, Button->ImageIndex());
+    TCustomImageList* List = Images();
+    if (ToolButtonImageState(DrawState) != 0 && HotImages() && Button->ImageIndex() < HotImages()->Count())
+        List = HotImages();
+    if (dynamic_cast<TkAlphaImageList*>(List)) {
+        List->Draw(Work->Canvas(), P.X, P.Y, Button->ImageIndex());
         return;
     }
     PaintToolButtonImage(this, Button, Work, P, DrawState);

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "Components/skins/engine/kGlow.h"
+#include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "platform/core/StringList.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
@@ -66,5 +68,38 @@ struct TSkinnedLook {
     // Freed before its folder goes, also when loading fails.
     std::unique_ptr<TkSkinManager, TObjectDeleter> Owned;
     TkSkinManager* Manager;
+};
+
+// Gives a section of the loaded skin a glow: an image "GLOW0" of one 30 x 30 cell, margins
+// 10, and the section's GLOWMARGIN 2, so the glow reaches 8 pixels past the control.
+inline void GiveSectionAGlow(TkSkinManager* Manager, int SectionIndex)
+{
+    TkGeneralData& Section = Manager->Sections()[size_t(SectionIndex)];
+    Section.Glow = 1;
+    Section.GlowMargin = 2;
+    TkMaskData Image;
+    Image.ClassName = Section.ClassName;
+    Image.PropertyName = "GLOW0";
+    Image.R = Rect(0, 0, 30, 60);
+    Image.ImageCount = 1;
+    Image.MaskType = 1;
+    Image.ImgType = itisaGlow;
+    Image.Manager = Manager;
+    Image.Bmp = skinfixture::FilledBmp(30, 60, RGB(0, 200, 255));
+    skinfixture::FillPixels(Image.Bmp, Rect(0, 30, 30, 60), clBlack);
+    Image.WL = Image.WT = Image.WR = Image.WB = 10;
+    Manager->Images().push_back(Image);
+}
+
+// Glows can be shown while it lives; every glow goes with it, also when a check stops a test.
+struct TGlowsShown {
+    TGlowsShown() { LookUpLayeredWindows(); }
+    ~TGlowsShown()
+    {
+        HideAllGlows();
+        ReleaseLayeredWindows();
+    }
+    TGlowsShown(const TGlowsShown&) = delete;
+    TGlowsShown& operator=(const TGlowsShown&) = delete;
 };
 }  // namespace skinlook

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kGlow.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "platform/ImageList.h"
 #include "platform/stdctrls/ActnList.h"
@@ -1065,5 +1067,59 @@ TEST(kCheckBox, AFadeEndsOnTheLookTheBoxHasThen)
         F.Box->Show();
         PumpWhatWaits();
         EXPECT_TRUE(ShowsItsCurrentLook(F.Box));
+    }
+}
+
+// The glow of a hot box stands around its window on the screen, cut where the window leaves
+// the form's client, on a mirrored form too.
+TEST(kCheckBox, TheGlowStandsAroundTheHotBoxInEitherLayout)
+{
+    struct TCase {
+        const char* Name;
+        bool Rtl;
+        int Left;
+    };
+    const TCase Cases[] = {
+        {"left to right", false, 8},
+        {"left to right, past the client's end", false, 180},
+        {"mirrored", true, 8},
+        {"mirrored, past the client's end", true, 180},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        TBoxOnForm Fixture;
+        TForm* Form = Fixture.Form;
+        TkCheckBox* Box = Fixture.Box;
+        // Placed once the form is laid out, as on a form made so.
+        Box->SetLeft(0);
+        if (C.Rtl)
+            skinprint::LayOutRightToLeft(Form);
+        Box->SetLeft(C.Left);
+        Pump();
+        const skinlook::TGlowsShown Glows;
+        TkCommonData* Data = Box->SkinData();
+        ASSERT_TRUE(Data->Skinned());
+        skinlook::GiveSectionAGlow(Skin.Manager, Data->SkinIndex);
+        RECT Client{};
+        GetClientRect(Form->Handle(), &Client);
+        MapWindowPoints(Form->Handle(), nullptr, reinterpret_cast<POINT*>(&Client), 2);
+        const int ClientLeft = std::min(Client.left, Client.right);
+        const int ClientRight = std::max(Client.left, Client.right);
+        RECT Window{};
+        GetWindowRect(Box->Handle(), &Window);
+        const RECT Expected{Window.left < ClientLeft ? ClientLeft : Window.left - 8, Window.top - 8,
+                            Window.right > ClientRight ? ClientRight : Window.right + 8, Window.bottom + 8};
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        RestOn(Box, {4, 4});
+        ASSERT_GE(Data->GlowIndex, 0);
+        RECT Glow{};
+        GetWindowRect(GlowList()[size_t(Data->GlowIndex)]->Wnd->Handle(), &Glow);
+        EXPECT_EQ(Glow.left, Expected.left);
+        EXPECT_EQ(Glow.top, Expected.top);
+        EXPECT_EQ(Glow.right, Expected.right);
+        EXPECT_EQ(Glow.bottom, Expected.bottom);
+        RestAway();
+        EXPECT_EQ(Data->GlowIndex, -1);
     }
 }

@@ -1414,6 +1414,12 @@ TEST(kComboBox, AChangeOfItsItemsOrStyleInCodeReachesTheScreen)
         {"a list's selected item deleted", csDropDownList, [](TkComboBox* Combo) { Combo->Items()->Delete(1); }},
         {"a list made a drop-down box", csDropDownList, [](TkComboBox* Combo) { Combo->SetStyle(csDropDown); }},
         {"a drop-down box made a list", csDropDown, [](TkComboBox* Combo) { Combo->SetStyle(csDropDownList); }},
+        {"a list's selection changed while the box is hidden", csDropDownList,
+         [](TkComboBox* Combo) {
+             Combo->SetVisible(false);
+             Combo->SetItemIndex(3);
+             Combo->SetVisible(true);
+         }},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);

@@ -1029,3 +1029,45 @@ TEST(EditSubclass, TheCornerBoxInTheFormsCornerIsASizeGripWhereItShows)
         Data->Free();
     }
 }
+
+namespace {
+// A foreign edit whose "FocusColor" setter refuses the first colour it is given.
+class TRefusingColourEdit : public TEdit {
+    TARN_CLASS(TRefusingColourEdit, TEdit)
+public:
+    using TEdit::TEdit;
+    int32_t FocusColor = static_cast<int32_t>(clYellow);
+    bool Refused = false;
+};
+}
+
+// The frame's paint swallows what the recolouring raises, and the window's later style
+// changes still reach the subclass (a bar moved to the left is drawn there).
+TEST(EditSubclass, AFramePaintWhoseRecolouringRaisesLeavesTheWindowsStyleChangesHeard)
+{
+    TOrdinalProperties::Register(TRefusingColourEdit::StaticClass(), "FocusColor",
+                                 {[](const TObject* O) {
+                                      return static_cast<const TRefusingColourEdit*>(O)->FocusColor;
+                                  },
+                                  [](TObject* O, int32_t V) {
+                                      auto* Edit = static_cast<TRefusingColourEdit*>(O);
+                                      if (!Edit->Refused) {
+                                          Edit->Refused = true;
+                                          throw Exception("the colour is refused");
+                                      }
+                                      Edit->FocusColor = V;
+                                  }});
+    TEditSkin Skin;
+    TSkinnedControl<TRefusingColourEdit> Edit(Skin);
+    Edit.Form->Show();
+    auto* Sub = Edit.Subclass_<TskEditWnd>();
+    ASSERT_FALSE(Sub->ParamsApplied);
+    Edit.Data->BGChanged = true;
+    const HWND Wnd = Edit.Control->Handle();
+    LRESULT Result = -1;
+    EXPECT_NO_THROW(Result = SendMessageA(Wnd, WM_NCPAINT, 1, 0));
+    EXPECT_EQ(Result, 0);
+    ASSERT_TRUE(Edit.Control->Refused);
+    SetWindowLongPtrA(Wnd, GWL_EXSTYLE, GetWindowLongPtrA(Wnd, GWL_EXSTYLE) | WS_EX_LEFTSCROLLBAR);
+    EXPECT_TRUE(Sub->LeftScrollBar);
+}

@@ -5,6 +5,7 @@
 
 #include <vssym32.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/engine/kGlow.h"
 #include "Components/skins/engine/kSkinMenus.h"
 #include "Components/skins/engine/kSkinProvider.h"
 #include "platform/Application.h"
@@ -1684,4 +1686,79 @@ TEST(kSpeedButton, ALinkedActionsLaterImageAndCaptionReachTheButton)
         Made->Free();
     }
     Form->Free();
+}
+
+// The glow of a hot button stands around it where the screen shows it, on a mirrored form
+// too, cut where the button leaves the form's client; a press and the pointer's leave put it
+// out, whether the look fades or not.
+TEST(kSpeedButton, TheGlowStandsAroundTheHotButtonInEitherLayoutAndGoesWithAPressOrTheLeave)
+{
+    struct TCase {
+        const char* Name;
+        bool Rtl;
+        int Left;
+        bool Fades;
+    };
+    const TCase Cases[] = {
+        {"left to right", false, 20, false},
+        {"left to right, fading", false, 20, true},
+        {"left to right, past the client's end", false, 160, false},
+        {"mirrored", true, 20, false},
+        {"mirrored, fading", true, 20, true},
+        {"mirrored, past the client's end", true, 160, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TSkinnedButton F;
+        TkSpeedButton* Button = F.Button;
+        TForm* Form = F.Fixture.Form;
+        TkSkinManager* Manager = F.Skin.Manager;
+        Button->SetLeft(C.Left);
+        if (C.Rtl)
+            skinprint::LayOutRightToLeft(Form);
+        Pump();
+        const skinlook::TGlowsShown Glows;
+        TkCommonData* Data = Button->SkinData();
+        ASSERT_TRUE(Data->Skinned());
+        skinlook::GiveSectionAGlow(Manager, Data->SkinIndex);
+        TkGeneralData& Section = Manager->Sections()[size_t(Data->SkinIndex)];
+        Section.FadingEnabled = C.Fades;
+        Section.FadingIterations = 3;
+        Button->SetAnimatEvents(C.Fades ? TskAnimatEvents{aeMouseEnter, aeMouseLeave, aeMouseDown, aeMouseUp}
+                                        : TskAnimatEvents{});
+        // The button's place on the screen, counted from the client's right edge when mirrored.
+        RECT Client{};
+        GetClientRect(Form->Handle(), &Client);
+        MapWindowPoints(Form->Handle(), nullptr, reinterpret_cast<POINT*>(&Client), 2);
+        const int ClientLeft = std::min(Client.left, Client.right);
+        const int ClientRight = std::max(Client.left, Client.right);
+        const int Left = C.Rtl ? ClientRight - C.Left - Button->Width() : ClientLeft + C.Left;
+        const int Top = std::min(Client.top, Client.bottom) + Button->Top();
+        // The glow image's margins (10) less the section's (2), cut at the client's edge.
+        const RECT Expected{std::max(Left - 8, Left < ClientLeft ? ClientLeft : Left - 8), Top - 8,
+                            std::min(Left + Button->Width() + 8,
+                                     Left + Button->Width() > ClientRight ? ClientRight : Left + Button->Width() + 8),
+                            Top + Button->Height() + 8};
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        RestOn(Button, {10, 10});
+        ASSERT_GE(Data->GlowIndex, 0) << "hot";
+        RECT Glow{};
+        GetWindowRect(GlowList()[size_t(Data->GlowIndex)]->Wnd->Handle(), &Glow);
+        EXPECT_EQ(Glow.left, Expected.left);
+        EXPECT_EQ(Glow.top, Expected.top);
+        EXPECT_EQ(Glow.right, Expected.right);
+        EXPECT_EQ(Glow.bottom, Expected.bottom);
+        EXPECT_TRUE(IsWindowVisible(GlowList()[size_t(Data->GlowIndex)]->Wnd->Handle()));
+        // A press on the button puts the glow out; the release over it brings it back.
+        PressAt(Form->Handle(), {C.Left + 10, Button->Top() + 10});
+        TakeThePointer();
+        EXPECT_EQ(Data->GlowIndex, -1) << "pressed";
+        ReleaseButton();
+        TakeThePointer();
+        EXPECT_GE(Data->GlowIndex, 0) << "released over it";
+        RestAway();
+        EXPECT_EQ(Data->GlowIndex, -1) << "left";
+        while (Button->AnimTimer())
+            Button->AnimTimer()->Timer();
+    }
 }

@@ -1131,6 +1131,72 @@ TEST(kToolBar, AHotImageListWithABackgroundColourShowsItsImageWithoutThatColour)
 // A skinned button shows its caption only while the bar shows captions, and its image only
 // for an index inside the bar's list; a drop-down button centres its caption in the width
 // left of its arrow. The bar's colour stays out of the skinned look.
+// A hot button shows its image from the hot list, whichever kind of list either is: an alpha
+// list draws its image itself, a plain one through its key colour.
+TEST(kToolBar, AHotButtonShowsTheHotListsImageWhateverKindEachListIs)
+{
+    const auto AlphaList = [](TComponent* Owner, uint32_t Argb) {
+        auto* List = New<TkAlphaImageList>(Owner);
+        TBitmapPtr Face(CreateBmp32(16, 16));
+        for (int Y = 0; Y < 16; ++Y)
+            for (int X = 0; X < 16; ++X)
+                static_cast<uint32_t*>(Face->ScanLine(Y))[X] = Argb;
+        const std::vector<uint8_t> NoMask(32, 0);
+        HBITMAP Mask = CreateBitmap(16, 16, 1, 1, NoMask.data());
+        ICONINFO Info{TRUE, 0, 0, Mask, Face->Handle()};
+        auto* Icon = New<TIcon>();
+        Icon->SetHandle(CreateIconIndirect(&Info));
+        DeleteObject(Mask);
+        List->AddIcon(Icon);
+        Icon->Free();
+        return static_cast<TCustomImageList*>(List);
+    };
+    const auto PlainList = [](TComponent* Owner, TColor Colour) {
+        auto* List = New<TImageList>(Owner);
+        List->SetSize(16, 16);
+        TBitmapPtr Face(CreateBmp24(16, 16));
+        FillDC(Face->Canvas()->Handle(), Rect(0, 0, 16, 16), Colour);
+        List->Add(Face.get(), nullptr);
+        return static_cast<TCustomImageList*>(List);
+    };
+    struct TCase {
+        const char* Name;
+        bool AlphaImages;
+        bool AlphaHotImages;
+    };
+    const TCase Cases[] = {
+        {"plain lists", false, false},
+        {"alpha lists", true, true},
+        {"an alpha list, a plain hot list", true, false},
+        {"a plain list, an alpha hot list", false, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        TBarOnForm Fixture;
+        TkToolBar* Bar = Fixture.Bar;
+        Bar->SetImages(C.AlphaImages ? AlphaList(Fixture.Form, 0xFF00FF00) : PlainList(Fixture.Form, clLime));
+        Bar->SetHotImages(C.AlphaHotImages ? AlphaList(Fixture.Form, 0xFF0000FF) : PlainList(Fixture.Form, clBlue));
+        Bar->Buttons(0)->SetImageIndex(0);
+        Bar->SetFlat(false);
+        Pump();
+        ASSERT_TRUE(Bar->SkinData()->Skinned());
+        const TRect Client = GetClientRectInWindow(Bar->Handle());
+        const TRect B = Bar->GetButtonRect(0);
+        const TPoint Centre{Client.Left + B.Left + (B.Width() - 16) / 2 + 1 + 8,
+                            Client.Top + B.Top + (B.Height() - 16) / 2 + 8};
+        EXPECT_EQ(skinlook::WindowPixel(Bar, Centre.X, Centre.Y), clLime) << "normal";
+        const TPoint Hot = Middle(B);
+        SendMessageA(Bar->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(Hot.X, Hot.Y));
+        Pump();
+        ASSERT_EQ(Bar->HotButtonIndex(), 0);
+        EXPECT_EQ(skinlook::WindowPixel(Bar, Centre.X, Centre.Y), clBlue) << "hot";
+        EXPECT_EQ(PixelsDiffer(ScreenPixels(Bar->Handle(), TPrintArea::Window),
+                               PrintedPixels(Bar->Handle(), TPrintRoute::Print)),
+                  "");
+    }
+}
+
 TEST(kToolBar, AButtonShowsItsCaptionAndImageOnlyWhenTheBarHasThem)
 {
     struct TCase {
