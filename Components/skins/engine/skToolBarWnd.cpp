@@ -105,6 +105,13 @@ int ToolButtonImageState(TCustomDrawState State)
     return State.Contains(cdsSelected) || State.Contains(cdsChecked) ? 2 : 1;
 }
 
+TCustomImageList* ToolButtonImageList(TToolBar* Bar, TToolButton* Button, TCustomDrawState State)
+{
+    if (ToolButtonImageState(State) != 0 && Bar->HotImages() && Button->ImageIndex() < Bar->HotImages()->Count())
+        return Bar->HotImages();
+    return Bar->Images();
+}
+
 void PaintToolButtonFace(const TToolButtonFace& F, TBitmap* Work, TskCacheInfo& CI)
 {
     TkSkinManager* Manager = F.Manager;
@@ -148,9 +155,7 @@ void PaintToolButtonFace(const TToolButtonFace& F, TBitmap* Work, TskCacheInfo& 
 void PaintToolButtonImage(TToolBar* Bar, TToolButton* Button, TBitmap* Work, TPoint P, TCustomDrawState DrawState)
 {
     const int Index = Button->ImageIndex();
-    TCustomImageList* List = Bar->Images();
-    if (ToolButtonImageState(DrawState) != 0 && Bar->HotImages() && Index < Bar->HotImages()->Count())
-        List = Bar->HotImages();
+    TCustomImageList* List = ToolButtonImageList(Bar, Button, DrawState);
     // The key and the size are those of the list that draws: a hot list with a background
     // colour fills its image's see-through pixels with that colour, which only its own key
     // leaves out (with the other list's key the hot image would stand in a box of it).

@@ -25,6 +25,9 @@ int ToolButtonStateIndex(const TToolButton* Button, TCustomDrawState State);
 // The state its image is drawn in, from the drawing state alone: 0 empty or only
 // disabled, 2 selected or checked, else 1.
 int ToolButtonImageState(TCustomDrawState State);
+// The list a tool button's image is drawn from in that state: the hot list when the state is
+// not 0 and that list holds the image, else the bar's images.
+TCustomImageList* ToolButtonImageList(TToolBar* Bar, TToolButton* Button, TCustomDrawState State);
 
 // What a tool button's face is painted from.
 struct TToolButtonFace {

@@ -429,9 +429,7 @@ void TkToolBar::PaintButtonContent(TToolButton* Button, TBitmap* Work, int S, TC
 // hot image the program gave would never show.
 void TkToolBar::PaintButtonImage(TToolButton* Button, TBitmap* Work, TPoint P, TCustomDrawState DrawState)
 {
-    TCustomImageList* List = Images();
-    if (ToolButtonImageState(DrawState) != 0 && HotImages() && Button->ImageIndex() < HotImages()->Count())
-        List = HotImages();
+    TCustomImageList* List = ToolButtonImageList(this, Button, DrawState);
     if (dynamic_cast<TkAlphaImageList*>(List)) {
         List->Draw(Work->Canvas(), P.X, P.Y, Button->ImageIndex());
         return;
