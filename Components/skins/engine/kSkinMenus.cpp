@@ -1032,6 +1032,8 @@ void TkSkinableMenus::PaintItemTexts(TMenuItem* Item, TOwnerDrawState State, TBi
         C->Font()->SetStyle(TFontStyles{fsBold});
     const bool RightToLeft = IsRightToLeftMenu(Item);
     const int GlyphColumn = static_cast<int>(GetMenuGlyphSize(Item, false).cx) + 2 * Margin + Spacing;
+    // The item's bitmap leaves out the extra line already: the caption and the shortcut are
+    // placed within it, or one set from its far side would fall beyond the bitmap.
     const TRect Whole = Rect(0, 0, ItemBmp->Width(), ItemBmp->Height());
     TRect Caption = Whole;
     if (RightToLeft)
@@ -1054,7 +1056,6 @@ void TkSkinableMenus::PaintItemTexts(TMenuItem* Item, TOwnerDrawState State, TBi
     const std::string Keys = ShortCutToText(Item->ShortCut());
     if (Keys.empty())
         return;
-    // The bitmap leaves out the extra line already: the shortcut is placed within it.
     TRect R = Whole;
     R.Left = RightToLeft ? 6 : R.Right - C->TextWidth(Keys) - 8;
     R.Right -= 8;

@@ -340,6 +340,7 @@ private:
     void Activated(TMessage& Message);
     void TextChanging(TMessage& Message);
     void IconChanged(TMessage& Message);
+    void FontChanged(TMessage& Message);
     void PaintMessage(TMessage& Message);
     void EraseBackground(TMessage& Message);
     void PrintForm(TMessage& Message);

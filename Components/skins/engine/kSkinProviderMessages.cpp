@@ -233,6 +233,7 @@ void TkSkinProvider::DispatchSkinned(TMessage& Message)
     case WM_ACTIVATE: Activated(Message); return;
     case WM_SETTEXT: TextChanging(Message); return;
     case WM_SETICON: IconChanged(Message); return;
+    case CM_FONTCHANGED: FontChanged(Message); return;
     case WM_PAINT: PaintMessage(Message); return;
     case WM_ERASEBKGND: EraseBackground(Message); return;
     case WM_PRINT: PrintForm(Message); return;
@@ -2194,6 +2195,17 @@ void TkSkinProvider::IconChanged(TMessage& Message)
         return;
     FSkinData->BGChanged = true;
     SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
+}
+
+// The caption is written in the form's font: a new one shows there at once, not only at
+// the frame's next change. The form's own handling reaches its children's handlers, which
+// may free the form and this provider with it.
+void TkSkinProvider::FontChanged(TMessage& Message)
+{
+    if (!PassToForm(Message))
+        return;
+    if (FDrawNonClientArea && FForm->Showing())
+        InvalidateNonClient();
 }
 
 void TkSkinProvider::ShowWindowMessage(TMessage& Message)

@@ -2160,6 +2160,35 @@ TEST(SkinProviderFrame, ANewBorderWidthIsOnTheScreenAtOnce)
         }
 }
 
+// The caption is written in the form's font: a new face, size or style while the form
+// shows is on its caption at once, as a full repaint shows it.
+TEST(SkinProviderFrame, ANewFontIsOnTheCaptionAtOnce)
+{
+    const std::pair<const char*, std::function<void(TFont*)>> Changes[] = {
+        {"face", [](TFont* Font) { Font->SetName("Courier New"); }},
+        {"style", [](TFont* Font) { Font->SetStyle(TFontStyles{fsItalic}); }}};
+    for (const int BorderCells : {1, 3})
+        for (const auto& [Name, Change] : Changes) {
+            SCOPED_TRACE(std::string(Name) + ", border cells " + std::to_string(BorderCells));
+            TFrameFixture Fixture(BorderCells);
+            Fixture.Form->SetCaption("WWWWWWWWWW");
+            Fixture.Show();
+            HWND Wnd = Fixture.Form->Handle();
+            BringToFront(Wnd);
+            Pump();
+            const TPixels Before = ScreenPixels(Wnd, TPrintArea::Window);
+            Change(Fixture.Form->Font());
+            Pump();
+            const TPixels Shown = ScreenPixels(Wnd, TPrintArea::Window);
+            EXPECT_NE(PixelsDiffer(Before, Shown), "") << "the caption shows the new font";
+            Fixture.Form->Provider->SkinData()->BGChanged = true;
+            RedrawWindow(Wnd, nullptr, nullptr,
+                         RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            Pump();
+            EXPECT_EQ(PixelsDiffer(Shown, ScreenPixels(Wnd, TPrintArea::Window)), "") << "against a full repaint";
+        }
+}
+
 // A minimised form's image is its caption and frame and one row more, or its whole window
 // where the system makes that taller; its print shows what the screen shows.
 TEST(SkinProviderFrame, AMinimisedFormIsItsCaptionOnTheScreenAndInItsPrint)

@@ -1575,6 +1575,31 @@ TEST(SkinProviderMessages, AFormFreedWhileTheSystemMenuOfItsFrameIsOpenIsNotUsed
     FreeObject(Form);
 }
 
+// A new font reaches the caption after the form's own handling of it, which may free the
+// form; the frame of a freed form is then painted no more.
+TEST(SkinProviderMessages, AFormFreedByItsOwnHandlingOfANewFontIsNotUsedAfterwards)
+{
+    TFrameFixture Fixture;
+    auto* Form = MakeForm<THandlingForm>(300, 200);
+    Form->Show();
+    Application->ProcessMessages();
+    SendCommand(Form, SMC_SETNEWSKIN, Fixture.Manager);
+    ASSERT_TRUE(Form->Provider->SkinData()->Skinned(true));
+    Form->OnOwnMessage = [&](TMessage& Message) {
+        if (Message.Msg != CM_FONTCHANGED)
+            return false;
+        FreeAndNil(Form);
+        return true;
+    };
+    const HWND Wnd = Form->Handle();
+    {
+        TFreedMemoryWatch Watch;
+        SendMessageA(Wnd, CM_FONTCHANGED, 0, 0);
+    }
+    EXPECT_EQ(Form, nullptr);
+    FreeObject(Form);
+}
+
 // The help button's command may take the form away: the form's own handling of the command
 // may free it.
 TEST(SkinProviderMessages, AFormFreedByItsHelpCommandAtAClickOnItsHelpButtonIsNotUsedAfterwards)
