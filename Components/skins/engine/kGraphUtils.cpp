@@ -1684,72 +1684,6 @@ bool IsBlankIn(char C, uint32_t Flags)
     return C == ' ' || (C == '\t' && (Flags & DT_EXPANDTABS));
 }
 
-// The lines of one paragraph (a text without line breaks) as DrawText breaks it in R's width:
-// each as the first character it holds and the one after its last (the blanks a line is
-// broken at and those ending the paragraph are left out here; LinesAsDrawn shares them out,
-// a line with no piece standing for blanks gone to a line of their own). Each break is
-// found by DrawText itself: the paragraph cut after a piece and the blanks after it takes a
-// line more than cut before it where that piece goes to the next line, or where the blanks
-// after a piece starting its line do. A piece is a word; around a tab DrawText breaks by rules
-// of its own (a word too wide after a tab may stay on its line), so an expanded tab is a piece
-// of its own, starting the line it is broken at, and a tab written as a letter ends its piece,
-// a line breaking after it. Empty when a line breaks inside a piece.
-std::vector<std::pair<size_t, size_t>> WrappedLines(TCanvas* Canvas, const std::string& Paragraph, const TRect& R,
-                                                    uint32_t Flags, int LineHeight)
-{
-    const bool TabsExpanded = (Flags & DT_EXPANDTABS) != 0;
-    std::vector<std::pair<size_t, size_t>> Pieces;
-    for (size_t At = 0; At < Paragraph.size();) {
-        if (Paragraph[At] == ' ') {
-            ++At;
-            continue;
-        }
-        size_t End = At + 1;
-        if (!(TabsExpanded && Paragraph[At] == '\t'))
-            while (End < Paragraph.size() && !IsBlankIn(Paragraph[End], Flags) && Paragraph[End - 1] != '\t')
-                ++End;
-        Pieces.emplace_back(At, End);
-        At = End;
-    }
-    if (Pieces.empty())
-        return {{0, Paragraph.size()}};
-    std::vector<std::pair<size_t, size_t>> Lines;
-    size_t LineStart = 0;
-    size_t LineEnd = 0;
-    int Count = 1;
-    // Whether line Count holds a piece yet.
-    bool Started = false;
-    for (size_t Piece = 0; Piece < Pieces.size(); ++Piece) {
-        const auto& [Start, End] = Pieces[Piece];
-        // The blanks after a piece take room on its line: with them past the edge, a piece
-        // after another goes to the next line although it fits alone, and those after a piece
-        // starting its line go to the next line themselves.
-        const size_t Measured = Piece + 1 < Pieces.size() ? Pieces[Piece + 1].first : Paragraph.size();
-        const int Taken = TextExtentIn(Canvas, Paragraph.substr(0, Measured), R, Flags).cy / LineHeight;
-        if (Started && Taken > Count) {
-            ++Count;
-            Started = false;
-        }
-        if (!Started && Piece > 0) {
-            Lines.emplace_back(LineStart, LineEnd);
-            LineStart = Start;
-        }
-        Started = true;
-        LineEnd = End;
-        if (Taken == Count + 1) {
-            ++Count;
-            Started = false;
-        } else if (Taken != Count) {
-            return {};
-        }
-    }
-    Lines.emplace_back(LineStart, LineEnd);
-    // The blanks ending the paragraph went to a line of their own.
-    if (!Started)
-        Lines.emplace_back(Paragraph.size(), Paragraph.size());
-    return Lines;
-}
-
 // How far apart DrawText writes the lines of a text with Flags in the canvas's font; 0 when
 // the font cannot be read.
 int LineHeightOf(TCanvas* Canvas, uint32_t Flags)
@@ -1760,111 +1694,26 @@ int LineHeightOf(TCanvas* Canvas, uint32_t Flags)
     return static_cast<int>(Metrics.tmHeight + ((Flags & DT_EXTERNALLEADING) ? Metrics.tmExternalLeading : 0));
 }
 
-// Text in black on white in a rectangle Width wide at column Left of Bmp, from its top, as
-// DrawText writes it with Flags in the canvas's font.
-void DrawPlainText(TBitmap* Bmp, TCanvas* Canvas, const std::string& Text, int Left, int Width, uint32_t Flags)
-{
-    TCanvas* On = Bmp->Canvas();
-    On->SetFont(Canvas->Font());
-    On->Brush()->SetStyle(bsSolid);
-    On->Brush()->SetColor(clWhite);
-    On->FillRect(Rect(0, 0, Bmp->Width(), Bmp->Height()));
-    HDC DC = On->Handle();
-    SetTextColor(DC, RGB(0, 0, 0));
-    SetBkMode(DC, TRANSPARENT);
-    RECT Place{Left, 0, Left + Width, Bmp->Height()};
-    DrawTextA(DC, Text.c_str(), static_cast<int>(Text.size()), &Place, Flags);
-}
-
-// Whether Rows rows of A from Top hold what B's rows from its top hold.
-bool SameRows(TBitmap* A, int Top, TBitmap* B, int Rows)
-{
-    const size_t Bytes = static_cast<size_t>(A->Width()) * 3;
-    for (int Y = 0; Y < Rows; ++Y)
-        if (std::memcmp(A->ScanLine(Top + Y), B->ScanLine(Y), Bytes) != 0)
-            return false;
-    return true;
-}
-
-// A paragraph and its lines as found: each as the first character it holds and the one after
-// its last.
-using TParagraphLines = std::pair<std::string, std::vector<std::pair<size_t, size_t>>>;
-
-// The paragraphs' lines, each with the blanks at its ends that DrawText writes with it. Of
-// several blanks at a break DrawText drops one and leaves the others to the line before or
-// the line after, and a line broken at a blank after a tab measures wider than DrawText
-// places it: no measure tells, so DrawText's own picture of the whole text decides. Each line
-// takes the first share of the blanks around it that DrawText writes exactly as it writes
-// that line in the whole (the share found first, so a picture of ordinary breaks costs a
-// drawing per line). Empty when a line matches no share.
-std::vector<std::string> LinesAsDrawn(TCanvas* Canvas, const std::string& Text, const TRect& R, uint32_t Flags,
-                                      const SIZE& Whole, int LineHeight, const std::vector<TParagraphLines>& Found,
-                                      size_t Count)
-{
-    // Lines are laid from the top in the whole picture; a line cut by R runs past it.
-    const uint32_t Laid = (Flags & ~uint32_t(DT_VCENTER | DT_BOTTOM)) | DT_NOCLIP;
-    const uint32_t OneLine = (Laid & ~uint32_t(DT_WORDBREAK)) | DT_SINGLELINE;
-    const int Width = std::max(R.Width(), 0);
-    const int Margin = static_cast<int>(Whole.cx) + LineHeight;
-    std::unique_ptr<TBitmap, TObjectDeleter> Drawn(
-        CreateBmp24(Width + 2 * Margin, static_cast<int>(Count) * LineHeight));
-    std::unique_ptr<TBitmap, TObjectDeleter> Line(CreateBmp24(Width + 2 * Margin, LineHeight));
-    DrawPlainText(Drawn.get(), Canvas, Text, Margin, Width, Laid);
-    std::vector<std::string> Lines;
-    for (const auto& [Paragraph, Parts] : Found) {
-        size_t Earliest = 0;
-        for (size_t Part = 0; Part < Parts.size(); ++Part) {
-            const int Top = static_cast<int>(Lines.size()) * LineHeight;
-            const size_t Latest = Part + 1 < Parts.size() ? Parts[Part + 1].first : Paragraph.size();
-            bool Matched = false;
-            for (size_t First = Parts[Part].first + 1; !Matched && First-- > Earliest;)
-                for (size_t End = Parts[Part].second; !Matched && End <= Latest; ++End) {
-                    const std::string Candidate = Paragraph.substr(First, End - First);
-                    DrawPlainText(Line.get(), Canvas, Candidate, Margin, Width, OneLine);
-                    if (SameRows(Drawn.get(), Top, Line.get(), LineHeight)) {
-                        Lines.push_back(Candidate);
-                        Earliest = End;
-                        Matched = true;
-                    }
-                }
-            if (!Matched)
-                return {};
-        }
-    }
-    return Lines;
-}
-
-// The lines DrawText writes Text in with Flags in R, top to bottom (Whole is the text's
-// extent there); the text as one line when it is written on one. Empty when its lines cannot
-// be told apart as DrawText breaks them.
-std::vector<std::string> LinesIn(TCanvas* Canvas, const std::string& Text, const TRect& R, uint32_t Flags,
-                                 const SIZE& Whole)
+// The lines of a text DrawText does not wrap, as it writes them with Flags, top to bottom
+// (Whole is the text's extent): the text itself when on one line, else its lines of their
+// own. Empty when DrawText lays it out in another count of lines.
+std::vector<std::string> LinesIn(TCanvas* Canvas, const std::string& Text, uint32_t Flags, const SIZE& Whole)
 {
     const int LineHeight = LineHeightOf(Canvas, Flags);
     if ((Flags & DT_SINGLELINE) || LineHeight <= 0 || Whole.cy <= LineHeight)
         return {Text};
-    std::vector<TParagraphLines> Found;
-    size_t Count = 0;
-    size_t Start = 0;
-    while (Start <= Text.size()) {
+    std::vector<std::string> Lines;
+    for (size_t Start = 0;;) {
         // CR, LF and CR LF each end a line.
         const size_t Break = std::min(Text.find_first_of("\r\n", Start), Text.size());
-        const std::string Paragraph = Text.substr(Start, Break - Start);
-        std::vector<std::pair<size_t, size_t>> Parts{{0, Paragraph.size()}};
-        if ((Flags & DT_WORDBREAK) && !Paragraph.empty())
-            Parts = WrappedLines(Canvas, Paragraph, R, Flags, LineHeight);
-        if (Parts.empty())
-            return {};
-        Count += Parts.size();
-        Found.emplace_back(Paragraph, std::move(Parts));
+        Lines.push_back(Text.substr(Start, Break - Start));
         if (Break == Text.size())
             break;
         Start = Break + (Text.compare(Break, 2, "\r\n") == 0 ? 2 : 1);
     }
-    // Lines told apart otherwise than DrawText breaks them would be written apart wrongly.
-    if (static_cast<int>(Count) * LineHeight != Whole.cy)
+    if (static_cast<int>(Lines.size()) * LineHeight != Whole.cy)
         return {};
-    return LinesAsDrawn(Canvas, Text, R, Flags, Whole, LineHeight, Found, Count);
+    return Lines;
 }
 
 // The columns From..To of Line's letters when DrawText writes it on a line of its own in R
@@ -1905,48 +1754,53 @@ std::optional<TTextSpan> LettersShownIn(TCanvas* Canvas, const std::string& Line
     return TTextSpan{std::max(From, Box.Left + WidthOf(First)), std::min(To, Box.Left + WidthOf(End))};
 }
 
-// The columns each line of Text shows in the picture's columns From..To when DrawText writes
-// it in R with Flags (Whole is its extent there), top to bottom: from its first inked column
-// to past its last; none for a line showing no letter. DrawText's own drawing of the whole
-// text tells: a wrapped line stands there otherwise than the same line written alone (around
-// an expanded tab, at a word cut at both sides, with the blanks it keeps at a break), and no
-// measure of its characters says where. One drawing serves every line.
-std::vector<std::optional<TTextSpan>> LettersDrawnIn(TCanvas* Canvas, const std::string& Text, const TRect& R,
-                                                     uint32_t Flags, const SIZE& Whole, int From, int To)
+// The columns each line of Text shows in Bmp when Write writes it there at R with Flags (Whole
+// is its extent in R), top to bottom: from the first column the writing changes to past the
+// last; none for a line that changes nothing. Rows go to lines as the mirrored writing clips
+// them: from R's top a line's height each, the first line taking the rows above, the last
+// those below. The writing itself tells, into a copy of the part of Bmp Held covers: a wrapped
+// line stands there otherwise than the same line written alone (around an expanded tab, at a
+// word cut at both sides, with the blanks it keeps at a break), and where the picture's edge
+// cuts a line, the letters and the copies a contour lays beside them end there or short of
+// it as the cut falls. One writing serves every line. A pixel written in the colour beneath
+// it changes nothing and counts for nothing.
+std::vector<std::optional<TTextSpan>>
+LettersWrittenIn(TBitmap* Bmp, const TRect& Held, const TRect& R, uint32_t Flags, const SIZE& Whole, int LineHeight,
+                 const std::function<void(TCanvas*, const TRect&, uint32_t)>& Write)
 {
-    const int LineHeight = LineHeightOf(Canvas, Flags);
     const int Band = LineHeight > 0 ? LineHeight : std::max(static_cast<int>(Whole.cy), 1);
     const int Count = std::max(static_cast<int>(Whole.cy) / Band, 1);
     std::vector<std::optional<TTextSpan>> Lines(static_cast<size_t>(Count));
-    if (To <= From)
-        return Lines;
-    // Laid from the top, each line in its band; R's columns as the picture's.
-    std::unique_ptr<TBitmap, TObjectDeleter> Drawn(CreateBmp24(To, Count * Band));
-    DrawPlainText(Drawn.get(), Canvas, Text, R.Left, R.Width(), Flags & ~uint32_t(DT_VCENTER | DT_BOTTOM));
-    for (int Line = 0; Line < Count; ++Line) {
-        int Left = To;
-        int Right = From;
-        for (int Y = Line * Band; Y < (Line + 1) * Band; ++Y) {
-            const auto* Row = static_cast<const uint8_t*>(Drawn->ScanLine(Y));
-            for (int X = From; X < To; ++X)
-                if (Row[3 * X] != 0xFF || Row[3 * X + 1] != 0xFF || Row[3 * X + 2] != 0xFF) {
-                    Left = std::min(Left, X);
-                    Right = std::max(Right, X + 1);
-                }
-        }
-        if (Left < Right)
-            Lines[static_cast<size_t>(Line)] = TTextSpan{Left, Right};
+    std::unique_ptr<TBitmap, TObjectDeleter> Before(CreateBmp24(Held.Width(), Held.Height()));
+    std::unique_ptr<TBitmap, TObjectDeleter> After(CreateBmp24(Held.Width(), Held.Height()));
+    for (TBitmap* Copy : {Before.get(), After.get()})
+        BitBlt(Copy->Canvas()->Handle(), 0, 0, Held.Width(), Held.Height(), Bmp->Canvas()->Handle(), Held.Left,
+               Held.Top, SRCCOPY);
+    TCanvas* Canvas = After->Canvas();
+    Canvas->SetFont(Bmp->Canvas()->Font());
+    Canvas->Brush()->SetStyle(bsClear);
+    HDC DC = Canvas->Handle();
+    SetBkMode(DC, TRANSPARENT);
+    const int Saved = SaveDC(DC);
+    SetViewportOrgEx(DC, -Held.Left, -Held.Top, nullptr);
+    Write(Canvas, R, Flags);
+    RestoreDC(DC, Saved);
+    const size_t Bytes = static_cast<size_t>(Held.Width()) * 3;
+    for (int Y = 0; Y < Held.Height(); ++Y) {
+        const auto* Was = static_cast<const uint8_t*>(Before->ScanLine(Y));
+        const auto* Is = static_cast<const uint8_t*>(After->ScanLine(Y));
+        if (std::memcmp(Was, Is, Bytes) == 0)
+            continue;
+        const int Line = std::clamp((Held.Top + Y - R.Top) / Band, 0, Count - 1);
+        std::optional<TTextSpan>& Span = Lines[static_cast<size_t>(Line)];
+        for (int X = 0; X < Held.Width(); ++X)
+            if (std::memcmp(Was + 3 * X, Is + 3 * X, 3) != 0) {
+                const int Column = Held.Left + X;
+                Span = Span ? TTextSpan{std::min(Span->Left, Column), std::max(Span->Right, Column + 1)}
+                            : TTextSpan{Column, Column + 1};
+            }
     }
     return Lines;
-}
-
-// Whether Text's lines are placed by DrawText's drawing of it: a wrapped text holding an
-// expanded tab or several blanks in a row.
-bool PlacedByItsDrawing(const std::string& Text, uint32_t Flags)
-{
-    if (!(Flags & DT_WORDBREAK) || (Flags & DT_SINGLELINE))
-        return false;
-    return ((Flags & DT_EXPANDTABS) && Text.find('\t') != std::string::npos) || Text.find("  ") != std::string::npos;
 }
 
 // Whether a line of Text may begin or end with blanks, whose room its letters' place leaves
@@ -1989,7 +1843,9 @@ void WriteMirroredAt(TBitmap* Bmp, const std::string& Text, const TRect& R, uint
         SetBkMode(Canvas->Handle(), TRANSPARENT);
         TRect Inside = Place;
         InflateRect(Inside, -1, -1);
-        // The columns of R the picture holds.
+        // The part of Bmp mirrored, and the columns of R it holds.
+        TRect Held;
+        IntersectRect(Held, Around, Rect(0, 0, Bmp->Width(), Bmp->Height()));
         const int ShownLeft = std::max(R.Left, 0);
         const int ShownRight = std::min(R.Right, Bmp->Width());
         const SIZE Whole = TextExtentIn(Canvas, Text, R, Flags);
@@ -2002,12 +1858,17 @@ void WriteMirroredAt(TBitmap* Bmp, const std::string& Text, const TRect& R, uint
             return;
         }
         std::vector<std::optional<TTextSpan>> Letters;
-        // Where R runs past the picture, lines its edge cuts keep their letter boxes' place:
-        // placed by their ink, ending short of that edge, they would lose a column there.
-        if (PlacedByItsDrawing(Text, Flags) && R.Left >= 0 && R.Right <= Bmp->Width())
-            Letters = LettersDrawnIn(Canvas, Text, R, Flags, Whole, ShownLeft, ShownRight);
+        // A wrapped text's lines are placed by what its writing shows (Write once more, into
+        // a copy): no measure of a line says where DrawText breaks it, which blanks it keeps
+        // there and where it places it.
+        // A text DrawText does not wrap is placed by its letter boxes, so that a one-line
+        // text that R cuts shows its start at the mirror place of its start, as the
+        // platform's one-line edit on a mirrored form shows it: placed by its ink, it would
+        // stand off where R cuts it in a gap.
+        if ((Flags & DT_WORDBREAK) && !(Flags & DT_SINGLELINE))
+            Letters = LettersWrittenIn(Bmp, Held, R, Flags, Whole, LineHeightOf(Canvas, Flags), Write);
         else
-            for (const std::string& Line : LinesIn(Canvas, Text, R, Flags, Whole))
+            for (const std::string& Line : LinesIn(Canvas, Text, Flags, Whole))
                 Letters.push_back(LettersShownIn(Canvas, Line, R, Flags, ShownLeft, ShownRight));
         if (Letters.empty()) {
             if (WholeShown) {

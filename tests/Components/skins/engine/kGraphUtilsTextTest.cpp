@@ -226,6 +226,9 @@ TEST_F(TSkinTextTest, AMirroredTextShowsThePartItsLeftToRightLookShows)
         {"wrapped at two blanks, both lines whole", "Mill  Mill  Mill  Mill  Mill", DT_WORDBREAK, 2, false},
         {"wrapped, the blanks after the last word on a line of their own", "Mill MillbrookFarmRoad   ", DT_WORDBREAK, 3,
          true},
+        // A word cut at both sides, between lines keeping some of the blanks around it.
+        {"wrapped, the word between cut at both sides, blanks around it", "Mill   MillbrookFarmRoadMill   Road  ",
+         DT_WORDBREAK, 3, true},
         // A line holding a tab and broken at a blank measures a blank wider than it is placed.
         {"wrapped at a blank after a tab", "Mill Mill\tMill Mill Mill", DT_WORDBREAK | DT_EXPANDTABS, 2, false},
     };
@@ -267,7 +270,8 @@ TEST_F(TSkinTextTest, AMirroredTextShowsThePartItsLeftToRightLookShows)
 }
 
 // Where a wrapped text breaks, and which blanks each line keeps there, changes with the width:
-// at every width the mirrored text shows each line at the mirror place of its left-to-right one.
+// at every width the mirrored text shows each line at the mirror place of its left-to-right one,
+// also where the picture's edge cuts the lines.
 TEST_F(TSkinTextTest, AWrappedMirroredTextShowsEachLineAtItsMirrorPlaceAtEveryWidth)
 {
     constexpr TColor Ink = RGB(0, 0, 0);
@@ -289,6 +293,11 @@ TEST_F(TSkinTextTest, AWrappedMirroredTextShowsEachLineAtItsMirrorPlaceAtEveryWi
                            {"a tab, then blanks", "Mill Mill\tMill Mill Mill", DT_EXPANDTABS},
                            {"tabs between blanks", "Mill\tMill Mill\tMill", DT_EXPANDTABS}};
     const std::pair<const char*, UINT> Aligns[] = {{"left", DT_LEFT}, {"right", DT_RIGHT}, {"centred", DT_CENTER}};
+    // Where the rectangle's left edge stands in the picture; past an edge, 12 of its columns.
+    const std::pair<const char*, std::function<int(int)>> Places[] = {{"inside", [](int) { return 10; }},
+                                                                      {"past the right edge",
+                                                                       [](int Width) { return 130 + 12 - Width; }},
+                                                                      {"past the left edge", [](int) { return -12; }}};
     const auto Pixels = [](TBitmap* Bmp) {
         TPixels Shown{Bmp->Width(), Bmp->Height(), {}};
         for (int Y = 0; Y < Bmp->Height(); ++Y)
@@ -298,18 +307,21 @@ TEST_F(TSkinTextTest, AWrappedMirroredTextShowsEachLineAtItsMirrorPlaceAtEveryWi
     };
     for (const auto& [TextName, Text, TextFlags] : Texts)
         for (const auto& [AlignName, Align] : Aligns)
-            for (int Width = 30; Width <= 110; ++Width) {
-                SCOPED_TRACE(std::string(TextName) + ", " + AlignName + ", " + std::to_string(Width) + " wide");
-                TPixels Shown[2];
-                for (int Mirrored = 0; Mirrored < 2; ++Mirrored) {
-                    TBmpHolder Bmp(FilledBmp(130, 64, Paper));
-                    Bmp->Canvas()->Font()->Assign(Box->Font());
-                    WriteCachedControlText(Bmp.get(), Mirrored != 0, Text, true, Rect(10, 2, 10 + Width, 62),
-                                           DT_WORDBREAK | TextFlags | Align, Data, 0);
-                    Shown[Mirrored] = Mirrored ? MirrorImage(Pixels(Bmp.get())) : Pixels(Bmp.get());
+            for (const auto& [PlaceName, LeftOf] : Places)
+                for (int Width = 30; Width <= 110; ++Width) {
+                    SCOPED_TRACE(std::string(TextName) + ", " + AlignName + ", " + PlaceName + ", " +
+                                 std::to_string(Width) + " wide");
+                    const TRect R = Rect(LeftOf(Width), 2, LeftOf(Width) + Width, 62);
+                    TPixels Shown[2];
+                    for (int Mirrored = 0; Mirrored < 2; ++Mirrored) {
+                        TBmpHolder Bmp(FilledBmp(130, 64, Paper));
+                        Bmp->Canvas()->Font()->Assign(Box->Font());
+                        WriteCachedControlText(Bmp.get(), Mirrored != 0, Text, true, R,
+                                               DT_WORDBREAK | TextFlags | Align, Data, 0);
+                        Shown[Mirrored] = Mirrored ? MirrorImage(Pixels(Bmp.get())) : Pixels(Bmp.get());
+                    }
+                    EXPECT_EQ(MirroredLinesDiffer(Shown[0], Shown[1], Ink, Box->Font()->Handle()), "");
                 }
-                EXPECT_EQ(MirroredLinesDiffer(Shown[0], Shown[1], Ink, Box->Font()->Handle()), "");
-            }
     Form->Free();
 }
 
