@@ -489,6 +489,12 @@ void TkPageControl::Loaded()
     UpdateCloseButtons();
 }
 
+void TkPageControl::CreateWnd()
+{
+    inherited::CreateWnd();
+    UpdateTabScroller();
+}
+
 void TkPageControl::PaintTo(HDC DC, int X, int Y)
 {
     if (!FSkin.PaintTo(DC, X, Y))

@@ -34,6 +34,7 @@
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 #include "tests/support/StubThemes.h"
+#include "tests/support/WindowRecreation.h"
 
 namespace {
 // A sheet that notes the border paints that reach the platform.
@@ -2373,6 +2374,58 @@ TEST(kPageControl, TheTabScrollerReachesTheLastTabPastAHiddenOne)
         const int Last = Pages->VisibleTabCount() - 1;
         EXPECT_LE(Pages->TabRect(Last).Right, Pages->Width() - Pages->TabScroller()->Width()) << "the last tab shown";
         RestAway();
+    }
+}
+
+// A window made again, at once or as the control shows again, comes with the common control's
+// own arrows for tabs that do not fit: the skinned control shows its own scroller alone, at its
+// right edge, and prints as the screen shows it.
+TEST(kPageControl, AWindowMadeAgainShowsTheSkinsTabScrollerAlone)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkPageControl*)> MakeAgain;
+    };
+    const TCase Cases[] = {
+        {"made again",
+         [](TkPageControl* Pages) {
+             TFocusEventLog Log(Pages);
+             RecreateWindow(Pages, false, Log);
+         }},
+        {"made again as it shows again",
+         [](TkPageControl* Pages) {
+             DropWindow(Pages);
+             ShowAgain(Pages);
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPageSkin Skin;
+        TPagesOnForm Fixture;
+        TkPageControl* Pages = Fixture.Pages;
+        for (const char* Name : {"Four", "Five", "Six", "Seven", "Eight"}) {
+            auto* Sheet = New<TkTabSheet>(Fixture.Form);
+            Sheet->SetCaption(Name);
+            Sheet->SetPageControl(Pages);
+        }
+        Command(Pages, SMC_REFRESH, Skin.Param());
+        Pages->SetWidth(160);
+        ScreenImage(Pages->Handle());
+        ASSERT_NE(Pages->TabScroller(), nullptr);
+        C.MakeAgain(Pages);
+        ScreenImage(Pages->Handle());
+        TkUpDown* Scroller = Pages->TabScroller();
+        ASSERT_NE(Scroller, nullptr);
+        EXPECT_TRUE(Scroller->Visible());
+        EXPECT_EQ(Scroller->Left() + Scroller->Width(), Pages->Width());
+        int PlatformArrows = 0;
+        for (HWND Child = GetWindow(Pages->Handle(), GW_CHILD); Child; Child = GetWindow(Child, GW_HWNDNEXT)) {
+            char Class[64] = {};
+            GetClassNameA(Child, Class, sizeof(Class));
+            PlatformArrows += IsWindowVisible(Child) && std::string(Class) == UPDOWN_CLASSA ? 1 : 0;
+        }
+        EXPECT_EQ(PlatformArrows, 0);
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Pages), "");
     }
 }
 
