@@ -2480,3 +2480,39 @@ TEST(kPageControl, ClosingTheActivePageShowsTheOneThatTookItsPlace)
         EXPECT_EQ(Pages->ActivePage()->Caption(), C.Shown);
     }
 }
+
+// The control's font changed while it shows: every tab, the inactive ones in its image too,
+// shows its caption as on a control made with that font, and prints as shown.
+TEST(kPageControl, AFontChangedWhileShownShowsOnEveryTab)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TFont*)> Change;
+    };
+    const TCase Cases[] = {
+        {"larger", [](TFont* Font) { Font->SetSize(14); }},
+        {"italic", [](TFont* Font) { Font->SetStyle({fsItalic}); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::vector<TBitmapPtr> Shown;
+        for (const bool WhileShown : {false, true}) {
+            TPageSkin Skin;
+            for (int I = 0; I < 2; ++I)
+                Skin.Manager->Sections()[size_t(I)].FontColor[0] = RGB(250, 240, 10);
+            TPagesOnForm Fixture;
+            TkPageControl* Pages = Fixture.Pages;
+            Pages->Font()->SetName("Arial");
+            if (!WhileShown)
+                C.Change(Pages->Font());
+            Command(Pages, SMC_REFRESH, Skin.Param());
+            ScreenImage(Pages->Handle());
+            if (WhileShown)
+                C.Change(Pages->Font());
+            Pump();
+            Shown.push_back(ScreenImage(Pages->Handle()));
+            EXPECT_EQ(skinprint::PrintsDifferFromScreen(Pages), "") << WhileShown;
+        }
+        EXPECT_TRUE(SamePixels(Shown[0].get(), Shown[1].get()));
+    }
+}
