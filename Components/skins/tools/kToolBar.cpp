@@ -658,11 +658,10 @@ void TkToolBar::SkinnedPostPass(TMessage& Message)
         if (HotByBar)
             TrackHotButton(ButtonAtPos(TWMMouse{Message}.Pos()));
         break;
+    // Flat or not: a button left hot when the bar was made flat would light again, the pointer
+    // long gone, once the bar is not flat any more.
     case CM_MOUSELEAVE:
-    case WM_MOUSELEAVE:
-        if (HotByBar)
-            ForgetHotButton();
-        break;
+    case WM_MOUSELEAVE: ForgetHotButton(); break;
     case CN_DROPDOWNCLOSED:
         if (FDroppedButton) {
             // The menu's choice may have freed the button: it is asked nothing, only looked for.

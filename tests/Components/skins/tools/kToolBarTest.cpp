@@ -451,6 +451,20 @@ TEST(kToolBar, ASkinnedBarThatIsNotFlatTracksItsHotButton)
     }
     Bar->Perform(CM_MOUSELEAVE, 0, 0);
     EXPECT_EQ(Bar->HotButtonIndex(), -1);
+    // Made flat while a button is hot, left by the pointer meanwhile and not flat again: no
+    // button is hot, none looks it.
+    MoveTo(0);
+    ASSERT_EQ(Bar->HotButtonIndex(), 0);
+    Bar->SetFlat(true);
+    Pump();
+    Bar->Perform(CM_MOUSELEAVE, 0, 0);
+    Bar->SetFlat(false);
+    Pump();
+    EXPECT_EQ(Bar->HotButtonIndex(), -1);
+    const TRect Client = GetClientRectInWindow(Bar->Handle());
+    const TRect First = Bar->GetButtonRect(0);
+    EXPECT_EQ(skinlook::WindowPixel(Bar, Client.Left + First.Left + 1, Client.Top + (First.Top + First.Bottom) / 2),
+              skinlook::BorderOfState(0));
 }
 
 TEST(kToolBar, PopupMenusJoiningTheFormOfASkinnedBarAreSkinnedMenus)
