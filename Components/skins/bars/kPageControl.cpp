@@ -489,6 +489,12 @@ void TkPageControl::Loaded()
     UpdateCloseButtons();
 }
 
+void TkPageControl::CreateWnd()
+{
+    inherited::CreateWnd();
+    UpdateTabScroller();
+}
+
 void TkPageControl::PaintTo(HDC DC, int X, int Y)
 {
     if (!FSkin.PaintTo(DC, X, Y))
@@ -1796,6 +1802,9 @@ void TkPageControl::AfterSkinnedMessage(TMessage& Message)
         Redraw(RDW_INVALIDATE | RDW_FRAME);
         RepaintChildrenAfterParent(this);
         break;
+    // The image holds the inactive tabs with their captions in the font they were painted in,
+    // and the common control sizes its tabs anew for the new one.
+    case CM_FONTCHANGED: TabsMoved(); break;
     }
 }
 

@@ -157,6 +157,9 @@ public:
     virtual void PaintCloseBtn(HDC DC, const TRect& TabRect, const TskCacheInfo& Bg, int State);
 
 protected:
+    // A window made again comes with the common control's own tab arrows: the skin's
+    // scroller takes their place at once.
+    void CreateWnd() override;
     void WndProc(TMessage& Message) override;
     void Change() override;
 

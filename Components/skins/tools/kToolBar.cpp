@@ -491,7 +491,10 @@ void TkToolBar::ForgetHotButton()
         RepaintButton(Old);
 }
 
-void TkToolBar::PaintDividers(HDC DC, bool WithWrapped)
+// A separator that wraps the row keeps the common control's own look, on the screen and in
+// a print alike: a divider painted there by the print alone would show what the screen never
+// does.
+void TkToolBar::PaintDividers(HDC DC)
 {
     TkSkinManager* Manager = SkinData()->GetSkinManager();
     if (!Manager || Manager->GetSkinIndex("DIVIDER") < 0)
@@ -499,7 +502,7 @@ void TkToolBar::PaintDividers(HDC DC, bool WithWrapped)
     for (int I = 0; I < ButtonCount(); ++I) {
         TToolButton* Button = Buttons(I);
         const TToolButtonStyle Style = Button->Style();
-        if (!Button->Visible() || (Style != tbsSeparator && Style != tbsDivider) || (Button->Wrap() && !WithWrapped))
+        if (!Button->Visible() || (Style != tbsSeparator && Style != tbsDivider) || Button->Wrap())
             continue;
         PaintToolBarDivider(DC, Button->BoundsRect(), this, Flat() || Style == tbsDivider);
     }
@@ -515,13 +518,13 @@ void TkToolBar::PaintDividersOverClient(HDC DC)
         // The window's own DC keeps its layout: the common control paints the buttons of a
         // mirrored bar through it mirrored, and the dividers stand where its separators do.
         const TOwnDC Own(Handle(), true, TOwnDCKind::Window, TOwnDCLayout::AsWindow);
-        PaintDividers(Own.DC(), false);
+        PaintDividers(Own.DC());
         return;
     }
     const TSavedDC Saved(DC);
     const TRect Client = GetClientRectInWindow(Handle());
     MoveOriginTo(DC, -Client.Left, -Client.Top);
-    PaintDividers(DC, false);
+    PaintDividers(DC);
 }
 
 // The four strips of the cached image outside the client area. A stale image is made anew
@@ -567,7 +570,7 @@ void TkToolBar::PrintSkinned(TMessage& Message)
         SendMessageA(Handle(), WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
         RestoreDC(DC, Saved);
         if (Alive())
-            PaintDividers(DC, true);
+            PaintDividers(DC);
     });
     if (Alive())
         PrintChildWindows(Handle(), Print.DC(), Print.Flags());
@@ -659,11 +662,10 @@ void TkToolBar::SkinnedPostPass(TMessage& Message)
         if (HotByBar)
             TrackHotButton(ButtonAtPos(TWMMouse{Message}.Pos()));
         break;
+    // Flat or not: a button left hot when the bar was made flat would light again, the pointer
+    // long gone, once the bar is not flat any more.
     case CM_MOUSELEAVE:
-    case WM_MOUSELEAVE:
-        if (HotByBar)
-            ForgetHotButton();
-        break;
+    case WM_MOUSELEAVE: ForgetHotButton(); break;
     case CN_DROPDOWNCLOSED:
         if (FDroppedButton) {
             // The menu's choice may have freed the button: it is asked nothing, only looked for.

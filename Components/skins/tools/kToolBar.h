@@ -89,7 +89,7 @@ private:
     void PaintButtonContent(TToolButton* Button, TBitmap* Work, int State, TCustomDrawState DrawState,
                             TskCacheInfo& CI);
     void PaintButtonImage(TToolButton* Button, TBitmap* Work, TPoint P, TCustomDrawState DrawState);
-    void PaintDividers(HDC DC, bool WithWrapped);
+    void PaintDividers(HDC DC);
     void PaintDividersOverClient(HDC DC);
     // False as PrepareCache.
     bool PaintBorderStrips(HDC DC);

@@ -34,6 +34,7 @@
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 #include "tests/support/StubThemes.h"
+#include "tests/support/WindowRecreation.h"
 
 namespace {
 // A sheet that notes the border paints that reach the platform.
@@ -2376,6 +2377,58 @@ TEST(kPageControl, TheTabScrollerReachesTheLastTabPastAHiddenOne)
     }
 }
 
+// A window made again, at once or as the control shows again, comes with the common control's
+// own arrows for tabs that do not fit: the skinned control shows its own scroller alone, at its
+// right edge, and prints as the screen shows it.
+TEST(kPageControl, AWindowMadeAgainShowsTheSkinsTabScrollerAlone)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkPageControl*)> MakeAgain;
+    };
+    const TCase Cases[] = {
+        {"made again",
+         [](TkPageControl* Pages) {
+             TFocusEventLog Log(Pages);
+             RecreateWindow(Pages, false, Log);
+         }},
+        {"made again as it shows again",
+         [](TkPageControl* Pages) {
+             DropWindow(Pages);
+             ShowAgain(Pages);
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPageSkin Skin;
+        TPagesOnForm Fixture;
+        TkPageControl* Pages = Fixture.Pages;
+        for (const char* Name : {"Four", "Five", "Six", "Seven", "Eight"}) {
+            auto* Sheet = New<TkTabSheet>(Fixture.Form);
+            Sheet->SetCaption(Name);
+            Sheet->SetPageControl(Pages);
+        }
+        Command(Pages, SMC_REFRESH, Skin.Param());
+        Pages->SetWidth(160);
+        ScreenImage(Pages->Handle());
+        ASSERT_NE(Pages->TabScroller(), nullptr);
+        C.MakeAgain(Pages);
+        ScreenImage(Pages->Handle());
+        TkUpDown* Scroller = Pages->TabScroller();
+        ASSERT_NE(Scroller, nullptr);
+        EXPECT_TRUE(Scroller->Visible());
+        EXPECT_EQ(Scroller->Left() + Scroller->Width(), Pages->Width());
+        int PlatformArrows = 0;
+        for (HWND Child = GetWindow(Pages->Handle(), GW_CHILD); Child; Child = GetWindow(Child, GW_HWNDNEXT)) {
+            char Class[64] = {};
+            GetClassNameA(Child, Class, sizeof(Class));
+            PlatformArrows += IsWindowVisible(Child) && std::string(Class) == UPDOWN_CLASSA ? 1 : 0;
+        }
+        EXPECT_EQ(PlatformArrows, 0);
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Pages), "");
+    }
+}
+
 // The active page closed by its close button: the page that took its place shows, and on
 // the skinned control the last page when the last one was closed; a page closed beside the
 // active one leaves that one active.
@@ -2425,5 +2478,41 @@ TEST(kPageControl, ClosingTheActivePageShowsTheOneThatTookItsPlace)
         ASSERT_EQ(Pages->PageCount(), 2);
         ASSERT_NE(Pages->ActivePage(), nullptr);
         EXPECT_EQ(Pages->ActivePage()->Caption(), C.Shown);
+    }
+}
+
+// The control's font changed while it shows: every tab, the inactive ones in its image too,
+// shows its caption as on a control made with that font, and prints as shown.
+TEST(kPageControl, AFontChangedWhileShownShowsOnEveryTab)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TFont*)> Change;
+    };
+    const TCase Cases[] = {
+        {"larger", [](TFont* Font) { Font->SetSize(14); }},
+        {"italic", [](TFont* Font) { Font->SetStyle({fsItalic}); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::vector<TBitmapPtr> Shown;
+        for (const bool WhileShown : {false, true}) {
+            TPageSkin Skin;
+            for (int I = 0; I < 2; ++I)
+                Skin.Manager->Sections()[size_t(I)].FontColor[0] = RGB(250, 240, 10);
+            TPagesOnForm Fixture;
+            TkPageControl* Pages = Fixture.Pages;
+            Pages->Font()->SetName("Arial");
+            if (!WhileShown)
+                C.Change(Pages->Font());
+            Command(Pages, SMC_REFRESH, Skin.Param());
+            ScreenImage(Pages->Handle());
+            if (WhileShown)
+                C.Change(Pages->Font());
+            Pump();
+            Shown.push_back(ScreenImage(Pages->Handle()));
+            EXPECT_EQ(skinprint::PrintsDifferFromScreen(Pages), "") << WhileShown;
+        }
+        EXPECT_TRUE(SamePixels(Shown[0].get(), Shown[1].get()));
     }
 }

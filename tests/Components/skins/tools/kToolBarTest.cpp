@@ -451,6 +451,20 @@ TEST(kToolBar, ASkinnedBarThatIsNotFlatTracksItsHotButton)
     }
     Bar->Perform(CM_MOUSELEAVE, 0, 0);
     EXPECT_EQ(Bar->HotButtonIndex(), -1);
+    // Made flat while a button is hot, left by the pointer meanwhile and not flat again: no
+    // button is hot, none looks it.
+    MoveTo(0);
+    ASSERT_EQ(Bar->HotButtonIndex(), 0);
+    Bar->SetFlat(true);
+    Pump();
+    Bar->Perform(CM_MOUSELEAVE, 0, 0);
+    Bar->SetFlat(false);
+    Pump();
+    EXPECT_EQ(Bar->HotButtonIndex(), -1);
+    const TRect Client = GetClientRectInWindow(Bar->Handle());
+    const TRect First = Bar->GetButtonRect(0);
+    EXPECT_EQ(skinlook::WindowPixel(Bar, Client.Left + First.Left + 1, Client.Top + (First.Top + First.Bottom) / 2),
+              skinlook::BorderOfState(0));
 }
 
 TEST(kToolBar, PopupMenusJoiningTheFormOfASkinnedBarAreSkinnedMenus)
@@ -725,8 +739,8 @@ TEST(kToolBar, ASkinnedBarKeepsThePlatformsVisualStyleOffInAWindowMadeAgain)
 
 // Every print of the skinned bar gives what the screen shows with its buttons in each of
 // their states: still, a hot button, marked, down, held down or hot under the real pointer,
-// disabled (a button or the bar), indeterminate, flat and not, right to left, and on a
-// mirrored form, with captions too.
+// disabled (a button or the bar), indeterminate, a separator that wraps the row, flat and
+// not, right to left, and on a mirrored form, with captions too.
 TEST(kToolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
 {
     struct TCase {
@@ -768,6 +782,12 @@ TEST(kToolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
         {"disabled", [](TkToolBar* Bar) { Bar->Buttons(0)->SetEnabled(false); }},
         {"the bar disabled", [](TkToolBar* Bar) { Bar->SetEnabled(false); }},
         {"indeterminate", [](TkToolBar* Bar) { Bar->Buttons(2)->SetIndeterminate(true); }},
+        {"a wrapped separator", [](TkToolBar* Bar) { Bar->Buttons(1)->SetWrap(true); }},
+        {"a wrapped separator, not flat",
+         [](TkToolBar* Bar) {
+             Bar->SetFlat(false);
+             Bar->Buttons(1)->SetWrap(true);
+         }},
         {"right to left", [](TkToolBar* Bar) { Bar->SetBiDiMode(bdRightToLeft); }},
         {"on a mirrored form", [](TkToolBar* Bar) { skinprint::LayOutRightToLeft(Bar); }},
         {"not flat on a mirrored form",
