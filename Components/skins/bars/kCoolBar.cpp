@@ -355,13 +355,17 @@ bool TkCoolBar::HandleOwnSkinCommand(TMessage& Message)
         Info->OffsetY = Client.Top;
         return true;
     }
-    case SMC_PARENTPAINTED:
+    case SMC_PARENTPAINTED: {
         Data->SetUpdating(false);
         Data->BGChanged = true;
+        // The redraw runs the children's paint handlers, which may free the bar (its form).
+        const TLifeFlag::TWatch Alive = LifeWatch();
         if (HandleAllocated())
             RedrawWindow(Handle(), nullptr, nullptr, RedrawAfterParent);
-        RepaintChildrenAfterParent(this);
+        if (Alive())
+            RepaintChildrenAfterParent(this);
         return true;
+    }
     case SMC_ISSKINNED: Message.Result = 1; return true;
     case SMC_GETUPDATING: Message.Result = Data->Updating ? 1 : 0; return true;
     case SMC_GETBG: {

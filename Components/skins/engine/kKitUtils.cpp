@@ -557,11 +557,12 @@ void BroadcastToChildWnds(HWND Wnd, TMessage& Message)
     EnumChildWindows(Wnd, SendToDirectChild, reinterpret_cast<LPARAM>(&Broadcast));
 }
 
-void RepaintChildrenAfterParent(TWinControl* Container)
+bool RepaintChildrenAfterParent(TWinControl* Container)
 {
     if (!Container || FormAnimationRunning)
-        return;
-    for (int I = 0; I < Container->ControlCount(); ++I) {
+        return true;
+    const TLifeFlag::TWatch Alive = Container->LifeWatch();
+    for (int I = 0; Alive() && I < Container->ControlCount(); ++I) {
         TControl* Child = Container->Controls(I);
         if (dynamic_cast<TGraphicControl*>(Child) || IsDestroying(Child))
             continue;
@@ -572,6 +573,7 @@ void RepaintChildrenAfterParent(TWinControl* Container)
             SendSkinCommand(Child, SMC_PARENTPAINTED);
         }
     }
+    return Alive();
 }
 
 TkSpeedButtonLink SpeedButtonLink;

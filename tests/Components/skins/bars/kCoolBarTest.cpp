@@ -804,7 +804,9 @@ TEST(kCoolBar, ASkinnedBarFreedByItsResizeOrABandsPaintHandlerIsNotUsedAfterward
         ItsResize,
         ABandsPaintAtTheRedraw,
         ASkinnedBandsRefreshAsAChild,
-        ASkinnedBandsRefreshAsABand
+        ASkinnedBandsRefreshAsABand,
+        AGraphicChildsPaintAfterTheParent,
+        ASkinnedBandsPaintAfterTheParent
     };
     struct TCase {
         const char* Name;
@@ -818,6 +820,11 @@ TEST(kCoolBar, ASkinnedBarFreedByItsResizeOrABandsPaintHandlerIsNotUsedAfterward
         {"a skinned band's paint at its refresh as a child, the form freed", ASkinnedBandsRefreshAsAChild, true},
         {"a skinned band's paint at its refresh as a band", ASkinnedBandsRefreshAsABand, false},
         {"a skinned band's paint at its refresh as a band, the form freed", ASkinnedBandsRefreshAsABand, true},
+        {"a graphic child's paint as the bar repaints after its parent", AGraphicChildsPaintAfterTheParent, false},
+        {"a graphic child's paint as the bar repaints after its parent, the form freed",
+         AGraphicChildsPaintAfterTheParent, true},
+        {"a skinned band's paint held back for the bar", ASkinnedBandsPaintAfterTheParent, false},
+        {"a skinned band's paint held back for the bar, the form freed", ASkinnedBandsPaintAfterTheParent, true},
     };
     for (const TCase& C : Cases)
         for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
@@ -828,7 +835,10 @@ TEST(kCoolBar, ASkinnedBarFreedByItsResizeOrABandsPaintHandlerIsNotUsedAfterward
             ASSERT_TRUE(Bar->SkinData()->Skinned());
             TPaintBox* Painted = nullptr;
             TRefreshCountingPanel* Counting = nullptr;
-            if (C.Trigger != ItsResize) {
+            if (C.Trigger == AGraphicChildsPaintAfterTheParent) {
+                Painted = Place<TPaintBox>(Bar, 120, 2, 20, 20);
+                Pump();
+            } else if (C.Trigger != ItsResize) {
                 TWinControl* Holder = nullptr;
                 if (C.Trigger == ABandsPaintAtTheRedraw) {
                     Holder = Place<TPanel>(Fixture.Form, 0, 0, 100, 24);
@@ -855,6 +865,13 @@ TEST(kCoolBar, ASkinnedBarFreedByItsResizeOrABandsPaintHandlerIsNotUsedAfterward
                 if (C.Trigger == ItsResize) {
                     Bar->OnResize = FreeingHandler(Bar);
                     Bar->SetWidth(200);
+                } else if (C.Trigger == AGraphicChildsPaintAfterTheParent ||
+                           C.Trigger == ASkinnedBandsPaintAfterTheParent) {
+                    // The band held its painting back while the bar painted.
+                    if (Counting)
+                        Counting->SkinData()->Updating = true;
+                    FreeAtItsPaint();
+                    SendSkinCommand(Bar, SMC_PARENTPAINTED, reinterpret_cast<intptr_t>(Skin.Manager));
                 } else {
                     if (C.Trigger == ASkinnedBandsRefreshAsABand)
                         Counting->OnSecondRefresh = FreeAtItsPaint;
