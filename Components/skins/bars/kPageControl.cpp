@@ -1048,10 +1048,18 @@ void TkPageControl::PaintSideTabContents(TTabSheet* Page, int State, TRect R, TC
     TkSkinManager* Manager = SkinData()->GetSkinManager();
     const bool Left = TabPosition() == tpLeft;
     const std::string Caption = Page->Caption();
+    LOGFONTA Own{};
+    GetObjectA(Font()->Handle(), sizeof(Own), &Own);
+    // No face name: the control's face may be a raster one (the default is), which cannot be
+    // turned and would write the caption across the tab; unnamed, the mapper picks one that can.
     LOGFONTA Log{};
-    GetObjectA(Font()->Handle(), sizeof(Log), &Log);
-    Log.lfEscapement = Log.lfOrientation = Left ? 900 : 2700;
+    Log.lfHeight = Own.lfHeight;
+    Log.lfItalic = Own.lfItalic;
+    Log.lfUnderline = Own.lfUnderline;
+    Log.lfStrikeOut = Own.lfStrikeOut;
+    Log.lfCharSet = Own.lfCharSet;
     Log.lfWeight = FW_NORMAL;
+    Log.lfEscapement = Log.lfOrientation = Left ? -2700 : -900;
     HFONT Rotated = CreateFontIndirectA(&Log);
     HDC DC = C->Handle();
     HGDIOBJ Old = SelectObject(DC, Rotated);

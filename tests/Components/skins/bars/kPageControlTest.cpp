@@ -2427,3 +2427,52 @@ TEST(kPageControl, ClosingTheActivePageShowsTheOneThatTookItsPlace)
         EXPECT_EQ(Pages->ActivePage()->Caption(), C.Shown);
     }
 }
+
+namespace {
+// The smallest rectangle holding every pixel of Color inside R; empty when there is none.
+TRect InkBounds(TBitmap* Picture, const TRect& R, TColor Color)
+{
+    TRect Box{R.Right, R.Bottom, R.Left, R.Top};
+    for (int Y = R.Top; Y < R.Bottom; ++Y)
+        for (int X = R.Left; X < R.Right; ++X)
+            if (TColor(Picture->Canvas()->Pixels(X, Y)) == Color)
+                Box = Rect(std::min(Box.Left, X), std::min(Box.Top, Y), std::max(Box.Right, X + 1),
+                           std::max(Box.Bottom, Y + 1));
+    return Box;
+}
+}
+
+TEST(kPageControl, SideTabsWriteTheirCaptionsAlongTheTabInTheDefaultFontAndGreyWhenDisabled)
+{
+    struct TCase {
+        TTabPosition Position;
+        bool Disabled;
+    };
+    for (const TCase& C : {TCase{tpLeft, false}, TCase{tpRight, false}, TCase{tpLeft, true}, TCase{tpRight, true}}) {
+        SCOPED_TRACE(testing::Message() << int(C.Position) << (C.Disabled ? " disabled" : ""));
+        TPageSkin Skin;
+        const TColor Text = RGB(250, 240, 10);
+        for (const char* Name : {"TABLEFT", "TABRIGHT"}) {
+            TkGeneralData Data;
+            Data.ClassName = Name;
+            Data.Color = Data.HotColor = TPageSkin::Tab;
+            Data.FontColor[0] = Data.HotFontColor[0] = Text;
+            Skin.Manager->Sections().push_back(Data);
+        }
+        Skin.Manager->UpdateCommonIndexes();
+        // The control keeps its default font, a raster face.
+        TPagesOnForm Fixture(C.Position);
+        TkPageControl* Pages = Fixture.Pages;
+        Fixture.Sheets[1]->SetCaption("Settings");
+        Command(Pages, SMC_REFRESH, Skin.Param());
+        Pages->SetEnabled(!C.Disabled);
+        Pump();
+        ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+        TBitmapPtr Shown = ScreenImage(Pages->Handle());
+        const TRect Tab = Pages->TabRect(1);
+        const TRect Ink = InkBounds(Shown.get(), Tab, C.Disabled ? TColor(0x808080) : Text);
+        // The caption runs along the tab: its ink is several times taller than wide.
+        EXPECT_GT(Ink.Height(), 3 * Ink.Width()) << Ink.Left << "," << Ink.Top << "-" << Ink.Right << "," << Ink.Bottom;
+        EXPECT_GT(Ink.Width(), 3);
+    }
+}
