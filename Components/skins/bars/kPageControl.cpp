@@ -3,6 +3,7 @@
 #include <vssym32.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "Components/skins/bars/kUpDown.h"
@@ -1054,12 +1055,26 @@ void TkPageControl::PaintSideTabContents(TTabSheet* Page, int State, TRect R, TC
     TkSkinManager* Manager = SkinData()->GetSkinManager();
     const bool Left = TabPosition() == tpLeft;
     const std::string Caption = Page->Caption();
-    LOGFONTA Log{};
-    GetObjectA(Font()->Handle(), sizeof(Log), &Log);
-    Log.lfEscapement = Log.lfOrientation = Left ? 900 : 2700;
-    Log.lfWeight = FW_NORMAL;
-    HFONT Rotated = CreateFontIndirectA(&Log);
     HDC DC = C->Handle();
+    LOGFONTA Own{};
+    GetObjectA(Font()->Handle(), sizeof(Own), &Own);
+    LOGFONTA Log{};
+    Log.lfHeight = Own.lfHeight;
+    Log.lfItalic = Own.lfItalic;
+    Log.lfUnderline = Own.lfUnderline;
+    Log.lfStrikeOut = Own.lfStrikeOut;
+    Log.lfCharSet = Own.lfCharSet;
+    Log.lfWeight = FW_NORMAL;
+    Log.lfEscapement = Log.lfOrientation = Left ? -2700 : -900;
+    // The control's face is kept where it can be turned. A raster face (the default is one)
+    // cannot, and would write the caption across the tab: the face is left to the mapper then,
+    // which picks one that can.
+    TEXTMETRICA Metrics{};
+    HGDIOBJ Was = SelectObject(DC, Font()->Handle());
+    if (GetTextMetricsA(DC, &Metrics) && (Metrics.tmPitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE)))
+        std::memcpy(Log.lfFaceName, Own.lfFaceName, sizeof(Log.lfFaceName));
+    SelectObject(DC, Was);
+    HFONT Rotated = CreateFontIndirectA(&Log);
     HGDIOBJ Old = SelectObject(DC, Rotated);
     SIZE Extent{};
     GetTextExtentPoint32A(DC, Caption.c_str(), int(Caption.size()), &Extent);

@@ -61,7 +61,9 @@ int StepOf(TkScrollPart Part, const TkScrollInfo& I);
 // the repeat. PosUnderMouse is PosFromPoint's (not offset by Min), CurPos the bar's own.
 int PageRepeatStep(TkScrollPart Pressed, const TkScrollInfo& I, int64_t PosUnderMouse, int CurPos);
 // Stores what Given carries by its mask (SIF_RANGE, SIF_PAGE, SIF_POS); then the page and
-// position are kept inside the range. True when a value changed.
+// position are kept inside the range, as the platform's bar keeps them: a caller reading them
+// back gets what a plain bar answers, and the thumb is never placed outside its track. True
+// when a value changed.
 bool StoreScrollInfo(TkScrollInfo& Own, uint32_t Mask, const TkScrollInfo& Given);
 // Where a glyph of the given size goes to be centred in R; a glyph larger than R is
 // centred too, overlapping it evenly.

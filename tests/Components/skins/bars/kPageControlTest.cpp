@@ -1,11 +1,13 @@
 #include "Components/skins/bars/kPageControl.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <uxtheme.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -2515,4 +2517,68 @@ TEST(kPageControl, AFontChangedWhileShownShowsOnEveryTab)
         }
         EXPECT_TRUE(SamePixels(Shown[0].get(), Shown[1].get()));
     }
+}
+
+namespace {
+// The smallest rectangle holding every pixel of Color inside R; empty when there is none.
+TRect InkBounds(TBitmap* Picture, const TRect& R, TColor Color)
+{
+    TRect Box{R.Right, R.Bottom, R.Left, R.Top};
+    for (int Y = R.Top; Y < R.Bottom; ++Y)
+        for (int X = R.Left; X < R.Right; ++X)
+            if (TColor(Picture->Canvas()->Pixels(X, Y)) == Color)
+                Box = Rect(std::min(Box.Left, X), std::min(Box.Top, Y), std::max(Box.Right, X + 1),
+                           std::max(Box.Bottom, Y + 1));
+    return Box;
+}
+}
+
+// Side tabs write their captions along the tab in the control's face, or, when that face cannot
+// be turned (the default raster one), in one the system picks that can.
+TEST(kPageControl, SideTabsWriteTheirCaptionsAlongTheTabInTheirFaceAndGreyWhenDisabled)
+{
+    struct TCase {
+        TTabPosition Position;
+        bool Disabled;
+        const char* Face;  // none: the control's default font, a raster face
+    };
+    const TCase Cases[] = {
+        {tpLeft, false, nullptr}, {tpRight, false, nullptr}, {tpLeft, true, nullptr},   {tpRight, true, nullptr},
+        {tpLeft, false, "Arial"}, {tpLeft, false, "Tahoma"}, {tpRight, false, "Arial"}, {tpRight, false, "Tahoma"},
+    };
+    std::map<std::string, int> Length;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(testing::Message() << int(C.Position) << (C.Disabled ? " disabled " : " ")
+                                        << (C.Face ? C.Face : "default"));
+        TPageSkin Skin;
+        const TColor Text = RGB(250, 240, 10);
+        for (const char* Name : {"TABLEFT", "TABRIGHT"}) {
+            TkGeneralData Data;
+            Data.ClassName = Name;
+            Data.Color = Data.HotColor = TPageSkin::Tab;
+            Data.FontColor[0] = Data.HotFontColor[0] = Text;
+            Skin.Manager->Sections().push_back(Data);
+        }
+        Skin.Manager->UpdateCommonIndexes();
+        TPagesOnForm Fixture(C.Position);
+        TkPageControl* Pages = Fixture.Pages;
+        if (C.Face)
+            Pages->Font()->SetName(C.Face);
+        Fixture.Sheets[1]->SetCaption("Settings");
+        Command(Pages, SMC_REFRESH, Skin.Param());
+        Pages->SetEnabled(!C.Disabled);
+        Pump();
+        ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+        TBitmapPtr Shown = ScreenImage(Pages->Handle());
+        const TRect Tab = Pages->TabRect(1);
+        const TRect Ink = InkBounds(Shown.get(), Tab, C.Disabled ? TColor(0x808080) : Text);
+        // The caption runs along the tab: its ink is several times taller than wide.
+        EXPECT_GT(Ink.Height(), 3 * Ink.Width()) << Ink.Left << "," << Ink.Top << "-" << Ink.Right << "," << Ink.Bottom;
+        EXPECT_GT(Ink.Width(), 3);
+        if (C.Face)
+            Length[std::to_string(int(C.Position)) + C.Face] = Ink.Height();
+    }
+    // A face the caller gave is the one written in: the same caption runs to another length.
+    for (const TTabPosition Position : {tpLeft, tpRight})
+        EXPECT_NE(Length[std::to_string(int(Position)) + "Arial"], Length[std::to_string(int(Position)) + "Tahoma"]);
 }
