@@ -184,9 +184,13 @@ bool TBaseDataTree::PressCheck(PDataNode Node, TDataTreeState Pending)
     if (HasState(tsKeyCheckPending) || HasState(tsMouseCheckPending) || Node->States.Contains(nsDisabled))
         return false;
     TCheckState NewState = DetermineNextCheckState(Node->CheckType, Node->CheckState);
-    if (!DoChecking(Node, NewState))
+    // The caller's handlers asked here may free the tree: nothing is pressed then.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    if (!DoChecking(Node, NewState) || !Alive())
         return false;
     DoStateChange({Pending});
+    if (!Alive())
+        return false;
     FCheckNode = Node;
     FPendingCheckState = NewState;
     Node->CheckState = PressedForm(Node->CheckState);

@@ -360,17 +360,28 @@ HRESULT TBaseDataTree::DragEnter(DWORD KeyState, TPoint Pt, DWORD& Effect)
         const TShiftState Shift = KeyStateToShift(KeyState);
         const TPoint P = ScreenToClient(Pt);
         Effect = SuggestDropEffect(Source, Shift, P, Effect);
+        // The drag's report and finding the row under the pointer ask the caller's handlers,
+        // which may free the tree: nothing can be dropped on it then.
+        const TLifeFlag::TWatch Alive = LifeWatch();
+        const auto Gone = [&Effect] {
+            Effect = DROPEFFECT_NONE;
+            return S_OK;
+        };
         if (!DoDragOver(Source, Shift, dsDragEnter, P, FLastDropMode, Effect)) {
             Effect = DROPEFFECT_NONE;
-        } else {
+        } else if (Alive()) {
             THitInfo HitInfo;
             GetHitTestInfoAt(P.X, P.Y, true, HitInfo);
+            if (!Alive())
+                return Gone();
             if (HitInfo.Node) {
                 FDropTargetNode = HitInfo.Node;
                 if (HitInfo.Positions.Contains(htOnItemLabel)) {
                     FLastDropMode = dmOnNode;
                 } else {
                     const TRect R = GetDisplayRect(HitInfo.Node, FHeader->MainColumn(), false, false);
+                    if (!Alive())
+                        return Gone();
                     FLastDropMode = P.Y < (R.Top + R.Bottom) / 2 ? dmAbove : dmBelow;
                 }
                 InvalidateNode(FDropTargetNode);
@@ -378,6 +389,8 @@ HRESULT TBaseDataTree::DragEnter(DWORD KeyState, TPoint Pt, DWORD& Effect)
                 FLastDropMode = dmNowhere;
             }
         }
+        if (!Alive())
+            return Gone();
         if (!DropTargetHelperUsed() && Source)
             Source->DragImage()->ShowDragImage();
         return S_OK;
@@ -399,9 +412,20 @@ HRESULT TBaseDataTree::DragOver(TObject* Source, DWORD KeyState, TDragState Drag
         const TPoint ScreenPoint = Pt;
         const TPoint P = ScreenToClient(Pt);
 
+        // Scrolling, finding the rows and repainting them ask the caller's handlers, which may
+        // free the tree: nothing can be dropped on it then.
+        const TLifeFlag::TWatch Alive = LifeWatch();
+        const auto Gone = [&Effect] {
+            Effect = DROPEFFECT_NONE;
+            return S_OK;
+        };
         const bool Scrolled = DragAutoScroll(P, Options);
+        if (!Alive())
+            return Gone();
         const TShiftState Shift = KeyStateToShift(KeyState);
         const auto [Node, NewMode, R] = DropTargetAt(P);
+        if (!Alive())
+            return Gone();
         const bool ImageMoves = ImageTree && ImageTree->DragImage()->WillMove(ScreenPoint);
         auto Redraw = [&](const TRect& Area) {
             if (ImageTree) {
@@ -424,6 +448,8 @@ HRESULT TBaseDataTree::DragOver(TObject* Source, DWORD KeyState, TDragState Drag
                     MoveFocusedColumn(FHeader->MainColumn());
                 if (Old) {
                     const TRect OldRect = GetDisplayRect(Old, NoColumn, false, false);
+                    if (!Alive())
+                        return Gone();
                     TRect Both = OldRect;
                     if (Node)
                         UnionRect(Both, R, OldRect);
@@ -431,6 +457,8 @@ HRESULT TBaseDataTree::DragOver(TObject* Source, DWORD KeyState, TDragState Drag
                 } else {
                     Redraw(R);
                 }
+                if (!Alive())
+                    return Gone();
                 if (FOptions->AutoOptions().Contains(toAutoDropExpand) && FDropTargetNode &&
                     FDropTargetNode->States.Contains(nsHasChildren) && HandleAllocated()) {
                     FExpandStarted = Clock().MonotonicMs();
@@ -441,8 +469,10 @@ HRESULT TBaseDataTree::DragOver(TObject* Source, DWORD KeyState, TDragState Drag
             // A step that moved nothing (at a scroll end) leaves nothing to redraw.
             RedrawAroundDragImage(ImageTree, ClientRect(), Scrolled, !ImageMoves);
         }
-        if (HandleAllocated())
+        if (Alive() && HandleAllocated())
             UpdateWindow(Handle());
+        if (!Alive())
+            return Gone();
         if (ImageTree && ImageMoves)
             ImageTree->DragImage()->DragTo(ScreenPoint, false);
 
@@ -459,8 +489,13 @@ HRESULT TBaseDataTree::DragOver(TObject* Source, DWORD KeyState, TDragState Drag
 
 TBaseDataTree::TDropTarget TBaseDataTree::DropTargetAt(TPoint P)
 {
+    // The hit test and the row's place ask the caller's handlers, which may free the tree:
+    // there is no target then (the caller asks its own watch).
+    const TLifeFlag::TWatch Alive = LifeWatch();
     THitInfo HitInfo;
     GetHitTestInfoAt(P.X, P.Y, true, HitInfo);
+    if (!Alive())
+        return TDropTarget{};
     const bool ImageHit = HitInfo.Positions.ContainsAny({htOnNormalIcon, htOnStateIcon});
     const bool LabelHit = HitInfo.Positions.Contains(htOnItemLabel);
     TDropTarget Target;
@@ -472,6 +507,8 @@ TBaseDataTree::TDropTarget TBaseDataTree::DropTargetAt(TPoint P)
     if (!Target.Node)
         return Target;
     Target.Row = GetDisplayRect(Target.Node, NoColumn, false, false);
+    if (!Alive())
+        return TDropTarget{};
     if (LabelHit || ImageHit || !FOptions->PaintOptions().Contains(toShowDropmark))
         Target.Mode = dmOnNode;
     else
@@ -658,12 +695,19 @@ void TBaseDataTree::CMDrag(TMessage& Message)
     case dmDragEnter:
     case dmDragLeave:
     case dmDragMove: {
+        // The state's report and the drag over the rows ask the caller's handlers, which may
+        // free the tree: it takes no drop then.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         if (Drag.DragMessage() == dmDragEnter)
             DoStateChange({tsKitDragging});
         else if (Drag.DragMessage() == dmDragLeave)
             DoStateChange({}, {tsKitDragging});
         else
             DoAutoScroll(P.X, P.Y);
+        if (!Alive()) {
+            Drag.SetResult(0);
+            return;
+        }
         DWORD KeyState = 0;
         if (GetKeyState(VK_SHIFT) < 0)
             KeyState |= MK_SHIFT;
@@ -671,6 +715,10 @@ void TBaseDataTree::CMDrag(TMessage& Message)
             KeyState |= MK_CONTROL;
         DWORD Effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
         DragOver(Source, KeyState, static_cast<TDragState>(Drag.DragMessage()), Rec->Pos, Effect);
+        if (!Alive()) {
+            Drag.SetResult(0);
+            return;
+        }
         // The toolkit takes any non-zero answer as acceptance, so the scroll flag, which
         // only says that the tree scrolled, stays out of it.
         Effect &= ~DROPEFFECT_SCROLL;

@@ -105,6 +105,8 @@ void TBaseDataTree::DoEdit()
     DoStateChange({tsEditing},
                   {tsToggleFocusedSelection, tsClearPending, tsDrawSelPending, tsDrawSelecting, tsMouseCheckPending,
                    tsOLEDragging, tsOLEDragPending, tsScrolling, tsScrollPending, tsKitDragPending});
+    if (!Alive())
+        return;
     ScrollIntoView(FFocusedNode, FOptions->SelectionOptions().Contains(toCenterScrollIntoView), true);
     if (!Alive())
         return;
@@ -120,14 +122,14 @@ void TBaseDataTree::DoEdit()
         InvalidateNode(FFocusedNode);
         if (!Alive())
             return;
-        if (!Link->BeginEdit())
+        if (!Link->BeginEdit() && Alive())
             DoStateChange({}, {tsEditing});
     } else {
         if (!Alive())
             return;
         DoStateChange({}, {tsEditing});
     }
-    if (!HasState(tsEditing) && FEditLink == Link)
+    if (Alive() && !HasState(tsEditing) && FEditLink == Link)
         FEditLink.Reset();
 }
 

@@ -140,13 +140,16 @@ bool TBaseDataTree::DoSetOffsetXY(TPoint Value, TDTScrollUpdateOptions Options, 
             }
         }
     }
-    // The content moved under a resting pointer: the hot node is the one now under it.
+    // The content moved under a resting pointer: the hot node is the one now under it. Finding
+    // it asks the caller's handlers, which may free the tree: the scroll is reported no more.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (HandleAllocated() && Mouse) {
         const TPoint P = ScreenToClient(Mouse->CursorPos());
         if (PtInRect(ClientRect(), P))
             UpdateHotNode(P.X, P.Y);
     }
-    DoScroll(DeltaX, DeltaY);
+    if (Alive())
+        DoScroll(DeltaX, DeltaY);
     return true;
 }
 
@@ -185,7 +188,13 @@ void TBaseDataTree::UpdateHorizontalScrollBar(bool DoRepaint)
 {
     if (!HandleAllocated())
         return;
-    FRangeX = MeasureRangeX();
+    // Measuring the rows asks the caller's handlers, which may free the tree (the caller
+    // asks its own watch).
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    const int RangeX = MeasureRangeX();
+    if (!Alive())
+        return;
+    FRangeX = RangeX;
     if (!HasHorizontalBar(FScrollBarOptions->ScrollBars())) {
         ShowScrollBar(Handle(), SB_HORZ, FALSE);
         SetOffsetX(FOffsetX);
@@ -357,8 +366,13 @@ TRect TBaseDataTree::GetDisplayRect(PDataNode Node, TColumnIndex Column, bool Te
 
 int TBaseDataTree::WidestVisibleExtent()
 {
+    // Each row's initialisation, width and height are the caller's answers, and a handler may
+    // free the tree: the walk ends then (the caller asks its own watch).
+    const TLifeFlag::TWatch Alive = LifeWatch();
     int NodeTop = 0;
     PDataNode Run = GetNodeAt(0, 0, true, NodeTop);
+    if (!Alive())
+        return 0;
     int Widest = 0;
     if (Run) {
         const bool ShowRoot = FOptions->PaintOptions().Contains(toShowRoot);
@@ -369,12 +383,23 @@ int TBaseDataTree::WidestVisibleExtent()
             X += FImages->Width() + 2;
         const bool Checks = FOptions->MiscOptions().Contains(toCheckSupport) && FCheckImages;
         for (int Bottom = NodeTop; Run && Bottom <= Height();) {
-            if (!Run->States.Contains(nsInitialized))
+            if (!Run->States.Contains(nsInitialized)) {
                 InitNode(Run);
+                if (!Alive())
+                    return 0;
+            }
             const int CheckWidth = Checks && Run->CheckType != ctNone ? FCheckImages->Width() + 2 : 0;
-            Widest = std::max(Widest, X + CheckWidth + DoGetNodeWidth(Run, NoColumn));
-            Bottom += static_cast<int>(NodeHeight(Run));
+            const int Width = DoGetNodeWidth(Run, NoColumn);
+            if (!Alive())
+                return 0;
+            Widest = std::max(Widest, X + CheckWidth + Width);
+            const int RowHeight = static_cast<int>(NodeHeight(Run));
+            if (!Alive())
+                return 0;
+            Bottom += RowHeight;
             PDataNode Next = GetNextVisible(Run);
+            if (!Alive())
+                return 0;
             if (Next)
                 X += CountLevelDifference(Run, Next) * static_cast<int>(FIndent);
             Run = Next;

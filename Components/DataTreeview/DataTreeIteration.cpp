@@ -651,16 +651,27 @@ void TBaseDataTree::ToggleNode(PDataNode Node)
         return;
     }
     UpdateScrollBars(true);
+    if (!Alive())
+        return;
     if (IsExpandedNode(Node) && FOptions->AutoOptions().Contains(toAutoScrollOnExpand)) {
         if (int64_t(Node->TotalHeight) > ClientHeight()) {
             ScrollIntoView(Node, false, false);
+            if (!Alive())
+                return;
             const TRect Row = GetDisplayRect(Node, NoColumn, false);
+            if (!Alive())
+                return;
             SetOffsetY(FOffsetY - Row.Top);
         } else if (Node->LastChild) {
             ScrollIntoView(Node->LastChild, FOptions->SelectionOptions().Contains(toCenterScrollIntoView), false);
         }
+        if (!Alive())
+            return;
     }
-    if (GetTopNode() == OldTop)
+    PDataNode NewTop = GetTopNode();
+    if (!Alive())
+        return;
+    if (NewTop == OldTop)
         InvalidateToBottom(Node);
     else
         Invalidate();
@@ -675,12 +686,17 @@ bool TBaseDataTree::CollapseNode(PDataNode Node, bool Animated)
         return false;
     // Rows of a node that is not shown are on no screen: nothing slides.
     if (Animated && !HasState(tsCollapsing) && FullyVisible(Node)) {
+        // Finding the row and painting before the slide ask the caller's handlers too.
         const TRect Row = GetDisplayRect(Node, NoColumn, false);
+        if (!Alive())
+            return false;
         const int Steps =
             std::min<int64_t>(ClientHeight() - Row.Bottom + 1, int64_t(Node->TotalHeight) - Node->NodeHeight);
         if (Application)
             Application->CancelHint();
         Update();
+        if (!Alive())
+            return false;
         if (Steps > 0)
             AnimateToggle(TRect{0, Row.Bottom, ClientWidth(), ClientHeight()}, Steps, false);
     }
@@ -718,11 +734,16 @@ bool TBaseDataTree::ExpandNode(PDataNode Node, bool Animated)
                 Added += Child->TotalHeight;
         if (Animated && !HasState(tsExpanding) && !HasState(tsPainting) && FullyVisible(Node) &&
             GetNextVisibleNoInit(Node)) {
+            // Finding the row and painting before the slide ask the caller's handlers too.
             const TRect Row = GetDisplayRect(Node, NoColumn, false);
+            if (!Alive())
+                return false;
             if (Row.Top >= 0 && Row.Top < ClientHeight()) {
                 if (Application)
                     Application->CancelHint();
                 Update();
+                if (!Alive())
+                    return false;
                 if (Row.Bottom < ClientHeight())
                     AnimateToggle(TRect{0, Row.Bottom, ClientWidth(), ClientHeight()},
                                   static_cast<int>(std::min<int64_t>(ClientHeight() - Row.Bottom + 1, Added)), true);

@@ -129,10 +129,15 @@ void TBaseDataTree::WMKeyDown(TMessage& Message)
 
 void TBaseDataTree::WMKeyUp(TMessage& Message)
 {
+    // The key's event, the state change and the check's reports are the caller's code, which
+    // may free the tree.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::Dispatch(Message);
-    if (TWMKey{Message}.CharCode() != VK_SPACE || !HasState(tsKeyCheckPending))
+    if (!Alive() || TWMKey{Message}.CharCode() != VK_SPACE || !HasState(tsKeyCheckPending))
         return;
     DoStateChange({}, {tsKeyCheckPending});
+    if (!Alive())
+        return;
     PDataNode Node = FCheckNode;
     FCheckNode = nullptr;
     if (!Node)
@@ -142,7 +147,8 @@ void TBaseDataTree::WMKeyUp(TMessage& Message)
         DoCheckClick(Node, FPendingCheckState);
     else
         Node->CheckState = NormalForm(Node->CheckState);
-    InvalidateNode(Node);
+    if (Alive())
+        InvalidateNode(Node);
 }
 
 void TBaseDataTree::WMChar(TMessage& Message)
@@ -194,21 +200,34 @@ void TBaseDataTree::HandleNavigationKey(uint16_t CharCode, TShiftState Shift)
             FRangeAnchor = GetFirst();
     }
 
+    // The move (finding, expanding and focusing rows) and the selection's change reports ask
+    // the caller's handlers, which may free the tree: the key ends there.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     RangeMove = MoveByNavigationKey(CharCode, Shift, NoModifier, ExtendedSelection) || RangeMove;
+    if (!Alive())
+        return;
 
     bool Cleared = false;
     if (Clear && (FFocusedNode != LastFocused || FSelectionCount != 1)) {
         ClearSelection();
+        if (!Alive())
+            return;
         Cleared = true;
     }
     if (NoModifier) {
         FRangeAnchor = FFocusedNode;
         FLastSelectionLevel = FFocusedNode ? static_cast<int>(GetNodeLevel(FFocusedNode)) : -1;
     }
-    if (RangeMove && LastFocused && FFocusedNode)
+    if (RangeMove && LastFocused && FFocusedNode) {
         SelectNodes(LastFocused, FFocusedNode, true);
-    if (FFocusedNode && (FFocusedNode != LastFocused || Cleared) && !FFocusedNode->States.Contains(nsSelected))
+        if (!Alive())
+            return;
+    }
+    if (FFocusedNode && (FFocusedNode != LastFocused || Cleared) && !FFocusedNode->States.Contains(nsSelected)) {
         AddToSelection(FFocusedNode);
+        if (!Alive())
+            return;
+    }
     if (FullRepaint)
         Invalidate();
 }
@@ -599,18 +618,29 @@ void TBaseDataTree::WMSetFocus(TMessage& Message)
 
 void TBaseDataTree::WMKillFocus(TMessage& Message)
 {
+    // The focus's and the states' reports and finding the focused row ask the caller's
+    // handlers, which may free the tree.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::Dispatch(Message);
+    if (!Alive())
+        return;
     StopWheelPanning();
+    if (!Alive())
+        return;
     for (UINT_PTR Timer : {dtv::ExpandTimer, dtv::EditTimer, dtv::HeaderTimer, dtv::ScrollTimer, dtv::SearchTimer})
         StopTimer(Timer);
     FSearchBuffer.clear();
     FLastSearchNode = nullptr;
     DoStateChange({}, {tsEditPending, tsIncrementalSearching, tsLeftButtonDown, tsMiddleButtonDown, tsOLEDragPending,
                        tsRightButtonDown, tsScrolling, tsScrollPending, tsKitDragPending});
+    if (!Alive())
+        return;
     if (Ghosted())
         InvalidateNode(FFocusedNode);
     else
         Invalidate();
+    if (!Alive())
+        return;
     // A click into an OLE object: its form must not hand the focus back to the tree when
     // it is activated again, and the object keeps the focus it took.
     if (TCustomForm* Form = GetParentForm(this); Form && Form->ActiveControl() == this)
@@ -681,7 +711,11 @@ void TBaseDataTree::ShowHelpOfFocusedNode()
 
 void TBaseDataTree::PopupAtFocusedCell()
 {
+    // Finding the cell asks the caller's handlers, which may free the tree: no menu then.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     const TRect R = GetDisplayRect(FFocusedNode, FFocusedColumn, true);
+    if (!Alive())
+        return;
     int Width = R.Width();
     if (FHeader->UseColumns() && FHeader->Columns()->IsValidColumn(FFocusedColumn))
         Width = std::min(Width, FHeader->Columns()->Items(FFocusedColumn)->Width());

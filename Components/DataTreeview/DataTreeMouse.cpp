@@ -155,34 +155,45 @@ void TBaseDataTree::WMLButtonDblClk(TMessage& Message)
 {
     const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::Dispatch(Message);
+    if (!Alive())
+        return;
+    const THitInfo HitInfo = HitAt(Message);
     if (Alive())
-        HandleMouseDblClick(Message, HitAt(Message));
+        HandleMouseDblClick(Message, HitInfo);
 }
 
 void TBaseDataTree::WMRButtonDown(TMessage& Message)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     DoStateChange({tsRightButtonDown});
-    if (HeaderBusy())
+    if (!Alive() || HeaderBusy())
         return;
     inherited::Dispatch(Message);
-    if (FOptions->SelectionOptions().Contains(toRightClickSelect)) {
-        THitInfo HitInfo = HitAt(Message);
+    if (!Alive() || !FOptions->SelectionOptions().Contains(toRightClickSelect))
+        return;
+    THitInfo HitInfo = HitAt(Message);
+    if (Alive())
         HandleMouseDown(Message, HitInfo);
-    }
 }
 
 void TBaseDataTree::WMRButtonUp(TMessage& Message)
 {
     const TLifeFlag::TWatch Alive = LifeWatch();
     DoStateChange({}, {tsRightButtonDown, tsPopupMenuShown});
+    if (!Alive())
+        return;
     if (!HeaderBusy()) {
         if (Application)
             Application->CancelHint();
         if ((HasState(tsDrawSelPending) || HasState(tsDrawSelecting)) && PopupMenu()) {
             DoStateChange({}, {tsDrawSelPending, tsDrawSelecting});
+            if (!Alive())
+                return;
             Invalidate();
         }
         const THitInfo HitInfo = HitAt(Message);
+        if (!Alive())
+            return;
         if (FOptions->SelectionOptions().Contains(toRightClickSelect))
             HandleMouseUp(Message, HitInfo);
         if (Alive() && !PopupMenu())
@@ -194,17 +205,24 @@ void TBaseDataTree::WMRButtonUp(TMessage& Message)
 
 void TBaseDataTree::WMRButtonDblClk(TMessage& Message)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::Dispatch(Message);
-    if (FOptions->SelectionOptions().Contains(toRightClickSelect))
-        HandleMouseDblClick(Message, HitAt(Message));
+    if (!Alive() || !FOptions->SelectionOptions().Contains(toRightClickSelect))
+        return;
+    const THitInfo HitInfo = HitAt(Message);
+    if (Alive())
+        HandleMouseDblClick(Message, HitInfo);
 }
 
 void TBaseDataTree::WMMButtonDown(TMessage& Message)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     DoStateChange({tsMiddleButtonDown});
-    if (HeaderBusy())
+    if (!Alive() || HeaderBusy())
         return;
     inherited::Dispatch(Message);
+    if (!Alive())
+        return;
     const bool Panning = HasState(tsWheelPanning) || HasState(tsWheelScrolling);
     const bool Exceeds = FRangeX > ClientWidth() || RangeY() > ClientHeight();
     if (FOptions->MiscOptions().Contains(toWheelPanning) && !Panning && Exceeds) {
@@ -213,15 +231,19 @@ void TBaseDataTree::WMMButtonDown(TMessage& Message)
         return;
     }
     StopWheelPanning();
-    if (FOptions->SelectionOptions().Contains(toMiddleClickSelect)) {
-        THitInfo HitInfo = HitAt(Message);
+    if (!Alive() || !FOptions->SelectionOptions().Contains(toMiddleClickSelect))
+        return;
+    THitInfo HitInfo = HitAt(Message);
+    if (Alive())
         HandleMouseDown(Message, HitInfo);
-    }
 }
 
 void TBaseDataTree::WMMButtonUp(TMessage& Message)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     DoStateChange({}, {tsMiddleButtonDown});
+    if (!Alive())
+        return;
     if (HasState(tsWheelPanning)) {
         // A click without movement leaves the tree scrolling by the pointer's distance
         // until the next click; a drag with the button held ends with the release.
@@ -234,15 +256,22 @@ void TBaseDataTree::WMMButtonUp(TMessage& Message)
     if (HeaderBusy())
         return;
     inherited::Dispatch(Message);
-    if (FOptions->SelectionOptions().Contains(toMiddleClickSelect))
-        HandleMouseUp(Message, HitAt(Message));
+    if (!Alive() || !FOptions->SelectionOptions().Contains(toMiddleClickSelect))
+        return;
+    const THitInfo HitInfo = HitAt(Message);
+    if (Alive())
+        HandleMouseUp(Message, HitInfo);
 }
 
 void TBaseDataTree::WMMButtonDblClk(TMessage& Message)
 {
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::Dispatch(Message);
-    if (FOptions->SelectionOptions().Contains(toMiddleClickSelect))
-        HandleMouseDblClick(Message, HitAt(Message));
+    if (!Alive() || !FOptions->SelectionOptions().Contains(toMiddleClickSelect))
+        return;
+    const THitInfo HitInfo = HitAt(Message);
+    if (Alive())
+        HandleMouseDblClick(Message, HitInfo);
 }
 
 // --- press, release, double click ---
@@ -402,7 +431,8 @@ void TBaseDataTree::FocusClickedNode(const TMouseDownHit& Hit)
             FRangeAnchor = Node;
         if (!Node->States.Contains(nsSelected)) {
             AddToSelection(Node);
-            InvalidateNode(Node);
+            if (Alive())
+                InvalidateNode(Node);
         }
     }
     if (Alive())
@@ -412,58 +442,85 @@ void TBaseDataTree::FocusClickedNode(const TMouseDownHit& Hit)
 void TBaseDataTree::HandleMouseUp(TMessage& Message, const THitInfo& HitInfo)
 {
     SetMouseCapture(false);
+    // The click's report, the state changes, the selection's change report, the check, the
+    // column's click, the edit's question and finding the rows to repaint run the caller's
+    // code, which may free the tree: the release ends there.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (HasState(tsKitDragPending)) {
         DoStateChange({}, {tsKitDragPending});
         // A press that started no drag is a click (over empty space the hook hears it with
         // no node), so what the press left for its release still happens below.
-        const TLifeFlag::TWatch Alive = LifeWatch();
-        Fire(OnNodeClick, this, HitInfo.Node);
+        if (Alive())
+            Fire(OnNodeClick, this, HitInfo.Node);
         if (!Alive())
             return;
     }
     if (HasState(tsDrawSelPending) || HasState(tsDrawSelecting)) {
         DoStateChange({}, {tsToggleFocusedSelection, tsDrawSelPending, tsDrawSelecting});
+        if (!Alive())
+            return;
         Invalidate();
     }
     if (HasState(tsClearPending)) {
         const bool WasSelected = FFocusedNode && FFocusedNode->States.Contains(nsSelected);
         ClearSelection();
+        if (!Alive())
+            return;
         if (WasSelected)
             AddToSelection(FFocusedNode);
+        if (!Alive())
+            return;
     }
     if (HasState(tsToggleFocusedSelection) && FFocusedNode) {
         if (FFocusedNode->States.Contains(nsSelected))
             RemoveFromSelection(FFocusedNode);
         else
             AddToSelection(FFocusedNode);
+        if (!Alive())
+            return;
         InvalidateNode(FFocusedNode);
+        if (!Alive())
+            return;
     }
     DoStateChange({}, {tsToggleFocusedSelection, tsClearPending, tsDrawSelPending, tsOLEDragging, tsOLEDragPending,
                        tsScrolling, tsScrollPending});
+    if (!Alive())
+        return;
     StopTimer(dtv::ScrollTimer);
 
     if (HasState(tsMouseCheckPending)) {
         DoStateChange({}, {tsMouseCheckPending});
+        if (!Alive())
+            return;
         if (PDataNode Node = std::exchange(FCheckNode, nullptr)) {
             // Released anywhere on the pressed node's row, the box takes its new state.
             if (HitInfo.Node == Node && HitInfo.Positions.Contains(htOnItem))
                 DoCheckClick(Node, FPendingCheckState);
             else
                 Node->CheckState = NormalForm(Node->CheckState);
+            if (!Alive())
+                return;
             InvalidateNode(Node);
+            if (!Alive())
+                return;
         }
     }
 
     const TColumnIndex ClickIndex = FHeader->Columns()->ClickIndex();
-    if (FHeader->Columns()->IsValidColumn(ClickIndex) && ClickIndex == HitInfo.Column)
+    if (FHeader->Columns()->IsValidColumn(ClickIndex) && ClickIndex == HitInfo.Column) {
         DoColumnClick(ClickIndex, ButtonShift(Message));
+        if (!Alive())
+            return;
+    }
 
     if (HasState(tsEditPending)) {
         if (FFocusedNode && HitInfo.Node == FFocusedNode && CanEdit(FFocusedNode, HitInfo.Column)) {
+            if (!Alive())
+                return;
             FEditColumn = FFocusedColumn;
             if (HandleAllocated())
                 SetTimer(Handle(), dtv::EditTimer, FEditDelay, nullptr);
-        } else {
+        } else if (Alive()) {
             LeaveEditPending();
         }
     }
@@ -578,8 +635,10 @@ void TBaseDataTree::MouseMove(TShiftState Shift, int X, int Y)
         }
         return;
     }
+    const TLifeFlag::TWatch Alive = LifeWatch();
     UpdateHotNode(X, Y);
-    inherited::MouseMove(Shift, X, Y);
+    if (Alive())
+        inherited::MouseMove(Shift, X, Y);
 }
 
 void TBaseDataTree::StartKitDrag()
@@ -625,8 +684,13 @@ void TBaseDataTree::UpdatePanningCursor(int X, int Y)
 
 void TBaseDataTree::UpdateHotNode(int X, int Y)
 {
+    // The hit test, the hot change and finding the rows ask the caller's handlers, which may
+    // free the tree: nothing more is done then (the caller asks its own watch).
+    const TLifeFlag::TWatch Alive = LifeWatch();
     THitInfo HitInfo;
     GetHitTestInfoAt(X, Y, true, HitInfo);
+    if (!Alive())
+        return;
     PDataNode Candidate = nullptr;
     if (HitInfo.Node && (HitInfo.Positions.ContainsAny({htOnItemCheckbox, htOnItemLabel}) ||
                          FOptions->SelectionOptions().Contains(toFullRowSelect)))
@@ -634,9 +698,15 @@ void TBaseDataTree::UpdateHotNode(int X, int Y)
     if (Candidate == FCurrentHotNode)
         return;
     DoHotChange(FCurrentHotNode, Candidate);
+    if (!Alive())
+        return;
     if (FOptions->PaintOptions().Contains(toHotTrack) || FOptions->MiscOptions().Contains(toCheckSupport)) {
         InvalidateNode(FCurrentHotNode);
+        if (!Alive())
+            return;
         InvalidateNode(Candidate);
+        if (!Alive())
+            return;
     }
     FCurrentHotNode = Candidate;
 }

@@ -511,8 +511,13 @@ void TBaseDataTree::DeleteNode(PDataNode Node, bool Reindex)
            __LINE__);
     PDataNode Parent = Node->Parent;
     const bool ParentClearing = Parent->States.Contains(nsClearing);
+    // The structure's and the selection's change reports, finding the rows to repaint and the
+    // state's report may free the tree: nothing is left to delete then.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (!ParentClearing)
         StructureChange(Parent == FRoot ? nullptr : Parent, crChildDeleted);
+    if (!Alive())
+        return;
     const int OldOffsetX = FOffsetX;
     const int OldOffsetY = FOffsetY;
     if (!Node->States.Contains(nsSelected)) {
@@ -527,16 +532,23 @@ void TBaseDataTree::DeleteNode(PDataNode Node, bool Reindex)
         try {
             RemoveFromSelection(Node);
         } catch (...) {
-            SetStateQuietly(tsSynchMode, WasSynch);
+            if (Alive())
+                SetStateQuietly(tsSynchMode, WasSynch);
             throw;
         }
+        if (!Alive())
+            return;
         SetStateQuietly(tsSynchMode, WasSynch);
         InvalidateToBottom(Parent);
     }
+    if (!Alive())
+        return;
     if (HasState(tsHint)) {
         if (Application)
             Application->CancelHint();
         DoStateChange({}, {tsHint});
+        if (!Alive())
+            return;
     }
     DeleteChildren(Node, false);
     InternalDisconnectNode(Node, false, Reindex);

@@ -243,6 +243,9 @@ bool TBaseDataTree::PaintRows(TCanvas* TargetCanvas, TBitmap* Buffer, const TRec
 
     int NodeTop = 0;
     PDataNode Node = GetNodeAt(0, Window.Top, false, NodeTop);
+    // Finding the first row measures those above it.
+    if (!Alive())
+        return false;
     const int Bottom = Target.Y + Window.Height();
     TRect TargetRect{Target.X, Target.Y + NodeTop - Window.Top, Target.X + Window.Width(), 0};
     HDC TargetDC = TargetCanvas->Handle();

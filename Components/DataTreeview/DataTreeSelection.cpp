@@ -227,12 +227,18 @@ void TBaseDataTree::SetSelected(PDataNode Node, bool Value)
 {
     if (!Node || Node == FRoot || Value == Node->States.Contains(nsSelected))
         return;
+    // The selection's change reports may free the tree: nothing more is done then.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (Value) {
         if (FSelectionCount == 0)
             FRangeAnchor = Node;
         else if (!FOptions->SelectionOptions().Contains(toMultiSelect))
             ClearSelection();
+        if (!Alive())
+            return;
         AddToSelection(Node);
+        if (!Alive())
+            return;
         TDataTreeColumns* Columns = FHeader->Columns();
         const TColumnIndex Main = FHeader->MainColumn();
         auto ColumnVisible = [&](TColumnIndex C) {
@@ -244,6 +250,8 @@ void TBaseDataTree::SetSelected(PDataNode Node, bool Value)
             FRangeAnchor = Node;
     } else {
         RemoveFromSelection(Node);
+        if (!Alive())
+            return;
         if (FSelectionCount == 0)
             ResetRangeAnchor();
     }
@@ -512,15 +520,21 @@ void TBaseDataTree::StructureChange(PDataNode Node, TChangeReason Reason)
 void TBaseDataTree::DoChange(PDataNode Node)
 {
     StopTimer(dtv::ChangeTimer);
+    // The handler may free the tree: then nothing is left to reset.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    auto Done = [this, &Alive] {
+        if (!Alive())
+            return;
+        DoStateChange({}, {tsChangePending});
+        FLastChangedNode = nullptr;
+    };
     try {
         Fire(OnChange, this, Node);
     } catch (...) {
-        DoStateChange({}, {tsChangePending});
-        FLastChangedNode = nullptr;
+        Done();
         throw;
     }
-    DoStateChange({}, {tsChangePending});
-    FLastChangedNode = nullptr;
+    Done();
 }
 
 void TBaseDataTree::DoStructureChange(PDataNode Node, TChangeReason Reason)

@@ -17,6 +17,7 @@
 #include "tests/Components/DataTreeview/StringTreeFixture.h"
 #include "tests/Components/DataTreeview/TreeStreamFixture.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 
@@ -942,14 +943,49 @@ TEST(DataStringTree, ATreeFreedByAHandlerAskedWhereANodeLiesIsNotUsedAfterwards)
     using TAct = std::function<void(TDataStringTree*, PDataNode)>;
     const TAct Nothing = [](TDataStringTree*, PDataNode) {};
     // Reaches: the events the step asks of a node never initialised, measured or shown.
+    // Settle: what comes before the node is added (the pointer brought to rest).
     struct TStep {
         const char* Name;
         std::vector<std::string> Reaches;
         TAct Prepare;
         TAct Act;
+        TAct Settle = [](TDataStringTree*, PDataNode) {};
     };
     const std::vector<std::string> All{"OnInitNode", "OnMeasureItem", "OnGetImageIndex", "OnGetText", "OnPaintText"};
     const std::vector<std::string> RowOnly{"OnInitNode", "OnMeasureItem"};
+    // The fourth row's text, where the pointer rests before the row is there: its buttons
+    // are the first to ask of the row.
+    constexpr POINT OnTheRow{30, 63};
+    const TAct RestOnTheRow = [OnTheRow](TDataStringTree* T, PDataNode) {
+        BringToFront(T->Handle());
+        MoveTo(T->Handle(), OnTheRow);
+    };
+    // With the option that lets the button select; the row added is not painted before the
+    // button comes, which is then the first to ask of it.
+    const auto Selecting = [](TDTSelectionOption Option) {
+        return [Option](TDataStringTree* T, PDataNode) {
+            T->TreeOptions()->SetSelectionOptions(T->TreeOptions()->SelectionOptions() + TDTSelectionOptions{Option});
+            ValidateRect(T->Handle(), nullptr);
+        };
+    };
+    // A press taken before the handler was armed, by the button that is let go in the step.
+    const auto PressedBefore = [OnTheRow, Selecting](TDTSelectionOption Option, TMouseButton Button) {
+        return [=](TDataStringTree* T, PDataNode N) {
+            Selecting(Option)(T, N);
+            PressAt(T->Handle(), OnTheRow, Button);
+        };
+    };
+    // Heights asked of the caller, the rows above the node measured and the node not: what
+    // the step measures first is the node (or what is below it).
+    const auto MeasuredAbove = [](TDataStringTree* T, PDataNode N) {
+        T->TreeOptions()->SetMiscOptions(T->TreeOptions()->MiscOptions() + TDTMiscOptions{toVariableNodeHeight});
+        T->InvalidateNode(N);
+    };
+    const auto Message = [OnTheRow](UINT Msg, WPARAM Keys) {
+        return [=](TDataStringTree* T, PDataNode) {
+            SendMessageA(T->Handle(), Msg, Keys, MAKELPARAM(OnTheRow.x, OnTheRow.y));
+        };
+    };
     const TStep Steps[] = {
         {"its text set", RowOnly, Nothing,
          [](TDataStringTree* T, PDataNode N) { T->SetText(N, NoColumn, L"Renamed"); }},
@@ -995,6 +1031,82 @@ TEST(DataStringTree, ATreeFreedByAHandlerAskedWhereANodeLiesIsNotUsedAfterwards)
              Info.HintWindowClass = HintWindowClass;
              T->Perform(CM_HINTSHOW, 0, reinterpret_cast<intptr_t>(&Info));
          }},
+        {"right clicked, selecting", All, Selecting(toRightClickSelect),
+         [OnTheRow](TDataStringTree* T, PDataNode) { RightClickAt(T->Handle(), OnTheRow); }, RestOnTheRow},
+        {"right released, selecting",
+         {"OnGetImageIndex"},
+         PressedBefore(toRightClickSelect, mbRight),
+         [](TDataStringTree*, PDataNode) { ReleaseButton(mbRight); },
+         RestOnTheRow},
+        {"middle clicked, selecting", All, Selecting(toMiddleClickSelect),
+         [OnTheRow](TDataStringTree* T, PDataNode) {
+             PressAt(T->Handle(), OnTheRow, mbMiddle);
+             ReleaseButton(mbMiddle);
+         },
+         RestOnTheRow},
+        {"middle released, selecting",
+         {"OnGetImageIndex"},
+         PressedBefore(toMiddleClickSelect, mbMiddle),
+         [](TDataStringTree*, PDataNode) { ReleaseButton(mbMiddle); },
+         RestOnTheRow},
+        {"painted", {"OnMeasureItem"}, Nothing, [](TDataStringTree* T, PDataNode) { UpdateWindow(T->Handle()); }},
+        {"double clicked", All, Nothing, Message(WM_LBUTTONDBLCLK, MK_LBUTTON)},
+        {"right double clicked, selecting", All, Selecting(toRightClickSelect), Message(WM_RBUTTONDBLCLK, MK_RBUTTON)},
+        {"middle double clicked, selecting", All, Selecting(toMiddleClickSelect),
+         Message(WM_MBUTTONDBLCLK, MK_MBUTTON)},
+        {"the pointer moved onto it", All, Nothing,
+         [OnTheRow](TDataStringTree* T, PDataNode) { MoveTo(T->Handle(), OnTheRow); },
+         [](TDataStringTree* T, PDataNode) {
+             BringToFront(T->Handle());
+             MoveTo(T->Handle(), {30, 150});
+         }},
+        {"expanded, its children scrolled into view", All,
+         [MeasuredAbove](TDataStringTree* T, PDataNode N) {
+             T->TreeOptions()->SetAutoOptions(T->TreeOptions()->AutoOptions() + TDTAutoOptions{toAutoScrollOnExpand});
+             AddChildren(T, N, 2, 5);
+             MeasuredAbove(T, N);
+         },
+         [](TDataStringTree* T, PDataNode N) { T->SetExpanded(N, true); }},
+        {"expanded, taller than the window, scrolled to its top",
+         {"OnMeasureItem", "OnGetImageIndex", "OnGetText", "OnPaintText"},
+         [MeasuredAbove](TDataStringTree* T, PDataNode N) {
+             T->TreeOptions()->SetAutoOptions(T->TreeOptions()->AutoOptions() + TDTAutoOptions{toAutoScrollOnExpand});
+             AddChildren(T, N, 12, 5);
+             MeasuredAbove(T, N);
+         },
+         [](TDataStringTree* T, PDataNode N) { T->SetExpanded(N, true); }},
+        {"expanded, taller than the window, its children scrolled under the resting pointer",
+         {"OnInitNode"},
+         [MeasuredAbove](TDataStringTree* T, PDataNode N) {
+             T->TreeOptions()->SetAutoOptions(T->TreeOptions()->AutoOptions() + TDTAutoOptions{toAutoScrollOnExpand});
+             AddChildren(T, N, 12, 5);
+             MeasuredAbove(T, N);
+         },
+         [](TDataStringTree* T, PDataNode N) { T->SetExpanded(N, true); },
+         [](TDataStringTree* T, PDataNode) {
+             BringToFront(T->Handle());
+             MoveTo(T->Handle(), {30, 150});
+         }},
+        {"expanded, animated",
+         {"OnMeasureItem"},
+         [MeasuredAbove](TDataStringTree* T, PDataNode N) {
+             T->TreeOptions()->SetAnimationOptions(T->TreeOptions()->AnimationOptions() +
+                                                   TDTAnimationOptions{toAnimatedToggle});
+             AddChildren(T, N, 2, 5);
+             T->AddChild(nullptr, IdData(9));
+             MeasuredAbove(T, N);
+         },
+         [](TDataStringTree* T, PDataNode N) { T->SetExpanded(N, true); }},
+        {"collapsed, animated",
+         {"OnMeasureItem"},
+         [MeasuredAbove](TDataStringTree* T, PDataNode N) {
+             AddChildren(T, N, 2, 5);
+             T->SetExpanded(N, true);
+             T->TreeOptions()->SetAnimationOptions(T->TreeOptions()->AnimationOptions() +
+                                                   TDTAnimationOptions{toAnimatedToggle});
+             MeasuredAbove(T, N);
+         },
+         [](TDataStringTree* T, PDataNode N) { T->SetExpanded(N, false); }},
         {"its place asked by message", All, Nothing,
          [](TDataStringTree* T, PDataNode N) {
              RECT R{};
@@ -1026,6 +1138,7 @@ TEST(DataStringTree, ATreeFreedByAHandlerAskedWhereANodeLiesIsNotUsedAfterwards)
                 AddChildren(T, nullptr, 3, 1);
                 Freeing.Form->Show();
                 Application->ProcessMessages();
+                Step.Settle(T, nullptr);
                 PDataNode Node = T->AddChild(nullptr, IdData(4));
                 Step.Prepare(T, Node);
                 Freeing.ExpectFreedBy([&] {
@@ -1035,6 +1148,59 @@ TEST(DataStringTree, ATreeFreedByAHandlerAskedWhereANodeLiesIsNotUsedAfterwards)
             }
         }
     }
+    RestAway();
+}
+
+// A handler armed for the tree's state change that enters, or leaves, State.
+std::function<void(TDataStringTree*, TFreeing*)> Entering(TDataTreeState State)
+{
+    return [State](TDataStringTree* T, TFreeing* F) {
+        T->OnStateChange = [F, State](TBaseDataTree*, TDataTreeStates Enter, TDataTreeStates) {
+            if (Enter.Contains(State))
+                F->Run();
+        };
+    };
+}
+
+std::function<void(TDataStringTree*, TFreeing*)> Leaving(TDataTreeState State)
+{
+    return [State](TDataStringTree* T, TFreeing* F) {
+        T->OnStateChange = [F, State](TBaseDataTree*, TDataTreeStates, TDataTreeStates Leave) {
+            if (Leave.Contains(State))
+                F->Run();
+        };
+    };
+}
+
+void ButtonAt(TBaseDataTree* T, UINT Msg, WPARAM Keys, TPoint P)
+{
+    SendMessageA(T->Handle(), Msg, Keys, PointToLParam(P));
+}
+
+void ClickOn(TBaseDataTree* T, TPoint P)
+{
+    ButtonAt(T, WM_LBUTTONDOWN, MK_LBUTTON, P);
+    ButtonAt(T, WM_LBUTTONUP, 0, P);
+}
+
+TPoint LabelPoint(TBaseDataTree* T, PDataNode Node)
+{
+    const TRect R = T->GetDisplayRect(Node, NoColumn, true);
+    return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+}
+
+TPoint CheckBoxPoint(TBaseDataTree* T, PDataNode Node)
+{
+    const TRect Row = T->GetDisplayRect(Node, NoColumn, false);
+    const int Y = (Row.Top + Row.Bottom) / 2;
+    for (int X = 0; X < T->ClientWidth(); ++X) {
+        THitInfo Hit;
+        T->GetHitTestInfoAt(X, Y, true, Hit);
+        if (Hit.Node == Node && Hit.Positions.Contains(htOnItemCheckbox))
+            return TPoint{X, Y};
+    }
+    ADD_FAILURE() << "no check box on the row";
+    return TPoint{0, Y};
 }
 
 // A program's step on the tree (a node expanded, sorted, focused, checked, edited, scrolled
@@ -1058,6 +1224,12 @@ TEST(DataStringTree, ATreeFreedByAHandlerOfAProgramsStepIsNotUsedAfterwards)
     };
     const TAct Editable = [](TDataStringTree* T) {
         T->TreeOptions()->SetMiscOptions(T->TreeOptions()->MiscOptions() + TDTMiscOptions{toEditable});
+    };
+    const TAct RightPressed = [](TDataStringTree* T) {
+        ButtonAt(T, WM_RBUTTONDOWN, MK_RBUTTON, LabelPoint(T, T->GetFirst()));
+    };
+    const TAct MiddlePressed = [](TDataStringTree* T) {
+        ButtonAt(T, WM_MBUTTONDOWN, MK_MBUTTON, LabelPoint(T, T->GetFirst()));
     };
     const TCase Cases[] = {
         {"OnExpanding, expanded", Nothing,
@@ -1094,6 +1266,57 @@ TEST(DataStringTree, ATreeFreedByAHandlerOfAProgramsStepIsNotUsedAfterwards)
         {"OnStructureChange, a node added", Nothing,
          [](TDataStringTree* T, TFreeing* F) { T->OnStructureChange = [F](auto&&...) { F->Run(); }; },
          [](TDataStringTree* T) { T->AddChild(nullptr, IdData(99)); }},
+        {"OnStructureChange, a node deleted", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnStructureChange = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->DeleteNode(T->GetFirst(), true); }},
+        {"OnChange, selected", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnChange = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->SetSelected(T->GetFirst(), true); }},
+        {"OnChange, clicked", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnChange = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { ClickOn(T, LabelPoint(T, T->GetFirst())); }},
+        {"OnChange, a selected node deleted, the reports delayed",
+         [](TDataStringTree* T) {
+             T->SetChangeDelay(200);
+             T->SetSelected(T->GetFirst(), true);
+         },
+         [](TDataStringTree* T, TFreeing* F) { T->OnChange = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->DeleteNode(T->GetFirst(), true); }},
+        {"OnChange, a key", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnChange = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { SendMessageA(T->Handle(), WM_KEYDOWN, VK_DOWN, 1); }},
+        {"OnChecking, checked by a click", Checkable,
+         [](TDataStringTree* T, TFreeing* F) { T->OnChecking = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { ClickOn(T, CheckBoxPoint(T, T->GetFirst())); }},
+        {"OnChecked, checked by a click", Checkable,
+         [](TDataStringTree* T, TFreeing* F) { T->OnChecked = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { ClickOn(T, CheckBoxPoint(T, T->GetFirst())); }},
+        {"OnChecked, checked by Space", Checkable,
+         [](TDataStringTree* T, TFreeing* F) { T->OnChecked = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) {
+             T->SetFocusedNode(T->GetFirst());
+             SendMessageA(T->Handle(), WM_KEYDOWN, VK_SPACE, 1);
+             SendMessageA(T->Handle(), WM_KEYUP, VK_SPACE, 0xC0000001);
+         }},
+        {"OnStateChange, edited", Editable, Entering(tsEditing),
+         [](TDataStringTree* T) { T->EditNode(T->GetFirst(), NoColumn); }},
+        {"OnStateChange, the right button pressed", Nothing, Entering(tsRightButtonDown),
+         [](TDataStringTree* T) { ButtonAt(T, WM_RBUTTONDOWN, MK_RBUTTON, LabelPoint(T, T->GetFirst())); }},
+        {"OnStateChange, the right button released", RightPressed, Leaving(tsRightButtonDown),
+         [](TDataStringTree* T) { ButtonAt(T, WM_RBUTTONUP, 0, LabelPoint(T, T->GetFirst())); }},
+        {"OnStateChange, the middle button pressed", Nothing, Entering(tsMiddleButtonDown),
+         [](TDataStringTree* T) { ButtonAt(T, WM_MBUTTONDOWN, MK_MBUTTON, LabelPoint(T, T->GetFirst())); }},
+        {"OnStateChange, the middle button released", MiddlePressed, Leaving(tsMiddleButtonDown),
+         [](TDataStringTree* T) { ButtonAt(T, WM_MBUTTONUP, 0, LabelPoint(T, T->GetFirst())); }},
+        {"OnHotChange, the pointer moved onto a row",
+         [](TDataStringTree* T) {
+             BringToFront(T->Handle());
+             MoveTo(T->Handle(), {200, 9});
+         },
+         [](TDataStringTree* T, TFreeing* F) { T->OnHotChange = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) {
+             MoveTo(T->Handle(), {40, 9});
+         }},
     };
     for (const TCase& Case : Cases) {
         for (const bool FreesTheForm : {false, true}) {

@@ -1,11 +1,14 @@
 #include <algorithm>
 #include <cctype>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Components/DataTreeview/DataTreeDragManager.h"
+#include "platform/ImageList.h"
 #include "platform/core/Clock.h"
 #include "platform/ui/DragDrop.h"
 #include "tests/Components/DataTreeview/StringTreeFixture.h"
@@ -24,6 +27,27 @@ public:
     using TTestStringTree::ExecuteOLEDrag;
     using TTestStringTree::FDragSelection;
     using TTestStringTree::TTestStringTree;
+};
+
+// What a handler frees: the tree dropped on, or its form; reached through a pointer, so that
+// the handler touches nothing of its own (the tree holds it) once it has freed.
+struct TFreeingTarget {
+    TDragTree*& Tree;
+    TForm*& Host;
+    bool FreesTheForm = false;
+    int Handled = 0;
+    void Run()
+    {
+        if (!Tree)
+            return;
+        ++Handled;
+        if (FreesTheForm) {
+            Tree = nullptr;
+            FreeAndNil(Host);
+        } else {
+            FreeAndNil(Tree);
+        }
+    }
 };
 
 // Two string trees side by side on a shown form: A on the left with the nodes 1 to 4,
@@ -180,6 +204,91 @@ TEST_F(DragTest, ATreeFreedByItsToolkitDropHandlerIsNotUsedAfterwards)
     EXPECT_EQ(B, nullptr);
     EXPECT_EQ(ActiveDragObject(), nullptr);
     EXPECT_FALSE(A->HasState(tsKitDragging));
+}
+
+// Where a drag over a tree points is asked of the caller: the row under it is measured, its
+// images and text asked. A handler there may free the tree dropped on, or its
+// form; the drag's step ends with it, touching neither.
+TEST_F(DragTest, ATreeFreedByAHandlerAskedWhereADragPointsIsNotUsedAfterwards)
+{
+    using TArm = std::function<void(TDragTree*, TFreeingTarget*)>;
+    const std::pair<const char*, TArm> Events[] = {
+        {"OnMeasureItem",
+         [](TDragTree* T, TFreeingTarget* F) {
+             T->TreeOptions()->SetMiscOptions(T->TreeOptions()->MiscOptions() + TDTMiscOptions{toVariableNodeHeight});
+             T->OnMeasureItem = [F](auto&&...) { F->Run(); };
+         }},
+        {"OnGetImageIndex", [](TDragTree* T, TFreeingTarget* F) { T->OnGetImageIndex = [F](auto&&...) { F->Run(); }; }},
+        {"OnGetText", [](TDragTree* T, TFreeingTarget* F) { T->OnGetText = [F](auto&&...) { F->Run(); }; }},
+    };
+    enum TOver : uint8_t { OLEEnter, OLEMove, KitMove };
+    struct TStep {
+        const char* Name;
+        TOver Over;
+        std::vector<std::string> Reaches;
+        bool FormToo;
+    };
+    const TStep Steps[] = {
+        {"an OLE drag entering", OLEEnter, {"OnMeasureItem", "OnGetImageIndex"}, true},
+        {"an OLE drag moving on", OLEMove, {"OnMeasureItem", "OnGetImageIndex", "OnGetText"}, true},
+        {"a toolkit drag moving on", KitMove, {"OnMeasureItem", "OnGetImageIndex"}, false},
+    };
+    std::unique_ptr<TImageList, TObjectDeleter> Images(New<TImageList>(nullptr));
+    Images->SetSize(16, 16);
+    for (const TStep& Step : Steps) {
+        for (const auto& [EventName, Arm] : Events) {
+            if (std::find(Step.Reaches.begin(), Step.Reaches.end(), EventName) == Step.Reaches.end())
+                continue;
+            for (const bool FreesTheForm : {false, true}) {
+                if (FreesTheForm && !Step.FormToo)
+                    continue;
+                SCOPED_TRACE(std::string(Step.Name) + ", " + EventName +
+                             (FreesTheForm ? ", frees the form" : ", frees the tree"));
+                // A fresh pair of trees for each case; B gets a fifth row since it was shown,
+                // left as it came, under the pointer.
+                SetUp();
+                Accept(B);
+                B->SetImages(Images.get());
+                B->AddChild(nullptr, IdData(15));
+                const POINTL Over = Screen(B, {60, static_cast<int>(4 * B->DefaultNodeHeight() + 4)});
+                TOleRef<IDataObject> Data = DataOf(A);
+                TOleRef<IDropTarget> Target = TargetOf(B);
+                DWORD Effect = DROPEFFECT_COPY;
+                if (Step.Over == OLEMove)
+                    Target->DragEnter(Data.Get(), 0, Over, &Effect);
+                if (Step.Over == KitMove) {
+                    A->SetDragType(dtKit);
+                    A->SetDragMode(dmAutomatic);
+                    const TPoint Press = OnLabel(A, NodesA[1]);
+                    A->Perform(WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(Press));
+                    A->Perform(WM_MOUSEMOVE, MK_LBUTTON, PointToLParam({Press.X + 20, Press.Y}));
+                    ASSERT_NE(ActiveDragObject(), nullptr);
+                    DragTo({Over.x, Over.y});
+                }
+                TForm* Host = Form.release();
+                TFreeingTarget Freeing{B, Host, FreesTheForm};
+                {
+                    TFreedMemoryWatch Watch;
+                    Arm(B, &Freeing);
+                    Effect = DROPEFFECT_COPY;
+                    if (Step.Over == OLEEnter)
+                        Target->DragEnter(Data.Get(), 0, Over, &Effect);
+                    else if (Step.Over == OLEMove)
+                        Target->DragOver(0, Over, &Effect);
+                    else
+                        DragTo({Over.x + 2, Over.y});
+                }
+                EXPECT_EQ(Freeing.Handled, 1);
+                EXPECT_EQ(B, nullptr);
+                EXPECT_EQ(Host == nullptr, FreesTheForm);
+                if (Step.Over == KitMove)
+                    DragDone(false);
+                else
+                    Target->DragLeave();
+                Form.reset(Host);
+            }
+        }
+    }
 }
 
 TEST_F(DragTest, AToolkitDragThatScrollsATreeShowsWhetherTheTreeTakesTheDrop)

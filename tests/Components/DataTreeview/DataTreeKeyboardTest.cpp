@@ -1,13 +1,16 @@
 #include <ole2.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/Application.h"
+#include "platform/ImageList.h"
 #include "platform/core/Clock.h"
 #include "tests/Components/DataTreeview/InputFixture.h"
 #include "tests/support/FreedMemory.h"
@@ -127,26 +130,118 @@ TEST_F(KeyboardTest, AKeyTakenByOnKeyDownIsNotHandledAgain)
     EXPECT_EQ(FocusedId(), 4);
 }
 
-// The key's event and the key action are the caller's code: either handler may free the
-// tree's form, and with it the tree, which is then touched no more.
+// What a handler frees: the tree, or its form; reached through a pointer, so that the handler
+// touches nothing of its own (the tree holds it) once it has freed.
+struct TKeyFreeing {
+    TTestStringTree*& Tree;
+    TForm*& Host;
+    bool FreesTheForm = false;
+    int Handled = 0;
+    void Run()
+    {
+        if (!Tree)
+            return;
+        ++Handled;
+        if (FreesTheForm) {
+            Tree = nullptr;
+            FreeAndNil(Host);
+        } else {
+            FreeAndNil(Tree);
+        }
+    }
+};
+
+// The key's event and the key action are the caller's code, and so are the answers a key's
+// step asks while it finds the rows it moves, expands or shows a menu at (their heights,
+// images, initialisation): any of those handlers may free the tree, or its form, which is
+// then touched no more.
 TEST_F(KeyboardTest, ATreeFreedByAHandlerOfItsKeyIsNotUsedAfterwards)
 {
-    for (const bool ByAction : {false, true}) {
-        SCOPED_TRACE(ByAction ? "the key action" : "the key's event");
-        // A fresh tree on a fresh form for each handler.
+    using TPrepare = std::function<void(TTestStringTree*)>;
+    using TArm = std::function<void(TTestStringTree*, TKeyFreeing*)>;
+    const TPrepare Nothing = [](TTestStringTree*) {};
+    const TPrepare VariableHeights = [](TTestStringTree* T) {
+        TCustomDataTreeOptions* Options = T->TreeOptions();
+        Options->SetMiscOptions(Options->MiscOptions() + TDTMiscOptions{toVariableNodeHeight});
+    };
+    const TArm KeyDown = [](TTestStringTree* T, TKeyFreeing* F) { T->OnKeyDown = [F](auto&&...) { F->Run(); }; };
+    const TArm KeyAction = [](TTestStringTree* T, TKeyFreeing* F) { T->OnKeyAction = [F](auto&&...) { F->Run(); }; };
+    const TArm InitNode = [](TTestStringTree* T, TKeyFreeing* F) { T->OnInitNode = [F](auto&&...) { F->Run(); }; };
+    const TArm MeasureItem = [](TTestStringTree* T, TKeyFreeing* F) {
+        T->OnMeasureItem = [F](auto&&...) { F->Run(); };
+    };
+    const TArm ImageIndex = [](TTestStringTree* T, TKeyFreeing* F) {
+        T->OnGetImageIndex = [F](auto&&...) { F->Run(); };
+    };
+    std::unique_ptr<TImageList, TObjectDeleter> Images(New<TImageList>(nullptr));
+    Images->SetSize(16, 16);
+    const TPrepare WithImages = [&Images](TTestStringTree* T) { T->SetImages(Images.get()); };
+    struct TCase {
+        const char* Name;
+        int Focused;
+        TPrepare Prepare;
+        TArm Arm;
+        WPARAM Key;
+    };
+    const TCase Cases[] = {
+        {"the key's event, down", 1, Nothing, KeyDown, VK_DOWN},
+        {"the key action, down", 1, Nothing, KeyAction, VK_DOWN},
+        {"the row's height, down", 1, VariableHeights, MeasureItem, VK_DOWN},
+        {"the row's image, down", 1, WithImages, ImageIndex, VK_DOWN},
+        {"the row's height, the menu key", 1, VariableHeights, MeasureItem, VK_APPS},
+        {"the row's image, the menu key", 1, WithImages, ImageIndex, VK_APPS},
+        {"the children's initialisation, right expands", 2, Nothing, InitNode, VK_RIGHT},
+        {"the children's heights, right expands", 2, VariableHeights, MeasureItem, VK_RIGHT},
+    };
+    for (const TCase& C : Cases) {
+        for (const bool FreesTheForm : {false, true}) {
+            SCOPED_TRACE(std::string(C.Name) + (FreesTheForm ? ", frees the form" : ", frees the tree"));
+            // A fresh tree on a fresh form for each case.
+            SetUp();
+            C.Prepare(Tree);
+            FocusAndSelect(C.Focused);
+            HWND Wnd = Tree->Handle();
+            TForm* Host = Form.release();
+            TKeyFreeing Freeing{Tree, Host, FreesTheForm};
+            {
+                TFreedMemoryWatch Watch;
+                C.Arm(Tree, &Freeing);
+                SendMessageA(Wnd, WM_KEYDOWN, C.Key, 1);
+            }
+            EXPECT_EQ(Freeing.Handled, 1);
+            EXPECT_EQ(Tree, nullptr);
+            EXPECT_EQ(Host == nullptr, FreesTheForm);
+            FreeAndNil(Host);
+        }
+    }
+}
+
+// Losing the focus repaints the focused row of a tree that looks ghosted without it, and
+// finding that row asks the caller for its height: a handler that frees the tree, or its
+// form, there ends it.
+TEST_F(KeyboardTest, ATreeFreedWhileItsFocusedRowIsFoundAsItLosesTheFocusIsNotUsedAfterwards)
+{
+    for (const bool FreesTheForm : {false, true}) {
+        SCOPED_TRACE(FreesTheForm ? "frees the form" : "frees the tree");
         SetUp();
-        FocusAndSelect(1);
+        TCustomDataTreeOptions* Options = Tree->TreeOptions();
+        Options->SetMiscOptions(Options->MiscOptions() + TDTMiscOptions{toVariableNodeHeight});
+        Options->SetPaintOptions(Options->PaintOptions() + TDTPaintOptions{toGhostedIfUnfocused});
+        Tree->SetFocusedNode(NodeOf(3));
+        Tree->ClearSelection();
+        Tree->InvalidateNode(NodeOf(3));
         HWND Wnd = Tree->Handle();
         TForm* Host = Form.release();
+        TKeyFreeing Freeing{Tree, Host, FreesTheForm};
         {
             TFreedMemoryWatch Watch;
-            if (ByAction)
-                Tree->OnKeyAction = FreeingHandler(Host);
-            else
-                Tree->OnKeyDown = FreeingHandler(Host);
-            SendMessageA(Wnd, WM_KEYDOWN, VK_DOWN, 1);
+            Tree->OnMeasureItem = [F = &Freeing](auto&&...) { F->Run(); };
+            SendMessageA(Wnd, WM_KILLFOCUS, 0, 0);
         }
-        EXPECT_EQ(Host, nullptr);
+        EXPECT_EQ(Freeing.Handled, 1);
+        EXPECT_EQ(Tree, nullptr);
+        EXPECT_EQ(Host == nullptr, FreesTheForm);
+        FreeAndNil(Host);
     }
 }
 
