@@ -172,12 +172,16 @@ void TDragMachine::To(TPoint Pos)
         SendToTarget(dmDragEnter);
         if (Drag.Object != Object)
             return;
+        // The target's handlers are the caller's code and may free it: a freed target is
+        // forgotten by the drag (DragControlDestroyed), and so here.
+        Target = Object->FDragTarget;
     }
     if (Target)
         Object->FDragTargetPos = Target->ScreenToClient(Pos);
     bool Accepted = SendToTarget(dmDragMove);
     if (Drag.Object != Object)
         return;
+    Target = Object->FDragTarget;
     if (Drag.Images) {
         bool Shown = !Target || Target->ControlStyle().Contains(csDisplayDragImage) || Object->AlwaysShowDragImages();
         if (Shown)

@@ -294,6 +294,37 @@ TEST_F(DragDropTest, ATargetFreedDuringTheDragIsForgotten)
     EXPECT_EQ(EndedOn, nullptr);
 }
 
+// A target whose own handler frees it as the drag enters it or moves over it is forgotten:
+// the drag goes on over nothing and ends without it.
+TEST_F(DragDropTest, ATargetFreedByItsOwnHandlerOfTheDragIsForgotten)
+{
+    for (const TDragState When : {dsDragEnter, dsDragMove}) {
+        SCOPED_TRACE(When == dsDragEnter ? "as the drag enters" : "as the drag moves over it");
+        if (!Form)
+            SetUp();
+        TObject* EndedOn = Source;
+        Source->OnEndDrag = [&](TObject*, TObject* On, int, int) { EndedOn = On; };
+        Target->OnDragOver = [&, When](TObject*, TObject*, int, int, TDragState State, bool& Accept) {
+            Accept = true;
+            if (State == When)
+                std::exchange(Target, nullptr)->Free();
+        };
+        {
+            TFreedMemoryWatch Watch;
+            Source->BeginDrag(true);
+            DragTo(Form->ClientToScreen({180, 30}));
+            DragTo(Form->ClientToScreen({185, 32}));
+            DragTo(Form->ClientToScreen({250, 100}));
+            DragDone(true);
+        }
+        EXPECT_EQ(Target, nullptr);
+        EXPECT_EQ(EndedOn, nullptr);
+        EXPECT_EQ(ActiveDragObject(), nullptr);
+        Form->Free();
+        Form = nullptr;
+    }
+}
+
 TEST_F(DragDropTest, TheDragImagesOfTheDragShowWhileItRuns)
 {
     auto* Images = New<TDragImageList>(nullptr);
