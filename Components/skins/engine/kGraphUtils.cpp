@@ -1865,11 +1865,31 @@ void WriteMirroredAt(TBitmap* Bmp, const std::string& Text, const TRect& R, uint
         // text that R cuts shows its start at the mirror place of its start, as the
         // platform's one-line edit on a mirrored form shows it: placed by its ink, it would
         // stand off where R cuts it in a gap.
-        if ((Flags & DT_WORDBREAK) && !(Flags & DT_SINGLELINE))
+        // Where the picture's edge cuts such a line, its box counts from the edge though the
+        // edge may fall in a letter's bearing, before ink that begins columns later: at that
+        // side the line is placed by what its writing shows there. The writing is done only
+        // for texts reaching past the picture's edge.
+        if ((Flags & DT_WORDBREAK) && !(Flags & DT_SINGLELINE)) {
             Letters = LettersWrittenIn(Bmp, Held, R, Flags, Whole, LineHeightOf(Canvas, Flags), Write);
-        else
+        } else {
             for (const std::string& Line : LinesIn(Canvas, Text, Flags, Whole))
                 Letters.push_back(LettersShownIn(Canvas, Line, R, Flags, ShownLeft, ShownRight));
+            const bool CutLeft = R.Left < 0 && WholeSpan.Left < 0;
+            const bool CutRight = R.Right > Bmp->Width() && WholeSpan.Right > Bmp->Width();
+            if (CutLeft || CutRight) {
+                const std::vector<std::optional<TTextSpan>> Written =
+                    LettersWrittenIn(Bmp, Held, R, Flags, Whole, LineHeightOf(Canvas, Flags), Write);
+                for (size_t Line = 0; Line < Letters.size() && Line < Written.size(); ++Line) {
+                    std::optional<TTextSpan>& Span = Letters[Line];
+                    if (!Span || !Written[Line])
+                        continue;
+                    if (CutLeft && Span->Left <= 0)
+                        Span->Left = Written[Line]->Left;
+                    if (CutRight && Span->Right >= Bmp->Width())
+                        Span->Right = Written[Line]->Right;
+                }
+            }
+        }
         if (Letters.empty()) {
             if (WholeShown) {
                 Write(Canvas, Inside, MirroredTextFlags(Flags));

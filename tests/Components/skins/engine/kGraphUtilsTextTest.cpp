@@ -269,10 +269,11 @@ TEST_F(TSkinTextTest, AMirroredTextShowsThePartItsLeftToRightLookShows)
     Form->Free();
 }
 
-// Where a wrapped text breaks, and which blanks each line keeps there, changes with the width:
-// at every width the mirrored text shows each line at the mirror place of its left-to-right one,
-// also where the picture's edge cuts the lines.
-TEST_F(TSkinTextTest, AWrappedMirroredTextShowsEachLineAtItsMirrorPlaceAtEveryWidth)
+// Where a wrapped text breaks, and which blanks each line keeps there, changes with the width,
+// and where the picture's edge cuts a line, in a gap or in a letter's bearing, changes with
+// its place: at every width the mirrored text shows each line at the mirror place of its
+// left-to-right one, also where the picture's edge cuts the lines.
+TEST_F(TSkinTextTest, AMirroredTextShowsEachLineAtItsMirrorPlaceAtEveryWidth)
 {
     constexpr TColor Ink = RGB(0, 0, 0);
     Manager->Sections()[0].FontColor = {Ink, -1, -1, -1, -1};
@@ -287,11 +288,16 @@ TEST_F(TSkinTextTest, AWrappedMirroredTextShowsEachLineAtItsMirrorPlaceAtEveryWi
     };
     // Around an expanded tab and at a word cut at both sides DrawText places a wrapped line
     // otherwise than the same line written alone.
-    const TText Texts[] = {{"single blanks", "Mill Mill Mill Mill Mill Mill", 0},
-                           {"double blanks", "Mill  Mill  Mill  Mill", 0},
-                           {"triple blanks, a word cut", "Mill   Millbrook Farm   Road  ", 0},
-                           {"a tab, then blanks", "Mill Mill\tMill Mill Mill", DT_EXPANDTABS},
-                           {"tabs between blanks", "Mill\tMill Mill\tMill", DT_EXPANDTABS}};
+    const TText Texts[] = {{"single blanks", "Mill Mill Mill Mill Mill Mill", DT_WORDBREAK},
+                           {"double blanks", "Mill  Mill  Mill  Mill", DT_WORDBREAK},
+                           {"triple blanks, a word cut", "Mill   Millbrook Farm   Road  ", DT_WORDBREAK},
+                           {"a tab, then blanks", "Mill Mill\tMill Mill Mill", DT_WORDBREAK | DT_EXPANDTABS},
+                           {"tabs between blanks", "Mill\tMill Mill\tMill", DT_WORDBREAK | DT_EXPANDTABS},
+                           // Not wrapped: the picture's edge may fall in a letter's bearing, columns
+                           // before the ink it lets show.
+                           {"one line, not wrapped", "Mill Mill Mill Mill Mill Mill Mill Mill",
+                            DT_SINGLELINE | DT_VCENTER},
+                           {"lines of their own", "Mill Mill Mill\nMill Mill\nMill Mill Mill Mill Mill Mill Mill", 0}};
     const std::pair<const char*, UINT> Aligns[] = {{"left", DT_LEFT}, {"right", DT_RIGHT}, {"centred", DT_CENTER}};
     // Where the rectangle's left edge stands in the picture; past an edge, 12 of its columns.
     const std::pair<const char*, std::function<int(int)>> Places[] = {{"inside", [](int) { return 10; }},
@@ -305,19 +311,41 @@ TEST_F(TSkinTextTest, AWrappedMirroredTextShowsEachLineAtItsMirrorPlaceAtEveryWi
                 Shown.Bits.push_back(PixelOf(static_cast<COLORREF>(At(Bmp, X, Y))));
         return Shown;
     };
+    // A line of a text not wrapped that R cuts inside the picture, in a gap or a letter's
+    // bearing, stands by its letters' room, as the one-line edit shows it on a mirrored form
+    // (kMaskEdit's tests hold that), not by their ink: those cases are left out here.
+    TBmpHolder Measuring(FilledBmp(1, 1, Paper));
+    Measuring->Canvas()->Font()->Assign(Box->Font());
+    const auto CutByRInside = [&](const std::string& Text, UINT Flags, const TRect& R) {
+        for (size_t Start = 0; Start <= Text.size();) {
+            const size_t End = std::min(Text.find('\n', Start), Text.size());
+            RECT Needed{0, 0, 0, 0};
+            DrawTextA(Measuring->Canvas()->Handle(), Text.c_str() + Start, static_cast<int>(End - Start), &Needed,
+                      (Flags & DT_EXPANDTABS) | DT_SINGLELINE | DT_CALCRECT);
+            const int Width = Needed.right;
+            const int Left = (Flags & DT_CENTER)  ? (R.Left + R.Right - Width) / 2
+                             : (Flags & DT_RIGHT) ? R.Right - Width
+                                                  : R.Left;
+            if ((Left < R.Left && R.Left > 0) || (Left + Width > R.Right && R.Right < 130))
+                return true;
+            Start = End + 1;
+        }
+        return false;
+    };
     for (const auto& [TextName, Text, TextFlags] : Texts)
         for (const auto& [AlignName, Align] : Aligns)
             for (const auto& [PlaceName, LeftOf] : Places)
                 for (int Width = 30; Width <= 110; ++Width) {
+                    const TRect R = Rect(LeftOf(Width), 2, LeftOf(Width) + Width, 62);
+                    if (!(TextFlags & DT_WORDBREAK) && CutByRInside(Text, TextFlags | Align, R))
+                        continue;
                     SCOPED_TRACE(std::string(TextName) + ", " + AlignName + ", " + PlaceName + ", " +
                                  std::to_string(Width) + " wide");
-                    const TRect R = Rect(LeftOf(Width), 2, LeftOf(Width) + Width, 62);
                     TPixels Shown[2];
                     for (int Mirrored = 0; Mirrored < 2; ++Mirrored) {
                         TBmpHolder Bmp(FilledBmp(130, 64, Paper));
                         Bmp->Canvas()->Font()->Assign(Box->Font());
-                        WriteCachedControlText(Bmp.get(), Mirrored != 0, Text, true, R,
-                                               DT_WORDBREAK | TextFlags | Align, Data, 0);
+                        WriteCachedControlText(Bmp.get(), Mirrored != 0, Text, true, R, TextFlags | Align, Data, 0);
                         Shown[Mirrored] = Mirrored ? MirrorImage(Pixels(Bmp.get())) : Pixels(Bmp.get());
                     }
                     EXPECT_EQ(MirroredLinesDiffer(Shown[0], Shown[1], Ink, Box->Font()->Handle()), "");
