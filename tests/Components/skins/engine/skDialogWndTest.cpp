@@ -606,11 +606,15 @@ TEST(DialogWindow, ADialogDestroyedByItsCaptionButtonsCommandLeavesNoFreedSubcla
 
 namespace {
 // A dialog with a tool bar of the system's, which destroys itself when the bar tells it that
-// a button became hot (then another window of the thread, so that the hook lets its
+// the pointer made a button hot (then another window of the thread, so that the hook lets its
 // subclasses go).
 INT_PTR CALLBACK HotButtonDestroyingDialogProc(HWND Wnd, UINT Msg, WPARAM, LPARAM LParam)
 {
     if (Msg != WM_NOTIFY || reinterpret_cast<const NMHDR*>(LParam)->code != TBN_HOTITEMCHANGE)
+        return FALSE;
+    // The bar makes its first button hot as it takes the focus with its dialog: only a button
+    // the pointer made hot counts.
+    if (!(reinterpret_cast<const NMTBHOTITEM*>(LParam)->dwFlags & HICF_MOUSE))
         return FALSE;
     DestroyWindow(Wnd);
     DestroyAnotherWindow();
@@ -639,21 +643,28 @@ TEST(DialogWindow, ADialogDestroyedAsItsToolBarsButtonBecomesHotLeavesNoFreedSub
         const HWND Bar = FindWindowExA(Wnd, nullptr, "ToolbarWindow32", nullptr);
         ASSERT_TRUE(Bar);
         SendMessageA(Bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-        TBBUTTON Button{};
-        Button.iBitmap = I_IMAGENONE;
-        Button.idCommand = 1;
-        Button.fsState = TBSTATE_ENABLED;
-        Button.fsStyle = BTNS_BUTTON | BTNS_SHOWTEXT;
-        Button.iString = reinterpret_cast<INT_PTR>("Go");
-        SendMessageA(Bar, TB_ADDBUTTONSA, 1, reinterpret_cast<LPARAM>(&Button));
-        ShowWindow(Wnd, SW_SHOWNA);
+        TBBUTTON Buttons[2]{};
+        for (int I = 0; I < 2; ++I) {
+            Buttons[I].iBitmap = I_IMAGENONE;
+            Buttons[I].idCommand = I + 1;
+            Buttons[I].fsState = TBSTATE_ENABLED;
+            Buttons[I].fsStyle = BTNS_BUTTON | BTNS_SHOWTEXT;
+            Buttons[I].iString = reinterpret_cast<INT_PTR>(I == 0 ? "Go" : "Stop");
+        }
+        SendMessageA(Bar, TB_ADDBUTTONSA, 2, reinterpret_cast<LPARAM>(Buttons));
+        // The pointer away first: resting on the bar, it would make a button hot at once.
+        RestAway();
+        ShowWindow(Wnd, SW_SHOWNOACTIVATE);
+        ASSERT_TRUE(BringToFront(Wnd));
         // The bar is the skin's.
         ASSERT_EQ(SendMessageA(Bar, SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0), 1);
         RECT Item{};
-        SendMessageA(Bar, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&Item));
+        SendMessageA(Bar, TB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&Item));
         {
             TFreedMemoryWatch Watch(Mode);
-            SendMessageA(Bar, WM_MOUSEMOVE, 0, MAKELPARAM((Item.left + Item.right) / 2, (Item.top + Item.bottom) / 2));
+            // Onto the second button: the first is hot already, since the bar has the focus.
+            MoveTo(Bar, {(Item.left + Item.right) / 2, (Item.top + Item.bottom) / 2});
+            PumpUntil([Wnd] { return !IsWindow(Wnd); });
         }
         EXPECT_FALSE(IsWindow(Wnd));
         EXPECT_EQ(FindHookedProvider(Wnd), nullptr);
