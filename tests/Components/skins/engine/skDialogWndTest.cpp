@@ -605,6 +605,71 @@ TEST(DialogWindow, ADialogDestroyedByItsCaptionButtonsCommandLeavesNoFreedSubcla
 }
 
 namespace {
+// The message at which the dialog below destroys itself (then another window of the thread,
+// so that the hook lets its subclass go).
+UINT DestroyAtMessage = 0;
+
+INT_PTR CALLBACK DestroyingAtMessageDialogProc(HWND Wnd, UINT Msg, WPARAM, LPARAM)
+{
+    if (Msg != DestroyAtMessage || !DestroyAtMessage)
+        return FALSE;
+    DestroyAtMessage = 0;
+    DestroyWindow(Wnd);
+    DestroyAnotherWindow();
+    return TRUE;
+}
+
+HWND DestroyingAtMessageDialog(DWORD Style)
+{
+    dialogtest::TDialogTemplate Template(WS_POPUP | WS_CAPTION | WS_SYSMENU | Style, L"Settings", 200, 120);
+    Template.Add(L"BUTTON", BS_PUSHBUTTON, 10, 90, 50, 14, IDOK);
+    return Template.Create(&DestroyingAtMessageDialogProc);
+}
+}  // namespace
+
+// The dialog's own procedure hears every message the subclass passes on: the dialog it
+// destroys there (its text set, disabled, shown inactive, resized, a command of its own, a hit
+// test of its caption) loses its subclass, which is then touched no more (read as freed memory,
+// or as memory kept as it was).
+TEST(DialogWindow, ADialogDestroyedByItsOwnHandlingOfAMessageLeavesNoFreedSubclassInUse)
+{
+    const struct {
+        const char* What;
+        UINT Msg;
+        void (*Step)(HWND Wnd);
+    } Cases[] = {
+        {"its text set", WM_SETTEXT, [](HWND Wnd) { SetWindowTextA(Wnd, "Renamed"); }},
+        {"disabled", WM_ENABLE, [](HWND Wnd) { EnableWindow(Wnd, FALSE); }},
+        {"shown inactive", WM_NCACTIVATE, [](HWND Wnd) { SendMessageA(Wnd, WM_NCACTIVATE, FALSE, 0); }},
+        {"minimised", WM_SIZE, [](HWND Wnd) { ShowWindow(Wnd, SW_MINIMIZE); }},
+        {"maximised by its command", WM_SYSCOMMAND, [](HWND Wnd) { SendMessageA(Wnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0); }},
+        {"its caption hit-tested", WM_NCHITTEST,
+         [](HWND Wnd) {
+             RECT R{};
+             GetWindowRect(Wnd, &R);
+             SendMessageA(Wnd, WM_NCHITTEST, 0, MAKELPARAM(R.left + 60, R.top + 8));
+         }},
+    };
+    for (const auto& Case : Cases) {
+        for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
+            SCOPED_TRACE(std::string(Case.What) + (Mode == fmPoison ? ", poisoned" : ", kept"));
+            TSkinnedDialog Skinned(&DestroyingAtMessageDialog, Sizeable);
+            ASSERT_TRUE(Skinned.Dialog);
+            const HWND Wnd = Skinned.Window.Handle;
+            ShowWindow(Wnd, SW_SHOWNA);
+            {
+                TFreedMemoryWatch Watch(Mode);
+                DestroyAtMessage = Case.Msg;
+                Case.Step(Wnd);
+            }
+            DestroyAtMessage = 0;
+            EXPECT_FALSE(IsWindow(Wnd));
+            EXPECT_EQ(FindHookedProvider(Wnd), nullptr);
+        }
+    }
+}
+
+namespace {
 // A dialog with a tool bar of the system's, which destroys itself when the bar tells it that
 // the pointer made a button hot (then another window of the thread, so that the hook lets its
 // subclasses go).
