@@ -1264,7 +1264,10 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
                 FForm->SetWindowState(wsNormal);
             if (!Alive() || !SendSysCommand(SC_RESTORE))
                 return;
+            // The repaint runs the form's OnPaint, which may free the form and this provider.
             FForm->Repaint();
+            if (!Alive())
+                return;
         } else if (!SendSysCommand(SC_MAXIMIZE)) {
             return;
         }
@@ -1870,7 +1873,9 @@ void TkSkinProvider::VisibleChanged(TMessage& Message)
 // hot unless it is told that the pointer left.
 void TkSkinProvider::MouseEntered(TMessage& Message)
 {
-    FSavedWndProc(Message);
+    // The form's OnMouseEnter may free the form, and this provider with it.
+    if (!PassToForm(Message))
+        return;
     // A button's OnMouseLeave may free the form: nothing follows here either way.
     LeaveOtherHotSpeedButtons(FForm, TCMMouseEnter{Message}.Control());
 }
@@ -2168,10 +2173,14 @@ void TkSkinProvider::TextChanging(TMessage& Message)
     }
     TkSkinProvider* Parent = MDIFormProvider;
     if (IsMDIChild() && FForm->WindowState() == wsMaximized && Parent && Parent != this) {
+        // The system paints the parent's frame with the child's new text, which runs the
+        // parent's OnPaint: a handler there may free the parent, and its cover with it.
+        const TLifeFlag::TWatch ParentAlive = Parent->LifeWatch();
         Parent->FSkinData->BGChanged = true;
         Parent->ShowCoverForm(false);
         FSavedWndProc(Message);
-        Parent->HideCoverForm();
+        if (ParentAlive())
+            Parent->HideCoverForm();
         return;
     }
     if (DwmCompositionOn()) {
@@ -2221,7 +2230,11 @@ void TkSkinProvider::ShowWindowMessage(TMessage& Message)
         if (Show.Status() == SW_PARENTCLOSING)
             FShowKind = FormIsIconic() ? 2 : IsZoomed(Wnd) ? 3 : 1;
     }
-    FSavedWndProc(Message);
+    // Hidden or shown with its owner, the form is hidden or shown in the system's handling of
+    // the message, which runs the form's handlers (its paint among them): one may free the
+    // form, and this provider with it.
+    if (!PassToForm(Message))
+        return;
     if (IsMDIChild() && FForm->WindowState() == wsMaximized)
         InvalidateNonClient();
 }

@@ -1150,19 +1150,27 @@ bool TkSkinProvider::PaintClientArea(TMessage& Message)
 
 void TkSkinProvider::PaintMessage(TMessage& Message)
 {
+    // The form's own paint runs its OnPaint, and the erase the OnPaint of its graphic
+    // children: a handler there that frees the form, and this provider with it, ends the
+    // paint without the form's OnPaint.
     if (!FSkinData->ParentDependent()) {
         if (!FForm->Showing()) {
-            FSavedWndProc(Message);
+            if (!PassToForm(Message))
+                return;
         } else {
             // The client was painted when its background was erased.
+            const HWND Wnd = FForm->Handle();
+            const TLifeFlag::TWatch Alive = LifeWatch();
             PAINTSTRUCT Paint{};
-            BeginPaint(FForm->Handle(), &Paint);
-            EndPaint(FForm->Handle(), &Paint);
+            BeginPaint(Wnd, &Paint);
+            EndPaint(Wnd, &Paint);
+            if (!Alive())
+                return;
             Message.Result = 0;
         }
     } else if (!FForm->Showing()) {
-        if (FForm->AlphaBlend())
-            FSavedWndProc(Message);
+        if (FForm->AlphaBlend() && !PassToForm(Message))
+            return;
     } else {
         if (!PaintClientArea(Message))
             return;

@@ -885,7 +885,12 @@ void TskDialogWnd::NcLButtonDblClk(TMessage& Message)
 
 void TskDialogWnd::DefaultHandling(TMessage& Message)
 {
+    // The dialog's own code runs in the old procedure (a command it carries out itself) and
+    // may destroy the dialog, which takes this subclass off its window and may free it.
+    const TLifeFlag::TWatch Alive = FLife.Watch();
     TskScrollWnd::WndProc(Message);
+    if (!Alive() || Detached)
+        return;
     if (Message.Msg == WM_SYSCOMMAND && ((TWMSysCommand{Message}.CmdType() & 0xFFF0) == SC_MAXIMIZE ||
                                          (TWMSysCommand{Message}.CmdType() & 0xFFF0) == SC_RESTORE)) {
         BtnMax.State = 0;
@@ -1018,12 +1023,20 @@ bool TskDialogWnd::HandleSkinned(TMessage& Message)
     }
 }
 
+// What follows a pass-on is done only for a subclass still on its window.
+bool TskDialogWnd::PassOnStaying(TMessage& Message)
+{
+    const TLifeFlag::TWatch Alive = FLife.Watch();
+    PassOn(Message);
+    return Alive() && !Detached;
+}
+
 void TskDialogWnd::Resized(TMessage& Message)
 {
     SkinData->BGChanged = true;
     RegionChanged = true;
-    PassOn(Message);
-    RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    if (PassOnStaying(Message))
+        RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
 // A visible dialog draws its caption anew after the text or the enabling changed; a
@@ -1032,7 +1045,8 @@ bool TskDialogWnd::CaptionChanged(TMessage& Message)
 {
     if (!IsWindowVisible(WndHandle))
         return false;
-    PassOn(Message);
+    if (!PassOnStaying(Message))
+        return true;
     ReadWndText();
     SkinData->BGChanged = true;
     SendMessageA(WndHandle, WM_NCPAINT, 1, 0);
@@ -1064,9 +1078,8 @@ void TskDialogWnd::NcHitTest(TMessage& Message)
     const TPoint P = TWMNCHitTest{Message}.Pos();
     const int Code = HitTest(Point(P.X - W.left, P.Y - W.top));
     if (Code == 0 || Code == HTCAPTION) {
-        PassOn(Message);
         // A held press keeps its button: the release tells whether it ends on it.
-        if (!DialogButtonPressed)
+        if (PassOnStaying(Message) && !DialogButtonPressed)
             SetHotButton(0, true);
         return;
     }
@@ -1097,10 +1110,14 @@ bool TskDialogWnd::NcActivate(TMessage& Message)
     if (!IsWindowVisible(WndHandle))
         return false;
     ApplyDwmFramePolicy(WndHandle, true);
+    bool Stays = false;
     WithoutRedraw(WndHandle, [&] {
-        PassOn(Message);
-        Active = TWMNCActivate{Message}.Active();
+        Stays = PassOnStaying(Message);
+        if (Stays)
+            Active = TWMNCActivate{Message}.Active();
     });
+    if (!Stays)
+        return true;
     SkinData->BGChanged = true;
     // The client's picture follows the state too, and the dialog paints it at its erase.
     RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);

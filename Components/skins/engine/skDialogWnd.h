@@ -138,6 +138,10 @@ private:
 
     void HandleSkinCommand(TMessage& Message);
     bool HandleSkinned(TMessage& Message);
+    // Passes Message on to the old procedure; whether the subclass still stands on its window
+    // afterwards. The dialog's own code runs there and may destroy the dialog, which takes the
+    // subclass off its window and may free it.
+    bool PassOnStaying(TMessage& Message);
     void DefaultHandling(TMessage& Message);
     void Resized(TMessage& Message);
     bool CaptionChanged(TMessage& Message);

@@ -14,6 +14,7 @@
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kCtrlAdapter.h"
+#include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinMenus.h"
@@ -25,6 +26,7 @@
 #include "Components/skins/tools/kSpeedButton.h"
 #include "platform/ControlMessages.h"
 #include "platform/stdctrls/ComCtrls.h"
+#include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/Menus.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
@@ -1328,6 +1330,64 @@ TEST(SkinProviderMessages, AFormFreedByItsOwnHandlerIsNotUsedAfterwards)
              ClickAt(Tabs->Handle(), {Tab.Left + Tab.Width() / 2, Tab.Top + Tab.Height() / 2});
              PumpUntil([&] { return Form == nullptr; });
          }},
+        {"a graphic control's OnPaint at the repaint after a click on the drawn restore button", false,
+         [](TClosingForm*& Form) {
+             auto* Box = Place<TPaintBox>(Form, 10, 10, 40, 20);
+             Form->Provider->SetDrawNonClientArea(true);
+             Form->SetWindowState(wsMaximized);
+             Application->ProcessMessages();
+             const HWND Wnd = Form->Handle();
+             BringToFront(Wnd);
+             // The restore's own paints draw the frame only: the box paints first at the
+             // repaint that follows them.
+             Box->OnPaint = [&Form](TObject*) {
+                 if (Form->WindowState() == wsNormal)
+                     FreeAndNil(Form);
+             };
+             const TPoint Centre = TFrameFixture::Centre(Form->Provider->CaptionButton(HTMAXBUTTON)->Bounds);
+             ClickAt(Wnd, FramePointToClient(Wnd, {Centre.X, Centre.Y}));
+             PumpUntil([&] { return Form == nullptr; });
+         }},
+        {"OnMouseEnter as the pointer comes onto it", false,
+         [](TClosingForm*& Form) {
+             // The form tells its speed buttons that the pointer left them as it comes.
+             Place<TkSpeedButton>(Form, 100, 60, 40, 24);
+             BringToFront(Form->Handle());
+             RestAway();
+             Form->OnMouseEnter = FreeingHandler(Form);
+             RestAt(Form->Handle(), {40, 40});
+             PumpUntil([&] { return Form == nullptr; });
+         }},
+        {"OnPaint as it is painted while hidden", false,
+         [](TClosingForm*& Form) {
+             Form->Hide();
+             Application->ProcessMessages();
+             std::unique_ptr<TBitmap, TObjectDeleter> Target(CreateBmp24(400, 300));
+             Form->OnPaint = FreeingHandler(Form);
+             Form->PaintTo(Target->Canvas()->Handle(), 0, 0);
+         }},
+        {"a graphic control's OnPaint as the disabled form's background is erased for its paint", false,
+         [](TClosingForm*& Form) {
+             auto* Box = Place<TPaintBox>(Form, 10, 10, 40, 20);
+             // A disabled form's image does not follow a hot look: its client is painted as
+             // its background is erased.
+             Form->SetEnabled(false);
+             Application->ProcessMessages();
+             Box->OnPaint = FreeingHandler(Form);
+             InvalidateRect(Form->Handle(), nullptr, TRUE);
+             UpdateWindow(Form->Handle());
+         }},
+        {"OnPaint as its owner hides its popups", false,
+         [](TClosingForm*& Form) {
+             // A popup window hears that its owner hides its popups; the system hides it in
+             // its handling of that, which runs the form's paint.
+             Form->SetBorderStyle(bsDialog);
+             Application->ProcessMessages();
+             const HWND Wnd = Form->Handle();
+             BringToFront(Wnd);
+             Form->OnPaint = FreeingHandler(Form);
+             ShowOwnedPopups(GetWindow(Wnd, GW_OWNER), FALSE);
+         }},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.What);
@@ -1480,6 +1540,36 @@ TEST(SkinProviderMessages, AnMDIFormFreedByAHandlerInItsFamilyIsNotUsedAfterward
          [](TFamily& F) {
              F.Child->OnPaint = FreeingHandler(SkinOf(F.Parent));
              SendMessageA(F.Parent->Handle(), WM_NCACTIVATE, FALSE, 0);
+         },
+         true},
+        // With composition on the window counts as invisible while the system draws its frame.
+        {"the active child's OnPaint, freeing the parent, as the parent's frame shows it inactive with composition",
+         wParent,
+         [](TFamily& F) {
+             SetDwmSupport({6, &CompositionOn});
+             F.Child->OnPaint = FreeingHandler(F.Parent);
+             SendMessageA(F.Parent->Handle(), WM_NCACTIVATE, FALSE, 0);
+             ResetDwmSupport();
+         },
+         true},
+        {"the active child's OnPaint, freeing the parent's skin, as the parent's frame shows it inactive with "
+         "composition",
+         wParentsSkin,
+         [](TFamily& F) {
+             SetDwmSupport({6, &CompositionOn});
+             F.Child->OnPaint = FreeingHandler(SkinOf(F.Parent));
+             SendMessageA(F.Parent->Handle(), WM_NCACTIVATE, FALSE, 0);
+             ResetDwmSupport();
+             EXPECT_TRUE(IsWindowVisible(F.Parent->Handle()));
+         },
+         true},
+        {"the parent's OnPaint, freeing the parent, as its maximised child's caption changes", wParent,
+         [](TFamily& F) {
+             SendMessageA(F.Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+             Application->ProcessMessages();
+             // The parent's caption shows the child's: the system paints the parent's frame.
+             F.Parent->OnPaint = FreeingHandler(F.Parent);
+             F.Child->SetCaption("Renamed");
          },
          true},
         {"a child's OnResize, freeing the parent, as the client tiles", wParent,

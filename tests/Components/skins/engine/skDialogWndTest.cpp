@@ -605,12 +605,81 @@ TEST(DialogWindow, ADialogDestroyedByItsCaptionButtonsCommandLeavesNoFreedSubcla
 }
 
 namespace {
+// The message at which the dialog below destroys itself (then another window of the thread,
+// so that the hook lets its subclass go).
+UINT DestroyAtMessage = 0;
+
+INT_PTR CALLBACK DestroyingAtMessageDialogProc(HWND Wnd, UINT Msg, WPARAM, LPARAM)
+{
+    if (Msg != DestroyAtMessage || !DestroyAtMessage)
+        return FALSE;
+    DestroyAtMessage = 0;
+    DestroyWindow(Wnd);
+    DestroyAnotherWindow();
+    return TRUE;
+}
+
+HWND DestroyingAtMessageDialog(DWORD Style)
+{
+    dialogtest::TDialogTemplate Template(WS_POPUP | WS_CAPTION | WS_SYSMENU | Style, L"Settings", 200, 120);
+    Template.Add(L"BUTTON", BS_PUSHBUTTON, 10, 90, 50, 14, IDOK);
+    return Template.Create(&DestroyingAtMessageDialogProc);
+}
+}  // namespace
+
+// The dialog's own procedure hears every message the subclass passes on: the dialog it
+// destroys there (its text set, disabled, shown inactive, resized, a command of its own, a hit
+// test of its caption) loses its subclass, which is then touched no more (read as freed memory,
+// or as memory kept as it was).
+TEST(DialogWindow, ADialogDestroyedByItsOwnHandlingOfAMessageLeavesNoFreedSubclassInUse)
+{
+    const struct {
+        const char* What;
+        UINT Msg;
+        void (*Step)(HWND Wnd);
+    } Cases[] = {
+        {"its text set", WM_SETTEXT, [](HWND Wnd) { SetWindowTextA(Wnd, "Renamed"); }},
+        {"disabled", WM_ENABLE, [](HWND Wnd) { EnableWindow(Wnd, FALSE); }},
+        {"shown inactive", WM_NCACTIVATE, [](HWND Wnd) { SendMessageA(Wnd, WM_NCACTIVATE, FALSE, 0); }},
+        {"minimised", WM_SIZE, [](HWND Wnd) { ShowWindow(Wnd, SW_MINIMIZE); }},
+        {"maximised by its command", WM_SYSCOMMAND, [](HWND Wnd) { SendMessageA(Wnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0); }},
+        {"its caption hit-tested", WM_NCHITTEST,
+         [](HWND Wnd) {
+             RECT R{};
+             GetWindowRect(Wnd, &R);
+             SendMessageA(Wnd, WM_NCHITTEST, 0, MAKELPARAM(R.left + 60, R.top + 8));
+         }},
+    };
+    for (const auto& Case : Cases) {
+        for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
+            SCOPED_TRACE(std::string(Case.What) + (Mode == fmPoison ? ", poisoned" : ", kept"));
+            TSkinnedDialog Skinned(&DestroyingAtMessageDialog, Sizeable);
+            ASSERT_TRUE(Skinned.Dialog);
+            const HWND Wnd = Skinned.Window.Handle;
+            ShowWindow(Wnd, SW_SHOWNA);
+            {
+                TFreedMemoryWatch Watch(Mode);
+                DestroyAtMessage = Case.Msg;
+                Case.Step(Wnd);
+            }
+            DestroyAtMessage = 0;
+            EXPECT_FALSE(IsWindow(Wnd));
+            EXPECT_EQ(FindHookedProvider(Wnd), nullptr);
+        }
+    }
+}
+
+namespace {
 // A dialog with a tool bar of the system's, which destroys itself when the bar tells it that
-// a button became hot (then another window of the thread, so that the hook lets its
+// the pointer made a button hot (then another window of the thread, so that the hook lets its
 // subclasses go).
 INT_PTR CALLBACK HotButtonDestroyingDialogProc(HWND Wnd, UINT Msg, WPARAM, LPARAM LParam)
 {
     if (Msg != WM_NOTIFY || reinterpret_cast<const NMHDR*>(LParam)->code != TBN_HOTITEMCHANGE)
+        return FALSE;
+    // The bar makes its first button hot as it takes the focus with its dialog: only a button
+    // the pointer made hot counts.
+    if (!(reinterpret_cast<const NMTBHOTITEM*>(LParam)->dwFlags & HICF_MOUSE))
         return FALSE;
     DestroyWindow(Wnd);
     DestroyAnotherWindow();
@@ -639,21 +708,28 @@ TEST(DialogWindow, ADialogDestroyedAsItsToolBarsButtonBecomesHotLeavesNoFreedSub
         const HWND Bar = FindWindowExA(Wnd, nullptr, "ToolbarWindow32", nullptr);
         ASSERT_TRUE(Bar);
         SendMessageA(Bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-        TBBUTTON Button{};
-        Button.iBitmap = I_IMAGENONE;
-        Button.idCommand = 1;
-        Button.fsState = TBSTATE_ENABLED;
-        Button.fsStyle = BTNS_BUTTON | BTNS_SHOWTEXT;
-        Button.iString = reinterpret_cast<INT_PTR>("Go");
-        SendMessageA(Bar, TB_ADDBUTTONSA, 1, reinterpret_cast<LPARAM>(&Button));
-        ShowWindow(Wnd, SW_SHOWNA);
+        TBBUTTON Buttons[2]{};
+        for (int I = 0; I < 2; ++I) {
+            Buttons[I].iBitmap = I_IMAGENONE;
+            Buttons[I].idCommand = I + 1;
+            Buttons[I].fsState = TBSTATE_ENABLED;
+            Buttons[I].fsStyle = BTNS_BUTTON | BTNS_SHOWTEXT;
+            Buttons[I].iString = reinterpret_cast<INT_PTR>(I == 0 ? "Go" : "Stop");
+        }
+        SendMessageA(Bar, TB_ADDBUTTONSA, 2, reinterpret_cast<LPARAM>(Buttons));
+        // The pointer away first: resting on the bar, it would make a button hot at once.
+        RestAway();
+        ShowWindow(Wnd, SW_SHOWNOACTIVATE);
+        ASSERT_TRUE(BringToFront(Wnd));
         // The bar is the skin's.
         ASSERT_EQ(SendMessageA(Bar, SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0), 1);
         RECT Item{};
-        SendMessageA(Bar, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&Item));
+        SendMessageA(Bar, TB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&Item));
         {
             TFreedMemoryWatch Watch(Mode);
-            SendMessageA(Bar, WM_MOUSEMOVE, 0, MAKELPARAM((Item.left + Item.right) / 2, (Item.top + Item.bottom) / 2));
+            // Onto the second button: the first is hot already, since the bar has the focus.
+            MoveTo(Bar, {(Item.left + Item.right) / 2, (Item.top + Item.bottom) / 2});
+            PumpUntil([Wnd] { return !IsWindow(Wnd); });
         }
         EXPECT_FALSE(IsWindow(Wnd));
         EXPECT_EQ(FindHookedProvider(Wnd), nullptr);
