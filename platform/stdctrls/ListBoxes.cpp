@@ -795,12 +795,34 @@ void TCustomComboBox::Dispatch(TMessage& Message)
         // height and its open extent; it then sets the closed height itself, a resize that
         // must stay as it is. Only the control's own resize gets the extent added, to the
         // closed height the platform keeps.
+        FExtentShown = 0;
         if (std::exchange(FOwnResize, false) && FStyle != csSimple && !(Pos->flags & SWP_NOSIZE)) {
             RECT Closed;
             GetWindowRect(FHandle, &Closed);
-            Pos->cy = Closed.bottom - Closed.top + DropDownExtent();
+            FExtentShown = DropDownExtent();
+            Pos->cy = Closed.bottom - Closed.top + FExtentShown;
         }
         inherited::Dispatch(Message);
+        break;
+    }
+    case WM_WINDOWPOSCHANGED:
+        FExtentShown = 0;
+        inherited::Dispatch(Message);
+        break;
+    case WM_ERASEBKGND: {
+        // Erased while the window stands as tall as its list (its own resize, before the
+        // change is done), the box would fill its parent below the closed box, where the
+        // system, shrinking the window back without a redraw, leaves that fill on the screen.
+        if (FExtentShown == 0) {
+            inherited::Dispatch(Message);
+            break;
+        }
+        RECT R;
+        ::GetClientRect(FHandle, &R);
+        R.bottom = std::max(R.top, R.bottom - FExtentShown);
+        TWMEraseBkgnd Erase{Message};
+        FillRect(Erase.DC(), &R, Brush()->Handle());
+        Erase.SetResult(1);
         break;
     }
     case CM_FONTCHANGED:

@@ -508,6 +508,9 @@ private:
     int FKeyDepth = 0;
     // Set while the control itself resizes its window, until the resize is seen.
     bool FOwnResize = false;
+    // The list's height the window stands taller by in the control's own resize, until the
+    // change is done.
+    int FExtentShown = 0;
     HWND FEditHandle = nullptr;
     HWND FListHandle = nullptr;
     std::unique_ptr<TControlCanvas, TObjectDeleter> FCanvas;

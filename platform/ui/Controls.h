@@ -32,6 +32,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -506,6 +507,31 @@ struct TCreateParams {
     void* Param = nullptr;
     WNDCLASSA WindowClass{};
     std::string WinClassName;
+};
+
+// The windows of the toolkit's controls that a print of a control tree under way prints
+// itself, after their parent: while one lives, a print of their parent's children (the
+// platform's or a skin's) leaves them out. One made inside another stands until it ends.
+class TChildWindowsPrintedApart {
+public:
+    explicit TChildWindowsPrintedApart(std::vector<HWND> Windows) : FWindows(std::move(Windows)), FOuter(FCurrent)
+    {
+        FCurrent = this;
+    }
+    ~TChildWindowsPrintedApart() { FCurrent = FOuter; }
+    TChildWindowsPrintedApart(const TChildWindowsPrintedApart&) = delete;
+    TChildWindowsPrintedApart& operator=(const TChildWindowsPrintedApart&) = delete;
+
+    static bool Contains(HWND Wnd)
+    {
+        return FCurrent &&
+               std::find(FCurrent->FWindows.begin(), FCurrent->FWindows.end(), Wnd) != FCurrent->FWindows.end();
+    }
+
+private:
+    const std::vector<HWND> FWindows;
+    const TChildWindowsPrintedApart* const FOuter;
+    static inline const TChildWindowsPrintedApart* FCurrent = nullptr;
 };
 
 class TWinControl : public TControl {

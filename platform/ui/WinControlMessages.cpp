@@ -443,7 +443,7 @@ void TWinControl::PrintChildWindowsInto(HDC DC, POINT Corner, LPARAM Flags,
     // A child's print or paint runs the caller's handlers: the walk ends with this control.
     const TLifeFlag::TWatch Alive = LifeWatch();
     for (const auto& [Child, Lives] : WatchedWinControls()) {
-        if (!Lives() || !Child->Visible() || !Child->FHandle)
+        if (!Lives() || !Child->Visible() || !Child->FHandle || TChildWindowsPrintedApart::Contains(Child->FHandle))
             continue;
         const RECT Place = PlaceOf(Child->FHandle);
         PaintOnOwnPicture(DC, Place, false, [&](HDC Picture) {

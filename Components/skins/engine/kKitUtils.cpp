@@ -398,31 +398,6 @@ bool ShowsWindowsOfItsOwn(HWND Wnd)
     return false;
 }
 
-// The windows of the toolkit's controls that the print of a control tree under way prints
-// itself, after their parent: a print of the parent's children leaves them out meanwhile.
-const std::vector<HWND>* PrintedApart = nullptr;
-
-bool IsPrintedApart(HWND Wnd)
-{
-    return PrintedApart && std::find(PrintedApart->begin(), PrintedApart->end(), Wnd) != PrintedApart->end();
-}
-
-// Windows are left out (IsPrintedApart) while it lives; one around it comes back after.
-class TPrintedApart {
-public:
-    explicit TPrintedApart(std::vector<HWND> Windows) : FWindows(std::move(Windows)), FOuter(PrintedApart)
-    {
-        PrintedApart = &FWindows;
-    }
-    ~TPrintedApart() { PrintedApart = FOuter; }
-    TPrintedApart(const TPrintedApart&) = delete;
-    TPrintedApart& operator=(const TPrintedApart&) = delete;
-
-private:
-    const std::vector<HWND> FWindows;
-    const std::vector<HWND>* FOuter;
-};
-
 // The toolkit's windowed controls printed over Windowed's picture: its children and an MDI
 // form's children, which are windows of its client and so are printed over what the form
 // painted there (printed first, they would be painted over), the most recently active last.
@@ -452,8 +427,9 @@ bool PrintOwnPicture(HDC DC, TWinControl* Windowed)
     const bool OwnWindows = Windowed->HandleAllocated() && ShowsWindowsOfItsOwn(Windowed->Handle());
     // The toolkit's children are printed after the control, each by this walk and once: a
     // print of the control's children (the windows the system made in it) leaves them out,
-    // and with them an MDI form's children inside its client.
-    const TPrintedApart Apart(OwnWindows ? WindowsOf(ChildrenPrintedOver(Windowed)) : std::vector<HWND>{});
+    // and with them an MDI form's children inside its client; so does the platform's print
+    // of them, which a control whose skin has no section for it passes the print on to.
+    const TChildWindowsPrintedApart Apart(OwnWindows ? WindowsOf(ChildrenPrintedOver(Windowed)) : std::vector<HWND>{});
     if (Windowed->HandleAllocated() && WndAnswersSkinCommand(Windowed->Handle(), SMC_ISSKINNED)) {
         // A print with PRF_NONCLIENT is in window coordinates: a bordered tab sheet puts its
         // client inside its border itself, so nothing is shifted here; the children are
@@ -682,7 +658,7 @@ void FillMirroredListClient(HWND List, HDC DC)
 
 void PrintAtItsPlace(HWND Owner, HWND Part, HDC DC, LPARAM Flags)
 {
-    if (!IsWindowVisible(Part) || IsPrintedApart(Part))
+    if (!IsWindowVisible(Part) || TChildWindowsPrintedApart::Contains(Part))
         return;
     RECT Own;
     GetWindowRect(Owner, &Own);

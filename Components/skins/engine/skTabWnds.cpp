@@ -673,7 +673,13 @@ void TskTabControlWnd::WndProc(TMessage& Message)
     // A manager being freed skins nothing any more; its removal still comes in, so that
     // the tabs, the pages and their controls forget it.
     if (!SkinData || !(SkinData->Skinned() || RemovesOwnSkin(Message))) {
+        const bool NewSkin = Message.Msg == SM_SKINCMD && TSMSkinCmd{Message}.Command() == SMC_SETNEWSKIN;
+        const TLifeFlag::TWatch Alive = LifeWatch();
         inherited::WndProc(Message);
+        // Without a skin the control tracked the pointer again and may hold a hot tab; the
+        // manager announces the new skin before it marks it active.
+        if (NewSkin && Alive() && !Detached && SkinData && SkinData->Skinned())
+            ForgetSystemHotTab();
         return;
     }
     switch (Message.Msg) {

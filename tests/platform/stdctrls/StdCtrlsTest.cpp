@@ -1492,3 +1492,41 @@ TEST(StdCtrls, AFocusedCheckBoxShowsTheFocusFrameItsPaintDrawsAfterEveryChangeAn
         Form->Free();
     }
 }
+
+// A drop-down combo box that moves, or whose list grows, shows its parent below it as the
+// parent is: the system takes the list's height as part of the window's for a moment, and
+// the part below the closed box keeps nothing the box drew there.
+TEST(StdCtrls, AComboBoxMovedOrGivenALongerListLeavesItsParentBelowItAsItIs)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TComboBox*)> Change;
+    };
+    const TCase Cases[] = {
+        {"moved down and narrower", [](TComboBox* C) { C->SetBounds(150, 40, 90, 30); }},
+        {"given a longer list", [](TComboBox* C) { C->SetDropDownCount(12); }},
+    };
+    for (const TComboBoxStyle Style : {csDropDown, csDropDownList})
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(std::string(Style == csDropDown ? "drop-down, " : "drop-down list, ") + C.Name);
+            TForm* Form = MakeForm(300, 200);
+            auto* Parent = Place<TPanel>(Form, 10, 10, 280, 180);
+            Parent->SetBevelOuter(bvNone);
+            Parent->SetCaption("");
+            auto* Combo = Place<TComboBox>(Parent, 130, 20, 110, 21);
+            Combo->SetStyle(Style);
+            Combo->SetDropDownCount(4);
+            // The focus elsewhere: the caret is the system's, drawn over the screen alone.
+            auto* Other = Place<TTestBox>(Form, 5, 190, 5, 5);
+            Form->Show();
+            BringToFront(Form->Handle());
+            Other->SetFocus();
+            Pump();
+            C.Change(Combo);
+            Pump();
+            EXPECT_EQ(PixelsDiffer(ScreenPixels(Parent->Handle(), TPrintArea::Window),
+                                   PrintedPixels(Parent->Handle(), TPrintRoute::Print)),
+                      "");
+            Form->Free();
+        }
+}

@@ -411,7 +411,6 @@ TEST(kBoundLabel, EveryPrintShowsWhatTheScreenShowsInEachState)
     struct TCase {
         const char* Name;
         std::function<void(TLabelledOnPanel&)> Enter;
-        bool ComboToo = true;
     };
     const TCase Cases[] = {
         {"still", [](TLabelledOnPanel&) {}},
@@ -429,9 +428,7 @@ TEST(kBoundLabel, EveryPrintShowsWhatTheScreenShowsInEachState)
              BringToFront(L.Form->Handle());
              RestOn(L.Edit, {30, 8});
          }},
-        // A combo box moved, skinned or not, leaves the screen below its new place unpainted
-        // until its parent paints again: the platform's combo box, not its label.
-        {"moved with its control", [](TLabelledOnPanel& L) { L.Edit->SetBounds(150, 40, 90, 30); }, false},
+        {"moved with its control", [](TLabelledOnPanel& L) { L.Edit->SetBounds(150, 40, 90, 30); }},
         {"given a section of its own while shown",
          [](TLabelledOnPanel& L) { L.Bound->TheLabel()->SetSkinSection("LOOKPANEL"); }},
         {"its control given another section while shown",
@@ -439,8 +436,6 @@ TEST(kBoundLabel, EveryPrintShowsWhatTheScreenShowsInEachState)
     };
     for (const bool Combo : {false, true})
         for (const TCase& C : Cases) {
-            if (Combo && !C.ComboToo)
-                continue;
             SCOPED_TRACE(std::string(Combo ? "combo box, " : "edit, ") + C.Name);
             skinlook::TSkinnedLook Skin;
             TLabelledOnPanel Labelled = PlaceLabelled(Combo);

@@ -892,6 +892,25 @@ POINT TabMiddle(TCustomTabControl* Tabs, int Index)
 // A toolkit tab or page control, as tabs, buttons and flat buttons, in the states a user
 // sees: every print, the toolkit's PaintTo, its form's print and PaintTo, and a fade's print
 // give the picture the screen shows.
+namespace {
+// The skin removed from a toolkit tab control while the pointer rests on its second tab, the
+// pointer moved within that tab unskinned, then a skin taken again by the same subclass.
+void SkinRemovedAndTakenAgainUnderThePointer(TToolkitTabs& T)
+{
+    T.Skin.Manager->SkinData()->Active = false;
+    SendMessageA(T.Tabs->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_REMOVESKIN), T.Skin.Param());
+    Pump();
+    const POINT At = TabMiddle(T.Tabs, 1);
+    MoveTo(T.Tabs->Handle(), {At.x + 3, At.y + 1});
+    IdleUntil([] { return false; }, 100);
+    // As the manager announces a new skin: the skin while not yet active, then the repaint.
+    SendMessageA(T.Tabs->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_SETNEWSKIN), T.Skin.Param());
+    T.Skin.Manager->SkinData()->Active = true;
+    SendMessageA(T.Tabs->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_REFRESH), T.Skin.Param());
+    Pump();
+}
+}
+
 TEST(TabControlSubclass, EveryPrintOfAToolkitTabControlShowsWhatTheScreenShows)
 {
     struct TCase {
@@ -975,6 +994,27 @@ TEST(TabControlSubclass, EveryPrintOfAToolkitTabControlShowsWhatTheScreenShows)
              T->SetEnabled(false);
          },
          [](TToolkitTabs&) { IdleUntil([] { return false; }, 300); }},
+        // A hot-tracking control given its tracking back with the skin's removal takes the
+        // tab under the resting pointer as hot, then the same subclass takes a new skin.
+        {"its skin removed and another taken while the pointer rests on a tab, then disabled",
+         [](TCustomTabControl* T) {
+             T->SetHotTrack(true);
+             MoveTo(T->Handle(), TabMiddle(T, 1));
+         },
+         [](TToolkitTabs& T) {
+             SkinRemovedAndTakenAgainUnderThePointer(T);
+             T.Tabs->SetEnabled(false);
+             IdleUntil([] { return false; }, 300);
+         }},
+        {"its skin removed and another taken while the pointer rests on a tab, then moved on",
+         [](TCustomTabControl* T) {
+             T->SetHotTrack(true);
+             MoveTo(T->Handle(), TabMiddle(T, 1));
+         },
+         [](TToolkitTabs& T) {
+             SkinRemovedAndTakenAgainUnderThePointer(T);
+             MoveTo(T.Tabs->Handle(), TabMiddle(T.Tabs, 2));
+         }},
     };
     for (const bool Pages : {false, true})
         for (const TTabStyle Style : {tsTabs, tsButtons, tsFlatButtons})

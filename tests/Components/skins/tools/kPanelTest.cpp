@@ -485,3 +485,32 @@ TEST(kPanel, APanelOnASkinnedFormShowsTheFormsShadeBeneathItInEitherLayout)
         Form->Free();
     }
 }
+
+// A panel holding a window the system made (no control of the toolkit) beside a control of
+// the toolkit: a fade's picture paints that control once and shows what the screen shows,
+// the panel skinned or without a section of the skin (its print is then the platform's,
+// children included), on a form laid out either way.
+TEST(kPanel, AFadePaintsAChildOnceBesideAWindowTheSystemMadeInThePanel)
+{
+    for (const bool Sectioned : {true, false})
+        for (const bool Mirrored : {false, true}) {
+            SCOPED_TRACE(std::string(Sectioned ? "skinned" : "without a section") + (Mirrored ? ", mirrored" : ""));
+            skinlook::TSkinnedLook Skin;
+            TPanelOnForm Fixture;
+            if (!Sectioned)
+                Fixture.Panel->SkinData()->SetSkinSection("NOSECTIONOFTHISNAME");
+            const HWND System = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_BLACKRECT, 5, 40, 20, 15,
+                                                Fixture.Panel->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+            ASSERT_TRUE(System);
+            skinprint::TCountedPanel Counted(Fixture.Panel, Rect(30, 5, 70, 35), RGB(30, 120, 200));
+            if (Mirrored)
+                skinprint::LayOutRightToLeft(Fixture.Panel);
+            Pump();
+            ASSERT_EQ(Fixture.Panel->SkinData()->Skinned(), Sectioned);
+            *Counted.Paints = 0;
+            skinprint::PrintedAsAFade(Fixture.Panel);
+            EXPECT_EQ(*Counted.Paints, 1);
+            EXPECT_EQ(skinprint::FadePrintDiffers(Fixture.Panel), "");
+            DestroyWindow(System);
+        }
+}
