@@ -834,8 +834,12 @@ void TControl::SetText(const std::string& Value)
 {
     if (Text() == Value)
         return;
+    // The new text's handling runs the caller's code (a paint of the frame, say), which may
+    // free the control.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Perform(WM_SETTEXT, 0, reinterpret_cast<intptr_t>(Value.c_str()));
-    Perform(CM_TEXTCHANGED, 0, 0);
+    if (Alive())
+        Perform(CM_TEXTCHANGED, 0, 0);
 }
 
 void TControl::SetShowHint(bool Value)

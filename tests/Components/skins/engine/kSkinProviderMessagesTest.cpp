@@ -1572,6 +1572,14 @@ TEST(SkinProviderMessages, AnMDIFormFreedByAHandlerInItsFamilyIsNotUsedAfterward
              F.Child->SetCaption("Renamed");
          },
          true},
+        {"the parent's OnPaint, freeing the child, as its maximised child's caption changes", wChild,
+         [](TFamily& F) {
+             SendMessageA(F.Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+             Application->ProcessMessages();
+             F.Parent->OnPaint = FreeingHandler(F.Child);
+             F.Child->SetCaption("Renamed");
+         },
+         true},
         {"a child's OnResize, freeing the parent, as the client tiles", wParent,
          [](TFamily& F) {
              F.Child->OnResize = FreeingHandler(F.Parent);
