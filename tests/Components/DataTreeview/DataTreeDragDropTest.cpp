@@ -29,27 +29,6 @@ public:
     using TTestStringTree::TTestStringTree;
 };
 
-// What a handler frees: the tree dropped on, or its form; reached through a pointer, so that
-// the handler touches nothing of its own (the tree holds it) once it has freed.
-struct TFreeingTarget {
-    TDragTree*& Tree;
-    TForm*& Host;
-    bool FreesTheForm = false;
-    int Handled = 0;
-    void Run()
-    {
-        if (!Tree)
-            return;
-        ++Handled;
-        if (FreesTheForm) {
-            Tree = nullptr;
-            FreeAndNil(Host);
-        } else {
-            FreeAndNil(Tree);
-        }
-    }
-};
-
 // Two string trees side by side on a shown form: A on the left with the nodes 1 to 4,
 // B on the right with 11 to 14; every node's text is "Node <id>".
 class DragTest : public testing::Test {
@@ -211,15 +190,16 @@ TEST_F(DragTest, ATreeFreedByItsToolkitDropHandlerIsNotUsedAfterwards)
 // form; the drag's step ends with it, touching neither.
 TEST_F(DragTest, ATreeFreedByAHandlerAskedWhereADragPointsIsNotUsedAfterwards)
 {
-    using TArm = std::function<void(TDragTree*, TFreeingTarget*)>;
+    using TArm = std::function<void(TDragTree*, TTreeFreeing<TDragTree>*)>;
     const std::pair<const char*, TArm> Events[] = {
         {"OnMeasureItem",
-         [](TDragTree* T, TFreeingTarget* F) {
+         [](TDragTree* T, TTreeFreeing<TDragTree>* F) {
              T->TreeOptions()->SetMiscOptions(T->TreeOptions()->MiscOptions() + TDTMiscOptions{toVariableNodeHeight});
              T->OnMeasureItem = [F](auto&&...) { F->Run(); };
          }},
-        {"OnGetImageIndex", [](TDragTree* T, TFreeingTarget* F) { T->OnGetImageIndex = [F](auto&&...) { F->Run(); }; }},
-        {"OnGetText", [](TDragTree* T, TFreeingTarget* F) { T->OnGetText = [F](auto&&...) { F->Run(); }; }},
+        {"OnGetImageIndex",
+         [](TDragTree* T, TTreeFreeing<TDragTree>* F) { T->OnGetImageIndex = [F](auto&&...) { F->Run(); }; }},
+        {"OnGetText", [](TDragTree* T, TTreeFreeing<TDragTree>* F) { T->OnGetText = [F](auto&&...) { F->Run(); }; }},
     };
     enum TOver : uint8_t { OLEEnter, OLEMove, KitMove };
     struct TStep {
@@ -266,7 +246,7 @@ TEST_F(DragTest, ATreeFreedByAHandlerAskedWhereADragPointsIsNotUsedAfterwards)
                     DragTo({Over.x, Over.y});
                 }
                 TForm* Host = Form.release();
-                TFreeingTarget Freeing{B, Host, FreesTheForm};
+                TTreeFreeing<TDragTree> Freeing{B, Host, FreesTheForm};
                 {
                     TFreedMemoryWatch Watch;
                     Arm(B, &Freeing);

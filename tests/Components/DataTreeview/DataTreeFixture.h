@@ -196,3 +196,26 @@ inline TTestTree* PlaceTree(TForm* Form)
             EXPECT_EQ(E.Path(), DataTreesPath);                                     \
         }                                                                           \
     } while (false)
+
+// What a caller's handler frees: the tree, or its form. It is reached through the test's own
+// pointers, which it clears, so that the handler touches nothing of its own (the tree holds it)
+// once it has freed; Handled counts the handlers that ran while the tree lived.
+template <class TTree>
+struct TTreeFreeing {
+    TTree*& Tree;
+    TForm*& Host;
+    bool FreesTheForm = false;
+    int Handled = 0;
+    void Run()
+    {
+        if (!Tree)
+            return;
+        ++Handled;
+        if (FreesTheForm) {
+            Tree = nullptr;
+            FreeAndNil(Host);
+        } else {
+            FreeAndNil(Tree);
+        }
+    }
+};

@@ -130,27 +130,6 @@ TEST_F(KeyboardTest, AKeyTakenByOnKeyDownIsNotHandledAgain)
     EXPECT_EQ(FocusedId(), 4);
 }
 
-// What a handler frees: the tree, or its form; reached through a pointer, so that the handler
-// touches nothing of its own (the tree holds it) once it has freed.
-struct TKeyFreeing {
-    TTestStringTree*& Tree;
-    TForm*& Host;
-    bool FreesTheForm = false;
-    int Handled = 0;
-    void Run()
-    {
-        if (!Tree)
-            return;
-        ++Handled;
-        if (FreesTheForm) {
-            Tree = nullptr;
-            FreeAndNil(Host);
-        } else {
-            FreeAndNil(Tree);
-        }
-    }
-};
-
 // The key's event and the key action are the caller's code, and so are the answers a key's
 // step asks while it finds the rows it moves, expands or shows a menu at (their heights,
 // images, initialisation): any of those handlers may free the tree, or its form, which is
@@ -158,19 +137,25 @@ struct TKeyFreeing {
 TEST_F(KeyboardTest, ATreeFreedByAHandlerOfItsKeyIsNotUsedAfterwards)
 {
     using TPrepare = std::function<void(TTestStringTree*)>;
-    using TArm = std::function<void(TTestStringTree*, TKeyFreeing*)>;
+    using TArm = std::function<void(TTestStringTree*, TTreeFreeing<TTestStringTree>*)>;
     const TPrepare Nothing = [](TTestStringTree*) {};
     const TPrepare VariableHeights = [](TTestStringTree* T) {
         TCustomDataTreeOptions* Options = T->TreeOptions();
         Options->SetMiscOptions(Options->MiscOptions() + TDTMiscOptions{toVariableNodeHeight});
     };
-    const TArm KeyDown = [](TTestStringTree* T, TKeyFreeing* F) { T->OnKeyDown = [F](auto&&...) { F->Run(); }; };
-    const TArm KeyAction = [](TTestStringTree* T, TKeyFreeing* F) { T->OnKeyAction = [F](auto&&...) { F->Run(); }; };
-    const TArm InitNode = [](TTestStringTree* T, TKeyFreeing* F) { T->OnInitNode = [F](auto&&...) { F->Run(); }; };
-    const TArm MeasureItem = [](TTestStringTree* T, TKeyFreeing* F) {
+    const TArm KeyDown = [](TTestStringTree* T, TTreeFreeing<TTestStringTree>* F) {
+        T->OnKeyDown = [F](auto&&...) { F->Run(); };
+    };
+    const TArm KeyAction = [](TTestStringTree* T, TTreeFreeing<TTestStringTree>* F) {
+        T->OnKeyAction = [F](auto&&...) { F->Run(); };
+    };
+    const TArm InitNode = [](TTestStringTree* T, TTreeFreeing<TTestStringTree>* F) {
+        T->OnInitNode = [F](auto&&...) { F->Run(); };
+    };
+    const TArm MeasureItem = [](TTestStringTree* T, TTreeFreeing<TTestStringTree>* F) {
         T->OnMeasureItem = [F](auto&&...) { F->Run(); };
     };
-    const TArm ImageIndex = [](TTestStringTree* T, TKeyFreeing* F) {
+    const TArm ImageIndex = [](TTestStringTree* T, TTreeFreeing<TTestStringTree>* F) {
         T->OnGetImageIndex = [F](auto&&...) { F->Run(); };
     };
     std::unique_ptr<TImageList, TObjectDeleter> Images(New<TImageList>(nullptr));
@@ -202,7 +187,7 @@ TEST_F(KeyboardTest, ATreeFreedByAHandlerOfItsKeyIsNotUsedAfterwards)
             FocusAndSelect(C.Focused);
             HWND Wnd = Tree->Handle();
             TForm* Host = Form.release();
-            TKeyFreeing Freeing{Tree, Host, FreesTheForm};
+            TTreeFreeing<TTestStringTree> Freeing{Tree, Host, FreesTheForm};
             {
                 TFreedMemoryWatch Watch;
                 C.Arm(Tree, &Freeing);
@@ -232,7 +217,7 @@ TEST_F(KeyboardTest, ATreeFreedWhileItsFocusedRowIsFoundAsItLosesTheFocusIsNotUs
         Tree->InvalidateNode(NodeOf(3));
         HWND Wnd = Tree->Handle();
         TForm* Host = Form.release();
-        TKeyFreeing Freeing{Tree, Host, FreesTheForm};
+        TTreeFreeing<TTestStringTree> Freeing{Tree, Host, FreesTheForm};
         {
             TFreedMemoryWatch Watch;
             Tree->OnMeasureItem = [F = &Freeing](auto&&...) { F->Run(); };
