@@ -91,6 +91,19 @@ inline void GiveSectionAGlow(TkSkinManager* Manager, int SectionIndex)
     Manager->Images().push_back(Image);
 }
 
+// The glow of Index stands at Expected on the screen.
+inline void ExpectGlowAt(int Index, const RECT& Expected)
+{
+    ASSERT_GE(Index, 0);
+    ASSERT_LT(size_t(Index), GlowList().size());
+    RECT Glow{};
+    GetWindowRect(GlowList()[size_t(Index)]->Wnd->Handle(), &Glow);
+    EXPECT_EQ(Glow.left, Expected.left);
+    EXPECT_EQ(Glow.top, Expected.top);
+    EXPECT_EQ(Glow.right, Expected.right);
+    EXPECT_EQ(Glow.bottom, Expected.bottom);
+}
+
 // Glows can be shown while it lives; every glow goes with it, also when a check stops a test.
 struct TGlowsShown {
     TGlowsShown() { LookUpLayeredWindows(); }

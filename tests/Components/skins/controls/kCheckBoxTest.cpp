@@ -1113,12 +1113,7 @@ TEST(kCheckBox, TheGlowStandsAroundTheHotBoxInEitherLayout)
         ASSERT_TRUE(BringToFront(Form->Handle()));
         RestOn(Box, {4, 4});
         ASSERT_GE(Data->GlowIndex, 0);
-        RECT Glow{};
-        GetWindowRect(GlowList()[size_t(Data->GlowIndex)]->Wnd->Handle(), &Glow);
-        EXPECT_EQ(Glow.left, Expected.left);
-        EXPECT_EQ(Glow.top, Expected.top);
-        EXPECT_EQ(Glow.right, Expected.right);
-        EXPECT_EQ(Glow.bottom, Expected.bottom);
+        skinlook::ExpectGlowAt(Data->GlowIndex, Expected);
         RestAway();
         EXPECT_EQ(Data->GlowIndex, -1);
     }

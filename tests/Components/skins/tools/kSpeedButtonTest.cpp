@@ -1742,12 +1742,7 @@ TEST(kSpeedButton, TheGlowStandsAroundTheHotButtonInEitherLayoutAndGoesWithAPres
         ASSERT_TRUE(BringToFront(Form->Handle()));
         RestOn(Button, {10, 10});
         ASSERT_GE(Data->GlowIndex, 0) << "hot";
-        RECT Glow{};
-        GetWindowRect(GlowList()[size_t(Data->GlowIndex)]->Wnd->Handle(), &Glow);
-        EXPECT_EQ(Glow.left, Expected.left);
-        EXPECT_EQ(Glow.top, Expected.top);
-        EXPECT_EQ(Glow.right, Expected.right);
-        EXPECT_EQ(Glow.bottom, Expected.bottom);
+        skinlook::ExpectGlowAt(Data->GlowIndex, Expected);
         EXPECT_TRUE(IsWindowVisible(GlowList()[size_t(Data->GlowIndex)]->Wnd->Handle()));
         // A press on the button puts the glow out; the release over it brings it back.
         PressAt(Form->Handle(), {C.Left + 10, Button->Top() + 10});
