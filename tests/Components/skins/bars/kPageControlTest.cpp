@@ -331,6 +331,10 @@ TEST(kPageControl, AnswersTheSkinCommandsOnItsPlainPath)
         EXPECT_EQ(Command(Pages, SMC_ISSKINNED, C.Param), 1);
         EXPECT_EQ(Command(Pages, SMC_GETAPPLICATION, C.Param), reinterpret_cast<intptr_t>(Application));
         EXPECT_EQ(Command(Pages, SMC_PAGECONTROLMANAGER, C.Param), 0);
+        for (const bool Updating : {true, false}) {
+            Pages->SkinData()->Updating = Updating;
+            EXPECT_EQ(Command(Pages, SMC_GETUPDATING, C.Param), Updating ? 1 : 0);
+        }
         TkTabSheet* Sheet = Fixture.Sheets[0];
         EXPECT_EQ(Command(Sheet, SMC_ISSKINNED, C.Param), 1);
         EXPECT_EQ(Command(Sheet, SMC_GETSKININDEX, C.Param), 0);
