@@ -195,6 +195,8 @@ void MakeAlphaFromKeyColor(TBitmap* Bitmap)
     TskFast32& Pixels = SharedFast32();
     if (!Bitmap || Bitmap->Empty() || !Pixels.Attach(Bitmap))
         return;
+    // Compared by colour alone: a bitmap made from a 24-bit one holds no alpha, so no pixel
+    // would equal the key taken with full alpha, and the key colour would stay opaque.
     const TColor Key = Pixels.GetPixel(0, Pixels.Height - 1) & 0xFFFFFF;
     for (int Y = 0; Y < Pixels.Height; ++Y)
         for (int X = 0; X < Pixels.Width; ++X) {

@@ -405,6 +405,43 @@ TEST(kCoolBar, EveryBandsHeaderFillsItsRowAndShowsItsText)
     }
 }
 
+// A band's image stands just past the grip, centred across the row (along a vertical bar:
+// just below the grip, centred across the column), on the screen and in a print alike.
+TEST(kCoolBar, ABandsImageStandsPastTheGripCentredAcrossItsRow)
+{
+    const TColor Picture = RGB(200, 30, 30);
+    for (const bool Vertical : {false, true}) {
+        SCOPED_TRACE(Vertical ? "vertical" : "horizontal");
+        TOneSectionSkin Skin("TOOLBAR");
+        Skin.Section().Color = RGB(20, 140, 60);
+        Skin.Manager->SkinData()->Active = true;
+        TCoolBarOnForm Fixture;
+        TkCoolBar* Bar = Fixture.Bar;
+        TBitmapPtr Image(New<TBitmap>());
+        Image->SetPixelFormat(pf24bit);
+        Image->SetSize(16, 16);
+        Image->Canvas()->Brush()->SetColor(Picture);
+        Image->Canvas()->FillRect(TRect{0, 0, 16, 16});
+        Fixture.Images->Add(Image.get(), nullptr);
+        if (Vertical) {
+            Bar->SetAlign(alLeft);
+            Bar->SetVertical(true);
+        }
+        Bar->Invalidate();
+        Pump();
+        const TRect R = Bar->BandHeaderRect(Bar->Bands(1));
+        const int G = Bar->GripWidth(Bar->Bands(1));
+        const TPoint At = Vertical ? TPoint{R.Left + (R.Width() - 16) / 2, R.Top + G}
+                                   : TPoint{R.Left + G, R.Top + (R.Height() - 16) / 2};
+        const TRect Place = Rect(At.X, At.Y, At.X + 16, At.Y + 16);
+        const TBitmapPtr Pictures[] = {ScreenImage(Bar->Handle()), PrintImage(Bar->Handle())};
+        for (const TBitmapPtr& Shown : Pictures) {
+            EXPECT_EQ(CountColor(Shown.get(), Place, Picture), 16 * 16);
+            EXPECT_EQ(CountColor(Shown.get(), R, Picture), 16 * 16);
+        }
+    }
+}
+
 // Asked for its client only, the skinned bar prints its client as it paints it: the
 // section, and the grips and texts of the band headers.
 namespace {

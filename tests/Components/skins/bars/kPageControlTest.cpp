@@ -39,18 +39,21 @@
 #include "tests/support/WindowRecreation.h"
 
 namespace {
-// A sheet that notes the border paints that reach the platform.
+// A sheet that notes the border paints that reach the platform, and its paints.
 class TNotingSheet : public TkTabSheet {
     TARN_CLASS(TNotingSheet, TkTabSheet)
 public:
     using TkTabSheet::TkTabSheet;
     int NonClientPaints = 0;
+    int Paints = 0;
 
 protected:
     void Dispatch(TMessage& Message) override
     {
         if (Message.Msg == WM_NCPAINT)
             ++NonClientPaints;
+        if (Message.Msg == WM_PAINT)
+            ++Paints;
         inherited::Dispatch(Message);
     }
 };
@@ -328,6 +331,10 @@ TEST(kPageControl, AnswersTheSkinCommandsOnItsPlainPath)
         EXPECT_EQ(Command(Pages, SMC_ISSKINNED, C.Param), 1);
         EXPECT_EQ(Command(Pages, SMC_GETAPPLICATION, C.Param), reinterpret_cast<intptr_t>(Application));
         EXPECT_EQ(Command(Pages, SMC_PAGECONTROLMANAGER, C.Param), 0);
+        for (const bool Updating : {true, false}) {
+            Pages->SkinData()->Updating = Updating;
+            EXPECT_EQ(Command(Pages, SMC_GETUPDATING, C.Param), Updating ? 1 : 0);
+        }
         TkTabSheet* Sheet = Fixture.Sheets[0];
         EXPECT_EQ(Command(Sheet, SMC_ISSKINNED, C.Param), 1);
         EXPECT_EQ(Command(Sheet, SMC_GETSKININDEX, C.Param), 0);
@@ -341,6 +348,31 @@ TEST(kPageControl, AnswersTheSkinCommandsOnItsPlainPath)
             ::Command(Pages, Command, C.Param);
         EXPECT_FALSE(Pages->SkinData()->Skinned());
         EXPECT_EQ(Pages->TabScroller(), nullptr);
+    }
+}
+
+// A refresh of its own manager repaints a shown sheet, never a hidden one; every sheet hands
+// each refresh on to its skinned controls.
+TEST(kPageControl, ARefreshRepaintsOnlyAShownSheetAndReachesEverySheetsControls)
+{
+    TSkinCommandSenders Senders;
+    for (const TSkinCommandSender& C : Senders.All()) {
+        SCOPED_TRACE(C.Name);
+        TPagesOnForm Fixture;
+        TNotingSheet* Shown = Fixture.Sheets[0];
+        TNotingSheet* Hidden = Fixture.Sheets[1];
+        ASSERT_TRUE(Shown->Visible());
+        ASSERT_FALSE(Hidden->Visible());
+        auto* OnShown = Place<TSkinBox>(Shown, 5, 5, 40, 20);
+        auto* OnHidden = Place<TSkinBox>(Hidden, 5, 5, 40, 20);
+        Pump();
+        Shown->Paints = Hidden->Paints = 0;
+        Command(Shown, SMC_REFRESH, C.Param);
+        Command(Hidden, SMC_REFRESH, C.Param);
+        EXPECT_EQ(Shown->Paints > 0, C.Own);
+        EXPECT_EQ(Hidden->Paints, 0);
+        EXPECT_EQ(Heard(OnShown, SMC_REFRESH), 1);
+        EXPECT_EQ(Heard(OnHidden, SMC_REFRESH), 1);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -25,6 +27,7 @@
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/support/FreedAtAChildsMaking.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 
@@ -228,6 +231,89 @@ TEST(kScrollBar, SkinnedPartsShowTheirStatesAndTheMouseScrolls)
     EXPECT_EQ(GetScrollPos(Bar->Handle(), SB_CTL), Kept);
     for (const TColor Skinned : {TScrollSkin::Normal(Bar2), TScrollSkin::Hot(Bar2)})
         EXPECT_NE(Fixture.Shown(10, 80), Skinned);
+}
+
+// The thumb's glyph stands centred on the thumb, and one pixel right and down while the
+// thumb is held, as a pressed button's face moves.
+TEST(kScrollBar, TheThumbsGlyphIsCentredAndMovesOnePixelWhileHeld)
+{
+    TScrollSkin Skin;
+    const TColor Mark = RGB(250, 20, 250);
+    // Three cells of 6 x 6 side by side, the glyph over its mask rows (black: opaque); the
+    // manager frees the bitmap.
+    TBitmap* Glyph = New<TBitmap>();
+    Glyph->SetPixelFormat(pf24bit);
+    Glyph->SetSize(3 * 6, 2 * 6);
+    Glyph->Canvas()->Brush()->SetColor(Mark);
+    Glyph->Canvas()->FillRect(Rect(0, 0, Glyph->Width(), 6));
+    Glyph->Canvas()->Brush()->SetColor(clBlack);
+    Glyph->Canvas()->FillRect(Rect(0, 6, Glyph->Width(), 12));
+    TkMaskData Image;
+    Image.Bmp = Glyph;
+    Image.ClassName = "SCROLLSLIDERV";
+    Image.PropertyName = "GLYPHMASK";
+    Image.ImageCount = 3;
+    Image.MaskType = 1;
+    Image.Manager = Skin.Manager;
+    Image.R = Rect(0, 0, Glyph->Width(), Glyph->Height());
+    Skin.Manager->Images().push_back(Image);
+    Skin.Manager->UpdateCommonIndexes();
+    TScrollBarOnForm Fixture;
+    TkScrollBar* Bar = Fixture.Bar;
+    Bar->SetPosition(50);
+    Pump();
+    const TkScrollShape S = Bar->Shape();
+    const TRect Thumb = scrollmodel::SliderRect(S, Bar->ScrollInfo(), Bar->CurPos());
+    // The marked pixels' bounds in a picture of the bar.
+    auto MarkedIn = [&](TBitmap* Picture) {
+        TRect Bounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        for (int Y = 0; Y < Picture->Height(); ++Y)
+            for (int X = 0; X < Picture->Width(); ++X)
+                if (Picture->Canvas()->Pixels(X, Y) == Mark)
+                    Bounds = Rect(std::min(Bounds.Left, X), std::min(Bounds.Top, Y), std::max(Bounds.Right, X + 1),
+                                  std::max(Bounds.Bottom, Y + 1));
+        return Bounds;
+    };
+    const TPoint Centred{Thumb.Left + (Thumb.Width() - 6) / 2, Thumb.Top + (Thumb.Height() - 6) / 2};
+    for (const TBitmapPtr& Picture : {ScreenImage(Bar->Handle()), PrintImage(Bar->Handle())})
+        EXPECT_EQ(MarkedIn(Picture.get()), Rect(Centred.X, Centred.Y, Centred.X + 6, Centred.Y + 6));
+    const TPoint Middle{(Thumb.Left + Thumb.Right) / 2, (Thumb.Top + Thumb.Bottom) / 2};
+    Fixture.Mouse(WM_LBUTTONDOWN, Middle.X, Middle.Y);
+    ASSERT_EQ(Bar->PartState(spSlider), 2);
+    for (const TBitmapPtr& Picture : {ScreenImage(Bar->Handle()), PrintImage(Bar->Handle())})
+        EXPECT_EQ(MarkedIn(Picture.get()), Rect(Centred.X + 1, Centred.Y + 1, Centred.X + 7, Centred.Y + 7));
+    Fixture.Mouse(WM_LBUTTONUP, Middle.X, Middle.Y);
+    EXPECT_EQ(MarkedIn(PrintImage(Bar->Handle()).get()), Rect(Centred.X, Centred.Y, Centred.X + 6, Centred.Y + 6));
+}
+
+// A held arrow or track waits half a second for its first repeat, then repeats every 50 ms
+// until the real pointer lets go.
+TEST(kScrollBar, AHeldArrowOrTrackRepeatsFasterAfterItsFirstRepeat)
+{
+    const int Arrow = GetSystemMetrics(SM_CYVSCROLL);
+    struct TCase {
+        const char* Name;
+        int Y;
+        TkScrollPart Part;
+    };
+    const TCase Cases[] = {{"arrow", 132 - Arrow / 2, spBtn2}, {"track", 80, spBar2}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TScrollSkin Skin;
+        TScrollBarOnForm Fixture;
+        TkScrollBar* Bar = Fixture.Bar;
+        Bar->SetMax(10000);
+        Bar->SetLargeChange(1);
+        PressAt(Bar->Handle(), POINT{10, C.Y});
+        ASSERT_TRUE(PumpUntil([&] { return Bar->PartState(C.Part) == 2; }, 3000));
+        ASSERT_NE(Bar->RepeatTimer(), nullptr);
+        EXPECT_EQ(Bar->RepeatTimer()->Interval(), 500u);
+        EXPECT_TRUE(PumpUntil([&] { return Bar->RepeatTimer() && Bar->RepeatTimer()->Interval() == 50; }, 3000));
+        const int Reached = Bar->Position();
+        EXPECT_TRUE(PumpUntil([&] { return Bar->Position() >= Reached + 3; }, 3000));
+        ReleaseButton();
+        EXPECT_TRUE(PumpUntil([&] { return Bar->RepeatTimer() == nullptr; }, 3000));
+    }
 }
 
 TEST(kScrollBar, HintsHeldByAPressComeBackOnCaptureLossAndDestruction)
