@@ -730,3 +730,36 @@ TEST(kUpDown, OverAShadedPanelItPrintsAsTheScreenShowsItInEitherLayout)
         EXPECT_EQ(PixelsDiffer(MirrorImage(Over[0]), Over[1]), "");
     }
 }
+
+// Showing what cannot step, the resting pointer lights no button that is at its limit, in
+// either layout.
+TEST(kUpDown, AtItsLimitsTheRestingPointerLightsOnlyTheButtonThatCanStep)
+{
+    for (const bool Laid : {false, true}) {
+        for (const int Limit : {0, 100}) {
+            SCOPED_TRACE(testing::Message() << (Laid ? "laid out right to left, " : "") << "at " << Limit);
+            TUpDownOnForm Fixture(udHorizontal);
+            TkUpDown* U = Fixture.UpDown;
+            if (Laid)
+                skinprint::LayOutRightToLeft(Fixture.Form);
+            U->SetMin(0);
+            U->SetMax(100);
+            U->SetPosition(Limit);
+            U->SetShowInaccessibility(true);
+            ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+            RECT Shown;
+            GetWindowRect(U->Handle(), &Shown);
+            for (const bool AtRight : {false, true}) {
+                SCOPED_TRACE(AtRight ? "right" : "left");
+                const bool First = AtRight == Laid;
+                POINT P{AtRight ? Shown.right - 5 : Shown.left + 5, (Shown.top + Shown.bottom) / 2};
+                MapWindowPoints(nullptr, U->Handle(), &P, 1);
+                RestAt(U->Handle(), P);
+                // The first button of a horizontal control steps toward Min.
+                const bool CanStep = First ? Limit != 0 : Limit != 100;
+                EXPECT_EQ(U->HotButton(), CanStep ? (First ? uhFirst : uhSecond) : uhNone);
+            }
+            RestAway();
+        }
+    }
+}

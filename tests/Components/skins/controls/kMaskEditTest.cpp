@@ -645,3 +645,53 @@ TEST(kMaskEdit, AnEditFreedByItsFocusEventIsNotUsedAfterwards)
         Form->Free();
     }
 }
+
+namespace {
+// A parent that answers whether it is partly painted as the test sets.
+class TPartlyPaintedParent : public TPanel {
+    TARN_CLASS(TPartlyPaintedParent, TPanel)
+public:
+    explicit TPartlyPaintedParent(TComponent* AOwner) : TPanel(AOwner) {}
+    bool Partly = false;
+
+protected:
+    void WndProc(TMessage& Message) override
+    {
+        if (Message.Msg == SM_SKINCMD && TSMSkinCmd{Message}.Command() == SMC_GETPARTLYPAINTED) {
+            Message.Result = Partly ? 1 : 0;
+            return;
+        }
+        inherited::WndProc(Message);
+    }
+};
+}  // namespace
+
+// The edit's image holds its parent's background: while the parent is only partly painted
+// the image is made anew at each paint, else the one it has is shown again.
+TEST(kMaskEdit, APartlyPaintedParentHasTheEditsImageMadeAnew)
+{
+    for (const bool Partly : {false, true}) {
+        SCOPED_TRACE(Partly ? "partly painted" : "wholly painted");
+        skinlook::TSkinnedLook Skin;
+        TForm* Form = MakeForm(220, 100);
+        auto* Parent = Place<TPartlyPaintedParent>(Form, 0, 0, 200, 60);
+        auto* Edit = Place<TkMaskEdit>(Parent, 8, 8, 120, 24);
+        auto* Other = Place<TButton>(Form, 8, 65, 60, 25);
+        Edit->SkinData()->SetSkinSection("LOOKEDIT");
+        Form->Show();
+        Other->SetFocus();
+        Pump();
+        ASSERT_TRUE(Edit->SkinData()->Skinned());
+        const int Middle = Edit->Height() / 2;
+        // Spoil the image to see whether the next paint uses it.
+        TCanvas* Cache = Edit->SkinData()->CacheBmp->Canvas();
+        Cache->Brush()->SetColor(clRed);
+        Cache->FillRect(Rect(0, 0, Edit->Width(), Edit->Height()));
+        Edit->SkinData()->BGChanged = false;
+        Edit->SkinData()->PartlyPainted = false;
+        Parent->Partly = Partly;
+        RedrawWindow(Edit->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+        EXPECT_EQ(skinlook::WindowPixel(Edit, 1, Middle), Partly ? skinlook::BorderOfState(0) : clRed);
+        Form->Free();
+    }
+}

@@ -1132,3 +1132,31 @@ TEST(SkinnedEdits, OnAMirroredFormEachShowsItsLeftToRightLookMirroredInEachState
         }
     FreeDefaultEditGlyphs();
 }
+
+// A real click on another control, or on the form, closes the drop-down.
+TEST(kCustomComboEdit, ARealClickElsewhereClosesTheDropDown)
+{
+    for (const bool OnAControl : {true, false}) {
+        SCOPED_TRACE(OnAControl ? "on another control" : "on the form");
+        TComboOnForm Fixture;
+        TkComboEdit* Combo = Fixture.Combo;
+        // Beside the edit, where the drop-down does not cover it.
+        auto* Far = Place<TButton>(Fixture.Form, 200, 10, 60, 25);
+        TForm* Drop = MakeForm(100, 60);
+        Drop->SetBorderStyle(bsNone);
+        Combo->SetDropDownControl(Drop);
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        Pump();
+        Combo->ButtonClick();
+        ASSERT_TRUE(Combo->IsDroppedDown());
+        if (OnAControl)
+            ClickAt(Far->Handle(), {10, 10});
+        else
+            ClickAt(Fixture.Form->Handle(), {250, 100});
+        TakeThePointer();
+        Pump();
+        EXPECT_FALSE(Combo->IsDroppedDown());
+        EXPECT_FALSE(Drop->Visible());
+        Drop->Free();
+    }
+}
