@@ -706,12 +706,7 @@ struct TFreeing {
         if (!Tree)
             return;
         ++Handled;
-        if (FreesTheForm) {
-            Tree = nullptr;
-            FreeAndNil(Form);
-        } else {
-            FreeAndNil(Tree);
-        }
+        FreeTreeOrForm(Tree, Form, FreesTheForm);
     }
     // Takes the step with its handler armed, with freed memory watched: the handler ran once,
     // and the tree is gone, with the form when it frees that; what is left goes after.

@@ -197,6 +197,19 @@ inline TTestTree* PlaceTree(TForm* Form)
         }                                                                           \
     } while (false)
 
+// Frees Tree, or Host (the tree with it) when FreesTheForm, clearing the pointers it went
+// through, as a caller's handler that frees its tree or closes its form does.
+template <class TTree>
+void FreeTreeOrForm(TTree*& Tree, TForm*& Host, bool FreesTheForm)
+{
+    if (FreesTheForm) {
+        Tree = nullptr;
+        FreeAndNil(Host);
+    } else {
+        FreeAndNil(Tree);
+    }
+}
+
 // What a caller's handler frees: the tree, or its form. It is reached through the test's own
 // pointers, which it clears, so that the handler touches nothing of its own (the tree holds it)
 // once it has freed; Handled counts the handlers that ran while the tree lived.
@@ -211,11 +224,6 @@ struct TTreeFreeing {
         if (!Tree)
             return;
         ++Handled;
-        if (FreesTheForm) {
-            Tree = nullptr;
-            FreeAndNil(Host);
-        } else {
-            FreeAndNil(Tree);
-        }
+        FreeTreeOrForm(Tree, Host, FreesTheForm);
     }
 };

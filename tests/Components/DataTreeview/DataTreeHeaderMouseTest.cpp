@@ -12,6 +12,7 @@
 #include "Components/DataTreeview/DataTreeDragManager.h"
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "platform/stdctrls/Menus.h"
+#include "tests/Components/DataTreeview/DataTreeFixture.h"
 #include "tests/Components/DataTreeview/HeaderFixture.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/PrintedPixels.h"
@@ -516,12 +517,7 @@ TEST_P(HeaderFreeingDragTest, AHeaderPaintHandlerThatFreesTheTreeAsTheDragStarts
                 return;
             TFreeing* S = State;
             ++S->Handled;
-            if (S->FreesTheForm) {
-                S->Tree = nullptr;
-                FreeAndNil(S->Form);
-            } else {
-                FreeAndNil(S->Tree);
-            }
+            FreeTreeOrForm(S->Tree, S->Form, S->FreesTheForm);
         };
         MoveTo(Freeing.Tree->Handle(), {To.X, To.Y});
     }

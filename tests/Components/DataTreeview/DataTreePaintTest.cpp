@@ -770,12 +770,7 @@ TEST_F(PaintTest, ATreeFreedByAPaintHandlerIsNotUsedAfterwards)
         void Run()
         {
             ++Handled;
-            if (FreesTheForm) {
-                Tree = nullptr;
-                FreeAndNil(Form);
-            } else {
-                FreeAndNil(Tree);
-            }
+            FreeTreeOrForm(Tree, Form, FreesTheForm);
         }
         auto Handler()
         {
