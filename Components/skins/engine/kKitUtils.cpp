@@ -533,10 +533,10 @@ void BroadcastToChildWnds(HWND Wnd, TMessage& Message)
     EnumChildWindows(Wnd, SendToDirectChild, reinterpret_cast<LPARAM>(&Broadcast));
 }
 
-bool RepaintChildrenAfterParent(TWinControl* Container)
+void RepaintChildrenAfterParent(TWinControl* Container)
 {
     if (!Container || FormAnimationRunning)
-        return true;
+        return;
     const TLifeFlag::TWatch Alive = Container->LifeWatch();
     for (int I = 0; Alive() && I < Container->ControlCount(); ++I) {
         TControl* Child = Container->Controls(I);
@@ -549,7 +549,6 @@ bool RepaintChildrenAfterParent(TWinControl* Container)
             SendSkinCommand(Child, SMC_PARENTPAINTED);
         }
     }
-    return Alive();
 }
 
 TkSpeedButtonLink SpeedButtonLink;

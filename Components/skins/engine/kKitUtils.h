@@ -75,8 +75,8 @@ void BroadcastToChildWnds(HWND Wnd, TMessage& Message);
 // holding their painting back paint now: windowed children that have a window and are
 // showing, and windowless children that are not graphic controls. Nothing while a form
 // animation runs, as the children then paint into the animation's image. A child's paint
-// may free Container (its form, say): false when it did.
-bool RepaintChildrenAfterParent(TWinControl* Container);
+// may free Container (its form, say): the walk ends then.
+void RepaintChildrenAfterParent(TWinControl* Container);
 // SMC_PARENTPAINTED to every child window (WS_CHILD) of Wnd.
 void SendParentPaintedToChildWnds(HWND Wnd);
 class TkCommonData;
