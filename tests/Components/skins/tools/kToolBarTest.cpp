@@ -108,6 +108,18 @@ TEST(kToolBar, GlyphPainterBranchesWithoutASkin)
              EXPECT_NEAR(GetRValue(At(Bmp, 20, 15)), 127, 2);
              EXPECT_EQ(At(Bmp, 11, 15), clWhite);
          }},
+        {"reflected 32-bit glyph with its mirror below",
+         [](TkSpeedButton* B) {
+             TBitmapPtr G(HalfBlackGlyph());
+             B->SetGlyph(G.get());
+             B->SetReflected(true);
+         },
+         [](TBitmap* Bmp) {
+             EXPECT_NEAR(GetRValue(At(Bmp, 20, 5)), 127, 2);
+             EXPECT_EQ(At(Bmp, 20, 4), clWhite);
+             EXPECT_NE(At(Bmp, 20, 21), clWhite);
+             EXPECT_GT(GetRValue(At(Bmp, 20, 21)), 127);
+         }},
         {"key-coloured glyph copied without its key",
          [](TkSpeedButton* B) {
              TBitmapPtr G(KeyedGlyph());
