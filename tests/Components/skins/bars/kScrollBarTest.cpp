@@ -763,25 +763,33 @@ TEST(kScrollBar, AHeldTrackStopsAtTheMouseWhateverTheRangesStart)
         int Min;
         int Max;
         int Mouse;  // the position under the mouse
+        int Start;  // the thumb's position at the press
     };
-    const TCase Cases[] = {{0, 100, 70}, {40, 140, 110}, {-100, 0, -30}};
+    const TCase Cases[] = {
+        {0, 100, 70, 0}, {40, 140, 110, 40}, {-100, 0, -30, -100}, {0, 100, 30, 90}, {-100, 0, -70, -10}};
     // The pointer goes back where it was: the next test's windows may stand under it.
     POINT Was{};
     GetCursorPos(&Was);
     for (const TCase& C : Cases) {
-        SCOPED_TRACE(testing::Message() << C.Min << ".." << C.Max);
+        SCOPED_TRACE(testing::Message() << C.Min << ".." << C.Max << " from " << C.Start);
         TScrollSkin Skin;
         TScrollBarOnForm F;
         TkScrollBar* Bar = F.Bar;
         Bar->SetParams(C.Min, C.Min, C.Max);
         Bar->SetPageSize(10);
         Bar->SetLargeChange(10);
+        Bar->SetPosition(C.Start);
         Pump();
         ASSERT_TRUE(Bar->IsSkinActive());
         const int Y = scrollmodel::SliderCenter(Bar->Shape(), Bar->ScrollInfo(), C.Mouse);
         MoveTo(Bar->Handle(), POINT{10, Y});
         F.Mouse(WM_LBUTTONDOWN, 10, Y);
-        ASSERT_EQ(Bar->PartState(spBar2), 2);
+        // The track the press is on is pressed; the other shows whether the bar is active.
+        const bool Up = C.Mouse < C.Start;
+        ASSERT_EQ(Bar->PartState(Up ? spBar1 : spBar2), 2);
+        EXPECT_EQ(Bar->PartState(Up ? spBar2 : spBar1), Bar->SkinData()->ControlIsActive() ? 1 : 0);
+        ASSERT_FALSE(F.Scrolls.empty());
+        EXPECT_EQ(F.Scrolls.front().Code, Up ? scPageUp : scPageDown);
         // The repeat timer's ticks, without waiting for them.
         for (int Tick = 0; Tick < 40 && Bar->RepeatTimer(); ++Tick)
             Bar->RepeatTimer()->OnTimer(Bar->RepeatTimer());
@@ -789,8 +797,8 @@ TEST(kScrollBar, AHeldTrackStopsAtTheMouseWhateverTheRangesStart)
         EXPECT_EQ(Bar->RepeatTimer(), nullptr) << "the repeat goes on";
         F.Mouse(WM_LBUTTONUP, 10, Y);
         // A pixel of the bar stands for about one position: the mouse's may be one off.
-        EXPECT_GE(Reached, C.Mouse - 1) << "stopped short of the mouse";
-        EXPECT_LE(Reached, C.Mouse + 10) << "ran past the mouse";
+        EXPECT_GE(Reached, Up ? C.Mouse - 10 : C.Mouse - 1) << "stopped short of the mouse or ran past it";
+        EXPECT_LE(Reached, Up ? C.Mouse + 1 : C.Mouse + 10) << "ran past the mouse or stopped short of it";
     }
     SetCursorPos(Was.x, Was.y);
 }
