@@ -942,7 +942,8 @@ TEST(kCoolBar, TheTextHeightIsTheCanvasFontsNotTheBars)
 }
 
 // A band's header changed while the skinned bar is shown (its text, the bar's text shown or
-// not, the bar's font, the band's image, its grip) shows, and prints, as on a bar made so.
+// not, the bar's font, the band's image, its grip, the band hidden, the bar turned upright)
+// shows, and prints, as on a bar made so.
 TEST(kCoolBar, AHeaderChangedWhileShownShowsAsOnABarMadeSo)
 {
     struct TCase {
@@ -959,6 +960,12 @@ TEST(kCoolBar, AHeaderChangedWhileShownShowsAsOnABarMadeSo)
          }},
         {"no image", [](TkCoolBar* B) { B->Bands(1)->SetImageIndex(-1); }},
         {"no grip", [](TkCoolBar* B) { B->Bands(1)->SetFixedSize(true); }},
+        {"band hidden", [](TkCoolBar* B) { B->Bands(1)->SetVisible(false); }},
+        {"vertical",
+         [](TkCoolBar* B) {
+             B->SetAlign(alLeft);
+             B->SetVertical(true);
+         }},
     };
     enum TWhen { Before, WhileShown, Never };
     for (const TCase& C : Cases) {
