@@ -2741,36 +2741,50 @@ TEST(kPageControl, TheSkinnedBodyBeginsWhereTheTabStripEndsAtEverySide)
     }
 }
 
-// A sheet's own tab section paints its tab, active or not; changed while shown it shows, and
-// prints, at once, and given up the tab takes the control's section again.
+// A sheet's own tab section paints its tab, active or not, whatever the style of the tabs;
+// changed while shown it shows, and prints, at once, and given up the tab takes the control's
+// section again.
 TEST(kPageControl, ASheetsOwnTabSectionPaintsItsTabAtOnce)
 {
-    TPageSkin Skin;
+    // The control's own section of each style: its tabs, its buttons, its flat buttons.
+    struct TCase {
+        TTabStyle Style;
+        const char* Section;
+    };
+    const TCase Cases[] = {{tsTabs, "TABTOP"}, {tsButtons, "BUTTON"}, {tsFlatButtons, "TOOLBUTTON"}};
     const TColor Own = RGB(90, 10, 200);
-    TkGeneralData Data;
-    Data.ClassName = "TABX";
-    Data.Color = Own;
-    Data.HotColor = Own;
-    Skin.Manager->Sections().push_back(Data);
-    Skin.Manager->UpdateCommonIndexes();
-    TPagesOnForm Fixture;
-    TkPageControl* Pages = Fixture.Pages;
-    Command(Pages, SMC_REFRESH, Skin.Param());
-    Pump();
-    const TRect Active = Pages->TabRect(0);
-    const TRect Inactive = Pages->TabRect(1);
-    EXPECT_EQ(skinlook::WindowPixel(Pages, Inactive.Left + 3, Inactive.Top + 3), TPageSkin::Tab);
-    Fixture.Sheets[0]->SetTabSkin("TABX");
-    Fixture.Sheets[1]->SetTabSkin("TABX");
-    Pump();
-    EXPECT_EQ(ShownPixel(Pages, {Inactive.Left + 3, Inactive.Top + 3}), Own);
-    EXPECT_EQ(ShownPixel(Pages, {Active.Left + 3, Active.Top + 3}), Own);
-    BringToFront(Fixture.Form->Handle());
-    EXPECT_EQ(skinprint::PrintsDifferFromScreen(Pages), "");
-    Fixture.Sheets[1]->SetTabSkin("");
-    Pump();
-    EXPECT_EQ(ShownPixel(Pages, {Inactive.Left + 3, Inactive.Top + 3}), TPageSkin::Tab);
-    EXPECT_EQ(skinlook::WindowPixel(Pages, Active.Left + 3, Active.Top + 3), Own);
+    const TColor Styled = RGB(200, 90, 10);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Section);
+        TPageSkin Skin;
+        for (const char* Name : {"TABX", "BUTTON", "TOOLBUTTON"}) {
+            TkGeneralData Data;
+            Data.ClassName = Name;
+            Data.Color = Data.HotColor = std::string(Name) == "TABX" ? Own : Styled;
+            Skin.Manager->Sections().push_back(Data);
+        }
+        Skin.Manager->UpdateCommonIndexes();
+        const TColor Control = C.Style == tsTabs ? TPageSkin::Tab : Styled;
+        TPagesOnForm Fixture;
+        TkPageControl* Pages = Fixture.Pages;
+        Pages->SetStyle(C.Style);
+        Command(Pages, SMC_REFRESH, Skin.Param());
+        Pump();
+        const TRect Active = Pages->TabRect(0);
+        const TRect Inactive = Pages->TabRect(1);
+        EXPECT_EQ(skinlook::WindowPixel(Pages, Inactive.Left + 3, Inactive.Top + 3), Control);
+        Fixture.Sheets[0]->SetTabSkin("TABX");
+        Fixture.Sheets[1]->SetTabSkin("TABX");
+        Pump();
+        EXPECT_EQ(ShownPixel(Pages, {Inactive.Left + 3, Inactive.Top + 3}), Own);
+        EXPECT_EQ(ShownPixel(Pages, {Active.Left + 3, Active.Top + 3}), Own);
+        BringToFront(Fixture.Form->Handle());
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Pages), "");
+        Fixture.Sheets[1]->SetTabSkin("");
+        Pump();
+        EXPECT_EQ(ShownPixel(Pages, {Inactive.Left + 3, Inactive.Top + 3}), Control);
+        EXPECT_EQ(skinlook::WindowPixel(Pages, Active.Left + 3, Active.Top + 3), Own);
+    }
 }
 
 // An unskinned control's sheet leaves its control's questions to the platform (which answers
