@@ -62,6 +62,9 @@ TPoint GlyphCell(TkSkinManager* Manager, int GlyphIndex)
     return Manager->IsValidImgIndex(GlyphIndex) ? Manager->GetMaskCellSize(GlyphIndex) : TPoint{0, 0};
 }
 
+// Drawn also where its centred place starts before the bar's edge (a glyph larger than a
+// short bar's button): clipped there, it still marks the button, which left out would show
+// no arrow at all.
 void DrawScrollGlyph(TBitmap* Target, TkSkinManager* Manager, int GlyphIndex, const TRect& Part, int State,
                      TPoint Shift)
 {

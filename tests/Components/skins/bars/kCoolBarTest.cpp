@@ -921,3 +921,111 @@ TEST(kCoolBar, ASkinnedBarFreedByItsResizeOrABandsPaintHandlerIsNotUsedAfterward
             EXPECT_EQ(Fixture.Form == nullptr, C.FreesTheForm);
         }
 }
+
+// Along a vertical bar a header counts its text by the height of the canvas's own font, not
+// the bar's: a larger font of the bar changes neither; a bar without a window has none.
+TEST(kCoolBar, TheTextHeightIsTheCanvasFontsNotTheBars)
+{
+    TCoolBarOnForm Fixture;
+    TkCoolBar* Bar = Fixture.Bar;
+    Bar->SetAlign(alLeft);
+    Bar->SetVertical(true);
+    Pump();
+    const int Height = Bar->TextHeight();
+    const int Header = Bar->BandHeaderWidth(Bar->Bands(1));
+    EXPECT_GT(Height, 0);
+    Bar->Font()->SetSize(30);
+    Pump();
+    EXPECT_EQ(Bar->TextHeight(), Height);
+    EXPECT_EQ(Bar->BandHeaderWidth(Bar->Bands(1)), Header);
+    EXPECT_EQ(TkCoolBar(nullptr).TextHeight(), 0);
+}
+
+// A band's header changed while the skinned bar is shown (its text, the bar's text shown or
+// not, the bar's font, the band's image, its grip, the band hidden, the bar turned upright)
+// shows, and prints, as on a bar made so.
+TEST(kCoolBar, AHeaderChangedWhileShownShowsAsOnABarMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkCoolBar*)> Change;
+    };
+    const TCase Cases[] = {
+        {"text", [](TkCoolBar* B) { B->Bands(1)->SetText("Other words"); }},
+        {"text not shown", [](TkCoolBar* B) { B->SetShowText(false); }},
+        {"font",
+         [](TkCoolBar* B) {
+             B->Font()->SetColor(clYellow);
+             B->Font()->SetSize(12);
+         }},
+        {"no image", [](TkCoolBar* B) { B->Bands(1)->SetImageIndex(-1); }},
+        {"no grip", [](TkCoolBar* B) { B->Bands(1)->SetFixedSize(true); }},
+        {"band hidden", [](TkCoolBar* B) { B->Bands(1)->SetVisible(false); }},
+        {"vertical",
+         [](TkCoolBar* B) {
+             B->SetAlign(alLeft);
+             B->SetVertical(true);
+         }},
+    };
+    enum TWhen { Before, WhileShown, Never };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TOneSectionSkin Skin("TOOLBAR");
+        Skin.Section().Color = RGB(20, 140, 60);
+        TkGeneralData Grip;
+        Grip.ClassName = "GRIPH";
+        Grip.Color = RGB(200, 40, 40);
+        Skin.Manager->Sections().push_back(Grip);
+        Skin.Manager->SkinData()->Active = true;
+        auto Shown = [&](TWhen When) {
+            TCoolBarOnForm Fixture;
+            TBitmapPtr Image(New<TBitmap>());
+            Image->SetPixelFormat(pf24bit);
+            Image->SetSize(16, 16);
+            Image->Canvas()->Brush()->SetColor(RGB(30, 30, 200));
+            Image->Canvas()->FillRect(TRect{0, 0, 16, 16});
+            Fixture.Images->Add(Image.get(), nullptr);
+            if (When == Before)
+                C.Change(Fixture.Bar);
+            Fixture.Bar->Invalidate();
+            Pump();
+            ScreenImage(Fixture.Bar->Handle());
+            if (When == WhileShown)
+                C.Change(Fixture.Bar);
+            Pump();
+            BringToFront(Fixture.Form->Handle());
+            EXPECT_EQ(skinprint::PrintsDifferFromScreen(Fixture.Bar), "");
+            TBitmapPtr Picture = ScreenImage(Fixture.Bar->Handle());
+            std::vector<TColor> Pixels;
+            for (int Y = 0; Y < Picture->Height(); ++Y)
+                for (int X = 0; X < Picture->Width(); ++X)
+                    Pixels.push_back(Picture->Canvas()->Pixels(X, Y));
+            return Pixels;
+        };
+        const auto Made = Shown(Before);
+        EXPECT_NE(Shown(Never), Made);
+        EXPECT_TRUE(Shown(WhileShown) == Made);
+    }
+}
+
+// A skinned paint tells the bands' controls that the bar has painted, so that they repaint
+// over it; so does a print of the window, not a print of the client alone.
+TEST(kCoolBar, TheBandsControlsHearTheBarPaintedAfterEachPaintAndWindowPrint)
+{
+    TOneSectionSkin Skin("TOOLBAR");
+    Skin.Section().Color = RGB(20, 140, 60);
+    Skin.Manager->SkinData()->Active = true;
+    TCoolBarOnForm Fixture;
+    TkCoolBar* Bar = Fixture.Bar;
+    Pump();
+    ASSERT_EQ(Fixture.First->Parent(), Bar);
+    const int Before = Heard(Fixture.First, SMC_PARENTPAINTED);
+    Bar->Repaint();
+    EXPECT_EQ(Heard(Fixture.First, SMC_PARENTPAINTED), Before + 1);
+    EXPECT_EQ(Heard(Fixture.Second, SMC_PARENTPAINTED), Heard(Fixture.First, SMC_PARENTPAINTED));
+    const int Painted = Heard(Fixture.First, SMC_PARENTPAINTED);
+    PrintClientImage(Bar->Handle());
+    EXPECT_EQ(Heard(Fixture.First, SMC_PARENTPAINTED), Painted);
+    PrintImage(Bar->Handle());
+    EXPECT_EQ(Heard(Fixture.First, SMC_PARENTPAINTED), Painted + 1);
+}

@@ -328,6 +328,9 @@ TEST(kPageControl, AnswersTheSkinCommandsOnItsPlainPath)
         TPagesOnForm Fixture;
         TkPageControl* Pages = Fixture.Pages;
         EXPECT_EQ(Pages->SkinData()->ControlKind, ckPageControl);
+        EXPECT_EQ(Pages->AnimatEvents(), TskAnimatEvents{aeGlobalDef});
+        EXPECT_FALSE(Pages->ShowCloseBtns());
+        EXPECT_EQ(Pages->HotTabIndex(), -1);
         EXPECT_EQ(Command(Pages, SMC_ISSKINNED, C.Param), 1);
         EXPECT_EQ(Command(Pages, SMC_GETAPPLICATION, C.Param), reinterpret_cast<intptr_t>(Application));
         EXPECT_EQ(Command(Pages, SMC_PAGECONTROLMANAGER, C.Param), 0);
@@ -2613,4 +2616,240 @@ TEST(kPageControl, SideTabsWriteTheirCaptionsAlongTheTabInTheirFaceAndGreyWhenDi
     // A face the caller gave is the one written in: the same caption runs to another length.
     for (const TTabPosition Position : {tpLeft, tpRight})
         EXPECT_NE(Length[std::to_string(int(Position)) + "Arial"], Length[std::to_string(int(Position)) + "Tahoma"]);
+}
+
+// The tab scroller stands only while one row of tabs at the top or the bottom does not fit:
+// tabs on several rows or at a side, changed while shown, take it away, and one row at the
+// top or the bottom brings it back at its edge; the common control's own arrows never show.
+TEST(kPageControl, TheTabScrollerFollowsTheTabsLayoutChangedWhileShown)
+{
+    TPageSkin Skin;
+    TPagesOnForm Fixture;
+    TkPageControl* Pages = Fixture.Pages;
+    for (const char* Name : {"Four", "Five", "Six", "Seven", "Eight"}) {
+        auto* Sheet = New<TkTabSheet>(Fixture.Form);
+        Sheet->SetCaption(Name);
+        Sheet->SetPageControl(Pages);
+    }
+    Command(Pages, SMC_REFRESH, Skin.Param());
+    Pages->SetWidth(160);
+    const auto OwnArrows = [Pages] {
+        int Count = 0;
+        for (HWND W = FindWindowExA(Pages->Handle(), nullptr, "msctls_updown32", nullptr); W;
+             W = FindWindowExA(Pages->Handle(), W, "msctls_updown32", nullptr))
+            ++Count;
+        return Count;
+    };
+    struct TStep {
+        const char* Name;
+        std::function<void()> Change;
+        bool Scroller;
+    };
+    const TStep Steps[] = {
+        {"one row at the top", [] {}, true},
+        {"several rows", [Pages] { Pages->SetMultiLine(true); }, false},
+        {"one row again", [Pages] { Pages->SetMultiLine(false); }, true},
+        {"tabs on the left", [Pages] { Pages->SetTabPosition(tpLeft); }, false},
+        {"tabs at the bottom", [Pages] { Pages->SetTabPosition(tpBottom); }, true},
+        {"tabs at the top", [Pages] { Pages->SetTabPosition(tpTop); }, true},
+    };
+    for (const TStep& Step : Steps) {
+        SCOPED_TRACE(Step.Name);
+        Step.Change();
+        Pump();
+        ScreenImage(Pages->Handle());
+        EXPECT_EQ(OwnArrows(), 0);
+        ASSERT_EQ(Pages->TabScroller() != nullptr, Step.Scroller);
+        if (!Step.Scroller)
+            continue;
+        TkUpDown* Scroller = Pages->TabScroller();
+        EXPECT_EQ(Scroller->Left() + Scroller->Width(), Pages->Width());
+        EXPECT_EQ(Scroller->Top(), Pages->TabPosition() == tpTop ? 0 : Pages->Height() - Scroller->Height());
+    }
+}
+
+// A page added while the skinned control is shown shows its tab in the skin at once; a tab
+// the common control is given by any road makes the control's image stale.
+TEST(kPageControl, APageAddedWhileShownShowsItsSkinnedTabAtOnce)
+{
+    TPageSkin Skin;
+    TPagesOnForm Fixture;
+    TkPageControl* Pages = Fixture.Pages;
+    Command(Pages, SMC_REFRESH, Skin.Param());
+    Pump();
+    Pages->SkinData()->BGChanged = false;
+    TCITEMA Item{};
+    Item.mask = TCIF_TEXT;
+    char Text[] = "Raw";
+    Item.pszText = Text;
+    const int Raw = int(SendMessageA(Pages->Handle(), TCM_INSERTITEMA, 3, reinterpret_cast<LPARAM>(&Item)));
+    EXPECT_TRUE(Pages->SkinData()->BGChanged);
+    SendMessageA(Pages->Handle(), TCM_DELETEITEM, WPARAM(Raw), 0);
+    Pump();
+    auto* Added = New<TkTabSheet>(Fixture.Form);
+    Added->SetCaption("Added");
+    Added->SetPageControl(Pages);
+    Pump();
+    const TRect Tab = Pages->TabRect(Added->TabIndex());
+    EXPECT_EQ(skinlook::WindowPixel(Pages, Tab.Left + 3, Tab.Top + 3), TPageSkin::Tab);
+}
+
+// The skinned body begins where the tab strip ends, at every side: beyond the tabs the strip
+// shows what lies behind the control, the body its own colour.
+TEST(kPageControl, TheSkinnedBodyBeginsWhereTheTabStripEndsAtEverySide)
+{
+    const TColor Behind = RGB(10, 20, 230);
+    for (const TTabPosition Position : {tpTop, tpBottom, tpLeft, tpRight}) {
+        SCOPED_TRACE(int(Position));
+        TPageSkin Skin;
+        TPagesOnForm Fixture(Position);
+        TkPageControl* Pages = Fixture.Pages;
+        Fixture.Form->SetColor(Behind);
+        Command(Pages, SMC_REFRESH, Skin.Param());
+        Pump();
+        TBitmapPtr Shown = ScreenImage(Pages->Handle());
+        const TRect Body = Pages->BodyRect();
+        const TRect Client = Pages->DisplayRect();
+        const int W = Pages->Width();
+        const int H = Pages->Height();
+        // The body's first pixel beside the strip, far from the tabs, and the strip's last.
+        TPoint In, Out;
+        switch (Position) {
+        case tpTop:
+            EXPECT_EQ(Body.Top, Client.Top - 4);
+            In = {W - 5, Body.Top};
+            Out = {W - 5, Body.Top - 1};
+            break;
+        case tpBottom:
+            EXPECT_EQ(Body.Bottom, Client.Bottom + 1);
+            In = {W - 5, Body.Bottom - 1};
+            Out = {W - 5, Body.Bottom};
+            break;
+        case tpLeft:
+            EXPECT_EQ(Body.Left, Client.Left - 1);
+            In = {Body.Left, H - 5};
+            Out = {Body.Left - 1, H - 5};
+            break;
+        case tpRight:
+            EXPECT_EQ(Body.Right, Client.Right + 1);
+            In = {Body.Right - 1, H - 5};
+            Out = {Body.Right, H - 5};
+            break;
+        }
+        EXPECT_EQ(Shown->Canvas()->Pixels(In.X, In.Y), TPageSkin::Body);
+        EXPECT_EQ(Shown->Canvas()->Pixels(Out.X, Out.Y), Behind);
+    }
+}
+
+// A sheet's own tab section paints its tab, active or not, whatever the style of the tabs;
+// changed while shown it shows, and prints, at once, and given up the tab takes the control's
+// section again.
+TEST(kPageControl, ASheetsOwnTabSectionPaintsItsTabAtOnce)
+{
+    // The control's own section of each style: its tabs, its buttons, its flat buttons.
+    struct TCase {
+        TTabStyle Style;
+        const char* Section;
+    };
+    const TCase Cases[] = {{tsTabs, "TABTOP"}, {tsButtons, "BUTTON"}, {tsFlatButtons, "TOOLBUTTON"}};
+    const TColor Own = RGB(90, 10, 200);
+    const TColor Styled = RGB(200, 90, 10);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Section);
+        TPageSkin Skin;
+        for (const char* Name : {"TABX", "BUTTON", "TOOLBUTTON"}) {
+            TkGeneralData Data;
+            Data.ClassName = Name;
+            Data.Color = Data.HotColor = std::string(Name) == "TABX" ? Own : Styled;
+            Skin.Manager->Sections().push_back(Data);
+        }
+        Skin.Manager->UpdateCommonIndexes();
+        const TColor Control = C.Style == tsTabs ? TPageSkin::Tab : Styled;
+        TPagesOnForm Fixture;
+        TkPageControl* Pages = Fixture.Pages;
+        Pages->SetStyle(C.Style);
+        Command(Pages, SMC_REFRESH, Skin.Param());
+        Pump();
+        const TRect Active = Pages->TabRect(0);
+        const TRect Inactive = Pages->TabRect(1);
+        EXPECT_EQ(skinlook::WindowPixel(Pages, Inactive.Left + 3, Inactive.Top + 3), Control);
+        Fixture.Sheets[0]->SetTabSkin("TABX");
+        Fixture.Sheets[1]->SetTabSkin("TABX");
+        Pump();
+        EXPECT_EQ(ShownPixel(Pages, {Inactive.Left + 3, Inactive.Top + 3}), Own);
+        EXPECT_EQ(ShownPixel(Pages, {Active.Left + 3, Active.Top + 3}), Own);
+        BringToFront(Fixture.Form->Handle());
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Pages), "");
+        Fixture.Sheets[1]->SetTabSkin("");
+        Pump();
+        EXPECT_EQ(ShownPixel(Pages, {Inactive.Left + 3, Inactive.Top + 3}), Control);
+        EXPECT_EQ(skinlook::WindowPixel(Pages, Active.Left + 3, Active.Top + 3), Own);
+    }
+}
+
+// An unskinned control's sheet leaves its control's questions to the platform (which answers
+// nothing and fills nothing); a skinned one's sheet repaints whole after its parent and tells
+// its controls.
+TEST(kPageControl, ASheetAnswersForItsControlOnlyWhileSkinnedAndRepaintsAfterIt)
+{
+    {
+        TPagesOnForm Fixture;
+        TNotingSheet* Sheet = Fixture.Sheets[0];
+        Fixture.Pages->SkinData()->Updating = true;
+        TskBackgroundInfo Info;
+        Info.OffsetX = 77;
+        EXPECT_EQ(Command(Sheet, SMC_GETUPDATING, 0), 0);
+        EXPECT_EQ(Command(Sheet, SMC_HASCOMPLEXBG, 0), 0);
+        EXPECT_EQ(Command(Sheet, SMC_GETBGCOLOR, 0), 0);
+        EXPECT_EQ(Command(Sheet, SMC_GETBG, reinterpret_cast<intptr_t>(&Info)), 0);
+        EXPECT_EQ(Info.OffsetX, 77);
+        Fixture.Pages->SkinData()->Updating = false;
+    }
+    TPageSkin Skin;
+    TPagesOnForm Fixture;
+    Command(Fixture.Pages, SMC_REFRESH, Skin.Param());
+    Pump();
+    TNotingSheet* Sheet = Fixture.Sheets[0];
+    auto* Box = Place<TSkinBox>(Sheet, 5, 5, 40, 20);
+    Pump();
+    ValidateRect(Sheet->Handle(), nullptr);
+    EXPECT_EQ(Command(Sheet, SMC_PARENTPAINTED, Skin.Param()), 0);
+    RECT Update{};
+    EXPECT_TRUE(GetUpdateRect(Sheet->Handle(), &Update, FALSE));
+    EXPECT_EQ(Update.right - Update.left, Sheet->ClientWidth());
+    EXPECT_EQ(Update.bottom - Update.top, Sheet->ClientHeight());
+    EXPECT_EQ(Heard(Box, SMC_PARENTPAINTED), 1);
+}
+
+// Plain close buttons go when a skin comes on while they are shown (the skin paints its
+// own) and come back, shown on their tabs, when it goes.
+TEST(kPageControl, PlainCloseButtonsGoWhileASkinIsOnAndComeBackAfterIt)
+{
+    skinlook::TSkinnedLook Skin;
+    Skin.SetSections("[PAGECONTROL]\nPARENTCLASS=CONTROLLOOK\nCOLOR=3166320\n"
+                     "[TABTOP]\nPARENTCLASS=CONTROLLOOK\nCOLOR=3174520\n");
+    Skin.Manager->SetActive(false);
+    TPagesOnForm Fixture;
+    TkPageControl* Pages = Fixture.Pages;
+    Pages->SetShowCloseBtns(true);
+    Pump();
+    const auto Buttons = [Pages] {
+        int Count = 0;
+        for (int I = 0; I < Pages->ComponentCount(); ++I)
+            Count += Is<TkTabBtn>(Pages->Components(I)) ? 1 : 0;
+        return Count;
+    };
+    ASSERT_NE(Fixture.Sheets[0]->CloseBtn, nullptr);
+    EXPECT_EQ(Buttons(), 2);
+    Skin.Manager->SetActive(true);
+    Pump();
+    ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+    EXPECT_EQ(Fixture.Sheets[0]->CloseBtn, nullptr);
+    EXPECT_EQ(Buttons(), 0);
+    Skin.Manager->SetActive(false);
+    Pump();
+    ASSERT_NE(Fixture.Sheets[0]->CloseBtn, nullptr);
+    EXPECT_TRUE(Fixture.Sheets[0]->CloseBtn->Visible());
+    EXPECT_EQ(Fixture.Sheets[0]->CloseBtn->Top(), Pages->TabRect(0).Top + 1);
+    EXPECT_EQ(Buttons(), 2);
 }

@@ -763,25 +763,33 @@ TEST(kScrollBar, AHeldTrackStopsAtTheMouseWhateverTheRangesStart)
         int Min;
         int Max;
         int Mouse;  // the position under the mouse
+        int Start;  // the thumb's position at the press
     };
-    const TCase Cases[] = {{0, 100, 70}, {40, 140, 110}, {-100, 0, -30}};
+    const TCase Cases[] = {
+        {0, 100, 70, 0}, {40, 140, 110, 40}, {-100, 0, -30, -100}, {0, 100, 30, 90}, {-100, 0, -70, -10}};
     // The pointer goes back where it was: the next test's windows may stand under it.
     POINT Was{};
     GetCursorPos(&Was);
     for (const TCase& C : Cases) {
-        SCOPED_TRACE(testing::Message() << C.Min << ".." << C.Max);
+        SCOPED_TRACE(testing::Message() << C.Min << ".." << C.Max << " from " << C.Start);
         TScrollSkin Skin;
         TScrollBarOnForm F;
         TkScrollBar* Bar = F.Bar;
         Bar->SetParams(C.Min, C.Min, C.Max);
         Bar->SetPageSize(10);
         Bar->SetLargeChange(10);
+        Bar->SetPosition(C.Start);
         Pump();
         ASSERT_TRUE(Bar->IsSkinActive());
         const int Y = scrollmodel::SliderCenter(Bar->Shape(), Bar->ScrollInfo(), C.Mouse);
         MoveTo(Bar->Handle(), POINT{10, Y});
         F.Mouse(WM_LBUTTONDOWN, 10, Y);
-        ASSERT_EQ(Bar->PartState(spBar2), 2);
+        // The track the press is on is pressed; the other shows whether the bar is active.
+        const bool Up = C.Mouse < C.Start;
+        ASSERT_EQ(Bar->PartState(Up ? spBar1 : spBar2), 2);
+        EXPECT_EQ(Bar->PartState(Up ? spBar2 : spBar1), Bar->SkinData()->ControlIsActive() ? 1 : 0);
+        ASSERT_FALSE(F.Scrolls.empty());
+        EXPECT_EQ(F.Scrolls.front().Code, Up ? scPageUp : scPageDown);
         // The repeat timer's ticks, without waiting for them.
         for (int Tick = 0; Tick < 40 && Bar->RepeatTimer(); ++Tick)
             Bar->RepeatTimer()->OnTimer(Bar->RepeatTimer());
@@ -789,8 +797,8 @@ TEST(kScrollBar, AHeldTrackStopsAtTheMouseWhateverTheRangesStart)
         EXPECT_EQ(Bar->RepeatTimer(), nullptr) << "the repeat goes on";
         F.Mouse(WM_LBUTTONUP, 10, Y);
         // A pixel of the bar stands for about one position: the mouse's may be one off.
-        EXPECT_GE(Reached, C.Mouse - 1) << "stopped short of the mouse";
-        EXPECT_LE(Reached, C.Mouse + 10) << "ran past the mouse";
+        EXPECT_GE(Reached, Up ? C.Mouse - 10 : C.Mouse - 1) << "stopped short of the mouse or ran past it";
+        EXPECT_LE(Reached, Up ? C.Mouse + 1 : C.Mouse + 10) << "ran past the mouse or stopped short of it";
     }
     SetCursorPos(Was.x, Was.y);
 }
@@ -1026,5 +1034,211 @@ TEST(kScrollBar, AThumbLetGoRightAfterAQuickDragStaysWhereItWasLetGo)
         ASSERT_FALSE(F.Scrolls.empty());
         EXPECT_EQ(F.Scrolls.back().Code, scEndScroll);
         RestAway();
+    }
+}
+
+namespace {
+// Every other pixel of a window as the screen shows it.
+std::vector<TColor> ShownPixels(TWinControl* Control)
+{
+    TBitmapPtr Shown = ScreenImage(Control->Handle());
+    std::vector<TColor> Pixels;
+    for (int Y = 0; Y < Shown->Height(); Y += 2)
+        for (int X = 0; X < Shown->Width(); X += 2)
+            Pixels.push_back(Shown->Canvas()->Pixels(X, Y));
+    return Pixels;
+}
+
+// The bounds of the pixels of one colour in a picture.
+TRect BoundsOf(TBitmap* Picture, TColor Mark)
+{
+    TRect Bounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (int Y = 0; Y < Picture->Height(); ++Y)
+        for (int X = 0; X < Picture->Width(); ++X)
+            if (Picture->Canvas()->Pixels(X, Y) == Mark)
+                Bounds = Rect(std::min(Bounds.Left, X), std::min(Bounds.Top, Y), std::max(Bounds.Right, X + 1),
+                              std::max(Bounds.Bottom, Y + 1));
+    return Bounds;
+}
+}
+
+// A disabled skinned bar whose disabled look is changed while it is shown shows, and prints,
+// what a bar made with that look shows.
+TEST(kScrollBar, ADisabledLookChangedWhileShownShowsAsIfTheBarWasMadeWithIt)
+{
+    TScrollSkin Skin;
+    EXPECT_EQ(TkScrollBar(nullptr).DisabledKind(), TkDisabledKind{dkBlended});
+    auto Shown = [](TkDisabledKind Kind, bool WhileShown) {
+        TScrollBarOnForm F;
+        if (!WhileShown)
+            F.Bar->SetDisabledKind(Kind);
+        F.Bar->SetEnabled(false);
+        Pump();
+        ScreenImage(F.Bar->Handle());
+        if (WhileShown)
+            F.Bar->SetDisabledKind(Kind);
+        Pump();
+        BringToFront(F.Form->Handle());
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(F.Bar), "");
+        return ShownPixels(F.Bar);
+    };
+    const auto Grayed = Shown(TkDisabledKind{dkGrayed}, false);
+    EXPECT_NE(Shown(TkDisabledKind{dkBlended}, false), Grayed);
+    EXPECT_EQ(Shown(TkDisabledKind{dkGrayed}, true), Grayed);
+    EXPECT_EQ(Shown(TkDisabledKind{}, true), Shown(TkDisabledKind{}, false));
+}
+
+// The pointer leaving the bar leaves its buttons normal; a held thumb stays held, and the
+// tracks keep the look the hold gave them; without a hold every part is normal again, also
+// when the real pointer leaves.
+TEST(kScrollBar, APointerLeavingLeavesAHeldThumbHeldAndEveryOtherPartNormal)
+{
+    TScrollSkin Skin;
+    const int Arrow = GetSystemMetrics(SM_CYVSCROLL);
+    {
+        TScrollBarOnForm F;
+        TkScrollBar* Bar = F.Bar;
+        const int Thumb = Arrow + 7;
+        F.Mouse(WM_LBUTTONDOWN, 10, Thumb);
+        ASSERT_EQ(Bar->PartState(spSlider), 2);
+        const int Before = Bar->PartState(spBar1);
+        const int After = Bar->PartState(spBar2);
+        Bar->Perform(CM_MOUSELEAVE, 0, 0);
+        EXPECT_EQ(Bar->PartState(spSlider), 2);
+        EXPECT_EQ(Bar->PartState(spBar1), Before);
+        EXPECT_EQ(Bar->PartState(spBar2), After);
+        EXPECT_EQ(Bar->PartState(spBtn1), 0);
+        EXPECT_EQ(Bar->PartState(spBtn2), 0);
+        F.Mouse(WM_LBUTTONUP, 10, Thumb);
+    }
+    TScrollBarOnForm F;
+    TkScrollBar* Bar = F.Bar;
+    ASSERT_TRUE(BringToFront(F.Form->Handle()));
+    RestAt(Bar->Handle(), {10, Arrow / 2});
+    EXPECT_EQ(Bar->PartState(spBtn1), 1);
+    RestAway();
+    EXPECT_TRUE(IdleUntil([&] { return Bar->PartState(spBtn1) == 0; }, 3000));
+    for (TkScrollPart Part : {spBtn1, spBtn2, spSlider, spBar1, spBar2})
+        EXPECT_EQ(Bar->PartState(Part), 0) << int(Part);
+    EXPECT_EQ(skinlook::WindowPixel(Bar, 10, Arrow / 2), TScrollSkin::Normal(BtnTop));
+    const bool Active = Bar->SkinData()->ControlIsActive();
+    EXPECT_EQ(skinlook::WindowPixel(Bar, 10, 80), Active ? TScrollSkin::Hot(Bar2) : TScrollSkin::Normal(Bar2));
+}
+
+// An arrow's glyph stands centred on its button, in the cell of the button's state, on the
+// screen and in a print.
+TEST(kScrollBar, AnArrowsGlyphIsCentredOnItsButtonInTheButtonsState)
+{
+    TScrollSkin Skin;
+    const TColor Marks[] = {RGB(250, 20, 250), RGB(20, 250, 250), RGB(250, 250, 20)};
+    // Three cells of 6 x 6, one mark each, over their mask rows (black: opaque); the manager
+    // frees the bitmap.
+    TBitmap* Glyph = New<TBitmap>();
+    Glyph->SetPixelFormat(pf24bit);
+    Glyph->SetSize(3 * 6, 2 * 6);
+    for (int Cell = 0; Cell < 3; ++Cell) {
+        Glyph->Canvas()->Brush()->SetColor(Marks[Cell]);
+        Glyph->Canvas()->FillRect(Rect(Cell * 6, 0, Cell * 6 + 6, 6));
+    }
+    Glyph->Canvas()->Brush()->SetColor(clBlack);
+    Glyph->Canvas()->FillRect(Rect(0, 6, Glyph->Width(), 12));
+    TkMaskData Image;
+    Image.Bmp = Glyph;
+    Image.ClassName = "SCROLLBTNTOP";
+    Image.PropertyName = "GLYPHMASK";
+    Image.ImageCount = 3;
+    Image.MaskType = 1;
+    Image.Manager = Skin.Manager;
+    Image.R = Rect(0, 0, Glyph->Width(), Glyph->Height());
+    Skin.Manager->Images().push_back(Image);
+    Skin.Manager->UpdateCommonIndexes();
+    TScrollBarOnForm Fixture;
+    TkScrollBar* Bar = Fixture.Bar;
+    Bar->SetPosition(50);
+    Pump();
+    const TRect Button = scrollmodel::Btn1Rect(Bar->Shape());
+    const TPoint Centred{Button.Left + (Button.Width() - 6) / 2, Button.Top + (Button.Height() - 6) / 2};
+    const TRect Expected = Rect(Centred.X, Centred.Y, Centred.X + 6, Centred.Y + 6);
+    for (const TBitmapPtr& Picture : {ScreenImage(Bar->Handle()), PrintImage(Bar->Handle())})
+        EXPECT_EQ(BoundsOf(Picture.get(), Marks[0]), Expected);
+    const int Y = Button.Height() / 2;
+    Fixture.HoverAt(10, Y);
+    ASSERT_EQ(Bar->PartState(spBtn1), 1);
+    EXPECT_EQ(BoundsOf(ScreenImage(Bar->Handle()).get(), Marks[1]), Expected);
+    Fixture.Mouse(WM_LBUTTONDOWN, 10, Y);
+    ASSERT_EQ(Bar->PartState(spBtn1), 2);
+    EXPECT_EQ(BoundsOf(ScreenImage(Bar->Handle()).get(), Marks[2]), Expected);
+    Fixture.Mouse(WM_LBUTTONUP, 10, Y);
+}
+
+// A window the toolkit makes again while the skin is on (its kind or reading order changed,
+// or simply made anew, focused or not) becomes the skin's own again at its next paint, with
+// the range, page and position it had: it shows its thumb where they put it, and a click on
+// its second arrow steps it.
+TEST(kScrollBar, AWindowTheToolkitMakesAgainIsTheSkinsOwnWithItsRangeAndPosition)
+{
+    const TColor Across = RGB(5, 5, 200);
+    struct TCase {
+        const char* Name;
+        std::function<void(TkScrollBar*)> Change;
+        bool Horizontal;
+    };
+    const TCase Cases[] = {
+        {"kind changed",
+         [](TkScrollBar* B) {
+             B->SetKind(sbHorizontal);
+             B->SetBounds(10, 10, 132, 20);
+         },
+         true},
+        {"right to left", [](TkScrollBar* B) { B->SetBiDiMode(bdRightToLeft); }, false},
+        {"made again", [](TkScrollBar* B) { B->RecreateWnd(); }, false},
+        {"made again while focused",
+         [](TkScrollBar* B) {
+             B->SetFocus();
+             B->RecreateWnd();
+         },
+         false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TScrollSkin Skin;
+        for (const char* Name : {"SCROLLBTNLEFT", "SCROLLBTNRIGHT", "SCROLLSLIDERH", "SCROLLBAR1H", "SCROLLBAR2H"}) {
+            TkGeneralData Data;
+            Data.ClassName = Name;
+            Data.Color = Across;
+            Data.HotColor = Across;
+            Skin.Manager->Sections().push_back(Data);
+        }
+        Skin.Manager->UpdateCommonIndexes();
+        TScrollBarOnForm F;
+        TkScrollBar* Bar = F.Bar;
+        Bar->SetPageSize(10);
+        Bar->SetPosition(30);
+        Pump();
+        ScreenImage(Bar->Handle());
+        C.Change(Bar);
+        Pump();
+        ScreenImage(Bar->Handle());
+        Pump();
+        char Class[64] = {};
+        GetClassNameA(Bar->Handle(), Class, sizeof(Class));
+        EXPECT_NE(std::string(Class), "ScrollBar");
+        EXPECT_EQ(Bar->Position(), 30);
+        EXPECT_EQ(Bar->ScrollInfo().Max, 100);
+        EXPECT_EQ(Bar->ScrollInfo().Page, 10);
+        EXPECT_EQ(Bar->CurPos(), 30);
+        const bool Mirrored = IsMirroredWindow(Bar->Handle());
+        const TRect Thumb = scrollmodel::SliderRect(Bar->Shape(), Bar->ScrollInfo(), 30);
+        const TPoint Mid{(Thumb.Left + Thumb.Right) / 2, (Thumb.Top + Thumb.Bottom) / 2};
+        TBitmapPtr Shown = ScreenImage(Bar->Handle());
+        EXPECT_EQ(Shown->Canvas()->Pixels(Mirrored ? Shown->Width() - 1 - Mid.X : Mid.X, Mid.Y),
+                  C.Horizontal ? Across : TScrollSkin::Normal(Slider));
+        const int Arrow = GetSystemMetrics(C.Horizontal ? SM_CXHSCROLL : SM_CYVSCROLL);
+        const int Along = (C.Horizontal ? Bar->Width() : Bar->Height()) - Arrow / 2;
+        const TPoint On = C.Horizontal ? TPoint{Along, 10} : TPoint{10, Along};
+        const int X = Mirrored ? Bar->Width() - 1 - On.X : On.X;
+        F.Mouse(WM_LBUTTONDOWN, X, On.Y);
+        F.Mouse(WM_LBUTTONUP, X, On.Y);
+        EXPECT_EQ(Bar->Position(), 31);
     }
 }

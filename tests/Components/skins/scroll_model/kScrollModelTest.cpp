@@ -97,6 +97,10 @@ TEST(kScrollModel, ThumbAndButtonGeometry)
         EXPECT_EQ(C.Shape.Vertical ? Slider.Height() : Slider.Width(), C.Slider);
         EXPECT_EQ(C.Shape.Vertical ? Bar1Rect(C.Shape, C.Info, C.CurPos).Bottom : Bar1Rect(C.Shape, C.Info, C.CurPos).Right,
                   C.Center);
+        // The track after the thumb runs from its centre to the end, across the whole bar.
+        const TRect After = Bar2Rect(C.Shape, C.Info, C.CurPos);
+        EXPECT_EQ(After, C.Shape.Vertical ? Rect(0, C.Center, C.Shape.Width, C.Shape.Height)
+                                          : Rect(C.Center, 0, C.Shape.Width, C.Shape.Height));
     }
 }
 

@@ -108,6 +108,18 @@ TEST(kToolBar, GlyphPainterBranchesWithoutASkin)
              EXPECT_NEAR(GetRValue(At(Bmp, 20, 15)), 127, 2);
              EXPECT_EQ(At(Bmp, 11, 15), clWhite);
          }},
+        {"reflected 32-bit glyph with its mirror below",
+         [](TkSpeedButton* B) {
+             TBitmapPtr G(HalfBlackGlyph());
+             B->SetGlyph(G.get());
+             B->SetReflected(true);
+         },
+         [](TBitmap* Bmp) {
+             EXPECT_NEAR(GetRValue(At(Bmp, 20, 5)), 127, 2);
+             EXPECT_EQ(At(Bmp, 20, 4), clWhite);
+             EXPECT_NE(At(Bmp, 20, 21), clWhite);
+             EXPECT_GT(GetRValue(At(Bmp, 20, 21)), 127);
+         }},
         {"key-coloured glyph copied without its key",
          [](TkSpeedButton* B) {
              TBitmapPtr G(KeyedGlyph());
@@ -1287,4 +1299,72 @@ TEST(kToolBar, AButtonShowsItsCaptionAndImageOnlyWhenTheBarHasThem)
         Pump();
         EXPECT_EQ(ScreenImage(Bar->Handle())->Canvas()->Pixels(Beside.X, Beside.Y), Before);
     }
+}
+
+// A button of a see-through section shows the bar's image from its own place in it, also on a
+// bar with edges and a border width around its client area.
+TEST(kToolBar, AButtonsBackgroundIsTheBarsImageAtItsOwnPlaceWhateverTheBarsBorder)
+{
+    for (const int BorderWidth : {0, 2}) {
+        SCOPED_TRACE(BorderWidth);
+        TOneSectionSkin Skin("TOOLBAR");
+        Skin.Section().Color = RGB(20, 140, 60);
+        TkGeneralData Button;
+        Button.ClassName = "TOOLBUTTON";
+        Button.Color = Button.HotColor = RGB(200, 0, 0);
+        Button.Transparency = Button.HotTransparency = 100;
+        Skin.Manager->Sections().push_back(Button);
+        Skin.Manager->SkinData()->Active = true;
+        TBarOnForm Fixture;
+        TkToolBar* Bar = Fixture.Bar;
+        Bar->SetHeight(40);
+        Bar->SetEdgeBorders({ebLeft, ebTop, ebRight, ebBottom});
+        Bar->SetBorderWidth(BorderWidth);
+        Pump();
+        ASSERT_TRUE(Bar->SkinData()->Skinned());
+        ScreenImage(Bar->Handle());
+        ASSERT_FALSE(Bar->SkinData()->BGChanged);
+        // Every pixel of the bar's image told apart by its place in the window.
+        const auto Marked = [](int X, int Y) { return TColor(RGB(X % 256, Y * 4, 77)); };
+        TBitmap* Image = Bar->SkinData()->CacheBmp.get();
+        for (int Y = 0; Y < Image->Height(); ++Y)
+            for (int X = 0; X < Image->Width(); ++X)
+                ::SetPixel(Image->Canvas()->Handle(), X, Y, Marked(X, Y));
+        Bar->RepaintButton(0);
+        const TRect Client = GetClientRectInWindow(Bar->Handle());
+        const TRect R = Bar->GetButtonRect(0);
+        TBitmapPtr Shown = ScreenImage(Bar->Handle());
+        for (const TPoint P : {TPoint{R.Left + 3, R.Top + 3}, TPoint{R.Left + 10, R.Top + 12}}) {
+            const int X = Client.Left + P.X;
+            const int Y = Client.Top + P.Y;
+            EXPECT_EQ(Shown->Canvas()->Pixels(X, Y), Marked(X, Y)) << P.X << "," << P.Y;
+        }
+    }
+}
+
+// Told that its parent painted while it waited for it, the skinned bar paints at once, its
+// client and its edges.
+TEST(kToolBar, ASkinnedBarWaitingForItsParentPaintsAtOnceWhenToldItPainted)
+{
+    skinlook::TSkinnedLook Skin;
+    TBarOnForm Fixture;
+    TkToolBar* Bar = Fixture.Bar;
+    Pump();
+    ASSERT_TRUE(Bar->SkinData()->Skinned());
+    const TPoint Inside{250, 14};
+    const TPoint Edge{250, 0};
+    const TColor Client = skinlook::WindowPixel(Bar, Inside.X, Inside.Y);
+    const TColor Frame = skinlook::WindowPixel(Bar, Edge.X, Edge.Y);
+    Bar->SkinData()->Updating = true;
+    HDC DC = GetWindowDC(Bar->Handle());
+    const RECT Whole{0, 0, Bar->Width(), Bar->Height()};
+    FillRect(DC, &Whole, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(Bar->Handle(), DC);
+    SendMessageA(Bar->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_PARENTPAINTED), 0);
+    EXPECT_FALSE(Bar->SkinData()->Updating);
+    // Read off the window as it stands, before any message is handled.
+    DC = GetWindowDC(Bar->Handle());
+    EXPECT_EQ(TColor(GetPixel(DC, Inside.X, Inside.Y)), Client);
+    EXPECT_EQ(TColor(GetPixel(DC, Edge.X, Edge.Y)), Frame);
+    ReleaseDC(Bar->Handle(), DC);
 }
