@@ -229,6 +229,32 @@ void LockFormsRedraw(TkSkinManager* Manager)
         SendMessageA(Form->Handle(), WM_SETREDRAW, 0, 0);
 }
 
+namespace {
+// A form without a provider of its own hears the skin's commands but is not held: its
+// controls, asked to paint while the animation flag stood, painted nothing (only held forms
+// get a picture of the change). Each such form is drawn again once the flag is down, as the
+// held ones are. A form's paint may free a form still to come, which is passed over then.
+void RepaintFormsNotHeld(const std::vector<TCustomForm*>& Held)
+{
+    if (!Application)
+        return;
+    std::vector<TForm*> Others;
+    for (int I = 0; I < Application->ComponentCount(); ++I) {
+        auto* Form = dynamic_cast<TForm*>(Application->Components(I));
+        if (Form && std::find(Held.begin(), Held.end(), Form) == Held.end() && HearsFirstPass(Form) &&
+            Form->HandleAllocated() && IsWindowVisible(Form->Handle()) && !IsIconic(Form->Handle()))
+            Others.push_back(Form);
+    }
+    std::vector<TLifeFlag::TWatch> Alive;
+    for (TForm* Form : Others)
+        Alive.push_back(Form->LifeWatch());
+    for (size_t I = 0; I < Others.size(); ++I)
+        if (Alive[I]())
+            RedrawWindow(Others[I]->Handle(), nullptr, nullptr,
+                         RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+}  // namespace
+
 void UnlockFormsRedraw(TkSkinManager* Manager, bool Repaint)
 {
     if (ApplicationMinimized())
@@ -239,6 +265,7 @@ void UnlockFormsRedraw(TkSkinManager* Manager, bool Repaint)
     // watched from the start, and one that went is passed over. They may free the manager
     // too: its fade is read before any of them runs.
     const TskFormAnimation Animation = Manager->AnimEffects().SkinChanging;
+    const bool FlagWasRaised = Manager == DefaultSkinManager && Animation.Active;
     const std::vector<TCustomForm*> Forms = LockableForms(Manager);
     std::vector<TLifeFlag::TWatch> Alive;
     for (TCustomForm* Form : Forms)
@@ -252,6 +279,8 @@ void UnlockFormsRedraw(TkSkinManager* Manager, bool Repaint)
         else
             SendMessageA(Form->Handle(), WM_SETREDRAW, 1, 0);
     }
+    if (Repaint && FlagWasRaised)
+        RepaintFormsNotHeld(Forms);
 }
 
 TFormsRedrawHold::TFormsRedrawHold(TkSkinManager* Manager, bool Hold) : FManager(Hold ? Manager : nullptr)

@@ -544,6 +544,46 @@ TEST(kCheckBox, TheSkinnedGlyphTakesItsSideFromAlignmentAndReadingOrderAndPrints
     }
 }
 
+// Without a skin the platform's box shows the glyph on the same side as the skinned one: at
+// the left for taRightJustify, at the right for taLeftJustify, the other way round when the
+// box reads right to left.
+TEST(kCheckBox, APlainBoxShowsItsGlyphOnTheSideItsAlignmentAndReadingOrderGive)
+{
+    struct TCase {
+        const char* Name;
+        TAlignment Alignment;
+        bool RightToLeft;
+        bool GlyphAtLeft;
+    };
+    const TCase Cases[] = {
+        {"glyph left", taRightJustify, false, true},
+        {"glyph right", taLeftJustify, false, false},
+        {"right to left turns it right", taRightJustify, true, false},
+        {"right to left turns it left", taLeftJustify, true, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TBoxOnForm Fixture;
+        TkCheckBox* Box = Fixture.Box;
+        Box->SetCaption("");
+        Box->SetAutoSize(false);
+        Box->SetBounds(8, 8, 80, 20);
+        Box->SetChecked(true);
+        Box->SetAlignment(C.Alignment);
+        if (C.RightToLeft)
+            Box->SetBiDiMode(bdRightToLeft);
+        Pump();
+        ASSERT_FALSE(Box->SkinData()->Skinned());
+        // The box's dark frame shows in one end of the empty box only.
+        TBitmapPtr Shown = ScreenImage(Box->Handle());
+        const auto Dark = [&Shown](int From, int To) {
+            return CountPixels(Shown.get(), Rect(From, 0, To, 20), [](TColor P) { return (P & 0xFF) < 0x90; });
+        };
+        EXPECT_EQ(Dark(0, 20) > 10, C.GlyphAtLeft);
+        EXPECT_EQ(Dark(60, 80) > 10, !C.GlyphAtLeft);
+    }
+}
+
 // A press that ends without its release (the system cancels it, or the focus moves on)
 // toggles nothing, plain or skinned, also when a release reaches the box later.
 TEST(kCheckBox, APressThatEndsWithoutItsReleaseTogglesNothing)

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "Components/skins/controls/kComboBox.h"
+#include "Components/skins/controls/kMaskEdit.h"
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/skSBUtils.h"
@@ -16,8 +18,10 @@
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/ShownLook.h"
 
 namespace {
 // A box on Form over a panel taller than it, shown: its vertical bar shows.
@@ -96,6 +100,88 @@ TEST(kScrollBox, TheTestSkinPaintsItsFrameAndClientFromItsSection)
     EXPECT_FALSE(Box->SkinData()->Skinned());
     EXPECT_NE(skinlook::WindowPixel(Box, 90, 20), TColor(0xBBBBBB));
     Form->Free();
+}
+
+// A form without a provider of its own is not held while a skin comes or goes, and its
+// controls are asked to paint while the change's animation runs: they show the new skin, and
+// the plain look after it, at once all the same, frames included; the edits beside the box
+// too.
+TEST(kScrollBox, OnAFormTheSkinChangeDoesNotHoldItShowsEachLookAtOnce)
+{
+    struct TCase {
+        const char* Name;
+        std::function<TWinControl*(TForm*)> Make;
+    };
+    const TCase Cases[] = {
+        {"scroll box", [](TForm* Form) { return Place<TkScrollBox>(Form, 10, 10, 90, 60); }},
+        {"scroll box with its bar",
+         [](TForm* Form) {
+             auto* Box = Place<TkScrollBox>(Form, 10, 10, 90, 60);
+             Place<TPanel>(Box, 0, 0, 40, 200);
+             return Box;
+         }},
+        {"edit",
+         [](TForm* Form) {
+             auto* Edit = Place<TkMaskEdit>(Form, 10, 10, 120, 24);
+             Edit->SetText("abc");
+             return Edit;
+         }},
+        {"combo box",
+         [](TForm* Form) {
+             auto* Combo = Place<TkComboBox>(Form, 10, 10, 120, 24);
+             Combo->SetStyle(csDropDownList);
+             return Combo;
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Form = MakeForm(300, 200);
+        TWinControl* Control = C.Make(Form);
+        auto* Other = Place<TButton>(Form, 10, 150, 60, 25);
+        Form->Show();
+        Other->SetFocus();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        PumpWhatWaits();
+        std::optional<skinlook::TSkinnedLook> Skin;
+        Skin.emplace();
+        PumpWhatWaits();
+        EXPECT_TRUE(ShowsItsCurrentLook(Control)) << "the new skin";
+        Skin->Remove();
+        PumpWhatWaits();
+        EXPECT_TRUE(ShowsItsCurrentLook(Control)) << "the plain look";
+        Skin.reset();
+        Form->Free();
+    }
+}
+
+// Drawn again after the change, such a form runs its paint handler, which may free it or the
+// next such form to be drawn: nothing freed is touched.
+TEST(kScrollBox, AFormTheSkinChangeDoesNotHoldFreedByAPaintAfterItIsNotTouchedAgain)
+{
+    for (const bool ItsOwn : {true, false}) {
+        SCOPED_TRACE(ItsOwn ? "its own form" : "the next form");
+        TForm* First = MakeForm(200, 100);
+        TForm* Second = MakeForm(200, 100);
+        Place<TkScrollBox>(First, 10, 10, 90, 60);
+        Place<TkScrollBox>(Second, 10, 10, 90, 60);
+        First->Show();
+        Second->Show();
+        PumpWhatWaits();
+        TForm*& Doomed = ItsOwn ? First : Second;
+        First->OnPaint = [&Doomed](TObject*) { FreeAndNil(Doomed); };
+        std::optional<skinlook::TSkinnedLook> Skin;
+        {
+            TFreedMemoryWatch Watch;
+            Skin.emplace();
+            PumpWhatWaits();
+        }
+        EXPECT_EQ(Doomed, nullptr);
+        Skin.reset();
+        if (First)
+            First->Free();
+        if (Second)
+            Second->Free();
+    }
 }
 
 TEST(kScrollBox, ItsScrollBarsAreSkinnedWhileTheSkinLasts)
