@@ -1111,6 +1111,11 @@ void TCustomCheckBox::CreateParams(TCreateParams& Params)
     Params.Style |= BS_3STATE;
     if (GetControlsAlignment() == taLeftJustify)
         Params.Style |= BS_LEFTTEXT;
+    // A control aligned right to left has its window laid out for the right (WS_EX_RIGHT), and
+    // the system's button then puts its box at its right edge whatever side the text takes: a
+    // box whose alignment turns it to the left keeps its window laid out from the left.
+    else
+        Params.ExStyle &= ~uint32_t(WS_EX_RIGHT);
 }
 
 void TCustomCheckBox::CreateWnd()

@@ -45,17 +45,6 @@ void TkCheckBox::Loaded()
     AdjustSize();
 }
 
-// A control aligned right to left has its window laid out for the right (WS_EX_RIGHT), and
-// the system's button then puts its box at its right edge whatever side the text takes: a
-// box whose alignment turns its glyph to the left would show it at the right, unlike its
-// skinned look. Such a box keeps its window laid out from the left.
-void TkCheckBox::CreateParams(TCreateParams& Params)
-{
-    inherited::CreateParams(Params);
-    if (GetControlsAlignment() == taRightJustify)
-        Params.ExStyle &= ~uint32_t(WS_EX_RIGHT);
-}
-
 void TkCheckBox::SetChecked(bool Value)
 {
     if (ComponentState().Contains(csLoading))

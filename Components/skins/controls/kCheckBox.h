@@ -70,7 +70,6 @@ public:
     TRect GlyphRect();
 
 protected:
-    void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
     void WndProc(TMessage& Message) override;
     // The caption's width + 20 and at least 20 pixels high.

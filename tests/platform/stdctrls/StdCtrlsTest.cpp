@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/Application.h"
 #include "platform/core/Exceptions.h"
@@ -22,6 +23,7 @@
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ShownLook.h"
 #include "tests/support/WindowRecreation.h"
 
 namespace {
@@ -172,17 +174,47 @@ TEST(StdCtrls, CheckBoxStatesAndClicks)
     Form->Free();
 }
 
-TEST(StdCtrls, CheckBoxTextSideFollowsAlignment)
+// The box stands on the side its alignment leaves free of text, the other way round when the
+// box reads right to left; the window's style says the same.
+TEST(StdCtrls, CheckBoxSideFollowsAlignmentAndReadingOrder)
 {
-    TForm* Form = MakeForm(200, 80);
-    auto* Box = Place<TCheckBox>(Form, 8, 8, 150, 17);
-    Form->Show();
-    EXPECT_EQ(GetWindowLongA(Box->Handle(), GWL_STYLE) & BS_LEFTTEXT, 0);
-    Box->SetChecked(true);
-    Box->SetAlignment(taLeftJustify);
-    EXPECT_NE(GetWindowLongA(Box->Handle(), GWL_STYLE) & BS_LEFTTEXT, 0);
-    EXPECT_EQ(SendMessageA(Box->Handle(), BM_GETCHECK, 0, 0), BST_CHECKED);
-    Form->Free();
+    struct TCase {
+        const char* Name;
+        TLeftRight Alignment;
+        bool RightToLeft;
+        bool BoxAtLeft;
+    };
+    const TCase Cases[] = {
+        {"text right", taRightJustify, false, true},
+        {"text left", taLeftJustify, false, false},
+        {"right to left, text right turns it right", taRightJustify, true, false},
+        {"right to left, text left turns it left", taLeftJustify, true, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Form = MakeForm(200, 80);
+        auto* Box = Place<TCheckBox>(Form, 8, 8, 80, 20);
+        Form->Show();
+        Box->SetChecked(true);
+        Box->SetAlignment(C.Alignment);
+        if (C.RightToLeft)
+            Box->SetBiDiMode(bdRightToLeft);
+        Pump();
+        EXPECT_EQ((GetWindowLongA(Box->Handle(), GWL_STYLE) & BS_LEFTTEXT) != 0, !C.BoxAtLeft);
+        EXPECT_EQ(SendMessageA(Box->Handle(), BM_GETCHECK, 0, 0), BST_CHECKED);
+        // The empty box's dark frame shows at one end only.
+        const std::vector<uint32_t> Shown = ShownImage(Box);
+        const auto Dark = [&](int From, int To) {
+            int Count = 0;
+            for (int Y = 0; Y < 20; ++Y)
+                for (int X = From; X < To; ++X)
+                    Count += (Shown[Y * 80 + X] & 0xFF) < 0x90;
+            return Count;
+        };
+        EXPECT_EQ(Dark(0, 20) > 10, C.BoxAtLeft);
+        EXPECT_EQ(Dark(60, 80) > 10, !C.BoxAtLeft);
+        Form->Free();
+    }
 }
 
 TEST(StdCtrls, ButtonModalResultDefaultAndCancel)
