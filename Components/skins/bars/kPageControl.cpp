@@ -494,6 +494,12 @@ void TkPageControl::CreateWnd()
 {
     inherited::CreateWnd();
     UpdateTabScroller();
+    // A close button's press held the old window's mouse, which went with that window and
+    // told nothing: the new window never saw the press, so no release on it closes a page.
+    if (FPressedCloseBtn >= 0) {
+        CloseBtnPressed = false;
+        FPressedCloseBtn = -1;
+    }
 }
 
 void TkPageControl::PaintTo(HDC DC, int X, int Y)

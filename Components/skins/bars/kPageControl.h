@@ -158,7 +158,7 @@ public:
 
 protected:
     // A window made again comes with the common control's own tab arrows: the skin's
-    // scroller takes their place at once.
+    // scroller takes their place at once. A close button's press the old window held ends.
     void CreateWnd() override;
     void WndProc(TMessage& Message) override;
     void Change() override;

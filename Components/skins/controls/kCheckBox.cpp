@@ -725,6 +725,8 @@ void TkCheckBox::WndProc(TMessage& Message)
     if (Message.Msg == SM_SKINCMD && HandleOwnSkinCommand(Message))
         return;
     const bool SkinnedPath = ControlIsReady(this) && SkinData()->Skinned(true);
+    // The pointer's events are the caller's code, which may free the box.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (SkinnedPath) {
         if (!SkinnedWndProc(Message))
             inherited::WndProc(Message);
@@ -735,6 +737,8 @@ void TkCheckBox::WndProc(TMessage& Message)
             return;
         inherited::WndProc(Message);
     }
+    if (Alive())
+        FSkin.MessageHandled(Message);
     // The box keeps fitting its caption, also in a new font (its own or its parent's).
     if (Message.Msg == CM_FONTCHANGED || (Message.Msg == CM_TEXTCHANGED && !SkinnedPath))
         AdjustSize();

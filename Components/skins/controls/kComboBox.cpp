@@ -341,7 +341,9 @@ bool TkCustomComboBox::PrepareCache()
 
 bool TkCustomComboBox::PaintSkinned(HDC DC)
 {
-    if (!Showing())
+    // A print (a DC given) is painted also before the box shows: a form printed before it is
+    // first shown would otherwise have nothing where the box stands.
+    if (!DC && !Showing())
         return true;
     TkCommonData* Data = SkinData();
     const TGivenOrOwnDC Target(Handle(), DC, TOwnDCKind::Window);

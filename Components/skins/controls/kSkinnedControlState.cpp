@@ -43,6 +43,12 @@ void TkSkinnedControlState::ParentChanged()
 
 void TkSkinnedControlState::MessageHandled(const TMessage& Message)
 {
+    // A control without a window (hidden while its window is made again) leaves the
+    // pointer's leave to the platform, whose idle step still tells it: the state forgets the
+    // pointer all the same, or the control would come back hot with the pointer long gone.
+    auto* Windowed = dynamic_cast<TWinControl*>(FCommonData->OwnerControl);
+    if (Message.Msg == CM_MOUSELEAVE && Windowed && !Windowed->HandleAllocated())
+        FCommonData->MouseAbove = false;
     if (FBoundLabel)
         FBoundLabel->ControlMessage(Message);
 }

@@ -55,7 +55,8 @@ public:
     void Loaded();
     // After the control's SetParent.
     void ParentChanged();
-    // A message the control has handled, for the bound label.
+    // A message the control has handled, for the bound label; a control without a window
+    // forgets the pointer here when it leaves.
     void MessageHandled(const TMessage& Message);
 
     // SMC_PARENTPAINTED while the state is updating ends the update: true then, and the

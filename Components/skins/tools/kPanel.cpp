@@ -99,7 +99,9 @@ bool TkPanel::PrepareCache()
 bool TkPanel::PaintSkinnedContainer(HDC DC, bool SendParentPainted)
 {
     TkCommonData* Data = SkinData();
-    if (!Showing() || !Data->Skinned())
+    // A print (a DC given) is painted also before the panel shows: a form printed before it
+    // is first shown would otherwise have nothing where the panel stands.
+    if ((!DC && !Showing()) || !Data->Skinned())
         return true;
     if (CachedMode()) {
         Data->Updating = Data->IsUpdating();

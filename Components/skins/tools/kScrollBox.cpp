@@ -245,7 +245,9 @@ bool TkScrollBox::PrepareCache()
 bool TkScrollBox::PaintSkinnedContainer(HDC DC)
 {
     TkCommonData* Data = SkinData();
-    if (!Showing() || !Data->Skinned())
+    // A print (a DC given) is painted also before the box shows: a form printed before it is
+    // first shown would otherwise have nothing where the box stands.
+    if ((!DC && !Showing()) || !Data->Skinned())
         return true;
     const int FW = FrameWidth();
     if (Data->ParentDependent() || OnPaint) {

@@ -2,6 +2,7 @@
 // pictures for a person to look at: once plain, once with the team's test skin.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ShownLook.h"
 
@@ -215,6 +217,83 @@ TEST(SkinnedToolsForm, AContainersMouseEventsFollowARealPointerOnItselfAndNotOnI
             RestOn(C.Child, {3, 3});
             RestAway();
             EXPECT_EQ(Heard, C.Expected);
+        }
+    }
+}
+
+// Each skinned control of a form that was never shown, printed (its PaintTo, and WM_PRINT to
+// its window): the picture is what the screen shows once the form shows. The focus rests on
+// a button of its own, so that no control shows itself focused on the screen alone.
+TEST(SkinnedToolsForm, UnderTheTestSkinAControlPrintedBeforeItsFormShowedGivesTheLookItThenShows)
+{
+    struct TCase {
+        const char* Name;
+        std::function<TWinControl*(TForm*)> Make;
+    };
+    const TCase Cases[] = {
+        {"edit",
+         [](TForm* Form) -> TWinControl* {
+             auto* Edit = Place<TkMaskEdit>(Form, 20, 20, 120, 24);
+             Edit->SkinData()->SetSkinSection("LOOKEDIT");
+             Edit->SetText("Stage left");
+             return Edit;
+         }},
+        {"check box",
+         [](TForm* Form) -> TWinControl* {
+             auto* Box = Place<TkCheckBox>(Form, 20, 20, 120, 24);
+             Box->SetCaption("Use DHCP");
+             Box->SetState(cbChecked);
+             return Box;
+         }},
+        {"combo box",
+         [](TForm* Form) -> TWinControl* {
+             auto* Combo = Place<TkComboBox>(Form, 20, 20, 120, 24);
+             Combo->SetStyle(csDropDownList);
+             Combo->Items()->Add("2 seconds");
+             Combo->SetItemIndex(0);
+             return Combo;
+         }},
+        {"combo edit",
+         [](TForm* Form) -> TWinControl* {
+             auto* Combo = Place<TkComboEdit>(Form, 20, 20, 120, 24);
+             Combo->SetText("Stage left");
+             return Combo;
+         }},
+        {"panel",
+         [](TForm* Form) -> TWinControl* {
+             auto* Panel = Place<TkPanel>(Form, 20, 20, 120, 60);
+             Panel->SkinData()->SetSkinSection("PANEL_LOW");
+             Panel->SetCaption("Ports");
+             return Panel;
+         }},
+        {"scroll box", [](TForm* Form) -> TWinControl* { return Place<TkScrollBox>(Form, 20, 20, 120, 60); }},
+    };
+    const struct {
+        const char* Name;
+        std::function<TPixels(TWinControl*)> Print;
+    } Routes[] = {
+        {"PaintTo",
+         [](TWinControl* Control) {
+             return DrawnPixels(Control->Handle(), TPrintArea::Window,
+                                [Control](HDC DC) { Control->PaintTo(DC, 0, 0); });
+         }},
+        {"WM_PRINT", [](TWinControl* Control) { return PrintedPixels(Control->Handle(), TPrintRoute::Print); }},
+    };
+    skinlook::TSkinnedLook Look;
+    for (const TCase& Case : Cases) {
+        for (const auto& Route : Routes) {
+            SCOPED_TRACE(std::string(Case.Name) + ", " + Route.Name);
+            TForm* Form = MakeForm(260, 160);
+            Form->SetActiveControl(Place<TButton>(Form, 180, 120, 60, 25));
+            TWinControl* Control = Case.Make(Form);
+            Control->HandleNeeded();
+            const TPixels Early = Route.Print(Control);
+            Form->Show();
+            Pump();
+            ScreenImage(Control->Handle());
+            EXPECT_EQ(PixelsDiffer(ScreenPixels(Control->Handle(), TPrintArea::Window), Early), "");
+            Form->Free();
+            Pump();
         }
     }
 }

@@ -2853,3 +2853,39 @@ TEST(kPageControl, PlainCloseButtonsGoWhileASkinIsOnAndComeBackAfterIt)
     EXPECT_EQ(Fixture.Sheets[0]->CloseBtn->Top(), Pages->TabRect(0).Top + 1);
     EXPECT_EQ(Buttons(), 2);
 }
+
+// A close button pressed as the control's window is made again (the press's capture goes with
+// the old window) closes nothing at a release on the new window: the new window never saw
+// the press.
+TEST(kPageControl, ASkinnedCloseButtonPressedAsTheWindowIsMadeAgainClosesNothingAtTheRelease)
+{
+    TPageSkin Skin;
+    TkGeneralData Close;
+    Close.ClassName = "CLOSEBTN";
+    Close.Color = RGB(10, 10, 150);
+    Close.HotColor = RGB(150, 10, 150);
+    Skin.Manager->Sections().push_back(Close);
+    TPagesOnForm Fixture;
+    TkPageControl* Pages = Fixture.Pages;
+    Command(Pages, SMC_REFRESH, Skin.Param());
+    Pages->SetCloseBtnSkin("CLOSEBTN");
+    Pages->SetShowCloseBtns(true);
+    ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+    ScreenImage(Pages->Handle());
+    int Reported = -1;
+    Pages->OnCloseBtnClick = [&Reported](TComponent*, int Index, bool&, TskCloseAction&) { Reported = Index; };
+    const TRect Button = Pages->CloseBtnRect(1);
+    const POINT Middle{(Button.Left + Button.Right) / 2, (Button.Top + Button.Bottom) / 2};
+    BringToFront(Pages->Handle());
+    PressAt(Pages->Handle(), Middle);
+    ASSERT_TRUE(CloseBtnPressed);
+    Pages->RecreateWnd();
+    Pages->HandleNeeded();
+    Application->ProcessMessages();
+    ReleaseButton();
+    Application->ProcessMessages();
+    EXPECT_EQ(Reported, -1);
+    EXPECT_EQ(Pages->PageCount(), 3);
+    EXPECT_FALSE(CloseBtnPressed);
+    EXPECT_EQ(GetCapture(), nullptr);
+}

@@ -2,9 +2,34 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "Components/skins/controls/kCheckBox.h"
+#include "Components/skins/controls/kComboBox.h"
+#include "Components/skins/controls/kMaskEdit.h"
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/SkinTestControls.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/ShownLook.h"
+#include "tests/support/WindowRecreation.h"
+
+namespace {
+// How many pixels of two pictures of one size differ.
+int DifferingPixels(const std::vector<uint32_t>& A, const std::vector<uint32_t>& B)
+{
+    EXPECT_EQ(A.size(), B.size());
+    int Count = 0;
+    for (size_t I = 0; I < A.size() && I < B.size(); ++I)
+        Count += A[I] != B[I] ? 1 : 0;
+    return Count;
+}
+}  // namespace
 
 TEST(kSkinnedControlState, TheSetupGivesKindSectionCacheAndBoundLabel)
 {
@@ -58,4 +83,76 @@ TEST(kSkinnedControlState, OnlyAParentPaintWhileUpdatingEndsTheUpdate)
     EXPECT_TRUE(State.EndsParentUpdate(ParentPainted));
     EXPECT_FALSE(State.SkinData()->Updating);
     Form->Free();
+}
+
+// A skinned control the pointer rested on, hidden while its window is made again (no window
+// then), shown again once the pointer went: it shows its look without the pointer, as
+// before the pointer came, and no longer counts the pointer as over it.
+TEST(kSkinnedControlState, AControlThatHadNoWindowAsThePointerLeftShowsItselfWithoutIt)
+{
+    struct TCase {
+        const char* Name;
+        std::function<TWinControl*(TForm*)> Make;
+        std::function<TkCommonData*(TWinControl*)> Skin;
+    };
+    const TCase Cases[] = {
+        {"edit",
+         [](TForm* Form) -> TWinControl* {
+             auto* Edit = Place<TkMaskEdit>(Form, 20, 20, 120, 24);
+             Edit->SkinData()->SetSkinSection("LOOKEDIT");
+             Edit->SetText("2 seconds");
+             return Edit;
+         },
+         [](TWinControl* Control) { return static_cast<TkMaskEdit*>(Control)->SkinData(); }},
+        {"combo box",
+         [](TForm* Form) -> TWinControl* {
+             auto* Combo = Place<TkComboBox>(Form, 20, 20, 120, 24);
+             Combo->Items()->Add("2 seconds");
+             Combo->SetItemIndex(0);
+             return Combo;
+         },
+         [](TWinControl* Control) { return static_cast<TkComboBox*>(Control)->SkinData(); }},
+        {"drop-down list",
+         [](TForm* Form) -> TWinControl* {
+             auto* Combo = Place<TkComboBox>(Form, 20, 20, 120, 24);
+             Combo->SetStyle(csDropDownList);
+             Combo->Items()->Add("2 seconds");
+             Combo->SetItemIndex(0);
+             return Combo;
+         },
+         [](TWinControl* Control) { return static_cast<TkComboBox*>(Control)->SkinData(); }},
+        {"check box",
+         [](TForm* Form) -> TWinControl* {
+             auto* Box = Place<TkCheckBox>(Form, 20, 20, 120, 24);
+             Box->SetCaption("Use DHCP");
+             return Box;
+         },
+         [](TWinControl* Control) { return static_cast<TkCheckBox*>(Control)->SkinData(); }},
+    };
+    skinlook::TSkinnedLook Look;
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TForm* Form = MakeForm(220, 120);
+        auto* Other = Place<TButton>(Form, 140, 80, 60, 25);
+        TWinControl* Control = Case.Make(Form);
+        Form->Show();
+        BringToFront(Form->Handle());
+        Other->SetFocus();
+        RestAway();
+        Pump();
+        ASSERT_TRUE(Case.Skin(Control)->Skinned());
+        const std::vector<uint32_t> Plain = ShownImage(Control);
+        RestOn(Control, {Control->ClientWidth() / 2, Control->ClientHeight() / 2});
+        ASSERT_TRUE(Case.Skin(Control)->MouseAbove);
+        ASSERT_GT(DifferingPixels(ShownImage(Control), Plain), 0);
+        DropWindow(Control);
+        RestAway();
+        ShowAgain(Control);
+        TakeThePointer();
+        EXPECT_FALSE(Case.Skin(Control)->MouseAbove);
+        EXPECT_EQ(DifferingPixels(ShownImage(Control), Plain), 0);
+        EXPECT_TRUE(ShowsItsCurrentLook(Control));
+        Form->Free();
+        Pump();
+    }
 }
