@@ -1008,10 +1008,17 @@ int TkSkinProvider::HitTestAt(TPoint Screen)
     const TPoint P = ScreenToWindowPoint(Screen);
     TkSkinManager* Manager = FSkinData->GetSkinManager();
     const int Height = CaptionButtonHeight();
-    // Buttons at the window's top take rows 1 to their height.
+    // Buttons at the window's top take rows 1 to their height. A maximised form's stand lower
+    // by its frame less one row, and the band goes with them: otherwise a press on their
+    // lowest rows, which show on the screen, would reach the caption.
     int BandTop = 1;
     int BandBottom = Height;
-    if (!(Manager->SkinData()->BIVAlign == 1 && LargeButtons())) {
+    if (Manager->SkinData()->BIVAlign == 1 && LargeButtons()) {
+        if (FForm->WindowState() == wsMaximized) {
+            BandTop += FrameThicknessY() - 1;
+            BandBottom += FrameThicknessY() - 1;
+        }
+    } else {
         BandTop = (TitleBarHeight() + FrameThicknessY() - Height) / 2;
         BandBottom = BandTop + Height;
     }

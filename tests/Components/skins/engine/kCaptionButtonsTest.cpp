@@ -10,9 +10,11 @@
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinProvider.h"
 #include "Components/skins/engine/kSystemMenu.h"
+#include "platform/Application.h"
 #include "platform/core/Exceptions.h"
 #include "tests/Components/skins/SkinTestControls.h"
 #include "tests/Components/skins/TestSkinFolder.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 struct TButtonSkin {
@@ -180,20 +182,36 @@ TEST(CaptionButtons, LargeButtonsFollowTheSkinsVerticalAlignment)
     }
 }
 
+// A maximised form's buttons stand lower by its frame less one row; their band goes with them,
+// so a real click on a button's lowest row still presses it.
 TEST(CaptionButtons, ButtonsAtTheWindowsTopAreHitFromTheFirstRowToTheirHeight)
 {
-    TButtonFixture Fixture({0, 0, 1, true});
-    TkSkinProvider* Provider = Fixture.Provider();
-    Provider->PlaceCaptionButtons();
-    const TRect Close = Provider->CaptionButton(HTCLOSE)->Bounds;
-    ASSERT_EQ(Close.Top, 0);
-    RECT Window{};
-    GetWindowRect(Fixture.Form->Handle(), &Window);
-    const auto At = [&](int Y) { return Provider->HitTestAt(TPoint{Window.left + Close.Left + 2, Window.top + Y}); };
-    EXPECT_NE(At(0), HTCLOSE);
-    EXPECT_EQ(At(1), HTCLOSE);
-    EXPECT_EQ(At(18), HTCLOSE);
-    EXPECT_NE(At(19), HTCLOSE);
+    for (const bool Maximised : {false, true}) {
+        SCOPED_TRACE(Maximised ? "maximised" : "normal");
+        TButtonFixture Fixture({0, 0, 1, true});
+        TkSkinProvider* Provider = Fixture.Provider();
+        Fixture.Form->Show();
+        if (Maximised)
+            Fixture.Form->SetWindowState(wsMaximized);
+        Application->ProcessMessages();
+        Provider->PlaceCaptionButtons();
+        const TRect Close = Provider->CaptionButton(HTCLOSE)->Bounds;
+        const int Top = Maximised ? Provider->FrameThicknessY() - 1 : 0;
+        ASSERT_EQ(Close.Top, Top);
+        RECT Window{};
+        GetWindowRect(Fixture.Form->Handle(), &Window);
+        const auto At = [&](int Y) {
+            return Provider->HitTestAt(TPoint{Window.left + Close.Left + 2, Window.top + Top + Y});
+        };
+        EXPECT_NE(At(0), HTCLOSE);
+        EXPECT_EQ(At(1), HTCLOSE);
+        EXPECT_EQ(At(18), HTCLOSE);
+        EXPECT_NE(At(19), HTCLOSE);
+        BringToFront(Fixture.Form->Handle());
+        ClickAt(Fixture.Form->Handle(), FramePointToClient(Fixture.Form->Handle(), {Close.Left + 5, Close.Bottom - 1}));
+        Application->ProcessMessages();
+        EXPECT_FALSE(Fixture.Form->Visible()) << "closed";
+    }
 }
 
 TEST(CaptionButtons, AToolWindowTakesTheSmallImagesOrTheLargeOnesWhenTheSkinHasNone)
