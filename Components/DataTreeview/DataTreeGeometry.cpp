@@ -180,8 +180,11 @@ void TBaseDataTree::UpdateScrollBars(bool DoRepaint)
 {
     if (!HandleAllocated())
         return;
+    // The scroll's report may free the tree (the caller asks its own watch).
+    const TLifeFlag::TWatch Alive = LifeWatch();
     UpdateVerticalScrollBar(DoRepaint);
-    UpdateHorizontalScrollBar(DoRepaint);
+    if (Alive())
+        UpdateHorizontalScrollBar(DoRepaint);
 }
 
 void TBaseDataTree::UpdateHorizontalScrollBar(bool DoRepaint)
@@ -209,6 +212,8 @@ void TBaseDataTree::UpdateVerticalScrollBar(bool DoRepaint)
 {
     if (!HandleAllocated())
         return;
+    // The scroll's report may free the tree (the caller asks its own watch).
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (!HasVerticalBar(FScrollBarOptions->ScrollBars())) {
         ShowScrollBar(Handle(), SB_VERT, FALSE);
         SetOffsetY(FOffsetY);
@@ -216,7 +221,8 @@ void TBaseDataTree::UpdateVerticalScrollBar(bool DoRepaint)
         SetOffsetY(ApplyScrollBar(Handle(), SB_VERT, RangeY(), ClientHeight(), FOffsetY,
                                   FScrollBarOptions->AlwaysVisible(), DoRepaint));
     }
-    VerticalScrollBarUpdated(DoRepaint);
+    if (Alive())
+        VerticalScrollBarUpdated(DoRepaint);
 }
 
 bool TBaseDataTree::ScrollIntoView(PDataNode Node, bool Center, bool Horizontally)

@@ -286,8 +286,12 @@ void TBaseDataTree::DoAutoScroll(int X, int Y)
             DoStateChange({}, {tsScrolling, tsScrollPending});
         }
     } else if (!Running && HandleAllocated()) {
+        // The state's report may free the tree: no timer is started for it then (the caller
+        // asks its own watch).
+        const TLifeFlag::TWatch Alive = LifeWatch();
         DoStateChange({tsScrollPending});
-        SetTimer(Handle(), dtv::ScrollTimer, FAutoScrollDelay, nullptr);
+        if (Alive())
+            SetTimer(Handle(), dtv::ScrollTimer, FAutoScrollDelay, nullptr);
     }
 }
 
