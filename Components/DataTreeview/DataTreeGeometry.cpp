@@ -191,8 +191,8 @@ void TBaseDataTree::UpdateHorizontalScrollBar(bool DoRepaint)
 {
     if (!HandleAllocated())
         return;
-    // Measuring the rows asks the caller's handlers, which may free the tree (the caller
-    // asks its own watch).
+    // Measuring the rows asks the caller's handlers, and the scroll is reported to them: they
+    // may free the tree (the caller asks its own watch).
     const TLifeFlag::TWatch Alive = LifeWatch();
     const int RangeX = MeasureRangeX();
     if (!Alive())
@@ -202,10 +202,15 @@ void TBaseDataTree::UpdateHorizontalScrollBar(bool DoRepaint)
         ShowScrollBar(Handle(), SB_HORZ, FALSE);
         SetOffsetX(FOffsetX);
     } else {
-        SetOffsetX(ApplyScrollBar(Handle(), SB_HORZ, FRangeX, ClientWidth(), FOffsetX,
-                                  FScrollBarOptions->AlwaysVisible(), DoRepaint));
+        const int Offset = ApplyScrollBar(Handle(), SB_HORZ, FRangeX, ClientWidth(), FOffsetX,
+                                          FScrollBarOptions->AlwaysVisible(), DoRepaint);
+        // The bar shown or hidden resizes the client area, whose handling may free the tree.
+        if (!Alive())
+            return;
+        SetOffsetX(Offset);
     }
-    HorizontalScrollBarUpdated(DoRepaint);
+    if (Alive())
+        HorizontalScrollBarUpdated(DoRepaint);
 }
 
 void TBaseDataTree::UpdateVerticalScrollBar(bool DoRepaint)

@@ -422,7 +422,11 @@ void TBaseDataTree::SetChildCount(PDataNode Node, uint32_t NewCount)
     }
     if (FUpdateCount == 0) {
         ValidateCache();
+        // Measuring the rows now shown may free the tree: nothing is reported then.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         UpdateScrollBars(true);
+        if (!Alive())
+            return;
         Invalidate();
     }
     // Fewer children are reported as a deletion, as each deleted child was.

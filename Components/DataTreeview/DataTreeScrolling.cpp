@@ -182,16 +182,22 @@ void TBaseDataTree::WMSize(TMessage& Message)
     inherited::Dispatch(Message);
     if (!HandleAllocated() || HasState(tsSizing) || HasState(tsWindowCreating) || ClientHeight() <= 0)
         return;
+    // The scroll bars' update may free the tree (a scroll's report, a row's measure): the size
+    // is taken no further then.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     DoStateChange({tsSizing});
     try {
         ComputeHeaderRect();
         FHeader->UpdateSpringColumns();
         UpdateScrollBars(true);
+        if (!Alive())
+            return;
         // Without columns the edited cell is as wide as the window.
         if (IsEditing() && !FHeader->UseColumns())
             UpdateEditBounds();
     } catch (...) {
-        DoStateChange({}, {tsSizing});
+        if (Alive())
+            DoStateChange({}, {tsSizing});
         throw;
     }
     DoStateChange({}, {tsSizing});

@@ -1265,6 +1265,23 @@ TEST(DataStringTree, ATreeFreedByAHandlerOfAProgramsStepIsNotUsedAfterwards)
         Other->SetFocus();
         Application->ProcessMessages();
     };
+    // The first row's text wider than the window, and the second's as wide as given,
+    // scrolled to the right end.
+    const auto WideScrolledRight = [](int SecondLetters) {
+        return [SecondLetters](TDataStringTree* T) {
+            T->OnGetText = [SecondLetters](TBaseDataTree* Sender, PDataNode Node, TColumnIndex, TDSTTextType,
+                                           std::wstring& Text) {
+                if (Node == Sender->GetFirst())
+                    Text = std::wstring(120, L'W');
+                else if (Node == Sender->GetFirst()->NextSibling && SecondLetters > 0)
+                    Text = std::wstring(SecondLetters, L'W');
+            };
+            T->InvalidateNode(T->GetFirst());
+            T->InvalidateNode(T->GetFirst()->NextSibling);
+            T->UpdateScrollBars(true);
+            T->SetOffsetX(-2000);
+        };
+    };
     // A band pressed out right of the rows' text and drawn over the texts of four rows.
     const TAct BandOverRows = [](TDataStringTree* T) {
         ButtonAt(T, WM_LBUTTONDOWN, MK_LBUTTON, TPoint{250, 5});
@@ -1425,6 +1442,22 @@ TEST(DataStringTree, ATreeFreedByAHandlerOfAProgramsStepIsNotUsedAfterwards)
          [](TDataStringTree* T) { T->ScrollIntoView(T->GetLast(), false, false); },
          [](TDataStringTree* T, TFreeing* F) { T->OnScroll = [F](auto&&...) { F->Run(); }; },
          [](TDataStringTree* T) { T->DeleteNode(T->GetLast(), true); }},
+        {"OnScroll, the only wide node deleted, scrolled to the right", WideScrolledRight(0),
+         [](TDataStringTree* T, TFreeing* F) { T->OnScroll = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->DeleteNode(T->GetFirst(), true); }},
+        {"OnScroll, the widest node deleted, scrolled to the right", WideScrolledRight(80),
+         [](TDataStringTree* T, TFreeing* F) { T->OnScroll = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->DeleteNode(T->GetFirst(), true); }},
+        {"OnInitNode, children added to an expanded node",
+         [](TDataStringTree* T) { T->SetExpanded(T->GetFirst(), true); },
+         [](TDataStringTree* T, TFreeing* F) { T->OnInitNode = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->SetChildCount(T->GetFirst(), 4); }},
+        {"OnScroll, the window made taller, scrolled to the bottom",
+         [](TDataStringTree* T) { T->ScrollIntoView(T->GetLast(), false, false); },
+         [](TDataStringTree* T, TFreeing* F) { T->OnScroll = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) {
+             SetWindowPos(T->Handle(), nullptr, 0, 0, 300, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+         }},
         {"OnScroll, a node's children deleted, scrolled to the bottom",
          [](TDataStringTree* T) {
              T->SetExpanded(T->GetFirst(), true);
