@@ -1282,6 +1282,11 @@ TEST(DataStringTree, ATreeFreedByAHandlerOfAProgramsStepIsNotUsedAfterwards)
             T->SetOffsetX(-2000);
         };
     };
+    const TAct InsertedInAnUpdate = [](TDataStringTree* T) {
+        T->BeginUpdate();
+        T->InsertNode(T->GetFirst(), amInsertBefore, IdData(99));
+        T->EndUpdate();
+    };
     // A band pressed out right of the rows' text and drawn over the texts of four rows.
     const TAct BandOverRows = [](TDataStringTree* T) {
         ButtonAt(T, WM_LBUTTONDOWN, MK_LBUTTON, TPoint{250, 5});
@@ -1448,6 +1453,32 @@ TEST(DataStringTree, ATreeFreedByAHandlerOfAProgramsStepIsNotUsedAfterwards)
         {"OnScroll, the widest node deleted, scrolled to the right", WideScrolledRight(80),
          [](TDataStringTree* T, TFreeing* F) { T->OnScroll = [F](auto&&...) { F->Run(); }; },
          [](TDataStringTree* T) { T->DeleteNode(T->GetFirst(), true); }},
+        {"OnInitNode, a node inserted at the top in an update", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnInitNode = [F](auto&&...) { F->Run(); }; }, InsertedInAnUpdate},
+        {"OnStructureChange, a node inserted in an update", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnStructureChange = [F](auto&&...) { F->Run(); }; },
+         InsertedInAnUpdate},
+        {"OnChange, selected in an update", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnChange = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) {
+             T->BeginUpdate();
+             T->SetSelected(T->GetFirst(), true);
+             T->EndUpdate();
+         }},
+        {"OnCompareNodes, an update ended, sorted by itself",
+         [](TDataStringTree* T) {
+             T->TreeOptions()->SetAutoOptions(T->TreeOptions()->AutoOptions() + TDTAutoOptions{toAutoSort});
+         },
+         [](TDataStringTree* T, TFreeing* F) { T->OnCompareNodes = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) {
+             T->BeginUpdate();
+             T->EndUpdate();
+         }},
+        {"OnStateChange, an update ended", Nothing, Leaving(tsUpdating),
+         [](TDataStringTree* T) {
+             T->BeginUpdate();
+             T->EndUpdate();
+         }},
         {"OnInitNode, children added to an expanded node",
          [](TDataStringTree* T) { T->SetExpanded(T->GetFirst(), true); },
          [](TDataStringTree* T, TFreeing* F) { T->OnInitNode = [F](auto&&...) { F->Run(); }; },
