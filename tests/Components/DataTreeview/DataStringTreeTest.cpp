@@ -1282,6 +1282,13 @@ TEST(DataStringTree, ATreeFreedByAHandlerOfAProgramsStepIsNotUsedAfterwards)
             T->SetOffsetX(-2000);
         };
     };
+    // The window's own scroll bar sends its codes one by one.
+    const auto BarMessages = [](UINT Msg, std::vector<int> Codes) {
+        return [Msg, Codes](TDataStringTree* T) {
+            for (const int Code : Codes)
+                SendMessageA(T->Handle(), Msg, MAKEWPARAM(Code, 0), 0);
+        };
+    };
     const TAct InsertedInAnUpdate = [](TDataStringTree* T) {
         T->BeginUpdate();
         T->InsertNode(T->GetFirst(), amInsertBefore, IdData(99));
@@ -1474,6 +1481,14 @@ TEST(DataStringTree, ATreeFreedByAHandlerOfAProgramsStepIsNotUsedAfterwards)
              T->BeginUpdate();
              T->EndUpdate();
          }},
+        {"OnStateChange, the vertical bar's thumb taken", Nothing, Entering(tsThumbTracking),
+         BarMessages(WM_VSCROLL, {SB_THUMBTRACK})},
+        {"OnStateChange, the vertical bar's thumb let go", Nothing, Leaving(tsThumbTracking),
+         BarMessages(WM_VSCROLL, {SB_THUMBTRACK, SB_ENDSCROLL})},
+        {"OnStateChange, the horizontal bar's thumb taken", Nothing, Entering(tsThumbTracking),
+         BarMessages(WM_HSCROLL, {SB_THUMBTRACK})},
+        {"OnStateChange, the horizontal bar's thumb let go", Nothing, Leaving(tsThumbTracking),
+         BarMessages(WM_HSCROLL, {SB_THUMBTRACK, SB_ENDSCROLL})},
         {"OnStateChange, an update ended", Nothing, Leaving(tsUpdating),
          [](TDataStringTree* T) {
              T->BeginUpdate();
