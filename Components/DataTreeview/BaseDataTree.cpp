@@ -242,17 +242,35 @@ void TBaseDataTree::EndUpdate()
             DetermineHiddenChildrenFlagAllNodes();
             SetStateQuietly(tsUpdateHiddenChildrenNeeded, false);
         }
+        // The state's, the structure's and the selection's reports, measuring the rows and the
+        // sort's comparisons run the caller's code, which may free the tree: the update's end
+        // goes no further then, and is not reported.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         DoStateChange({}, {tsUpdating});
+        if (!Alive())
+            return;
         PackSelection();
         ValidateCache();
-        if (HandleAllocated())
+        if (HandleAllocated()) {
             UpdateScrollBars(true);
-        if (HasState(tsStructureChangePending))
+            if (!Alive())
+                return;
+        }
+        if (HasState(tsStructureChangePending)) {
             DoStructureChange(FLastStructureChangeNode, FLastStructureChangeReason);
-        if (HasState(tsChangePending))
+            if (!Alive())
+                return;
+        }
+        if (HasState(tsChangePending)) {
             DoChange(FLastChangedNode);
-        if (FOptions->AutoOptions().Contains(toAutoSort))
+            if (!Alive())
+                return;
+        }
+        if (FOptions->AutoOptions().Contains(toAutoSort)) {
             SortTree(FHeader->SortColumn(), FHeader->SortDirection());
+            if (!Alive())
+                return;
+        }
         SetUpdateState(false);
         if (HandleAllocated())
             Invalidate();

@@ -265,8 +265,14 @@ void TDTEdit::AutoAdjustSize()
         SelectObject(DC, Old);
         ReleaseDC(Handle(), DC);
         const int NewWidth = Size.cx + 2 * FLink->FTree->TextMargin();
-        if (NewWidth < Width())
+        if (NewWidth < Width()) {
+            // Finding the row asks the caller's handlers, which may free the tree, and this
+            // editor, its child, with it: nothing is left to fit then.
+            const TLifeFlag::TWatch Alive = LifeWatch();
             FLink->FTree->InvalidateNode(FLink->FNode);
+            if (!Alive())
+                return;
+        }
         TRect R = BoundsRect();
         if (FLink->FAlignment == taRightJustify)
             R.Left = R.Right - NewWidth;

@@ -180,16 +180,19 @@ void TBaseDataTree::UpdateScrollBars(bool DoRepaint)
 {
     if (!HandleAllocated())
         return;
+    // The scroll's report may free the tree (the caller asks its own watch).
+    const TLifeFlag::TWatch Alive = LifeWatch();
     UpdateVerticalScrollBar(DoRepaint);
-    UpdateHorizontalScrollBar(DoRepaint);
+    if (Alive())
+        UpdateHorizontalScrollBar(DoRepaint);
 }
 
 void TBaseDataTree::UpdateHorizontalScrollBar(bool DoRepaint)
 {
     if (!HandleAllocated())
         return;
-    // Measuring the rows asks the caller's handlers, which may free the tree (the caller
-    // asks its own watch).
+    // Measuring the rows asks the caller's handlers, and the scroll is reported to them: they
+    // may free the tree (the caller asks its own watch).
     const TLifeFlag::TWatch Alive = LifeWatch();
     const int RangeX = MeasureRangeX();
     if (!Alive())
@@ -199,16 +202,23 @@ void TBaseDataTree::UpdateHorizontalScrollBar(bool DoRepaint)
         ShowScrollBar(Handle(), SB_HORZ, FALSE);
         SetOffsetX(FOffsetX);
     } else {
-        SetOffsetX(ApplyScrollBar(Handle(), SB_HORZ, FRangeX, ClientWidth(), FOffsetX,
-                                  FScrollBarOptions->AlwaysVisible(), DoRepaint));
+        const int Offset = ApplyScrollBar(Handle(), SB_HORZ, FRangeX, ClientWidth(), FOffsetX,
+                                          FScrollBarOptions->AlwaysVisible(), DoRepaint);
+        // The bar shown or hidden resizes the client area, whose handling may free the tree.
+        if (!Alive())
+            return;
+        SetOffsetX(Offset);
     }
-    HorizontalScrollBarUpdated(DoRepaint);
+    if (Alive())
+        HorizontalScrollBarUpdated(DoRepaint);
 }
 
 void TBaseDataTree::UpdateVerticalScrollBar(bool DoRepaint)
 {
     if (!HandleAllocated())
         return;
+    // The scroll's report may free the tree (the caller asks its own watch).
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (!HasVerticalBar(FScrollBarOptions->ScrollBars())) {
         ShowScrollBar(Handle(), SB_VERT, FALSE);
         SetOffsetY(FOffsetY);
@@ -216,7 +226,8 @@ void TBaseDataTree::UpdateVerticalScrollBar(bool DoRepaint)
         SetOffsetY(ApplyScrollBar(Handle(), SB_VERT, RangeY(), ClientHeight(), FOffsetY,
                                   FScrollBarOptions->AlwaysVisible(), DoRepaint));
     }
-    VerticalScrollBarUpdated(DoRepaint);
+    if (Alive())
+        VerticalScrollBarUpdated(DoRepaint);
 }
 
 bool TBaseDataTree::ScrollIntoView(PDataNode Node, bool Center, bool Horizontally)

@@ -306,8 +306,12 @@ void TBaseDataTree::HandleMouseDown(TMessage& Message, THitInfo& HitInfo)
     const TLifeFlag::TWatch Alive = LifeWatch();
     if (HasState(tsEditing) && (!DoEndEdit() || !Alive()))
         return;
-    if (!Focused() && CanFocus())
+    // Taking the focus runs the caller's code (entering the tree), which may free it.
+    if (!Focused() && CanFocus()) {
         SetFocus();
+        if (!Alive())
+            return;
+    }
 
     FHeader->Columns()->SetClickIndex(HitInfo.Column);
     const TMouseDownHit Hit = ClassifyMouseDown(Message, HitInfo);
@@ -580,6 +584,9 @@ void TBaseDataTree::ClearSelectionExcept(PDataNode Node)
 void TBaseDataTree::MouseMove(TShiftState Shift, int X, int Y)
 {
     const int Threshold = Mouse ? Mouse->DragThreshold() : 5;
+    // The states' and the selection's reports, the scroll's start and the hot node's update
+    // run the caller's code, which may free the tree: the move ends there.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (HasState(tsDrawSelPending)) {
         if (UpdateBandRect(X, Y)) {
             TRect Band = NormalizeRect(FNewSelRect);
@@ -595,8 +602,10 @@ void TBaseDataTree::MouseMove(TShiftState Shift, int X, int Y)
                 ClearSelection();
             }
             DoStateChange({tsDrawSelecting}, {tsDrawSelPending});
+            if (!Alive())
+                return;
             MoveFocusedColumn(FHeader->MainColumn());
-            if (ApplyBandSelection(X, Y))
+            if (ApplyBandSelection(X, Y) && Alive())
                 Invalidate();
         }
         return;
@@ -614,15 +623,21 @@ void TBaseDataTree::MouseMove(TShiftState Shift, int X, int Y)
         ExecuteOLEDrag(FLastClickPos);
         return;
     }
-    if (CanAutoScroll())
+    if (CanAutoScroll()) {
         DoAutoScroll(X, Y);
+        if (!Alive())
+            return;
+    }
     if (HasState(tsWheelPanning) || HasState(tsWheelScrolling))
         UpdatePanningCursor(X, Y);
     if (HasState(tsDrawSelecting)) {
         if (HasState(tsScrolling))
             return;
         if (UpdateBandRect(X, Y)) {
-            if (ApplyBandSelection(X, Y)) {
+            const bool Applied = ApplyBandSelection(X, Y);
+            if (!Alive())
+                return;
+            if (Applied) {
                 Invalidate();
             } else {
                 TRect Union;
@@ -635,7 +650,6 @@ void TBaseDataTree::MouseMove(TShiftState Shift, int X, int Y)
         }
         return;
     }
-    const TLifeFlag::TWatch Alive = LifeWatch();
     UpdateHotNode(X, Y);
     if (Alive())
         inherited::MouseMove(Shift, X, Y);
@@ -757,14 +771,25 @@ void TBaseDataTree::WMSetCursor(TMessage& Message)
 
 void TBaseDataTree::CMMouseLeave(TMessage& Message)
 {
+    // The states' and the hot node's reports and finding the hot row run the caller's code,
+    // which may free the tree: the leave ends there, and nobody hears of it any more.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     DoStateChange({}, {tsHint});
+    if (!Alive())
+        return;
     if (!HasState(tsWheelPanning) && !HasState(tsWheelScrolling)) {
         StopTimer(dtv::ScrollTimer);
         DoStateChange({}, {tsScrolling, tsScrollPending});
+        if (!Alive())
+            return;
     }
     if (PDataNode Hot = FCurrentHotNode) {
         DoHotChange(Hot, nullptr);
+        if (!Alive())
+            return;
         InvalidateNode(Hot);
+        if (!Alive())
+            return;
         FCurrentHotNode = nullptr;
     }
     inherited::Dispatch(Message);

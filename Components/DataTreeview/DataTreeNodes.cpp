@@ -422,7 +422,11 @@ void TBaseDataTree::SetChildCount(PDataNode Node, uint32_t NewCount)
     }
     if (FUpdateCount == 0) {
         ValidateCache();
+        // Measuring the rows now shown may free the tree: nothing is reported then.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         UpdateScrollBars(true);
+        if (!Alive())
+            return;
         Invalidate();
     }
     // Fewer children are reported as a deletion, as each deleted child was.
@@ -494,7 +498,11 @@ PDataNode TBaseDataTree::InsertNode(PDataNode Node, TDTNodeAttachMode Mode, void
         if (FOptions->AutoOptions().Contains(toAutoSort) && FHeader->SortColumn() >= NoColumn)
             Sort(ChildMode ? Node : Node->Parent, FHeader->SortColumn(), FHeader->SortDirection(), true);
         ValidateCache();
+        // Measuring the rows may free the tree, and the new node with it: none is answered.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         UpdateScrollBars(true);
+        if (!Alive())
+            return nullptr;
         InvalidateToBottom(Mode == amInsertBefore ? Result : Node);
     }
     StructureChange(Result, crNodeAdded);
@@ -550,17 +558,21 @@ void TBaseDataTree::DeleteNode(PDataNode Node, bool Reindex)
         if (!Alive())
             return;
     }
+    // The children's and the node's release reports may free the tree; the node still
+    // linked goes with it then.
     DeleteChildren(Node, false);
+    if (!Alive())
+        return;
     InternalDisconnectNode(Node, false, Reindex);
     DoFreeNode(Node);
-    if (ParentClearing)
+    if (ParentClearing || !Alive())
         return;
     DetermineHiddenChildrenFlag(Parent);
     InvalidateCache();
     if (FUpdateCount == 0) {
         ValidateCache();
         UpdateScrollBars(true);
-        if (OldOffsetX != FOffsetX || OldOffsetY != FOffsetY)
+        if (Alive() && (OldOffsetX != FOffsetX || OldOffsetY != FOffsetY))
             Invalidate();
     }
 }
@@ -576,8 +588,12 @@ void TBaseDataTree::DeleteChildren(PDataNode Node, bool ResetHasChildren)
            __LINE__);
     const int OldOffsetX = FOffsetX;
     const int OldOffsetY = FOffsetY;
+    // A child's release report may free the tree, and with it the children not yet released
+    // (they are still linked): the deletion ends there, and the lock goes with the tree.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     {
-        TCounterGuard Guard(FUpdateCount);
+        ++FUpdateCount;
+        const TUndoWhileAlive Unlock(Alive, [this] { --FUpdateCount; });
         InterruptValidation();
         const bool CountVisible = Node == FRoot || (FullyVisible(Node) && Node->States.Contains(nsExpanded));
         Node->States.Include(nsClearing);
@@ -591,10 +607,13 @@ void TBaseDataTree::DeleteChildren(PDataNode Node, bool ResetHasChildren)
                     Previous->NextSibling = nullptr;
                 Node->LastChild = Previous;
                 DeleteNode(Child, true);
+                if (!Alive())
+                    return;
                 Child = Previous;
             }
         } catch (...) {
-            Node->States.Exclude(nsClearing);
+            if (Alive())
+                Node->States.Exclude(nsClearing);
             throw;
         }
         Node->States.Exclude({nsClearing, nsAllChildrenHidden});
@@ -620,8 +639,12 @@ void TBaseDataTree::DeleteChildren(PDataNode Node, bool ResetHasChildren)
         PackSelection();
         if (HasState(tsChangePending))
             Change(FLastChangedNode);
+        if (!Alive())
+            return;
         ValidateCache();
         UpdateScrollBars(true);
+        if (!Alive())
+            return;
         if (OldOffsetX == FOffsetX && OldOffsetY == FOffsetY)
             InvalidateToBottom(Node);
         else
@@ -634,8 +657,16 @@ void TBaseDataTree::DoFreeNode(PDataNode Node)
 {
     if (Node == FCurrentHotNode)
         FCurrentHotNode = nullptr;
-    if (Node->States.ContainsAny({nsInitialized, nsInitialUserData}))
+    if (Node->States.ContainsAny({nsInitialized, nsInitialUserData})) {
+        // The handler may free the tree. The node, taken out of it already, is released all
+        // the same: nothing else would.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         Fire(OnFreeNode, this, Node);
+        if (!Alive()) {
+            ReleaseNode(Node);
+            return;
+        }
+    }
     ForgetNode(Node);
     ReleaseNode(Node);
 }

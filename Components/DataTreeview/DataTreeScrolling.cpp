@@ -144,16 +144,23 @@ void TBaseDataTree::WMHScroll(TMessage& Message)
         return;
     }
     const int Code = TWMScroll{Message}.ScrollCode();
-    if (IsThumbCode(Code))
+    Message.Result = 0;
+    // The thumb's state reports run the caller's code, which may free the tree: the scroll
+    // ends there.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    if (IsThumbCode(Code)) {
         DoStateChange({tsThumbTracking});
+        if (!Alive())
+            return;
+    }
     const TScrollAxis Axis{FOffsetX, FScrollBarOptions->HorizontalIncrement(), ClientWidth(), FRangeX, SB_HORZ};
     if (const std::optional<int> Offset = ScrolledOffset(Handle(), Code, Axis))
         SetOffsetX(*Offset);
     if (Code == SB_ENDSCROLL) {
         DoStateChange({}, {tsThumbTracking});
-        UpdateHorizontalScrollBar(false);
+        if (Alive())
+            UpdateHorizontalScrollBar(false);
     }
-    Message.Result = 0;
 }
 
 void TBaseDataTree::WMVScroll(TMessage& Message)
@@ -163,18 +170,26 @@ void TBaseDataTree::WMVScroll(TMessage& Message)
         return;
     }
     const int Code = TWMScroll{Message}.ScrollCode();
-    if (IsThumbCode(Code))
+    Message.Result = 0;
+    // The thumb's state reports run the caller's code, which may free the tree: the scroll
+    // ends there.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    if (IsThumbCode(Code)) {
         DoStateChange({tsThumbTracking});
+        if (!Alive())
+            return;
+    }
     const int Height = static_cast<int>(std::min<uint32_t>(FRoot->TotalHeight, INT32_MAX));
     const TScrollAxis Axis{FOffsetY, FScrollBarOptions->VerticalIncrement(), ClientHeight(), Height, SB_VERT};
     if (const std::optional<int> Offset = ScrolledOffset(Handle(), Code, Axis))
         SetOffsetY(*Offset);
     if (Code == SB_ENDSCROLL) {
         DoStateChange({}, {tsThumbTracking});
+        if (!Alive())
+            return;
         UpdateScrollBars(true);
         RedrawWindow(Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
     }
-    Message.Result = 0;
 }
 
 void TBaseDataTree::WMSize(TMessage& Message)
@@ -182,16 +197,22 @@ void TBaseDataTree::WMSize(TMessage& Message)
     inherited::Dispatch(Message);
     if (!HandleAllocated() || HasState(tsSizing) || HasState(tsWindowCreating) || ClientHeight() <= 0)
         return;
+    // The scroll bars' update may free the tree (a scroll's report, a row's measure): the size
+    // is taken no further then.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     DoStateChange({tsSizing});
     try {
         ComputeHeaderRect();
         FHeader->UpdateSpringColumns();
         UpdateScrollBars(true);
+        if (!Alive())
+            return;
         // Without columns the edited cell is as wide as the window.
         if (IsEditing() && !FHeader->UseColumns())
             UpdateEditBounds();
     } catch (...) {
-        DoStateChange({}, {tsSizing});
+        if (Alive())
+            DoStateChange({}, {tsSizing});
         throw;
     }
     DoStateChange({}, {tsSizing});
@@ -286,8 +307,12 @@ void TBaseDataTree::DoAutoScroll(int X, int Y)
             DoStateChange({}, {tsScrolling, tsScrollPending});
         }
     } else if (!Running && HandleAllocated()) {
+        // The state's report may free the tree: no timer is started for it then (the caller
+        // asks its own watch).
+        const TLifeFlag::TWatch Alive = LifeWatch();
         DoStateChange({tsScrollPending});
-        SetTimer(Handle(), dtv::ScrollTimer, FAutoScrollDelay, nullptr);
+        if (Alive())
+            SetTimer(Handle(), dtv::ScrollTimer, FAutoScrollDelay, nullptr);
     }
 }
 

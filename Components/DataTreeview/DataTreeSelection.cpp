@@ -271,9 +271,12 @@ void TBaseDataTree::HandleClickSelection(PDataNode, PDataNode NewNode, TShiftSta
 {
     const bool Ctrl = Shift.Contains(ssCtrl);
     const bool ShiftKey = Shift.Contains(ssShift);
+    // The selection's change report may free the tree: nothing is repainted then.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (Ctrl && ShiftKey) {
         SelectNodes(FRangeAnchor, NewNode, true);
-        Invalidate();
+        if (Alive())
+            Invalidate();
     } else if (Ctrl) {
         if (!FOptions->SelectionOptions().Contains(toSiblingSelectConstraint))
             FRangeAnchor = NewNode;
@@ -288,7 +291,8 @@ void TBaseDataTree::HandleClickSelection(PDataNode, PDataNode NewNode, TShiftSta
             FRangeAnchor = GetFirstNoInit();
         if (FRangeAnchor)
             SelectNodes(FRangeAnchor, NewNode, false);
-        Invalidate();
+        if (Alive())
+            Invalidate();
     } else {
         if (!NewNode->States.Contains(nsSelected)) {
             AddToSelection(NewNode);
@@ -323,7 +327,11 @@ void TBaseDataTree::SelectNodes(PDataNode StartNode, PDataNode EndNode, bool Add
         if (Run == To)
             break;
     }
+    // The change report may free the tree: its cache and anchor are gone with it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     AddToSelection(FTempNodeCache.data(), static_cast<int>(FTempNodeCount), false);
+    if (!Alive())
+        return;
     ClearTempCache();
     if (Anchor && Anchor->States.Contains(nsSelected))
         FRangeAnchor = Anchor;

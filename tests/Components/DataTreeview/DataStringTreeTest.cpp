@@ -700,6 +700,8 @@ struct TFreeing {
     TBaseDataTree* Tree = nullptr;
     TForm* Form = nullptr;
     bool FreesTheForm = false;
+    // Kept contents let a freed window's handle read as none, as it does in the program.
+    TFreedMemoryMode Memory = fmPoison;
     int Handled = 0;
     void Run()
     {
@@ -713,7 +715,7 @@ struct TFreeing {
     void ExpectFreedBy(const std::function<void()>& ArmAndAct)
     {
         {
-            TFreedMemoryWatch Watch;
+            TFreedMemoryWatch Watch(Memory);
             ArmAndAct();
             Application->ProcessMessages();
         }
@@ -1178,10 +1180,27 @@ void ClickOn(TBaseDataTree* T, TPoint P)
     ButtonAt(T, WM_LBUTTONUP, 0, P);
 }
 
+// The top-level row at Index, counted from 0.
+PDataNode Row(TBaseDataTree* T, int Index)
+{
+    PDataNode Node = T->GetFirst();
+    for (int I = 0; I < Index; ++I)
+        Node = Node->NextSibling;
+    return Node;
+}
+
 TPoint LabelPoint(TBaseDataTree* T, PDataNode Node)
 {
     const TRect R = T->GetDisplayRect(Node, NoColumn, true);
     return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+}
+
+// A click on Node's text with the modifier keys of Keys (MK_SHIFT, MK_CONTROL) held.
+void ClickWith(TBaseDataTree* T, WPARAM Keys, PDataNode Node)
+{
+    const TPoint P = LabelPoint(T, Node);
+    ButtonAt(T, WM_LBUTTONDOWN, MK_LBUTTON | Keys, P);
+    ButtonAt(T, WM_LBUTTONUP, Keys, P);
 }
 
 TPoint CheckBoxPoint(TBaseDataTree* T, PDataNode Node)
@@ -1199,8 +1218,9 @@ TPoint CheckBoxPoint(TBaseDataTree* T, PDataNode Node)
 }
 
 // A program's step on the tree (a node expanded, sorted, focused, checked, edited, scrolled
-// into view) asks the caller's handlers before and after it, and a handler may free the tree
-// or close its form; the step ends with it, touching neither.
+// into view, added or deleted; a click, a band drawn, the pointer come or gone) asks the
+// caller's handlers before and after it, and a handler may free the tree or close its form;
+// the step ends with it, touching neither.
 TEST(DataStringTree, ATreeFreedByAHandlerOfAProgramsStepIsNotUsedAfterwards)
 {
     using TArm = std::function<void(TDataStringTree*, TFreeing*)>;
@@ -1211,6 +1231,7 @@ TEST(DataStringTree, ATreeFreedByAHandlerOfAProgramsStepIsNotUsedAfterwards)
         TAct Prepare;
         TArm Arm;
         TAct Act;
+        TFreedMemoryMode Memory = fmPoison;
     };
     const TAct Nothing = [](TDataStringTree*) {};
     const TAct Checkable = [](TDataStringTree* T) {
@@ -1225,6 +1246,66 @@ TEST(DataStringTree, ATreeFreedByAHandlerOfAProgramsStepIsNotUsedAfterwards)
     };
     const TAct MiddlePressed = [](TDataStringTree* T) {
         ButtonAt(T, WM_MBUTTONDOWN, MK_MBUTTON, LabelPoint(T, T->GetFirst()));
+    };
+    const TAct MultiSelect = [](TDataStringTree* T) {
+        T->TreeOptions()->SetSelectionOptions(T->TreeOptions()->SelectionOptions() +
+                                              TDTSelectionOptions{toMultiSelect});
+    };
+    // The third row focused and selected, with the range's anchor there.
+    const TAct MultiSelected = [MultiSelect](TDataStringTree* T) {
+        MultiSelect(T);
+        ClickOn(T, LabelPoint(T, Row(T, 2)));
+    };
+    // Another control on the form holds the focus.
+    const TAct OtherFocused = [](TDataStringTree* T) {
+        BringToFront(T->Handle());
+        auto* Other = New<TDataStringTree>(T->Parent());
+        Other->SetBounds(0, 190, 300, 10);
+        Other->SetParent(T->Parent());
+        Other->SetFocus();
+        Application->ProcessMessages();
+    };
+    // The first row's text wider than the window, and the second's as wide as given,
+    // scrolled to the right end.
+    const auto WideScrolledRight = [](int SecondLetters) {
+        return [SecondLetters](TDataStringTree* T) {
+            T->OnGetText = [SecondLetters](TBaseDataTree* Sender, PDataNode Node, TColumnIndex, TDSTTextType,
+                                           std::wstring& Text) {
+                if (Node == Sender->GetFirst())
+                    Text = std::wstring(120, L'W');
+                else if (Node == Sender->GetFirst()->NextSibling && SecondLetters > 0)
+                    Text = std::wstring(SecondLetters, L'W');
+            };
+            T->InvalidateNode(T->GetFirst());
+            T->InvalidateNode(T->GetFirst()->NextSibling);
+            T->UpdateScrollBars(true);
+            T->SetOffsetX(-2000);
+        };
+    };
+    // The window's own scroll bar sends its codes one by one.
+    const auto BarMessages = [](UINT Msg, std::vector<int> Codes) {
+        return [Msg, Codes](TDataStringTree* T) {
+            for (const int Code : Codes)
+                SendMessageA(T->Handle(), Msg, MAKEWPARAM(Code, 0), 0);
+        };
+    };
+    const TAct InsertedInAnUpdate = [](TDataStringTree* T) {
+        T->BeginUpdate();
+        T->InsertNode(T->GetFirst(), amInsertBefore, IdData(99));
+        T->EndUpdate();
+    };
+    // A band pressed out right of the rows' text and drawn over the texts of four rows.
+    const TAct BandOverRows = [](TDataStringTree* T) {
+        ButtonAt(T, WM_LBUTTONDOWN, MK_LBUTTON, TPoint{250, 5});
+        ButtonAt(T, WM_MOUSEMOVE, MK_LBUTTON, TPoint{40, 60});
+    };
+    // A band pressed out right of the rows' text and drawn over nothing yet.
+    const TAct BandStarted = [MultiSelect](TDataStringTree* T) {
+        MultiSelect(T);
+        T->TreeOptions()->SetAutoOptions(T->TreeOptions()->AutoOptions() + TDTAutoOptions{toAutoScroll});
+        T->SetAutoScrollDelay(0);
+        ButtonAt(T, WM_LBUTTONDOWN, MK_LBUTTON, TPoint{250, 5});
+        ButtonAt(T, WM_MOUSEMOVE, MK_LBUTTON, TPoint{240, 30});
     };
     const TCase Cases[] = {
         {"OnExpanding, expanded", Nothing,
@@ -1312,6 +1393,124 @@ TEST(DataStringTree, ATreeFreedByAHandlerOfAProgramsStepIsNotUsedAfterwards)
          [](TDataStringTree* T) {
              MoveTo(T->Handle(), {40, 9});
          }},
+        {"OnHotChange, the pointer left the tree",
+         [](TDataStringTree* T) {
+             BringToFront(T->Handle());
+             RestAt(T->Handle(), {200, 9});
+             RestAt(T->Handle(), {40, 9});
+         },
+         [](TDataStringTree* T, TFreeing* F) { T->OnHotChange = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree*) { RestAway(); }},
+        {"OnChange, shift-clicked", MultiSelected,
+         [](TDataStringTree* T, TFreeing* F) { T->OnChange = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { ClickWith(T, MK_SHIFT, Row(T, 5)); }},
+        {"OnChange, ctrl-shift-clicked", MultiSelected,
+         [](TDataStringTree* T, TFreeing* F) { T->OnChange = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { ClickWith(T, MK_SHIFT | MK_CONTROL, Row(T, 5)); }},
+        {"OnChange, a band started", MultiSelect,
+         [](TDataStringTree* T, TFreeing* F) { T->OnChange = [F](auto&&...) { F->Run(); }; }, BandOverRows},
+        {"OnStateChange, a band started", MultiSelect, Entering(tsDrawSelecting), BandOverRows},
+        {"OnChange, a band grown", BandStarted,
+         [](TDataStringTree* T, TFreeing* F) { T->OnChange = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) {
+             ButtonAt(T, WM_MOUSEMOVE, MK_LBUTTON, TPoint{40, 60});
+         }},
+        {"OnStateChange, a band at the bottom edge", BandStarted, Entering(tsScrollPending),
+         [](TDataStringTree* T) {
+             ButtonAt(T, WM_MOUSEMOVE, MK_LBUTTON, TPoint{240, 195});
+         },
+         fmKeepContents},
+        {"OnFreeNode, a node deleted", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnFreeNode = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->DeleteNode(T->GetLast(), true); }},
+        {"OnFreeNode, a node with children deleted", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnFreeNode = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->DeleteNode(T->GetFirst(), true); }},
+        {"OnFreeNode, a node's children deleted", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnFreeNode = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->DeleteChildren(T->GetFirst(), false); }},
+        {"OnInitNode, a node inserted at the top", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnInitNode = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->InsertNode(T->GetFirst(), amInsertBefore, IdData(99)); }},
+        {"OnGetText, a node inserted at the top", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnGetText = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->InsertNode(T->GetFirst(), amInsertBefore, IdData(99)); }},
+        {"OnEnter, clicked", OtherFocused,
+         [](TDataStringTree* T, TFreeing* F) { T->OnEnter = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) {
+             ClickAt(T->Handle(), {40, 9});
+         }},
+        {"OnChange, a node's selected children deleted",
+         [](TDataStringTree* T) {
+             T->SetExpanded(T->GetFirst(), true);
+             T->SetSelected(T->GetFirst()->FirstChild, true);
+         },
+         [](TDataStringTree* T, TFreeing* F) { T->OnChange = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->DeleteChildren(T->GetFirst(), false); }},
+        {"OnInitNode, a node deleted, the rows below moving up", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnInitNode = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->DeleteNode(Row(T, 1), true); }},
+        {"OnScroll, the last node deleted, scrolled to the bottom",
+         [](TDataStringTree* T) { T->ScrollIntoView(T->GetLast(), false, false); },
+         [](TDataStringTree* T, TFreeing* F) { T->OnScroll = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->DeleteNode(T->GetLast(), true); }},
+        {"OnScroll, the only wide node deleted, scrolled to the right", WideScrolledRight(0),
+         [](TDataStringTree* T, TFreeing* F) { T->OnScroll = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->DeleteNode(T->GetFirst(), true); }},
+        {"OnScroll, the widest node deleted, scrolled to the right", WideScrolledRight(80),
+         [](TDataStringTree* T, TFreeing* F) { T->OnScroll = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->DeleteNode(T->GetFirst(), true); }},
+        {"OnInitNode, a node inserted at the top in an update", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnInitNode = [F](auto&&...) { F->Run(); }; }, InsertedInAnUpdate},
+        {"OnStructureChange, a node inserted in an update", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnStructureChange = [F](auto&&...) { F->Run(); }; },
+         InsertedInAnUpdate},
+        {"OnChange, selected in an update", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnChange = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) {
+             T->BeginUpdate();
+             T->SetSelected(T->GetFirst(), true);
+             T->EndUpdate();
+         }},
+        {"OnCompareNodes, an update ended, sorted by itself",
+         [](TDataStringTree* T) {
+             T->TreeOptions()->SetAutoOptions(T->TreeOptions()->AutoOptions() + TDTAutoOptions{toAutoSort});
+         },
+         [](TDataStringTree* T, TFreeing* F) { T->OnCompareNodes = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) {
+             T->BeginUpdate();
+             T->EndUpdate();
+         }},
+        {"OnStateChange, the vertical bar's thumb taken", Nothing, Entering(tsThumbTracking),
+         BarMessages(WM_VSCROLL, {SB_THUMBTRACK})},
+        {"OnStateChange, the vertical bar's thumb let go", Nothing, Leaving(tsThumbTracking),
+         BarMessages(WM_VSCROLL, {SB_THUMBTRACK, SB_ENDSCROLL})},
+        {"OnStateChange, the horizontal bar's thumb taken", Nothing, Entering(tsThumbTracking),
+         BarMessages(WM_HSCROLL, {SB_THUMBTRACK})},
+        {"OnStateChange, the horizontal bar's thumb let go", Nothing, Leaving(tsThumbTracking),
+         BarMessages(WM_HSCROLL, {SB_THUMBTRACK, SB_ENDSCROLL})},
+        {"OnStateChange, an update ended", Nothing, Leaving(tsUpdating),
+         [](TDataStringTree* T) {
+             T->BeginUpdate();
+             T->EndUpdate();
+         }},
+        {"OnInitNode, children added to an expanded node",
+         [](TDataStringTree* T) { T->SetExpanded(T->GetFirst(), true); },
+         [](TDataStringTree* T, TFreeing* F) { T->OnInitNode = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->SetChildCount(T->GetFirst(), 4); }},
+        {"OnScroll, the window made taller, scrolled to the bottom",
+         [](TDataStringTree* T) { T->ScrollIntoView(T->GetLast(), false, false); },
+         [](TDataStringTree* T, TFreeing* F) { T->OnScroll = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) {
+             SetWindowPos(T->Handle(), nullptr, 0, 0, 300, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+         }},
+        {"OnScroll, a node's children deleted, scrolled to the bottom",
+         [](TDataStringTree* T) {
+             T->SetExpanded(T->GetFirst(), true);
+             T->ScrollIntoView(T->GetLast(), false, false);
+         },
+         [](TDataStringTree* T, TFreeing* F) { T->OnScroll = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->DeleteChildren(T->GetFirst(), false); }},
     };
     for (const TCase& Case : Cases) {
         for (const bool FreesTheForm : {false, true}) {
@@ -1320,6 +1519,7 @@ TEST(DataStringTree, ATreeFreedByAHandlerOfAProgramsStepIsNotUsedAfterwards)
             TFreeing Freeing;
             Freeing.Form = MakeHostForm(300, 200).release();
             Freeing.FreesTheForm = FreesTheForm;
+            Freeing.Memory = Case.Memory;
             auto* T = New<TDataStringTree>(Freeing.Form);
             Freeing.Tree = T;
             T->SetNodeDataSize(sizeof(void*));

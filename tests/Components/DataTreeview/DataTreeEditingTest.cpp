@@ -452,6 +452,41 @@ TEST_F(EditingTest, ATreeFreedByTheReportOfItsEndedOrCancelledEditIsNotUsedAfter
     }
 }
 
+// The editor fits its width to its text once the text changed, and repaints the row it
+// leaves: finding that row asks the caller for the heights of the rows above it, and a
+// handler that frees the tree, or its form, frees the editor with it, which then goes no
+// further.
+TEST_F(EditingTest, ATreeFreedWhileItsEditorFitsItsTextIsNotUsedAfterwards)
+{
+    for (const bool FreesTheForm : {false, true}) {
+        SCOPED_TRACE(FreesTheForm ? "frees the form" : "frees the tree");
+        SetUp();
+        TCustomDataTreeOptions* Options = Tree->TreeOptions();
+        Options->SetMiscOptions(Options->MiscOptions() + TDTMiscOptions{toVariableNodeHeight});
+        ASSERT_TRUE(Tree->EditNode(Nodes[2], 0));
+        TDTEdit* Target = Edit();
+        ASSERT_NE(Target, nullptr);
+        // The first row's height is asked again when the edited row is found; no paint
+        // asks it before.
+        Tree->InvalidateNode(Nodes[0]);
+        ValidateRect(Tree->Handle(), nullptr);
+        TForm* Host = Form.release();
+        TTreeFreeing<TTestStringTree> Freeing{Tree, Host, FreesTheForm};
+        {
+            TFreedMemoryWatch Watch;
+            Tree->OnMeasureItem = [F = &Freeing](auto&&...) { F->Run(); };
+            // Typed over the whole text: the editor narrows.
+            Target->SelectAll();
+            Type(Target, "x");
+            Application->ProcessMessages();
+        }
+        EXPECT_EQ(Freeing.Handled, 1);
+        EXPECT_EQ(Tree, nullptr);
+        EXPECT_EQ(Host == nullptr, FreesTheForm);
+        FreeAndNil(Host);
+    }
+}
+
 TEST_F(EditingTest, UpAndDownMoveTheCaretInASingleLineEditor)
 {
     ASSERT_TRUE(Tree->EditNode(Nodes[0], 0));
