@@ -1384,9 +1384,12 @@ void TkSkinProvider::BeforeSize(TMessage& Message)
     if (GripShown() && Manager->IsValidImgIndex(Grip)) {
         const int W = CellWidth(Grip, 0);
         const int H = CellHeight(Grip, 0);
-        if (Grew && Erase && Last.Width() != 0) {
+        // The old cell goes also when the image depends on the parent (a focused form's does):
+        // the system keeps the client's old pixels, so the grip would stay on the screen where
+        // it stood. Such a form paints its client at WM_PAINT, without an erase.
+        if (Grew && Last.Width() != 0) {
             RECT Old{Last.Right - W, Last.Bottom - H, Last.Right, Last.Bottom};
-            InvalidateRect(Wnd, &Old, TRUE);
+            InvalidateRect(Wnd, &Old, Erase);
         }
         if (Shrank) {
             RECT New{NewWidth - W, NewHeight - H, NewWidth, NewHeight};

@@ -823,6 +823,14 @@ bool TskComboListWnd::KeepsCaptureAtRelease() const
     return !SkinData->OwnerControl && !SimpleStyle;
 }
 
+bool TskComboListWnd::SwallowsBarRelease() const
+{
+    // A simple box's list never saw the press of its bar: given the release alone, the
+    // system's list takes it for a click beside its items, chooses the first item and scrolls
+    // to it. The system's own bar keeps that release from the list as well.
+    return SimpleStyle || KeepsCaptureAtRelease();
+}
+
 void TskComboListWnd::PrepareListCache()
 {
     if (SimpleStyle) {

@@ -97,6 +97,7 @@ public:
 
 protected:
     bool KeepsCaptureAtRelease() const override;
+    bool SwallowsBarRelease() const override;
 
 private:
     // The message while the list is skinned.

@@ -1044,13 +1044,14 @@ void TskScrollWnd::WMLButtonUp(TMessage& Message)
         return;
     }
     const bool KeepCapture = KeepsCaptureAtRelease();
+    const bool Swallow = SwallowsBarRelease();
     // The capture's change ends the press at once, and its requests may free the subclass.
     const TLifeFlag::TWatch Alive = LifeWatch();
     if (!KeepCapture)
         ReleaseCapture();
     if (!Alive() || !EndPress())
         return;
-    if (KeepCapture)
+    if (Swallow)
         Message.Result = 0;
     else
         PassOn(Message);

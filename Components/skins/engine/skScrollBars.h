@@ -168,6 +168,8 @@ protected:
     void TakeOff(bool FrameChanged) override;
     // A drop-down list that is not a simple combo box's keeps the mouse capture at release.
     virtual bool KeepsCaptureAtRelease() const { return false; }
+    // The release that ends a press of a bar is kept from the window.
+    virtual bool SwallowsBarRelease() const { return KeepsCaptureAtRelease(); }
 
 private:
     void ForgetTracking();

@@ -297,6 +297,47 @@ TEST(SkinProviderClient, AGripSwitchedWhileTheFormShowsIsShownOrGoneAtOnce)
     }
 }
 
+// A form resized while it has the focus (as a user's drag of its border leaves it) shows its
+// grip in the new corner only: the old corner shows the client again.
+TEST(SkinProviderClient, AResizedFormShowsItsGripInTheNewCornerOnly)
+{
+    const struct {
+        const char* Name;
+        int DW;
+        int DH;
+        bool Mirrored;
+    } Cases[] = {{"wider", 40, 0, false},
+                 {"taller", 0, 30, false},
+                 {"wider and taller", 40, 30, false},
+                 {"smaller", -40, -30, false},
+                 {"wider, right to left", 40, 0, true}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        Fixture.Form->Provider->SetGripMode(gmRightBottom);
+        Fixture.Show();
+        HWND Wnd = Fixture.Form->Handle();
+        if (Case.Mirrored)
+            LayOutWindowRightToLeft(Wnd);
+        ASSERT_TRUE(BringToFront(Wnd));
+        Repaint(Fixture.Form);
+        ASSERT_TRUE(Fixture.Form->Focused());
+        const uint32_t GripInk = PixelOf(skinfixture::GlyphPixel(0, 3, 5));
+        const auto InkShown = [Wnd, GripInk] {
+            const TPixels Shown = ScreenPixels(Wnd, TPrintArea::Window);
+            return std::count(Shown.Bits.begin(), Shown.Bits.end(), GripInk);
+        };
+        ASSERT_EQ(InkShown(), 1);
+        RECT Window;
+        GetWindowRect(Wnd, &Window);
+        SetWindowPos(Wnd, nullptr, 0, 0, Window.right - Window.left + Case.DW, Window.bottom - Window.top + Case.DH,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Application->ProcessMessages();
+        EXPECT_EQ(InkShown(), 1);
+        EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
+    }
+}
+
 TEST(SkinProviderClient, ThePaintOfTheFormRunsAfterTheSkinnedClient)
 {
     TFrameFixture Fixture;

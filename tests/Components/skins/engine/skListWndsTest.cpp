@@ -866,6 +866,41 @@ TEST(ComboBoxSubclass, APressOnTheOpenListsBarLetGoBesideTheListEndsAsABarsPress
     }
 }
 
+// A press on the bar of a simple box's list, let go on the bar or slid off and let go beside
+// the box, scrolls the list and leaves the choice alone; the pointer is free afterwards.
+TEST(ComboBoxSubclass, APressOnASimpleBoxsListBarKeepsTheChoiceWhereverItIsLetGo)
+{
+    for (const bool SlidOff : {false, true}) {
+        SCOPED_TRACE(SlidOff ? "slid off and let go beside the box" : "let go on the bar");
+        subclasstest::TPrintStage<TComboListSkin> Stage;
+        HWND Combo = CreateWindowExA(0, WC_COMBOBOXA, "", WS_CHILD | WS_VISIBLE | CBS_SIMPLE | WS_VSCROLL, 10, 10, 150,
+                                     140, Stage.Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+        FillCombo(30)(Combo);
+        SendMessageA(Combo, CB_SETCURSEL, 2, 0);
+        TskMainWnd* Sub = New<TskComboBoxWnd>(Combo, false, "EDIT", Stage.Skin.Manager, nullptr);
+        Pump();
+        BringToFront(Stage.Form->Handle());
+        HWND List = ListOfCombo(Combo);
+        ASSERT_TRUE(IsWindowVisible(List));
+        SendMessageA(List, LB_SETTOPINDEX, 5, 0);
+        Pump();
+        RECT W{};
+        GetWindowRect(List, &W);
+        PressAt(List, FramePointToClient(List, {W.right - W.left - 8, W.bottom - W.top - 6}));
+        Pump();
+        EXPECT_EQ(SendMessageA(List, LB_GETTOPINDEX, 0, 0), 6) << "the press scrolls a row";
+        if (SlidOff)
+            MoveTo(Stage.Form->Handle(), {200, 150});
+        ReleaseButton();
+        Pump();
+        EXPECT_EQ(SendMessageA(List, LB_GETTOPINDEX, 0, 0), 6);
+        EXPECT_EQ(SendMessageA(Combo, CB_GETCURSEL, 0, 0), 2);
+        EXPECT_EQ(GetCapture(), nullptr);
+        Sub->Free();
+        DestroyWindow(Combo);
+    }
+}
+
 TEST(ComboBoxSubclass, EveryPrintOfTheOpenListShowsWhatTheScreenShowsInEveryState)
 {
     using subclasstest::TShownState;
