@@ -462,6 +462,19 @@ bool TkSkinProvider::RefreshMenuBar()
     return true;
 }
 
+// A form freed by its menu's OnChange hears nothing more: the callers stop on false.
+bool TkSkinProvider::ReadyMenuBar()
+{
+    if (FMenusReady)
+        return true;
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    const bool Refreshed = RefreshMenuBar();
+    if (!Alive())
+        return false;
+    FMenusReady = Refreshed;
+    return true;
+}
+
 void TkSkinProvider::ApplySysMenuStyle(bool Skinned)
 {
     if (!FForm || !FForm->HandleAllocated())

@@ -560,8 +560,8 @@ void TkSkinProvider::ActivateFrame(TMessage& Message)
         SendMessageA(FForm->ClientHandle(), WM_NCPAINT, 1, 0);
     if (!HasState(FSkinData->GetSkinManager(), csDesigning))
         SetupMenus(FSkinData->Skinned());
-    if (!FMenusReady && RefreshMenuBar())
-        FMenusReady = true;
+    if (!ReadyMenuBar())
+        return;
     if (!FAdapter && FSkinData->Skinned())
         MakeControlAdapter();
 }
@@ -590,7 +590,8 @@ void TkSkinProvider::CallHeldBack(TMessage& Message)
 {
     HWND Wnd = FForm->Handle();
     // Known before: the form's handling may free this provider, and a form held back draws
-    // again all the same.
+    // again all the same. The freed provider's memory may already serve another object (a
+    // new provider of the form, say), so nothing is read back from it.
     const bool Held = FShowAnimating;
     if (Held)
         SendMessageA(Wnd, WM_SETREDRAW, 0, 0);
@@ -769,7 +770,11 @@ void TkSkinProvider::RefreshSkinned(TMessage& Message)
     FMenuLineCount = -1;
     FTitleCacheStale = true;
     if (!HasState(FSkinData->GetSkinManager(), csLoading)) {
+        // The menu's OnChange hears of the rebuild, and may free the form.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         RefreshMenuBar();
+        if (!Alive())
+            return;
         SetupMenus(true);
     }
     if (HasFrame())
@@ -851,7 +856,11 @@ void TkSkinProvider::RemoveOwnSkin(TMessage& Message)
             ManageMDIClient(false);
         if (HasFrame() && !FInMenuLoop && FForm->HandleAllocated())
             SetWindowRgn(FForm->Handle(), nullptr, TRUE);
+        // The menu's OnChange hears of the rebuild, and may free the form.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         RefreshMenuBar();
+        if (!Alive())
+            return;
         RedrawAfterSkinRemoved();
     }
     if (FUseGlobalColor && !FSkinData->CustomColor())

@@ -605,6 +605,9 @@ TEST(DialogWindow, ADialogDestroyedByItsCaptionButtonsCommandLeavesNoFreedSubcla
 }
 
 namespace {
+// The dialog hook's message to a dialog it finds subclassed already.
+constexpr UINT SubclassAgainMessage = 0x052E;
+
 // The message at which the dialog below destroys itself (then another window of the thread,
 // so that the hook lets its subclass go).
 UINT DestroyAtMessage = 0;
@@ -629,8 +632,9 @@ HWND DestroyingAtMessageDialog(DWORD Style)
 
 // The dialog's own procedure hears every message the subclass passes on: the dialog it
 // destroys there (its text set, disabled, shown inactive, resized, a command of its own, a hit
-// test of its caption) loses its subclass, which is then touched no more (read as freed memory,
-// or as memory kept as it was).
+// test of its caption, a release on its caption, the hook's call to take its controls again)
+// loses its subclass, which is then touched no more (read as freed memory, or as memory kept as
+// it was).
 TEST(DialogWindow, ADialogDestroyedByItsOwnHandlingOfAMessageLeavesNoFreedSubclassInUse)
 {
     const struct {
@@ -649,6 +653,14 @@ TEST(DialogWindow, ADialogDestroyedByItsOwnHandlingOfAMessageLeavesNoFreedSubcla
              GetWindowRect(Wnd, &R);
              SendMessageA(Wnd, WM_NCHITTEST, 0, MAKELPARAM(R.left + 60, R.top + 8));
          }},
+        {"released on its caption", WM_NCLBUTTONUP,
+         [](HWND Wnd) {
+             RECT R{};
+             GetWindowRect(Wnd, &R);
+             SendMessageA(Wnd, WM_NCLBUTTONUP, HTCAPTION, MAKELPARAM(R.left + 60, R.top + 8));
+         }},
+        {"told to take its controls again", SubclassAgainMessage,
+         [](HWND Wnd) { SendMessageA(Wnd, SubclassAgainMessage, 0, 0); }},
     };
     for (const auto& Case : Cases) {
         for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
