@@ -682,6 +682,66 @@ TEST(DialogWindow, ADialogDestroyedByItsOwnHandlingOfAMessageLeavesNoFreedSubcla
 }
 
 namespace {
+// The message at which the dialog below switches the skin off, which releases every hooked
+// dialog's subclass while the dialog stays.
+UINT SkinOffAtMessage = 0;
+
+INT_PTR CALLBACK SkinOffAtMessageDialogProc(HWND, UINT Msg, WPARAM, LPARAM)
+{
+    if (Msg != SkinOffAtMessage || !SkinOffAtMessage)
+        return FALSE;
+    SkinOffAtMessage = 0;
+    DefaultSkinManager->SetActive(false);
+    return TRUE;
+}
+
+HWND SkinOffAtMessageDialog(DWORD Style)
+{
+    dialogtest::TDialogTemplate Template(WS_POPUP | WS_CAPTION | WS_SYSMENU | Style, L"Settings", 200, 120);
+    Template.Add(L"BUTTON", BS_PUSHBUTTON, 10, 90, 50, 14, IDOK);
+    return Template.Create(&SkinOffAtMessageDialogProc);
+}
+}  // namespace
+
+// The dialog's own procedure may switch the skin off as it hears a message the subclass passes
+// on: the subclass is released then while the dialog stays, and touched no more; the dialog and
+// its controls are the system's again.
+TEST(DialogWindow, ADialogWhoseOwnHandlingOfAMessageSwitchesTheSkinOffLeavesNoFreedSubclassInUse)
+{
+    const struct {
+        const char* What;
+        UINT Msg;
+    } Cases[] = {
+        {"told to take its controls again", SubclassAgainMessage},
+        {"its text set", WM_SETTEXT},
+    };
+    for (const auto& Case : Cases) {
+        for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
+            SCOPED_TRACE(std::string(Case.What) + (Mode == fmPoison ? ", poisoned" : ", kept"));
+            TSkinnedDialog Skinned(&SkinOffAtMessageDialog, Sizeable);
+            ASSERT_TRUE(Skinned.Dialog);
+            const HWND Wnd = Skinned.Window.Handle;
+            const HWND Button = GetDlgItem(Wnd, IDOK);
+            ShowWindow(Wnd, SW_SHOWNA);
+            ASSERT_NE(GetWndSubclass(Button), nullptr);
+            {
+                TFreedMemoryWatch Watch(Mode);
+                SkinOffAtMessage = Case.Msg;
+                if (Case.Msg == WM_SETTEXT)
+                    SetWindowTextA(Wnd, "Renamed");
+                else
+                    SendMessageA(Wnd, Case.Msg, 0, 0);
+            }
+            SkinOffAtMessage = 0;
+            EXPECT_TRUE(IsWindow(Wnd));
+            EXPECT_EQ(FindHookedProvider(Wnd), nullptr);
+            EXPECT_EQ(GetWndSubclass(Wnd), nullptr);
+            EXPECT_EQ(GetWndSubclass(Button), nullptr);
+        }
+    }
+}
+
+namespace {
 // A dialog with a tool bar of the system's, which destroys itself when the bar tells it that
 // the pointer made a button hot (then another window of the thread, so that the hook lets its
 // subclasses go).
