@@ -744,13 +744,16 @@ void TkSkinProvider::RetakeSkin()
     LocateButtonImages();
     ClearMenuBgCache();
     ApplySysMenuStyle(FDrawNonClientArea);
+    // The application's menus may take the skin's painters here, which a menu's OnChange hears;
+    // the frame's paint builds the window image, which runs the form's OnPaint. A handler in
+    // either that frees the form, and this provider with it, ends the change there.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Manager->SkinableMenus()->SyncActive();
+    if (!Alive())
+        return;
     FSkinData->BGChanged = true;
     FMenuLineCount = -1;
     if (FForm->HandleAllocated()) {
-        // The frame's paint builds the window image, which runs the form's OnPaint: a handler
-        // that frees the form, and this provider with it, ends the change there.
-        const TLifeFlag::TWatch Alive = LifeWatch();
         SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
         if (!Alive())
             return;

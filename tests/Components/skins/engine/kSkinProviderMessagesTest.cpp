@@ -1731,6 +1731,23 @@ TEST(SkinProviderMessages, AFormFreedWhileTheSystemMenuOfItsFrameIsOpenIsNotUsed
     FreeObject(Form);
 }
 
+// The skin's first command to a form gives every menu of the application the skin's painters,
+// which a menu's OnChange hears: a handler there that frees the form ends the command.
+TEST(SkinProviderMessages, AFormFreedByAMenusOnChangeAsTheSkinFirstReachesTheMenusIsNotUsedAfterwards)
+{
+    TFrameFixture Fixture;
+    auto* Form = MakeForm<TClosingForm>(300, 200);
+    Form->Show();
+    Application->ProcessMessages();
+    const auto Menu = MenuFreeingItsForm(Form);
+    {
+        TFreedMemoryWatch Watch;
+        SendCommand(Form, SMC_SETNEWSKIN, Fixture.Manager);
+    }
+    EXPECT_EQ(Form, nullptr);
+    FreeObject(Form);
+}
+
 // A form shown with its skin's animation holds its drawing back while its frame takes the
 // active look; its own handling of that may give it a new provider in place of the old one.
 // The form draws again all the same: the freed provider's memory, which the heap may hand to
