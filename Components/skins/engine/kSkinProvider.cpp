@@ -199,7 +199,11 @@ void TkSkinProvider::Loaded()
     // A handler asked during the adapter's first pass may free the form, and this provider.
     if (!FAdapter && !AdaptControls())
         return;
+    // The menu's OnChange hears of the menu bar's rebuild, and may free the form.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     AttachSkin();
+    if (!Alive())
+        return;
     if (FSystemMenu)
         FSystemMenu->RefreshItems(false);
     const int TitleButtonImage = GlobalOrOwnImage("TITLEBUTTON");
@@ -408,8 +412,8 @@ void TkSkinProvider::AttachSkin()
     if (FormValuesInPlace() && FUseGlobalColor && !FSkinData->CustomColor())
         FForm->SetColor(Manager->GetGlobalColor());
     SetupMenus(FSkinData->Skinned());
-    if (!FMenusReady && RefreshMenuBar())
-        FMenusReady = true;
+    if (!ReadyMenuBar())
+        return;
     FSystemMenu->UpdateGlyphsNoOp();
 }
 

@@ -668,10 +668,15 @@ bool TkSkinProvider::AnswerInEveryState(TMessage& Message)
 {
     const TSMSkinCmd Cmd{Message};
     switch (Cmd.Command()) {
-    case SMC_SETNEWSKIN:
-        if (!IsDestroying(FForm) && IsOwnManager(Cmd) && !FSystemMenu)
-            AttachSkin();
-        return false;
+    case SMC_SETNEWSKIN: {
+        if (IsDestroying(FForm) || !IsOwnManager(Cmd) || FSystemMenu)
+            return false;
+        // The menu's OnChange hears of the menu bar's rebuild, and may free the form: the
+        // command ends there.
+        const TLifeFlag::TWatch Alive = LifeWatch();
+        AttachSkin();
+        return !Alive();
+    }
     case SMC_REMOVESKIN:
         if (IsOwnManager(Cmd))
             RemoveOwnSkin(Message);

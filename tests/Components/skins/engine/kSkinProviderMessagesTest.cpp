@@ -1748,6 +1748,41 @@ TEST(SkinProviderMessages, AFormFreedByAMenusOnChangeAsTheSkinFirstReachesTheMen
     FreeObject(Form);
 }
 
+// A form built in code takes the skin as its build ends, which builds its menu bar again: its
+// menu's OnChange hears it, and a handler there that frees the form ends the build.
+TEST(SkinProviderMessages, AFormFreedByItsMenusOnChangeAsItsBuildEndsIsNotUsedAfterwards)
+{
+    TFrameFixture Fixture;
+    auto* Form = MakeForm<TClosingForm>(300, 200);
+    Form->HandleNeeded();
+    const auto Menu = MenuFreeingItsForm(Form);
+    {
+        TFreedMemoryWatch Watch;
+        EXPECT_THROW(FinishBuilding(Form), EAbort);
+    }
+    EXPECT_EQ(Form, nullptr);
+    FreeObject(Form);
+}
+
+// A form made before any skin takes the first one as it is loaded, which builds its menu bar
+// again: its menu's OnChange hears it, and a handler there that frees the form ends the skin's
+// coming to it.
+TEST(SkinProviderMessages, AFormFreedByItsMenusOnChangeAsTheFirstSkinIsLoadedIsNotUsedAfterwards)
+{
+    auto* Form = MakeForm<TClosingForm>(300, 200);
+    Form->Show();
+    Application->ProcessMessages();
+    const auto Menu = MenuFreeingItsForm(Form);
+    std::optional<TFrameFixture> Fixture;
+    {
+        TFreedMemoryWatch Watch;
+        // The skin's loading tells every form.
+        Fixture.emplace();
+    }
+    EXPECT_EQ(Form, nullptr);
+    FreeObject(Form);
+}
+
 // A form shown with its skin's animation holds its drawing back while its frame takes the
 // active look; its own handling of that may give it a new provider in place of the old one.
 // The form draws again all the same: the freed provider's memory, which the heap may hand to
