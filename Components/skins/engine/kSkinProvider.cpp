@@ -199,7 +199,11 @@ void TkSkinProvider::Loaded()
     // A handler asked during the adapter's first pass may free the form, and this provider.
     if (!FAdapter && !AdaptControls())
         return;
+    // The menu's OnChange hears of the menu bar's rebuild, and may free the form.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     AttachSkin();
+    if (!Alive())
+        return;
     if (FSystemMenu)
         FSystemMenu->RefreshItems(false);
     const int TitleButtonImage = GlobalOrOwnImage("TITLEBUTTON");
@@ -408,8 +412,8 @@ void TkSkinProvider::AttachSkin()
     if (FormValuesInPlace() && FUseGlobalColor && !FSkinData->CustomColor())
         FForm->SetColor(Manager->GetGlobalColor());
     SetupMenus(FSkinData->Skinned());
-    if (!FMenusReady && RefreshMenuBar())
-        FMenusReady = true;
+    if (!ReadyMenuBar())
+        return;
     FSystemMenu->UpdateGlyphsNoOp();
 }
 
@@ -459,6 +463,19 @@ bool TkSkinProvider::RefreshMenuBar()
         return false;
     TFlagGuard Guard(RebuildingMenuBar);
     FForm->Menu()->Items()->Items(0)->MenuChanged();
+    return true;
+}
+
+// A form freed by its menu's OnChange hears nothing more: the callers stop on false.
+bool TkSkinProvider::ReadyMenuBar()
+{
+    if (FMenusReady)
+        return true;
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    const bool Refreshed = RefreshMenuBar();
+    if (!Alive())
+        return false;
+    FMenusReady = Refreshed;
     return true;
 }
 

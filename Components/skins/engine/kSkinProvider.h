@@ -125,6 +125,9 @@ public:
     // The form's menu bar is built again from its items; false without a main menu with
     // items, and while a rebuild is already running.
     bool RefreshMenuBar();
+    // The menu bar built again once since the skin came. The menu's OnChange hears of the
+    // rebuild, and a handler there may free the form and this provider with it: false then.
+    bool ReadyMenuBar();
     // The skinned stand-in for the system menu; nil until a skin was attached.
     TkSystemMenu* SystemMenu() const { return FSystemMenu; }
     // The adapter of the form's foreign controls: made with the first skinned new skin or

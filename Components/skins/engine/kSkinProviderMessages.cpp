@@ -560,8 +560,8 @@ void TkSkinProvider::ActivateFrame(TMessage& Message)
         SendMessageA(FForm->ClientHandle(), WM_NCPAINT, 1, 0);
     if (!HasState(FSkinData->GetSkinManager(), csDesigning))
         SetupMenus(FSkinData->Skinned());
-    if (!FMenusReady && RefreshMenuBar())
-        FMenusReady = true;
+    if (!ReadyMenuBar())
+        return;
     if (!FAdapter && FSkinData->Skinned())
         MakeControlAdapter();
 }
@@ -590,7 +590,8 @@ void TkSkinProvider::CallHeldBack(TMessage& Message)
 {
     HWND Wnd = FForm->Handle();
     // Known before: the form's handling may free this provider, and a form held back draws
-    // again all the same.
+    // again all the same. The freed provider's memory may already serve another object (a
+    // new provider of the form, say), so nothing is read back from it.
     const bool Held = FShowAnimating;
     if (Held)
         SendMessageA(Wnd, WM_SETREDRAW, 0, 0);
@@ -667,10 +668,15 @@ bool TkSkinProvider::AnswerInEveryState(TMessage& Message)
 {
     const TSMSkinCmd Cmd{Message};
     switch (Cmd.Command()) {
-    case SMC_SETNEWSKIN:
-        if (!IsDestroying(FForm) && IsOwnManager(Cmd) && !FSystemMenu)
-            AttachSkin();
-        return false;
+    case SMC_SETNEWSKIN: {
+        if (IsDestroying(FForm) || !IsOwnManager(Cmd) || FSystemMenu)
+            return false;
+        // The menu's OnChange hears of the menu bar's rebuild, and may free the form: the
+        // command ends there.
+        const TLifeFlag::TWatch Alive = LifeWatch();
+        AttachSkin();
+        return !Alive();
+    }
     case SMC_REMOVESKIN:
         if (IsOwnManager(Cmd))
             RemoveOwnSkin(Message);
@@ -743,13 +749,16 @@ void TkSkinProvider::RetakeSkin()
     LocateButtonImages();
     ClearMenuBgCache();
     ApplySysMenuStyle(FDrawNonClientArea);
+    // The application's menus may take the skin's painters here, which a menu's OnChange hears;
+    // the frame's paint builds the window image, which runs the form's OnPaint. A handler in
+    // either that frees the form, and this provider with it, ends the change there.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Manager->SkinableMenus()->SyncActive();
+    if (!Alive())
+        return;
     FSkinData->BGChanged = true;
     FMenuLineCount = -1;
     if (FForm->HandleAllocated()) {
-        // The frame's paint builds the window image, which runs the form's OnPaint: a handler
-        // that frees the form, and this provider with it, ends the change there.
-        const TLifeFlag::TWatch Alive = LifeWatch();
         SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
         if (!Alive())
             return;
@@ -769,7 +778,11 @@ void TkSkinProvider::RefreshSkinned(TMessage& Message)
     FMenuLineCount = -1;
     FTitleCacheStale = true;
     if (!HasState(FSkinData->GetSkinManager(), csLoading)) {
+        // The menu's OnChange hears of the rebuild, and may free the form.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         RefreshMenuBar();
+        if (!Alive())
+            return;
         SetupMenus(true);
     }
     if (HasFrame())
@@ -851,7 +864,11 @@ void TkSkinProvider::RemoveOwnSkin(TMessage& Message)
             ManageMDIClient(false);
         if (HasFrame() && !FInMenuLoop && FForm->HandleAllocated())
             SetWindowRgn(FForm->Handle(), nullptr, TRUE);
+        // The menu's OnChange hears of the rebuild, and may free the form.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         RefreshMenuBar();
+        if (!Alive())
+            return;
         RedrawAfterSkinRemoved();
     }
     if (FUseGlobalColor && !FSkinData->CustomColor())

@@ -861,10 +861,8 @@ void TkSkinProvider::HandleNCPaint()
         return;
     if (FResizeMode == rmBorder && DwmCompositionOn())
         FResizeMode = rmStandard;
-    if (HiddenBehindMaximisedChild())
+    if (HiddenBehindMaximisedChild() || !ReadyMenuBar())
         return;
-    if (!FMenusReady && RefreshMenuBar())
-        FMenusReady = true;
     HWND Wnd = FForm->Handle();
     const bool ThickFrame = (FormStyleBits() & WS_THICKFRAME) != 0;
     if (!FRegionBusy && RegionStale() && (HasFrame() || ThickFrame || FormIsIconic())) {
@@ -1269,10 +1267,8 @@ bool TkSkinProvider::Printable() const
 // The whole skinned window into a DC: the frame from the image, then the client.
 void TkSkinProvider::PrintForm(TMessage& Message)
 {
-    if (!Printable())
+    if (!Printable() || !ReadyMenuBar())
         return;
-    if (!FMenusReady && RefreshMenuBar())
-        FMenusReady = true;
     HDC DC = TWMPrint{Message}.DC();
     FSkinData->Updating = false;
     // Each step may build the window image, which runs the form's OnPaint: a handler that

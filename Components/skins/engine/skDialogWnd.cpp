@@ -1185,9 +1185,12 @@ void TskDialogWnd::MouseMoved(TMessage& Message)
     DefaultHandling(Message);
 }
 
+// The dialog's own code hears the message first; a skin it switched off there took this
+// subclass off and freed it, and its controls are the system's again: none is taken back.
 void TskDialogWnd::ReSubclassed(TMessage& Message)
 {
-    PassOn(Message);
+    if (!PassOnStaying(Message))
+        return;
     AddChildControls();
     RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
 }

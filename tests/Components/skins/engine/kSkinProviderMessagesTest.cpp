@@ -132,6 +132,9 @@ void ShowFadingIn(TClosingForm*& Form, const std::function<void()>& Arm)
     PumpUntil([&Form] { return Form == nullptr; });
 }
 
+// A form section with a gradient: a form's image is drawn with its OnPaint in it.
+constexpr const char* GradientSection = "GRADIENTPERCENT=100\nGRADIENTDATA=0;65280;100;0;0\n";
+
 LRESULT SendCommand(TForm* Form, int Command, TkSkinManager* Manager)
 {
     return SendMessageA(Form->Handle(), SM_SKINCMD, SkinCommandWParam(Command), reinterpret_cast<LPARAM>(Manager));
@@ -1072,6 +1075,20 @@ TEST(SkinProviderMessages, AFormFreedByATitleButtonsHandlerIsNotUsedAfterwards)
 }
 
 namespace {
+// A main menu given to the form once it is skinned, whose OnChange frees the form. The
+// application owns it: the menu's own handling of the change outlives the form.
+std::unique_ptr<TMainMenu, TObjectDeleter> MenuFreeingItsForm(TClosingForm*& Form)
+{
+    std::unique_ptr<TMainMenu, TObjectDeleter> Menu(New<TMainMenu>(Application));
+    auto* File = New<TMenuItem>(Menu.get());
+    File->SetCaption("File");
+    Menu->Items()->Add(File);
+    Form->SetMenu(Menu.get());
+    Application->ProcessMessages();
+    Menu->OnChange = FreeingHandler(Form);
+    return Menu;
+}
+
 // A real click on one of the caption buttons the skin draws, with an OnResize that frees the form.
 void ClickCaptionButton(TClosingForm*& Form, int Code)
 {
@@ -1102,6 +1119,8 @@ TEST(SkinProviderMessages, AFormFreedByItsOwnHandlerIsNotUsedAfterwards)
         // A use of the freed form inside a message the system sends on (WM_SIZE from a
         // position change) faults where the system swallows the fault: the writes show it.
         TFreedMemoryMode Mode = fmPoison;
+        // The form's section has a gradient: its image is not a plain fill.
+        bool Complex = false;
     } Cases[] = {
         {"the close command", false, CloseCommand},
         {"Alt+F4 at the keyboard", false,
@@ -1388,10 +1407,51 @@ TEST(SkinProviderMessages, AFormFreedByItsOwnHandlerIsNotUsedAfterwards)
              Form->OnPaint = FreeingHandler(Form);
              ShowOwnedPopups(GetWindow(Wnd, GW_OWNER), FALSE);
          }},
+        {"OnPaint as it is painted while hidden and see-through", false,
+         [](TClosingForm*& Form) {
+             Form->SetAlphaBlend(true);
+             Form->Hide();
+             Application->ProcessMessages();
+             std::unique_ptr<TBitmap, TObjectDeleter> Target(CreateBmp24(400, 300));
+             Form->OnPaint = FreeingHandler(Form);
+             Form->PaintTo(Target->Canvas()->Handle(), 0, 0);
+         },
+         fmPoison, true},
+        {"the main menu's OnChange as its skinned frame comes back", false,
+         [](TClosingForm*& Form) {
+             // With the system's frame the menu line waits for the skinned one to be refreshed.
+             Form->Provider->SetDrawNonClientArea(false);
+             const auto Menu = MenuFreeingItsForm(Form);
+             Form->Provider->SetDrawNonClientArea(true);
+         }},
+        {"the main menu's OnChange as the system's frame shows it inactive", false,
+         [](TClosingForm*& Form) {
+             Form->Provider->SetDrawNonClientArea(false);
+             const auto Menu = MenuFreeingItsForm(Form);
+             SendMessageA(Form->Handle(), WM_NCACTIVATE, FALSE, 0);
+         }},
+        {"the main menu's OnChange as a refresh of its skin redraws it", false,
+         [](TClosingForm*& Form) {
+             const auto Menu = MenuFreeingItsForm(Form);
+             SendCommand(Form, SMC_REFRESH, Form->Provider->SkinData()->GetSkinManager());
+         }},
+        {"the main menu's OnChange as its skin is taken away", false,
+         [](TClosingForm*& Form) {
+             const auto Menu = MenuFreeingItsForm(Form);
+             SendCommand(Form, SMC_REMOVESKIN, Form->Provider->SkinData()->GetSkinManager());
+         }},
+        {"the main menu's OnChange as it is printed", false,
+         [](TClosingForm*& Form) {
+             Form->Provider->SetDrawNonClientArea(false);
+             const auto Menu = MenuFreeingItsForm(Form);
+             std::unique_ptr<TBitmap, TObjectDeleter> Target(CreateBmp24(400, 300));
+             SendMessageA(Form->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()),
+                          PRF_NONCLIENT | PRF_CLIENT);
+         }},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.What);
-        TFrameFixture Fixture;
+        TFrameFixture Fixture(3, Case.Complex ? GradientSection : "");
         TForm* Parent = nullptr;
         if (Case.MDIChild) {
             Parent = MakeForm<skinframe::TFrameForm>(400, 300, 60, 60);
@@ -1450,8 +1510,6 @@ TEST(SkinProviderMessages, AnMDIFormFreedByAHandlerInItsFamilyIsNotUsedAfterward
         TClosingForm* Newcomer = nullptr;
     };
     enum TWho : uint8_t { wParent, wChild, wSibling, wNewcomer, wParentsSkin };
-    // A form section with a gradient: a form's image is drawn with its OnPaint in it.
-    const std::string Gradient = "GRADIENTPERCENT=100\nGRADIENTDATA=0;65280;100;0;0\n";
     const struct {
         const char* What;
         TWho Freed;
@@ -1603,7 +1661,7 @@ TEST(SkinProviderMessages, AnMDIFormFreedByAHandlerInItsFamilyIsNotUsedAfterward
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.What);
-        TFrameFixture Fixture(3, Case.Complex ? Gradient : std::string());
+        TFrameFixture Fixture(3, Case.Complex ? GradientSection : "");
         TFamily F;
         F.Parent = MakeForm<skinframe::TFrameForm>(400, 300, 60, 60);
         F.Parent->SetFormStyle(fsMDIForm);
@@ -1671,6 +1729,89 @@ TEST(SkinProviderMessages, AFormFreedWhileTheSystemMenuOfItsFrameIsOpenIsNotUsed
     EXPECT_EQ(Loops, 1);
     EXPECT_EQ(Form, nullptr);
     FreeObject(Form);
+}
+
+// The skin's first command to a form gives every menu of the application the skin's painters,
+// which a menu's OnChange hears: a handler there that frees the form ends the command.
+TEST(SkinProviderMessages, AFormFreedByAMenusOnChangeAsTheSkinFirstReachesTheMenusIsNotUsedAfterwards)
+{
+    TFrameFixture Fixture;
+    auto* Form = MakeForm<TClosingForm>(300, 200);
+    Form->Show();
+    Application->ProcessMessages();
+    const auto Menu = MenuFreeingItsForm(Form);
+    {
+        TFreedMemoryWatch Watch;
+        SendCommand(Form, SMC_SETNEWSKIN, Fixture.Manager);
+    }
+    EXPECT_EQ(Form, nullptr);
+    FreeObject(Form);
+}
+
+// A form built in code takes the skin as its build ends, which builds its menu bar again: its
+// menu's OnChange hears it, and a handler there that frees the form ends the build.
+TEST(SkinProviderMessages, AFormFreedByItsMenusOnChangeAsItsBuildEndsIsNotUsedAfterwards)
+{
+    TFrameFixture Fixture;
+    auto* Form = MakeForm<TClosingForm>(300, 200);
+    Form->HandleNeeded();
+    const auto Menu = MenuFreeingItsForm(Form);
+    {
+        TFreedMemoryWatch Watch;
+        EXPECT_THROW(FinishBuilding(Form), EAbort);
+    }
+    EXPECT_EQ(Form, nullptr);
+    FreeObject(Form);
+}
+
+// A form made before any skin takes the first one as it is loaded, which builds its menu bar
+// again: its menu's OnChange hears it, and a handler there that frees the form ends the skin's
+// coming to it.
+TEST(SkinProviderMessages, AFormFreedByItsMenusOnChangeAsTheFirstSkinIsLoadedIsNotUsedAfterwards)
+{
+    auto* Form = MakeForm<TClosingForm>(300, 200);
+    Form->Show();
+    Application->ProcessMessages();
+    const auto Menu = MenuFreeingItsForm(Form);
+    std::optional<TFrameFixture> Fixture;
+    {
+        TFreedMemoryWatch Watch;
+        // The skin's loading tells every form.
+        Fixture.emplace();
+    }
+    EXPECT_EQ(Form, nullptr);
+    FreeObject(Form);
+}
+
+// A form shown with its skin's animation holds its drawing back while its frame takes the
+// active look; its own handling of that may give it a new provider in place of the old one.
+// The form draws again all the same: the freed provider's memory, which the heap may hand to
+// the new one at once, tells nothing of the show.
+TEST(SkinProviderMessages, AFormGivenANewSkinProviderAsItsFrameActivatesDuringItsShowDrawsAgain)
+{
+    TFrameFixture Fixture;
+    auto* Form = MakeForm<THandlingForm>(300, 200);
+    Form->Show();
+    Application->ProcessMessages();
+    SendCommand(Form, SMC_SETNEWSKIN, Fixture.Manager);
+    ASSERT_TRUE(Form->Provider->SkinData()->Skinned(true));
+    Form->Hide();
+    Application->ProcessMessages();
+    Fixture.Manager->AnimEffects().FormShow = TskFormAnimation{true, 16};
+    const TkSkinProvider* Old = nullptr;
+    Form->OnOwnMessage = [&](TMessage& Message) {
+        if (Message.Msg != WM_NCACTIVATE || Old)
+            return false;
+        Old = Form->Provider;
+        FreeAndNil(Form->Provider);
+        Form->Provider = New<TkSkinProvider>(Form);
+        return false;
+    };
+    Form->Show();
+    Application->ProcessMessages();
+    EXPECT_NE(Old, nullptr);
+    EXPECT_TRUE(IsWindowVisible(Form->Handle()));
+    Form->Free();
 }
 
 // A new font reaches the caption after the form's own handling of it, which may free the

@@ -605,6 +605,9 @@ TEST(DialogWindow, ADialogDestroyedByItsCaptionButtonsCommandLeavesNoFreedSubcla
 }
 
 namespace {
+// The dialog hook's message to a dialog it finds subclassed already.
+constexpr UINT SubclassAgainMessage = 0x052E;
+
 // The message at which the dialog below destroys itself (then another window of the thread,
 // so that the hook lets its subclass go).
 UINT DestroyAtMessage = 0;
@@ -629,8 +632,9 @@ HWND DestroyingAtMessageDialog(DWORD Style)
 
 // The dialog's own procedure hears every message the subclass passes on: the dialog it
 // destroys there (its text set, disabled, shown inactive, resized, a command of its own, a hit
-// test of its caption) loses its subclass, which is then touched no more (read as freed memory,
-// or as memory kept as it was).
+// test of its caption, a release on its caption, the hook's call to take its controls again)
+// loses its subclass, which is then touched no more (read as freed memory, or as memory kept as
+// it was).
 TEST(DialogWindow, ADialogDestroyedByItsOwnHandlingOfAMessageLeavesNoFreedSubclassInUse)
 {
     const struct {
@@ -649,6 +653,14 @@ TEST(DialogWindow, ADialogDestroyedByItsOwnHandlingOfAMessageLeavesNoFreedSubcla
              GetWindowRect(Wnd, &R);
              SendMessageA(Wnd, WM_NCHITTEST, 0, MAKELPARAM(R.left + 60, R.top + 8));
          }},
+        {"released on its caption", WM_NCLBUTTONUP,
+         [](HWND Wnd) {
+             RECT R{};
+             GetWindowRect(Wnd, &R);
+             SendMessageA(Wnd, WM_NCLBUTTONUP, HTCAPTION, MAKELPARAM(R.left + 60, R.top + 8));
+         }},
+        {"told to take its controls again", SubclassAgainMessage,
+         [](HWND Wnd) { SendMessageA(Wnd, SubclassAgainMessage, 0, 0); }},
     };
     for (const auto& Case : Cases) {
         for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
@@ -665,6 +677,66 @@ TEST(DialogWindow, ADialogDestroyedByItsOwnHandlingOfAMessageLeavesNoFreedSubcla
             DestroyAtMessage = 0;
             EXPECT_FALSE(IsWindow(Wnd));
             EXPECT_EQ(FindHookedProvider(Wnd), nullptr);
+        }
+    }
+}
+
+namespace {
+// The message at which the dialog below switches the skin off, which releases every hooked
+// dialog's subclass while the dialog stays.
+UINT SkinOffAtMessage = 0;
+
+INT_PTR CALLBACK SkinOffAtMessageDialogProc(HWND, UINT Msg, WPARAM, LPARAM)
+{
+    if (Msg != SkinOffAtMessage || !SkinOffAtMessage)
+        return FALSE;
+    SkinOffAtMessage = 0;
+    DefaultSkinManager->SetActive(false);
+    return TRUE;
+}
+
+HWND SkinOffAtMessageDialog(DWORD Style)
+{
+    dialogtest::TDialogTemplate Template(WS_POPUP | WS_CAPTION | WS_SYSMENU | Style, L"Settings", 200, 120);
+    Template.Add(L"BUTTON", BS_PUSHBUTTON, 10, 90, 50, 14, IDOK);
+    return Template.Create(&SkinOffAtMessageDialogProc);
+}
+}  // namespace
+
+// The dialog's own procedure may switch the skin off as it hears a message the subclass passes
+// on: the subclass is released then while the dialog stays, and touched no more; the dialog and
+// its controls are the system's again.
+TEST(DialogWindow, ADialogWhoseOwnHandlingOfAMessageSwitchesTheSkinOffLeavesNoFreedSubclassInUse)
+{
+    const struct {
+        const char* What;
+        UINT Msg;
+    } Cases[] = {
+        {"told to take its controls again", SubclassAgainMessage},
+        {"its text set", WM_SETTEXT},
+    };
+    for (const auto& Case : Cases) {
+        for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
+            SCOPED_TRACE(std::string(Case.What) + (Mode == fmPoison ? ", poisoned" : ", kept"));
+            TSkinnedDialog Skinned(&SkinOffAtMessageDialog, Sizeable);
+            ASSERT_TRUE(Skinned.Dialog);
+            const HWND Wnd = Skinned.Window.Handle;
+            const HWND Button = GetDlgItem(Wnd, IDOK);
+            ShowWindow(Wnd, SW_SHOWNA);
+            ASSERT_NE(GetWndSubclass(Button), nullptr);
+            {
+                TFreedMemoryWatch Watch(Mode);
+                SkinOffAtMessage = Case.Msg;
+                if (Case.Msg == WM_SETTEXT)
+                    SetWindowTextA(Wnd, "Renamed");
+                else
+                    SendMessageA(Wnd, Case.Msg, 0, 0);
+            }
+            SkinOffAtMessage = 0;
+            EXPECT_TRUE(IsWindow(Wnd));
+            EXPECT_EQ(FindHookedProvider(Wnd), nullptr);
+            EXPECT_EQ(GetWndSubclass(Wnd), nullptr);
+            EXPECT_EQ(GetWndSubclass(Button), nullptr);
         }
     }
 }
