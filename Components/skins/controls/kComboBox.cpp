@@ -341,6 +341,8 @@ bool TkCustomComboBox::PrepareCache()
 
 bool TkCustomComboBox::PaintSkinned(HDC DC)
 {
+    // Showing is the toolkit's: a box on a hidden panel still counts as showing. Its window is
+    // hidden with the panel, so no paint comes; a print asked of it gets its true picture.
     if (!Showing())
         return true;
     TkCommonData* Data = SkinData();
