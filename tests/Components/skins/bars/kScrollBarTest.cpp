@@ -1046,3 +1046,32 @@ TEST(kScrollBar, AThumbLetGoRightAfterAQuickDragStaysWhereItWasLetGo)
     }
 }
 
+// A scroll handler that takes the skin's track section away in the middle of a step (a skin
+// changed from it) leaves the bar unpainted by the skin: the step's repaint stops before it
+// draws anything over the platform's bar.
+TEST(kScrollBar, ATrackSectionTakenAwayByTheScrollHandlerStopsTheStepsPaint)
+{
+    TScrollSkin Skin;
+    TScrollBarOnForm Fixture;
+    TkScrollBar* Bar = Fixture.Bar;
+    const int Bottom = 132 - GetSystemMetrics(SM_CYVSCROLL) / 2;
+    ASSERT_EQ(Fixture.Shown(10, Bottom), TScrollSkin::Normal(BtnBottom));
+    bool Taken = false;
+    Bar->OnScroll = [&](TObject*, TScrollCode, int&) {
+        if (std::exchange(Taken, true))
+            return;
+        Skin.Manager->Sections()[Bar1].ClassName = "ELSEWHERE";
+        Skin.Manager->UpdateCommonIndexes();
+        HDC DC = GetWindowDC(Bar->Handle());
+        FillDC(DC, Rect(0, 0, Bar->Width(), Bar->Height()), clFuchsia);
+        ReleaseDC(Bar->Handle(), DC);
+    };
+    Fixture.Mouse(WM_LBUTTONDOWN, 10, Bottom);
+    ASSERT_TRUE(Taken);
+    EXPECT_FALSE(Bar->IsSkinActive());
+    HDC DC = GetWindowDC(Bar->Handle());
+    EXPECT_EQ(TColor(GetPixel(DC, 10, Bottom)), clFuchsia) << "the pressed button";
+    EXPECT_EQ(TColor(GetPixel(DC, 10, 80)), clFuchsia) << "the track";
+    ReleaseDC(Bar->Handle(), DC);
+    Fixture.Mouse(WM_LBUTTONUP, 10, Bottom);
+}
