@@ -558,7 +558,7 @@ public:
     // A window of another program or toolkit to sit in, instead of a parent control.
     HWND ParentWindow() const { return FParentWindow; }
     void SetParentWindow(HWND Value);
-    // Visible here and on every parent, and the window exists.
+    // Visible, with a window; a parent's hiding leaves its children's value as it was (their windows hide with it).
     bool Showing() const { return FShowing; }
 
     TRect ClientRect() override;

@@ -127,6 +127,11 @@ int TkCoolBar::BandHeaderWidth(const TCoolBand* Band)
     return CoolBandHeaderWidth(In);
 }
 
+// The header stands centred on its control, a row high. Where the system's bar centres a
+// control lower than its row, as Windows' own does unless asked to keep it at the top, that
+// is the row itself. Wine's bar keeps such a control at the row's top, so its header reaches
+// above the bar and is cut there: the control's place is the system bar's to choose, and a
+// header moved off its control would no longer line up with it.
 TRect TkCoolBar::BandHeaderRect(const TCoolBand* Band)
 {
     const TWinControl* C = Band->Control();

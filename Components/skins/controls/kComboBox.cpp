@@ -342,7 +342,9 @@ bool TkCustomComboBox::PrepareCache()
 bool TkCustomComboBox::PaintSkinned(HDC DC)
 {
     // A print (a DC given) is painted also before the box shows: a form printed before it is
-    // first shown would otherwise have nothing where the box stands.
+    // first shown would otherwise have nothing where the box stands. Showing is the toolkit's:
+    // a box on a hidden panel still counts as showing; its window is hidden with the panel, so
+    // no paint comes, and a print asked of it gets its true picture.
     if (!DC && !Showing())
         return true;
     TkCommonData* Data = SkinData();

@@ -515,7 +515,12 @@ TPoint TkSkinManager::GetMaskCellSize(int ImageIndex) const
     if (!IsValidImgIndex(ImageIndex))
         return {0, 0};
     const TkMaskData& Image = FImages[static_cast<size_t>(ImageIndex)];
-    if (Image.Bmp)
+    // An image of its own is measured by its counts too, not always as three cells over mask
+    // rows: an image file named with other counts (a PNG carrying its transparency in its
+    // alpha has no mask rows) is drawn a cell of those, and a glyph centred by the fixed
+    // shape would stand off its place. The usual image files are three cells over mask rows,
+    // for which both measures agree.
+    if (Image.Bmp && Image.ImageCount <= 0)
         return {Image.Bmp->Width() / 3, Image.Bmp->Height() / 2};
     return {Image.ImageCount > 0 ? MaskCellWidth(Image) : 0, MaskCellHeight(Image)};
 }

@@ -191,7 +191,8 @@ public:
     // clHighlightText. As RGB.
     TColor GetMenuHighlightColor() const;
     TColor GetMenuHighlightTextColor() const;
-    // A state cell: its own bitmap's width / 3 and height / 2, else the image's cell.
+    // A state cell as the glyph painter draws it; an image of its own that names no cell count
+    // holds three cells over mask rows.
     TPoint GetMaskCellSize(int ImageIndex) const;
 
     // The folder of skins; relative names count from the program's folder.

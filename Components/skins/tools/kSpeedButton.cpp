@@ -706,6 +706,10 @@ void TkSpeedButton::PaintArrowPart(TskCacheInfo& CI)
                    ArrowState, 1, Glyph, CI);
 }
 
+// The platform's button takes up its state again as it is enabled (down as its Down says), so
+// a disabled state reaches this only while the button is disabled. A Down button whose group
+// was taken away (GroupIndex 0) therefore looks down again once enabled, as it did before,
+// rather than up while its Down says otherwise.
 void TkSpeedButton::PaintPlain(bool DrawFace)
 {
     if (!Enabled())

@@ -1029,3 +1029,80 @@ TEST(kCoolBar, TheBandsControlsHearTheBarPaintedAfterEachPaintAndWindowPrint)
     PrintImage(Bar->Handle());
     EXPECT_EQ(Heard(Fixture.First, SMC_PARENTPAINTED), Painted + 1);
 }
+
+// The focus's coming and going is the platform's alone: a skinned bar that can take the focus
+// neither marks itself focused nor makes its image anew.
+TEST(kCoolBar, TheFocusLeavesASkinnedBarsStateAlone)
+{
+    TOneSectionSkin Skin("TOOLBAR");
+    Skin.Manager->SkinData()->Active = true;
+    TCoolBarOnForm Fixture;
+    TkCoolBar* Bar = Fixture.Bar;
+    Command(Bar, SMC_SETNEWSKIN, Skin.Param());
+    Pump();
+    Bar->SetTabStop(true);
+    ASSERT_TRUE(Bar->CanFocus());
+    TkCommonData* Data = Bar->SkinData();
+    for (const bool Focused : {false, true}) {
+        SCOPED_TRACE(Focused ? "the focus goes" : "the focus comes");
+        Data->Focused = Focused;
+        Data->BGChanged = false;
+        SendMessageA(Bar->Handle(), Focused ? WM_KILLFOCUS : WM_SETFOCUS, 0, 0);
+        EXPECT_EQ(Data->Focused, Focused);
+        EXPECT_FALSE(Data->BGChanged);
+    }
+}
+
+// A paint without a device context makes the image ready and draws nothing.
+TEST(kCoolBar, APaintWithoutADeviceContextOnlyMakesTheImageReady)
+{
+    const TColor Green = RGB(20, 140, 60);
+    const TColor Red = RGB(200, 20, 20);
+    TOneSectionSkin Skin("TOOLBAR");
+    Skin.Section().Color = Green;
+    Skin.Manager->SkinData()->Active = true;
+    TCoolBarOnForm Fixture;
+    TkCoolBar* Bar = Fixture.Bar;
+    Command(Bar, SMC_SETNEWSKIN, Skin.Param());
+    Pump();
+    const TRect R = Bar->BandHeaderRect(Bar->Bands(0));
+    const TPoint P{R.Left + 2, R.Top + 2};
+    auto ScreenAt = [Bar](TPoint At) {
+        HDC DC = GetDC(Bar->Handle());
+        const TColor Colour = TColor(GetPixel(DC, At.X, At.Y));
+        ReleaseDC(Bar->Handle(), DC);
+        return Colour;
+    };
+    ASSERT_EQ(ScreenAt(P), Green);
+    Skin.Section().Color = Red;
+    Bar->SkinData()->BGChanged = true;
+    HDC DC = GetDC(Bar->Handle());
+    FillDC(DC, Rect(0, 0, Bar->Width(), Bar->Height()), clFuchsia);
+    ReleaseDC(Bar->Handle(), DC);
+    EXPECT_TRUE(Bar->PaintSkinned(nullptr, true));
+    EXPECT_FALSE(Bar->SkinData()->BGChanged);
+    EXPECT_EQ(Bar->SkinData()->CacheBmp->Canvas()->Pixels(P.X, P.Y), Red);
+    EXPECT_EQ(ScreenAt(P), clFuchsia);
+}
+
+// A bar read from a stream finds the grip of the orientation it was given while loading,
+// before it has a window.
+TEST(kCoolBar, ALoadedBarFindsTheGripOfItsLoadedOrientation)
+{
+    TOneSectionSkin Skin("TOOLBAR");
+    for (const char* Name : {"GRIPH", "GRIPV"}) {
+        TkGeneralData Data;
+        Data.ClassName = Name;
+        Skin.Manager->Sections().push_back(Data);
+    }
+    Skin.Manager->SkinData()->Active = true;
+    TForm* Form = MakeForm(300, 120);
+    auto* Bar = New<TkCoolBar>(Form);
+    Bar->BeginLoading();
+    Bar->SetVertical(true);
+    Bar->Loaded();
+    EXPECT_FALSE(Bar->HandleAllocated());
+    EXPECT_EQ(Bar->GripSection(), "GRIPV");
+    EXPECT_EQ(Bar->GripIndex(), Skin.Manager->GetSkinIndex("GRIPV"));
+    Form->Free();
+}

@@ -2889,3 +2889,57 @@ TEST(kPageControl, ASkinnedCloseButtonPressedAsTheWindowIsMadeAgainClosesNothing
     EXPECT_FALSE(CloseBtnPressed);
     EXPECT_EQ(GetCapture(), nullptr);
 }
+
+// The frame paint shows the control's image around its pages only while that image depends on
+// the parent and a page is shown; otherwise it paints nothing at all.
+TEST(kPageControl, AFramePaintShowsTheImageOnlyForAParentDependentControlWithAShownPage)
+{
+    struct TCase {
+        const char* Name;
+        bool SimpleBackground;
+        bool NoActivePage;
+        bool Painted;
+    };
+    const TCase Cases[] = {
+        {"depends on its parent, a page shown", false, false, true},
+        {"does not depend on its parent", true, false, false},
+        {"depends on its parent, no page shown", false, true, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPageSkin Skin;
+        TPagesOnForm Fixture;
+        TkPageControl* Pages = Fixture.Pages;
+        Command(Pages, SMC_REFRESH, Skin.Param());
+        if (C.NoActivePage)
+            Pages->SetActivePage(nullptr);
+        // Neither focused nor hot: only the section's background decides.
+        Place<TEdit>(Fixture.Form, 0, 220, 40, 16)->SetFocus();
+        Pump();
+        TkCommonData* Data = Pages->SkinData();
+        Data->Focused = false;
+        Data->MouseAbove = false;
+        Data->SkinStateFlags = C.SimpleBackground ? ssSimpleBg : 0;
+        ASSERT_EQ(Data->ParentDependent(), !C.SimpleBackground);
+        HDC DC = GetWindowDC(Pages->Handle());
+        FillDC(DC, Rect(0, 0, Pages->Width(), Pages->Height()), clFuchsia);
+        ReleaseDC(Pages->Handle(), DC);
+        EXPECT_EQ(SendMessageA(Pages->Handle(), WM_NCPAINT, 1, 0), 0);
+        const TPoint Corner{Pages->Width() - 1, Pages->Height() - 1};
+        EXPECT_EQ(ShownPixel(Pages, Corner) != clFuchsia, C.Painted);
+    }
+}
+
+TEST(kPageControl, ThePaintedTabCountIsTheVisibleTabsAtTheLastSkinnedPaint)
+{
+    TPageSkin Skin;
+    TPagesOnForm Fixture;
+    TkPageControl* Pages = Fixture.Pages;
+    Command(Pages, SMC_REFRESH, Skin.Param());
+    ScreenImage(Pages->Handle());
+    EXPECT_EQ(Pages->PaintedTabCount(), 3);
+    Fixture.Sheets[1]->SetTabVisible(false);
+    EXPECT_EQ(Pages->PaintedTabCount(), 3) << "until the next skinned paint";
+    ScreenImage(Pages->Handle());
+    EXPECT_EQ(Pages->PaintedTabCount(), 2);
+}

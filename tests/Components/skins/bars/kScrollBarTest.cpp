@@ -234,56 +234,73 @@ TEST(kScrollBar, SkinnedPartsShowTheirStatesAndTheMouseScrolls)
 }
 
 // The thumb's glyph stands centred on the thumb, and one pixel right and down while the
-// thumb is held, as a pressed button's face moves.
+// thumb is held, as a pressed button's face moves: its cell is the one drawn, whether the
+// image carries mask rows under its picture or not, and however many cells it has.
 TEST(kScrollBar, TheThumbsGlyphIsCentredAndMovesOnePixelWhileHeld)
 {
-    TScrollSkin Skin;
-    const TColor Mark = RGB(250, 20, 250);
-    // Three cells of 6 x 6 side by side, the glyph over its mask rows (black: opaque); the
-    // manager frees the bitmap.
-    TBitmap* Glyph = New<TBitmap>();
-    Glyph->SetPixelFormat(pf24bit);
-    Glyph->SetSize(3 * 6, 2 * 6);
-    Glyph->Canvas()->Brush()->SetColor(Mark);
-    Glyph->Canvas()->FillRect(Rect(0, 0, Glyph->Width(), 6));
-    Glyph->Canvas()->Brush()->SetColor(clBlack);
-    Glyph->Canvas()->FillRect(Rect(0, 6, Glyph->Width(), 12));
-    TkMaskData Image;
-    Image.Bmp = Glyph;
-    Image.ClassName = "SCROLLSLIDERV";
-    Image.PropertyName = "GLYPHMASK";
-    Image.ImageCount = 3;
-    Image.MaskType = 1;
-    Image.Manager = Skin.Manager;
-    Image.R = Rect(0, 0, Glyph->Width(), Glyph->Height());
-    Skin.Manager->Images().push_back(Image);
-    Skin.Manager->UpdateCommonIndexes();
-    TScrollBarOnForm Fixture;
-    TkScrollBar* Bar = Fixture.Bar;
-    Bar->SetPosition(50);
-    Pump();
-    const TkScrollShape S = Bar->Shape();
-    const TRect Thumb = scrollmodel::SliderRect(S, Bar->ScrollInfo(), Bar->CurPos());
-    // The marked pixels' bounds in a picture of the bar.
-    auto MarkedIn = [&](TBitmap* Picture) {
-        TRect Bounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-        for (int Y = 0; Y < Picture->Height(); ++Y)
-            for (int X = 0; X < Picture->Width(); ++X)
-                if (Picture->Canvas()->Pixels(X, Y) == Mark)
-                    Bounds = Rect(std::min(Bounds.Left, X), std::min(Bounds.Top, Y), std::max(Bounds.Right, X + 1),
-                                  std::max(Bounds.Bottom, Y + 1));
-        return Bounds;
+    struct TCase {
+        const char* Name;
+        int Cells;
+        int MaskType;
     };
-    const TPoint Centred{Thumb.Left + (Thumb.Width() - 6) / 2, Thumb.Top + (Thumb.Height() - 6) / 2};
-    for (const TBitmapPtr& Picture : {ScreenImage(Bar->Handle()), PrintImage(Bar->Handle())})
-        EXPECT_EQ(MarkedIn(Picture.get()), Rect(Centred.X, Centred.Y, Centred.X + 6, Centred.Y + 6));
-    const TPoint Middle{(Thumb.Left + Thumb.Right) / 2, (Thumb.Top + Thumb.Bottom) / 2};
-    Fixture.Mouse(WM_LBUTTONDOWN, Middle.X, Middle.Y);
-    ASSERT_EQ(Bar->PartState(spSlider), 2);
-    for (const TBitmapPtr& Picture : {ScreenImage(Bar->Handle()), PrintImage(Bar->Handle())})
-        EXPECT_EQ(MarkedIn(Picture.get()), Rect(Centred.X + 1, Centred.Y + 1, Centred.X + 7, Centred.Y + 7));
-    Fixture.Mouse(WM_LBUTTONUP, Middle.X, Middle.Y);
-    EXPECT_EQ(MarkedIn(PrintImage(Bar->Handle()).get()), Rect(Centred.X, Centred.Y, Centred.X + 6, Centred.Y + 6));
+    const TCase Cases[] = {
+        {"three cells over mask rows", 3, 1},
+        {"three cells without mask rows", 3, 0},
+        {"two cells without mask rows", 2, 0},
+    };
+    const TColor Mark = RGB(250, 20, 250);
+    const int Side = 6;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TScrollSkin Skin;
+        // Cells of 6 x 6 side by side, the glyph over its mask rows (black: opaque) when it has
+        // them; the manager frees the bitmap.
+        TBitmap* Glyph = New<TBitmap>();
+        Glyph->SetPixelFormat(pf24bit);
+        Glyph->SetSize(C.Cells * Side, (C.MaskType + 1) * Side);
+        Glyph->Canvas()->Brush()->SetColor(Mark);
+        Glyph->Canvas()->FillRect(Rect(0, 0, Glyph->Width(), Side));
+        Glyph->Canvas()->Brush()->SetColor(clBlack);
+        Glyph->Canvas()->FillRect(Rect(0, Side, Glyph->Width(), Glyph->Height()));
+        TkMaskData Image;
+        Image.Bmp = Glyph;
+        Image.ClassName = "SCROLLSLIDERV";
+        Image.PropertyName = "GLYPHMASK";
+        Image.ImageCount = C.Cells;
+        Image.MaskType = C.MaskType;
+        Image.Manager = Skin.Manager;
+        Image.R = Rect(0, 0, Glyph->Width(), Glyph->Height());
+        Skin.Manager->Images().push_back(Image);
+        Skin.Manager->UpdateCommonIndexes();
+        TScrollBarOnForm Fixture;
+        TkScrollBar* Bar = Fixture.Bar;
+        Bar->SetPosition(50);
+        Pump();
+        const TkScrollShape S = Bar->Shape();
+        const TRect Thumb = scrollmodel::SliderRect(S, Bar->ScrollInfo(), Bar->CurPos());
+        // The marked pixels' bounds in a picture of the bar.
+        auto MarkedIn = [&](TBitmap* Picture) {
+            TRect Bounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+            for (int Y = 0; Y < Picture->Height(); ++Y)
+                for (int X = 0; X < Picture->Width(); ++X)
+                    if (Picture->Canvas()->Pixels(X, Y) == Mark)
+                        Bounds = Rect(std::min(Bounds.Left, X), std::min(Bounds.Top, Y), std::max(Bounds.Right, X + 1),
+                                      std::max(Bounds.Bottom, Y + 1));
+            return Bounds;
+        };
+        const TPoint Centred{Thumb.Left + (Thumb.Width() - Side) / 2, Thumb.Top + (Thumb.Height() - Side) / 2};
+        const TRect Resting = Rect(Centred.X, Centred.Y, Centred.X + Side, Centred.Y + Side);
+        for (const TBitmapPtr& Picture : {ScreenImage(Bar->Handle()), PrintImage(Bar->Handle())})
+            EXPECT_EQ(MarkedIn(Picture.get()), Resting);
+        const TPoint Middle{(Thumb.Left + Thumb.Right) / 2, (Thumb.Top + Thumb.Bottom) / 2};
+        Fixture.Mouse(WM_LBUTTONDOWN, Middle.X, Middle.Y);
+        ASSERT_EQ(Bar->PartState(spSlider), 2);
+        for (const TBitmapPtr& Picture : {ScreenImage(Bar->Handle()), PrintImage(Bar->Handle())})
+            EXPECT_EQ(MarkedIn(Picture.get()),
+                      Rect(Centred.X + 1, Centred.Y + 1, Centred.X + Side + 1, Centred.Y + Side + 1));
+        Fixture.Mouse(WM_LBUTTONUP, Middle.X, Middle.Y);
+        EXPECT_EQ(MarkedIn(PrintImage(Bar->Handle()).get()), Resting);
+    }
 }
 
 // A held arrow or track waits half a second for its first repeat, then repeats every 50 ms
@@ -1241,4 +1258,34 @@ TEST(kScrollBar, AWindowTheToolkitMakesAgainIsTheSkinsOwnWithItsRangeAndPosition
         F.Mouse(WM_LBUTTONUP, X, On.Y);
         EXPECT_EQ(Bar->Position(), 31);
     }
+}
+
+// A scroll handler that takes the skin's track section away in the middle of a step (a skin
+// changed from it) leaves the bar unpainted by the skin: the step's repaint stops before it
+// draws anything over the platform's bar.
+TEST(kScrollBar, ATrackSectionTakenAwayByTheScrollHandlerStopsTheStepsPaint)
+{
+    TScrollSkin Skin;
+    TScrollBarOnForm Fixture;
+    TkScrollBar* Bar = Fixture.Bar;
+    const int Bottom = 132 - GetSystemMetrics(SM_CYVSCROLL) / 2;
+    ASSERT_EQ(Fixture.Shown(10, Bottom), TScrollSkin::Normal(BtnBottom));
+    bool Taken = false;
+    Bar->OnScroll = [&](TObject*, TScrollCode, int&) {
+        if (std::exchange(Taken, true))
+            return;
+        Skin.Manager->Sections()[Bar1].ClassName = "ELSEWHERE";
+        Skin.Manager->UpdateCommonIndexes();
+        HDC DC = GetWindowDC(Bar->Handle());
+        FillDC(DC, Rect(0, 0, Bar->Width(), Bar->Height()), clFuchsia);
+        ReleaseDC(Bar->Handle(), DC);
+    };
+    Fixture.Mouse(WM_LBUTTONDOWN, 10, Bottom);
+    ASSERT_TRUE(Taken);
+    EXPECT_FALSE(Bar->IsSkinActive());
+    HDC DC = GetWindowDC(Bar->Handle());
+    EXPECT_EQ(TColor(GetPixel(DC, 10, Bottom)), clFuchsia) << "the pressed button";
+    EXPECT_EQ(TColor(GetPixel(DC, 10, 80)), clFuchsia) << "the track";
+    ReleaseDC(Bar->Handle(), DC);
+    Fixture.Mouse(WM_LBUTTONUP, 10, Bottom);
 }

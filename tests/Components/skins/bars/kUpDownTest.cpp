@@ -561,6 +561,7 @@ TEST(kUpDown, AGlyphAsTallAsItsButtonIsLeftOutAndADisabledButtonStillLooksDisabl
     Image.ClassName = "SCROLLBTNTOP";
     Image.PropertyName = "GLYPHMASK";
     Image.ImageCount = 3;
+    Image.MaskType = 1;
     Image.Manager = Manager;
     Manager->Images().push_back(Image);
     Manager->UpdateCommonIndexes();
@@ -582,7 +583,10 @@ TEST(kUpDown, AGlyphAsTallAsItsButtonIsLeftOutAndADisabledButtonStillLooksDisabl
         SCOPED_TRACE(C.Name);
         Glyph->SetSize(3 * 8, 2 * C.CellHeight);
         Glyph->Canvas()->Brush()->SetColor(Arrow);
-        Glyph->Canvas()->FillRect(Rect(0, 0, Glyph->Width(), Glyph->Height()));
+        Glyph->Canvas()->FillRect(Rect(0, 0, Glyph->Width(), C.CellHeight));
+        // Black mask rows: the glyph is opaque.
+        Glyph->Canvas()->Brush()->SetColor(clBlack);
+        Glyph->Canvas()->FillRect(Rect(0, C.CellHeight, Glyph->Width(), Glyph->Height()));
         Manager->Images().back().R = Rect(0, 0, Glyph->Width(), Glyph->Height());
         TUpDownOnForm Fixture(udVertical);
         TkUpDown* U = Fixture.UpDown;

@@ -10,6 +10,7 @@
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/skListWnds.h"
+#include "platform/stdctrls/ExtCtrls.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
@@ -1570,4 +1571,46 @@ TEST(kComboBox, OnAMirroredFormItShowsItsLeftToRightLookMirroredAndItsButtonOpen
         }
         EXPECT_EQ(MirroredLookDiffers(Shown[0], Shown[1], Text), "");
     }
+}
+
+// A box on a hidden panel still counts as showing (its window is hidden with the panel): a
+// print asked of it gives its picture, and a change made meanwhile shows once the panel
+// comes back.
+TEST(kComboBox, ABoxOnAHiddenPanelPrintsItsPictureAndShowsItsChangesWhenThePanelComesBack)
+{
+    skinlook::TSkinnedLook Skin;
+    TPixels Shown[2];
+    for (int Hidden = 0; Hidden < 2; ++Hidden) {
+        SCOPED_TRACE(Hidden ? "its panel hidden meanwhile" : "its panel shown");
+        TForm* Form = MakeForm(300, 200);
+        auto* Panel = Place<TPanel>(Form, 4, 4, 200, 60);
+        auto* Combo = Place<TkComboBox>(Panel, 8, 8, 160, 21);
+        auto* Other = Place<TEdit>(Form, 8, 150, 100, 21);
+        Combo->SetStyle(csDropDownList);
+        for (const char* Text : Timeouts)
+            Combo->Items()->Add(Text);
+        Form->Show();
+        Combo->SetItemIndex(1);
+        Other->SetFocus();
+        Pump();
+        if (Hidden) {
+            Panel->SetVisible(false);
+            Pump();
+            EXPECT_TRUE(Combo->Showing());
+            EXPECT_FALSE(IsWindowVisible(Combo->Handle()));
+            TBitmapPtr Printed(CreateBmp24(Combo->Width(), Combo->Height()));
+            FillDC(Printed->Canvas()->Handle(), Rect(0, 0, Combo->Width(), Combo->Height()), clFuchsia);
+            SendMessageA(Combo->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(Printed->Canvas()->Handle()),
+                         PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND);
+            EXPECT_EQ(CountColor(Printed.get(), Rect(0, 0, Combo->Width(), Combo->Height()), clFuchsia), 0);
+        }
+        Combo->SetItemIndex(3);
+        Pump();
+        Panel->SetVisible(true);
+        Pump();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Shown[Hidden] = ScreenPixels(Combo->Handle(), TPrintArea::Window);
+        Form->Free();
+    }
+    EXPECT_EQ(PixelsDiffer(Shown[0], Shown[1]), "");
 }

@@ -8,6 +8,9 @@ TEST(SkinMessages, TheCommandTravelsInTheHighWordAndItsArgumentInTheLowWord)
 {
     EXPECT_EQ(SM_SKINCMD, 0xA100u);
     EXPECT_EQ(SkinCommandWParam(SMC_GETBGCOLOR), 0x150000u);
+    // Windows of other programs send and answer these by number.
+    EXPECT_EQ(SkinCommandWParam(SMC_CHILDPAINTING), 0x50000u);
+    EXPECT_EQ(SkinCommandWParam(SMC_ISSKINNED), 0x70000u);
     EXPECT_EQ(SkinCommandWParam(SMC_SETUPDATING, 1), 0x80001u);
     EXPECT_EQ(SkinCommandOf(0x80001u), SMC_SETUPDATING);
     EXPECT_EQ(SkinCommandLow(0x80001u), 1);

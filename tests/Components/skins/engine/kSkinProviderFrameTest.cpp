@@ -2523,3 +2523,33 @@ TEST(SkinProviderFrame, AModalSkinnedFormAnswersRealKeysItsCloseButtonAndACaptio
     Dialogs.Before = nullptr;
     SetDialogService(&ScriptedDialogs());
 }
+
+// A press on the drawn frame that is no button, no title button and no border or caption the
+// provider moves or sizes itself goes to the form's own handling.
+TEST(SkinProviderFrame, APressOnAnyOtherPartOfTheDrawnFrameReachesTheForm)
+{
+    struct TCase {
+        WPARAM HT;
+        bool ReachesForm;
+    };
+    const TCase Cases[] = {{HTNOWHERE, true}, {HTCLIENT, true}, {HTMENU, true},
+                           {HTHSCROLL, true}, {HTBORDER, true}, {HTCLOSE, false}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.HT);
+        TFrameFixture Fixture;
+        Fixture.Show();
+        ASSERT_TRUE(Fixture.Form->Provider->DrawNonClientArea());
+        HWND Wnd = Fixture.Form->Handle();
+        int Reached = 0;
+        Fixture.Form->OnOwnMessage = [&](const TMessage& Message) {
+            Reached += Message.Msg == WM_NCLBUTTONDOWN ? 1 : 0;
+        };
+        // The system's own handling of a press would start its modal loops.
+        Fixture.Form->Dropped = {WM_NCLBUTTONDOWN};
+        SendMessageA(Wnd, WM_NCLBUTTONDOWN, Case.HT, Fixture.ScreenAt(8, 8));
+        Fixture.Form->OnOwnMessage = nullptr;
+        EXPECT_EQ(Reached, Case.ReachesForm ? 1 : 0);
+        if (GetCapture() == Wnd)
+            ReleaseCapture();
+    }
+}

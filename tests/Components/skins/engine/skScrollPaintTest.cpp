@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -258,4 +260,50 @@ TEST(ScrollBarPainting, TheDragLookShowsThePressedThumbWhereThePointerHoldsIt)
     EXPECT_EQ(PixelAlong(Bmp.get(), SB_VERT, 38), ScrollSection("SCROLLBAR1V").Normal);
     EXPECT_EQ(PixelAlong(Bmp.get(), SB_VERT, 53), ScrollSection("SCROLLBAR2V").Normal);
     EXPECT_EQ(PixelAlong(Bmp.get(), SB_VERT, 2), ScrollSection("SCROLLBTNTOP").Normal);
+}
+
+// A glyph is its state's cell (the last one for a higher state) drawn centred in the area; an
+// index the skin does not hold draws nothing.
+TEST(ScrollBarPainting, AGlyphIsItsStatesCellCentredInTheArea)
+{
+    TScrollSkin Skin;
+    TkSkinManager* Manager = Skin.Manager;
+    // Three cells of 6 x 4 over mask rows, each cell in its own colour.
+    const TColor Colours[] = {RGB(200, 10, 10), RGB(10, 200, 10), RGB(10, 10, 200)};
+    TkMaskData Glyph;
+    Glyph.Bmp = CreateBmp24(18, 8);
+    for (int Cell = 0; Cell < 3; ++Cell)
+        FillDC(Glyph.Bmp->Canvas()->Handle(), Rect(6 * Cell, 0, 6 * Cell + 6, 4), Colours[Cell]);
+    FillDC(Glyph.Bmp->Canvas()->Handle(), Rect(0, 4, 18, 8), clBlack);
+    Glyph.ImageCount = 3;
+    Glyph.MaskType = 1;
+    Glyph.R = Rect(0, 0, 18, 8);
+    Glyph.Manager = Manager;
+    Glyph.ClassName = "SCROLLBTNTOP";
+    Glyph.PropertyName = "GLYPHMASK";
+    Manager->Images().push_back(Glyph);
+    const int Index = int(Manager->Images().size()) - 1;
+    // A 20 x 15 area at (3, 2): the 6 x 4 cell at (3 + 7, 2 + 5).
+    const TRect Area = Rect(3, 2, 23, 17);
+    const TRect Cell = Rect(10, 7, 16, 11);
+    auto Painted = [&](int ImageIndex, int State) {
+        TBmp Bmp(CreateBmp24(30, 20));
+        FillDC(Bmp->Canvas()->Handle(), Rect(0, 0, 30, 20), clWhite);
+        PaintScrollGlyph(Bmp.get(), ImageIndex, State, Area, Manager);
+        return Bmp;
+    };
+    for (int State : {0, 1, 2, 5}) {
+        SCOPED_TRACE(State);
+        TBmp Bmp = Painted(Index, State);
+        TRect Drawn{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+        for (int Y = 0; Y < Bmp->Height(); ++Y)
+            for (int X = 0; X < Bmp->Width(); ++X)
+                if (Bmp->Canvas()->Pixels(X, Y) != clWhite)
+                    Drawn = Rect(std::min(Drawn.Left, X), std::min(Drawn.Top, Y), std::max(Drawn.Right, X + 1),
+                                 std::max(Drawn.Bottom, Y + 1));
+        EXPECT_EQ(Drawn, Cell);
+        EXPECT_EQ(Bmp->Canvas()->Pixels(Cell.Left, Cell.Top), Colours[std::min(State, 2)]);
+    }
+    for (int Missing : {-1, Index + 1})
+        EXPECT_EQ(Painted(Missing, 0)->Canvas()->Pixels(Cell.Left, Cell.Top), clWhite) << Missing;
 }

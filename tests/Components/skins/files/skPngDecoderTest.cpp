@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -762,4 +763,37 @@ TEST(SkinPngDecoder, LoadingReportsItsProgressRowByRowAndItsEndAlsoWhenItFails)
     testpng::Append(Short, testpng::Chunk("IDAT", testpng::Deflated(TBytes(AllData.begin(), AllData.begin() + 10))));
     testpng::Append(Short, testpng::Chunk("IEND", {}));
     EXPECT_EQ(Reports(Short), Then({{psRunning, 0, First, ""}, {psEnding, 0, First, ""}}));
+}
+
+// Each side carries alpha exactly when its scheme has it, whatever the options said before.
+TEST(ColorManager, EachSideCarriesAlphaExactlyWhenItsSchemeHasIt)
+{
+    struct TSide {
+        TColorScheme Scheme;
+        uint8_t Samples;
+        bool Alpha;
+    };
+    const TSide Sources[] = {
+        {csRGB, 3, false}, {csRGBA, 4, true}, {csBGR, 3, false}, {csBGRA, 4, true}, {csCMYK, 4, false}};
+    const TSide Targets[] = {{csBGR, 3, false}, {csBGRA, 4, true}, {csRGB, 3, false}, {csRGBA, 4, true}};
+    const std::pair<TSide, TSide> GrayPairs[] = {{{csIndexed, 1, false}, {csIndexed, 1, false}},
+                                                 {{csG, 1, false}, {csG, 1, false}},
+                                                 {{csGA, 2, true}, {csIndexed, 1, false}},
+                                                 {{csGA, 2, true}, {csG, 1, false}}};
+    auto Check = [](const TSide& Source, const TSide& Target) {
+        SCOPED_TRACE(testing::Message() << "scheme " << int(Source.Scheme) << " to " << int(Target.Scheme));
+        TColorManager CM;
+        Configure(CM, Source.Scheme, Target.Scheme, Source.Samples, Target.Samples, 8, 8);
+        // Given the other way round, so that the preparation has to change each.
+        CM.SetSourceOptions(Source.Alpha ? TConvertOptions{} : TConvertOptions{coAlpha});
+        CM.SetTargetOptions(Target.Alpha ? TConvertOptions{} : TConvertOptions{coAlpha});
+        Convert(CM, std::vector<uint8_t>(8, 7), 8, 1);
+        EXPECT_EQ(CM.SourceOptions().Contains(coAlpha), Source.Alpha);
+        EXPECT_EQ(CM.TargetOptions().Contains(coAlpha), Target.Alpha);
+    };
+    for (const TSide& Source : Sources)
+        for (const TSide& Target : Targets)
+            Check(Source, Target);
+    for (const auto& [Source, Target] : GrayPairs)
+        Check(Source, Target);
 }

@@ -1757,3 +1757,32 @@ TEST(kSpeedButton, TheGlowStandsAroundTheHotButtonInEitherLayoutAndGoesWithAPres
             Button->AnimTimer()->Timer();
     }
 }
+
+// A Down button whose group was taken away (GroupIndex 0 keeps Down as it was) looks down
+// again once it is enabled again, as before it was disabled.
+TEST(kSpeedButton, ADownButtonWithoutItsGroupLooksDownAgainWhenEnabledAgain)
+{
+    TButtonOnForm Fixture;
+    auto Picture = [](TkSpeedButton* Button) {
+        TBitmapPtr Image(New<TBitmap>());
+        Image->SetPixelFormat(pf24bit);
+        Image->SetSize(Button->Width(), Button->Height());
+        Button->PaintTo(Image->Canvas()->Handle(), 0, 0);
+        std::vector<TColor> Pixels;
+        for (int Y = 0; Y < Image->Height(); ++Y)
+            for (int X = 0; X < Image->Width(); ++X)
+                Pixels.push_back(Image->Canvas()->Pixels(X, Y));
+        return Pixels;
+    };
+    TkSpeedButton* Up = Place<TkSpeedButton>(Fixture.Form, 100, 20, 60, 24);
+    TkSpeedButton* Button = Fixture.Button;
+    Button->SetGroupIndex(1);
+    Button->SetDown(true);
+    Button->SetGroupIndex(0);
+    ASSERT_TRUE(Button->Down());
+    const std::vector<TColor> Before = Picture(Button);
+    ASSERT_NE(Before, Picture(Up));
+    Button->SetEnabled(false);
+    Button->SetEnabled(true);
+    EXPECT_EQ(Picture(Button), Before);
+}
