@@ -676,12 +676,7 @@ int TkSkinProvider::CaptionButtonWidth(const TkCaptionBtnInfo& Info) const
 
 int TkSkinProvider::CaptionButtonHeight() const
 {
-    TkSkinManager* Manager = FSkinData->GetSkinManager();
-    const int Index = FButtons[sbClose].ImageIdx;
-    if (!Manager || !Manager->IsValidImgIndex(Index))
-        return 21;
-    const TkMaskData& Image = Manager->Images()[static_cast<size_t>(Index)];
-    return Image.Bmp ? Image.Bmp->Height() / 2 : Image.R.Height() / (Image.MaskType + 1);
+    return CellHeight(FButtons[sbClose].ImageIdx, 21);
 }
 
 int TkSkinProvider::TitleButtonWidth(const TkTitleButton& Button) const

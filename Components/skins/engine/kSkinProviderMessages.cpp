@@ -1663,22 +1663,12 @@ bool TkSkinProvider::MDIButtonsShown() const
 
 int TkSkinProvider::MDIButtonWidth() const
 {
-    TkSkinManager* Manager = FSkinData->GetSkinManager();
-    const int Index = FButtons[sbMdiClose].ImageIdx;
-    if (!Manager || !Manager->IsValidImgIndex(Index))
-        return 16;
-    const TkMaskData& Image = Manager->Images()[static_cast<size_t>(Index)];
-    return Image.Bmp ? Image.Bmp->Width() / 3 : Image.R.Width() / std::max<int>(Image.ImageCount, 1);
+    return CellWidth(FButtons[sbMdiClose].ImageIdx, 16);
 }
 
 int TkSkinProvider::MDIButtonHeight() const
 {
-    TkSkinManager* Manager = FSkinData->GetSkinManager();
-    const int Index = FButtons[sbMdiClose].ImageIdx;
-    if (!Manager || !Manager->IsValidImgIndex(Index))
-        return 16;
-    const TkMaskData& Image = Manager->Images()[static_cast<size_t>(Index)];
-    return Image.Bmp ? Image.Bmp->Height() / 2 : Image.R.Height() / (Image.MaskType + 1);
+    return CellHeight(FButtons[sbMdiClose].ImageIdx, 16);
 }
 
 int TkSkinProvider::MDIButtonImage(int HT) const

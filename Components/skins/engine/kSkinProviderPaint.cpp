@@ -965,8 +965,8 @@ int TkSkinProvider::CellHeight(int ImageIndex, int Default) const
     TkSkinManager* Manager = FSkinData->GetSkinManager();
     if (!Manager || !Manager->IsValidImgIndex(ImageIndex))
         return Default;
-    const TkMaskData& Image = Manager->Images()[static_cast<size_t>(ImageIndex)];
-    return Image.Bmp ? Image.Bmp->Height() / 2 : Image.R.Height() / (Image.MaskType + 1);
+    // The cell the glyph painter draws, as every glyph's place is measured.
+    return Manager->GetMaskCellSize(ImageIndex).Y;
 }
 
 TPoint TkSkinProvider::GripImagePos() const

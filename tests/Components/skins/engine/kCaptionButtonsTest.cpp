@@ -251,6 +251,33 @@ TEST(CaptionButtons, WithoutImagesButtonsAre21PixelsAndTitleButtonsFitTheirGlyph
     Bare->Free();
 }
 
+// A close image of its own is measured by the cells it names, as the glyph painter draws it:
+// without mask rows a cell is the whole bitmap's height, with them half of it.
+TEST(CaptionButtons, AnOwnCloseImageGivesTheButtonsTheHeightOfTheCellItNames)
+{
+    struct TCase {
+        const char* Name;
+        int MaskType;
+        int Height;
+    };
+    const TCase Cases[] = {{"over mask rows", 1, 9}, {"without mask rows", 0, 18}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TButtonFixture Fixture({});
+        TkSkinProvider* Provider = Fixture.Provider();
+        const int Index = Provider->CaptionButton(HTCLOSE)->ImageIdx;
+        ASSERT_TRUE(Fixture.Manager->IsValidImgIndex(Index));
+        TkMaskData& Image = Fixture.Manager->Images()[static_cast<size_t>(Index)];
+        // Three cells of 20 x 18 rows; the manager frees the bitmap.
+        Image.Bmp = skinfixture::FilledBmp(60, 18, clRed);
+        Image.R = Rect(0, 0, 60, 18);
+        Image.ImageCount = 3;
+        Image.MaskType = C.MaskType;
+        EXPECT_EQ(Provider->CaptionButtonHeight(), C.Height);
+        EXPECT_EQ(Provider->CaptionButtonWidth(*Provider->CaptionButton(HTCLOSE)), 20);
+    }
+}
+
 TEST(CaptionButtons, TheCaptionIconSitsAfterTheLeftFrameAndMargin)
 {
     TButtonFixture Fixture({});
