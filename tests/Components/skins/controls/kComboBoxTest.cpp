@@ -13,6 +13,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/ChangedWhileShown.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -1569,5 +1570,45 @@ TEST(kComboBox, OnAMirroredFormItShowsItsLeftToRightLookMirroredAndItsButtonOpen
             EXPECT_TRUE(Combo->DroppedDown());
         }
         EXPECT_EQ(MirroredLookDiffers(Shown[0], Shown[1], Text), "");
+    }
+}
+
+// A combo box changed while shown looks as one made so.
+TEST(kComboBox, AChangeWhileShownLooksAsTheComboMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkComboBox*, skinlook::TSkinnedLook&)> Change;
+        // The twin is made without the skin.
+        bool SkinGone = false;
+    };
+    const TCase Cases[] = {
+        {"another item", [](TkComboBox* B, skinlook::TSkinnedLook&) { B->SetItemIndex(1); }},
+        {"a bold font", [](TkComboBox* B, skinlook::TSkinnedLook&) { B->Font()->SetStyle({fsBold}); }},
+        {"disabled", [](TkComboBox* B, skinlook::TSkinnedLook&) { B->SetEnabled(false); }},
+        {"another section", [](TkComboBox* B, skinlook::TSkinnedLook&) { B->SkinData()->SetSkinSection("LOOKEDIT"); }},
+        {"right aligned", [](TkComboBox* B, skinlook::TSkinnedLook&) { B->SetAlignment(taRightJustify); }},
+        {"wider", [](TkComboBox* B, skinlook::TSkinnedLook&) { B->SetWidth(B->Width() + 40); }},
+        {"the skin removed", [](TkComboBox*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Combo = Place<TkComboBox>(Form, 10, 10, 140, 24);
+            Combo->SetStyle(csDropDownList);
+            Combo->Items()->Add("First");
+            Combo->Items()->Add("Second one");
+            Combo->SetItemIndex(0);
+            return Combo;
+        };
+        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
+            Skin.Remove();
+            return Make(Form);
+        };
+        EXPECT_EQ(ChangedWhileShownDiffers(
+                      Make, [&](TControl* C) { Case.Change(static_cast<TkComboBox*>(C), Skin); },
+                      Case.SkinGone ? WithoutSkin : nullptr),
+                  "");
     }
 }

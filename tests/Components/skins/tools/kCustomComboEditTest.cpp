@@ -21,6 +21,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/ChangedWhileShown.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
@@ -1158,5 +1159,55 @@ TEST(kCustomComboEdit, ARealClickElsewhereClosesTheDropDown)
         EXPECT_FALSE(Combo->IsDroppedDown());
         EXPECT_FALSE(Drop->Visible());
         Drop->Free();
+    }
+}
+
+// A combo edit changed while shown looks as one made so.
+TEST(kCustomComboEdit, AChangeWhileShownLooksAsTheEditMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkComboEdit*, skinlook::TSkinnedLook&)> Change;
+        // The twin is made without the skin.
+        bool SkinGone = false;
+    };
+    const TCase Cases[] = {
+        {"a new text", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->SetText("Other words"); }},
+        {"a bold font", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->Font()->SetStyle({fsBold}); }},
+        {"disabled", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->SetEnabled(false); }},
+        {"read only", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->SetReadOnly(true); }},
+        {"without direct input", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->SetDirectInput(false); }},
+        {"right aligned", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->SetAlignment(taRightJustify); }},
+        {"a password", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->SetPasswordChar('*'); }},
+        {"without its button", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->SetShowButton(false); }},
+        {"without its button, then with it",
+         [](TkComboEdit* E, skinlook::TSkinnedLook&) {
+             E->SetShowButton(false);
+             PumpWhatWaits();
+             E->SetShowButton(true);
+         }},
+        {"another glyph", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->SetDefaultGlyphIndex(2); }},
+        {"wider", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->SetWidth(E->Width() + 40); }},
+        {"another section",
+         [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->SkinData()->SetSkinSection("LOOKPANEL"); }},
+        {"the skin removed", [](TkComboEdit*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Edit = Place<TkComboEdit>(Form, 10, 10, 150, 21);
+            Edit->SkinData()->SetSkinSection("LOOKEDIT");
+            Edit->SetText("Words");
+            return Edit;
+        };
+        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
+            Skin.Remove();
+            return Make(Form);
+        };
+        EXPECT_EQ(ChangedWhileShownDiffers(
+                      Make, [&](TControl* C) { Case.Change(static_cast<TkComboEdit*>(C), Skin); },
+                      Case.SkinGone ? WithoutSkin : nullptr),
+                  "");
     }
 }

@@ -15,6 +15,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/ChangedWhileShown.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
 
@@ -513,4 +514,48 @@ TEST(kPanel, AFadePaintsAChildOnceBesideAWindowTheSystemMadeInThePanel)
             EXPECT_EQ(skinprint::FadePrintDiffers(Fixture.Panel), "");
             DestroyWindow(System);
         }
+}
+
+// A panel changed while shown looks as one made so.
+TEST(kPanel, AChangeWhileShownLooksAsThePanelMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkPanel*, skinlook::TSkinnedLook&)> Change;
+        // The twin is made without the skin.
+        bool SkinGone = false;
+    };
+    const TCase Cases[] = {
+        {"a caption with an accelerator", [](TkPanel* P, skinlook::TSkinnedLook&) { P->SetCaption("&Ports"); }},
+        {"a bold font", [](TkPanel* P, skinlook::TSkinnedLook&) { P->Font()->SetStyle({fsBold}); }},
+        {"disabled", [](TkPanel* P, skinlook::TSkinnedLook&) { P->SetEnabled(false); }},
+        {"lowered", [](TkPanel* P, skinlook::TSkinnedLook&) { P->SetBevelOuter(bvLowered); }},
+        {"left aligned", [](TkPanel* P, skinlook::TSkinnedLook&) { P->SetAlignment(taLeftJustify); }},
+        {"a colour", [](TkPanel* P, skinlook::TSkinnedLook&) { P->SetColor(clTeal); }},
+        {"smaller", [](TkPanel* P, skinlook::TSkinnedLook&) { P->SetBounds(10, 10, 90, 50); }},
+        {"another section", [](TkPanel* P, skinlook::TSkinnedLook&) { P->SkinData()->SetSkinSection("LOOKPANEL"); }},
+        {"the skin's section coloured anew",
+         [](TkPanel*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSections("[PANEL_LOW]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
+         }},
+        {"the skin removed", [](TkPanel*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Panel = Place<TkPanel>(Form, 10, 10, 150, 80);
+            Panel->SkinData()->SetSkinSection("PANEL_LOW");
+            Panel->SetCaption("Panel");
+            return Panel;
+        };
+        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
+            Skin.Remove();
+            return Make(Form);
+        };
+        EXPECT_EQ(ChangedWhileShownDiffers(
+                      Make, [&](TControl* C) { Case.Change(static_cast<TkPanel*>(C), Skin); },
+                      Case.SkinGone ? WithoutSkin : nullptr),
+                  "");
+    }
 }

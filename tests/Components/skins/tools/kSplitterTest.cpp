@@ -12,6 +12,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/ChangedWhileShown.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
@@ -283,4 +284,40 @@ TEST(kSplitter, ASkinnedSplitterFreedByAHandlerOfThePointerIsNotUsedAfterwards)
             }
             EXPECT_EQ(Splitter, nullptr);
         }
+}
+
+// A splitter changed while shown looks as one made so.
+TEST(kSplitter, AChangeWhileShownLooksAsTheSplitterMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkSplitter*, skinlook::TSkinnedLook&)> Change;
+        // The twin is made without the skin.
+        bool SkinGone = false;
+    };
+    const TCase Cases[] = {
+        {"wider", [](TkSplitter* S, skinlook::TSkinnedLook&) { S->SetWidth(12); }},
+        {"another section", [](TkSplitter* S, skinlook::TSkinnedLook&) { S->SkinData()->SetSkinSection("LOOKPANEL"); }},
+        {"a colour", [](TkSplitter* S, skinlook::TSkinnedLook&) { S->SetColor(clTeal); }},
+        {"the skin removed", [](TkSplitter*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Left = Place<TPanel>(Form, 0, 0, 80, 100);
+            Left->SetAlign(alLeft);
+            auto* Splitter = Place<TkSplitter>(Form, 80, 0, 6, 100);
+            Splitter->SetAlign(alLeft);
+            return Splitter;
+        };
+        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
+            Skin.Remove();
+            return Make(Form);
+        };
+        EXPECT_EQ(ChangedWhileShownDiffers(
+                      Make, [&](TControl* C) { Case.Change(static_cast<TkSplitter*>(C), Skin); },
+                      Case.SkinGone ? WithoutSkin : nullptr),
+                  "");
+    }
 }

@@ -28,7 +28,9 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/ChangedWhileShown.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ShownLook.h"
 
@@ -1286,5 +1288,59 @@ TEST(kToolBar, AButtonShowsItsCaptionAndImageOnlyWhenTheBarHasThem)
         Bar->SetColor(clRed);
         Pump();
         EXPECT_EQ(ScreenImage(Bar->Handle())->Canvas()->Pixels(Beside.X, Beside.Y), Before);
+    }
+}
+
+// A tool bar changed while shown looks as one made so.
+TEST(kToolBar, AChangeWhileShownLooksAsTheBarMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkToolBar*, skinlook::TSkinnedLook&)> Change;
+        // The twin is made without the skin.
+        bool SkinGone = false;
+    };
+    const TCase Cases[] = {
+        {"a caption with an accelerator",
+         [](TkToolBar* B, skinlook::TSkinnedLook&) { B->Buttons(0)->SetCaption("&Go"); }},
+        {"a button down", [](TkToolBar* B, skinlook::TSkinnedLook&) { B->Buttons(0)->SetDown(true); }},
+        {"a button disabled", [](TkToolBar* B, skinlook::TSkinnedLook&) { B->Buttons(0)->SetEnabled(false); }},
+        {"a button disabled, then drawn otherwise",
+         [](TkToolBar* B, skinlook::TSkinnedLook&) {
+             B->Buttons(0)->SetEnabled(false);
+             PumpWhatWaits();
+             B->SetBtnDisabledKind({dkGrayed});
+         }},
+        {"not flat", [](TkToolBar* B, skinlook::TSkinnedLook&) { B->SetFlat(false); }},
+        {"not flat, then flat again",
+         [](TkToolBar* B, skinlook::TSkinnedLook&) {
+             B->SetFlat(false);
+             PumpWhatWaits();
+             B->SetFlat(true);
+         }},
+        {"a bold font", [](TkToolBar* B, skinlook::TSkinnedLook&) { B->Font()->SetStyle({fsBold}); }},
+        {"images", [](TkToolBar* B, skinlook::TSkinnedLook&) { B->SetImages(GreenImages(B)); }},
+        {"another section", [](TkToolBar* B, skinlook::TSkinnedLook&) { B->SkinData()->SetSkinSection("LOOKPANEL"); }},
+        {"the skin removed", [](TkToolBar*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Bar = Place<TkToolBar>(Form, 0, 0, 260, 40);
+            Bar->SetShowCaptions(true);
+            AddToolButton(Bar, tbsButton)->SetCaption("One");
+            AddToolButton(Bar, tbsSeparator);
+            AddToolButton(Bar, tbsDropDown)->SetCaption("Two");
+            return Bar;
+        };
+        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
+            Skin.Remove();
+            return Make(Form);
+        };
+        EXPECT_EQ(ChangedWhileShownDiffers(
+                      Make, [&](TControl* C) { Case.Change(static_cast<TkToolBar*>(C), Skin); },
+                      Case.SkinGone ? WithoutSkin : nullptr),
+                  "");
     }
 }
