@@ -30,6 +30,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/ChangedWhileShown.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/PrintedPixels.h"
@@ -2613,4 +2614,78 @@ TEST(kPageControl, SideTabsWriteTheirCaptionsAlongTheTabInTheirFaceAndGreyWhenDi
     // A face the caller gave is the one written in: the same caption runs to another length.
     for (const TTabPosition Position : {tpLeft, tpRight})
         EXPECT_NE(Length[std::to_string(int(Position)) + "Arial"], Length[std::to_string(int(Position)) + "Tahoma"]);
+}
+
+// A page control changed while shown looks as one made so.
+TEST(kPageControl, AChangeWhileShownLooksAsThePagesMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkPageControl*, skinlook::TSkinnedLook&)> Change;
+        // The twin is made without the skin.
+        bool SkinGone = false;
+    };
+    std::string Sections;
+    int Colour = 0x305070;
+    for (const char* Name : {"PAGECONTROL", "PAGECONTROLBOTTOM", "TABTOP", "TABBOTTOM"}) {
+        Sections += std::string("[") + Name + "]\nPARENTCLASS=CONTROLLOOK\nCOLOR=" + std::to_string(Colour) +
+                    "\nHOTCOLOR=" + std::to_string(Colour + 0x202020) + "\n";
+        Colour += 0x081018;
+    }
+    auto Sheet = [](TkPageControl* P, int Index) { return static_cast<TkTabSheet*>(P->Pages(Index)); };
+    const TCase Cases[] = {
+        {"another page active", [](TkPageControl* P, skinlook::TSkinnedLook&) { P->SetActivePageIndex(1); }},
+        {"a caption with an accelerator",
+         [&](TkPageControl* P, skinlook::TSkinnedLook&) { Sheet(P, 1)->SetCaption("T&wo"); }},
+        {"a larger font", [](TkPageControl* P, skinlook::TSkinnedLook&) { P->Font()->SetSize(12); }},
+        {"disabled", [](TkPageControl* P, skinlook::TSkinnedLook&) { P->SetEnabled(false); }},
+        {"tabs at the bottom", [](TkPageControl* P, skinlook::TSkinnedLook&) { P->SetTabPosition(tpBottom); }},
+        {"a tab hidden", [&](TkPageControl* P, skinlook::TSkinnedLook&) { Sheet(P, 1)->SetTabVisible(false); }},
+        {"no close buttons", [](TkPageControl* P, skinlook::TSkinnedLook&) { P->SetShowCloseBtns(false); }},
+        {"no close buttons, then again",
+         [](TkPageControl* P, skinlook::TSkinnedLook&) {
+             P->SetShowCloseBtns(false);
+             PumpWhatWaits();
+             P->SetShowCloseBtns(true);
+         }},
+        {"a tab without its close button",
+         [&](TkPageControl* P, skinlook::TSkinnedLook&) { Sheet(P, 0)->SetUseCloseBtn(false); }},
+        {"a tab of another section",
+         [&](TkPageControl* P, skinlook::TSkinnedLook&) { Sheet(P, 1)->SetTabSkin("TABBOTTOM"); }},
+        {"wider tabs", [](TkPageControl* P, skinlook::TSkinnedLook&) { P->SetTabWidth(70); }},
+        {"smaller", [](TkPageControl* P, skinlook::TSkinnedLook&) { P->SetBounds(10, 10, 200, 120); }},
+        {"another section",
+         [](TkPageControl* P, skinlook::TSkinnedLook&) { P->SkinData()->SetSkinSection("LOOKPANEL"); }},
+        {"the parent's font", [](TkPageControl* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
+        {"the parent's colour", [](TkPageControl* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
+        {"the skin's section coloured anew",
+         [&](TkPageControl*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[TABTOP]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n" + Sections +
+                                   skinprint::ScrollBarSections());
+         }},
+        {"the skin removed", [](TkPageControl*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections(Sections + skinprint::ScrollBarSections());
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Pages = Place<TkPageControl>(Form, 10, 10, 240, 150);
+            Pages->SetAnimatEvents({});
+            for (const char* Name : {"One", "Two", "Three"}) {
+                auto* Page = New<TkTabSheet>(Form);
+                Page->SetCaption(Name);
+                Page->SetPageControl(Pages);
+            }
+            return Pages;
+        };
+        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
+            Skin.Remove();
+            return Make(Form);
+        };
+        EXPECT_EQ(ChangedWhileShownDiffers(
+                      Make, [&](TControl* C) { Case.Change(static_cast<TkPageControl*>(C), Skin); },
+                      Case.SkinGone ? WithoutSkin : nullptr),
+                  "");
+    }
 }

@@ -14,7 +14,9 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/ChangedWhileShown.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 
@@ -761,5 +763,74 @@ TEST(kUpDown, AtItsLimitsTheRestingPointerLightsOnlyTheButtonThatCanStep)
             }
             RestAway();
         }
+    }
+}
+
+// An up-down changed while shown looks as one made so.
+TEST(kUpDown, AChangeWhileShownLooksAsTheUpDownMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkUpDown*, skinlook::TSkinnedLook&)> Change;
+        // The twin is made without the skin.
+        bool SkinGone = false;
+    };
+    const TCase Cases[] = {
+        {"at its top", [](TkUpDown* U, skinlook::TSkinnedLook&) { U->SetPosition(100); }},
+        {"at its top, the limit not shown",
+         [](TkUpDown* U, skinlook::TSkinnedLook&) {
+             U->SetPosition(100);
+             PumpWhatWaits();
+             U->SetShowInaccessibility(false);
+         }},
+        {"wrapping at its top",
+         [](TkUpDown* U, skinlook::TSkinnedLook&) {
+             U->SetPosition(100);
+             PumpWhatWaits();
+             U->SetWrap(true);
+         }},
+        {"a lower top",
+         [](TkUpDown* U, skinlook::TSkinnedLook&) {
+             U->SetPosition(50);
+             PumpWhatWaits();
+             U->SetMax(50);
+         }},
+        {"disabled", [](TkUpDown* U, skinlook::TSkinnedLook&) { U->SetEnabled(false); }},
+        {"disabled, then drawn otherwise",
+         [](TkUpDown* U, skinlook::TSkinnedLook&) {
+             U->SetEnabled(false);
+             PumpWhatWaits();
+             U->SetDisabledKind({dkGrayed});
+         }},
+        {"buttons of a section", [](TkUpDown* U, skinlook::TSkinnedLook&) { U->SetButtonSkin("LOOKBUTTON"); }},
+        {"taller", [](TkUpDown* U, skinlook::TSkinnedLook&) { U->SetHeight(60); }},
+        {"the parent's font", [](TkUpDown* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
+        {"the parent's colour", [](TkUpDown* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
+        {"the skin's section coloured anew",
+         [](TkUpDown*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[SCROLLBTNTOP]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n" +
+                                   skinprint::ScrollBarSections());
+         }},
+        {"the skin removed", [](TkUpDown*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections(skinprint::ScrollBarSections());
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* UpDown = New<TkUpDown>(Form);
+            UpDown->SetBounds(10, 10, 20, 40);
+            UpDown->SetParent(Form);
+            UpDown->SetPosition(50);
+            return UpDown;
+        };
+        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
+            Skin.Remove();
+            return Make(Form);
+        };
+        EXPECT_EQ(ChangedWhileShownDiffers(
+                      Make, [&](TControl* C) { Case.Change(static_cast<TkUpDown*>(C), Skin); },
+                      Case.SkinGone ? WithoutSkin : nullptr),
+                  "");
     }
 }

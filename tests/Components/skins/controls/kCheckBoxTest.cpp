@@ -1145,6 +1145,12 @@ TEST(kCheckBox, AChangeWhileShownLooksAsTheBoxMadeSo)
         {"text set in", [](TkCheckBox* B, skinlook::TSkinnedLook&) { B->SetTextIndent(8); }},
         {"a margin", [](TkCheckBox* B, skinlook::TSkinnedLook&) { B->SetMargin(6); }},
         {"the text on the left", [](TkCheckBox* B, skinlook::TSkinnedLook&) { B->SetAlignment(taLeftJustify); }},
+        {"the parent's font", [](TkCheckBox* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
+        {"the parent's colour", [](TkCheckBox* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
+        {"the skin's section coloured anew",
+         [](TkCheckBox*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[CHECKBOX]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
+         }},
         {"the skin removed", [](TkCheckBox*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {

@@ -1589,6 +1589,12 @@ TEST(kComboBox, AChangeWhileShownLooksAsTheComboMadeSo)
         {"another section", [](TkComboBox* B, skinlook::TSkinnedLook&) { B->SkinData()->SetSkinSection("LOOKEDIT"); }},
         {"right aligned", [](TkComboBox* B, skinlook::TSkinnedLook&) { B->SetAlignment(taRightJustify); }},
         {"wider", [](TkComboBox* B, skinlook::TSkinnedLook&) { B->SetWidth(B->Width() + 40); }},
+        {"the parent's font", [](TkComboBox* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
+        {"the parent's colour", [](TkComboBox* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
+        {"the skin's section coloured anew",
+         [](TkComboBox*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[COMBOBOX]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
+         }},
         {"the skin removed", [](TkComboBox*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {

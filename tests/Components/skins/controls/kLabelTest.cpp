@@ -463,6 +463,8 @@ TEST(kLabel, AChangeWhileShownLooksAsTheLabelMadeSo)
         {"disabled", [](TkLabel* L, skinlook::TSkinnedLook&) { L->SetEnabled(false); }},
         {"a section behind it", [](TkLabel* L, skinlook::TSkinnedLook&) { L->SetSkinSection("LOOKPANEL"); }},
         {"its own colour", [](TkLabel* L, skinlook::TSkinnedLook&) { L->SetUseSkinColor(false); }, false, true},
+        {"the parent's font", [](TkLabel* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
+        {"the parent's colour", [](TkLabel* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
         {"the skin removed", [](TkLabel*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {

@@ -720,9 +720,11 @@ TEST(kMaskEdit, AChangeWhileShownLooksAsTheEditMadeSo)
         {"another section", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SkinData()->SetSkinSection("LOOKPANEL"); }},
         {"wider", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SetWidth(E->Width() + 40); }},
         {"a password", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SetPasswordChar('*'); }},
+        {"the parent's font", [](TkMaskEdit* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
+        {"the parent's colour", [](TkMaskEdit* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
         {"the skin's section coloured anew",
          [](TkMaskEdit*, skinlook::TSkinnedLook& Skin) {
-             Skin.SetSections("[LOOKEDIT]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
+             Skin.SetSectionsAhead("[LOOKEDIT]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
          }},
         {"the skin removed", [](TkMaskEdit*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };

@@ -534,9 +534,11 @@ TEST(kPanel, AChangeWhileShownLooksAsThePanelMadeSo)
         {"a colour", [](TkPanel* P, skinlook::TSkinnedLook&) { P->SetColor(clTeal); }},
         {"smaller", [](TkPanel* P, skinlook::TSkinnedLook&) { P->SetBounds(10, 10, 90, 50); }},
         {"another section", [](TkPanel* P, skinlook::TSkinnedLook&) { P->SkinData()->SetSkinSection("LOOKPANEL"); }},
+        {"the parent's font", [](TkPanel* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
+        {"the parent's colour", [](TkPanel* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
         {"the skin's section coloured anew",
          [](TkPanel*, skinlook::TSkinnedLook& Skin) {
-             Skin.SetSections("[PANEL_LOW]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
+             Skin.SetSectionsAhead("[PANEL_LOW]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
          }},
         {"the skin removed", [](TkPanel*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };

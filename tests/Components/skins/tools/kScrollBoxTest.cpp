@@ -734,6 +734,13 @@ TEST(kScrollBox, AChangeWhileShownLooksAsTheBoxMadeSo)
         {"another section",
          [](TkScrollBox* B, skinlook::TSkinnedLook&) { B->SkinData()->SetSkinSection("LOOKPANEL"); }},
         {"smaller", [](TkScrollBox* B, skinlook::TSkinnedLook&) { B->SetBounds(10, 10, 120, 70); }},
+        {"the parent's font", [](TkScrollBox* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
+        {"the parent's colour", [](TkScrollBox* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
+        {"the skin's section coloured anew",
+         [](TkScrollBox*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[PANEL_LOW]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n" +
+                                   skinprint::ScrollBarSections());
+         }},
         {"the skin removed", [](TkScrollBox*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {

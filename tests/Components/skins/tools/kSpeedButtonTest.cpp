@@ -1802,6 +1802,8 @@ TEST(kSpeedButton, AChangeWhileShownLooksAsTheButtonMadeSo)
         {"a font of its parent's", [](TkSpeedButton* B, skinlook::TSkinnedLook&) { B->Parent()->Font()->SetSize(12); }},
         {"another section",
          [](TkSpeedButton* B, skinlook::TSkinnedLook&) { B->SkinData()->SetSkinSection("LOOKBUTTON"); }},
+        {"the parent's font", [](TkSpeedButton* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
+        {"the parent's colour", [](TkSpeedButton* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
         {"the skin removed", [](TkSpeedButton*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {

@@ -299,6 +299,12 @@ TEST(kSplitter, AChangeWhileShownLooksAsTheSplitterMadeSo)
         {"wider", [](TkSplitter* S, skinlook::TSkinnedLook&) { S->SetWidth(12); }},
         {"another section", [](TkSplitter* S, skinlook::TSkinnedLook&) { S->SkinData()->SetSkinSection("LOOKPANEL"); }},
         {"a colour", [](TkSplitter* S, skinlook::TSkinnedLook&) { S->SetColor(clTeal); }},
+        {"the parent's font", [](TkSplitter* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
+        {"the parent's colour", [](TkSplitter* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
+        {"the skin's section coloured anew",
+         [](TkSplitter*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[SPLITTER]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
+         }},
         {"the skin removed", [](TkSplitter*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {

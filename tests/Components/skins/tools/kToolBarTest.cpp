@@ -1321,6 +1321,12 @@ TEST(kToolBar, AChangeWhileShownLooksAsTheBarMadeSo)
         {"a bold font", [](TkToolBar* B, skinlook::TSkinnedLook&) { B->Font()->SetStyle({fsBold}); }},
         {"images", [](TkToolBar* B, skinlook::TSkinnedLook&) { B->SetImages(GreenImages(B)); }},
         {"another section", [](TkToolBar* B, skinlook::TSkinnedLook&) { B->SkinData()->SetSkinSection("LOOKPANEL"); }},
+        {"the parent's font", [](TkToolBar* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
+        {"the parent's colour", [](TkToolBar* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
+        {"the skin's section coloured anew",
+         [](TkToolBar*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[TOOLBUTTON]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
+         }},
         {"the skin removed", [](TkToolBar*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {
