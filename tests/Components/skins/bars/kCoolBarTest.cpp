@@ -945,6 +945,7 @@ TEST(kCoolBar, AChangeWhileShownLooksAsTheBarMadeSo)
         {"another section", [](TkCoolBar* B, skinlook::TSkinnedLook&) { B->SkinData()->SetSkinSection("LOOKPANEL"); }},
         {"the parent's font", [](TkCoolBar* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
         {"the parent's colour", [](TkCoolBar* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
+        {"a band added", [](TkCoolBar* C, skinlook::TSkinnedLook&) { C->AddBand()->SetText("More"); }},
         {"the skin removed", [](TkCoolBar*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {

@@ -2663,6 +2663,24 @@ TEST(kPageControl, AChangeWhileShownLooksAsThePagesMadeSo)
              Skin.SetSectionsAhead("[TABTOP]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n" + Sections +
                                    skinprint::ScrollBarSections());
          }},
+        {"a page added",
+         [](TkPageControl* C, skinlook::TSkinnedLook&) {
+             auto* Page = New<TkTabSheet>(C->Owner());
+             Page->SetCaption("Four");
+             Page->SetPageControl(C);
+         }},
+        {"images on the tabs",
+         [](TkPageControl* C, skinlook::TSkinnedLook&) {
+             C->SetImages(ColouredImages(C, 16, 16, {clRed, clBlue}));
+         }},
+        {"many pages",
+         [](TkPageControl* C, skinlook::TSkinnedLook&) {
+             for (const char* Name : {"Four", "Five", "Six", "Seven", "Eight"}) {
+                 auto* Page = New<TkTabSheet>(C->Owner());
+                 Page->SetCaption(Name);
+                 Page->SetPageControl(C);
+             }
+         }},
         {"the skin removed", [](TkPageControl*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {

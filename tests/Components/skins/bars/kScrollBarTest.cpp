@@ -1060,6 +1060,7 @@ TEST(kScrollBar, AChangeWhileShownLooksAsTheBarMadeSo)
              Skin.SetSectionsAhead("[SCROLLSLIDERV]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n" +
                                    skinprint::ScrollBarSections());
          }},
+        {"right to left", [](TkScrollBar* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},
         {"the skin removed", [](TkScrollBar*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {

@@ -1151,6 +1151,11 @@ TEST(kCheckBox, AChangeWhileShownLooksAsTheBoxMadeSo)
          [](TkCheckBox*, skinlook::TSkinnedLook& Skin) {
              Skin.SetSectionsAhead("[CHECKBOX]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
          }},
+        {"images",
+         [](TkCheckBox* C, skinlook::TSkinnedLook&) {
+             C->SetImages(ColouredImages(C, 24, 16, {clRed, clBlue}));
+         }},
+        {"right to left", [](TkCheckBox* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},
         {"the skin removed", [](TkCheckBox*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {

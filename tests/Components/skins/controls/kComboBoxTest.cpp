@@ -1595,6 +1595,13 @@ TEST(kComboBox, AChangeWhileShownLooksAsTheComboMadeSo)
          [](TkComboBox*, skinlook::TSkinnedLook& Skin) {
              Skin.SetSectionsAhead("[COMBOBOX]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
          }},
+        {"other items",
+         [](TkComboBox* C, skinlook::TSkinnedLook&) {
+             C->Items()->Clear();
+             C->Items()->Add("Another");
+             C->SetItemIndex(0);
+         }},
+        {"right to left", [](TkComboBox* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},
         {"the skin removed", [](TkComboBox*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {

@@ -465,6 +465,18 @@ TEST(kLabel, AChangeWhileShownLooksAsTheLabelMadeSo)
         {"its own colour", [](TkLabel* L, skinlook::TSkinnedLook&) { L->SetUseSkinColor(false); }, false, true},
         {"the parent's font", [](TkLabel* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
         {"the parent's colour", [](TkLabel* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
+        {"word wrapped", [](TkLabel* C, skinlook::TSkinnedLook&) { C->SetWordWrap(true); }},
+        {"opaque in a colour",
+         [](TkLabel* C, skinlook::TSkinnedLook&) {
+             C->SetTransparent(false);
+             C->SetColor(clYellow);
+         }},
+        {"accelerators written plain",
+         [](TkLabel* C, skinlook::TSkinnedLook&) {
+             C->SetCaption("&Open");
+             C->SetShowAccelChar(false);
+         }},
+        {"right to left", [](TkLabel* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},
         {"the skin removed", [](TkLabel*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {

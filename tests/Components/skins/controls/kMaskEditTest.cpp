@@ -726,6 +726,8 @@ TEST(kMaskEdit, AChangeWhileShownLooksAsTheEditMadeSo)
          [](TkMaskEdit*, skinlook::TSkinnedLook& Skin) {
              Skin.SetSectionsAhead("[LOOKEDIT]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
          }},
+        {"no border", [](TkMaskEdit* C, skinlook::TSkinnedLook&) { C->SetBorderStyle(bsNone); }},
+        {"right to left", [](TkMaskEdit* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},
         {"the skin removed", [](TkMaskEdit*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {

@@ -1196,6 +1196,14 @@ TEST(kCustomComboEdit, AChangeWhileShownLooksAsTheEditMadeSo)
          [](TkComboEdit*, skinlook::TSkinnedLook& Skin) {
              Skin.SetSectionsAhead("[LOOKEDIT]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
          }},
+        {"a glyph from a list",
+         [](TkComboEdit* C, skinlook::TSkinnedLook&) {
+             C->GlyphMode()->SetImages(ColouredImages(C, 16, 16, {clRed, clBlue}));
+             C->GlyphMode()->SetImageIndex(1);
+         }},
+        {"a blended glyph", [](TkComboEdit* C, skinlook::TSkinnedLook&) { C->GlyphMode()->SetBlend(40); }},
+        {"a grey glyph", [](TkComboEdit* C, skinlook::TSkinnedLook&) { C->GlyphMode()->SetGrayed(true); }},
+        {"right to left", [](TkComboEdit* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},
         {"the skin removed", [](TkComboEdit*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {

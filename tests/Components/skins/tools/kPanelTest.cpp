@@ -540,6 +540,9 @@ TEST(kPanel, AChangeWhileShownLooksAsThePanelMadeSo)
          [](TkPanel*, skinlook::TSkinnedLook& Skin) {
              Skin.SetSectionsAhead("[PANEL_LOW]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
          }},
+        {"an inner bevel", [](TkPanel* C, skinlook::TSkinnedLook&) { C->SetBevelInner(bvLowered); }},
+        {"a border width", [](TkPanel* C, skinlook::TSkinnedLook&) { C->SetBorderWidth(4); }},
+        {"right to left", [](TkPanel* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},
         {"the skin removed", [](TkPanel*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {

@@ -741,6 +741,7 @@ TEST(kScrollBox, AChangeWhileShownLooksAsTheBoxMadeSo)
              Skin.SetSectionsAhead("[PANEL_LOW]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n" +
                                    skinprint::ScrollBarSections());
          }},
+        {"right to left", [](TkScrollBox* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},
         {"the skin removed", [](TkScrollBox*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {

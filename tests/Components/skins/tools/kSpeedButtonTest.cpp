@@ -1804,6 +1804,11 @@ TEST(kSpeedButton, AChangeWhileShownLooksAsTheButtonMadeSo)
          [](TkSpeedButton* B, skinlook::TSkinnedLook&) { B->SkinData()->SetSkinSection("LOOKBUTTON"); }},
         {"the parent's font", [](TkSpeedButton* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
         {"the parent's colour", [](TkSpeedButton* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
+        {"images",
+         [](TkSpeedButton* C, skinlook::TSkinnedLook&) {
+             C->SetImages(ColouredImages(C, 16, 16, {clRed, clBlue}));
+             C->SetImageIndex(1);
+         }},
         {"the skin removed", [](TkSpeedButton*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {

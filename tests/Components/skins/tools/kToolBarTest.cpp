@@ -1327,6 +1327,10 @@ TEST(kToolBar, AChangeWhileShownLooksAsTheBarMadeSo)
          [](TkToolBar*, skinlook::TSkinnedLook& Skin) {
              Skin.SetSectionsAhead("[TOOLBUTTON]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
          }},
+        {"captions beside", [](TkToolBar* C, skinlook::TSkinnedLook&) { C->SetList(true); }},
+        {"no captions", [](TkToolBar* C, skinlook::TSkinnedLook&) { C->SetShowCaptions(false); }},
+        {"a button added",
+         [](TkToolBar* C, skinlook::TSkinnedLook&) { AddToolButton(C, tbsButton)->SetCaption("Three"); }},
         {"the skin removed", [](TkToolBar*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {
