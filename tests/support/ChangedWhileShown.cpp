@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "platform/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
@@ -45,14 +47,16 @@ TPixels ShownPixels(TControl* Control)
     return Shown;
 }
 
-}  // namespace
-
-std::string ChangedWhileShownDiffers(const TMakeShown& Make, const TShownChange& Change, const TMakeShown& MadeSo,
-                                     int FormWidth, int FormHeight)
+// The control changed while shown (the pointer resting on it first when given) against its
+// twin: "" or what differs.
+std::string Differs(const TMakeShown& Make, const TShownChange& Change, const TMakeShown& MadeSo,
+                    const std::optional<TPoint>& Pointer, int FormWidth, int FormHeight)
 {
     TForm* Changed = ShownForm(FormWidth, FormHeight);
     TControl* Control = Make(Changed);
     ShowSettled(Changed);
+    if (Pointer)
+        RestOn(Control, *Pointer);
     Change(Control);
     // The paints the change asked for, and what they posted; nothing is painted anew.
     PumpWhatWaits();
@@ -66,9 +70,26 @@ std::string ChangedWhileShownDiffers(const TMakeShown& Make, const TShownChange&
     if (!MadeSo)
         Change(Twin);
     ShowSettled(TwinForm);
+    if (Pointer)
+        RestOn(Twin, *Pointer);
     const TPixels Direct = ShownPixels(Twin);
     TwinForm->Free();
+    RestAway();
     PumpWhatWaits();
-    const std::string Differs = PixelsDiffer(Direct, WhileShown);
-    return Differs.empty() ? Differs : "made so against changed while shown: " + Differs;
+    const std::string Found = PixelsDiffer(Direct, WhileShown);
+    return Found.empty() ? Found : "made so against changed while shown: " + Found;
+}
+
+}  // namespace
+
+std::string ChangedWhileShownDiffers(const TMakeShown& Make, const TShownChange& Change, const TMakeShown& MadeSo,
+                                     int FormWidth, int FormHeight)
+{
+    return Differs(Make, Change, MadeSo, std::nullopt, FormWidth, FormHeight);
+}
+
+std::string ChangedWhileHotDiffers(const TMakeShown& Make, TPoint Pointer, const TShownChange& Change,
+                                   const TMakeShown& MadeSo, int FormWidth, int FormHeight)
+{
+    return Differs(Make, Change, MadeSo, Pointer, FormWidth, FormHeight);
 }

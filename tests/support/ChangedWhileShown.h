@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/Types.h"
+
 class TControl;
 class TWinControl;
 
@@ -27,3 +29,7 @@ using TShownChange = std::function<void(TControl*)>;
 // (a skin gone before the control was made), MadeSo's.
 std::string ChangedWhileShownDiffers(const TMakeShown& Make, const TShownChange& Change,
                                      const TMakeShown& MadeSo = nullptr, int FormWidth = 260, int FormHeight = 180);
+// The same with the pointer resting on Pointer (a point of the control's client area) from
+// before the change, and on the twin once its form shows: a hot control changed.
+std::string ChangedWhileHotDiffers(const TMakeShown& Make, TPoint Pointer, const TShownChange& Change,
+                                   const TMakeShown& MadeSo = nullptr, int FormWidth = 260, int FormHeight = 180);

@@ -2707,3 +2707,45 @@ TEST(kPageControl, AChangeWhileShownLooksAsThePagesMadeSo)
                   "");
     }
 }
+
+// A hot page control changed while shown, the pointer resting on it, looks as one made so under the
+// pointer.
+TEST(kPageControl, AChangeWhileHotLooksAsThePagesMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkPageControl*)> Change;
+    };
+    const TCase Cases[] = {
+        {"the hot tab made active", [](TkPageControl* C) { C->SetActivePageIndex(1); }},
+        {"the hot tab hidden", [](TkPageControl* C) { static_cast<TkTabSheet*>(C->Pages(1))->SetTabVisible(false); }},
+        {"a larger font", [](TkPageControl* C) { C->Font()->SetSize(12); }},
+        {"no close buttons", [](TkPageControl* C) { C->SetShowCloseBtns(false); }},
+        {"disabled", [](TkPageControl* C) { C->SetEnabled(false); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        std::string Sections;
+        int Colour = 0x305070;
+        for (const char* Section : {"PAGECONTROL", "TABTOP"}) {
+            Sections += std::string("[") + Section + "]\nPARENTCLASS=CONTROLLOOK\nCOLOR=" + std::to_string(Colour) +
+                        "\nHOTCOLOR=" + std::to_string(Colour + 0x202020) + "\n";
+            Colour += 0x081018;
+        }
+        Skin.SetSections(Sections + skinprint::ScrollBarSections());
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Pages = Place<TkPageControl>(Form, 10, 10, 240, 150);
+            Pages->SetAnimatEvents({});
+            for (const char* Name : {"One", "Two", "Three"}) {
+                auto* Page = New<TkTabSheet>(Form);
+                Page->SetCaption(Name);
+                Page->SetPageControl(Pages);
+            }
+            return Pages;
+        };
+        EXPECT_EQ(ChangedWhileHotDiffers(Make, {60, 10},
+                                         [&](TControl* C) { Case.Change(static_cast<TkPageControl*>(C)); }),
+                  "");
+    }
+}

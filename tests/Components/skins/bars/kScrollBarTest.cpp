@@ -1086,3 +1086,34 @@ TEST(kScrollBar, AChangeWhileShownLooksAsTheBarMadeSo)
                   "");
     }
 }
+
+// A hot scroll bar changed while shown, the pointer resting on it, looks as one made so under the
+// pointer.
+TEST(kScrollBar, AChangeWhileHotLooksAsTheBarMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkScrollBar*)> Change;
+    };
+    const TCase Cases[] = {
+        {"moved", [](TkScrollBar* C) { C->SetPosition(70); }},
+        {"disabled", [](TkScrollBar* C) { C->SetEnabled(false); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections(skinprint::ScrollBarSections());
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Bar = New<TkScrollBar>(Form);
+            Bar->SetKind(sbVertical);
+            Bar->SetBounds(10, 10, 20, 132);
+            Bar->SetMax(100);
+            Bar->SetPosition(20);
+            Bar->SetParent(Form);
+            return Bar;
+        };
+        EXPECT_EQ(ChangedWhileHotDiffers(Make, {10, 5},
+                                         [&](TControl* C) { Case.Change(static_cast<TkScrollBar*>(C)); }),
+                  "");
+    }
+}

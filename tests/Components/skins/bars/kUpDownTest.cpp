@@ -834,3 +834,32 @@ TEST(kUpDown, AChangeWhileShownLooksAsTheUpDownMadeSo)
                   "");
     }
 }
+
+// A hot up-down changed while shown, the pointer resting on it, looks as one made so under the
+// pointer.
+TEST(kUpDown, AChangeWhileHotLooksAsTheUpDownMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkUpDown*)> Change;
+    };
+    const TCase Cases[] = {
+        {"at its top", [](TkUpDown* C) { C->SetPosition(100); }},
+        {"disabled", [](TkUpDown* C) { C->SetEnabled(false); }},
+        {"buttons of a section", [](TkUpDown* C) { C->SetButtonSkin("LOOKBUTTON"); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections(skinprint::ScrollBarSections());
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* UpDown = New<TkUpDown>(Form);
+            UpDown->SetBounds(10, 10, 20, 40);
+            UpDown->SetParent(Form);
+            UpDown->SetPosition(50);
+            return UpDown;
+        };
+        EXPECT_EQ(ChangedWhileHotDiffers(Make, {10, 8}, [&](TControl* C) { Case.Change(static_cast<TkUpDown*>(C)); }),
+                  "");
+    }
+}

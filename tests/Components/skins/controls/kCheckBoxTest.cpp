@@ -1177,3 +1177,32 @@ TEST(kCheckBox, AChangeWhileShownLooksAsTheBoxMadeSo)
                   "");
     }
 }
+
+// A hot check box changed while shown, the pointer resting on it, looks as one made so under the
+// pointer.
+TEST(kCheckBox, AChangeWhileHotLooksAsTheBoxMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkCheckBox*)> Change;
+    };
+    const TCase Cases[] = {
+        {"checked", [](TkCheckBox* C) { C->SetChecked(true); }},
+        {"disabled", [](TkCheckBox* C) { C->SetEnabled(false); }},
+        {"captioned anew", [](TkCheckBox* C) { C->SetCaption("&Use it"); }},
+        {"another section", [](TkCheckBox* C) { C->SkinData()->SetSkinSection("LOOKBUTTON"); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections(skinprint::ScrollBarSections());
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Box = Place<TkCheckBox>(Form, 10, 10, 140, 24);
+            Box->SetAnimatEvents({});
+            Box->SetCaption("Use DHCP");
+            return Box;
+        };
+        EXPECT_EQ(ChangedWhileHotDiffers(Make, {8, 8}, [&](TControl* C) { Case.Change(static_cast<TkCheckBox*>(C)); }),
+                  "");
+    }
+}

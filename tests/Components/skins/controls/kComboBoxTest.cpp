@@ -1625,3 +1625,34 @@ TEST(kComboBox, AChangeWhileShownLooksAsTheComboMadeSo)
                   "");
     }
 }
+
+// A hot combo box changed while shown, the pointer resting on it, looks as one made so under the
+// pointer.
+TEST(kComboBox, AChangeWhileHotLooksAsTheComboMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkComboBox*)> Change;
+    };
+    const TCase Cases[] = {
+        {"another item", [](TkComboBox* C) { C->SetItemIndex(1); }},
+        {"disabled", [](TkComboBox* C) { C->SetEnabled(false); }},
+        {"another section", [](TkComboBox* C) { C->SkinData()->SetSkinSection("LOOKEDIT"); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections(skinprint::ScrollBarSections());
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Combo = Place<TkComboBox>(Form, 10, 10, 140, 24);
+            Combo->SetStyle(csDropDownList);
+            Combo->Items()->Add("First");
+            Combo->Items()->Add("Second one");
+            Combo->SetItemIndex(0);
+            return Combo;
+        };
+        EXPECT_EQ(ChangedWhileHotDiffers(Make, {20, 10},
+                                         [&](TControl* C) { Case.Change(static_cast<TkComboBox*>(C)); }),
+                  "");
+    }
+}

@@ -1225,3 +1225,33 @@ TEST(kCustomComboEdit, AChangeWhileShownLooksAsTheEditMadeSo)
                   "");
     }
 }
+
+// A hot combo edit changed while shown, the pointer resting on it, looks as one made so under the
+// pointer.
+TEST(kCustomComboEdit, AChangeWhileHotLooksAsTheEditMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkComboEdit*)> Change;
+    };
+    const TCase Cases[] = {
+        {"disabled", [](TkComboEdit* C) { C->SetEnabled(false); }},
+        {"read only", [](TkComboEdit* C) { C->SetReadOnly(true); }},
+        {"without its button", [](TkComboEdit* C) { C->SetShowButton(false); }},
+        {"a grey glyph", [](TkComboEdit* C) { C->GlyphMode()->SetGrayed(true); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections(skinprint::ScrollBarSections());
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Edit = Place<TkComboEdit>(Form, 10, 10, 150, 21);
+            Edit->SkinData()->SetSkinSection("LOOKEDIT");
+            Edit->SetText("Words");
+            return Edit;
+        };
+        EXPECT_EQ(ChangedWhileHotDiffers(Make, {140, 10},
+                                         [&](TControl* C) { Case.Change(static_cast<TkComboEdit*>(C)); }),
+                  "");
+    }
+}

@@ -1830,3 +1830,34 @@ TEST(kSpeedButton, AChangeWhileShownLooksAsTheButtonMadeSo)
                   "");
     }
 }
+
+// A hot speed button changed while shown, the pointer resting on it, looks as one made so under the
+// pointer.
+TEST(kSpeedButton, AChangeWhileHotLooksAsTheButtonMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkSpeedButton*)> Change;
+    };
+    const TCase Cases[] = {
+        {"disabled", [](TkSpeedButton* C) { C->SetEnabled(false); }},
+        {"captioned anew", [](TkSpeedButton* C) { C->SetCaption("&Go on"); }},
+        {"a bold font", [](TkSpeedButton* C) { C->Font()->SetStyle({fsBold}); }},
+        {"another section", [](TkSpeedButton* C) { C->SkinData()->SetSkinSection("LOOKBUTTON"); }},
+        {"greyed", [](TkSpeedButton* C) { C->SetGrayed(true); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections(skinprint::ScrollBarSections());
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Button = Place<TkSpeedButton>(Form, 20, 20, 110, 40);
+            Button->SetAnimatEvents({});
+            Button->SetCaption("Press");
+            return Button;
+        };
+        EXPECT_EQ(ChangedWhileHotDiffers(Make, {30, 15},
+                                         [&](TControl* C) { Case.Change(static_cast<TkSpeedButton*>(C)); }),
+                  "");
+    }
+}

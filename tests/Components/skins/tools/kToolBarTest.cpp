@@ -1354,3 +1354,32 @@ TEST(kToolBar, AChangeWhileShownLooksAsTheBarMadeSo)
                   "");
     }
 }
+
+// A hot tool bar changed while shown, the pointer resting on it, looks as one made so under the
+// pointer.
+TEST(kToolBar, AChangeWhileHotLooksAsTheBarMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkToolBar*)> Change;
+    };
+    const TCase Cases[] = {
+        {"the hot button disabled", [](TkToolBar* C) { C->Buttons(0)->SetEnabled(false); }},
+        {"the hot button down", [](TkToolBar* C) { C->Buttons(0)->SetDown(true); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections(skinprint::ScrollBarSections());
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Bar = Place<TkToolBar>(Form, 0, 0, 260, 40);
+            Bar->SetShowCaptions(true);
+            AddToolButton(Bar, tbsButton)->SetCaption("One");
+            AddToolButton(Bar, tbsSeparator);
+            AddToolButton(Bar, tbsDropDown)->SetCaption("Two");
+            return Bar;
+        };
+        EXPECT_EQ(ChangedWhileHotDiffers(Make, {12, 12}, [&](TControl* C) { Case.Change(static_cast<TkToolBar*>(C)); }),
+                  "");
+    }
+}
