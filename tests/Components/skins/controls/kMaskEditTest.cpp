@@ -749,3 +749,31 @@ TEST(kMaskEdit, AChangeWhileShownLooksAsTheEditMadeSo)
                   "");
     }
 }
+
+// A hot edit changed while shown, the pointer resting on it, looks as one made so under the
+// pointer.
+TEST(kMaskEdit, AChangeWhileHotLooksAsTheEditMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkMaskEdit*)> Change;
+    };
+    const TCase Cases[] = {
+        {"disabled", [](TkMaskEdit* C) { C->SetEnabled(false); }},
+        {"a new text", [](TkMaskEdit* C) { C->SetText("Other words"); }},
+        {"another section", [](TkMaskEdit* C) { C->SkinData()->SetSkinSection("LOOKPANEL"); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Edit = Place<TkMaskEdit>(Form, 10, 10, 120, 24);
+            Edit->SkinData()->SetSkinSection("LOOKEDIT");
+            Edit->SetText("Words");
+            return Edit;
+        };
+        EXPECT_EQ(ChangedWhileHotDiffers(Make, {20, 10},
+                                         [&](TControl* C) { Case.Change(static_cast<TkMaskEdit*>(C)); }),
+                  "");
+    }
+}

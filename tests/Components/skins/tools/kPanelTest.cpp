@@ -564,3 +564,30 @@ TEST(kPanel, AChangeWhileShownLooksAsThePanelMadeSo)
                   "");
     }
 }
+
+// A hot panel changed while shown, the pointer resting on it, looks as one made so under the
+// pointer.
+TEST(kPanel, AChangeWhileHotLooksAsThePanelMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkPanel*)> Change;
+    };
+    const TCase Cases[] = {
+        {"disabled", [](TkPanel* C) { C->SetEnabled(false); }},
+        {"captioned anew", [](TkPanel* C) { C->SetCaption("&Ports"); }},
+        {"another section", [](TkPanel* C) { C->SkinData()->SetSkinSection("LOOKPANEL"); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Panel = Place<TkPanel>(Form, 10, 10, 150, 80);
+            Panel->SkinData()->SetSkinSection("PANEL_LOW");
+            Panel->SetCaption("Panel");
+            return Panel;
+        };
+        EXPECT_EQ(ChangedWhileHotDiffers(Make, {20, 20}, [&](TControl* C) { Case.Change(static_cast<TkPanel*>(C)); }),
+                  "");
+    }
+}

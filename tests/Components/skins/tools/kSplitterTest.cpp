@@ -327,3 +327,30 @@ TEST(kSplitter, AChangeWhileShownLooksAsTheSplitterMadeSo)
                   "");
     }
 }
+
+// A hot splitter changed while shown, the pointer resting on it, looks as one made so under the
+// pointer.
+TEST(kSplitter, AChangeWhileHotLooksAsTheSplitterMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkSplitter*)> Change;
+    };
+    const TCase Cases[] = {
+        {"disabled", [](TkSplitter* C) { C->SetEnabled(false); }},
+        {"another section", [](TkSplitter* C) { C->SkinData()->SetSkinSection("LOOKPANEL"); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Left = Place<TPanel>(Form, 0, 0, 80, 100);
+            Left->SetAlign(alLeft);
+            auto* Splitter = Place<TkSplitter>(Form, 80, 0, 6, 100);
+            Splitter->SetAlign(alLeft);
+            return Splitter;
+        };
+        EXPECT_EQ(ChangedWhileHotDiffers(Make, {3, 50}, [&](TControl* C) { Case.Change(static_cast<TkSplitter*>(C)); }),
+                  "");
+    }
+}
