@@ -946,6 +946,12 @@ TEST(kCoolBar, AChangeWhileShownLooksAsTheBarMadeSo)
         {"the parent's font", [](TkCoolBar* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
         {"the parent's colour", [](TkCoolBar* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
         {"a band added", [](TkCoolBar* C, skinlook::TSkinnedLook&) { C->AddBand()->SetText("More"); }},
+        {"hidden, then shown again",
+         [](TkCoolBar* C, skinlook::TSkinnedLook&) {
+             C->SetVisible(false);
+             PumpWhatWaits();
+             C->SetVisible(true);
+         }},
         {"the skin removed", [](TkCoolBar*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {

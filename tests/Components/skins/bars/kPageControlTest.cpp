@@ -2681,6 +2681,12 @@ TEST(kPageControl, AChangeWhileShownLooksAsThePagesMadeSo)
                  Page->SetPageControl(C);
              }
          }},
+        {"hidden, then shown again",
+         [](TkPageControl* C, skinlook::TSkinnedLook&) {
+             C->SetVisible(false);
+             PumpWhatWaits();
+             C->SetVisible(true);
+         }},
         {"the skin removed", [](TkPageControl*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {

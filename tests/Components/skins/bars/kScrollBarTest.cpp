@@ -1061,6 +1061,12 @@ TEST(kScrollBar, AChangeWhileShownLooksAsTheBarMadeSo)
                                    skinprint::ScrollBarSections());
          }},
         {"right to left", [](TkScrollBar* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},
+        {"hidden, then shown again",
+         [](TkScrollBar* C, skinlook::TSkinnedLook&) {
+             C->SetVisible(false);
+             PumpWhatWaits();
+             C->SetVisible(true);
+         }},
         {"the skin removed", [](TkScrollBar*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {

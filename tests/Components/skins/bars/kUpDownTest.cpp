@@ -811,6 +811,12 @@ TEST(kUpDown, AChangeWhileShownLooksAsTheUpDownMadeSo)
              Skin.SetSectionsAhead("[SCROLLBTNTOP]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n" +
                                    skinprint::ScrollBarSections());
          }},
+        {"hidden, then shown again",
+         [](TkUpDown* C, skinlook::TSkinnedLook&) {
+             C->SetVisible(false);
+             PumpWhatWaits();
+             C->SetVisible(true);
+         }},
         {"the skin removed", [](TkUpDown*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {

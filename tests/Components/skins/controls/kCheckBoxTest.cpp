@@ -1156,6 +1156,12 @@ TEST(kCheckBox, AChangeWhileShownLooksAsTheBoxMadeSo)
              C->SetImages(ColouredImages(C, 24, 16, {clRed, clBlue}));
          }},
         {"right to left", [](TkCheckBox* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},
+        {"hidden, then shown again",
+         [](TkCheckBox* C, skinlook::TSkinnedLook&) {
+             C->SetVisible(false);
+             PumpWhatWaits();
+             C->SetVisible(true);
+         }},
         {"the skin removed", [](TkCheckBox*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {

@@ -15,6 +15,7 @@
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/support/ChangedWhileShown.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/SecondWindow.h"
@@ -1602,6 +1603,12 @@ TEST(kComboBox, AChangeWhileShownLooksAsTheComboMadeSo)
              C->SetItemIndex(0);
          }},
         {"right to left", [](TkComboBox* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},
+        {"hidden, then shown again",
+         [](TkComboBox* C, skinlook::TSkinnedLook&) {
+             C->SetVisible(false);
+             PumpWhatWaits();
+             C->SetVisible(true);
+         }},
         {"the skin removed", [](TkComboBox*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {

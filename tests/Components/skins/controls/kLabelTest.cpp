@@ -17,6 +17,7 @@
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/support/ChangedWhileShown.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/PrintedPixels.h"
 
 namespace {
@@ -477,6 +478,12 @@ TEST(kLabel, AChangeWhileShownLooksAsTheLabelMadeSo)
              C->SetShowAccelChar(false);
          }},
         {"right to left", [](TkLabel* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},
+        {"hidden, then shown again",
+         [](TkLabel* C, skinlook::TSkinnedLook&) {
+             C->SetVisible(false);
+             PumpWhatWaits();
+             C->SetVisible(true);
+         }},
         {"the skin removed", [](TkLabel*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {

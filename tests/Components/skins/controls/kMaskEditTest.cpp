@@ -728,6 +728,12 @@ TEST(kMaskEdit, AChangeWhileShownLooksAsTheEditMadeSo)
          }},
         {"no border", [](TkMaskEdit* C, skinlook::TSkinnedLook&) { C->SetBorderStyle(bsNone); }},
         {"right to left", [](TkMaskEdit* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},
+        {"hidden, then shown again",
+         [](TkMaskEdit* C, skinlook::TSkinnedLook&) {
+             C->SetVisible(false);
+             PumpWhatWaits();
+             C->SetVisible(true);
+         }},
         {"the skin removed", [](TkMaskEdit*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {

@@ -1204,6 +1204,12 @@ TEST(kCustomComboEdit, AChangeWhileShownLooksAsTheEditMadeSo)
         {"a blended glyph", [](TkComboEdit* C, skinlook::TSkinnedLook&) { C->GlyphMode()->SetBlend(40); }},
         {"a grey glyph", [](TkComboEdit* C, skinlook::TSkinnedLook&) { C->GlyphMode()->SetGrayed(true); }},
         {"right to left", [](TkComboEdit* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},
+        {"hidden, then shown again",
+         [](TkComboEdit* C, skinlook::TSkinnedLook&) {
+             C->SetVisible(false);
+             PumpWhatWaits();
+             C->SetVisible(true);
+         }},
         {"the skin removed", [](TkComboEdit*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {

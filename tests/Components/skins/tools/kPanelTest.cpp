@@ -17,6 +17,7 @@
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/support/ChangedWhileShown.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 
 namespace {
@@ -543,6 +544,12 @@ TEST(kPanel, AChangeWhileShownLooksAsThePanelMadeSo)
         {"an inner bevel", [](TkPanel* C, skinlook::TSkinnedLook&) { C->SetBevelInner(bvLowered); }},
         {"a border width", [](TkPanel* C, skinlook::TSkinnedLook&) { C->SetBorderWidth(4); }},
         {"right to left", [](TkPanel* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},
+        {"hidden, then shown again",
+         [](TkPanel* C, skinlook::TSkinnedLook&) {
+             C->SetVisible(false);
+             PumpWhatWaits();
+             C->SetVisible(true);
+         }},
         {"the skin removed", [](TkPanel*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {

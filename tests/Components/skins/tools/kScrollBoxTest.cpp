@@ -17,6 +17,7 @@
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/support/ChangedWhileShown.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 
@@ -742,6 +743,12 @@ TEST(kScrollBox, AChangeWhileShownLooksAsTheBoxMadeSo)
                                    skinprint::ScrollBarSections());
          }},
         {"right to left", [](TkScrollBox* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},
+        {"hidden, then shown again",
+         [](TkScrollBox* C, skinlook::TSkinnedLook&) {
+             C->SetVisible(false);
+             PumpWhatWaits();
+             C->SetVisible(true);
+         }},
         {"the skin removed", [](TkScrollBox*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {

@@ -1809,6 +1809,12 @@ TEST(kSpeedButton, AChangeWhileShownLooksAsTheButtonMadeSo)
              C->SetImages(ColouredImages(C, 16, 16, {clRed, clBlue}));
              C->SetImageIndex(1);
          }},
+        {"hidden, then shown again",
+         [](TkSpeedButton* C, skinlook::TSkinnedLook&) {
+             C->SetVisible(false);
+             PumpWhatWaits();
+             C->SetVisible(true);
+         }},
         {"the skin removed", [](TkSpeedButton*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {

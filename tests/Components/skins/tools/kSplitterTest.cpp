@@ -14,6 +14,7 @@
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/support/ChangedWhileShown.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 
@@ -304,6 +305,12 @@ TEST(kSplitter, AChangeWhileShownLooksAsTheSplitterMadeSo)
         {"the skin's section coloured anew",
          [](TkSplitter*, skinlook::TSkinnedLook& Skin) {
              Skin.SetSectionsAhead("[SPLITTER]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
+         }},
+        {"hidden, then shown again",
+         [](TkSplitter* C, skinlook::TSkinnedLook&) {
+             C->SetVisible(false);
+             PumpWhatWaits();
+             C->SetVisible(true);
          }},
         {"the skin removed", [](TkSplitter*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };

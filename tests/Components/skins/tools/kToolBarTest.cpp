@@ -1331,6 +1331,13 @@ TEST(kToolBar, AChangeWhileShownLooksAsTheBarMadeSo)
         {"no captions", [](TkToolBar* C, skinlook::TSkinnedLook&) { C->SetShowCaptions(false); }},
         {"a button added",
          [](TkToolBar* C, skinlook::TSkinnedLook&) { AddToolButton(C, tbsButton)->SetCaption("Three"); }},
+        {"hidden, then shown again",
+         [](TkToolBar* C, skinlook::TSkinnedLook&) {
+             C->SetVisible(false);
+             PumpWhatWaits();
+             C->SetVisible(true);
+         }},
+        {"a colour", [](TkToolBar* C, skinlook::TSkinnedLook&) { C->SetColor(clTeal); }},
         {"the skin removed", [](TkToolBar*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
     for (const TCase& Case : Cases) {
