@@ -854,6 +854,13 @@ void TkScrollBar::WndProc(TMessage& Message)
                     SetPart(Part, 0);
             RepaintIfNeeded();
             break;
+        case CM_ENABLEDCHANGED:
+            // A disabled bar hears no more of the pointer: its lit parts go out, as on a bar
+            // disabled before the pointer came to rest on it.
+            if (!Enabled())
+                for (TkScrollPart Part : {spBtn1, spBtn2, spSlider, spBar1, spBar2})
+                    SetPart(Part, 0);
+            break;
         case WM_SETFOCUS:
         case WM_KILLFOCUS: {
             // The tracks show whether the bar is the active control: painted anew. (Through

@@ -339,6 +339,12 @@ void TkUpDown::WndProc(TMessage& Message)
             SetHotButton(uhNone);
         }
         break;
+    // Disabled, the control hears no more of the pointer: a lit button goes out, as on a
+    // control disabled before the pointer came to rest on it.
+    case CM_ENABLEDCHANGED:
+        if (!Enabled())
+            SetHotButton(uhNone);
+        break;
     // The platform's control does not repaint for a new position or range, but a skinned
     // button's look follows whether it can still step. A lit button that can step no more is
     // put out, as the hit test would: the pointer resting on it brings no hit test.

@@ -682,7 +682,9 @@ bool TkCheckBox::HandleOwnSkinCommand(TMessage& Message)
             if (SetWindowTheme && !HasState(this, csDesigning))
                 SetWindowTheme(Handle(), nullptr, nullptr);
         }
-        if (Command == SMC_REFRESH) {
+        // Without the skin an auto-sized box fits its plain look again, as one made without
+        // it does; the skinned size would stay otherwise.
+        if (Command == SMC_REFRESH || Command == SMC_REMOVESKIN) {
             // A new fitted size runs OnResize, which may free the box.
             const TLifeFlag::TWatch Alive = LifeWatch();
             AdjustSize();

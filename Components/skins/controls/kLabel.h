@@ -53,7 +53,9 @@ class TkLabel : public TkCustomLabel {
 public:
     explicit TkLabel(TComponent* AOwner);
 
-    // The font colour follows the skin.
+    // The font colour follows the skin. Switched off, the label keeps the colour the skin
+    // last gave its font: that colour is the font's own by then, which its caller may read or
+    // have set since, so nothing is taken back and nothing shown changes.
     bool UseSkinColor() const { return FUseSkinColor; }
     void SetUseSkinColor(bool Value) { FUseSkinColor = Value; }
 

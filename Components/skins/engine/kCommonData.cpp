@@ -1000,6 +1000,14 @@ bool CommonWndProc(TMessage& Message, TkCommonData* Data)
         // The image was laid out for the other reading order (sides of buttons, text).
         Data->BGChanged = true;
         return false;
+    case CM_PARENTCOLORCHANGED:
+        // The image holds the parent's background where the section lets it show (corners,
+        // see-through parts): a parent in a new colour leaves it stale, frame included.
+        if (Data->Skinned() && ControlIsReady(Data->OwnerControl)) {
+            Data->BGChanged = true;
+            RedrawWithFrame(Data->OwnerControl, RDW_FRAME | RDW_INVALIDATE);
+        }
+        return false;
     case CM_MOUSEENTER:
         // A control gone is done with the message: its own handling must not follow.
         return !HasState(Data->OwnerControl, csDesigning) && !MouseEntered(Data, TCMMouseEnter{Message}.Control());

@@ -223,9 +223,12 @@ void LockFormsRedraw(TkSkinManager* Manager)
 {
     if (ApplicationMinimized())
         return;
-    if (Manager == DefaultSkinManager && Manager->AnimEffects().SkinChanging.Active)
+    const std::vector<TCustomForm*> Forms = LockableForms(Manager);
+    // Only a held form is shown again when the change ends: the controls on forms without
+    // the manager's provider paint as they hear of the change, or their old look would stay.
+    if (Manager == DefaultSkinManager && Manager->AnimEffects().SkinChanging.Active && !Forms.empty())
         FormAnimationRunning = true;
-    for (TCustomForm* Form : LockableForms(Manager))
+    for (TCustomForm* Form : Forms)
         SendMessageA(Form->Handle(), WM_SETREDRAW, 0, 0);
 }
 

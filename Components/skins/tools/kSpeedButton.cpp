@@ -1055,6 +1055,9 @@ void TkSpeedButton::HandleSkinnedMessage(TMessage& Message)
             return;
         }
         break;
+    // The caption is written into the cached image: the platform's repaint for a new font
+    // (the button's own or its parent's) would show the old one from there.
+    case CM_FONTCHANGED: Data->BGChanged = true; break;
     case CM_MOUSEENTER:
         if (Enabled() && !MouseInControl() && !Designing)
             DoMouseEnter();

@@ -377,12 +377,19 @@ void TkToolBar::SkinCustomDrawButton(TToolBar*, TToolButton* Button, TCustomDraw
         return;
     // A bar that is not flat follows its hot button itself. Some common controls mark a hot
     // item on such a bar too but never hear the mouse leave it, so their mark is not taken.
+    // A flat bar shows the common control's mark as it stands: a change that sets the buttons
+    // anew (a font, a caption, the flat style, which makes the window again) clears it until
+    // the pointer moves, on the plain bar as here, and the skinned bar keeps no mark of its own.
     if (!Flat() && !HasState(this, csDesigning)) {
         if (Button->Index() == FHotButtonIndex)
             State.Include(cdsHot);
         else
             State.Exclude(cdsHot);
     }
+    // A disabled button is never hot, as the bar's own tracking has it; the common control
+    // keeps its hot mark on a button disabled under the resting pointer.
+    if (!Button->Enabled())
+        State.Exclude(cdsHot);
     Flags.Include(tbNoEdges);
     Flags.Include(tbNoEtchedEffect);
     const TRect R0 = GetButtonRect(Button->Index());

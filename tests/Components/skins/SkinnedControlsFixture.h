@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
 #include "platform/Application.h"
 #include "platform/Graphics.h"
+#include "platform/ImageList.h"
 #include "platform/Themes.h"
 #include "platform/ui/Controls.h"
 #include "tests/Components/skins/SkinTestControls.h"
@@ -178,4 +180,20 @@ inline TInkBounds InkBoundsOf(TBitmap* Picture, const TRect& R)
             Ink.Right = std::max(Ink.Right, X);
         }
     return Ink;
+}
+
+// An image list of Width x Height cells owned by Owner, one cell filled in each colour.
+inline TImageList* ColouredImages(TComponent* Owner, int Width, int Height, std::initializer_list<TColor> Colours)
+{
+    auto* Images = New<TImageList>(Owner);
+    Images->SetSize(Width, Height);
+    for (const TColor Colour : Colours) {
+        TBitmapPtr Cell(New<TBitmap>());
+        Cell->SetPixelFormat(pf24bit);
+        Cell->SetSize(Width, Height);
+        Cell->Canvas()->Brush()->SetColor(Colour);
+        Cell->Canvas()->FillRect({0, 0, Width, Height});
+        Images->Add(Cell.get(), nullptr);
+    }
+    return Images;
 }

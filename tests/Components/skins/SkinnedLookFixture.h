@@ -60,6 +60,16 @@ struct TSkinnedLook {
         Manager->SetCommonSections(Sections.get());
     }
 
+    // The same with the sections of First ahead of Controls.dat's: a section both name takes
+    // its values from First (of a section written twice the first value counts).
+    void SetSectionsAhead(const std::string& First)
+    {
+        std::unique_ptr<TStringList, TObjectDeleter> Sections(New<TStringList>());
+        const testskin::TBytes Text = testskin::ReadBytes(std::string(TARN_TEST_SKIN) + "Controls.dat");
+        Sections->SetText(First + "\n" + std::string(Text.begin(), Text.end()));
+        Manager->SetCommonSections(Sections.get());
+    }
+
     bool Active() const { return Manager->SkinData()->Active; }
     // Every control of the manager hears SMC_REMOVESKIN and takes its plain look again.
     void Remove() { Manager->SetActive(false); }

@@ -23,7 +23,9 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/ChangedWhileShown.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 
@@ -1105,4 +1107,62 @@ TEST(kCoolBar, ALoadedBarFindsTheGripOfItsLoadedOrientation)
     EXPECT_EQ(Bar->GripSection(), "GRIPV");
     EXPECT_EQ(Bar->GripIndex(), Skin.Manager->GetSkinIndex("GRIPV"));
     Form->Free();
+}
+
+// A cool bar changed while shown looks as one made so.
+TEST(kCoolBar, AChangeWhileShownLooksAsTheBarMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkCoolBar*, skinlook::TSkinnedLook&)> Change;
+        // The twin is made without the skin.
+        bool SkinGone = false;
+    };
+    const TCase Cases[] = {
+        {"a band's text with an accelerator",
+         [](TkCoolBar* B, skinlook::TSkinnedLook&) { B->Bands(1)->SetText("&Display"); }},
+        {"a band broken onto a row of its own",
+         [](TkCoolBar* B, skinlook::TSkinnedLook&) { B->Bands(1)->SetBreak(true); }},
+        {"a band without its image", [](TkCoolBar* B, skinlook::TSkinnedLook&) { B->Bands(1)->SetImageIndex(-1); }},
+        {"a bold font", [](TkCoolBar* B, skinlook::TSkinnedLook&) { B->Font()->SetStyle({fsBold}); }},
+        {"no texts", [](TkCoolBar* B, skinlook::TSkinnedLook&) { B->SetShowText(false); }},
+        {"a wider band", [](TkCoolBar* B, skinlook::TSkinnedLook&) { B->Bands(0)->SetWidth(150); }},
+        {"another section", [](TkCoolBar* B, skinlook::TSkinnedLook&) { B->SkinData()->SetSkinSection("LOOKPANEL"); }},
+        {"the parent's font", [](TkCoolBar* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
+        {"the parent's colour", [](TkCoolBar* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
+        {"a band added", [](TkCoolBar* C, skinlook::TSkinnedLook&) { C->AddBand()->SetText("More"); }},
+        {"hidden, then shown again",
+         [](TkCoolBar* C, skinlook::TSkinnedLook&) {
+             C->SetVisible(false);
+             PumpWhatWaits();
+             C->SetVisible(true);
+         }},
+        {"the skin removed", [](TkCoolBar*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Images = New<TImageList>(Form);
+            Images->SetSize(16, 16);
+            auto* Bar = Place<TkCoolBar>(Form, 0, 0, 260, 40);
+            Bar->SetEdgeBorders({});
+            Bar->SetImages(Images);
+            Bar->AddBand()->SetControl(Place<TkPanel>(Form, 0, 0, 80, 24));
+            TCoolBand* Band = Bar->AddBand();
+            Band->SetBreak(false);
+            Band->SetImageIndex(0);
+            Band->SetText("Display");
+            Band->SetControl(Place<TkPanel>(Form, 0, 0, 80, 24));
+            return Bar;
+        };
+        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
+            Skin.Remove();
+            return Make(Form);
+        };
+        EXPECT_EQ(ChangedWhileShownDiffers(
+                      Make, [&](TControl* C) { Case.Change(static_cast<TkCoolBar*>(C), Skin); },
+                      Case.SkinGone ? WithoutSkin : nullptr),
+                  "");
+    }
 }

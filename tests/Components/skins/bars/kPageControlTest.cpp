@@ -30,6 +30,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/ChangedWhileShown.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/PrintedPixels.h"
@@ -2942,4 +2943,144 @@ TEST(kPageControl, ThePaintedTabCountIsTheVisibleTabsAtTheLastSkinnedPaint)
     EXPECT_EQ(Pages->PaintedTabCount(), 3) << "until the next skinned paint";
     ScreenImage(Pages->Handle());
     EXPECT_EQ(Pages->PaintedTabCount(), 2);
+}
+
+// A page control changed while shown looks as one made so.
+TEST(kPageControl, AChangeWhileShownLooksAsThePagesMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkPageControl*, skinlook::TSkinnedLook&)> Change;
+        // The twin is made without the skin.
+        bool SkinGone = false;
+    };
+    std::string Sections;
+    int Colour = 0x305070;
+    for (const char* Name : {"PAGECONTROL", "PAGECONTROLBOTTOM", "TABTOP", "TABBOTTOM"}) {
+        Sections += std::string("[") + Name + "]\nPARENTCLASS=CONTROLLOOK\nCOLOR=" + std::to_string(Colour) +
+                    "\nHOTCOLOR=" + std::to_string(Colour + 0x202020) + "\n";
+        Colour += 0x081018;
+    }
+    auto Sheet = [](TkPageControl* P, int Index) { return static_cast<TkTabSheet*>(P->Pages(Index)); };
+    const TCase Cases[] = {
+        {"another page active", [](TkPageControl* P, skinlook::TSkinnedLook&) { P->SetActivePageIndex(1); }},
+        {"a caption with an accelerator",
+         [&](TkPageControl* P, skinlook::TSkinnedLook&) { Sheet(P, 1)->SetCaption("T&wo"); }},
+        {"a larger font", [](TkPageControl* P, skinlook::TSkinnedLook&) { P->Font()->SetSize(12); }},
+        {"disabled", [](TkPageControl* P, skinlook::TSkinnedLook&) { P->SetEnabled(false); }},
+        {"tabs at the bottom", [](TkPageControl* P, skinlook::TSkinnedLook&) { P->SetTabPosition(tpBottom); }},
+        {"a tab hidden", [&](TkPageControl* P, skinlook::TSkinnedLook&) { Sheet(P, 1)->SetTabVisible(false); }},
+        {"no close buttons", [](TkPageControl* P, skinlook::TSkinnedLook&) { P->SetShowCloseBtns(false); }},
+        {"no close buttons, then again",
+         [](TkPageControl* P, skinlook::TSkinnedLook&) {
+             P->SetShowCloseBtns(false);
+             PumpWhatWaits();
+             P->SetShowCloseBtns(true);
+         }},
+        {"a tab without its close button",
+         [&](TkPageControl* P, skinlook::TSkinnedLook&) { Sheet(P, 0)->SetUseCloseBtn(false); }},
+        {"a tab of another section",
+         [&](TkPageControl* P, skinlook::TSkinnedLook&) { Sheet(P, 1)->SetTabSkin("TABBOTTOM"); }},
+        {"wider tabs", [](TkPageControl* P, skinlook::TSkinnedLook&) { P->SetTabWidth(70); }},
+        {"smaller", [](TkPageControl* P, skinlook::TSkinnedLook&) { P->SetBounds(10, 10, 200, 120); }},
+        {"another section",
+         [](TkPageControl* P, skinlook::TSkinnedLook&) { P->SkinData()->SetSkinSection("LOOKPANEL"); }},
+        {"the parent's font", [](TkPageControl* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
+        {"the parent's colour", [](TkPageControl* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
+        {"the skin's section coloured anew",
+         [&](TkPageControl*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[TABTOP]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n" + Sections +
+                                   skinprint::ScrollBarSections());
+         }},
+        {"a page added",
+         [](TkPageControl* C, skinlook::TSkinnedLook&) {
+             auto* Page = New<TkTabSheet>(C->Owner());
+             Page->SetCaption("Four");
+             Page->SetPageControl(C);
+         }},
+        {"images on the tabs",
+         [](TkPageControl* C, skinlook::TSkinnedLook&) {
+             C->SetImages(ColouredImages(C, 16, 16, {clRed, clBlue}));
+         }},
+        {"many pages",
+         [](TkPageControl* C, skinlook::TSkinnedLook&) {
+             for (const char* Name : {"Four", "Five", "Six", "Seven", "Eight"}) {
+                 auto* Page = New<TkTabSheet>(C->Owner());
+                 Page->SetCaption(Name);
+                 Page->SetPageControl(C);
+             }
+         }},
+        {"hidden, then shown again",
+         [](TkPageControl* C, skinlook::TSkinnedLook&) {
+             C->SetVisible(false);
+             PumpWhatWaits();
+             C->SetVisible(true);
+         }},
+        {"the skin removed", [](TkPageControl*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections(Sections + skinprint::ScrollBarSections());
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Pages = Place<TkPageControl>(Form, 10, 10, 240, 150);
+            Pages->SetAnimatEvents({});
+            for (const char* Name : {"One", "Two", "Three"}) {
+                auto* Page = New<TkTabSheet>(Form);
+                Page->SetCaption(Name);
+                Page->SetPageControl(Pages);
+            }
+            return Pages;
+        };
+        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
+            Skin.Remove();
+            return Make(Form);
+        };
+        EXPECT_EQ(ChangedWhileShownDiffers(
+                      Make, [&](TControl* C) { Case.Change(static_cast<TkPageControl*>(C), Skin); },
+                      Case.SkinGone ? WithoutSkin : nullptr),
+                  "");
+    }
+}
+
+// A hot page control changed while shown, the pointer resting on it, looks as one made so under the
+// pointer.
+TEST(kPageControl, AChangeWhileHotLooksAsThePagesMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkPageControl*)> Change;
+    };
+    const TCase Cases[] = {
+        {"the hot tab made active", [](TkPageControl* C) { C->SetActivePageIndex(1); }},
+        {"the hot tab hidden", [](TkPageControl* C) { static_cast<TkTabSheet*>(C->Pages(1))->SetTabVisible(false); }},
+        {"a larger font", [](TkPageControl* C) { C->Font()->SetSize(12); }},
+        {"no close buttons", [](TkPageControl* C) { C->SetShowCloseBtns(false); }},
+        {"disabled", [](TkPageControl* C) { C->SetEnabled(false); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        std::string Sections;
+        int Colour = 0x305070;
+        for (const char* Section : {"PAGECONTROL", "TABTOP"}) {
+            Sections += std::string("[") + Section + "]\nPARENTCLASS=CONTROLLOOK\nCOLOR=" + std::to_string(Colour) +
+                        "\nHOTCOLOR=" + std::to_string(Colour + 0x202020) + "\n";
+            Colour += 0x081018;
+        }
+        Skin.SetSections(Sections + skinprint::ScrollBarSections());
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Pages = Place<TkPageControl>(Form, 10, 10, 240, 150);
+            Pages->SetAnimatEvents({});
+            for (const char* Name : {"One", "Two", "Three"}) {
+                auto* Page = New<TkTabSheet>(Form);
+                Page->SetCaption(Name);
+                Page->SetPageControl(Pages);
+            }
+            return Pages;
+        };
+        EXPECT_EQ(ChangedWhileHotDiffers(Make, {60, 10},
+                                         [&](TControl* C) { Case.Change(static_cast<TkPageControl*>(C)); }),
+                  "");
+    }
 }

@@ -25,6 +25,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/ChangedWhileShown.h"
 #include "tests/support/FreedAtAChildsMaking.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
@@ -1288,4 +1289,98 @@ TEST(kScrollBar, ATrackSectionTakenAwayByTheScrollHandlerStopsTheStepsPaint)
     EXPECT_EQ(TColor(GetPixel(DC, 10, 80)), clFuchsia) << "the track";
     ReleaseDC(Bar->Handle(), DC);
     Fixture.Mouse(WM_LBUTTONUP, 10, Bottom);
+}
+
+// A scroll bar changed while shown looks as one made so.
+TEST(kScrollBar, AChangeWhileShownLooksAsTheBarMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkScrollBar*, skinlook::TSkinnedLook&)> Change;
+        // The twin is made without the skin.
+        bool SkinGone = false;
+    };
+    const TCase Cases[] = {
+        {"moved", [](TkScrollBar* B, skinlook::TSkinnedLook&) { B->SetPosition(70); }},
+        {"a page", [](TkScrollBar* B, skinlook::TSkinnedLook&) { B->SetPageSize(40); }},
+        {"a smaller range", [](TkScrollBar* B, skinlook::TSkinnedLook&) { B->SetMax(30); }},
+        {"disabled", [](TkScrollBar* B, skinlook::TSkinnedLook&) { B->SetEnabled(false); }},
+        {"disabled, then drawn otherwise",
+         [](TkScrollBar* B, skinlook::TSkinnedLook&) {
+             B->SetEnabled(false);
+             PumpWhatWaits();
+             B->SetDisabledKind({dkGrayed});
+         }},
+        {"taller", [](TkScrollBar* B, skinlook::TSkinnedLook&) { B->SetHeight(100); }},
+        {"another section",
+         [](TkScrollBar* B, skinlook::TSkinnedLook&) { B->SkinData()->SetSkinSection("LOOKPANEL"); }},
+        {"the parent's font", [](TkScrollBar* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
+        {"the parent's colour", [](TkScrollBar* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
+        {"the skin's section coloured anew",
+         [](TkScrollBar*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[SCROLLSLIDERV]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n" +
+                                   skinprint::ScrollBarSections());
+         }},
+        {"right to left", [](TkScrollBar* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},
+        {"hidden, then shown again",
+         [](TkScrollBar* C, skinlook::TSkinnedLook&) {
+             C->SetVisible(false);
+             PumpWhatWaits();
+             C->SetVisible(true);
+         }},
+        {"the skin removed", [](TkScrollBar*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections(skinprint::ScrollBarSections());
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Bar = New<TkScrollBar>(Form);
+            Bar->SetKind(sbVertical);
+            Bar->SetBounds(10, 10, 20, 132);
+            Bar->SetMax(100);
+            Bar->SetPosition(20);
+            Bar->SetParent(Form);
+            return Bar;
+        };
+        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
+            Skin.Remove();
+            return Make(Form);
+        };
+        EXPECT_EQ(ChangedWhileShownDiffers(
+                      Make, [&](TControl* C) { Case.Change(static_cast<TkScrollBar*>(C), Skin); },
+                      Case.SkinGone ? WithoutSkin : nullptr),
+                  "");
+    }
+}
+
+// A hot scroll bar changed while shown, the pointer resting on it, looks as one made so under the
+// pointer.
+TEST(kScrollBar, AChangeWhileHotLooksAsTheBarMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkScrollBar*)> Change;
+    };
+    const TCase Cases[] = {
+        {"moved", [](TkScrollBar* C) { C->SetPosition(70); }},
+        {"disabled", [](TkScrollBar* C) { C->SetEnabled(false); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections(skinprint::ScrollBarSections());
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Bar = New<TkScrollBar>(Form);
+            Bar->SetKind(sbVertical);
+            Bar->SetBounds(10, 10, 20, 132);
+            Bar->SetMax(100);
+            Bar->SetPosition(20);
+            Bar->SetParent(Form);
+            return Bar;
+        };
+        EXPECT_EQ(ChangedWhileHotDiffers(Make, {10, 5},
+                                         [&](TControl* C) { Case.Change(static_cast<TkScrollBar*>(C)); }),
+                  "");
+    }
 }

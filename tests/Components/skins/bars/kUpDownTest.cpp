@@ -14,7 +14,9 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/ChangedWhileShown.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 
@@ -765,5 +767,109 @@ TEST(kUpDown, AtItsLimitsTheRestingPointerLightsOnlyTheButtonThatCanStep)
             }
             RestAway();
         }
+    }
+}
+
+// An up-down changed while shown looks as one made so.
+TEST(kUpDown, AChangeWhileShownLooksAsTheUpDownMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkUpDown*, skinlook::TSkinnedLook&)> Change;
+        // The twin is made without the skin.
+        bool SkinGone = false;
+    };
+    const TCase Cases[] = {
+        {"at its top", [](TkUpDown* U, skinlook::TSkinnedLook&) { U->SetPosition(100); }},
+        {"at its top, the limit not shown",
+         [](TkUpDown* U, skinlook::TSkinnedLook&) {
+             U->SetPosition(100);
+             PumpWhatWaits();
+             U->SetShowInaccessibility(false);
+         }},
+        {"wrapping at its top",
+         [](TkUpDown* U, skinlook::TSkinnedLook&) {
+             U->SetPosition(100);
+             PumpWhatWaits();
+             U->SetWrap(true);
+         }},
+        {"a lower top",
+         [](TkUpDown* U, skinlook::TSkinnedLook&) {
+             U->SetPosition(50);
+             PumpWhatWaits();
+             U->SetMax(50);
+         }},
+        {"disabled", [](TkUpDown* U, skinlook::TSkinnedLook&) { U->SetEnabled(false); }},
+        {"disabled, then drawn otherwise",
+         [](TkUpDown* U, skinlook::TSkinnedLook&) {
+             U->SetEnabled(false);
+             PumpWhatWaits();
+             U->SetDisabledKind({dkGrayed});
+         }},
+        {"buttons of a section", [](TkUpDown* U, skinlook::TSkinnedLook&) { U->SetButtonSkin("LOOKBUTTON"); }},
+        {"taller", [](TkUpDown* U, skinlook::TSkinnedLook&) { U->SetHeight(60); }},
+        {"the parent's font", [](TkUpDown* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
+        {"the parent's colour", [](TkUpDown* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
+        {"the skin's section coloured anew",
+         [](TkUpDown*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[SCROLLBTNTOP]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n" +
+                                   skinprint::ScrollBarSections());
+         }},
+        {"hidden, then shown again",
+         [](TkUpDown* C, skinlook::TSkinnedLook&) {
+             C->SetVisible(false);
+             PumpWhatWaits();
+             C->SetVisible(true);
+         }},
+        {"the skin removed", [](TkUpDown*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections(skinprint::ScrollBarSections());
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* UpDown = New<TkUpDown>(Form);
+            UpDown->SetBounds(10, 10, 20, 40);
+            UpDown->SetParent(Form);
+            UpDown->SetPosition(50);
+            return UpDown;
+        };
+        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
+            Skin.Remove();
+            return Make(Form);
+        };
+        EXPECT_EQ(ChangedWhileShownDiffers(
+                      Make, [&](TControl* C) { Case.Change(static_cast<TkUpDown*>(C), Skin); },
+                      Case.SkinGone ? WithoutSkin : nullptr),
+                  "");
+    }
+}
+
+// A hot up-down changed while shown, the pointer resting on it, looks as one made so under the
+// pointer.
+TEST(kUpDown, AChangeWhileHotLooksAsTheUpDownMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkUpDown*)> Change;
+    };
+    const TCase Cases[] = {
+        {"at its top", [](TkUpDown* C) { C->SetPosition(100); }},
+        {"disabled", [](TkUpDown* C) { C->SetEnabled(false); }},
+        {"buttons of a section", [](TkUpDown* C) { C->SetButtonSkin("LOOKBUTTON"); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections(skinprint::ScrollBarSections());
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* UpDown = New<TkUpDown>(Form);
+            UpDown->SetBounds(10, 10, 20, 40);
+            UpDown->SetParent(Form);
+            UpDown->SetPosition(50);
+            return UpDown;
+        };
+        EXPECT_EQ(ChangedWhileHotDiffers(Make, {10, 8}, [&](TControl* C) { Case.Change(static_cast<TkUpDown*>(C)); }),
+                  "");
     }
 }

@@ -13,6 +13,8 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/ChangedWhileShown.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 
 namespace {
@@ -453,4 +455,69 @@ TEST(kBoundLabel, EveryPrintShowsWhatTheScreenShowsInEachState)
             RestAway();
             Labelled.Form->Free();
         }
+}
+
+// An edit's caption label changed while shown looks as one made so, beside its edit.
+TEST(kBoundLabel, AChangeWhileShownLooksAsTheLabelMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkMaskEdit*, skinlook::TSkinnedLook&)> Change;
+        // The twin is made without the skin.
+        bool SkinGone = false;
+    };
+    const TCase Cases[] = {
+        {"hidden, then shown again",
+         [](TkMaskEdit* E, skinlook::TSkinnedLook&) {
+             E->BoundLabel()->SetActive(false);
+             PumpWhatWaits();
+             E->BoundLabel()->SetActive(true);
+         }},
+        {"hidden", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->BoundLabel()->SetActive(false); }},
+        {"a caption with an accelerator",
+         [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->BoundLabel()->SetCaption("Add&ress"); }},
+        {"above, centred", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->BoundLabel()->SetLayout(sclTopCenter); }},
+        {"further off", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->BoundLabel()->SetIndent(12); }},
+        {"a bold font", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->BoundLabel()->Font()->SetStyle({fsBold}); }},
+        {"narrow, wrapped",
+         [](TkMaskEdit* E, skinlook::TSkinnedLook&) {
+             E->BoundLabel()->SetCaption("Address of the box");
+             E->BoundLabel()->SetMaxWidth(40);
+         }},
+        {"the edit moved",
+         [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SetBounds(120, 50, E->Width(), E->Height()); }},
+        {"the edit disabled", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SetEnabled(false); }},
+        {"the edit hidden", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SetVisible(false); }},
+        {"the edit right to left", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SetBiDiMode(bdRightToLeft); }},
+        {"the skin removed", [](TkMaskEdit*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        // The edit on a plain holder, which the comparison takes whole with the label.
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Holder = Place<TPanel>(Form, 0, 0, 250, 120);
+            Holder->SetBevelOuter(bvNone);
+            Holder->SetCaption("");
+            auto* Edit = Place<TkMaskEdit>(Holder, 90, 30, 100, 24);
+            Edit->SkinData()->SetSkinSection("LOOKEDIT");
+            Edit->BoundLabel()->SetCaption("Address");
+            Edit->BoundLabel()->SetActive(true);
+            return Holder;
+        };
+        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
+            Skin.Remove();
+            return Make(Form);
+        };
+        const auto EditOf = [](TControl* Holder) {
+            auto* Box = static_cast<TWinControl*>(Holder);
+            for (int I = 0; I < Box->ControlCount(); ++I)
+                if (auto* Edit = dynamic_cast<TkMaskEdit*>(Box->Controls(I)))
+                    return Edit;
+            return static_cast<TkMaskEdit*>(nullptr);
+        };
+        EXPECT_EQ(ChangedWhileShownDiffers(
+                      Make, [&](TControl* C) { Case.Change(EditOf(C), Skin); }, Case.SkinGone ? WithoutSkin : nullptr),
+                  "");
+    }
 }

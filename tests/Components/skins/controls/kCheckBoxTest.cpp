@@ -18,6 +18,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/ChangedWhileShown.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/InputEvents.h"
 #include "tests/support/MessagePump.h"
@@ -1156,5 +1157,98 @@ TEST(kCheckBox, TheGlowStandsAroundTheHotBoxInEitherLayout)
         skinlook::ExpectGlowAt(Data->GlowIndex, Expected);
         RestAway();
         EXPECT_EQ(Data->GlowIndex, -1);
+    }
+}
+
+// A check box changed while shown looks as one made so.
+TEST(kCheckBox, AChangeWhileShownLooksAsTheBoxMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkCheckBox*, skinlook::TSkinnedLook&)> Change;
+        // The twin is made without the skin.
+        bool SkinGone = false;
+    };
+    const TCase Cases[] = {
+        {"a caption with an accelerator", [](TkCheckBox* B, skinlook::TSkinnedLook&) { B->SetCaption("&Use it"); }},
+        {"checked", [](TkCheckBox* B, skinlook::TSkinnedLook&) { B->SetChecked(true); }},
+        {"a bold font", [](TkCheckBox* B, skinlook::TSkinnedLook&) { B->Font()->SetStyle({fsBold}); }},
+        {"disabled", [](TkCheckBox* B, skinlook::TSkinnedLook&) { B->SetEnabled(false); }},
+        {"disabled, then drawn otherwise",
+         [](TkCheckBox* B, skinlook::TSkinnedLook&) {
+             B->SetEnabled(false);
+             PumpWhatWaits();
+             B->SetDisabledKind({dkGrayed});
+         }},
+        {"another section",
+         [](TkCheckBox* B, skinlook::TSkinnedLook&) { B->SkinData()->SetSkinSection("LOOKBUTTON"); }},
+        {"text set in", [](TkCheckBox* B, skinlook::TSkinnedLook&) { B->SetTextIndent(8); }},
+        {"a margin", [](TkCheckBox* B, skinlook::TSkinnedLook&) { B->SetMargin(6); }},
+        {"the text on the left", [](TkCheckBox* B, skinlook::TSkinnedLook&) { B->SetAlignment(taLeftJustify); }},
+        {"the parent's font", [](TkCheckBox* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
+        {"the parent's colour", [](TkCheckBox* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
+        {"the skin's section coloured anew",
+         [](TkCheckBox*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[CHECKBOX]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
+         }},
+        {"images",
+         [](TkCheckBox* C, skinlook::TSkinnedLook&) {
+             C->SetImages(ColouredImages(C, 24, 16, {clRed, clBlue}));
+         }},
+        {"right to left", [](TkCheckBox* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},
+        {"hidden, then shown again",
+         [](TkCheckBox* C, skinlook::TSkinnedLook&) {
+             C->SetVisible(false);
+             PumpWhatWaits();
+             C->SetVisible(true);
+         }},
+        {"the skin removed", [](TkCheckBox*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Box = Place<TkCheckBox>(Form, 10, 10, 140, 24);
+            Box->SetAnimatEvents({});
+            Box->SetCaption("Use DHCP");
+            return Box;
+        };
+        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
+            Skin.Remove();
+            return Make(Form);
+        };
+        EXPECT_EQ(ChangedWhileShownDiffers(
+                      Make, [&](TControl* C) { Case.Change(static_cast<TkCheckBox*>(C), Skin); },
+                      Case.SkinGone ? WithoutSkin : nullptr),
+                  "");
+    }
+}
+
+// A hot check box changed while shown, the pointer resting on it, looks as one made so under the
+// pointer.
+TEST(kCheckBox, AChangeWhileHotLooksAsTheBoxMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkCheckBox*)> Change;
+    };
+    const TCase Cases[] = {
+        {"checked", [](TkCheckBox* C) { C->SetChecked(true); }},
+        {"disabled", [](TkCheckBox* C) { C->SetEnabled(false); }},
+        {"captioned anew", [](TkCheckBox* C) { C->SetCaption("&Use it"); }},
+        {"another section", [](TkCheckBox* C) { C->SkinData()->SetSkinSection("LOOKBUTTON"); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections(skinprint::ScrollBarSections());
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Box = Place<TkCheckBox>(Form, 10, 10, 140, 24);
+            Box->SetAnimatEvents({});
+            Box->SetCaption("Use DHCP");
+            return Box;
+        };
+        EXPECT_EQ(ChangedWhileHotDiffers(Make, {8, 8}, [&](TControl* C) { Case.Change(static_cast<TkCheckBox*>(C)); }),
+                  "");
     }
 }

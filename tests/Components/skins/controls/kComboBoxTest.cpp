@@ -14,7 +14,9 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/ChangedWhileShown.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/SecondWindow.h"
@@ -1613,4 +1615,94 @@ TEST(kComboBox, ABoxOnAHiddenPanelPrintsItsPictureAndShowsItsChangesWhenThePanel
         Form->Free();
     }
     EXPECT_EQ(PixelsDiffer(Shown[0], Shown[1]), "");
+}
+
+// A combo box changed while shown looks as one made so.
+TEST(kComboBox, AChangeWhileShownLooksAsTheComboMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkComboBox*, skinlook::TSkinnedLook&)> Change;
+        // The twin is made without the skin.
+        bool SkinGone = false;
+    };
+    const TCase Cases[] = {
+        {"another item", [](TkComboBox* B, skinlook::TSkinnedLook&) { B->SetItemIndex(1); }},
+        {"a bold font", [](TkComboBox* B, skinlook::TSkinnedLook&) { B->Font()->SetStyle({fsBold}); }},
+        {"disabled", [](TkComboBox* B, skinlook::TSkinnedLook&) { B->SetEnabled(false); }},
+        {"another section", [](TkComboBox* B, skinlook::TSkinnedLook&) { B->SkinData()->SetSkinSection("LOOKEDIT"); }},
+        {"right aligned", [](TkComboBox* B, skinlook::TSkinnedLook&) { B->SetAlignment(taRightJustify); }},
+        {"wider", [](TkComboBox* B, skinlook::TSkinnedLook&) { B->SetWidth(B->Width() + 40); }},
+        {"the parent's font", [](TkComboBox* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
+        {"the parent's colour", [](TkComboBox* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
+        {"the skin's section coloured anew",
+         [](TkComboBox*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[COMBOBOX]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
+         }},
+        {"other items",
+         [](TkComboBox* C, skinlook::TSkinnedLook&) {
+             C->Items()->Clear();
+             C->Items()->Add("Another");
+             C->SetItemIndex(0);
+         }},
+        {"right to left", [](TkComboBox* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},
+        {"hidden, then shown again",
+         [](TkComboBox* C, skinlook::TSkinnedLook&) {
+             C->SetVisible(false);
+             PumpWhatWaits();
+             C->SetVisible(true);
+         }},
+        {"the skin removed", [](TkComboBox*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Combo = Place<TkComboBox>(Form, 10, 10, 140, 24);
+            Combo->SetStyle(csDropDownList);
+            Combo->Items()->Add("First");
+            Combo->Items()->Add("Second one");
+            Combo->SetItemIndex(0);
+            return Combo;
+        };
+        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
+            Skin.Remove();
+            return Make(Form);
+        };
+        EXPECT_EQ(ChangedWhileShownDiffers(
+                      Make, [&](TControl* C) { Case.Change(static_cast<TkComboBox*>(C), Skin); },
+                      Case.SkinGone ? WithoutSkin : nullptr),
+                  "");
+    }
+}
+
+// A hot combo box changed while shown, the pointer resting on it, looks as one made so under the
+// pointer.
+TEST(kComboBox, AChangeWhileHotLooksAsTheComboMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkComboBox*)> Change;
+    };
+    const TCase Cases[] = {
+        {"another item", [](TkComboBox* C) { C->SetItemIndex(1); }},
+        {"disabled", [](TkComboBox* C) { C->SetEnabled(false); }},
+        {"another section", [](TkComboBox* C) { C->SkinData()->SetSkinSection("LOOKEDIT"); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections(skinprint::ScrollBarSections());
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Combo = Place<TkComboBox>(Form, 10, 10, 140, 24);
+            Combo->SetStyle(csDropDownList);
+            Combo->Items()->Add("First");
+            Combo->Items()->Add("Second one");
+            Combo->SetItemIndex(0);
+            return Combo;
+        };
+        EXPECT_EQ(ChangedWhileHotDiffers(Make, {20, 10},
+                                         [&](TControl* C) { Case.Change(static_cast<TkComboBox*>(C)); }),
+                  "");
+    }
 }

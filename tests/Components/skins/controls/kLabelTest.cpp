@@ -15,7 +15,9 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/ChangedWhileShown.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/PrintedPixels.h"
 
 namespace {
@@ -443,4 +445,74 @@ TEST(kLabel, AnAutoSizedLabelTakesTheSizeOfItsNewFont)
                 EXPECT_EQ(Label->Width(), Made.Label->Width());
                 EXPECT_EQ(Label->Height(), Made.Label->Height());
             }
+}
+
+// A label changed while shown under the skin looks as one made so.
+TEST(kLabel, AChangeWhileShownLooksAsTheLabelMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkLabel*, skinlook::TSkinnedLook&)> Change;
+        // The twin is made without the skin.
+        bool SkinGone = false;
+        // The twin's font has the colour the skin gave the label's font while it followed it.
+        bool KeepsSkinColour = false;
+    };
+    const TCase Cases[] = {
+        {"a caption with an accelerator", [](TkLabel* L, skinlook::TSkinnedLook&) { L->SetCaption("&Open it"); }},
+        {"a bold font", [](TkLabel* L, skinlook::TSkinnedLook&) { L->Font()->SetStyle({fsBold}); }},
+        {"disabled", [](TkLabel* L, skinlook::TSkinnedLook&) { L->SetEnabled(false); }},
+        {"a section behind it", [](TkLabel* L, skinlook::TSkinnedLook&) { L->SetSkinSection("LOOKPANEL"); }},
+        {"its own colour", [](TkLabel* L, skinlook::TSkinnedLook&) { L->SetUseSkinColor(false); }, false, true},
+        {"the parent's font", [](TkLabel* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
+        {"the parent's colour", [](TkLabel* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
+        {"word wrapped", [](TkLabel* C, skinlook::TSkinnedLook&) { C->SetWordWrap(true); }},
+        {"opaque in a colour",
+         [](TkLabel* C, skinlook::TSkinnedLook&) {
+             C->SetTransparent(false);
+             C->SetColor(clYellow);
+         }},
+        {"accelerators written plain",
+         [](TkLabel* C, skinlook::TSkinnedLook&) {
+             C->SetCaption("&Open");
+             C->SetShowAccelChar(false);
+         }},
+        {"right to left", [](TkLabel* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},
+        {"hidden, then shown again",
+         [](TkLabel* C, skinlook::TSkinnedLook&) {
+             C->SetVisible(false);
+             PumpWhatWaits();
+             C->SetVisible(true);
+         }},
+        {"the skin removed", [](TkLabel*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        // Each section's font a colour of its own, so the colour the label takes shows.
+        for (TkGeneralData& Section : Skin.Manager->Sections())
+            Section.FontColor[0] = RGB(200, 30, 60);
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Label = Place<TkLabel>(Form, 10, 10, 10, 10);
+            Label->Font()->SetSize(12);
+            Label->SetCaption("Label words");
+            return Label;
+        };
+        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
+            Skin.Remove();
+            return Make(Form);
+        };
+        const TMakeShown WithSkinColour = [&](TWinControl* Form) {
+            auto* Label = static_cast<TkLabel*>(Make(Form));
+            Label->SetUseSkinColor(false);
+            Label->Font()->SetColor(Skin.Manager->Sections()[0].FontColor[0]);
+            return Label;
+        };
+        EXPECT_EQ(ChangedWhileShownDiffers(
+                      Make, [&](TControl* C) { Case.Change(static_cast<TkLabel*>(C), Skin); },
+                      Case.SkinGone          ? WithoutSkin
+                      : Case.KeepsSkinColour ? WithSkinColour
+                                             : nullptr),
+                  "");
+    }
 }

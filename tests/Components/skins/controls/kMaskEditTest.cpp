@@ -15,7 +15,9 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/ChangedWhileShown.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -693,5 +695,91 @@ TEST(kMaskEdit, APartlyPaintedParentHasTheEditsImageMadeAnew)
         RedrawWindow(Edit->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
         EXPECT_EQ(skinlook::WindowPixel(Edit, 1, Middle), Partly ? skinlook::BorderOfState(0) : clRed);
         Form->Free();
+    }
+}
+
+// An edit changed while shown looks as one made so.
+TEST(kMaskEdit, AChangeWhileShownLooksAsTheEditMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkMaskEdit*, skinlook::TSkinnedLook&)> Change;
+        // The twin is made without the skin.
+        bool SkinGone = false;
+    };
+    const TCase Cases[] = {
+        {"a new text", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SetText("Other words"); }},
+        {"a bold font", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->Font()->SetStyle({fsBold}); }},
+        {"disabled", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SetEnabled(false); }},
+        {"disabled, then drawn otherwise",
+         [](TkMaskEdit* E, skinlook::TSkinnedLook&) {
+             E->SetEnabled(false);
+             PumpWhatWaits();
+             E->SetDisabledKind({dkGrayed});
+         }},
+        {"another section", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SkinData()->SetSkinSection("LOOKPANEL"); }},
+        {"wider", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SetWidth(E->Width() + 40); }},
+        {"a password", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SetPasswordChar('*'); }},
+        {"the parent's font", [](TkMaskEdit* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
+        {"the parent's colour", [](TkMaskEdit* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
+        {"the skin's section coloured anew",
+         [](TkMaskEdit*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[LOOKEDIT]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
+         }},
+        {"no border", [](TkMaskEdit* C, skinlook::TSkinnedLook&) { C->SetBorderStyle(bsNone); }},
+        {"right to left", [](TkMaskEdit* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},
+        {"hidden, then shown again",
+         [](TkMaskEdit* C, skinlook::TSkinnedLook&) {
+             C->SetVisible(false);
+             PumpWhatWaits();
+             C->SetVisible(true);
+         }},
+        {"the skin removed", [](TkMaskEdit*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Edit = Place<TkMaskEdit>(Form, 10, 10, 120, 24);
+            Edit->SkinData()->SetSkinSection("LOOKEDIT");
+            Edit->SetText("Words");
+            return Edit;
+        };
+        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
+            Skin.Remove();
+            return Make(Form);
+        };
+        EXPECT_EQ(ChangedWhileShownDiffers(
+                      Make, [&](TControl* C) { Case.Change(static_cast<TkMaskEdit*>(C), Skin); },
+                      Case.SkinGone ? WithoutSkin : nullptr),
+                  "");
+    }
+}
+
+// A hot edit changed while shown, the pointer resting on it, looks as one made so under the
+// pointer.
+TEST(kMaskEdit, AChangeWhileHotLooksAsTheEditMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkMaskEdit*)> Change;
+    };
+    const TCase Cases[] = {
+        {"disabled", [](TkMaskEdit* C) { C->SetEnabled(false); }},
+        {"a new text", [](TkMaskEdit* C) { C->SetText("Other words"); }},
+        {"another section", [](TkMaskEdit* C) { C->SkinData()->SetSkinSection("LOOKPANEL"); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Edit = Place<TkMaskEdit>(Form, 10, 10, 120, 24);
+            Edit->SkinData()->SetSkinSection("LOOKEDIT");
+            Edit->SetText("Words");
+            return Edit;
+        };
+        EXPECT_EQ(ChangedWhileHotDiffers(Make, {20, 10},
+                                         [&](TControl* C) { Case.Change(static_cast<TkMaskEdit*>(C)); }),
+                  "");
     }
 }

@@ -21,6 +21,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/ChangedWhileShown.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
@@ -1158,5 +1159,105 @@ TEST(kCustomComboEdit, ARealClickElsewhereClosesTheDropDown)
         EXPECT_FALSE(Combo->IsDroppedDown());
         EXPECT_FALSE(Drop->Visible());
         Drop->Free();
+    }
+}
+
+// A combo edit changed while shown looks as one made so.
+TEST(kCustomComboEdit, AChangeWhileShownLooksAsTheEditMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkComboEdit*, skinlook::TSkinnedLook&)> Change;
+        // The twin is made without the skin.
+        bool SkinGone = false;
+    };
+    const TCase Cases[] = {
+        {"a new text", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->SetText("Other words"); }},
+        {"a bold font", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->Font()->SetStyle({fsBold}); }},
+        {"disabled", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->SetEnabled(false); }},
+        {"read only", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->SetReadOnly(true); }},
+        {"without direct input", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->SetDirectInput(false); }},
+        {"right aligned", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->SetAlignment(taRightJustify); }},
+        {"a password", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->SetPasswordChar('*'); }},
+        {"without its button", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->SetShowButton(false); }},
+        {"without its button, then with it",
+         [](TkComboEdit* E, skinlook::TSkinnedLook&) {
+             E->SetShowButton(false);
+             PumpWhatWaits();
+             E->SetShowButton(true);
+         }},
+        {"another glyph", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->SetDefaultGlyphIndex(2); }},
+        {"wider", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->SetWidth(E->Width() + 40); }},
+        {"another section",
+         [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->SkinData()->SetSkinSection("LOOKPANEL"); }},
+        {"the parent's font", [](TkComboEdit* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
+        {"the parent's colour", [](TkComboEdit* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
+        {"the skin's section coloured anew",
+         [](TkComboEdit*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[LOOKEDIT]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
+         }},
+        {"a glyph from a list",
+         [](TkComboEdit* C, skinlook::TSkinnedLook&) {
+             C->GlyphMode()->SetImages(ColouredImages(C, 16, 16, {clRed, clBlue}));
+             C->GlyphMode()->SetImageIndex(1);
+         }},
+        {"a blended glyph", [](TkComboEdit* C, skinlook::TSkinnedLook&) { C->GlyphMode()->SetBlend(40); }},
+        {"a grey glyph", [](TkComboEdit* C, skinlook::TSkinnedLook&) { C->GlyphMode()->SetGrayed(true); }},
+        {"right to left", [](TkComboEdit* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},
+        {"hidden, then shown again",
+         [](TkComboEdit* C, skinlook::TSkinnedLook&) {
+             C->SetVisible(false);
+             PumpWhatWaits();
+             C->SetVisible(true);
+         }},
+        {"the skin removed", [](TkComboEdit*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Edit = Place<TkComboEdit>(Form, 10, 10, 150, 21);
+            Edit->SkinData()->SetSkinSection("LOOKEDIT");
+            Edit->SetText("Words");
+            return Edit;
+        };
+        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
+            Skin.Remove();
+            return Make(Form);
+        };
+        EXPECT_EQ(ChangedWhileShownDiffers(
+                      Make, [&](TControl* C) { Case.Change(static_cast<TkComboEdit*>(C), Skin); },
+                      Case.SkinGone ? WithoutSkin : nullptr),
+                  "");
+    }
+}
+
+// A hot combo edit changed while shown, the pointer resting on it, looks as one made so under the
+// pointer.
+TEST(kCustomComboEdit, AChangeWhileHotLooksAsTheEditMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkComboEdit*)> Change;
+    };
+    const TCase Cases[] = {
+        {"disabled", [](TkComboEdit* C) { C->SetEnabled(false); }},
+        {"read only", [](TkComboEdit* C) { C->SetReadOnly(true); }},
+        {"without its button", [](TkComboEdit* C) { C->SetShowButton(false); }},
+        {"a grey glyph", [](TkComboEdit* C) { C->GlyphMode()->SetGrayed(true); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections(skinprint::ScrollBarSections());
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Edit = Place<TkComboEdit>(Form, 10, 10, 150, 21);
+            Edit->SkinData()->SetSkinSection("LOOKEDIT");
+            Edit->SetText("Words");
+            return Edit;
+        };
+        EXPECT_EQ(ChangedWhileHotDiffers(Make, {140, 10},
+                                         [&](TControl* C) { Case.Change(static_cast<TkComboEdit*>(C)); }),
+                  "");
     }
 }

@@ -15,7 +15,9 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/ChangedWhileShown.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 
 namespace {
@@ -513,4 +515,86 @@ TEST(kPanel, AFadePaintsAChildOnceBesideAWindowTheSystemMadeInThePanel)
             EXPECT_EQ(skinprint::FadePrintDiffers(Fixture.Panel), "");
             DestroyWindow(System);
         }
+}
+
+// A panel changed while shown looks as one made so.
+TEST(kPanel, AChangeWhileShownLooksAsThePanelMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkPanel*, skinlook::TSkinnedLook&)> Change;
+        // The twin is made without the skin.
+        bool SkinGone = false;
+    };
+    const TCase Cases[] = {
+        {"a caption with an accelerator", [](TkPanel* P, skinlook::TSkinnedLook&) { P->SetCaption("&Ports"); }},
+        {"a bold font", [](TkPanel* P, skinlook::TSkinnedLook&) { P->Font()->SetStyle({fsBold}); }},
+        {"disabled", [](TkPanel* P, skinlook::TSkinnedLook&) { P->SetEnabled(false); }},
+        {"lowered", [](TkPanel* P, skinlook::TSkinnedLook&) { P->SetBevelOuter(bvLowered); }},
+        {"left aligned", [](TkPanel* P, skinlook::TSkinnedLook&) { P->SetAlignment(taLeftJustify); }},
+        {"a colour", [](TkPanel* P, skinlook::TSkinnedLook&) { P->SetColor(clTeal); }},
+        {"smaller", [](TkPanel* P, skinlook::TSkinnedLook&) { P->SetBounds(10, 10, 90, 50); }},
+        {"another section", [](TkPanel* P, skinlook::TSkinnedLook&) { P->SkinData()->SetSkinSection("LOOKPANEL"); }},
+        {"the parent's font", [](TkPanel* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
+        {"the parent's colour", [](TkPanel* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
+        {"the skin's section coloured anew",
+         [](TkPanel*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[PANEL_LOW]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
+         }},
+        {"an inner bevel", [](TkPanel* C, skinlook::TSkinnedLook&) { C->SetBevelInner(bvLowered); }},
+        {"a border width", [](TkPanel* C, skinlook::TSkinnedLook&) { C->SetBorderWidth(4); }},
+        {"right to left", [](TkPanel* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},
+        {"hidden, then shown again",
+         [](TkPanel* C, skinlook::TSkinnedLook&) {
+             C->SetVisible(false);
+             PumpWhatWaits();
+             C->SetVisible(true);
+         }},
+        {"the skin removed", [](TkPanel*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Panel = Place<TkPanel>(Form, 10, 10, 150, 80);
+            Panel->SkinData()->SetSkinSection("PANEL_LOW");
+            Panel->SetCaption("Panel");
+            return Panel;
+        };
+        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
+            Skin.Remove();
+            return Make(Form);
+        };
+        EXPECT_EQ(ChangedWhileShownDiffers(
+                      Make, [&](TControl* C) { Case.Change(static_cast<TkPanel*>(C), Skin); },
+                      Case.SkinGone ? WithoutSkin : nullptr),
+                  "");
+    }
+}
+
+// A hot panel changed while shown, the pointer resting on it, looks as one made so under the
+// pointer.
+TEST(kPanel, AChangeWhileHotLooksAsThePanelMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkPanel*)> Change;
+    };
+    const TCase Cases[] = {
+        {"disabled", [](TkPanel* C) { C->SetEnabled(false); }},
+        {"captioned anew", [](TkPanel* C) { C->SetCaption("&Ports"); }},
+        {"another section", [](TkPanel* C) { C->SkinData()->SetSkinSection("LOOKPANEL"); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Panel = Place<TkPanel>(Form, 10, 10, 150, 80);
+            Panel->SkinData()->SetSkinSection("PANEL_LOW");
+            Panel->SetCaption("Panel");
+            return Panel;
+        };
+        EXPECT_EQ(ChangedWhileHotDiffers(Make, {20, 20}, [&](TControl* C) { Case.Change(static_cast<TkPanel*>(C)); }),
+                  "");
+    }
 }

@@ -17,6 +17,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/ChangedWhileShown.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/PrintedPixels.h"
@@ -796,5 +797,61 @@ TEST(kScrollBox, ASkinnedBoxFreedByItsPaintAtAScrollsEndOrARefreshHearsNoMoreOfI
         EXPECT_EQ(Box, nullptr);
         EXPECT_EQ(Afters, 0);
         Form->Free();
+    }
+}
+
+// A scroll box changed while shown looks as one made so.
+TEST(kScrollBox, AChangeWhileShownLooksAsTheBoxMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkScrollBox*, skinlook::TSkinnedLook&)> Change;
+        // The twin is made without the skin.
+        bool SkinGone = false;
+    };
+    const TCase Cases[] = {
+        {"a taller child", [](TkScrollBox* B, skinlook::TSkinnedLook&) { Place<TPanel>(B, 0, 0, 100, 400); }},
+        {"scrolled",
+         [](TkScrollBox* B, skinlook::TSkinnedLook&) {
+             Place<TPanel>(B, 0, 0, 100, 400);
+             B->VertScrollBar()->SetPosition(60);
+         }},
+        {"no border", [](TkScrollBox* B, skinlook::TSkinnedLook&) { B->SetBorderStyle(bsNone); }},
+        {"another section",
+         [](TkScrollBox* B, skinlook::TSkinnedLook&) { B->SkinData()->SetSkinSection("LOOKPANEL"); }},
+        {"smaller", [](TkScrollBox* B, skinlook::TSkinnedLook&) { B->SetBounds(10, 10, 120, 70); }},
+        {"the parent's font", [](TkScrollBox* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
+        {"the parent's colour", [](TkScrollBox* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
+        {"the skin's section coloured anew",
+         [](TkScrollBox*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[PANEL_LOW]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n" +
+                                   skinprint::ScrollBarSections());
+         }},
+        {"right to left", [](TkScrollBox* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},
+        {"hidden, then shown again",
+         [](TkScrollBox* C, skinlook::TSkinnedLook&) {
+             C->SetVisible(false);
+             PumpWhatWaits();
+             C->SetVisible(true);
+         }},
+        {"the skin removed", [](TkScrollBox*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections(skinprint::ScrollBarSections());
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 100);
+            Place<TPanel>(Box, 10, 10, 60, 40)->SetCaption("Inside");
+            return Box;
+        };
+        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
+            Skin.Remove();
+            return Make(Form);
+        };
+        EXPECT_EQ(ChangedWhileShownDiffers(
+                      Make, [&](TControl* C) { Case.Change(static_cast<TkScrollBox*>(C), Skin); },
+                      Case.SkinGone ? WithoutSkin : nullptr),
+                  "");
     }
 }

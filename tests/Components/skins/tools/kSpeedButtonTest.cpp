@@ -27,6 +27,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/ChangedWhileShown.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/PrintedPixels.h"
@@ -1785,4 +1786,113 @@ TEST(kSpeedButton, ADownButtonWithoutItsGroupLooksDownAgainWhenEnabledAgain)
     Button->SetEnabled(false);
     Button->SetEnabled(true);
     EXPECT_EQ(Picture(Button), Before);
+}
+
+// A speed button changed while shown looks as one made so.
+TEST(kSpeedButton, AChangeWhileShownLooksAsTheButtonMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkSpeedButton*, skinlook::TSkinnedLook&)> Change;
+        // The twin is made without the skin.
+        bool SkinGone = false;
+    };
+    const TCase Cases[] = {
+        {"a caption with an accelerator", [](TkSpeedButton* B, skinlook::TSkinnedLook&) { B->SetCaption("&Go on"); }},
+        {"a bold font", [](TkSpeedButton* B, skinlook::TSkinnedLook&) { B->Font()->SetStyle({fsBold}); }},
+        {"disabled", [](TkSpeedButton* B, skinlook::TSkinnedLook&) { B->SetEnabled(false); }},
+        {"disabled, then drawn otherwise",
+         [](TkSpeedButton* B, skinlook::TSkinnedLook&) {
+             B->SetEnabled(false);
+             PumpWhatWaits();
+             B->SetDisabledKind({dkGrayed});
+         }},
+        {"down",
+         [](TkSpeedButton* B, skinlook::TSkinnedLook&) {
+             B->SetGroupIndex(1);
+             B->SetDown(true);
+         }},
+        {"a glyph",
+         [](TkSpeedButton* B, skinlook::TSkinnedLook&) {
+             TBitmapPtr Red(CreateBmp24(16, 16));
+             FillDC(Red->Canvas()->Handle(), Rect(0, 0, 16, 16), clRed);
+             B->SetGlyph(Red.get());
+         }},
+        {"greyed", [](TkSpeedButton* B, skinlook::TSkinnedLook&) { B->SetGrayed(true); }},
+        {"blended", [](TkSpeedButton* B, skinlook::TSkinnedLook&) { B->SetBlend(50); }},
+        {"no caption shown", [](TkSpeedButton* B, skinlook::TSkinnedLook&) { B->SetShowCaption(false); }},
+        {"the text offset", [](TkSpeedButton* B, skinlook::TSkinnedLook&) { B->SetTextOffset(4); }},
+        {"left aligned", [](TkSpeedButton* B, skinlook::TSkinnedLook&) { B->SetAlignment(taLeftJustify); }},
+        {"the glyph above", [](TkSpeedButton* B, skinlook::TSkinnedLook&) { B->SetLayout(TButtonLayout::blGlyphTop); }},
+        {"a margin", [](TkSpeedButton* B, skinlook::TSkinnedLook&) { B->SetMargin(3); }},
+        {"a drop-down part", [](TkSpeedButton* B, skinlook::TSkinnedLook&) { B->SetButtonStyle(tbsDropDown); }},
+        {"reflected", [](TkSpeedButton* B, skinlook::TSkinnedLook&) { B->SetReflected(true); }},
+        {"right to left", [](TkSpeedButton* B, skinlook::TSkinnedLook&) { B->SetBiDiMode(bdRightToLeft); }},
+        {"a font of its parent's", [](TkSpeedButton* B, skinlook::TSkinnedLook&) { B->Parent()->Font()->SetSize(12); }},
+        {"another section",
+         [](TkSpeedButton* B, skinlook::TSkinnedLook&) { B->SkinData()->SetSkinSection("LOOKBUTTON"); }},
+        {"the parent's font", [](TkSpeedButton* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
+        {"the parent's colour", [](TkSpeedButton* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
+        {"images",
+         [](TkSpeedButton* C, skinlook::TSkinnedLook&) {
+             C->SetImages(ColouredImages(C, 16, 16, {clRed, clBlue}));
+             C->SetImageIndex(1);
+         }},
+        {"hidden, then shown again",
+         [](TkSpeedButton* C, skinlook::TSkinnedLook&) {
+             C->SetVisible(false);
+             PumpWhatWaits();
+             C->SetVisible(true);
+         }},
+        {"the skin removed", [](TkSpeedButton*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Button = Place<TkSpeedButton>(Form, 20, 20, 110, 40);
+            Button->SetAnimatEvents({});
+            Button->SetCaption("Press");
+            return Button;
+        };
+        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
+            Skin.Remove();
+            return Make(Form);
+        };
+        EXPECT_EQ(ChangedWhileShownDiffers(
+                      Make, [&](TControl* C) { Case.Change(static_cast<TkSpeedButton*>(C), Skin); },
+                      Case.SkinGone ? WithoutSkin : nullptr),
+                  "");
+    }
+}
+
+// A hot speed button changed while shown, the pointer resting on it, looks as one made so under the
+// pointer.
+TEST(kSpeedButton, AChangeWhileHotLooksAsTheButtonMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkSpeedButton*)> Change;
+    };
+    const TCase Cases[] = {
+        {"disabled", [](TkSpeedButton* C) { C->SetEnabled(false); }},
+        {"captioned anew", [](TkSpeedButton* C) { C->SetCaption("&Go on"); }},
+        {"a bold font", [](TkSpeedButton* C) { C->Font()->SetStyle({fsBold}); }},
+        {"another section", [](TkSpeedButton* C) { C->SkinData()->SetSkinSection("LOOKBUTTON"); }},
+        {"greyed", [](TkSpeedButton* C) { C->SetGrayed(true); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections(skinprint::ScrollBarSections());
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Button = Place<TkSpeedButton>(Form, 20, 20, 110, 40);
+            Button->SetAnimatEvents({});
+            Button->SetCaption("Press");
+            return Button;
+        };
+        EXPECT_EQ(ChangedWhileHotDiffers(Make, {30, 15},
+                                         [&](TControl* C) { Case.Change(static_cast<TkSpeedButton*>(C)); }),
+                  "");
+    }
 }

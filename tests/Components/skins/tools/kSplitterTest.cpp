@@ -12,7 +12,9 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/ChangedWhileShown.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 
@@ -283,4 +285,79 @@ TEST(kSplitter, ASkinnedSplitterFreedByAHandlerOfThePointerIsNotUsedAfterwards)
             }
             EXPECT_EQ(Splitter, nullptr);
         }
+}
+
+// A splitter changed while shown looks as one made so.
+TEST(kSplitter, AChangeWhileShownLooksAsTheSplitterMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkSplitter*, skinlook::TSkinnedLook&)> Change;
+        // The twin is made without the skin.
+        bool SkinGone = false;
+    };
+    const TCase Cases[] = {
+        {"wider", [](TkSplitter* S, skinlook::TSkinnedLook&) { S->SetWidth(12); }},
+        {"another section", [](TkSplitter* S, skinlook::TSkinnedLook&) { S->SkinData()->SetSkinSection("LOOKPANEL"); }},
+        {"a colour", [](TkSplitter* S, skinlook::TSkinnedLook&) { S->SetColor(clTeal); }},
+        {"the parent's font", [](TkSplitter* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
+        {"the parent's colour", [](TkSplitter* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
+        {"the skin's section coloured anew",
+         [](TkSplitter*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[SPLITTER]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
+         }},
+        {"hidden, then shown again",
+         [](TkSplitter* C, skinlook::TSkinnedLook&) {
+             C->SetVisible(false);
+             PumpWhatWaits();
+             C->SetVisible(true);
+         }},
+        {"the skin removed", [](TkSplitter*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Left = Place<TPanel>(Form, 0, 0, 80, 100);
+            Left->SetAlign(alLeft);
+            auto* Splitter = Place<TkSplitter>(Form, 80, 0, 6, 100);
+            Splitter->SetAlign(alLeft);
+            return Splitter;
+        };
+        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
+            Skin.Remove();
+            return Make(Form);
+        };
+        EXPECT_EQ(ChangedWhileShownDiffers(
+                      Make, [&](TControl* C) { Case.Change(static_cast<TkSplitter*>(C), Skin); },
+                      Case.SkinGone ? WithoutSkin : nullptr),
+                  "");
+    }
+}
+
+// A hot splitter changed while shown, the pointer resting on it, looks as one made so under the
+// pointer.
+TEST(kSplitter, AChangeWhileHotLooksAsTheSplitterMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkSplitter*)> Change;
+    };
+    const TCase Cases[] = {
+        {"disabled", [](TkSplitter* C) { C->SetEnabled(false); }},
+        {"another section", [](TkSplitter* C) { C->SkinData()->SetSkinSection("LOOKPANEL"); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Left = Place<TPanel>(Form, 0, 0, 80, 100);
+            Left->SetAlign(alLeft);
+            auto* Splitter = Place<TkSplitter>(Form, 80, 0, 6, 100);
+            Splitter->SetAlign(alLeft);
+            return Splitter;
+        };
+        EXPECT_EQ(ChangedWhileHotDiffers(Make, {3, 50}, [&](TControl* C) { Case.Change(static_cast<TkSplitter*>(C)); }),
+                  "");
+    }
 }

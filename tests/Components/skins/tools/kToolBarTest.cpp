@@ -28,7 +28,9 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
+#include "tests/support/ChangedWhileShown.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ShownLook.h"
 
@@ -1367,4 +1369,104 @@ TEST(kToolBar, ASkinnedBarWaitingForItsParentPaintsAtOnceWhenToldItPainted)
     EXPECT_EQ(TColor(GetPixel(DC, Inside.X, Inside.Y)), Client);
     EXPECT_EQ(TColor(GetPixel(DC, Edge.X, Edge.Y)), Frame);
     ReleaseDC(Bar->Handle(), DC);
+}
+
+// A tool bar changed while shown looks as one made so.
+TEST(kToolBar, AChangeWhileShownLooksAsTheBarMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkToolBar*, skinlook::TSkinnedLook&)> Change;
+        // The twin is made without the skin.
+        bool SkinGone = false;
+    };
+    const TCase Cases[] = {
+        {"a caption with an accelerator",
+         [](TkToolBar* B, skinlook::TSkinnedLook&) { B->Buttons(0)->SetCaption("&Go"); }},
+        {"a button down", [](TkToolBar* B, skinlook::TSkinnedLook&) { B->Buttons(0)->SetDown(true); }},
+        {"a button disabled", [](TkToolBar* B, skinlook::TSkinnedLook&) { B->Buttons(0)->SetEnabled(false); }},
+        {"a button disabled, then drawn otherwise",
+         [](TkToolBar* B, skinlook::TSkinnedLook&) {
+             B->Buttons(0)->SetEnabled(false);
+             PumpWhatWaits();
+             B->SetBtnDisabledKind({dkGrayed});
+         }},
+        {"not flat", [](TkToolBar* B, skinlook::TSkinnedLook&) { B->SetFlat(false); }},
+        {"not flat, then flat again",
+         [](TkToolBar* B, skinlook::TSkinnedLook&) {
+             B->SetFlat(false);
+             PumpWhatWaits();
+             B->SetFlat(true);
+         }},
+        {"a bold font", [](TkToolBar* B, skinlook::TSkinnedLook&) { B->Font()->SetStyle({fsBold}); }},
+        {"images", [](TkToolBar* B, skinlook::TSkinnedLook&) { B->SetImages(GreenImages(B)); }},
+        {"another section", [](TkToolBar* B, skinlook::TSkinnedLook&) { B->SkinData()->SetSkinSection("LOOKPANEL"); }},
+        {"the parent's font", [](TkToolBar* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
+        {"the parent's colour", [](TkToolBar* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
+        {"the skin's section coloured anew",
+         [](TkToolBar*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[TOOLBUTTON]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
+         }},
+        {"captions beside", [](TkToolBar* C, skinlook::TSkinnedLook&) { C->SetList(true); }},
+        {"no captions", [](TkToolBar* C, skinlook::TSkinnedLook&) { C->SetShowCaptions(false); }},
+        {"a button added",
+         [](TkToolBar* C, skinlook::TSkinnedLook&) { AddToolButton(C, tbsButton)->SetCaption("Three"); }},
+        {"hidden, then shown again",
+         [](TkToolBar* C, skinlook::TSkinnedLook&) {
+             C->SetVisible(false);
+             PumpWhatWaits();
+             C->SetVisible(true);
+         }},
+        {"a colour", [](TkToolBar* C, skinlook::TSkinnedLook&) { C->SetColor(clTeal); }},
+        {"the skin removed", [](TkToolBar*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Bar = Place<TkToolBar>(Form, 0, 0, 260, 40);
+            Bar->SetShowCaptions(true);
+            AddToolButton(Bar, tbsButton)->SetCaption("One");
+            AddToolButton(Bar, tbsSeparator);
+            AddToolButton(Bar, tbsDropDown)->SetCaption("Two");
+            return Bar;
+        };
+        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
+            Skin.Remove();
+            return Make(Form);
+        };
+        EXPECT_EQ(ChangedWhileShownDiffers(
+                      Make, [&](TControl* C) { Case.Change(static_cast<TkToolBar*>(C), Skin); },
+                      Case.SkinGone ? WithoutSkin : nullptr),
+                  "");
+    }
+}
+
+// A hot tool bar changed while shown, the pointer resting on it, looks as one made so under the
+// pointer.
+TEST(kToolBar, AChangeWhileHotLooksAsTheBarMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkToolBar*)> Change;
+    };
+    const TCase Cases[] = {
+        {"the hot button disabled", [](TkToolBar* C) { C->Buttons(0)->SetEnabled(false); }},
+        {"the hot button down", [](TkToolBar* C) { C->Buttons(0)->SetDown(true); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections(skinprint::ScrollBarSections());
+        const TMakeShown Make = [](TWinControl* Form) {
+            auto* Bar = Place<TkToolBar>(Form, 0, 0, 260, 40);
+            Bar->SetShowCaptions(true);
+            AddToolButton(Bar, tbsButton)->SetCaption("One");
+            AddToolButton(Bar, tbsSeparator);
+            AddToolButton(Bar, tbsDropDown)->SetCaption("Two");
+            return Bar;
+        };
+        EXPECT_EQ(ChangedWhileHotDiffers(Make, {12, 12}, [&](TControl* C) { Case.Change(static_cast<TkToolBar*>(C)); }),
+                  "");
+    }
 }
