@@ -351,7 +351,11 @@ bool TkCustomComboBox::PaintSkinned(HDC DC)
     const TGivenOrOwnDC Target(Handle(), DC, TOwnDCKind::Window);
     DC = Target.DC();
     Data->Updating = Data->IsUpdating();
-    if ((FormAnimationRunning && DC != FormAnimationDC) || Data->Updating)
+    if (FormAnimationRunning && DC != FormAnimationDC) {
+        NoteHeldBackPaint(Handle());
+        return true;
+    }
+    if (Data->Updating)
         return true;
     // The image's text is written for the layout it was made in (see PaintText).
     if (Data->PartlyPainted || (Parent() && QuerySkinCommand(Parent(), SMC_GETPARTLYPAINTED) != 0) ||
@@ -545,7 +549,9 @@ void TkCustomComboBox::FocusLeft(TMessage& Message)
 void TkCustomComboBox::PaintMessage(TMessage& Message)
 {
     const TPaintSession Paint(Handle());
-    if (!FormAnimationRunning)
+    if (FormAnimationRunning)
+        NoteHeldBackPaint(Handle());
+    else
         PaintSkinned(TWMPaint{Message}.DC());
 }
 

@@ -27,6 +27,35 @@ TOutputWindow* AnimationWindow = nullptr;
 std::unique_ptr<TBitmap, TObjectDeleter> AnimationSnapshot;
 
 namespace {
+// A handler may show another form or pump messages while the flag stands, so a control on
+// any form may drop a paint then; the animation redraws only its own form afterwards.
+std::vector<HWND>& HeldBackWindows()
+{
+    static std::vector<HWND> Windows;
+    return Windows;
+}
+}  // namespace
+
+void NoteHeldBackPaint(HWND Wnd)
+{
+    std::vector<HWND>& Windows = HeldBackWindows();
+    if (Wnd && std::find(Windows.begin(), Windows.end(), Wnd) == Windows.end())
+        Windows.push_back(Wnd);
+}
+
+// Taken before any paint: a paint may hold a new one back, or free a window still to come,
+// whose handle is then no window (or no longer shown) and is passed over.
+void PaintHeldBackWindows()
+{
+    if (FormAnimationRunning)
+        return;
+    const std::vector<HWND> Windows = std::exchange(HeldBackWindows(), {});
+    for (HWND Wnd : Windows)
+        if (IsWindow(Wnd) && IsWindowVisible(Wnd))
+            RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+}
+
+namespace {
 // The visual-styles library, looked up by name once and released at the end.
 class TThemeLibrary {
 public:
@@ -1022,10 +1051,9 @@ void FadeInForm(TWinControl* Form, int Time)
             RedrawWindow(Form->Handle(), nullptr, nullptr,
                          RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     }
-    if (!Alive())
-        return;
-    if (!IsLayeredForm(Form))
+    if (Alive() && !IsLayeredForm(Form))
         SetWindowPos(Output, nullptr, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOCOPYBITS |
                          SWP_HIDEWINDOW);
+    PaintHeldBackWindows();
 }

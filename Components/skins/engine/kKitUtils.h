@@ -51,6 +51,12 @@ TColor GetWndBgColor(HWND Wnd);
 
 // True while a form animation or a redraw-locked skin change runs.
 extern bool FormAnimationRunning;
+// A window that let a paint go unpainted while the flag stood; it is drawn again once the
+// flag is down (PaintHeldBackWindows).
+void NoteHeldBackPaint(HWND Wnd);
+// Draws again, frame included, each window noted since the last call that is still shown.
+// Called where the animation flag goes down; the paints may free any control.
+void PaintHeldBackWindows();
 
 // The visual-styles entry point SetWindowTheme, nil where the platform lacks it.
 using TSetWindowThemeProc = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);

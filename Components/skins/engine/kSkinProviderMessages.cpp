@@ -2309,15 +2309,16 @@ void TkSkinProvider::ShowingChanged(TMessage& Message)
         if (!Animating)
             return;
         FormAnimationRunning = false;
-        if (!Alive())
-            return;
-        if (Layered)
-            SetWindowLongA(Wnd, GWL_EXSTYLE, GetWindowLongA(Wnd, GWL_EXSTYLE) & ~WS_EX_LAYERED);
-        RedrawChildren(true, true);
-        FShowAnimating = false;
-        FSkinData->Updating = false;
-        FSkinData->BGChanged = true;
-        RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        if (Alive()) {
+            if (Layered)
+                SetWindowLongA(Wnd, GWL_EXSTYLE, GetWindowLongA(Wnd, GWL_EXSTYLE) & ~WS_EX_LAYERED);
+            RedrawChildren(true, true);
+            FShowAnimating = false;
+            FSkinData->Updating = false;
+            FSkinData->BGChanged = true;
+            RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        }
+        PaintHeldBackWindows();
     };
     bool Lives = false;
     try {

@@ -284,6 +284,7 @@ void UnlockFormsRedraw(TkSkinManager* Manager, bool Repaint)
     }
     if (Repaint && FlagWasRaised)
         RepaintFormsNotHeld(Forms);
+    PaintHeldBackWindows();
 }
 
 TFormsRedrawHold::TFormsRedrawHold(TkSkinManager* Manager, bool Hold) : FManager(Hold ? Manager : nullptr)
