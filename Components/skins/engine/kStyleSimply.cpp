@@ -262,13 +262,13 @@ void UnlockFormsRedraw(TkSkinManager* Manager, bool Repaint)
 {
     if (ApplicationMinimized())
         return;
+    const bool FlagWasRaised = Manager == DefaultSkinManager && FormAnimationRunning;
     if (Manager == DefaultSkinManager)
         FormAnimationRunning = false;
     // A form's repaint runs paint handlers, which may free a form still to come: each is
     // watched from the start, and one that went is passed over. They may free the manager
     // too: its fade is read before any of them runs.
     const TskFormAnimation Animation = Manager->AnimEffects().SkinChanging;
-    const bool FlagWasRaised = Manager == DefaultSkinManager && Animation.Active;
     const std::vector<TCustomForm*> Forms = LockableForms(Manager);
     std::vector<TLifeFlag::TWatch> Alive;
     for (TCustomForm* Form : Forms)
