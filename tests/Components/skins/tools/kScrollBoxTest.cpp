@@ -10,6 +10,7 @@
 #include "Components/skins/controls/kMaskEdit.h"
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/engine/kSkinProvider.h"
 #include "Components/skins/engine/skSBUtils.h"
 #include "Components/skins/engine/skScrollBars.h"
 #include "Components/skins/tools/kPanel.h"
@@ -155,16 +156,20 @@ TEST(kScrollBox, OnAFormTheSkinChangeDoesNotHoldItShowsEachLookAtOnce)
     }
 }
 
-// Drawn again after the change, such a form runs its paint handler, which may free it or the
-// next such form to be drawn: nothing freed is touched.
+// Drawn again after a change that held another form (one with its own provider), such a form
+// runs its paint handler, which may free it or the next such form to be drawn: nothing freed
+// is touched.
 TEST(kScrollBox, AFormTheSkinChangeDoesNotHoldFreedByAPaintAfterItIsNotTouchedAgain)
 {
     for (const bool ItsOwn : {true, false}) {
         SCOPED_TRACE(ItsOwn ? "its own form" : "the next form");
+        TForm* Held = MakeForm(200, 100);
+        New<TkSkinProvider>(Held);
         TForm* First = MakeForm(200, 100);
         TForm* Second = MakeForm(200, 100);
         Place<TkScrollBox>(First, 10, 10, 90, 60);
         Place<TkScrollBox>(Second, 10, 10, 90, 60);
+        Held->Show();
         First->Show();
         Second->Show();
         PumpWhatWaits();
@@ -182,6 +187,7 @@ TEST(kScrollBox, AFormTheSkinChangeDoesNotHoldFreedByAPaintAfterItIsNotTouchedAg
             First->Free();
         if (Second)
             Second->Free();
+        Held->Free();
     }
 }
 
