@@ -847,6 +847,9 @@ void TkScrollBar::WndProc(TMessage& Message)
             RepaintIfNeeded();
             return;
         case CM_MOUSELEAVE:
+            // The tracks a press leaves "active" go normal here, not as the focus goes: the
+            // toolkit's idle step sees the pointer enter before any press on the bar, so a leave
+            // follows.
             SetPart(spBtn1, 0);
             SetPart(spBtn2, 0);
             if (FStates[spSlider] != 2)

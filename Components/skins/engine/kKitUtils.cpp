@@ -682,11 +682,21 @@ void FillMirroredListClient(HWND List, HDC DC)
     const RECT Client = ClientPlaceInPicture(List, DC);
     FillRect(DC, &Client, Brush ? Brush : GetSysColorBrush(COLOR_WINDOW));
 }
+
+// A part shows wherever its owner shows: a print of an owner not shown yet (its form hidden)
+// still holds the parts that will show with it.
+bool ShowsWithOwner(HWND Owner, HWND Part)
+{
+    for (HWND Wnd = Part; Wnd && Wnd != Owner; Wnd = GetParent(Wnd))
+        if (!(GetWindowLongPtrA(Wnd, GWL_STYLE) & WS_VISIBLE))
+            return false;
+    return IsChild(Owner, Part) || IsWindowVisible(Part);
+}
 } // namespace
 
 void PrintAtItsPlace(HWND Owner, HWND Part, HDC DC, LPARAM Flags)
 {
-    if (!IsWindowVisible(Part) || TChildWindowsPrintedApart::Contains(Part))
+    if (!ShowsWithOwner(Owner, Part) || TChildWindowsPrintedApart::Contains(Part))
         return;
     RECT Own;
     GetWindowRect(Owner, &Own);

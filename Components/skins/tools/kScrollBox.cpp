@@ -359,6 +359,10 @@ void TkScrollBox::PrintSkinned(TMessage& Message)
     });
     if (!Lives)
         return;
+    // The skinned bars come with the box's first showing; a box printed before it (its form
+    // not shown yet) gets them now, as it will show them: the same bars, made a little early.
+    if (!FScrollWnd && AutoScroll())
+        UpdateScrollWnd(Data, FScrollWnd);
     // A skin without bars of its own leaves them to the system, whose bars the print draws too.
     if (FScrollWnd && FScrollWnd->VertBar)
         FScrollWnd->PrintScrollBars(Wnd, DC);

@@ -267,6 +267,12 @@ TEST(SkinnedToolsForm, UnderTheTestSkinAControlPrintedBeforeItsFormShowedGivesTh
              return Panel;
          }},
         {"scroll box", [](TForm* Form) -> TWinControl* { return Place<TkScrollBox>(Form, 20, 20, 120, 60); }},
+        {"scroll box that has to scroll",
+         [](TForm* Form) -> TWinControl* {
+             auto* Box = Place<TkScrollBox>(Form, 20, 20, 120, 60);
+             Place<TButton>(Box, 0, 100, 30, 20);
+             return Box;
+         }},
     };
     const struct {
         const char* Name;

@@ -1166,3 +1166,43 @@ TEST(kCoolBar, AChangeWhileShownLooksAsTheBarMadeSo)
                   "");
     }
 }
+
+// A bar whose band holds a tool bar, on a form that was never shown, printed (its PaintTo, and
+// WM_PRINT to its window): the picture is what the screen shows once the form shows.
+TEST(kCoolBar, PrintedBeforeItsFormShowedItGivesTheLookItThenShows)
+{
+    const struct {
+        const char* Name;
+        std::function<TPixels(TWinControl*)> Print;
+    } Routes[] = {
+        {"PaintTo",
+         [](TWinControl* Control) {
+             return DrawnPixels(Control->Handle(), TPrintArea::Window,
+                                [Control](HDC DC) { Control->PaintTo(DC, 0, 0); });
+         }},
+        {"WM_PRINT", [](TWinControl* Control) { return PrintedPixels(Control->Handle(), TPrintRoute::Print); }},
+    };
+    for (const bool Skinned : {false, true})
+        for (const auto& Route : Routes) {
+            SCOPED_TRACE(std::string(Skinned ? "skinned, " : "plain, ") + Route.Name);
+            std::optional<skinlook::TSkinnedLook> Skin;
+            if (Skinned)
+                Skin.emplace();
+            TForm* Form = MakeForm(260, 160);
+            Form->SetActiveControl(Place<TButton>(Form, 180, 120, 60, 25));
+            auto* Bar = Place<TkCoolBar>(Form, 0, 0, 200, 30);
+            auto* Tools = Place<TkToolBar>(Form, 0, 0, 120, 22);
+            New<TToolButton>(Form)->SetParent(Tools);
+            TCoolBand* Band = Bar->AddBand();
+            Band->SetText("Band");
+            Band->SetControl(Tools);
+            Bar->HandleNeeded();
+            const TPixels Early = Route.Print(Bar);
+            Form->Show();
+            Pump();
+            ScreenImage(Bar->Handle());
+            EXPECT_EQ(PixelsDiffer(ScreenPixels(Bar->Handle(), TPrintArea::Window), Early), "");
+            Form->Free();
+            Pump();
+        }
+}

@@ -1384,3 +1384,49 @@ TEST(kScrollBar, AChangeWhileHotLooksAsTheBarMadeSo)
                   "");
     }
 }
+
+// A track pressed by the real pointer shows the active look while the bar holds the focus; the
+// pointer's leave and the focus's going bring back what a bar made fresh shows, however the
+// press ended; a bar left focusless under the pointer shows the hot look of one the pointer
+// entered.
+TEST(kScrollBar, ATrackPressedThenLeftLooksAsOnAFreshBar)
+{
+    TScrollSkin Skin;
+    const POINT OnTrack{10, 80};
+    const auto OnScreen = [OnTrack](TkScrollBar* Bar) {
+        Pump();
+        const TPoint P = Bar->ClientToScreen({OnTrack.x, OnTrack.y});
+        HDC Screen = GetDC(nullptr);
+        const TColor Color = ::GetPixel(Screen, P.X, P.Y);
+        ReleaseDC(nullptr, Screen);
+        return Color;
+    };
+    const struct {
+        const char* Name;
+        std::function<void(HWND)> Press;
+    } Cases[] = {
+        {"clicked", [OnTrack](HWND Bar) { ClickAt(Bar, OnTrack); }},
+        {"pressed, released away",
+         [OnTrack](HWND Bar) {
+             PressAt(Bar, OnTrack);
+             MoveTo(Bar, {90, 150});
+             ReleaseButton();
+         }},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TScrollBarOnForm F;
+        auto* Other = Place<TButton>(F.Form, 50, 10, 60, 25);
+        ASSERT_TRUE(BringToFront(F.Form->Handle()));
+        RestAt(F.Bar->Handle(), OnTrack);
+        C.Press(F.Bar->Handle());
+        RestAway();
+        EXPECT_EQ(OnScreen(F.Bar), TScrollSkin::Hot(Bar2)) << "focused";
+        Other->SetFocus();
+        EXPECT_EQ(OnScreen(F.Bar), TScrollSkin::Normal(Bar2)) << "neither focused nor under the pointer";
+        RestAt(F.Bar->Handle(), OnTrack);
+        EXPECT_EQ(OnScreen(F.Bar), TScrollSkin::Hot(Bar2)) << "under the pointer";
+        RestAway();
+        EXPECT_EQ(OnScreen(F.Bar), TScrollSkin::Normal(Bar2)) << "left again";
+    }
+}
