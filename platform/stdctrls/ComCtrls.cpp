@@ -45,7 +45,13 @@ void TCustomUpDown::CreateParams(TCreateParams& Params)
 
 void TCustomUpDown::CreateWnd()
 {
+    // The platform trims a vertical up-down to a width of its own when it makes the window. By
+    // an associate the platform places it anyway; alone it keeps the size it was given, which
+    // turning it across swaps (else a turn while shown would carry the trimmed width across).
+    const TRect Given = BoundsRect();
     inherited::CreateWnd();
+    if (!FAssociate && BoundsRect() != Given)
+        SetBounds(Given.Left, Given.Top, Given.Width(), Given.Height());
     SendMessageA(FHandle, UDM_SETRANGE32, static_cast<WPARAM>(FMin), FMax);
     UDACCEL Accel{0, static_cast<UINT>(FIncrement)};
     SendMessageA(FHandle, UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&Accel));

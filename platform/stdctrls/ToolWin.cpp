@@ -897,6 +897,8 @@ void TCoolBand::SetControl(TWinControl* Value)
         FCoolBar->FreeNotification(Value);
         if (Value->Parent() != FCoolBar)
             Value->SetParent(FCoolBar);
+        if (!FVisible)
+            Value->SetVisible(false);
     }
     FControl = Value;
     Changed();
@@ -963,6 +965,10 @@ void TCoolBand::SetVisible(bool Value)
     if (FVisible == Value)
         return;
     FVisible = Value;
+    // The control hides and shows with its band (else it stays shown, at its own place or
+    // over the next band).
+    if (FControl)
+        FControl->SetVisible(Value);
     Changed();
 }
 
@@ -1116,7 +1122,9 @@ bool TCoolBar::RebuildBands()
                 Info.fMask |= RBBIM_TEXT;
                 Info.lpText = Text.data();
             }
-            if (Band->FControl) {
+            // The platform bar shows the window of every band's child as it lays the bands
+            // out, a hidden band's too: a hidden band's control, hidden with it, is not given.
+            if (Band->FControl && Band->FVisible) {
                 Info.fMask |= RBBIM_CHILD | RBBIM_CHILDSIZE;
                 Info.hwndChild = Band->FControl->Handle();
                 Info.cxMinChild = static_cast<UINT>(Band->FMinWidth);

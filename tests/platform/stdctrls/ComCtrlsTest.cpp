@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Application.h"
 #include "platform/stdctrls/StdCtrls.h"
@@ -151,6 +152,43 @@ TEST(ComCtrls, AnUpDownWithoutAssociateStepsAndTellsItsClicks)
     EXPECT_EQ(UpDown->Position(), 15);
     EXPECT_EQ(Log, (std::vector<std::string>{"next", "prev"}));
     Form->Free();
+}
+
+// An up-down without an associate keeps the size it was given; turned across, it swaps its
+// width and height, and its window keeps the size so set whether it was turned while shown,
+// before it had a window, or turned and turned back.
+TEST(ComCtrls, AnUpDownTurnedKeepsItsSwappedSize)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<TUDOrientation> BeforeShow;
+        std::vector<TUDOrientation> WhileShown;
+        TRect Expected;
+    };
+    const TCase Cases[] = {
+        {"left upright", {}, {}, {8, 8, 28, 48}},
+        {"turned across while shown", {}, {udHorizontal}, {8, 8, 48, 28}},
+        {"made across", {udHorizontal}, {}, {8, 8, 48, 28}},
+        {"turned across and back while shown", {}, {udHorizontal, udVertical}, {8, 8, 28, 48}},
+        {"made across, turned back while shown", {udHorizontal}, {udVertical}, {8, 8, 28, 48}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Form = MakeForm(200, 80);
+        auto* UpDown = Place<TUpDown>(Form, 8, 8, 20, 40);
+        for (const TUDOrientation Turn : C.BeforeShow)
+            UpDown->SetOrientation(Turn);
+        Form->Show();
+        for (const TUDOrientation Turn : C.WhileShown)
+            UpDown->SetOrientation(Turn);
+        Pump();
+        EXPECT_EQ(UpDown->BoundsRect(), C.Expected);
+        RECT Window{};
+        GetWindowRect(UpDown->Handle(), &Window);
+        EXPECT_EQ(Window.right - Window.left, C.Expected.Width());
+        EXPECT_EQ(Window.bottom - Window.top, C.Expected.Height());
+        Form->Free();
+    }
 }
 
 // Either handler of a step may free the control, which is then touched no more.

@@ -498,6 +498,66 @@ TEST(ToolWin, CoolBandsAreAsThickAsTheirRow)
     }
 }
 
+// A band's control hides with its band and shows again with it, inside the band: whether the
+// band was hidden before the bar had a window, while it is shown, or was hidden when the
+// control joined it.
+TEST(ToolWin, AHiddenCoolBandHidesItsControl)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TCoolBand* Band)> BeforeShow;
+        std::function<void(TCoolBand* Band)> WhileShown;
+        bool Shown;
+    };
+    const auto Hide = [](TCoolBand* Band) { Band->SetVisible(false); };
+    const auto ShowAgain = [](TCoolBand* Band) { Band->SetVisible(true); };
+    const auto Nothing = [](TCoolBand*) {};
+    const TCase Cases[] = {
+        {"hidden before the window", Hide, Nothing, false},
+        {"hidden while shown", Nothing, Hide, false},
+        {"hidden before the window, shown again while shown", Hide, ShowAgain, true},
+        {"hidden and shown again while shown", Nothing,
+         [](TCoolBand* Band) {
+             Band->SetVisible(false);
+             Band->SetVisible(true);
+         },
+         true},
+        {"given its control while hidden",
+         [](TCoolBand* Band) {
+             TWinControl* Control = Band->Control();
+             Band->SetControl(nullptr);
+             Band->SetVisible(false);
+             Band->SetControl(Control);
+         },
+         Nothing, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Form = MakeForm(400, 200);
+        auto* Cool = PlaceCoolBarOfTwoBands(Form, 400);
+        Cool->Bands(1)->SetBreak(false);
+        C.BeforeShow(Cool->Bands(0));
+        Form->Show();
+        C.WhileShown(Cool->Bands(0));
+        Pump();
+        for (int I = 0; I < 2; ++I) {
+            TWinControl* Control = Cool->Bands(I)->Control();
+            const bool Shown = I == 0 ? C.Shown : true;
+            EXPECT_EQ(IsWindowVisible(Control->Handle()) != FALSE, Shown) << I;
+            if (!Shown)
+                continue;
+            RECT Band{};
+            SendMessageA(Cool->Handle(), RB_GETRECT, static_cast<WPARAM>(I), reinterpret_cast<LPARAM>(&Band));
+            const TRect Place = Control->BoundsRect();
+            EXPECT_GE(Place.Left, Band.left) << I;
+            EXPECT_LE(Place.Right, Band.right) << I;
+            EXPECT_GE(Place.Top, Band.top) << I;
+            EXPECT_LE(Place.Bottom, Band.bottom) << I;
+        }
+        Form->Free();
+    }
+}
+
 // A tool bar and a cool bar print what the screen shows, the edges they draw around their
 // client area included, the client at its place inside them and the child windows over it:
 // through WM_PRINT, PrintWindow and PaintTo, laid out either way.
