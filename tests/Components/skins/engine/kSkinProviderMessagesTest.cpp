@@ -1388,6 +1388,17 @@ TEST(SkinProviderMessages, AFormFreedByItsOwnHandlerIsNotUsedAfterwards)
              Popup->OnChange = FreeingHandler(Form);
              SendMessageA(Form->Handle(), WM_NCACTIVATE, TRUE, 0);
          }},
+        {"the OnChange of another's popup menu, holding an item of the form, as the frame shows it active", false,
+         [](TClosingForm*& Form) {
+             // The form's own item is handed to the skin's menu painter with the menu it is in.
+             auto* Popup = New<TPopupMenu>(Application);
+             auto* Item = New<TMenuItem>(Form);
+             Item->SetCaption("Item");
+             Popup->Items()->Add(Item);
+             Popup->OnChange = FreeingHandler(Form);
+             SendMessageA(Form->Handle(), WM_NCACTIVATE, TRUE, 0);
+             Popup->Free();
+         }},
         {"OnPaint as its owner hides its popups", false,
          [](TClosingForm*& Form) {
              // A popup window hears that its owner hides its popups; the system hides it in
