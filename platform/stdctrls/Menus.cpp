@@ -432,20 +432,44 @@ void TMenuItem::ActionChange(TObject* Sender, bool CheckDefaults)
     auto* A = dynamic_cast<TCustomAction*>(Sender);
     if (!A)
         return;
-    if (!CheckDefaults || FCaption.empty())
-        SetCaption(A->Caption());
-    if (!CheckDefaults || !FChecked)
-        SetChecked(A->Checked());
-    if (!CheckDefaults || FEnabled)
-        SetEnabled(A->Enabled());
-    if (!CheckDefaults || FHint.empty())
-        SetHint(A->Hint());
-    if (!CheckDefaults || FImageIndex < 0)
-        SetImageIndex(A->ImageIndex());
-    if (!CheckDefaults || FShortCut == scNone)
-        SetShortCut(A->ShortCut());
-    if (!CheckDefaults || FVisible)
-        SetVisible(A->Visible());
+    // Each change reaches the menu's OnChange, which may free the item with its form: the
+    // copying stops there.
+    const std::function<void()> Copies[] = {
+        [&] {
+            if (!CheckDefaults || FCaption.empty())
+                SetCaption(A->Caption());
+        },
+        [&] {
+            if (!CheckDefaults || !FChecked)
+                SetChecked(A->Checked());
+        },
+        [&] {
+            if (!CheckDefaults || FEnabled)
+                SetEnabled(A->Enabled());
+        },
+        [&] {
+            if (!CheckDefaults || FHint.empty())
+                SetHint(A->Hint());
+        },
+        [&] {
+            if (!CheckDefaults || FImageIndex < 0)
+                SetImageIndex(A->ImageIndex());
+        },
+        [&] {
+            if (!CheckDefaults || FShortCut == scNone)
+                SetShortCut(A->ShortCut());
+        },
+        [&] {
+            if (!CheckDefaults || FVisible)
+                SetVisible(A->Visible());
+        },
+    };
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    for (const auto& Copy : Copies) {
+        Copy();
+        if (!Alive())
+            return;
+    }
 }
 
 void TMenuItem::Notification(TComponent* AComponent, TOperation Operation)
@@ -550,8 +574,14 @@ void TMenuItem::Click()
     if (!FEnabled)
         return;
     auto* A = dynamic_cast<TCustomAction*>(FActionClient.Action());
-    if (FAutoCheck && !(A && A->AutoCheck()))
+    if (FAutoCheck && !(A && A->AutoCheck())) {
+        // The menu's OnChange hears of the check and may free the item with its form: a
+        // freed item runs nothing.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         SetChecked(!FChecked);
+        if (!Alive())
+            return;
+    }
     if (FActionClient.Execute())
         return;
     Fire(OnClick, this);
@@ -877,9 +907,13 @@ bool TMenu::DispatchPopup(HMENU Submenu)
     Item->Click();
     if (!Alive())
         return true;
-    // The submenu shows what its item's OnClick left in it.
-    for (TMenuItem* Sub : Item->FItems)
-        Sub->InitiateAction();
+    // The submenu shows what its item's OnClick left in it. An update that changes a
+    // sub-item reaches the menu's OnChange, which may free the items with their form.
+    for (size_t I = 0; I < Item->FItems.size(); ++I) {
+        Item->FItems[I]->InitiateAction();
+        if (!Alive())
+            return true;
+    }
     EmptyMenu(Submenu);
     for (TMenuItem* Sub : Item->FItems)
         Sub->AppendTo(Submenu, false);
@@ -906,7 +940,12 @@ bool TMenu::IsShortCut(TWMKey Message)
     TMenuItem* Item = Search(FItems);
     if (!Item)
         return false;
+    // The update may change the item, and the menu's OnChange free it with its form: the
+    // key is then taken, with nothing left to run.
+    const TLifeFlag::TWatch Alive = Item->LifeWatch();
     Item->InitiateAction();
+    if (!Alive())
+        return true;
     if (!Item->FEnabled)
         return false;
     Item->Click();
@@ -1044,11 +1083,14 @@ HMENU TMainMenu::Handle()
 
 void TMainMenu::MenuChanged(TMenuItem* Source)
 {
+    // OnChange, this menu's or that of the bar showing its groups, may free the form that
+    // owns the menu, and the menu with it: the bar is then gone too.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::MenuChanged(Source);
     // The bar that shows this menu's groups shows the change too.
-    if (FMergedInto)
+    if (Alive() && FMergedInto)
         FMergedInto->MenuChanged(Source);
-    if (!FHandle || ComponentState().Contains(csDestroying))
+    if (!Alive() || !FHandle || ComponentState().Contains(csDestroying))
         return;
     // A menu bar in use shows the change at once.
     Handle();
@@ -1148,13 +1190,17 @@ void TPopupMenu::Popup(int X, int Y)
     DoPopup(this);
     if (!Alive())
         return;
+    // An update that changes an item reaches OnChange, which may free the menu.
     std::function<void(TMenuItem*)> Update = [&](TMenuItem* Parent) {
-        for (int I = 0; I < Parent->Count(); ++I) {
+        for (int I = 0; Alive() && I < Parent->Count(); ++I) {
             Parent->Items(I)->InitiateAction();
-            Update(Parent->Items(I));
+            if (Alive())
+                Update(Parent->Items(I));
         }
     };
     Update(Items());
+    if (!Alive())
+        return;
     Handle();
     TMenuItem* Chosen = Tracker() ? Tracker()(this, FPopupPoint) : TrackWithPlatform(this, FPopupPoint);
     if (!Alive())

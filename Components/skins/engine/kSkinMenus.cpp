@@ -433,7 +433,11 @@ void TkSkinableMenus::SetHandlers(TMenuItem* Item, bool Value)
 
 void TkSkinableMenus::InitMenu(TMenu* Menu, bool Value)
 {
+    // A new drawing fires the menu's OnChange, which may free the menu with its form.
+    const TLifeFlag::TWatch Alive = Menu->LifeWatch();
     Menu->SetOwnerDraw(Value);
+    if (!Alive())
+        return;
     // The system's unfolding would show the popup before its skinned region is set.
     if (auto* Popup = dynamic_cast<TPopupMenu*>(Menu)) {
         TMenuAnimation Animation = Popup->MenuAnimation();
@@ -488,8 +492,13 @@ void TkSkinableMenus::InitMainMenu(TMainMenu* Menu, bool Value)
 
 void TkSkinableMenus::HookItem(TMenuItem* Item, bool Value)
 {
-    if (TMenu* Menu = Item->GetParentMenu())
+    if (TMenu* Menu = Item->GetParentMenu()) {
+        // A new drawing fires the menu's OnChange, which may free the item with its form.
+        const TLifeFlag::TWatch Alive = Item->LifeWatch();
         Menu->SetOwnerDraw(Value);
+        if (!Alive())
+            return;
+    }
     if (!Value) {
         SetHandlers(Item, false);
         SetTopLineHandlers(Item, false);

@@ -436,12 +436,15 @@ void TkSkinProvider::SetupMenus(bool Skinned)
         return;
     TkSkinableMenus* Menus = Manager->SkinableMenus();
     const bool Popups = Skinned && Manager->SkinnedPopups();
+    // A menu given a new drawing fires its OnChange, which may free the form and this
+    // provider with it: the walk over the form's components stops there.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     std::function<void(TComponent*)> Visit = [&](TComponent* Owner) {
-        for (int I = 0; I < Owner->ComponentCount(); ++I) {
+        for (int I = 0; Alive() && I < Owner->ComponentCount(); ++I) {
             TComponent* C = Owner->Components(I);
             if (auto* Main = dynamic_cast<TMainMenu*>(C)) {
                 Menus->InitMainMenu(Main, Skinned && FDrawNonClientArea);
-                for (int Top = 0; Top < Main->Items()->Count(); ++Top)
+                for (int Top = 0; Alive() && Top < Main->Items()->Count(); ++Top)
                     Menus->InitItems(Main->Items()->Items(Top), Popups);
             } else if (auto* Popup = dynamic_cast<TPopupMenu*>(C)) {
                 Menus->InitMenu(Popup, Popups);

@@ -11,6 +11,7 @@
 
 #include "platform/Application.h"
 #include "platform/ImageList.h"
+#include "platform/stdctrls/ActnList.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/ui/Forms.h"
 #include "tarnobject/TarnMenus.h"
@@ -272,6 +273,70 @@ TEST(Menus, AMenuOrItemFreedByTheMenusEventsIsNotUsedAfterwards)
         }
         Form->Free();
     }
+}
+
+// The menu's OnChange hears of every change of its items, and the form that owns menu and
+// items may go in it: neither is touched afterwards.
+TEST(Menus, AFormFreedByItsMenusOnChangeIsNotUsedAfterwards)
+{
+    enum TStep : uint8_t { CaptionChanged, AutoCheckClicked, ActionGiven, ShortCutPressed, PopupShown, SubmenuOpened };
+    struct TCase {
+        const char* Name;
+        TStep Step;
+        bool Main;  // the form's main menu, else a popup menu of the form
+    };
+    const TCase Cases[] = {
+        {"an item of the form's menu bar changed", CaptionChanged, true},
+        {"an auto-check item clicked", AutoCheckClicked, false},
+        {"an action given to an item", ActionGiven, false},
+        {"an item's action updated as its shortcut is pressed", ShortCutPressed, false},
+        {"an item's action updated as the popup shows", PopupShown, false},
+        {"an item's action updated as its submenu opens", SubmenuOpened, true},
+    };
+    // The action outlives the form; its update changes the item each time.
+    auto* Action = New<TAction>(Application);
+    Action->SetShortCut(ShortCut(VK_F9, {}));
+    int Updates = 0;
+    Action->OnUpdate = [&Updates](TObject* Sender) {
+        static_cast<TAction*>(Sender)->SetCaption("Updated " + std::to_string(++Updates));
+    };
+    TTracker Tracker([](TPopupMenu*, TPoint) -> TMenuItem* { return nullptr; });
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Form = MakeForm(300, 100);
+        TMenu* Menu = C.Main ? static_cast<TMenu*>(New<TMainMenu>(Form)) : New<TPopupMenu>(Form);
+        TMenuItem* File = AddItem(Form, Menu->Items(), "File");
+        TMenuItem* Item = AddItem(Form, C.Step == SubmenuOpened ? File : Menu->Items(), "Item");
+        AddItem(Form, Item->Parent(), "Last");  // a walk over the items goes on after Item
+        if (C.Step == AutoCheckClicked)
+            Item->SetAutoCheck(true);
+        if (C.Step == ShortCutPressed || C.Step == PopupShown || C.Step == SubmenuOpened)
+            Item->SetAction(Action);
+        int Clicks = 0;
+        Item->OnClick = [&Clicks](TObject*) { ++Clicks; };
+        if (C.Main)
+            Form->SetMenu(static_cast<TMainMenu*>(Menu));
+        Form->Show();
+        HMENU Sub = C.Main ? GetSubMenu(GetMenu(Form->Handle()), 0) : nullptr;
+        TMessage Key{CN_KEYDOWN, VK_F9, 1, 0};
+        {
+            TFreedMemoryWatch Watch;
+            Menu->OnChange = FreeingHandler(Form);
+            switch (C.Step) {
+            case CaptionChanged: Item->SetCaption("Changed"); break;
+            case AutoCheckClicked: Item->Click(); break;
+            case ActionGiven: Item->SetAction(Action); break;
+            case ShortCutPressed: Menu->IsShortCut(TWMKey{Key}); break;
+            case PopupShown: static_cast<TPopupMenu*>(Menu)->Popup(10, 20); break;
+            case SubmenuOpened: Menu->DispatchPopup(Sub); break;
+            }
+        }
+        EXPECT_EQ(Form, nullptr);
+        EXPECT_EQ(Clicks, 0);
+        if (Form)
+            Form->Free();
+    }
+    Action->Free();
 }
 
 TEST(Menus, APopupMenuShortCutRunsItsItem)

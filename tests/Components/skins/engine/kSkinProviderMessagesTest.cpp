@@ -1396,6 +1396,28 @@ TEST(SkinProviderMessages, AFormFreedByItsOwnHandlerIsNotUsedAfterwards)
              InvalidateRect(Form->Handle(), nullptr, TRUE);
              UpdateWindow(Form->Handle());
          }},
+        {"a popup menu's OnChange as its frame shows it active", false,
+         [](TClosingForm*& Form) {
+             // Made after the skin came, the popup is handed to the skin's menu painter at the
+             // activation, which changes its drawing and so fires its OnChange.
+             auto* Popup = New<TPopupMenu>(Form);
+             auto* Item = New<TMenuItem>(Form);
+             Item->SetCaption("Item");
+             Popup->Items()->Add(Item);
+             Popup->OnChange = FreeingHandler(Form);
+             SendMessageA(Form->Handle(), WM_NCACTIVATE, TRUE, 0);
+         }},
+        {"the OnChange of another's popup menu, holding an item of the form, as the frame shows it active", false,
+         [](TClosingForm*& Form) {
+             // The form's own item is handed to the skin's menu painter with the menu it is in.
+             auto* Popup = New<TPopupMenu>(Application);
+             auto* Item = New<TMenuItem>(Form);
+             Item->SetCaption("Item");
+             Popup->Items()->Add(Item);
+             Popup->OnChange = FreeingHandler(Form);
+             SendMessageA(Form->Handle(), WM_NCACTIVATE, TRUE, 0);
+             Popup->Free();
+         }},
         {"OnPaint as its owner hides its popups", false,
          [](TClosingForm*& Form) {
              // A popup window hears that its owner hides its popups; the system hides it in
