@@ -558,8 +558,12 @@ void TkSkinProvider::ActivateFrame(TMessage& Message)
     // The MDI client's edge shows the window image just made.
     if (IsMDIParent() && FForm->ClientHandle())
         SendMessageA(FForm->ClientHandle(), WM_NCPAINT, 1, 0);
-    if (!HasState(FSkinData->GetSkinManager(), csDesigning))
+    // Taking the menus runs their OnChange, which may free the form.
+    if (!HasState(FSkinData->GetSkinManager(), csDesigning)) {
         SetupMenus(FSkinData->Skinned());
+        if (!Alive())
+            return;
+    }
     if (!ReadyMenuBar())
         return;
     if (!FAdapter && FSkinData->Skinned())
