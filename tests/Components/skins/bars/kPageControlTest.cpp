@@ -2945,6 +2945,21 @@ TEST(kPageControl, ThePaintedTabCountIsTheVisibleTabsAtTheLastSkinnedPaint)
     EXPECT_EQ(Pages->PaintedTabCount(), 2);
 }
 
+namespace {
+// The control the tables below change, made on a shown form.
+TControl* MakePageControlForChanges(TWinControl* Form)
+{
+    auto* Pages = Place<TkPageControl>(Form, 10, 10, 240, 150);
+    Pages->SetAnimatEvents({});
+    for (const char* Name : {"One", "Two", "Three"}) {
+        auto* Page = New<TkTabSheet>(Form);
+        Page->SetCaption(Name);
+        Page->SetPageControl(Pages);
+    }
+    return Pages;
+}
+}  // namespace
+
 // A page control changed while shown looks as one made so.
 TEST(kPageControl, AChangeWhileShownLooksAsThePagesMadeSo)
 {
@@ -3022,16 +3037,7 @@ TEST(kPageControl, AChangeWhileShownLooksAsThePagesMadeSo)
         SCOPED_TRACE(Case.Name);
         skinlook::TSkinnedLook Skin;
         Skin.SetSections(Sections + skinprint::ScrollBarSections());
-        const TMakeShown Make = [](TWinControl* Form) {
-            auto* Pages = Place<TkPageControl>(Form, 10, 10, 240, 150);
-            Pages->SetAnimatEvents({});
-            for (const char* Name : {"One", "Two", "Three"}) {
-                auto* Page = New<TkTabSheet>(Form);
-                Page->SetCaption(Name);
-                Page->SetPageControl(Pages);
-            }
-            return Pages;
-        };
+        const TMakeShown Make = MakePageControlForChanges;
         const TMakeShown WithoutSkin = [&](TWinControl* Form) {
             Skin.Remove();
             return Make(Form);
@@ -3069,16 +3075,7 @@ TEST(kPageControl, AChangeWhileHotLooksAsThePagesMadeSo)
             Colour += 0x081018;
         }
         Skin.SetSections(Sections + skinprint::ScrollBarSections());
-        const TMakeShown Make = [](TWinControl* Form) {
-            auto* Pages = Place<TkPageControl>(Form, 10, 10, 240, 150);
-            Pages->SetAnimatEvents({});
-            for (const char* Name : {"One", "Two", "Three"}) {
-                auto* Page = New<TkTabSheet>(Form);
-                Page->SetCaption(Name);
-                Page->SetPageControl(Pages);
-            }
-            return Pages;
-        };
+        const TMakeShown Make = MakePageControlForChanges;
         EXPECT_EQ(ChangedWhileHotDiffers(Make, {60, 10},
                                          [&](TControl* C) { Case.Change(static_cast<TkPageControl*>(C)); }),
                   "");

@@ -1291,6 +1291,20 @@ TEST(kScrollBar, ATrackSectionTakenAwayByTheScrollHandlerStopsTheStepsPaint)
     Fixture.Mouse(WM_LBUTTONUP, 10, Bottom);
 }
 
+namespace {
+// The control the tables below change, made on a shown form.
+TControl* MakeScrollBarForChanges(TWinControl* Form)
+{
+    auto* Bar = New<TkScrollBar>(Form);
+    Bar->SetKind(sbVertical);
+    Bar->SetBounds(10, 10, 20, 132);
+    Bar->SetMax(100);
+    Bar->SetPosition(20);
+    Bar->SetParent(Form);
+    return Bar;
+}
+}  // namespace
+
 // A scroll bar changed while shown looks as one made so.
 TEST(kScrollBar, AChangeWhileShownLooksAsTheBarMadeSo)
 {
@@ -1334,15 +1348,7 @@ TEST(kScrollBar, AChangeWhileShownLooksAsTheBarMadeSo)
         SCOPED_TRACE(Case.Name);
         skinlook::TSkinnedLook Skin;
         Skin.SetSections(skinprint::ScrollBarSections());
-        const TMakeShown Make = [](TWinControl* Form) {
-            auto* Bar = New<TkScrollBar>(Form);
-            Bar->SetKind(sbVertical);
-            Bar->SetBounds(10, 10, 20, 132);
-            Bar->SetMax(100);
-            Bar->SetPosition(20);
-            Bar->SetParent(Form);
-            return Bar;
-        };
+        const TMakeShown Make = MakeScrollBarForChanges;
         const TMakeShown WithoutSkin = [&](TWinControl* Form) {
             Skin.Remove();
             return Make(Form);
@@ -1370,15 +1376,7 @@ TEST(kScrollBar, AChangeWhileHotLooksAsTheBarMadeSo)
         SCOPED_TRACE(Case.Name);
         skinlook::TSkinnedLook Skin;
         Skin.SetSections(skinprint::ScrollBarSections());
-        const TMakeShown Make = [](TWinControl* Form) {
-            auto* Bar = New<TkScrollBar>(Form);
-            Bar->SetKind(sbVertical);
-            Bar->SetBounds(10, 10, 20, 132);
-            Bar->SetMax(100);
-            Bar->SetPosition(20);
-            Bar->SetParent(Form);
-            return Bar;
-        };
+        const TMakeShown Make = MakeScrollBarForChanges;
         EXPECT_EQ(ChangedWhileHotDiffers(Make, {10, 5},
                                          [&](TControl* C) { Case.Change(static_cast<TkScrollBar*>(C)); }),
                   "");

@@ -770,6 +770,18 @@ TEST(kUpDown, AtItsLimitsTheRestingPointerLightsOnlyTheButtonThatCanStep)
     }
 }
 
+namespace {
+// The control the tables below change, made on a shown form.
+TControl* MakeUpDownForChanges(TWinControl* Form)
+{
+    auto* UpDown = New<TkUpDown>(Form);
+    UpDown->SetBounds(10, 10, 20, 40);
+    UpDown->SetParent(Form);
+    UpDown->SetPosition(50);
+    return UpDown;
+}
+}  // namespace
+
 // An up-down changed while shown looks as one made so.
 TEST(kUpDown, AChangeWhileShownLooksAsTheUpDownMadeSo)
 {
@@ -827,13 +839,7 @@ TEST(kUpDown, AChangeWhileShownLooksAsTheUpDownMadeSo)
         SCOPED_TRACE(Case.Name);
         skinlook::TSkinnedLook Skin;
         Skin.SetSections(skinprint::ScrollBarSections());
-        const TMakeShown Make = [](TWinControl* Form) {
-            auto* UpDown = New<TkUpDown>(Form);
-            UpDown->SetBounds(10, 10, 20, 40);
-            UpDown->SetParent(Form);
-            UpDown->SetPosition(50);
-            return UpDown;
-        };
+        const TMakeShown Make = MakeUpDownForChanges;
         const TMakeShown WithoutSkin = [&](TWinControl* Form) {
             Skin.Remove();
             return Make(Form);
@@ -862,13 +868,7 @@ TEST(kUpDown, AChangeWhileHotLooksAsTheUpDownMadeSo)
         SCOPED_TRACE(Case.Name);
         skinlook::TSkinnedLook Skin;
         Skin.SetSections(skinprint::ScrollBarSections());
-        const TMakeShown Make = [](TWinControl* Form) {
-            auto* UpDown = New<TkUpDown>(Form);
-            UpDown->SetBounds(10, 10, 20, 40);
-            UpDown->SetParent(Form);
-            UpDown->SetPosition(50);
-            return UpDown;
-        };
+        const TMakeShown Make = MakeUpDownForChanges;
         EXPECT_EQ(ChangedWhileHotDiffers(Make, {10, 8}, [&](TControl* C) { Case.Change(static_cast<TkUpDown*>(C)); }),
                   "");
     }

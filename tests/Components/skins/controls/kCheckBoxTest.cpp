@@ -1160,6 +1160,17 @@ TEST(kCheckBox, TheGlowStandsAroundTheHotBoxInEitherLayout)
     }
 }
 
+namespace {
+// The control the tables below change, made on a shown form.
+TControl* MakeCheckBoxForChanges(TWinControl* Form)
+{
+    auto* Box = Place<TkCheckBox>(Form, 10, 10, 140, 24);
+    Box->SetAnimatEvents({});
+    Box->SetCaption("Use DHCP");
+    return Box;
+}
+}  // namespace
+
 // A check box changed while shown looks as one made so.
 TEST(kCheckBox, AChangeWhileShownLooksAsTheBoxMadeSo)
 {
@@ -1207,12 +1218,7 @@ TEST(kCheckBox, AChangeWhileShownLooksAsTheBoxMadeSo)
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         skinlook::TSkinnedLook Skin;
-        const TMakeShown Make = [](TWinControl* Form) {
-            auto* Box = Place<TkCheckBox>(Form, 10, 10, 140, 24);
-            Box->SetAnimatEvents({});
-            Box->SetCaption("Use DHCP");
-            return Box;
-        };
+        const TMakeShown Make = MakeCheckBoxForChanges;
         const TMakeShown WithoutSkin = [&](TWinControl* Form) {
             Skin.Remove();
             return Make(Form);
@@ -1242,12 +1248,7 @@ TEST(kCheckBox, AChangeWhileHotLooksAsTheBoxMadeSo)
         SCOPED_TRACE(Case.Name);
         skinlook::TSkinnedLook Skin;
         Skin.SetSections(skinprint::ScrollBarSections());
-        const TMakeShown Make = [](TWinControl* Form) {
-            auto* Box = Place<TkCheckBox>(Form, 10, 10, 140, 24);
-            Box->SetAnimatEvents({});
-            Box->SetCaption("Use DHCP");
-            return Box;
-        };
+        const TMakeShown Make = MakeCheckBoxForChanges;
         EXPECT_EQ(ChangedWhileHotDiffers(Make, {8, 8}, [&](TControl* C) { Case.Change(static_cast<TkCheckBox*>(C)); }),
                   "");
     }

@@ -1617,6 +1617,19 @@ TEST(kComboBox, ABoxOnAHiddenPanelPrintsItsPictureAndShowsItsChangesWhenThePanel
     EXPECT_EQ(PixelsDiffer(Shown[0], Shown[1]), "");
 }
 
+namespace {
+// The control the tables below change, made on a shown form.
+TControl* MakeComboBoxForChanges(TWinControl* Form)
+{
+    auto* Combo = Place<TkComboBox>(Form, 10, 10, 140, 24);
+    Combo->SetStyle(csDropDownList);
+    Combo->Items()->Add("First");
+    Combo->Items()->Add("Second one");
+    Combo->SetItemIndex(0);
+    return Combo;
+}
+}  // namespace
+
 // A combo box changed while shown looks as one made so.
 TEST(kComboBox, AChangeWhileShownLooksAsTheComboMadeSo)
 {
@@ -1657,14 +1670,7 @@ TEST(kComboBox, AChangeWhileShownLooksAsTheComboMadeSo)
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         skinlook::TSkinnedLook Skin;
-        const TMakeShown Make = [](TWinControl* Form) {
-            auto* Combo = Place<TkComboBox>(Form, 10, 10, 140, 24);
-            Combo->SetStyle(csDropDownList);
-            Combo->Items()->Add("First");
-            Combo->Items()->Add("Second one");
-            Combo->SetItemIndex(0);
-            return Combo;
-        };
+        const TMakeShown Make = MakeComboBoxForChanges;
         const TMakeShown WithoutSkin = [&](TWinControl* Form) {
             Skin.Remove();
             return Make(Form);
@@ -1693,14 +1699,7 @@ TEST(kComboBox, AChangeWhileHotLooksAsTheComboMadeSo)
         SCOPED_TRACE(Case.Name);
         skinlook::TSkinnedLook Skin;
         Skin.SetSections(skinprint::ScrollBarSections());
-        const TMakeShown Make = [](TWinControl* Form) {
-            auto* Combo = Place<TkComboBox>(Form, 10, 10, 140, 24);
-            Combo->SetStyle(csDropDownList);
-            Combo->Items()->Add("First");
-            Combo->Items()->Add("Second one");
-            Combo->SetItemIndex(0);
-            return Combo;
-        };
+        const TMakeShown Make = MakeComboBoxForChanges;
         EXPECT_EQ(ChangedWhileHotDiffers(Make, {20, 10},
                                          [&](TControl* C) { Case.Change(static_cast<TkComboBox*>(C)); }),
                   "");

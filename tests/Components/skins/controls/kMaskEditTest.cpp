@@ -698,6 +698,17 @@ TEST(kMaskEdit, APartlyPaintedParentHasTheEditsImageMadeAnew)
     }
 }
 
+namespace {
+// The control the tables below change, made on a shown form.
+TControl* MakeMaskEditForChanges(TWinControl* Form)
+{
+    auto* Edit = Place<TkMaskEdit>(Form, 10, 10, 120, 24);
+    Edit->SkinData()->SetSkinSection("LOOKEDIT");
+    Edit->SetText("Words");
+    return Edit;
+}
+}  // namespace
+
 // An edit changed while shown looks as one made so.
 TEST(kMaskEdit, AChangeWhileShownLooksAsTheEditMadeSo)
 {
@@ -739,12 +750,7 @@ TEST(kMaskEdit, AChangeWhileShownLooksAsTheEditMadeSo)
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         skinlook::TSkinnedLook Skin;
-        const TMakeShown Make = [](TWinControl* Form) {
-            auto* Edit = Place<TkMaskEdit>(Form, 10, 10, 120, 24);
-            Edit->SkinData()->SetSkinSection("LOOKEDIT");
-            Edit->SetText("Words");
-            return Edit;
-        };
+        const TMakeShown Make = MakeMaskEditForChanges;
         const TMakeShown WithoutSkin = [&](TWinControl* Form) {
             Skin.Remove();
             return Make(Form);
@@ -772,12 +778,7 @@ TEST(kMaskEdit, AChangeWhileHotLooksAsTheEditMadeSo)
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         skinlook::TSkinnedLook Skin;
-        const TMakeShown Make = [](TWinControl* Form) {
-            auto* Edit = Place<TkMaskEdit>(Form, 10, 10, 120, 24);
-            Edit->SkinData()->SetSkinSection("LOOKEDIT");
-            Edit->SetText("Words");
-            return Edit;
-        };
+        const TMakeShown Make = MakeMaskEditForChanges;
         EXPECT_EQ(ChangedWhileHotDiffers(Make, {20, 10},
                                          [&](TControl* C) { Case.Change(static_cast<TkMaskEdit*>(C)); }),
                   "");

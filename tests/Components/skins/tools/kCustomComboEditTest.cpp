@@ -1162,6 +1162,17 @@ TEST(kCustomComboEdit, ARealClickElsewhereClosesTheDropDown)
     }
 }
 
+namespace {
+// The control the tables below change, made on a shown form.
+TControl* MakeCustomComboEditForChanges(TWinControl* Form)
+{
+    auto* Edit = Place<TkComboEdit>(Form, 10, 10, 150, 21);
+    Edit->SkinData()->SetSkinSection("LOOKEDIT");
+    Edit->SetText("Words");
+    return Edit;
+}
+}  // namespace
+
 // A combo edit changed while shown looks as one made so.
 TEST(kCustomComboEdit, AChangeWhileShownLooksAsTheEditMadeSo)
 {
@@ -1215,12 +1226,7 @@ TEST(kCustomComboEdit, AChangeWhileShownLooksAsTheEditMadeSo)
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         skinlook::TSkinnedLook Skin;
-        const TMakeShown Make = [](TWinControl* Form) {
-            auto* Edit = Place<TkComboEdit>(Form, 10, 10, 150, 21);
-            Edit->SkinData()->SetSkinSection("LOOKEDIT");
-            Edit->SetText("Words");
-            return Edit;
-        };
+        const TMakeShown Make = MakeCustomComboEditForChanges;
         const TMakeShown WithoutSkin = [&](TWinControl* Form) {
             Skin.Remove();
             return Make(Form);
@@ -1250,12 +1256,7 @@ TEST(kCustomComboEdit, AChangeWhileHotLooksAsTheEditMadeSo)
         SCOPED_TRACE(Case.Name);
         skinlook::TSkinnedLook Skin;
         Skin.SetSections(skinprint::ScrollBarSections());
-        const TMakeShown Make = [](TWinControl* Form) {
-            auto* Edit = Place<TkComboEdit>(Form, 10, 10, 150, 21);
-            Edit->SkinData()->SetSkinSection("LOOKEDIT");
-            Edit->SetText("Words");
-            return Edit;
-        };
+        const TMakeShown Make = MakeCustomComboEditForChanges;
         EXPECT_EQ(ChangedWhileHotDiffers(Make, {140, 10},
                                          [&](TControl* C) { Case.Change(static_cast<TkComboEdit*>(C)); }),
                   "");

@@ -517,6 +517,17 @@ TEST(kPanel, AFadePaintsAChildOnceBesideAWindowTheSystemMadeInThePanel)
         }
 }
 
+namespace {
+// The control the tables below change, made on a shown form.
+TControl* MakePanelForChanges(TWinControl* Form)
+{
+    auto* Panel = Place<TkPanel>(Form, 10, 10, 150, 80);
+    Panel->SkinData()->SetSkinSection("PANEL_LOW");
+    Panel->SetCaption("Panel");
+    return Panel;
+}
+}  // namespace
+
 // A panel changed while shown looks as one made so.
 TEST(kPanel, AChangeWhileShownLooksAsThePanelMadeSo)
 {
@@ -555,12 +566,7 @@ TEST(kPanel, AChangeWhileShownLooksAsThePanelMadeSo)
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         skinlook::TSkinnedLook Skin;
-        const TMakeShown Make = [](TWinControl* Form) {
-            auto* Panel = Place<TkPanel>(Form, 10, 10, 150, 80);
-            Panel->SkinData()->SetSkinSection("PANEL_LOW");
-            Panel->SetCaption("Panel");
-            return Panel;
-        };
+        const TMakeShown Make = MakePanelForChanges;
         const TMakeShown WithoutSkin = [&](TWinControl* Form) {
             Skin.Remove();
             return Make(Form);
@@ -588,12 +594,7 @@ TEST(kPanel, AChangeWhileHotLooksAsThePanelMadeSo)
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         skinlook::TSkinnedLook Skin;
-        const TMakeShown Make = [](TWinControl* Form) {
-            auto* Panel = Place<TkPanel>(Form, 10, 10, 150, 80);
-            Panel->SkinData()->SetSkinSection("PANEL_LOW");
-            Panel->SetCaption("Panel");
-            return Panel;
-        };
+        const TMakeShown Make = MakePanelForChanges;
         EXPECT_EQ(ChangedWhileHotDiffers(Make, {20, 20}, [&](TControl* C) { Case.Change(static_cast<TkPanel*>(C)); }),
                   "");
     }

@@ -1788,6 +1788,17 @@ TEST(kSpeedButton, ADownButtonWithoutItsGroupLooksDownAgainWhenEnabledAgain)
     EXPECT_EQ(Picture(Button), Before);
 }
 
+namespace {
+// The control the tables below change, made on a shown form.
+TControl* MakeSpeedButtonForChanges(TWinControl* Form)
+{
+    auto* Button = Place<TkSpeedButton>(Form, 20, 20, 110, 40);
+    Button->SetAnimatEvents({});
+    Button->SetCaption("Press");
+    return Button;
+}
+}  // namespace
+
 // A speed button changed while shown looks as one made so.
 TEST(kSpeedButton, AChangeWhileShownLooksAsTheButtonMadeSo)
 {
@@ -1849,12 +1860,7 @@ TEST(kSpeedButton, AChangeWhileShownLooksAsTheButtonMadeSo)
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         skinlook::TSkinnedLook Skin;
-        const TMakeShown Make = [](TWinControl* Form) {
-            auto* Button = Place<TkSpeedButton>(Form, 20, 20, 110, 40);
-            Button->SetAnimatEvents({});
-            Button->SetCaption("Press");
-            return Button;
-        };
+        const TMakeShown Make = MakeSpeedButtonForChanges;
         const TMakeShown WithoutSkin = [&](TWinControl* Form) {
             Skin.Remove();
             return Make(Form);
@@ -1885,12 +1891,7 @@ TEST(kSpeedButton, AChangeWhileHotLooksAsTheButtonMadeSo)
         SCOPED_TRACE(Case.Name);
         skinlook::TSkinnedLook Skin;
         Skin.SetSections(skinprint::ScrollBarSections());
-        const TMakeShown Make = [](TWinControl* Form) {
-            auto* Button = Place<TkSpeedButton>(Form, 20, 20, 110, 40);
-            Button->SetAnimatEvents({});
-            Button->SetCaption("Press");
-            return Button;
-        };
+        const TMakeShown Make = MakeSpeedButtonForChanges;
         EXPECT_EQ(ChangedWhileHotDiffers(Make, {30, 15},
                                          [&](TControl* C) { Case.Change(static_cast<TkSpeedButton*>(C)); }),
                   "");

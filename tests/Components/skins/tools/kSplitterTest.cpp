@@ -287,6 +287,18 @@ TEST(kSplitter, ASkinnedSplitterFreedByAHandlerOfThePointerIsNotUsedAfterwards)
         }
 }
 
+namespace {
+// The control the tables below change, made on a shown form.
+TControl* MakeSplitterForChanges(TWinControl* Form)
+{
+    auto* Left = Place<TPanel>(Form, 0, 0, 80, 100);
+    Left->SetAlign(alLeft);
+    auto* Splitter = Place<TkSplitter>(Form, 80, 0, 6, 100);
+    Splitter->SetAlign(alLeft);
+    return Splitter;
+}
+}  // namespace
+
 // A splitter changed while shown looks as one made so.
 TEST(kSplitter, AChangeWhileShownLooksAsTheSplitterMadeSo)
 {
@@ -317,13 +329,7 @@ TEST(kSplitter, AChangeWhileShownLooksAsTheSplitterMadeSo)
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         skinlook::TSkinnedLook Skin;
-        const TMakeShown Make = [](TWinControl* Form) {
-            auto* Left = Place<TPanel>(Form, 0, 0, 80, 100);
-            Left->SetAlign(alLeft);
-            auto* Splitter = Place<TkSplitter>(Form, 80, 0, 6, 100);
-            Splitter->SetAlign(alLeft);
-            return Splitter;
-        };
+        const TMakeShown Make = MakeSplitterForChanges;
         const TMakeShown WithoutSkin = [&](TWinControl* Form) {
             Skin.Remove();
             return Make(Form);
@@ -350,13 +356,7 @@ TEST(kSplitter, AChangeWhileHotLooksAsTheSplitterMadeSo)
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         skinlook::TSkinnedLook Skin;
-        const TMakeShown Make = [](TWinControl* Form) {
-            auto* Left = Place<TPanel>(Form, 0, 0, 80, 100);
-            Left->SetAlign(alLeft);
-            auto* Splitter = Place<TkSplitter>(Form, 80, 0, 6, 100);
-            Splitter->SetAlign(alLeft);
-            return Splitter;
-        };
+        const TMakeShown Make = MakeSplitterForChanges;
         EXPECT_EQ(ChangedWhileHotDiffers(Make, {3, 50}, [&](TControl* C) { Case.Change(static_cast<TkSplitter*>(C)); }),
                   "");
     }

@@ -1371,6 +1371,19 @@ TEST(kToolBar, ASkinnedBarWaitingForItsParentPaintsAtOnceWhenToldItPainted)
     ReleaseDC(Bar->Handle(), DC);
 }
 
+namespace {
+// The control the tables below change, made on a shown form.
+TControl* MakeToolBarForChanges(TWinControl* Form)
+{
+    auto* Bar = Place<TkToolBar>(Form, 0, 0, 260, 40);
+    Bar->SetShowCaptions(true);
+    AddToolButton(Bar, tbsButton)->SetCaption("One");
+    AddToolButton(Bar, tbsSeparator);
+    AddToolButton(Bar, tbsDropDown)->SetCaption("Two");
+    return Bar;
+}
+}  // namespace
+
 // A tool bar changed while shown looks as one made so.
 TEST(kToolBar, AChangeWhileShownLooksAsTheBarMadeSo)
 {
@@ -1423,14 +1436,7 @@ TEST(kToolBar, AChangeWhileShownLooksAsTheBarMadeSo)
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         skinlook::TSkinnedLook Skin;
-        const TMakeShown Make = [](TWinControl* Form) {
-            auto* Bar = Place<TkToolBar>(Form, 0, 0, 260, 40);
-            Bar->SetShowCaptions(true);
-            AddToolButton(Bar, tbsButton)->SetCaption("One");
-            AddToolButton(Bar, tbsSeparator);
-            AddToolButton(Bar, tbsDropDown)->SetCaption("Two");
-            return Bar;
-        };
+        const TMakeShown Make = MakeToolBarForChanges;
         const TMakeShown WithoutSkin = [&](TWinControl* Form) {
             Skin.Remove();
             return Make(Form);
@@ -1458,14 +1464,7 @@ TEST(kToolBar, AChangeWhileHotLooksAsTheBarMadeSo)
         SCOPED_TRACE(Case.Name);
         skinlook::TSkinnedLook Skin;
         Skin.SetSections(skinprint::ScrollBarSections());
-        const TMakeShown Make = [](TWinControl* Form) {
-            auto* Bar = Place<TkToolBar>(Form, 0, 0, 260, 40);
-            Bar->SetShowCaptions(true);
-            AddToolButton(Bar, tbsButton)->SetCaption("One");
-            AddToolButton(Bar, tbsSeparator);
-            AddToolButton(Bar, tbsDropDown)->SetCaption("Two");
-            return Bar;
-        };
+        const TMakeShown Make = MakeToolBarForChanges;
         EXPECT_EQ(ChangedWhileHotDiffers(Make, {12, 12}, [&](TControl* C) { Case.Change(static_cast<TkToolBar*>(C)); }),
                   "");
     }
