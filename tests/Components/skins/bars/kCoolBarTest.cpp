@@ -1131,6 +1131,7 @@ TEST(kCoolBar, AChangeWhileShownLooksAsTheBarMadeSo)
         {"the parent's font", [](TkCoolBar* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
         {"the parent's colour", [](TkCoolBar* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
         {"a band added", [](TkCoolBar* C, skinlook::TSkinnedLook&) { C->AddBand()->SetText("More"); }},
+        {"a band hidden", [](TkCoolBar* C, skinlook::TSkinnedLook&) { C->Bands(0)->SetVisible(false); }},
         {"hidden, then shown again",
          [](TkCoolBar* C, skinlook::TSkinnedLook&) {
              C->SetVisible(false);

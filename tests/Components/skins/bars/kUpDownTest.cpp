@@ -793,6 +793,7 @@ TEST(kUpDown, AChangeWhileShownLooksAsTheUpDownMadeSo)
     };
     const TCase Cases[] = {
         {"at its top", [](TkUpDown* U, skinlook::TSkinnedLook&) { U->SetPosition(100); }},
+        {"across", [](TkUpDown* U, skinlook::TSkinnedLook&) { U->SetOrientation(udHorizontal); }},
         {"at its top, the limit not shown",
          [](TkUpDown* U, skinlook::TSkinnedLook&) {
              U->SetPosition(100);
