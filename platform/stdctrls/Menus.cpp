@@ -434,42 +434,21 @@ void TMenuItem::ActionChange(TObject* Sender, bool CheckDefaults)
         return;
     // Each change reaches the menu's OnChange, which may free the item with its form: the
     // copying stops there.
-    const std::function<void()> Copies[] = {
-        [&] {
-            if (!CheckDefaults || FCaption.empty())
-                SetCaption(A->Caption());
-        },
-        [&] {
-            if (!CheckDefaults || !FChecked)
-                SetChecked(A->Checked());
-        },
-        [&] {
-            if (!CheckDefaults || FEnabled)
-                SetEnabled(A->Enabled());
-        },
-        [&] {
-            if (!CheckDefaults || FHint.empty())
-                SetHint(A->Hint());
-        },
-        [&] {
-            if (!CheckDefaults || FImageIndex < 0)
-                SetImageIndex(A->ImageIndex());
-        },
-        [&] {
-            if (!CheckDefaults || FShortCut == scNone)
-                SetShortCut(A->ShortCut());
-        },
-        [&] {
-            if (!CheckDefaults || FVisible)
-                SetVisible(A->Visible());
-        },
-    };
     const TLifeFlag::TWatch Alive = LifeWatch();
-    for (const auto& Copy : Copies) {
-        Copy();
-        if (!Alive())
-            return;
-    }
+    if (!CheckDefaults || FCaption.empty())
+        SetCaption(A->Caption());
+    if (Alive() && (!CheckDefaults || !FChecked))
+        SetChecked(A->Checked());
+    if (Alive() && (!CheckDefaults || FEnabled))
+        SetEnabled(A->Enabled());
+    if (Alive() && (!CheckDefaults || FHint.empty()))
+        SetHint(A->Hint());
+    if (Alive() && (!CheckDefaults || FImageIndex < 0))
+        SetImageIndex(A->ImageIndex());
+    if (Alive() && (!CheckDefaults || FShortCut == scNone))
+        SetShortCut(A->ShortCut());
+    if (Alive() && (!CheckDefaults || FVisible))
+        SetVisible(A->Visible());
 }
 
 void TMenuItem::Notification(TComponent* AComponent, TOperation Operation)

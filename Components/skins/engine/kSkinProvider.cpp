@@ -411,8 +411,7 @@ void TkSkinProvider::AttachSkin()
     }
     if (FormValuesInPlace() && FUseGlobalColor && !FSkinData->CustomColor())
         FForm->SetColor(Manager->GetGlobalColor());
-    SetupMenus(FSkinData->Skinned());
-    if (!ReadyMenuBar())
+    if (!SetupMenus(FSkinData->Skinned()) || !ReadyMenuBar())
         return;
     FSystemMenu->UpdateGlyphsNoOp();
 }
@@ -429,15 +428,14 @@ bool TkSkinProvider::FormValuesInPlace() const
            (!FForm->ControlState().Contains(csCreating) && !FForm->ControlState().Contains(csReadingState));
 }
 
-void TkSkinProvider::SetupMenus(bool Skinned)
+bool TkSkinProvider::SetupMenus(bool Skinned)
 {
     TkSkinManager* Manager = FSkinData->GetSkinManager();
     if (!FForm || HasState(this, csDesigning) || !Manager || !Manager->SkinableMenus() || !Manager->IsDefault())
-        return;
+        return true;
     TkSkinableMenus* Menus = Manager->SkinableMenus();
     const bool Popups = Skinned && Manager->SkinnedPopups();
-    // A menu given a new drawing fires its OnChange, which may free the form and this
-    // provider with it: the walk over the form's components stops there.
+    // The walk over the form's components stops once the form went.
     const TLifeFlag::TWatch Alive = LifeWatch();
     std::function<void(TComponent*)> Visit = [&](TComponent* Owner) {
         for (int I = 0; Alive() && I < Owner->ComponentCount(); ++I) {
@@ -458,6 +456,7 @@ void TkSkinProvider::SetupMenus(bool Skinned)
         }
     };
     Visit(FForm);
+    return Alive();
 }
 
 bool TkSkinProvider::RefreshMenuBar()

@@ -120,8 +120,9 @@ public:
     // The menus the form owns follow the skin of the default manager: with Skinned the
     // main menu's top items are drawn by the skinned menu painter (while the provider
     // draws the frame) and the popups by its popup painter (while popups are skinned);
-    // without it the painter's handlers are taken off again.
-    void SetupMenus(bool Skinned);
+    // without it the painter's handlers are taken off again. A menu given a new drawing
+    // fires its OnChange, which may free the form and this provider with it: false then.
+    bool SetupMenus(bool Skinned);
     // The form's menu bar is built again from its items; false without a main menu with
     // items, and while a rebuild is already running.
     bool RefreshMenuBar();

@@ -558,12 +558,8 @@ void TkSkinProvider::ActivateFrame(TMessage& Message)
     // The MDI client's edge shows the window image just made.
     if (IsMDIParent() && FForm->ClientHandle())
         SendMessageA(FForm->ClientHandle(), WM_NCPAINT, 1, 0);
-    // Taking the menus runs their OnChange, which may free the form.
-    if (!HasState(FSkinData->GetSkinManager(), csDesigning)) {
-        SetupMenus(FSkinData->Skinned());
-        if (!Alive())
-            return;
-    }
+    if (!HasState(FSkinData->GetSkinManager(), csDesigning) && !SetupMenus(FSkinData->Skinned()))
+        return;
     if (!ReadyMenuBar())
         return;
     if (!FAdapter && FSkinData->Skinned())
@@ -787,7 +783,8 @@ void TkSkinProvider::RefreshSkinned(TMessage& Message)
         RefreshMenuBar();
         if (!Alive())
             return;
-        SetupMenus(true);
+        if (!SetupMenus(true))
+            return;
     }
     if (HasFrame())
         FRegionStale = true;
@@ -862,7 +859,8 @@ void TkSkinProvider::RemoveOwnSkin(TMessage& Message)
     if (IsDestroying(FForm))
         return;
     if (FSkinData->GetSkinManager()) {
-        SetupMenus(false);
+        if (!SetupMenus(false))
+            return;
         ApplySysMenuStyle(false);
         if (IsMDIParent() && FMDIForm)
             ManageMDIClient(false);
@@ -943,8 +941,8 @@ void TkSkinProvider::TakeNewSkin()
     ApplySysMenuStyle(SkinShows());
     if (IsMDIParent() && Screen && FForm->ActiveMDIChild() && FForm->ActiveMDIChild() == Screen->ActiveForm())
         FFormActive = true;
-    if (!HasState(Manager, csLoading))
-        SetupMenus(true);
+    if (!HasState(Manager, csLoading) && !SetupMenus(true))
+        return;
     FSkinData->BGChanged = true;
     FMenuLineCount = -1;
     if (IsMDIParent() && !FMDIForm)
@@ -2174,8 +2172,8 @@ void TkSkinProvider::Activated(TMessage& Message)
         }
         Parent->FSkinData->BGChanged = true;
     }
-    if (!HasState(FSkinData->GetSkinManager(), csDesigning))
-        SetupMenus(FSkinData->Skinned());
+    if (!HasState(FSkinData->GetSkinManager(), csDesigning) && !SetupMenus(FSkinData->Skinned()))
+        return;
     if (FSystemMenu)
         FSystemMenu->RefreshItems(false);
     if (FForm->BorderStyle() == bsNone)
@@ -2271,9 +2269,9 @@ void TkSkinProvider::ShowingChanged(TMessage& Message)
             TakeSkinOnceShown();
         return;
     }
-    SetupMenus(FSkinData->Skinned());
-    // A handler asked during the pass may free the form, and this provider with it.
-    if (FAdapter && !AdaptControls())
+    // The menus' OnChange, or a handler asked during the pass, may free the form, and this
+    // provider with it.
+    if (!SetupMenus(FSkinData->Skinned()) || (FAdapter && !AdaptControls()))
         return;
     TkSkinManager* Manager = FSkinData->GetSkinManager();
     const TskFormAnimation& Animation =
