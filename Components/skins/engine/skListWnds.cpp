@@ -150,11 +150,14 @@ bool TskListViewWnd::ThumbTrack(TMessage& Message)
     if (Vertical && Pos == Last)
         return true;
     int Delta = Pos - Last;
-    RECT Item{LVIR_BOUNDS, 0, 0, 0};
-    const LRESULT View = SendMessageA(WndHandle, LVM_GETVIEW, 0, 0);
-    if ((Vertical && View == LV_VIEW_DETAILS) || (!Vertical && View == LV_VIEW_LIST)) {
+    // A report takes its distance in pixels, so whole rows are their height each. In list
+    // view the list takes a sideways distance in columns already: the positions are given
+    // as they are, since a count multiplied by the column's width would scroll that many
+    // columns, and the shortest drag would reach the end.
+    if (Vertical && SendMessageA(WndHandle, LVM_GETVIEW, 0, 0) == LV_VIEW_DETAILS) {
+        RECT Item{LVIR_BOUNDS, 0, 0, 0};
         SendMessageA(WndHandle, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&Item));
-        Delta *= Vertical ? Item.bottom - Item.top : Item.right - Item.left;
+        Delta *= Item.bottom - Item.top;
     }
     SendMessageA(WndHandle, LVM_SCROLL, Vertical ? 0 : static_cast<WPARAM>(Delta), Vertical ? Delta : 0);
     return true;

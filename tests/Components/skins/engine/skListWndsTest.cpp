@@ -1129,3 +1129,76 @@ TEST(ComboBoxSubclass, ADropDownListOnAMirroredFormShowsItsLeftToRightLookMirror
         EXPECT_EQ(MirroredLookDiffers(Shown[0], Shown[1], State.Text), "");
     }
 }
+
+namespace {
+// Where the horizontal thumb of a list view in list view shows on the screen, by the skin's
+// bars when it has them, else by the system's.
+POINT HorizontalThumbCentre(HWND Wnd, TskMainWnd* Sub)
+{
+    auto* Scroll = dynamic_cast<TskScrollWnd*>(Sub);
+    TRect Bar;
+    if (Scroll && Scroll->GetBarRect(SB_HORZ, Wnd, Bar) && Bar.Width() > 0) {
+        const TRect Track = InsideMargins(Scroll->HorzBar.get(), Bar);
+        int Size = 0;
+        int Start = 0;
+        CalcThumb(Scroll->HorzBar.get(), Track, Size, Start);
+        return {Start + Size / 2, (Track.Top + Track.Bottom) / 2};
+    }
+    SCROLLBARINFO Info{};
+    Info.cbSize = sizeof(Info);
+    GetScrollBarInfo(Wnd, static_cast<LONG>(OBJID_HSCROLL), &Info);
+    return {Info.rcScrollBar.left + (Info.xyThumbTop + Info.xyThumbBottom) / 2,
+            (Info.rcScrollBar.top + Info.rcScrollBar.bottom) / 2};
+}
+
+// A list view in list view skinned on a shown form, its thumb dragged sideways by the real
+// pointer: the columns it shows, and the place its bar gives.
+template <class TSkin>
+std::string ThumbDraggedSideways()
+{
+    subclasstest::TPrintStage<TSkin> Stage;
+    HWND Wnd = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_LIST | WS_HSCROLL, 10, 10, 180, 90,
+                               Stage.Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+    InsertItems(Wnd, 200, "Item ");
+    TskMainWnd* Sub = New<TskListViewWnd>(Wnd, true, "EDIT", Stage.Skin.Manager, nullptr);
+    RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump();
+    RECT First{LVIR_BOUNDS, 0, 0, 0};
+    SendMessageA(Wnd, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&First));
+    POINT From = HorizontalThumbCentre(Wnd, Sub);
+    RECT Window{};
+    GetWindowRect(Wnd, &Window);
+    From = {From.x - Window.left, From.y - Window.top};
+    const POINT Start = FramePointToClient(Wnd, From);
+    DragAt(Wnd, Start, {Start.x + 12, Start.y}, [] { Pump(); });
+    Pump();
+    SCROLLINFO Info{};
+    Info.cbSize = sizeof(Info);
+    Info.fMask = SIF_ALL;
+    GetScrollInfo(Wnd, SB_HORZ, &Info);
+    RECT Now{LVIR_BOUNDS, 0, 0, 0};
+    SendMessageA(Wnd, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&Now));
+    const int Width = First.right - First.left;
+    std::string Found;
+    const int ColumnsShown = (First.left - Now.left) / std::max(1, Width);
+    if (Info.nPos <= 0)
+        Found += "the drag did not scroll; ";
+    if (ColumnsShown != Info.nPos)
+        Found += "the list shows column " + std::to_string(ColumnsShown) + " first where its bar says " +
+                 std::to_string(Info.nPos) + "; ";
+    if (Info.nPos >= Info.nMax - static_cast<int>(Info.nPage) + 1)
+        Found += "a short drag went to the end; ";
+    Sub->Free();
+    DestroyWindow(Wnd);
+    ScrollTracking = TskScrollTracking();
+    return Found;
+}
+}
+
+// Dragged a little way by the real pointer, the thumb of a list in list view scrolls it by
+// the whole columns its bar moved, with the skin's bars and with the system's.
+TEST(ListViewSubclass, AThumbDraggedSidewaysScrollsAListByWholeColumns)
+{
+    EXPECT_EQ(ThumbDraggedSideways<subclasstest::TScrollSkin>(), "") << "the skin's bars";
+    EXPECT_EQ(ThumbDraggedSideways<TListSkin>(), "") << "the system's bars";
+}
