@@ -636,6 +636,9 @@ bool FillTransparentCorners(TkCommonData* Data, int State, TskMainWnd* Subclass)
     if (!(CI.Ready && CI.Bmp) && Fill == TransparentColor)
         return true;
     State = std::clamp(State, 0, Mask.ImageCount - 1);
+    // The cell is found as the border painter finds it, whole cell widths from the left: an
+    // image whose width leaves a remainder would otherwise have its corners read a pixel or
+    // two beside the cell that was painted.
     const int CellWidth = Mask.R.Width() / Mask.ImageCount;
     const int CellLeft = Mask.R.Left + CellWidth * State;
     const int CellHeight = Mask.R.Height() / (Mask.MaskType + 1);

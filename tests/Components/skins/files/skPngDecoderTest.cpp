@@ -584,6 +584,14 @@ TEST(ColorManager, UnconvertiblePairsRaiseWhenARowIsConverted)
     }
 }
 
+// Unconfigured, the manager reads 8-bit RGB and writes 8-bit BGR.
+TEST(ColorManager, AFreshManagerTurnsRgbIntoBgr)
+{
+    TColorManager CM;
+    EXPECT_EQ(CM.SourceColorScheme(), csRGB);
+    EXPECT_EQ(Convert(CM, {10, 20, 30}, 3, 1), (std::vector<uint8_t>{30, 20, 10}));
+}
+
 TEST(ColorManager, EverySchemeConvertsToBGR)
 {
     struct TCase {
