@@ -1439,10 +1439,12 @@ TEST(kScrollBar, AHeldArrowOrTrackKeepsRepeatingThroughTheProgramsIdleStep)
         int Y;
         TkScrollPart Part;
         int Direction;
+        bool Mirrored = false;
     };
     const TCase Cases[] = {
         {"first arrow", Arrow / 2, spBtn1, -1},
         {"second arrow", 132 - Arrow / 2, spBtn2, 1},
+        {"second arrow on a mirrored form", 132 - Arrow / 2, spBtn2, 1, true},
         {"track after the thumb", 120 - Arrow, spBar2, 1},
     };
     for (const TCase& C : Cases) {
@@ -1453,6 +1455,8 @@ TEST(kScrollBar, AHeldArrowOrTrackKeepsRepeatingThroughTheProgramsIdleStep)
         Bar->SetMax(10000);
         Bar->SetPageSize(1);
         Bar->SetPosition(C.Direction < 0 ? 5000 : 0);
+        if (C.Mirrored)
+            LayOutWindowRightToLeft(Fixture.Form->Handle());
         ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
         // The pointer comes to rest first, as a person's does: the idle step sees it enter.
         RestAt(Bar->Handle(), POINT{10, C.Y});
