@@ -542,10 +542,13 @@ void TkScrollBar::HitTestSkinned(TMessage& Message)
             } else {
                 SetPart(spSlider, 1);
             }
-        } else if (PtInRect(Btn1Rect(S), P) && FStates[spBtn1] != 2) {
-            SetPart(spBtn1, 1);
-        } else if (PtInRect(Btn2Rect(S), P) && FStates[spBtn2] != 2) {
-            SetPart(spBtn2, 1);
+        } else if (PtInRect(Btn1Rect(S), P) || PtInRect(Btn2Rect(S), P)) {
+            // A held button under the pointer stays pressed: the program's idle step asks
+            // which window the resting pointer is over, and each of those hit tests would
+            // otherwise show the button released and stop its repeat.
+            const TkScrollPart Button = PtInRect(Btn1Rect(S), P) ? spBtn1 : spBtn2;
+            if (FStates[Button] != 2)
+                SetPart(Button, 1);
         } else {
             for (TkScrollPart Part : {spSlider, spBtn1, spBtn2})
                 SetPart(Part, 0);

@@ -1428,3 +1428,47 @@ TEST(kScrollBar, ATrackPressedThenLeftLooksAsOnAFreshBar)
         EXPECT_EQ(OnScreen(F.Bar), TScrollSkin::Normal(Bar2)) << "left again";
     }
 }
+
+// A program's idle step asks which window the pointer is over, and the bar answers that hit
+// test: a held arrow or track stays pressed and goes on repeating under the resting pointer.
+TEST(kScrollBar, AHeldArrowOrTrackKeepsRepeatingThroughTheProgramsIdleStep)
+{
+    const int Arrow = GetSystemMetrics(SM_CYVSCROLL);
+    struct TCase {
+        const char* Name;
+        int Y;
+        TkScrollPart Part;
+        int Direction;
+        bool Mirrored = false;
+    };
+    const TCase Cases[] = {
+        {"first arrow", Arrow / 2, spBtn1, -1},
+        {"second arrow", 132 - Arrow / 2, spBtn2, 1},
+        {"second arrow on a mirrored form", 132 - Arrow / 2, spBtn2, 1, true},
+        {"track after the thumb", 120 - Arrow, spBar2, 1},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TScrollSkin Skin;
+        TScrollBarOnForm Fixture;
+        TkScrollBar* Bar = Fixture.Bar;
+        Bar->SetMax(10000);
+        Bar->SetPageSize(1);
+        Bar->SetPosition(C.Direction < 0 ? 5000 : 0);
+        if (C.Mirrored)
+            LayOutWindowRightToLeft(Fixture.Form->Handle());
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        // The pointer comes to rest first, as a person's does: the idle step sees it enter.
+        RestAt(Bar->Handle(), POINT{10, C.Y});
+        PressAt(Bar->Handle(), POINT{10, C.Y});
+        ASSERT_TRUE(PumpUntil([&] { return Bar->PartState(C.Part) == 2; }, 3000));
+        const int Start = Bar->Position();
+        IdleUntil([&] { return (Bar->Position() - Start) * C.Direction >= 5; }, 3000);
+        EXPECT_EQ(Bar->PartState(C.Part), 2);
+        EXPECT_GE((Bar->Position() - Start) * C.Direction, 5);
+        ReleaseButton();
+        EXPECT_TRUE(PumpUntil([&] { return Bar->RepeatTimer() == nullptr; }, 3000));
+        EXPECT_NE(Bar->PartState(C.Part), 2);
+        RestAway();
+    }
+}
