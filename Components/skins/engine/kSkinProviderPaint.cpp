@@ -922,8 +922,12 @@ bool TkSkinProvider::CopySizingBorderToDC(HDC DC)
 
 void TkSkinProvider::PaintNonClientNow()
 {
-    if (FormAnimationRunning || !FForm->HandleAllocated())
+    if (!FForm->HandleAllocated())
         return;
+    if (FormAnimationRunning) {
+        NoteHeldBackPaint(FForm->Handle());
+        return;
+    }
     TkSkinProvider* Target = this;
     if (IsMDIChild() && FForm->WindowState() == wsMaximized && MDIFormProvider)
         Target = MDIFormProvider;
