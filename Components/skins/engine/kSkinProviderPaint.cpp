@@ -924,15 +924,15 @@ void TkSkinProvider::PaintNonClientNow()
 {
     if (!FForm->HandleAllocated())
         return;
-    if (FormAnimationRunning) {
-        NoteHeldBackPaint(FForm->Handle());
-        return;
-    }
     TkSkinProvider* Target = this;
     if (IsMDIChild() && FForm->WindowState() == wsMaximized && MDIFormProvider)
         Target = MDIFormProvider;
-    Target->FSkinData->BGChanged = true;
     HWND Wnd = Target->FForm->Handle();
+    if (FormAnimationRunning) {
+        NoteHeldBackPaint(Wnd);
+        return;
+    }
+    Target->FSkinData->BGChanged = true;
     HDC DC = UnmirroredWindowDC(Wnd);
     Target->CopyFrameToDC(DC);
     ReleaseDC(Wnd, DC);
