@@ -443,7 +443,9 @@ void TkCoolBar::PaintSkinnedWindow(TMessage& Message)
     HDC DC = Given ? Given : GetDC(Wnd);
     const int Saved = Given ? 0 : SaveDC(DC);
     try {
-        if (!FormAnimationRunning)
+        if (FormAnimationRunning)
+            NoteHeldBackPaint(Wnd);
+        else
             PaintSkinned(DC, true);
     } catch (...) {
         if (!Given) {
@@ -463,8 +465,10 @@ void TkCoolBar::PaintSkinnedWindow(TMessage& Message)
 void TkCoolBar::PaintSkinnedFrame()
 {
     TkCommonData* Data = SkinData();
-    if (FormAnimationRunning)
+    if (FormAnimationRunning) {
+        NoteHeldBackPaint(Handle());
         return;
+    }
     Data->Updating = Data->IsUpdating();
     if (IsDestroying(this) || Data->Updating)
         return;

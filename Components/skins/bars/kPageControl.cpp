@@ -317,6 +317,8 @@ bool TkTabSheet::EraseFromCache(TMessage& Message, TkPageControl* Control)
     // WM_PRINT carries its DC where WM_ERASEBKGND does.
     HDC DC = TWMEraseBkgnd{Message}.DC();
     Message.Result = 1;
+    if (DC && FormAnimationRunning && DC != FormAnimationDC)
+        NoteHeldBackPaint(Handle());
     if (!DC || (FormAnimationRunning && DC != FormAnimationDC) || Data->Updating)
         return true;
     // The client lies inside the border: its picture is the part of the control's image
@@ -1714,7 +1716,9 @@ void TkPageControl::AfterSkinnedMessage(TMessage& Message)
         const TLifeFlag::TWatch Alive = LifeWatch();
         PAINTSTRUCT PS;
         HDC DC = BeginPaint(Wnd, &PS);
-        if (Alive() && Data->ParentDependent() && !FormAnimationRunning)
+        if (FormAnimationRunning)
+            NoteHeldBackPaint(Wnd);
+        else if (Alive() && Data->ParentDependent())
             PaintSkinned(DC, false);
         EndPaint(Wnd, &PS);
         Message.Result = 0;
@@ -1734,6 +1738,8 @@ void TkPageControl::AfterSkinnedMessage(TMessage& Message)
         }
         break;
     case WM_NCPAINT:
+        if (FormAnimationRunning && ActivePage())
+            NoteHeldBackPaint(Handle());
         if (FormAnimationRunning || !Data->ParentDependent() || !ActivePage())
             return;
         Data->Updating = Data->IsUpdating();

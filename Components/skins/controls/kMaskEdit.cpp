@@ -94,6 +94,7 @@ void TkMaskEdit::SkinnedWndProc(TMessage& Message)
         // update is taken without a picture.
         if (!PaintsInto(TWMPaint{Message}.DC())) {
             TPaintSession Nothing(Handle());
+            NoteHeldBackPaint(Handle());
             return;
         }
         if (Data->ControlIsActive()) {
@@ -105,15 +106,19 @@ void TkMaskEdit::SkinnedWndProc(TMessage& Message)
         return;
     case WM_ERASEBKGND:
     case CN_DRAWITEM:
-        if (FormAnimationRunning)
+        if (FormAnimationRunning) {
+            NoteHeldBackPaint(Handle());
             return;
+        }
         Data->Updating = Data->IsUpdating();
         if (!Data->Updating)
             inherited::WndProc(Message);
         return;
     case WM_NCPAINT:
-        if (FormAnimationRunning)
+        if (FormAnimationRunning) {
+            NoteHeldBackPaint(Handle());
             return;
+        }
         Data->Updating = Data->IsUpdating();
         if (!Data->Updating)
             PaintBorderFromCache(nullptr);
@@ -219,8 +224,10 @@ bool TkMaskEdit::PaintsInto(HDC DC) const
 
 bool TkMaskEdit::PaintSkinned(HDC DC)
 {
-    if (!PaintsInto(DC))
+    if (!PaintsInto(DC)) {
+        NoteHeldBackPaint(Handle());
         return true;
+    }
     TkCommonData* Data = SkinData();
     // Each scope ends with the painting, also when a step fails. A failure (a bitmap the
     // system refuses) is not the edit's to report or to hide: it goes on, as from any

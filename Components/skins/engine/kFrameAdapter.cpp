@@ -255,8 +255,10 @@ void TkFrameAdapter::EraseBackground(TMessage& Message)
         return;
     }
     Message.Result = 0;
-    if (FormAnimationRunning)
+    if (FormAnimationRunning) {
+        NoteHeldBackPaint(FHandledFrame->Handle());
         return;
+    }
     TkCommonData& Data = *FSkinData;
     Data.Updating = Data.IsUpdating();
     Message.Result = 1;
@@ -352,8 +354,11 @@ void TkFrameAdapter::PaintFrame(HDC GivenDC)
 
 bool TkFrameAdapter::PaintBg(HDC DC)
 {
-    if (!PaintsInto(DC))
+    if (!PaintsInto(DC)) {
+        if (DC)
+            NoteHeldBackPaint(FHandledFrame->Handle());
         return true;
+    }
     return PaintLook(DC);
 }
 

@@ -1007,10 +1007,10 @@ std::vector<int> FadeLevels(int Time)
     return Levels;
 }
 
-void FadeInForm(TWinControl* Form, int Time)
+namespace {
+// The animation has ended however this returns, also early where the print freed the form.
+void FadeFormIn(TWinControl* Form, int Time)
 {
-    if (!Form)
-        return;
     TAnimationEnd End;
     FormAnimationRunning = true;
     if (!AnimationWindow)
@@ -1065,5 +1065,15 @@ void FadeInForm(TWinControl* Form, int Time)
         SetWindowPos(Output, nullptr, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOCOPYBITS |
                          SWP_HIDEWINDOW);
+}
+}  // namespace
+
+void FadeInForm(TWinControl* Form, int Time)
+{
+    if (!Form)
+        return;
+    FadeFormIn(Form, Time);
+    // A fade ended early by a print that freed its form too: the windows that dropped a
+    // paint meanwhile, on any form, are drawn once the flag is down.
     PaintHeldBackWindows();
 }

@@ -294,6 +294,8 @@ void TkSkinProvider::DispatchSkinned(TMessage& Message)
 void TkSkinProvider::NcPaint(TMessage& Message)
 {
     if (!FDrawNonClientArea || (FormAnimationRunning && IsMDIChild())) {
+        if (FDrawNonClientArea)
+            NoteHeldBackPaint(FForm->Handle());
         FSavedWndProc(Message);
         return;
     }

@@ -922,13 +922,17 @@ bool TkSkinProvider::CopySizingBorderToDC(HDC DC)
 
 void TkSkinProvider::PaintNonClientNow()
 {
-    if (FormAnimationRunning || !FForm->HandleAllocated())
+    if (!FForm->HandleAllocated())
         return;
     TkSkinProvider* Target = this;
     if (IsMDIChild() && FForm->WindowState() == wsMaximized && MDIFormProvider)
         Target = MDIFormProvider;
-    Target->FSkinData->BGChanged = true;
     HWND Wnd = Target->FForm->Handle();
+    if (FormAnimationRunning) {
+        NoteHeldBackPaint(Wnd);
+        return;
+    }
+    Target->FSkinData->BGChanged = true;
     HDC DC = UnmirroredWindowDC(Wnd);
     Target->CopyFrameToDC(DC);
     ReleaseDC(Wnd, DC);

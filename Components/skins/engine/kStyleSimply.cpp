@@ -233,10 +233,12 @@ void LockFormsRedraw(TkSkinManager* Manager)
 }
 
 namespace {
-// A form without a provider of its own hears the skin's commands but is not held: its
-// controls, asked to paint while the animation flag stood, painted nothing (only held forms
-// get a picture of the change). Each such form is drawn again once the flag is down, as the
-// held ones are. A form's paint may free a form still to come, which is passed over then.
+// A form without a provider of its own hears the skin's commands but is not held. Its
+// controls that let a paint go while the animation flag stood are drawn again from their
+// notes (PaintHeldBackWindows); the form itself is drawn whole too, as a held one is, so its
+// own paint handler runs after the change as a held form's does: what a caller draws there
+// may follow the skin, and no note covers it. A form's paint may free a form still to come,
+// which is passed over then.
 void RepaintFormsNotHeld(const std::vector<TCustomForm*>& Held)
 {
     if (!Application)

@@ -353,8 +353,10 @@ bool TskEditWnd::NcPaint()
 {
     if (!IsWindowVisible(WndHandle))
         return false;
-    if (FormAnimationRunning)
+    if (FormAnimationRunning) {
+        NoteHeldBackPaint(WndHandle);
         return true;
+    }
     UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
     SkinData->Updating = SkinData->IsUpdating();
     if (SkinData->Updating)
@@ -387,6 +389,7 @@ bool TskEditWnd::EraseBackground(TMessage& Message)
     if (!ParamsApplied)
         ApplySkinParams();
     if (FormAnimationRunning && TWMEraseBkgnd{Message}.DC() != FormAnimationDC) {
+        NoteHeldBackPaint(WndHandle);
         Message.Result = 1;
         return true;
     }
@@ -399,6 +402,8 @@ bool TskEditWnd::PaintMessage(TMessage& Message)
         return false;
     SkinData->Updating = SkinData->IsUpdating();
     if (SkinData->Updating || (FormAnimationRunning && !FormAnimationDC)) {
+        if (!SkinData->Updating)
+            NoteHeldBackPaint(WndHandle);
         PAINTSTRUCT Paint;
         BeginPaint(WndHandle, &Paint);
         EndPaint(WndHandle, &Paint);

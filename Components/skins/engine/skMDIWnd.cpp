@@ -165,13 +165,16 @@ bool TskMDIWnd::HandleBefore(TMessage& Message)
         if (!FormAnimationRunning)
             return false;
         ValidateRect(WndHandle, nullptr);
+        NoteHeldBackPaint(WndHandle);
         return true;
     case WM_ERASEBKGND: {
         HDC DC = TWMEraseBkgnd{Message}.DC();
         if (!DC)
             return false;
-        if (FormAnimationRunning)
+        if (FormAnimationRunning) {
+            NoteHeldBackPaint(WndHandle);
             return true;
+        }
         if (ActiveChildMaximized())
             PaintMaximizedSplitters();
         else
@@ -185,7 +188,9 @@ bool TskMDIWnd::HandleBefore(TMessage& Message)
     // picture, which a skinned form keeps left to right, at the client's place on the
     // screen, and the bars go where the screen has them.
     case WM_NCPAINT:
-        if (!FormAnimationRunning)
+        if (FormAnimationRunning)
+            NoteHeldBackPaint(WndHandle);
+        else
             PaintFrame(TOwnDC(WndHandle, true, TOwnDCKind::Window).DC());
         Message.Result = 1;
         return true;
@@ -233,7 +238,9 @@ void TskMDIWnd::HandleAfter(const TMessage& Message)
     // the client's sunken edge straight onto the screen; while a child is maximised no
     // WM_NCPAINT follows to cover it, so the skin's border is drawn again here.
     case WM_NCACTIVATE:
-        if (!FormAnimationRunning)
+        if (FormAnimationRunning)
+            NoteHeldBackPaint(WndHandle);
+        else
             PaintFrame(TOwnDC(WndHandle, true, TOwnDCKind::Window).DC());  // left to right, as at WM_NCPAINT
         return;
     // The bars are the system client's: shown where it gives itself WS_HSCROLL/WS_VSCROLL

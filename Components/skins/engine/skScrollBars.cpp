@@ -412,7 +412,11 @@ bool TskScrollWnd::UpdateScrollInfo(bool Repaint)
         Bar->ScrollInfo.fMask = SIF_ALL;
         GetScrollInfo(WndHandle, Bar->BarKind, &Bar->ScrollInfo);
     }
-    return !Repaint || FormAnimationRunning || PaintScrollBars(WndHandle, nullptr);
+    if (Repaint && FormAnimationRunning) {
+        NoteHeldBackPaint(WndHandle);
+        return true;
+    }
+    return !Repaint || PaintScrollBars(WndHandle, nullptr);
 }
 
 bool TskScrollWnd::PaintScrollBars(HWND Handle, HDC DC)

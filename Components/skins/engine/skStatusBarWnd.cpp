@@ -184,7 +184,9 @@ void TskStatusBarWnd::WndProc(TMessage& Message)
         Message.Result = 1;
         return;
     case WM_NCPAINT:
-        if (!FormAnimationRunning)
+        if (FormAnimationRunning)
+            NoteHeldBackPaint(WndHandle);
+        else
             PaintBorder();
         return;
     default: break;

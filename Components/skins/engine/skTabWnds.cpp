@@ -706,7 +706,9 @@ void TskTabControlWnd::WndProc(TMessage& Message)
         if (!IsWindowVisible(WndHandle))
             break;
         Message.Result = 0;
-        if (!FormAnimationRunning && !PaintTabControl(Message))
+        if (FormAnimationRunning)
+            NoteHeldBackPaint(WndHandle);
+        else if (!PaintTabControl(Message))
             return;
         UpdateSpinSubclass();
         return;
@@ -773,7 +775,9 @@ void TskPageControlWnd::WndProc(TMessage& Message)
         if (!IsWindowVisible(WndHandle))
             break;
         Message.Result = 1;
-        if (!FormAnimationRunning)
+        if (FormAnimationRunning)
+            NoteHeldBackPaint(WndHandle);
+        else
             PaintTabControl(Message);
         return;
     case WM_NCPAINT: SubclassPages(); return;

@@ -497,7 +497,9 @@ bool TskToolBarKitWnd::SkinnedPrePass(TMessage& Message)
     switch (Message.Msg) {
     case WM_ERASEBKGND: Message.Result = 1; return true;
     case WM_NCPAINT:
-        if (!FormAnimationRunning)
+        if (FormAnimationRunning)
+            NoteHeldBackPaint(WndHandle);
+        else
             PaintBorder();
         return true;
     case WM_PRINT: Print(TWMPrint{Message}.DC()); return true;

@@ -126,8 +126,11 @@ void TkEditButton::ReleaseGlyph()
 void TkEditButton::Paint()
 {
     if (FOwnerEdit && FOwnerEdit->SkinData()->Skinned()) {
-        if (FormAnimationRunning && Canvas()->Handle() != FormAnimationDC)
+        if (FormAnimationRunning && Canvas()->Handle() != FormAnimationDC) {
+            if (Parent() && Parent()->HandleAllocated())
+                NoteHeldBackPaint(Parent()->Handle());
             return;
+        }
         inherited::Paint();
         return;
     }

@@ -428,16 +428,20 @@ bool TkScrollBox::SkinnedWndProc(TMessage& Message)
     case WM_NCPAINT:
         if (BorderStyle() == bsNone || !Visible())
             return false;
-        if (FormAnimationRunning)
+        if (FormAnimationRunning) {
+            NoteHeldBackPaint(Handle());
             return true;
+        }
         // Its own frame goes over the system's only in the designer.
         if (HasState(this, csDesigning))
             inherited::WndProc(Message);
         PaintFrame();
         return true;
     case WM_ERASEBKGND:
-        if (FormAnimationRunning && TWMEraseBkgnd{Message}.DC() != FormAnimationDC)
+        if (FormAnimationRunning && TWMEraseBkgnd{Message}.DC() != FormAnimationDC) {
+            NoteHeldBackPaint(Handle());
             return true;
+        }
         // A see-through section is painted by WM_PAINT, unless the parent draws its children's
         // backgrounds itself.
         if (!Data->IsTransparent() || (Parent() && (QuerySkinCommand(Parent(), SMC_FLAGS) & 1)))

@@ -660,8 +660,10 @@ void TkToolBar::SkinnedPostPass(TMessage& Message)
         InvalidateRect(Handle(), nullptr, FALSE);
         break;
     case WM_PAINT: {
-        if (FormAnimationRunning)
+        if (FormAnimationRunning) {
+            NoteHeldBackPaint(Handle());
             break;
+        }
         PaintDividersOverClient(TWMPaint{Message}.DC());
         break;
     }
