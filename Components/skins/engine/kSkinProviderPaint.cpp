@@ -509,7 +509,9 @@ bool TkSkinProvider::FirePaintOnWindowDC(HDC DC)
         if (Alive() || !ImageDC)
             RestoreDC(DC, Saved);
     };
-    OffsetViewportOrgEx(DC, ClientOffsetX(), ClientOffsetY(), nullptr);
+    // Into the image the client lies where the image maps it; into a print, where the window
+    // has it.
+    OffsetViewportOrgEx(DC, ClientOffsetX(), ImageDC ? ClientOffsetY() : ClientTopInWindow(), nullptr);
     try {
         DrawLaidOutAsWindowWhile(FForm->HandleAllocated() ? FForm->Handle() : nullptr, DC, FForm->ClientWidth(),
                                  FForm->ClientHeight(), [&](HDC Laid) {

@@ -1173,21 +1173,28 @@ TEST(SkinProviderFrame, AFormWithoutFrameOrDockedIntoAnotherHasNoWindowRegion)
 }
 
 // A frameless form whose border the system keeps (a BorderWidth, a sizing border) prints its
-// border as the screen shows it, and its client and children where its window has them.
+// border as the screen shows it, and its client, its children and what its OnPaint draws
+// where its window has them.
 TEST(SkinProviderFrame, AFramelessFormWithABorderPrintsItAndItsClientWhereTheScreenShowsThem)
 {
     const struct {
         int BorderWidth;
-        bool SizingBorder;
-    } Cases[] = {{0, true}, {3, true}, {3, false}};
+        bool SizingBorder, Painted;
+    } Cases[] = {{0, true, false}, {3, true, false}, {3, false, false}, {3, true, true}};
     for (const auto& Case : Cases) {
         SCOPED_TRACE(testing::Message() << "border width " << Case.BorderWidth
-                                        << (Case.SizingBorder ? ", sizing border" : ""));
+                                        << (Case.SizingBorder ? ", sizing border" : "")
+                                        << (Case.Painted ? ", OnPaint" : ""));
         // A shaded client shows a client printed at another place.
         TFrameFixture Fixture(3, "GRADIENTPERCENT=100\nGRADIENTDATA=255;16711680;100;0;0\n");
         Fixture.Form->SetBorderStyle(bsNone);
         Fixture.Form->SetBorderWidth(Case.BorderWidth);
         Place<TPlainBox>(Fixture.Form, 20, 20, 60, 30)->SetColor(clLime);
+        if (Case.Painted)
+            Fixture.Form->OnPaint = [&Fixture](TObject*) {
+                Fixture.Form->Canvas()->Brush()->SetColor(clBlue);
+                Fixture.Form->Canvas()->FillRect(Rect(100, 40, 140, 70));
+            };
         Fixture.Show();
         HWND Wnd = Fixture.Form->Handle();
         if (Case.SizingBorder) {
