@@ -206,6 +206,8 @@ public:
     // out.
     int ClientOffsetX() const;
     int ClientOffsetY() const;
+    // Where the window has its client area's top: a print places the client there.
+    int ClientTopInWindow() const;
     // The client's left edge in the picture lent to the children (SMC_GETBG), which a
     // mirrored form lends mirrored.
     int LentClientX() const;

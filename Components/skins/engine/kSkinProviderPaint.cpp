@@ -155,6 +155,22 @@ int TkSkinProvider::ClientOffsetY() const
     return FForm->Height() - FForm->ClientHeight() - BottomFrame - SkinnedBarSize(SB_HORZ);
 }
 
+// ClientOffsetY maps the client into the window image, and the children's backgrounds with
+// it; it counts no bottom border for a form without a caption, so a frameless form with a
+// BorderWidth or a sizing border has its client lower in the image than in its window. The
+// image's mapping stays as it is; a print takes the window's own place for the client.
+int TkSkinProvider::ClientTopInWindow() const
+{
+    if (!FForm || !FForm->HandleAllocated() || FormIsIconic())
+        return ClientOffsetY();
+    HWND Wnd = FForm->Handle();
+    POINT Client{0, 0};
+    ClientToScreen(Wnd, &Client);
+    RECT Window{};
+    GetWindowRect(Wnd, &Window);
+    return Client.y - Window.top;
+}
+
 int TkSkinProvider::SkinnedBarSize(int Kind) const
 {
     const TskScrollBar* Bar = FScrollWnd && !FScrollWnd->Detached ? FScrollWnd->Bar(Kind) : nullptr;
@@ -493,7 +509,9 @@ bool TkSkinProvider::FirePaintOnWindowDC(HDC DC)
         if (Alive() || !ImageDC)
             RestoreDC(DC, Saved);
     };
-    OffsetViewportOrgEx(DC, ClientOffsetX(), ClientOffsetY(), nullptr);
+    // Into the image the client lies where the image maps it; into a print, where the window
+    // has it.
+    OffsetViewportOrgEx(DC, ClientOffsetX(), ImageDC ? ClientOffsetY() : ClientTopInWindow(), nullptr);
     try {
         DrawLaidOutAsWindowWhile(FForm->HandleAllocated() ? FForm->Handle() : nullptr, DC, FForm->ClientWidth(),
                                  FForm->ClientHeight(), [&](HDC Laid) {
@@ -1276,17 +1294,20 @@ void TkSkinProvider::PrintForm(TMessage& Message)
     HDC DC = TWMPrint{Message}.DC();
     FSkinData->Updating = false;
     // Each step may build the window image, which runs the form's OnPaint: a handler that
-    // freed the form ends the print.
-    if (FDrawNonClientArea) {
+    // freed the form ends the print. A frameless form with a sizing border shows the image's
+    // outer strips on the screen (HandleNCPaint), not a frame it does not have: its print
+    // shows them too.
+    const bool SizingBorder = !HasFrame() && (FormStyleBits() & WS_THICKFRAME);
+    if (FDrawNonClientArea && !(SizingBorder && !FormIsIconic())) {
         if (!CopyFrameToDC(DC))
             return;
-    } else if (!HasFrame() && (FormStyleBits() & WS_THICKFRAME)) {
+    } else if (SizingBorder) {
         if (!CopySizingBorderToDC(DC))
             return;
     }
     PrintScrollBars(DC);
     const int Saved = SaveDC(DC);
-    OffsetViewportOrgEx(DC, ClientOffsetX(), ClientOffsetY(), nullptr);
+    OffsetViewportOrgEx(DC, ClientOffsetX(), ClientTopInWindow(), nullptr);
     const bool Alive = PrintClientArea(DC);
     RestoreDC(DC, Saved);
     if (!Alive)
@@ -1311,7 +1332,7 @@ void TkSkinProvider::PrintFormClient(TMessage& Message)
     if (!PrintClientArea(DC))
         return;
     const int Saved = SaveDC(DC);
-    OffsetViewportOrgEx(DC, -ClientOffsetX(), -ClientOffsetY(), nullptr);
+    OffsetViewportOrgEx(DC, -ClientOffsetX(), -ClientTopInWindow(), nullptr);
     // The MDI client covers the client area: what the screen shows there is its picture.
     if (IsMDIParent() && FForm->ClientHandle())
         PrintAtItsPlace(FForm->Handle(), FForm->ClientHandle(), DC, Message.LParam);

@@ -1172,6 +1172,42 @@ TEST(SkinProviderFrame, AFormWithoutFrameOrDockedIntoAnotherHasNoWindowRegion)
     }
 }
 
+// A frameless form whose border the system keeps (a BorderWidth, a sizing border) prints its
+// border as the screen shows it, and its client, its children and what its OnPaint draws
+// where its window has them.
+TEST(SkinProviderFrame, AFramelessFormWithABorderPrintsItAndItsClientWhereTheScreenShowsThem)
+{
+    const struct {
+        int BorderWidth;
+        bool SizingBorder, Painted;
+    } Cases[] = {{0, true, false}, {3, true, false}, {3, false, false}, {3, true, true}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "border width " << Case.BorderWidth
+                                        << (Case.SizingBorder ? ", sizing border" : "")
+                                        << (Case.Painted ? ", OnPaint" : ""));
+        // A shaded client shows a client printed at another place.
+        TFrameFixture Fixture(3, "GRADIENTPERCENT=100\nGRADIENTDATA=255;16711680;100;0;0\n");
+        Fixture.Form->SetBorderStyle(bsNone);
+        Fixture.Form->SetBorderWidth(Case.BorderWidth);
+        Place<TPlainBox>(Fixture.Form, 20, 20, 60, 30)->SetColor(clLime);
+        if (Case.Painted)
+            Fixture.Form->OnPaint = [&Fixture](TObject*) {
+                Fixture.Form->Canvas()->Brush()->SetColor(clBlue);
+                Fixture.Form->Canvas()->FillRect(Rect(100, 40, 140, 70));
+            };
+        Fixture.Show();
+        HWND Wnd = Fixture.Form->Handle();
+        if (Case.SizingBorder) {
+            SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) | WS_THICKFRAME);
+            SetWindowPos(Wnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+        }
+        Fixture.Form->SetBounds(Fixture.Form->Left(), Fixture.Form->Top(), 330, 210);
+        Application->ProcessMessages();
+        ASSERT_TRUE(BringToFront(Wnd));
+        EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
+    }
+}
+
 TEST(SkinProviderFrame, AComponentKeepingTheRegionIsAskedOnlyBeforeTheFirstWindowImage)
 {
     constexpr UINT RegionOwnerQuery = 0xBC4D;
