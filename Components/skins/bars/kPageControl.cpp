@@ -1775,6 +1775,9 @@ void TkPageControl::AfterSkinnedMessage(TMessage& Message)
         FHotTabIndex = -1;
         Data->BGChanged = true;
         break;
+    // The image holds the inactive tabs with their captions and images greyed or not; the
+    // platform's repaint for the new state follows.
+    case CM_ENABLEDCHANGED: Data->BGChanged = true; break;
     case WM_PARENTNOTIFY:
         if (!HasState(this, csDesigning) && !HasState(this, csLoading) &&
             TWMParentNotify{Message}.ChildCreatedOrDestroyed()) {

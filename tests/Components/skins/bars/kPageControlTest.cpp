@@ -3081,3 +3081,55 @@ TEST(kPageControl, AChangeWhileHotLooksAsThePagesMadeSo)
                   "");
     }
 }
+
+// The inactive tabs stand in the cached image with their captions and images greyed or not:
+// disabled or enabled again while shown, in each place of the tabs, every tab shows the
+// control's state as on a control made so.
+TEST(kPageControl, DisabledOrEnabledAgainWhileShownEveryTabShowsItsState)
+{
+    struct TCase {
+        const char* Name;
+        TTabPosition Position;
+        bool Images;
+        bool EnabledAgain;
+    };
+    const TCase Cases[] = {
+        {"tabs on the left", tpLeft, false, false},
+        {"tabs on the right", tpRight, false, false},
+        {"tabs on the right, enabled again", tpRight, false, true},
+        {"tabs on the left with images", tpLeft, true, false},
+        {"tabs on top with images", tpTop, true, false},
+        {"tabs at the bottom with images, enabled again", tpBottom, true, true},
+    };
+    std::string Sections;
+    int Colour = 0x305070;
+    for (const char* Name : {"PAGECONTROL", "TABTOP", "TABBOTTOM", "TABLEFT", "TABRIGHT"}) {
+        Sections += std::string("[") + Name + "]\nPARENTCLASS=CONTROLLOOK\nCOLOR=" + std::to_string(Colour) +
+                    "\nHOTCOLOR=" + std::to_string(Colour + 0x202020) + "\n";
+        Colour += 0x081018;
+    }
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections(Sections);
+        const TMakeShown Make = [&Case](TWinControl* Form) {
+            auto* Pages = static_cast<TkPageControl*>(MakePageControlForChanges(Form));
+            Pages->SetTabPosition(Case.Position);
+            if (Case.Images) {
+                Pages->SetImages(ColouredImages(Pages, 16, 16, {clRed, clBlue, clLime}));
+                for (int I = 0; I < Pages->PageCount(); ++I)
+                    Pages->Pages(I)->SetImageIndex(I);
+            }
+            return Pages;
+        };
+        EXPECT_EQ(ChangedWhileShownDiffers(Make,
+                                           [&Case](TControl* C) {
+                                               C->SetEnabled(false);
+                                               if (Case.EnabledAgain) {
+                                                   PumpWhatWaits();
+                                                   C->SetEnabled(true);
+                                               }
+                                           }),
+                  "");
+    }
+}
