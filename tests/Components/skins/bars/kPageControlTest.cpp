@@ -36,6 +36,7 @@
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
+#include "tests/support/ShownLook.h"
 #include "tests/support/StubThemes.h"
 #include "tests/support/WindowRecreation.h"
 
@@ -3131,5 +3132,48 @@ TEST(kPageControl, DisabledOrEnabledAgainWhileShownEveryTabShowsItsState)
                                                }
                                            }),
                   "");
+    }
+}
+
+// A skin without the section of button-style tabs gives their faces no picture of their own:
+// each tab shows the control's picture at its place, the active one, a tab the pointer rests
+// on and a tab it left, as a repaint of the whole control shows them.
+TEST(kPageControl, ButtonTabsWithoutTheirSectionShowTheControlsPictureBeneathThem)
+{
+    struct TCase {
+        const char* Name;
+        TTabStyle Style;
+        bool HotTrack;
+    };
+    const TCase Cases[] = {
+        {"buttons", tsButtons, false},
+        {"buttons, hot tracking", tsButtons, true},
+        {"flat buttons", tsFlatButtons, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPageSkin Skin;
+        TPagesOnForm F;
+        TkPageControl* Pages = F.Pages;
+        Pages->SetHotTrack(C.HotTrack);
+        Pages->SetStyle(C.Style);
+        ASSERT_TRUE(BringToFront(F.Form->Handle()));
+        RestAway();
+        Pump();
+        ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+        const auto ExpectNoBlackTab = [Pages](const char* When) {
+            for (int I = 0; I < Pages->PageCount(); ++I) {
+                const TRect Tab = Pages->TabRect(I);
+                EXPECT_NE(ShownPixel(Pages, TPoint{Tab.Left + 3, Tab.Top + 3}), clBlack) << When << ", tab " << I;
+            }
+        };
+        ExpectNoBlackTab("shown");
+        const TRect Third = Pages->TabRect(2);
+        RestAt(Pages->Handle(), {(Third.Left + Third.Right) / 2, (Third.Top + Third.Bottom) / 2});
+        ExpectNoBlackTab("resting");
+        RestAway();
+        ASSERT_TRUE(IdleUntil([&] { return Pages->HotTabIndex() == -1; }, 3000));
+        ExpectNoBlackTab("left");
+        EXPECT_TRUE(ShowsItsCurrentLook(Pages));
     }
 }
