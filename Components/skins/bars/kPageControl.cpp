@@ -1194,6 +1194,12 @@ bool TkPageControl::PaintTab(TTabSheet* Page, int State, HDC DC)
     if (R.Width() <= 0 || R.Height() <= 0)
         return true;
     TBitmapPtr Work(CreateBmp24(R.Width(), R.Height()));
+    // A skin without the tab's section paints no face for it: the tab then shows the control's
+    // own picture at its place, as an inactive tab in the image does, not the black of a new
+    // bitmap.
+    if (TBitmap* Cache = SkinData()->CacheBmp.get())
+        BitBlt(Work->Canvas()->Handle(), 0, 0, R.Width(), R.Height(), Cache->Canvas()->Handle(), R.Left, R.Top,
+               SRCCOPY);
     if (!PaintTabTo(Page, State, TPoint{-R.Left, -R.Top}, Work.get()))
         return false;
     BitBlt(DC, R.Left, R.Top, R.Width(), R.Height(), Work->Canvas()->Handle(), 0, 0, SRCCOPY);
@@ -1781,6 +1787,9 @@ void TkPageControl::AfterSkinnedMessage(TMessage& Message)
         FHotTabIndex = -1;
         Data->BGChanged = true;
         break;
+    // The image holds the inactive tabs with their captions and images greyed or not; the
+    // platform's repaint for the new state follows.
+    case CM_ENABLEDCHANGED: Data->BGChanged = true; break;
     case WM_PARENTNOTIFY:
         if (!HasState(this, csDesigning) && !HasState(this, csLoading) &&
             TWMParentNotify{Message}.ChildCreatedOrDestroyed()) {

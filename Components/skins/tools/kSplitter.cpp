@@ -127,6 +127,8 @@ void TkSplitter::SkinnedDispatch(TMessage& Message)
     case WM_ERASEBKGND:
     case WM_NCPAINT: Message.Result = 1; return;
     case SM_SKINCMD:
+        // Invalidated, not painted here: a graphic control is handed no DC of its own with the
+        // command, and its paint comes through its parent's.
         if (TSMSkinCmd{Message}.Command() == SMC_PARENTPAINTED && Data->IsUpdating()) {
             Data->Updating = false;
             Invalidate();

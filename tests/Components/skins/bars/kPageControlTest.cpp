@@ -36,6 +36,7 @@
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
+#include "tests/support/ShownLook.h"
 #include "tests/support/StubThemes.h"
 #include "tests/support/WindowRecreation.h"
 
@@ -3079,5 +3080,100 @@ TEST(kPageControl, AChangeWhileHotLooksAsThePagesMadeSo)
         EXPECT_EQ(ChangedWhileHotDiffers(Make, {60, 10},
                                          [&](TControl* C) { Case.Change(static_cast<TkPageControl*>(C)); }),
                   "");
+    }
+}
+
+// The inactive tabs stand in the cached image with their captions and images greyed or not:
+// disabled or enabled again while shown, in each place of the tabs, every tab shows the
+// control's state as on a control made so.
+TEST(kPageControl, DisabledOrEnabledAgainWhileShownEveryTabShowsItsState)
+{
+    struct TCase {
+        const char* Name;
+        TTabPosition Position;
+        bool Images;
+        bool EnabledAgain;
+    };
+    const TCase Cases[] = {
+        {"tabs on the left", tpLeft, false, false},
+        {"tabs on the right", tpRight, false, false},
+        {"tabs on the right, enabled again", tpRight, false, true},
+        {"tabs on the left with images", tpLeft, true, false},
+        {"tabs on top with images", tpTop, true, false},
+        {"tabs at the bottom with images, enabled again", tpBottom, true, true},
+    };
+    std::string Sections;
+    int Colour = 0x305070;
+    for (const char* Name : {"PAGECONTROL", "TABTOP", "TABBOTTOM", "TABLEFT", "TABRIGHT"}) {
+        Sections += std::string("[") + Name + "]\nPARENTCLASS=CONTROLLOOK\nCOLOR=" + std::to_string(Colour) +
+                    "\nHOTCOLOR=" + std::to_string(Colour + 0x202020) + "\n";
+        Colour += 0x081018;
+    }
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections(Sections);
+        const TMakeShown Make = [&Case](TWinControl* Form) {
+            auto* Pages = static_cast<TkPageControl*>(MakePageControlForChanges(Form));
+            Pages->SetTabPosition(Case.Position);
+            if (Case.Images) {
+                Pages->SetImages(ColouredImages(Pages, 16, 16, {clRed, clBlue, clLime}));
+                for (int I = 0; I < Pages->PageCount(); ++I)
+                    Pages->Pages(I)->SetImageIndex(I);
+            }
+            return Pages;
+        };
+        EXPECT_EQ(ChangedWhileShownDiffers(Make,
+                                           [&Case](TControl* C) {
+                                               C->SetEnabled(false);
+                                               if (Case.EnabledAgain) {
+                                                   PumpWhatWaits();
+                                                   C->SetEnabled(true);
+                                               }
+                                           }),
+                  "");
+    }
+}
+
+// A skin without the section of button-style tabs gives their faces no picture of their own:
+// each tab shows the control's picture at its place, the active one, a tab the pointer rests
+// on and a tab it left, as a repaint of the whole control shows them.
+TEST(kPageControl, ButtonTabsWithoutTheirSectionShowTheControlsPictureBeneathThem)
+{
+    struct TCase {
+        const char* Name;
+        TTabStyle Style;
+        bool HotTrack;
+    };
+    const TCase Cases[] = {
+        {"buttons", tsButtons, false},
+        {"buttons, hot tracking", tsButtons, true},
+        {"flat buttons", tsFlatButtons, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPageSkin Skin;
+        TPagesOnForm F;
+        TkPageControl* Pages = F.Pages;
+        Pages->SetHotTrack(C.HotTrack);
+        Pages->SetStyle(C.Style);
+        ASSERT_TRUE(BringToFront(F.Form->Handle()));
+        RestAway();
+        Pump();
+        ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+        const auto ExpectNoBlackTab = [Pages](const char* When) {
+            for (int I = 0; I < Pages->PageCount(); ++I) {
+                const TRect Tab = Pages->TabRect(I);
+                EXPECT_NE(ShownPixel(Pages, TPoint{Tab.Left + 3, Tab.Top + 3}), clBlack) << When << ", tab " << I;
+            }
+        };
+        ExpectNoBlackTab("shown");
+        const TRect Third = Pages->TabRect(2);
+        RestAt(Pages->Handle(), {(Third.Left + Third.Right) / 2, (Third.Top + Third.Bottom) / 2});
+        ExpectNoBlackTab("resting");
+        RestAway();
+        ASSERT_TRUE(IdleUntil([&] { return Pages->HotTabIndex() == -1; }, 3000));
+        ExpectNoBlackTab("left");
+        EXPECT_TRUE(ShowsItsCurrentLook(Pages));
     }
 }
