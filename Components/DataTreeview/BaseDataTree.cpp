@@ -473,8 +473,11 @@ void TBaseDataTree::SetIndent(uint32_t Value)
         return;
     FIndent = Value;
     if (!IsLoading() && FUpdateCount == 0 && HandleAllocated()) {
+        // Measuring the rows asks the caller's handlers, which may free the tree.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         UpdateScrollBars(true);
-        Invalidate();
+        if (Alive())
+            Invalidate();
     }
 }
 

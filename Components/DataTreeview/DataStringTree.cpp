@@ -455,8 +455,12 @@ int TCustomDataStringTree::DoIncrementalSearch(PDataNode Node, const std::wstrin
 
 void TCustomDataStringTree::WriteChunks(TStream* Stream, PDataNode Node)
 {
+    // The node's data is the caller's, and a handler may free the tree (the caller asks its
+    // own watch).
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WriteChunks(Stream, Node);
-    if (!StringOptions().Contains(toSaveCaptions) || Node == RootNode() || !Node->States.Contains(nsInitialized))
+    if (!Alive() || !StringOptions().Contains(toSaveCaptions) || Node == RootNode() ||
+        !Node->States.Contains(nsInitialized))
         return;
     const std::wstring Caption = GetText(Node, Header()->MainColumn());
     if (!Caption.empty())

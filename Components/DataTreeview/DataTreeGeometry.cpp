@@ -199,6 +199,8 @@ void TBaseDataTree::UpdateHorizontalScrollBar(bool DoRepaint)
         return;
     FRangeX = RangeX;
     if (!HasHorizontalBar(FScrollBarOptions->ScrollBars())) {
+        // The window is made without this bar (CreateParams), so hiding it changes no size
+        // and runs no handler; only the offset's report below may free the tree.
         ShowScrollBar(Handle(), SB_HORZ, FALSE);
         SetOffsetX(FOffsetX);
     } else {
@@ -220,11 +222,16 @@ void TBaseDataTree::UpdateVerticalScrollBar(bool DoRepaint)
     // The scroll's report may free the tree (the caller asks its own watch).
     const TLifeFlag::TWatch Alive = LifeWatch();
     if (!HasVerticalBar(FScrollBarOptions->ScrollBars())) {
+        // As for the horizontal bar: hiding a bar the window never had runs no handler.
         ShowScrollBar(Handle(), SB_VERT, FALSE);
         SetOffsetY(FOffsetY);
     } else {
-        SetOffsetY(ApplyScrollBar(Handle(), SB_VERT, RangeY(), ClientHeight(), FOffsetY,
-                                  FScrollBarOptions->AlwaysVisible(), DoRepaint));
+        const int Offset = ApplyScrollBar(Handle(), SB_VERT, RangeY(), ClientHeight(), FOffsetY,
+                                          FScrollBarOptions->AlwaysVisible(), DoRepaint);
+        // The bar shown or hidden resizes the client area, whose handling may free the tree.
+        if (!Alive())
+            return;
+        SetOffsetY(Offset);
     }
     if (Alive())
         VerticalScrollBarUpdated(DoRepaint);

@@ -613,8 +613,11 @@ void TBaseDataTree::MouseMove(TShiftState Shift, int X, int Y)
 
     const bool Moved = std::abs(X - FLastClickPos.X) >= FDragThreshold || std::abs(Y - FLastClickPos.Y) >= FDragThreshold;
     if (HasState(tsWheelPanning) && HasState(tsWheelScrolling) &&
-        (std::abs(X - FLastClickPos.X) >= Threshold || std::abs(Y - FLastClickPos.Y) >= Threshold))
+        (std::abs(X - FLastClickPos.X) >= Threshold || std::abs(Y - FLastClickPos.Y) >= Threshold)) {
         DoStateChange({}, {tsWheelScrolling});
+        if (!Alive())
+            return;
+    }
     if (HasState(tsKitDragPending) && Moved) {
         StartKitDrag();
         return;
@@ -866,10 +869,13 @@ bool TBaseDataTree::ApplyBandSelection(int, int)
     }
     const TRect NewRect = NormalizeRect(FNewSelRect);
     const TRect OldRect = NormalizeRect(FLastSelRect);
+    // Walking the rows asks the caller's handlers, which may free the tree (the caller asks
+    // its own watch).
+    const TLifeFlag::TWatch Alive = LifeWatch();
     const bool Changed = BidiMode == bdLeftToRight
                              ? CollectBandNodesLTR(Main, Left, NewRect, OldRect, Alignment, Right)
                              : CollectBandNodesRTL(Main, Left, NewRect, OldRect, Alignment, Right);
-    if (!Changed)
+    if (!Changed || !Alive())
         return false;
     PackSelection();
     InternalAddToSelection(FTempNodeCache.data(), static_cast<int>(FTempNodeCount), false);
@@ -896,9 +902,12 @@ int TBaseDataTree::BandTextIndent(PDataNode Node)
     if (FOptions->MiscOptions().Contains(toCheckSupport) && FCheckImages && Node->CheckType != ctNone)
         Indent += FCheckImages->Width() + 2;
     bool Ghosted = false;
-    if (FImages && QueryImageIndex(Node, ikNormal, Ghosted, FHeader->MainColumn()) >= 0)
+    // The images are the caller's answers, and a handler may free the tree (the caller asks
+    // its own watch).
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    if (FImages && QueryImageIndex(Node, ikNormal, Ghosted, FHeader->MainColumn()) >= 0 && Alive())
         Indent += FImages->Width() + 2;
-    if (FStateImages && QueryImageIndex(Node, ikState, Ghosted, FHeader->MainColumn()) >= 0)
+    if (Alive() && FStateImages && QueryImageIndex(Node, ikState, Ghosted, FHeader->MainColumn()) >= 0 && Alive())
         Indent += FStateImages->Width() + 2;
     return Indent;
 }
@@ -926,9 +935,17 @@ bool TBaseDataTree::CollectBandNodes(TColumnIndex MainColumn, int MainColumnLeft
     const int Bottom = std::max(New.Bottom, Old.Bottom);
     int NodeTop = 0;
     bool Changed = false;
-    for (PDataNode Node = GetNodeAt(0, Top, false, NodeTop); Node && NodeTop < Bottom; Node = GetNextVisible(Node)) {
+    // Each row's initialisation, height, images and width are the caller's answers, and a
+    // handler may free the tree: the walk ends then (the caller asks its own watch).
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    for (PDataNode Node = GetNodeAt(0, Top, false, NodeTop); Node && NodeTop < Bottom && Alive();
+         Node = GetNextVisible(Node)) {
         const int Height = static_cast<int>(NodeHeight(Node));
+        if (!Alive())
+            return false;
         const int TextStart = MainColumnLeft + BandTextIndent(Node);
+        if (!Alive())
+            return false;
         int NodeRight = MaxRight;
         if (!RightToLeft && FHeader->UseColumns() && FOptions->AutoOptions().Contains(toAutoSpanColumns)) {
             // Only empty cells after the main column carry its text on.
@@ -941,6 +958,8 @@ bool TBaseDataTree::CollectBandNodes(TColumnIndex MainColumn, int MainColumnLeft
         if (!Simple && (TextStart < New.Left || TextStart < Old.Left || Alignment != taLeftJustify)) {
             const int Space = NodeRight - TextStart;
             const int Width = DoGetNodeWidth(Node, MainColumn);
+            if (!Alive())
+                return false;
             if (Width < Space) {
                 if (Alignment == taRightJustify)
                     SpanLeft = NodeRight - Width;

@@ -794,8 +794,12 @@ void TBaseDataTree::SetNodeHeight(PDataNode Node, uint32_t Value)
     InvalidateCache();
     if (FUpdateCount == 0) {
         ValidateCache();
+        // Finding the row measures the rows above it, which asks the caller's handlers: they
+        // may free the tree (the caller asks its own watch).
+        const TLifeFlag::TWatch Alive = LifeWatch();
         InvalidateToBottom(Node);
-        UpdateScrollBars(true);
+        if (Alive())
+            UpdateScrollBars(true);
     }
 }
 
@@ -808,7 +812,13 @@ void TBaseDataTree::SetDefaultNodeHeight(uint32_t Value)
     if (Value == FDefaultNodeHeight)
         return;
     InterruptValidation();
+    // The state's report, measuring the rows, the scroll's report and bringing the focused
+    // node into view ask the caller's handlers, which may free the tree: the change goes no
+    // further then.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     DoStateChange({tsNeedScale});
+    if (!Alive())
+        return;
     const int64_t Difference = int64_t(Value) - FDefaultNodeHeight;
     FRoot->TotalHeight = static_cast<uint32_t>(FRoot->TotalHeight + Difference);
     FRoot->NodeHeight = ClampHeight(FRoot->NodeHeight + Difference);
@@ -817,8 +827,11 @@ void TBaseDataTree::SetDefaultNodeHeight(uint32_t Value)
     if (FUpdateCount == 0 && HandleAllocated() && !IsLoading()) {
         ValidateCache();
         UpdateScrollBars(true);
+        if (!Alive())
+            return;
         ScrollIntoView(FFocusedNode, FOptions->SelectionOptions().Contains(toCenterScrollIntoView), true);
-        Invalidate();
+        if (Alive())
+            Invalidate();
     }
 }
 

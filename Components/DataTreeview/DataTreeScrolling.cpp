@@ -197,10 +197,12 @@ void TBaseDataTree::WMSize(TMessage& Message)
     inherited::Dispatch(Message);
     if (!HandleAllocated() || HasState(tsSizing) || HasState(tsWindowCreating) || ClientHeight() <= 0)
         return;
-    // The scroll bars' update may free the tree (a scroll's report, a row's measure): the size
-    // is taken no further then.
+    // The state's report and the scroll bars' update may free the tree (a scroll's report, a
+    // row's measure): the size is taken no further then.
     const TLifeFlag::TWatch Alive = LifeWatch();
     DoStateChange({tsSizing});
+    if (!Alive())
+        return;
     try {
         ComputeHeaderRect();
         FHeader->UpdateSpringColumns();
@@ -323,7 +325,11 @@ void TBaseDataTree::ScrollTimerFired()
             Application->CancelHint();
         StopTimer(dtv::ScrollTimer);
         SetTimer(Handle(), dtv::ScrollTimer, FAutoScrollInterval, nullptr);
+        // The state's report may free the tree: nothing is scrolled then.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         DoStateChange({tsScrolling}, {tsScrollPending});
+        if (!Alive())
+            return;
     }
     TimerScroll();
 }
@@ -365,16 +371,23 @@ void TBaseDataTree::TimerScroll()
             DeltaX = -Horizontal * (P.X > ClientWidth() ? P.X - ClientWidth() : 1);
     }
 
+    // The scroll's report, the band's selection report and the paint ask the caller's
+    // handlers, which may free the tree: the step ends there.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (Band) {
         TRect Clip = Client;
         OffsetRect(Clip, DeltaX, DeltaY);
         const TPoint Before{FOffsetX, FOffsetY};
         DoSetOffsetXY(TPoint{FOffsetX + DeltaX, FOffsetY + DeltaY}, DefaultScrollUpdateFlags, &Clip);
+        if (!Alive())
+            return;
         ExtendScrolledBand(P, TPoint{FOffsetX - Before.X, FOffsetY - Before.Y});
     } else if ((DeltaX != 0 || DeltaY != 0) && !IsOLEDropTarget()) {
         // An OLE drag over the tree scrolls it from its drag-over, not twice.
         DoSetOffsetXY(TPoint{FOffsetX + DeltaX, FOffsetY + DeltaY}, DefaultScrollUpdateFlags);
     }
+    if (!Alive())
+        return;
     if (FOffsetY == 0)
         FScrollDirections.Exclude(adUp);
     if (FOffsetY <= ClientHeight() - RangeY())
@@ -384,6 +397,8 @@ void TBaseDataTree::TimerScroll()
     if (FOffsetX <= ClientWidth() - FRangeX)
         FScrollDirections.Exclude(adRight);
     UpdateWindow(Handle());
+    if (!Alive())
+        return;
     if (FScrollDirections.Empty() && !Panning) {
         StopTimer(dtv::ScrollTimer);
         DoStateChange({}, {tsScrolling, tsScrollPending});
@@ -393,11 +408,16 @@ void TBaseDataTree::TimerScroll()
 void TBaseDataTree::ExtendScrolledBand(TPoint P, TPoint Scrolled)
 {
     // The pointer stands still while the content scrolls under it: the band follows it
-    // over the rows that came in.
+    // over the rows that came in. The selection's report may free the tree (the caller asks
+    // its own watch).
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (UpdateBandRect(P.X, P.Y) && ApplyBandSelection(P.X, P.Y)) {
-        Invalidate();
+        if (Alive())
+            Invalidate();
         return;
     }
+    if (!Alive())
+        return;
     const int Width = ClientWidth();
     const int Height = ClientHeight();
     if (Scrolled.Y != 0) {
@@ -420,7 +440,12 @@ void TBaseDataTree::ExtendScrolledBand(TPoint P, TPoint Scrolled)
 void TBaseDataTree::BeginWheelPanning(TPoint Position)
 {
     StopTimer(dtv::ScrollTimer);
+    // The state's report may free the tree: no panning begins then (the caller asks its own
+    // watch).
+    const TLifeFlag::TWatch Alive = LifeWatch();
     DoStateChange({tsWheelPanning, tsWheelScrolling});
+    if (!Alive())
+        return;
     RegisterPanningClass();
     const bool Horizontal = FRangeX > ClientWidth();
     const bool Vertical = RangeY() > ClientHeight();

@@ -320,15 +320,23 @@ void TBaseDataTree::SelectNodes(PDataNode StartNode, PDataNode EndNode, bool Add
     PDataNode From = StartFirst ? StartNode : EndNode;
     PDataNode To = StartFirst ? EndNode : StartNode;
     PDataNode Anchor = FRangeAnchor;
-    if (!AddOnly)
+    // The state's report, each row's initialisation and the change report ask the caller's
+    // handlers, which may free the tree: its cache and anchor are gone with it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    if (!AddOnly) {
         InternalClearSelection();
+        if (!Alive())
+            return;
+    }
     for (PDataNode Run = From; Run; Run = GetNextVisible(Run)) {
+        if (!Alive())
+            return;
         InternalCacheNode(Run);
         if (Run == To)
             break;
     }
-    // The change report may free the tree: its cache and anchor are gone with it.
-    const TLifeFlag::TWatch Alive = LifeWatch();
+    if (!Alive())
+        return;
     AddToSelection(FTempNodeCache.data(), static_cast<int>(FTempNodeCount), false);
     if (!Alive())
         return;

@@ -133,11 +133,16 @@ void TBaseDataTree::SaveToStream(TStream* Stream, PDataNode Node)
 
 void TBaseDataTree::WriteNode(TStream* Stream, PDataNode Node)
 {
+    // The node's initialisation and its data are the caller's, and a handler may free the
+    // tree: nothing more is written then (the caller asks its own watch).
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (FOptions->MiscOptions().Contains(toInitOnSave)) {
         if (!Node->States.Contains(nsInitialized))
             InitNode(Node);
-        if (Node->States.Contains(nsHasChildren) && Node->ChildCount == 0)
+        if (Alive() && Node->States.Contains(nsHasChildren) && Node->ChildCount == 0)
             InitChildren(Node);
+        if (!Alive())
+            return;
     }
     const int64_t Start = treestream::BeginChunk(Stream, treestream::AnchorChunk);
     WriteChunks(Stream, Node);
@@ -158,9 +163,14 @@ void TBaseDataTree::WriteChunks(TStream* Stream, PDataNode Node)
     Data.CheckType = Node->CheckType;
     const int64_t Base = treestream::BeginChunk(Stream, treestream::BaseChunk);
     treestream::WriteBaseChunkBody(Stream, Data);
+    // A child's data may be the last a handler gives before it frees the tree.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (WithChildren)
-        for (PDataNode Child = Node->FirstChild; Child; Child = Child->NextSibling)
+        for (PDataNode Child = Node->FirstChild; Child; Child = Child->NextSibling) {
             WriteNode(Stream, Child);
+            if (!Alive())
+                return;
+        }
     FinishChunkHeader(Stream, Base, Stream->Position());
 
     const int64_t User = treestream::BeginChunk(Stream, treestream::UserDataChunk);
@@ -628,6 +638,28 @@ bool TBaseDataTree::PasteFromClipboard()
 
 // --- moving ---
 
+namespace {
+// Runs Work inside Tree's update lock, as Updating does, and undoes the lock only while the
+// tree lives: Work, or the lock's own report, may free it through a caller's handler.
+template <class TWork>
+void UpdatingWhileAlive(TBaseDataTree* Tree, TWork&& Work)
+{
+    const TLifeFlag::TWatch Alive = Tree->LifeWatch();
+    Tree->BeginUpdate();
+    if (!Alive())
+        return;
+    try {
+        Work();
+    } catch (...) {
+        if (Alive())
+            Tree->EndUpdate();
+        throw;
+    }
+    if (Alive())
+        Tree->EndUpdate();
+}
+}
+
 void TBaseDataTree::MoveTo(PDataNode Source, PDataNode Target, TDTNodeAttachMode Mode, bool ChildrenOnly)
 {
     if (!Source)
@@ -656,7 +688,10 @@ void TBaseDataTree::MoveTo(PDataNode Source, PDataNode Target, TDTNodeAttachMode
 
 void TBaseDataTree::MoveWithinTree(PDataNode Source, PDataNode Target, TDTNodeAttachMode Mode, bool ChildrenOnly)
 {
-    if (!DoNodeMoving(Source, Target == FRoot ? nullptr : Target))
+    // The moving's and the moved reports and measuring the rows ask the caller's handlers,
+    // which may free the tree: the move ends there.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    if (!DoNodeMoving(Source, Target == FRoot ? nullptr : Target) || !Alive())
         return;
     if (HasAsParent(Target, Source))
         RaiseTreeError(L"Target node cannot be a child node of the node to be moved.",
@@ -675,17 +710,23 @@ void TBaseDataTree::MoveWithinTree(PDataNode Source, PDataNode Target, TDTNodeAt
             Previous = Child;
             Moved = true;
             DoNodeMoved(Child);
+            if (!Alive())
+                return;
         }
     } else {
         InternalDisconnectNode(Source, true, true);
         InternalConnectNode(Source, Target, Mode);
         Moved = true;
         DoNodeMoved(Source);
+        if (!Alive())
+            return;
     }
     InvalidateCache();
     if (FUpdateCount == 0 && Moved) {
         ValidateCache();
         UpdateScrollBars(true);
+        if (!Alive())
+            return;
         Invalidate();
     }
     StructureChange(ChildrenOnly ? nullptr : Source, crNodeMoved);
@@ -694,34 +735,51 @@ void TBaseDataTree::MoveWithinTree(PDataNode Source, PDataNode Target, TDTNodeAt
 void TBaseDataTree::MoveToTree(TBaseDataTree* TargetTree, PDataNode Source, PDataNode Target,
                                TDTNodeAttachMode Mode, bool ChildrenOnly)
 {
-    if (!DoNodeMoving(Source, Target == TargetTree->FRoot ? nullptr : Target))
+    // Either tree's handlers (the moving's and the moved reports, the saved data, the update
+    // locks' reports, measuring the rows) may free this tree or the target, or both with
+    // their form: the move ends there. Once the target went, the source nodes stay where
+    // they are: deleting them would lose them.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    const TLifeFlag::TWatch TargetAlive = TargetTree->LifeWatch();
+    if (!DoNodeMoving(Source, Target == TargetTree->FRoot ? nullptr : Target) || !Alive())
         return;
     std::unique_ptr<TMemoryStream, TObjectDeleter> Data(New<TMemoryStream>());
     if (ChildrenOnly)
-        for (PDataNode Child = Source->FirstChild; Child; Child = Child->NextSibling)
+        for (PDataNode Child = Source->FirstChild; Child && Alive(); Child = Child->NextSibling)
             WriteNode(Data.get(), Child);
     else
         WriteNode(Data.get(), Source);
+    if (!Alive() || !TargetAlive())
+        return;
     Data->SetPosition(0);
-    Updating(TargetTree, [&] {
+    UpdatingWhileAlive(TargetTree, [&] {
         treestream::TChunkReader Reader(Data.get(), treestream::CurrentVersion);
-        TargetTree->AddRecordsAt(Reader, Target, Mode, [this](PDataNode Node) {
-            DoNodeMoved(Node);
+        // The nodes arrive whole even when a moved report freed this tree.
+        TargetTree->AddRecordsAt(Reader, Target, Mode, [this, &Alive](PDataNode Node) {
+            if (Alive())
+                DoNodeMoved(Node);
             return true;
         });
     });
-    Updating(this, [&] {
+    if (!Alive() || !TargetAlive())
+        return;
+    UpdatingWhileAlive(this, [&] {
         if (ChildrenOnly)
             DeleteChildren(Source, false);
         else
             DeleteNode(Source, true);
     });
+    if (!Alive())
+        return;
     InvalidateCache();
     if (FUpdateCount == 0) {
         ValidateCache();
         UpdateScrollBars(true);
+        if (!Alive())
+            return;
         Invalidate();
-        TargetTree->Invalidate();
+        if (TargetAlive())
+            TargetTree->Invalidate();
     }
     StructureChange(nullptr, crNodeMoved);
 }

@@ -268,6 +268,11 @@ TMenuItem::TMenuItem(TComponent* AOwner)
 
 TMenuItem::~TMenuItem()
 {
+    // Leaving its parent (and its children leaving it) fires the menu's OnChange, whose
+    // handler may free the owner: out of the owner's list first, the item is not freed a
+    // second time with it.
+    if (TComponent* ItemOwner = Owner())
+        ItemOwner->RemoveComponent(this);
     Clear();
     if (FParent)
         FParent->Remove(this);
@@ -292,6 +297,8 @@ void TMenuItem::SetCaption(const std::string& Value)
 
 void TMenuItem::TurnSiblingsOff()
 {
+    // A sibling's action link hears only the value its item already holds, so the item's
+    // setter returns at once: no OnChange runs in this walk.
     if (!FParent)
         return;
     for (TMenuItem* Sibling : FParent->FItems)
@@ -522,7 +529,9 @@ void TMenuItem::Remove(TMenuItem* Item)
 
 void TMenuItem::Clear()
 {
-    while (!FItems.empty())
+    // Each removal fires the menu's OnChange, whose handler may free this item with its form.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    while (Alive() && !FItems.empty())
         FItems.back()->Free();
 }
 
@@ -990,6 +999,11 @@ TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner) {}
 
 TMainMenu::~TMainMenu()
 {
+    // The bar this menu shows in hears of its going through its OnChange, whose handler may
+    // free a form that owns this menu's owner: out of the owner's list first, the menu is not
+    // freed a second time with it.
+    if (TComponent* MenuOwner = Owner())
+        MenuOwner->RemoveComponent(this);
     if (FMergedInto)
         FMergedInto->Unmerge(this);
     if (FMerged)
@@ -1276,7 +1290,9 @@ TMenuItem* AddEntryItem(TMenuItem* Dest, TComponent* Entry, const std::string& C
 
 void RemoveEntryItems(TMenuItem* Dest)
 {
-    for (int I = Dest->Count() - 1; I >= 0; --I)
+    // Each removal fires the menu's OnChange, whose handler may free Dest with its form.
+    const TLifeFlag::TWatch Alive = Dest->LifeWatch();
+    for (int I = Dest->Count() - 1; I >= 0 && Alive(); --I)
         if (HasEntryLink(Dest->Items(I)))
             Dest->Items(I)->Free();
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kBlendGraph.h"
@@ -397,20 +399,28 @@ void TkSkinableMenus::HookAllMenus(bool Value)
     if (!Application || (FManager && HasState(FManager, csDesigning)))
         return;
     const bool Install = Value && FManager && FManager->SkinnedPopups();
+    // A menu's new drawing fires its OnChange, whose handler may free any component, the
+    // menu's form with it: the walk goes over each owner's components as they were when it
+    // came to them, and passes those that went since.
     std::function<void(TComponent*)> Visit = [&](TComponent* Owner) {
-        for (int I = 0; I < Owner->ComponentCount(); ++I) {
-            TComponent* C = Owner->Components(I);
+        std::vector<std::pair<TComponent*, TLifeFlag::TWatch>> Owned;
+        for (int I = 0; I < Owner->ComponentCount(); ++I)
+            Owned.emplace_back(Owner->Components(I), Owner->Components(I)->LifeWatch());
+        for (const auto& [C, Alive] : Owned) {
+            if (!Alive())
+                continue;
             if (auto* Popup = dynamic_cast<TPopupMenu*>(C)) {
                 InitMenu(Popup, Install);
             } else if (auto* Main = dynamic_cast<TMainMenu*>(C)) {
                 InitMainMenu(Main, Value);
-                for (int Top = 0; Top < Main->Items()->Count(); ++Top)
+                for (int Top = 0; Alive() && Top < Main->Items()->Count(); ++Top)
                     InitItems(Main->Items()->Items(Top), Install);
             } else if (auto* Item = dynamic_cast<TMenuItem*>(C);
                        Item && !dynamic_cast<TMainMenu*>(Item->GetParentMenu())) {
                 InitItems(Item, Install);
             }
-            Visit(C);
+            if (Alive())
+                Visit(C);
         }
     };
     Visit(Application);

@@ -805,6 +805,9 @@ void TskToolBarWnd::WndProc(TMessage& Message)
     }
     const uint32_t Msg = Message.Msg;
     // Whatever the pass-on runs may end the skin of the bar's window, this subclass with it.
+    // The only way it goes (the hook's release) takes it off, Detached set, before freeing
+    // it, so a freed subclass's flag would read as set too: Alive() is what keeps the tail
+    // from reading freed memory at all.
     const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
     if (Msg == WM_MOUSEMOVE && Alive() && !Detached && DefaultSkinManager &&

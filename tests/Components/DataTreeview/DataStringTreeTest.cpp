@@ -1307,6 +1307,48 @@ TEST(DataStringTree, ATreeFreedByAHandlerOfAProgramsStepIsNotUsedAfterwards)
         ButtonAt(T, WM_LBUTTONDOWN, MK_LBUTTON, TPoint{250, 5});
         ButtonAt(T, WM_MOUSEMOVE, MK_LBUTTON, TPoint{240, 30});
     };
+    // Heights asked of the caller, and every row shown unmeasured and its width forgotten,
+    // the window painted: what measures the rows next asks the handler first.
+    const TAct Unmeasured = [](TDataStringTree* T) {
+        T->TreeOptions()->SetMiscOptions(T->TreeOptions()->MiscOptions() + TDTMiscOptions{toVariableNodeHeight});
+        Application->ProcessMessages();
+        // From the last up: finding a row's place measures the rows above it.
+        for (PDataNode Node = T->GetLastVisible(); Node; Node = T->GetPreviousVisible(Node))
+            T->InvalidateNode(Node);
+        ValidateRect(T->Handle(), nullptr);
+    };
+    // A second tree on the form, with one row.
+    const TAct WithAnother = [](TDataStringTree* T) {
+        auto* Other = New<TDataStringTree>(T->Owner());
+        Other->SetNodeDataSize(sizeof(void*));
+        Other->SetBounds(0, 190, 300, 10);
+        Other->SetParent(T->Parent());
+        Other->AddChild(nullptr, IdData(50));
+    };
+    const auto Another = [](TDataStringTree* T) {
+        for (int I = 0; I < T->Parent()->ControlCount(); ++I)
+            if (auto* Other = dynamic_cast<TDataStringTree*>(T->Parent()->Controls(I)); Other && Other != T)
+                return Other;
+        return static_cast<TDataStringTree*>(nullptr);
+    };
+    const TImageListPtr Images = SquareImages();
+    const TAct WithImages = [&Images](TDataStringTree* T) { T->SetImages(Images.get()); };
+    // Wheel panning begun by a press of the middle button.
+    const TAct Panning = [](TDataStringTree* T) {
+        T->TreeOptions()->SetMiscOptions(T->TreeOptions()->MiscOptions() + TDTMiscOptions{toWheelPanning});
+        ButtonAt(T, WM_MBUTTONDOWN, MK_MBUTTON, TPoint{150, 100});
+    };
+    // A band drawn over the rows' texts down to the bottom edge, whose scroll waits for its
+    // timer. The pointer is put there without the program taking the move: the timer must
+    // not run before the step.
+    const TAct BandAtTheBottom = [BandStarted](TDataStringTree* T) {
+        BandStarted(T);
+        BringToFront(T->Handle());
+        const TPoint P = T->ClientToScreen(TPoint{40, 195});
+        SetCursorPos(P.X, P.Y);
+        ButtonAt(T, WM_MOUSEMOVE, MK_LBUTTON, TPoint{40, 195});
+    };
+    const TAct ScrollTimer = [](TDataStringTree* T) { SendMessageA(T->Handle(), WM_TIMER, dtv::ScrollTimer, 0); };
     const TCase Cases[] = {
         {"OnExpanding, expanded", Nothing,
          [](TDataStringTree* T, TFreeing* F) { T->OnExpanding = [F](auto&&...) { F->Run(); }; }, Expanded},
@@ -1511,6 +1553,82 @@ TEST(DataStringTree, ATreeFreedByAHandlerOfAProgramsStepIsNotUsedAfterwards)
          },
          [](TDataStringTree* T, TFreeing* F) { T->OnScroll = [F](auto&&...) { F->Run(); }; },
          [](TDataStringTree* T) { T->DeleteChildren(T->GetFirst(), false); }},
+        {"OnMeasureItem, the indent set", Unmeasured,
+         [](TDataStringTree* T, TFreeing* F) { T->OnMeasureItem = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->SetIndent(30); }},
+        {"OnMeasureItem, the rows' default height set", Unmeasured,
+         [](TDataStringTree* T, TFreeing* F) { T->OnMeasureItem = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->SetDefaultNodeHeight(24); }},
+        {"OnStateChange, the rows' default height set", Nothing, Entering(tsNeedScale),
+         [](TDataStringTree* T) { T->SetDefaultNodeHeight(24); }},
+        {"OnMeasureItem, a row's height set", Unmeasured,
+         [](TDataStringTree* T, TFreeing* F) { T->OnMeasureItem = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->SetNodeHeight(Row(T, 1), 30); }},
+        {"OnNodeMoved, a node moved", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnNodeMoved = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->MoveTo(Row(T, 3), Row(T, 1), amInsertBefore, false); }},
+        {"OnNodeMoved, a node's children moved", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnNodeMoved = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->MoveTo(T->GetFirst(), Row(T, 3), amAddChildLast, true); }},
+        {"OnMeasureItem, a node moved", Unmeasured,
+         [](TDataStringTree* T, TFreeing* F) { T->OnMeasureItem = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->MoveTo(Row(T, 3), Row(T, 1), amInsertBefore, false); }},
+        {"OnNodeMoving, a node moved", Nothing,
+         [](TDataStringTree* T, TFreeing* F) { T->OnNodeMoving = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->MoveTo(Row(T, 3), Row(T, 1), amInsertBefore, false); }},
+        {"OnSaveNode, a node moved to another tree", WithAnother,
+         [](TDataStringTree* T, TFreeing* F) { T->OnSaveNode = [F](auto&&...) { F->Run(); }; },
+         [Another](TDataStringTree* T) { T->MoveTo(T->GetFirst(), Another(T)->GetFirst(), amInsertAfter, false); }},
+        {"OnSaveNode, a node's children moved to another tree", WithAnother,
+         [](TDataStringTree* T, TFreeing* F) { T->OnSaveNode = [F](auto&&...) { F->Run(); }; },
+         [Another](TDataStringTree* T) { T->MoveTo(T->GetFirst(), Another(T)->GetFirst(), amInsertAfter, true); }},
+        {"OnNodeMoved, a node moved to another tree", WithAnother,
+         [](TDataStringTree* T, TFreeing* F) { T->OnNodeMoved = [F](auto&&...) { F->Run(); }; },
+         [Another](TDataStringTree* T) { T->MoveTo(T->GetFirst(), Another(T)->GetFirst(), amInsertAfter, false); }},
+        {"OnMeasureItem, a node moved to another tree",
+         [Unmeasured, WithAnother](TDataStringTree* T) {
+             WithAnother(T);
+             Unmeasured(T);
+         },
+         [](TDataStringTree* T, TFreeing* F) { T->OnMeasureItem = [F](auto&&...) { F->Run(); }; },
+         [Another](TDataStringTree* T) { T->MoveTo(Row(T, 2), Another(T)->GetFirst(), amInsertAfter, false); }},
+        {"OnGetImageIndex, a band grown",
+         [WithImages, BandStarted](TDataStringTree* T) {
+             WithImages(T);
+             BandStarted(T);
+             Application->ProcessMessages();
+         },
+         [](TDataStringTree* T, TFreeing* F) { T->OnGetImageIndex = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { ButtonAt(T, WM_MOUSEMOVE, MK_LBUTTON, TPoint{40, 60}); }},
+        {"OnStateChange, a band's scroll started by its timer", BandAtTheBottom, Entering(tsScrolling),
+         ScrollTimer},
+        {"OnScroll, a band scrolled by its timer", BandAtTheBottom,
+         [](TDataStringTree* T, TFreeing* F) { T->OnScroll = [F](auto&&...) { F->Run(); }; }, ScrollTimer},
+        {"OnChange, a band scrolled by its timer over new rows", BandAtTheBottom,
+         [](TDataStringTree* T, TFreeing* F) { T->OnChange = [F](auto&&...) { F->Run(); }; }, ScrollTimer},
+        {"OnStateChange, wheel panning begun", [](TDataStringTree* T) {
+             T->TreeOptions()->SetMiscOptions(T->TreeOptions()->MiscOptions() + TDTMiscOptions{toWheelPanning});
+         },
+         Entering(tsWheelPanning),
+         [](TDataStringTree* T) { ButtonAt(T, WM_MBUTTONDOWN, MK_MBUTTON, TPoint{150, 100}); }},
+        {"OnStateChange, the pointer moved off the wheel's anchor", Panning, Leaving(tsWheelScrolling),
+         [](TDataStringTree* T) { ButtonAt(T, WM_MOUSEMOVE, MK_MBUTTON, TPoint{150, 160}); }},
+        {"OnInitNode, a range selected over rows never shown", MultiSelect,
+         [](TDataStringTree* T, TFreeing* F) { T->OnInitNode = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->SelectNodes(Row(T, 2), T->GetLastNoInit(), false); }},
+        {"OnStateChange, the window resized", Nothing, Entering(tsSizing),
+         [](TDataStringTree* T) {
+             SetWindowPos(T->Handle(), nullptr, 0, 0, 300, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+         }},
+        {"OnScroll, the vertical bar hidden as rows went, scrolled to the bottom",
+         [](TDataStringTree* T) { T->ScrollIntoView(T->GetLast(), false, false); },
+         [](TDataStringTree* T, TFreeing* F) { T->OnScroll = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) {
+             T->BeginUpdate();
+             while (T->GetFirst()->NextSibling)
+                 T->DeleteNode(T->GetLast(), true);
+             T->EndUpdate();
+         }},
     };
     for (const TCase& Case : Cases) {
         for (const bool FreesTheForm : {false, true}) {

@@ -279,7 +279,16 @@ TEST(Menus, AMenuOrItemFreedByTheMenusEventsIsNotUsedAfterwards)
 // items may go in it: neither is touched afterwards.
 TEST(Menus, AFormFreedByItsMenusOnChangeIsNotUsedAfterwards)
 {
-    enum TStep : uint8_t { CaptionChanged, AutoCheckClicked, ActionGiven, ShortCutPressed, PopupShown, SubmenuOpened };
+    enum TStep : uint8_t {
+        CaptionChanged,
+        AutoCheckClicked,
+        ActionGiven,
+        ShortCutPressed,
+        PopupShown,
+        SubmenuOpened,
+        SubmenuCleared,
+        EntryItemsRemoved
+    };
     struct TCase {
         const char* Name;
         TStep Step;
@@ -292,6 +301,8 @@ TEST(Menus, AFormFreedByItsMenusOnChangeIsNotUsedAfterwards)
         {"an item's action updated as its shortcut is pressed", ShortCutPressed, false},
         {"an item's action updated as the popup shows", PopupShown, false},
         {"an item's action updated as its submenu opens", SubmenuOpened, true},
+        {"a submenu's items cleared", SubmenuCleared, true},
+        {"the items another list put into a submenu removed", EntryItemsRemoved, false},
     };
     // The action outlives the form; its update changes the item each time.
     auto* Action = New<TAction>(Application);
@@ -301,13 +312,20 @@ TEST(Menus, AFormFreedByItsMenusOnChangeIsNotUsedAfterwards)
         static_cast<TAction*>(Sender)->SetCaption("Updated " + std::to_string(++Updates));
     };
     TTracker Tracker([](TPopupMenu*, TPoint) -> TMenuItem* { return nullptr; });
+    // What put the entry items into the submenu; it outlives the form.
+    auto* Entry = New<TComponent>(Application);
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         TForm* Form = MakeForm(300, 100);
         TMenu* Menu = C.Main ? static_cast<TMenu*>(New<TMainMenu>(Form)) : New<TPopupMenu>(Form);
         TMenuItem* File = AddItem(Form, Menu->Items(), "File");
-        TMenuItem* Item = AddItem(Form, C.Step == SubmenuOpened ? File : Menu->Items(), "Item");
+        const bool InFile = C.Step == SubmenuOpened || C.Step == SubmenuCleared;
+        TMenuItem* Item = AddItem(Form, InFile ? File : Menu->Items(), "Item");
         AddItem(Form, Item->Parent(), "Last");  // a walk over the items goes on after Item
+        if (C.Step == EntryItemsRemoved) {
+            AddEntryItem(File, Entry, "First entry", -1, true, nullptr);
+            AddEntryItem(File, Entry, "Second entry", -1, true, nullptr);
+        }
         if (C.Step == AutoCheckClicked)
             Item->SetAutoCheck(true);
         if (C.Step == ShortCutPressed || C.Step == PopupShown || C.Step == SubmenuOpened)
@@ -329,6 +347,8 @@ TEST(Menus, AFormFreedByItsMenusOnChangeIsNotUsedAfterwards)
             case ShortCutPressed: Menu->IsShortCut(TWMKey{Key}); break;
             case PopupShown: static_cast<TPopupMenu*>(Menu)->Popup(10, 20); break;
             case SubmenuOpened: Menu->DispatchPopup(Sub); break;
+            case SubmenuCleared: File->Clear(); break;
+            case EntryItemsRemoved: RemoveEntryItems(File); break;
             }
         }
         EXPECT_EQ(Form, nullptr);
@@ -336,7 +356,32 @@ TEST(Menus, AFormFreedByItsMenusOnChangeIsNotUsedAfterwards)
         if (Form)
             Form->Free();
     }
+    Entry->Free();
     Action->Free();
+}
+
+// A menu bar that shows a child's merged menu hears, through its OnChange, that the menu goes.
+// Its handler may free its own form, which owns the child's form and so the menu being freed:
+// the menu is freed once, and nothing of either form is touched afterwards.
+TEST(Menus, AFormFreedByItsBarsOnChangeAsAMergedMenuGoesIsNotUsedAfterwards)
+{
+    TForm* Parent = MakeForm(300, 100);
+    auto* Bar = New<TMainMenu>(Parent);
+    AddItem(Parent, Bar->Items(), "File");
+    Parent->SetMenu(Bar);
+    auto* Child = New<TForm>(Parent);
+    auto* Merged = New<TMainMenu>(Child);
+    AddItem(Child, Merged->Items(), "Edit");
+    Bar->Merge(Merged);
+    Parent->Show();
+    {
+        TFreedMemoryWatch Watch;
+        Bar->OnChange = FreeingHandler(Parent);
+        Merged->Free();
+    }
+    EXPECT_EQ(Parent, nullptr);
+    if (Parent)
+        Parent->Free();
 }
 
 TEST(Menus, APopupMenuShortCutRunsItsItem)

@@ -1770,6 +1770,66 @@ TEST(SkinProviderMessages, AFormFreedByAMenusOnChangeAsTheSkinFirstReachesTheMen
     FreeObject(Form);
 }
 
+// The skin's first command to a form walks every component of the application and gives each
+// menu the skin's drawing, which the menu's OnChange hears. A menu of the form itself whose
+// handler frees the form takes the menu with it: the walk passes what went and goes on to the
+// next form's menus.
+TEST(SkinProviderMessages, AFormFreedByItsOwnMenusOnChangeAsTheSkinWalksTheMenusIsNotUsedAfterwards)
+{
+    for (const bool Main : {false, true}) {
+        SCOPED_TRACE(Main ? "the form's main menu" : "a popup menu of the form");
+        TFrameFixture Fixture;
+        auto* Form = MakeForm<TClosingForm>(300, 200);
+        Form->Show();
+        Application->ProcessMessages();
+        TMenu* Menu = Main ? static_cast<TMenu*>(New<TMainMenu>(Form)) : New<TPopupMenu>(Form);
+        auto* File = New<TMenuItem>(Form);
+        File->SetCaption("File");
+        Menu->Items()->Add(File);
+        if (Main)
+            Form->SetMenu(static_cast<TMainMenu*>(Menu));
+        // Made after the first form: the walk comes to it afterwards.
+        auto* Other = MakeForm<TClosingForm>(200, 100);
+        auto* OtherMenu = New<TPopupMenu>(Other);
+        auto* Item = New<TMenuItem>(Other);
+        Item->SetCaption("Item");
+        OtherMenu->Items()->Add(Item);
+        Application->ProcessMessages();
+        Menu->OnChange = FreeingHandler(Form);
+        {
+            TFreedMemoryWatch Watch;
+            SendCommand(Other, SMC_SETNEWSKIN, Fixture.Manager);
+        }
+        EXPECT_EQ(Form, nullptr);
+        EXPECT_TRUE(OtherMenu->OwnerDraw());
+        FreeObject(Form);
+        FreeObject(Other);
+    }
+}
+
+// A form given its menu before its window is made takes the skin inside its own WM_CREATE,
+// which builds the menu bar: the menu's OnChange hears it, and a handler there that frees the
+// form ends the window's making.
+TEST(SkinProviderMessages, AFormFreedByItsMenusOnChangeAsItsWindowIsMadeIsNotUsedAfterwards)
+{
+    TFrameFixture Fixture;
+    auto* Form = New<TClosingForm>(Application);
+    Form->SetBounds(40, 40, 300, 200);
+    std::unique_ptr<TMainMenu, TObjectDeleter> Menu(New<TMainMenu>(Application));
+    auto* File = New<TMenuItem>(Menu.get());
+    File->SetCaption("File");
+    Menu->Items()->Add(File);
+    Form->SetMenu(Menu.get());
+    ASSERT_FALSE(Form->HandleAllocated());
+    Menu->OnChange = FreeingHandler(Form);
+    {
+        TFreedMemoryWatch Watch;
+        EXPECT_THROW(Form->HandleNeeded(), EAbort);
+    }
+    EXPECT_EQ(Form, nullptr);
+    FreeObject(Form);
+}
+
 // A form built in code takes the skin as its build ends, which builds its menu bar again: its
 // menu's OnChange hears it, and a handler there that frees the form ends the build.
 TEST(SkinProviderMessages, AFormFreedByItsMenusOnChangeAsItsBuildEndsIsNotUsedAfterwards)
