@@ -677,9 +677,9 @@ bool FillTransparentCorners(TkCommonData* Data, int State, TskMainWnd* Subclass)
 
 void AdaptTopLevelWindow(HWND Handle)
 {
-    HWND Top = Handle;
-    for (HWND Parent = GetParent(Top); Parent; Parent = GetParent(Top))
-        Top = Parent;
+    // The chain of parents alone: GetParent answers a pop-up window's owner, so a dialog's or
+    // a borderless form's walk would pass the form and ask the application's window.
+    HWND Top = Handle ? GetAncestor(Handle, GA_ROOT) : nullptr;
     if (Top)
         SendMessageA(Top, SM_SKINCMD, SkinCommandWParam(SMC_ADAPTCONTROL), 0);
 }

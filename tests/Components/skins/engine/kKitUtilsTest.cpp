@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Components/skins/engine/kConst.h"
+#include "Components/skins/engine/skSBUtils.h"
 #include "Components/skins/tools/kPanel.h"
 #include "platform/stdctrls/ComCtrls.h"
 #include "platform/stdctrls/ExtCtrls.h"
@@ -141,6 +142,28 @@ TEST(KitUtils, TheNearestFormIsAskedToAdaptTheControlWhichIsLentForTheSend)
     EXPECT_TRUE(Form->Adapted[0].second);
     EXPECT_FALSE(IsLentRecord(SMC_ADAPTCONTROL, reinterpret_cast<intptr_t>(Inner)));
     Form->Free();
+}
+
+// A window deep inside a form asks the form itself to adapt all its controls, whatever the
+// form's border: a dialog's or a borderless form's window is a pop-up, whose parent the
+// system answers with its owner, the application's window.
+TEST(KitUtils, AWindowInsideAFormAsksThatFormToAdaptItsControls)
+{
+    for (const TFormBorderStyle Border : {bsSizeable, bsSingle, bsDialog, bsNone, bsToolWindow}) {
+        SCOPED_TRACE(int(Border));
+        auto* Form = MakeForm<TAdaptingForm>(200, 100);
+        Form->SetBorderStyle(Border);
+        auto* Outer = Place<TPlainBox>(Form, 0, 0, 80, 80);
+        auto* Inner = Place<TPlainBox>(Outer, 0, 0, 20, 20);
+        Inner->HandleNeeded();
+
+        using TAsked = std::vector<std::pair<intptr_t, bool>>;
+        AdaptTopLevelWindow(Inner->Handle());
+        EXPECT_EQ(Form->Adapted, (TAsked{{0, false}}));
+        AdaptTopLevelWindow(Form->Handle());
+        EXPECT_EQ(Form->Adapted, (TAsked{{0, false}, {0, false}})) << "the form's own window";
+        Form->Free();
+    }
 }
 
 TEST(KitUtils, AControlIsReadyWithItsWindowAndParentOutsideLoadingAndDestruction)
