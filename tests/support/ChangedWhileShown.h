@@ -10,8 +10,12 @@
 // pointer away from it and the focus on the form (no caret, nothing hot or focused).
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "platform/core/Types.h"
 
@@ -33,3 +37,100 @@ std::string ChangedWhileShownDiffers(const TMakeShown& Make, const TShownChange&
 // before the change, and on the twin once its form shows: a hot control changed.
 std::string ChangedWhileHotDiffers(const TMakeShown& Make, TPoint Pointer, const TShownChange& Change,
                                    const TMakeShown& MadeSo = nullptr, int FormWidth = 260, int FormHeight = 180);
+
+// A table of changes, each row run on a skin of its own (S: made fresh per row, Remove()
+// takes it away):
+//
+//   const TShownChangeRow<TkLabel, skinlook::TSkinnedLook> Rows[] = {
+//       {"disabled", [](TkLabel* L, skinlook::TSkinnedLook&) { L->SetEnabled(false); }},
+//       {"the skin removed", [](TkLabel*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+//   };
+//   ExpectEachChangeLooksMadeSo(Rows, MakeLabel);
+template <class T, class S>
+struct TShownChangeRow {
+    const char* Name;
+    std::function<void(T*, S&)> Change;
+    // The twin is made without the skin.
+    bool SkinGone = false;
+    // Else, where given, the twin is made so: the end state is reached otherwise.
+    std::function<TControl*(TWinControl*, S&)> MadeSo = nullptr;
+};
+
+// A change of a hot control.
+template <class T>
+struct THotChangeRow {
+    const char* Name;
+    std::function<void(T*)> Change;
+};
+
+namespace changedwhileshown {
+template <class T>
+using TSameAs = std::type_identity_t<T>;
+
+// Each row under its name on a fresh skin (Dress gives it its sections): Differs' answer for
+// Make's control, or what Of finds in it, changed, against its twin.
+template <class S, class TRow, class TChangeOf, class TDiffers>
+void ExpectEach(const TRow* Rows, size_t Count, const TMakeShown& Make, const std::function<void(S&)>& Dress,
+                const TChangeOf& ChangeOf, const TDiffers& Differs)
+{
+    for (size_t I = 0; I < Count; ++I) {
+        const TRow& Row = Rows[I];
+        SCOPED_TRACE(Row.Name);
+        S Skin;
+        if (Dress)
+            Dress(Skin);
+        EXPECT_EQ(Differs(Make, ChangeOf(Row, Skin), Row, Skin), "");
+    }
+}
+
+// The twin of a row that names one: made without the skin, or as the row makes it.
+template <class T, class S>
+TMakeShown TwinOf(const TShownChangeRow<T, S>& Row, S& Skin, const TMakeShown& Make)
+{
+    if (Row.SkinGone)
+        return [&Skin, Make](TWinControl* Form) {
+            Skin.Remove();
+            return Make(Form);
+        };
+    if (Row.MadeSo)
+        return [&Row, &Skin](TWinControl* Form) { return Row.MadeSo(Form, Skin); };
+    return nullptr;
+}
+
+template <class T, class S>
+auto ShownChangeOf(const std::function<T*(TControl*)>& Of)
+{
+    return [Of](const TShownChangeRow<T, S>& Row, S& Skin) -> TShownChange {
+        return [&Row, &Skin, Of](TControl* C) { Row.Change(Of ? Of(C) : static_cast<T*>(C), Skin); };
+    };
+}
+}  // namespace changedwhileshown
+
+// Each row: Make's control (or what Of finds in it) changed while shown looks as its twin.
+template <class T, class S, size_t N>
+void ExpectEachChangeLooksMadeSo(const TShownChangeRow<T, S> (&Rows)[N], const TMakeShown& Make,
+                                 const changedwhileshown::TSameAs<std::function<void(S&)>>& Dress = nullptr,
+                                 const changedwhileshown::TSameAs<std::function<T*(TControl*)>>& Of = nullptr)
+{
+    changedwhileshown::ExpectEach<S>(Rows, N, Make, Dress, changedwhileshown::ShownChangeOf<T, S>(Of),
+                                     [](const TMakeShown& M, const TShownChange& Change,
+                                        const TShownChangeRow<T, S>& Row, S& Skin) {
+                                         return ChangedWhileShownDiffers(M, Change,
+                                                                         changedwhileshown::TwinOf(Row, Skin, M));
+                                     });
+}
+
+// Each row with the pointer resting on Pointer of Make's control, as ChangedWhileHotDiffers.
+template <class S, class T, size_t N>
+void ExpectEachChangeWhileHotLooksMadeSo(const THotChangeRow<T> (&Rows)[N], TPoint Pointer, const TMakeShown& Make,
+                                         const changedwhileshown::TSameAs<std::function<void(S&)>>& Dress = nullptr)
+{
+    changedwhileshown::ExpectEach<S>(
+        Rows, N, Make, Dress,
+        [](const THotChangeRow<T>& Row, S&) -> TShownChange {
+            return [&Row](TControl* C) { Row.Change(static_cast<T*>(C)); };
+        },
+        [Pointer](const TMakeShown& M, const TShownChange& Change, const THotChangeRow<T>&, S&) {
+            return ChangedWhileHotDiffers(M, Pointer, Change);
+        });
+}

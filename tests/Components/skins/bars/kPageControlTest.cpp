@@ -2963,12 +2963,7 @@ TControl* MakePageControlForChanges(TWinControl* Form)
 // A page control changed while shown looks as one made so.
 TEST(kPageControl, AChangeWhileShownLooksAsThePagesMadeSo)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkPageControl*, skinlook::TSkinnedLook&)> Change;
-        // The twin is made without the skin.
-        bool SkinGone = false;
-    };
+    using TCase = TShownChangeRow<TkPageControl, skinlook::TSkinnedLook>;
     std::string Sections;
     int Colour = 0x305070;
     for (const char* Name : {"PAGECONTROL", "PAGECONTROLBOTTOM", "TABTOP", "TABBOTTOM"}) {
@@ -3033,30 +3028,16 @@ TEST(kPageControl, AChangeWhileShownLooksAsThePagesMadeSo)
          }},
         {"the skin removed", [](TkPageControl*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
+    ExpectEachChangeLooksMadeSo(Cases, MakePageControlForChanges, [&](skinlook::TSkinnedLook& Skin) {
         Skin.SetSections(Sections + skinprint::ScrollBarSections());
-        const TMakeShown Make = MakePageControlForChanges;
-        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
-            Skin.Remove();
-            return Make(Form);
-        };
-        EXPECT_EQ(ChangedWhileShownDiffers(
-                      Make, [&](TControl* C) { Case.Change(static_cast<TkPageControl*>(C), Skin); },
-                      Case.SkinGone ? WithoutSkin : nullptr),
-                  "");
-    }
+    });
 }
 
 // A hot page control changed while shown, the pointer resting on it, looks as one made so under the
 // pointer.
 TEST(kPageControl, AChangeWhileHotLooksAsThePagesMadeSo)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkPageControl*)> Change;
-    };
+    using TCase = THotChangeRow<TkPageControl>;
     const TCase Cases[] = {
         {"the hot tab made active", [](TkPageControl* C) { C->SetActivePageIndex(1); }},
         {"the hot tab hidden", [](TkPageControl* C) { static_cast<TkTabSheet*>(C->Pages(1))->SetTabVisible(false); }},
@@ -3064,20 +3045,16 @@ TEST(kPageControl, AChangeWhileHotLooksAsThePagesMadeSo)
         {"no close buttons", [](TkPageControl* C) { C->SetShowCloseBtns(false); }},
         {"disabled", [](TkPageControl* C) { C->SetEnabled(false); }},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
-        std::string Sections;
-        int Colour = 0x305070;
-        for (const char* Section : {"PAGECONTROL", "TABTOP"}) {
-            Sections += std::string("[") + Section + "]\nPARENTCLASS=CONTROLLOOK\nCOLOR=" + std::to_string(Colour) +
-                        "\nHOTCOLOR=" + std::to_string(Colour + 0x202020) + "\n";
-            Colour += 0x081018;
-        }
-        Skin.SetSections(Sections + skinprint::ScrollBarSections());
-        const TMakeShown Make = MakePageControlForChanges;
-        EXPECT_EQ(ChangedWhileHotDiffers(Make, {60, 10},
-                                         [&](TControl* C) { Case.Change(static_cast<TkPageControl*>(C)); }),
-                  "");
+    std::string Sections;
+    int Colour = 0x305070;
+    for (const char* Section : {"PAGECONTROL", "TABTOP"}) {
+        Sections += std::string("[") + Section + "]\nPARENTCLASS=CONTROLLOOK\nCOLOR=" + std::to_string(Colour) +
+                    "\nHOTCOLOR=" + std::to_string(Colour + 0x202020) + "\n";
+        Colour += 0x081018;
     }
+    ExpectEachChangeWhileHotLooksMadeSo<skinlook::TSkinnedLook>(Cases, {60, 10}, MakePageControlForChanges,
+                                                                [&](skinlook::TSkinnedLook& Skin) {
+                                                                    Skin.SetSections(Sections +
+                                                                                     skinprint::ScrollBarSections());
+                                                                });
 }

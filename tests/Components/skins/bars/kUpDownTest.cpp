@@ -785,12 +785,7 @@ TControl* MakeUpDownForChanges(TWinControl* Form)
 // An up-down changed while shown looks as one made so.
 TEST(kUpDown, AChangeWhileShownLooksAsTheUpDownMadeSo)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkUpDown*, skinlook::TSkinnedLook&)> Change;
-        // The twin is made without the skin.
-        bool SkinGone = false;
-    };
+    using TCase = TShownChangeRow<TkUpDown, skinlook::TSkinnedLook>;
     const TCase Cases[] = {
         {"at its top", [](TkUpDown* U, skinlook::TSkinnedLook&) { U->SetPosition(100); }},
         {"across", [](TkUpDown* U, skinlook::TSkinnedLook&) { U->SetOrientation(udHorizontal); }},
@@ -836,41 +831,22 @@ TEST(kUpDown, AChangeWhileShownLooksAsTheUpDownMadeSo)
          }},
         {"the skin removed", [](TkUpDown*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
-        Skin.SetSections(skinprint::ScrollBarSections());
-        const TMakeShown Make = MakeUpDownForChanges;
-        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
-            Skin.Remove();
-            return Make(Form);
-        };
-        EXPECT_EQ(ChangedWhileShownDiffers(
-                      Make, [&](TControl* C) { Case.Change(static_cast<TkUpDown*>(C), Skin); },
-                      Case.SkinGone ? WithoutSkin : nullptr),
-                  "");
-    }
+    ExpectEachChangeLooksMadeSo(Cases, MakeUpDownForChanges,
+                                [](skinlook::TSkinnedLook& Skin) { Skin.SetSections(skinprint::ScrollBarSections()); });
 }
 
 // A hot up-down changed while shown, the pointer resting on it, looks as one made so under the
 // pointer.
 TEST(kUpDown, AChangeWhileHotLooksAsTheUpDownMadeSo)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkUpDown*)> Change;
-    };
+    using TCase = THotChangeRow<TkUpDown>;
     const TCase Cases[] = {
         {"at its top", [](TkUpDown* C) { C->SetPosition(100); }},
         {"disabled", [](TkUpDown* C) { C->SetEnabled(false); }},
         {"buttons of a section", [](TkUpDown* C) { C->SetButtonSkin("LOOKBUTTON"); }},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
-        Skin.SetSections(skinprint::ScrollBarSections());
-        const TMakeShown Make = MakeUpDownForChanges;
-        EXPECT_EQ(ChangedWhileHotDiffers(Make, {10, 8}, [&](TControl* C) { Case.Change(static_cast<TkUpDown*>(C)); }),
-                  "");
-    }
+    ExpectEachChangeWhileHotLooksMadeSo<skinlook::TSkinnedLook>(Cases, {10, 8}, MakeUpDownForChanges,
+                                                                [](skinlook::TSkinnedLook& Skin) {
+                                                                    Skin.SetSections(skinprint::ScrollBarSections());
+                                                                });
 }

@@ -1633,12 +1633,7 @@ TControl* MakeComboBoxForChanges(TWinControl* Form)
 // A combo box changed while shown looks as one made so.
 TEST(kComboBox, AChangeWhileShownLooksAsTheComboMadeSo)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkComboBox*, skinlook::TSkinnedLook&)> Change;
-        // The twin is made without the skin.
-        bool SkinGone = false;
-    };
+    using TCase = TShownChangeRow<TkComboBox, skinlook::TSkinnedLook>;
     const TCase Cases[] = {
         {"another item", [](TkComboBox* B, skinlook::TSkinnedLook&) { B->SetItemIndex(1); }},
         {"a bold font", [](TkComboBox* B, skinlook::TSkinnedLook&) { B->Font()->SetStyle({fsBold}); }},
@@ -1667,41 +1662,21 @@ TEST(kComboBox, AChangeWhileShownLooksAsTheComboMadeSo)
          }},
         {"the skin removed", [](TkComboBox*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
-        const TMakeShown Make = MakeComboBoxForChanges;
-        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
-            Skin.Remove();
-            return Make(Form);
-        };
-        EXPECT_EQ(ChangedWhileShownDiffers(
-                      Make, [&](TControl* C) { Case.Change(static_cast<TkComboBox*>(C), Skin); },
-                      Case.SkinGone ? WithoutSkin : nullptr),
-                  "");
-    }
+    ExpectEachChangeLooksMadeSo(Cases, MakeComboBoxForChanges);
 }
 
 // A hot combo box changed while shown, the pointer resting on it, looks as one made so under the
 // pointer.
 TEST(kComboBox, AChangeWhileHotLooksAsTheComboMadeSo)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkComboBox*)> Change;
-    };
+    using TCase = THotChangeRow<TkComboBox>;
     const TCase Cases[] = {
         {"another item", [](TkComboBox* C) { C->SetItemIndex(1); }},
         {"disabled", [](TkComboBox* C) { C->SetEnabled(false); }},
         {"another section", [](TkComboBox* C) { C->SkinData()->SetSkinSection("LOOKEDIT"); }},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
-        Skin.SetSections(skinprint::ScrollBarSections());
-        const TMakeShown Make = MakeComboBoxForChanges;
-        EXPECT_EQ(ChangedWhileHotDiffers(Make, {20, 10},
-                                         [&](TControl* C) { Case.Change(static_cast<TkComboBox*>(C)); }),
-                  "");
-    }
+    ExpectEachChangeWhileHotLooksMadeSo<skinlook::TSkinnedLook>(Cases, {20, 10}, MakeComboBoxForChanges,
+                                                                [](skinlook::TSkinnedLook& Skin) {
+                                                                    Skin.SetSections(skinprint::ScrollBarSections());
+                                                                });
 }
