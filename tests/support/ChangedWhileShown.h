@@ -7,7 +7,8 @@
 //             "");
 //
 // Each control stands on a form of its own at one place of the screen, in front, with the
-// pointer away from it and the focus on the form (no caret, nothing hot or focused).
+// pointer away from it and the focus on the form (no caret, nothing hot or focused), unless
+// the variants below put the pointer on it or the focus in it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -33,6 +34,15 @@ using TShownChange = std::function<void(TControl*)>;
 // (a skin gone before the control was made), MadeSo's.
 std::string ChangedWhileShownDiffers(const TMakeShown& Make, const TShownChange& Change,
                                      const TMakeShown& MadeSo = nullptr, int FormWidth = 260, int FormHeight = 180);
+// Which control takes the focus: the control made, or one inside it (an up-down's associate).
+using TFocusOf = std::function<TWinControl*(TControl*)>;
+// The same with the focus on the control (or on what FocusOf finds in it) from before the
+// change, and on the twin's once its form shows, where it can take it. The caret blinks on its
+// own clock: the screen is read with it hidden, and its place, from the control's top left
+// corner, compared apart.
+std::string ChangedWhileFocusedDiffers(const TMakeShown& Make, const TShownChange& Change,
+                                       const TMakeShown& MadeSo = nullptr, const TFocusOf& FocusOf = nullptr,
+                                       int FormWidth = 260, int FormHeight = 180);
 // The same with the pointer resting on Pointer (a point of the control's client area) from
 // before the change, and on the twin once its form shows: a hot control changed.
 std::string ChangedWhileHotDiffers(const TMakeShown& Make, TPoint Pointer, const TShownChange& Change,
@@ -118,6 +128,21 @@ void ExpectEachChangeLooksMadeSo(const TShownChangeRow<T, S> (&Rows)[N], const T
                                          return ChangedWhileShownDiffers(M, Change,
                                                                          changedwhileshown::TwinOf(Row, Skin, M));
                                      });
+}
+
+// Each row with the focus in Make's control (or on what FocusOf finds in it), as
+// ChangedWhileFocusedDiffers.
+template <class T, class S, size_t N>
+void ExpectEachChangeWhileFocusedLooksMadeSo(
+    const TShownChangeRow<T, S> (&Rows)[N], const TMakeShown& Make,
+    const changedwhileshown::TSameAs<std::function<void(S&)>>& Dress = nullptr,
+    const changedwhileshown::TSameAs<std::function<T*(TControl*)>>& Of = nullptr, const TFocusOf& FocusOf = nullptr)
+{
+    changedwhileshown::ExpectEach<S>(
+        Rows, N, Make, Dress, changedwhileshown::ShownChangeOf<T, S>(Of),
+        [&FocusOf](const TMakeShown& M, const TShownChange& Change, const TShownChangeRow<T, S>& Row, S& Skin) {
+            return ChangedWhileFocusedDiffers(M, Change, changedwhileshown::TwinOf(Row, Skin, M), FocusOf);
+        });
 }
 
 // Each row with the pointer resting on Pointer of Make's control, as ChangedWhileHotDiffers.

@@ -1358,6 +1358,29 @@ TEST(kScrollBar, AChangeWhileHotLooksAsTheBarMadeSo)
                                                                 });
 }
 
+// A focused scroll bar changed while shown looks as one made so and focused.
+TEST(kScrollBar, AChangeWhileFocusedLooksAsTheBarMadeSo)
+{
+    using TCase = TShownChangeRow<TkScrollBar, skinlook::TSkinnedLook>;
+    const TCase Cases[] = {
+        {"moved", [](TkScrollBar* B, skinlook::TSkinnedLook&) { B->SetPosition(70); }},
+        {"a page", [](TkScrollBar* B, skinlook::TSkinnedLook&) { B->SetPageSize(30); }},
+        {"disabled", [](TkScrollBar* B, skinlook::TSkinnedLook&) { B->SetEnabled(false); }},
+        {"taller", [](TkScrollBar* B, skinlook::TSkinnedLook&) { B->SetHeight(B->Height() + 20); }},
+        {"another section",
+         [](TkScrollBar* B, skinlook::TSkinnedLook&) { B->SkinData()->SetSkinSection("LOOKPANEL"); }},
+        {"the slider's section coloured anew",
+         [](TkScrollBar*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[SCROLLSLIDERV]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n" +
+                                   skinprint::ScrollBarSections());
+         }},
+        {"the skin removed", [](TkScrollBar*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    ExpectEachChangeWhileFocusedLooksMadeSo(Cases, MakeScrollBarForChanges, [](skinlook::TSkinnedLook& Skin) {
+        Skin.SetSections(skinprint::ScrollBarSections());
+    });
+}
+
 // A track pressed by the real pointer shows the active look while the bar holds the focus; the
 // pointer's leave and the focus's going bring back what a bar made fresh shows, however the
 // press ended; a bar left focusless under the pointer shows the hot look of one the pointer

@@ -850,3 +850,57 @@ TEST(kUpDown, AChangeWhileHotLooksAsTheUpDownMadeSo)
                                                                     Skin.SetSections(skinprint::ScrollBarSections());
                                                                 });
 }
+
+namespace {
+// An edit with its up-down on a plain holder, which the comparison takes whole.
+TControl* MakeUpDownWithItsEdit(TWinControl* Form)
+{
+    auto* Holder = Place<TPanel>(Form, 0, 0, 200, 80);
+    Holder->SetBevelOuter(bvNone);
+    Holder->SetCaption("");
+    auto* Edit = Place<TEdit>(Holder, 10, 10, 80, 24);
+    auto* UpDown = New<TkUpDown>(Holder);
+    UpDown->SetParent(Holder);
+    UpDown->SetPosition(50);
+    UpDown->SetAssociate(Edit);
+    return Holder;
+}
+
+template <class T>
+T* InHolder(TControl* Holder)
+{
+    auto* Box = static_cast<TWinControl*>(Holder);
+    for (int I = 0; I < Box->ControlCount(); ++I)
+        if (auto* Found = dynamic_cast<T*>(Box->Controls(I)))
+            return Found;
+    return nullptr;
+}
+}  // namespace
+
+// An up-down changed while its edit holds the focus, the caret shown, looks as one made so with
+// its edit focused.
+TEST(kUpDown, AChangeWhileItsEditIsFocusedLooksAsTheUpDownMadeSo)
+{
+    using TCase = TShownChangeRow<TkUpDown, skinlook::TSkinnedLook>;
+    const TCase Cases[] = {
+        // The position written puts the edit's caret at the text's start, where the focus's
+        // coming selects it all.
+        {"at its top, the edit's text selected",
+         [](TkUpDown* U, skinlook::TSkinnedLook&) {
+             U->SetPosition(100);
+             static_cast<TEdit*>(U->Associate())->SelectAll();
+         }},
+        {"disabled", [](TkUpDown* U, skinlook::TSkinnedLook&) { U->SetEnabled(false); }},
+        {"buttons of a section", [](TkUpDown* U, skinlook::TSkinnedLook&) { U->SetButtonSkin("LOOKBUTTON"); }},
+        {"the scroll-button section coloured anew",
+         [](TkUpDown*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[SCROLLBTNTOP]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n" +
+                                   skinprint::ScrollBarSections());
+         }},
+        {"the skin removed", [](TkUpDown*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    ExpectEachChangeWhileFocusedLooksMadeSo(
+        Cases, MakeUpDownWithItsEdit,
+        [](skinlook::TSkinnedLook& Skin) { Skin.SetSections(skinprint::ScrollBarSections()); }, InHolder<TkUpDown>,
+        InHolder<TEdit>);
+}

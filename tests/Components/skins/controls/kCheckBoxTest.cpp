@@ -1229,3 +1229,26 @@ TEST(kCheckBox, AChangeWhileHotLooksAsTheBoxMadeSo)
                                                                     Skin.SetSections(skinprint::ScrollBarSections());
                                                                 });
 }
+
+// A focused check box changed while shown, its focus frame shown, looks as one made so and
+// focused.
+TEST(kCheckBox, AChangeWhileFocusedLooksAsTheBoxMadeSo)
+{
+    using TCase = TShownChangeRow<TkCheckBox, skinlook::TSkinnedLook>;
+    const TCase Cases[] = {
+        {"checked", [](TkCheckBox* B, skinlook::TSkinnedLook&) { B->SetChecked(true); }},
+        {"a caption with an accelerator", [](TkCheckBox* B, skinlook::TSkinnedLook&) { B->SetCaption("&Use it"); }},
+        {"a bold font", [](TkCheckBox* B, skinlook::TSkinnedLook&) { B->Font()->SetStyle({fsBold}); }},
+        {"disabled", [](TkCheckBox* B, skinlook::TSkinnedLook&) { B->SetEnabled(false); }},
+        {"another section",
+         [](TkCheckBox* B, skinlook::TSkinnedLook&) { B->SkinData()->SetSkinSection("LOOKBUTTON"); }},
+        {"the skin's section coloured anew",
+         [](TkCheckBox*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[CHECKBOX]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
+         }},
+        {"the text on the left", [](TkCheckBox* B, skinlook::TSkinnedLook&) { B->SetAlignment(taLeftJustify); }},
+        {"right to left", [](TkCheckBox* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},
+        {"the skin removed", [](TkCheckBox*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    ExpectEachChangeWhileFocusedLooksMadeSo(Cases, MakeCheckBoxForChanges);
+}

@@ -1680,3 +1680,31 @@ TEST(kComboBox, AChangeWhileHotLooksAsTheComboMadeSo)
                                                                     Skin.SetSections(skinprint::ScrollBarSections());
                                                                 });
 }
+
+// A focused combo box of either style changed while shown, its selection and caret shown,
+// looks as one made so and focused.
+TEST(kComboBox, AChangeWhileFocusedLooksAsTheComboMadeSo)
+{
+    using TCase = TShownChangeRow<TkComboBox, skinlook::TSkinnedLook>;
+    const TCase Cases[] = {
+        {"another item", [](TkComboBox* C, skinlook::TSkinnedLook&) { C->SetItemIndex(1); }},
+        {"a bold font", [](TkComboBox* C, skinlook::TSkinnedLook&) { C->Font()->SetStyle({fsBold}); }},
+        {"a colour", [](TkComboBox* C, skinlook::TSkinnedLook&) { C->SetColor(clYellow); }},
+        {"disabled", [](TkComboBox* C, skinlook::TSkinnedLook&) { C->SetEnabled(false); }},
+        {"another section", [](TkComboBox* C, skinlook::TSkinnedLook&) { C->SkinData()->SetSkinSection("LOOKEDIT"); }},
+        {"the skin's section coloured anew",
+         [](TkComboBox*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[COMBOBOX]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
+         }},
+        {"wider", [](TkComboBox* C, skinlook::TSkinnedLook&) { C->SetWidth(C->Width() + 40); }},
+        {"the skin removed", [](TkComboBox*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    for (const TComboBoxStyle Style : {csDropDownList, csDropDown}) {
+        SCOPED_TRACE(Style == csDropDown ? "drop-down" : "drop-down list");
+        ExpectEachChangeWhileFocusedLooksMadeSo(Cases, [Style](TWinControl* Form) {
+            auto* Combo = static_cast<TkComboBox*>(MakeComboBoxForChanges(Form));
+            Combo->SetStyle(Style);
+            return Combo;
+        });
+    }
+}

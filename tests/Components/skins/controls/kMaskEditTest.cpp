@@ -757,3 +757,31 @@ TEST(kMaskEdit, AChangeWhileHotLooksAsTheEditMadeSo)
     };
     ExpectEachChangeWhileHotLooksMadeSo<skinlook::TSkinnedLook>(Cases, {20, 10}, MakeMaskEditForChanges);
 }
+
+// A focused edit changed while shown, its caret shown, looks as one made so and focused.
+TEST(kMaskEdit, AChangeWhileFocusedLooksAsTheEditMadeSo)
+{
+    using TCase = TShownChangeRow<TkMaskEdit, skinlook::TSkinnedLook>;
+    const TCase Cases[] = {
+        // A text set puts the caret at its start, where the focus's coming selects it all: the
+        // row selects the new text as the focus did the old.
+        {"a new text, selected",
+         [](TkMaskEdit* E, skinlook::TSkinnedLook&) {
+             E->SetText("Other words");
+             E->SelectAll();
+         }},
+        {"a bold font", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->Font()->SetStyle({fsBold}); }},
+        {"a colour", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SetColor(clYellow); }},
+        {"disabled", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SetEnabled(false); }},
+        {"read only", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SetReadOnly(true); }},
+        {"another section", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SkinData()->SetSkinSection("LOOKPANEL"); }},
+        {"the skin's section coloured anew",
+         [](TkMaskEdit*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[LOOKEDIT]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
+         }},
+        {"wider", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SetWidth(E->Width() + 40); }},
+        {"right to left", [](TkMaskEdit* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},
+        {"the skin removed", [](TkMaskEdit*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    ExpectEachChangeWhileFocusedLooksMadeSo(Cases, MakeMaskEditForChanges);
+}

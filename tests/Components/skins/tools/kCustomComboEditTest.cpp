@@ -1237,3 +1237,30 @@ TEST(kCustomComboEdit, AChangeWhileHotLooksAsTheEditMadeSo)
                                                                     Skin.SetSections(skinprint::ScrollBarSections());
                                                                 });
 }
+
+// A focused combo edit changed while shown, its caret shown, looks as one made so and focused.
+TEST(kCustomComboEdit, AChangeWhileFocusedLooksAsTheEditMadeSo)
+{
+    using TCase = TShownChangeRow<TkComboEdit, skinlook::TSkinnedLook>;
+    const TCase Cases[] = {
+        // A text set puts the caret at its start, where the focus's coming selects it all.
+        {"a new text, selected",
+         [](TkComboEdit* E, skinlook::TSkinnedLook&) {
+             E->SetText("Other words");
+             E->SelectAll();
+         }},
+        {"a bold font", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->Font()->SetStyle({fsBold}); }},
+        {"disabled", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->SetEnabled(false); }},
+        {"read only", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->SetReadOnly(true); }},
+        {"without its button", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->SetShowButton(false); }},
+        {"another section",
+         [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->SkinData()->SetSkinSection("LOOKPANEL"); }},
+        {"the skin's section coloured anew",
+         [](TkComboEdit*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[LOOKEDIT]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
+         }},
+        {"wider", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->SetWidth(E->Width() + 40); }},
+        {"the skin removed", [](TkComboEdit*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    ExpectEachChangeWhileFocusedLooksMadeSo(Cases, MakeCustomComboEditForChanges);
+}
