@@ -3058,3 +3058,38 @@ TEST(kPageControl, AChangeWhileHotLooksAsThePagesMadeSo)
                                                                                      skinprint::ScrollBarSections());
                                                                 });
 }
+
+// A focused page control changed while shown, its focus frame shown, looks as one made so and
+// focused.
+TEST(kPageControl, AChangeWhileFocusedLooksAsThePagesMadeSo)
+{
+    using TCase = TShownChangeRow<TkPageControl, skinlook::TSkinnedLook>;
+    std::string Sections;
+    int Colour = 0x305070;
+    for (const char* Name : {"PAGECONTROL", "PAGECONTROLBOTTOM", "TABTOP", "TABBOTTOM"}) {
+        Sections += std::string("[") + Name + "]\nPARENTCLASS=CONTROLLOOK\nCOLOR=" + std::to_string(Colour) +
+                    "\nHOTCOLOR=" + std::to_string(Colour + 0x202020) + "\n";
+        Colour += 0x081018;
+    }
+    const TCase Cases[] = {
+        {"another page active", [](TkPageControl* P, skinlook::TSkinnedLook&) { P->SetActivePageIndex(1); }},
+        {"a caption with an accelerator",
+         [](TkPageControl* P, skinlook::TSkinnedLook&) { P->Pages(0)->SetCaption("O&ne"); }},
+        {"a larger font", [](TkPageControl* P, skinlook::TSkinnedLook&) { P->Font()->SetSize(12); }},
+        {"disabled", [](TkPageControl* P, skinlook::TSkinnedLook&) { P->SetEnabled(false); }},
+        {"tabs at the bottom", [](TkPageControl* P, skinlook::TSkinnedLook&) { P->SetTabPosition(tpBottom); }},
+        {"wider tabs", [](TkPageControl* P, skinlook::TSkinnedLook&) { P->SetTabWidth(70); }},
+        {"smaller", [](TkPageControl* P, skinlook::TSkinnedLook&) { P->SetBounds(10, 10, 200, 120); }},
+        {"another section",
+         [](TkPageControl* P, skinlook::TSkinnedLook&) { P->SkinData()->SetSkinSection("LOOKPANEL"); }},
+        {"the skin's section coloured anew",
+         [&](TkPageControl*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[TABTOP]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n" + Sections +
+                                   skinprint::ScrollBarSections());
+         }},
+        {"the skin removed", [](TkPageControl*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    ExpectEachChangeWhileFocusedLooksMadeSo(Cases, MakePageControlForChanges, [&](skinlook::TSkinnedLook& Skin) {
+        Skin.SetSections(Sections + skinprint::ScrollBarSections());
+    });
+}
