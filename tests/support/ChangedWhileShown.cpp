@@ -167,3 +167,34 @@ std::string ChangedWhileFocusedDiffers(const TMakeShown& Make, const TShownChang
 {
     return Differs(Make, Change, MadeSo, {std::nullopt, true, FocusOf}, FormWidth, FormHeight);
 }
+
+namespace {
+// The system's colour of an element, given back when it goes.
+class TSysColourKept {
+public:
+    explicit TSysColourKept(int Element) : FElement(Element), FOld(GetSysColor(Element)) {}
+    ~TSysColourKept() { Set(FOld); }
+    TSysColourKept(const TSysColourKept&) = delete;
+    TSysColourKept& operator=(const TSysColourKept&) = delete;
+
+    // A colour far from the old one, so that whatever takes it shows.
+    COLORREF Other() const { return (FOld & 0xFF) < 0x80 ? RGB(0xE0, 0x40, 0x90) : RGB(0x20, 0x90, 0x40); }
+    void Set(COLORREF Colour) const { SetSysColors(1, &FElement, &Colour); }
+
+private:
+    const int FElement;
+    const COLORREF FOld;
+};
+}  // namespace
+
+std::string SysColourChangedDiffers(const TMakeShown& Make, int Element, bool Focused)
+{
+    const TSysColourKept Kept(Element);
+    const COLORREF New = Kept.Other();
+    const TShownChange Change = [&](TControl*) { Kept.Set(New); };
+    const TMakeShown MadeSo = [&](TWinControl* Form) {
+        Kept.Set(New);
+        return Make(Form);
+    };
+    return Differs(Make, Change, MadeSo, {std::nullopt, Focused, nullptr}, 260, 180);
+}

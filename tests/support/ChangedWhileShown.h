@@ -12,16 +12,16 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "platform/core/Types.h"
-
-class TControl;
-class TWinControl;
+#include "platform/ui/Controls.h"
 
 // Places the control on Form (a fresh form each time) as the test wants it.
 using TMakeShown = std::function<TControl*(TWinControl* Form)>;
@@ -47,6 +47,13 @@ std::string ChangedWhileFocusedDiffers(const TMakeShown& Make, const TShownChang
 // before the change, and on the twin once its form shows: a hot control changed.
 std::string ChangedWhileHotDiffers(const TMakeShown& Make, TPoint Pointer, const TShownChange& Change,
                                    const TMakeShown& MadeSo = nullptr, int FormWidth = 260, int FormHeight = 180);
+
+// The system's colour of Element (COLOR_BTNFACE, ...) given anew while the control is shown,
+// as a person does in the system's settings: the system tells every top-level window
+// (WM_SYSCOLORCHANGE) and has every window painted again. The twin is made once the colour is
+// in place. The system's colours are the test's own Wine prefix's; the old one comes back
+// before this returns, also when it fails.
+std::string SysColourChangedDiffers(const TMakeShown& Make, int Element, bool Focused = false);
 
 // A table of changes, each row run on a skin of its own (S: made fresh per row, Remove()
 // takes it away):
@@ -158,4 +165,47 @@ void ExpectEachChangeWhileHotLooksMadeSo(const THotChangeRow<T> (&Rows)[N], TPoi
         [Pointer](const TMakeShown& M, const TShownChange& Change, const THotChangeRow<T>&, S&) {
             return ChangedWhileHotDiffers(M, Pointer, Change);
         });
+}
+
+// Each system colour a skinned control may show (the parent's face, texts, the selection, the
+// grey of disabled text, the bevels), given anew while Make's control is shown on a fresh skin
+// (Dress gives it its sections): as made, disabled, without the skin and, where it can take
+// the focus, focused.
+template <class S>
+void ExpectEachSysColourChangeLooksMadeSo(const TMakeShown& Make,
+                                          const changedwhileshown::TSameAs<std::function<void(S&)>>& Dress = nullptr,
+                                          bool Focusable = false)
+{
+    const std::pair<const char*, int> Elements[] = {
+        {"the face", COLOR_BTNFACE},        {"the face's text", COLOR_BTNTEXT},
+        {"the window", COLOR_WINDOW},       {"the window's text", COLOR_WINDOWTEXT},
+        {"the selection", COLOR_HIGHLIGHT}, {"the selected text", COLOR_HIGHLIGHTTEXT},
+        {"the grey text", COLOR_GRAYTEXT},  {"the shadow", COLOR_BTNSHADOW},
+        {"the light", COLOR_BTNHIGHLIGHT},  {"the dark shadow", COLOR_3DDKSHADOW},
+    };
+    enum TState { AsMade, Disabled, SkinGone, Focused };
+    const std::pair<const char*, TState> States[] = {{"as made", AsMade},
+                                                     {"disabled", Disabled},
+                                                     {"without the skin", SkinGone},
+                                                     {"focused", Focused}};
+    for (const auto& [StateName, State] : States) {
+        if (State == Focused && !Focusable)
+            continue;
+        SCOPED_TRACE(StateName);
+        for (const auto& [Name, Element] : Elements) {
+            SCOPED_TRACE(Name);
+            S Skin;
+            if (Dress)
+                Dress(Skin);
+            if (State == SkinGone)
+                Skin.Remove();
+            const TMakeShown InState = [&](TWinControl* Form) {
+                TControl* Control = Make(Form);
+                if (State == Disabled)
+                    Control->SetEnabled(false);
+                return Control;
+            };
+            EXPECT_EQ(SysColourChangedDiffers(InState, Element, State == Focused), "");
+        }
+    }
 }

@@ -3033,6 +3033,14 @@ TEST(kPageControl, AChangeWhileShownLooksAsThePagesMadeSo)
     });
 }
 
+// A page control shown while a colour of the system changes looks as one made after the change.
+TEST(kPageControl, ASystemColourChangedWhileShownLooksAsThePagesMadeAfter)
+{
+    ExpectEachSysColourChangeLooksMadeSo<skinlook::TSkinnedLook>(
+        MakePageControlForChanges,
+        [](skinlook::TSkinnedLook& Skin) { Skin.SetSections(skinprint::ScrollBarSections()); }, true);
+}
+
 // A hot page control changed while shown, the pointer resting on it, looks as one made so under the
 // pointer.
 TEST(kPageControl, AChangeWhileHotLooksAsThePagesMadeSo)

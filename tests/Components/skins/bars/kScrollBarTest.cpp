@@ -1343,6 +1343,14 @@ TEST(kScrollBar, AChangeWhileShownLooksAsTheBarMadeSo)
                                 [](skinlook::TSkinnedLook& Skin) { Skin.SetSections(skinprint::ScrollBarSections()); });
 }
 
+// A scroll bar shown while a colour of the system changes looks as one made after the change.
+TEST(kScrollBar, ASystemColourChangedWhileShownLooksAsTheBarMadeAfter)
+{
+    ExpectEachSysColourChangeLooksMadeSo<skinlook::TSkinnedLook>(
+        MakeScrollBarForChanges, [](skinlook::TSkinnedLook& Skin) { Skin.SetSections(skinprint::ScrollBarSections()); },
+        true);
+}
+
 // A hot scroll bar changed while shown, the pointer resting on it, looks as one made so under the
 // pointer.
 TEST(kScrollBar, AChangeWhileHotLooksAsTheBarMadeSo)

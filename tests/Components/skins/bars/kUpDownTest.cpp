@@ -835,6 +835,15 @@ TEST(kUpDown, AChangeWhileShownLooksAsTheUpDownMadeSo)
                                 [](skinlook::TSkinnedLook& Skin) { Skin.SetSections(skinprint::ScrollBarSections()); });
 }
 
+// An up-down shown while a colour of the system changes looks as one made after the change.
+TEST(kUpDown, ASystemColourChangedWhileShownLooksAsTheUpDownMadeAfter)
+{
+    ExpectEachSysColourChangeLooksMadeSo<skinlook::TSkinnedLook>(MakeUpDownForChanges,
+                                                                 [](skinlook::TSkinnedLook& Skin) {
+                                                                     Skin.SetSections(skinprint::ScrollBarSections());
+                                                                 });
+}
+
 // A hot up-down changed while shown, the pointer resting on it, looks as one made so under the
 // pointer.
 TEST(kUpDown, AChangeWhileHotLooksAsTheUpDownMadeSo)

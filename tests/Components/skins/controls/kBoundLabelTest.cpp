@@ -457,6 +457,21 @@ TEST(kBoundLabel, EveryPrintShowsWhatTheScreenShowsInEachState)
         }
 }
 
+namespace {
+// The edit on a plain holder, which the comparisons take whole with the label.
+TControl* MakeLabelledEditForChanges(TWinControl* Form)
+{
+    auto* Holder = Place<TPanel>(Form, 0, 0, 250, 120);
+    Holder->SetBevelOuter(bvNone);
+    Holder->SetCaption("");
+    auto* Edit = Place<TkMaskEdit>(Holder, 90, 30, 100, 24);
+    Edit->SkinData()->SetSkinSection("LOOKEDIT");
+    Edit->BoundLabel()->SetCaption("Address");
+    Edit->BoundLabel()->SetActive(true);
+    return Holder;
+}
+}  // namespace
+
 // An edit's caption label changed while shown looks as one made so, beside its edit.
 TEST(kBoundLabel, AChangeWhileShownLooksAsTheLabelMadeSo)
 {
@@ -486,17 +501,6 @@ TEST(kBoundLabel, AChangeWhileShownLooksAsTheLabelMadeSo)
         {"the edit right to left", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SetBiDiMode(bdRightToLeft); }},
         {"the skin removed", [](TkMaskEdit*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
-    // The edit on a plain holder, which the comparison takes whole with the label.
-    const TMakeShown Make = [](TWinControl* Form) {
-        auto* Holder = Place<TPanel>(Form, 0, 0, 250, 120);
-        Holder->SetBevelOuter(bvNone);
-        Holder->SetCaption("");
-        auto* Edit = Place<TkMaskEdit>(Holder, 90, 30, 100, 24);
-        Edit->SkinData()->SetSkinSection("LOOKEDIT");
-        Edit->BoundLabel()->SetCaption("Address");
-        Edit->BoundLabel()->SetActive(true);
-        return Holder;
-    };
     const auto EditOf = [](TControl* Holder) {
         auto* Box = static_cast<TWinControl*>(Holder);
         for (int I = 0; I < Box->ControlCount(); ++I)
@@ -504,5 +508,11 @@ TEST(kBoundLabel, AChangeWhileShownLooksAsTheLabelMadeSo)
                 return Edit;
         return static_cast<TkMaskEdit*>(nullptr);
     };
-    ExpectEachChangeLooksMadeSo(Cases, Make, nullptr, EditOf);
+    ExpectEachChangeLooksMadeSo(Cases, MakeLabelledEditForChanges, nullptr, EditOf);
+}
+
+// An edit's caption label shown while a colour of the system changes looks as one made after the change.
+TEST(kBoundLabel, ASystemColourChangedWhileShownLooksAsTheLabelMadeAfter)
+{
+    ExpectEachSysColourChangeLooksMadeSo<skinlook::TSkinnedLook>(MakeLabelledEditForChanges);
 }

@@ -1213,6 +1213,12 @@ TEST(kCheckBox, AChangeWhileShownLooksAsTheBoxMadeSo)
     ExpectEachChangeLooksMadeSo(Cases, MakeCheckBoxForChanges);
 }
 
+// A check box shown while a colour of the system changes looks as one made after the change.
+TEST(kCheckBox, ASystemColourChangedWhileShownLooksAsTheBoxMadeAfter)
+{
+    ExpectEachSysColourChangeLooksMadeSo<skinlook::TSkinnedLook>(MakeCheckBoxForChanges, nullptr, true);
+}
+
 // A hot check box changed while shown, the pointer resting on it, looks as one made so under the
 // pointer.
 TEST(kCheckBox, AChangeWhileHotLooksAsTheBoxMadeSo)

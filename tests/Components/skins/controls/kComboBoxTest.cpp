@@ -1665,6 +1665,12 @@ TEST(kComboBox, AChangeWhileShownLooksAsTheComboMadeSo)
     ExpectEachChangeLooksMadeSo(Cases, MakeComboBoxForChanges);
 }
 
+// A combo box shown while a colour of the system changes looks as one made after the change.
+TEST(kComboBox, ASystemColourChangedWhileShownLooksAsTheComboMadeAfter)
+{
+    ExpectEachSysColourChangeLooksMadeSo<skinlook::TSkinnedLook>(MakeComboBoxForChanges, nullptr, true);
+}
+
 // A hot combo box changed while shown, the pointer resting on it, looks as one made so under the
 // pointer.
 TEST(kComboBox, AChangeWhileHotLooksAsTheComboMadeSo)

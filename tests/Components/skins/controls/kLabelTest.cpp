@@ -507,3 +507,9 @@ TEST(kLabel, AChangeWhileShownLooksAsTheLabelMadeSo)
             Section.FontColor[0] = RGB(200, 30, 60);
     });
 }
+
+// A label shown while a colour of the system changes looks as one made after the change.
+TEST(kLabel, ASystemColourChangedWhileShownLooksAsTheLabelMadeAfter)
+{
+    ExpectEachSysColourChangeLooksMadeSo<skinlook::TSkinnedLook>(MakeLabelForChanges);
+}

@@ -745,6 +745,12 @@ TEST(kMaskEdit, AChangeWhileShownLooksAsTheEditMadeSo)
     ExpectEachChangeLooksMadeSo(Cases, MakeMaskEditForChanges);
 }
 
+// An edit shown while a colour of the system changes looks as one made after the change.
+TEST(kMaskEdit, ASystemColourChangedWhileShownLooksAsTheEditMadeAfter)
+{
+    ExpectEachSysColourChangeLooksMadeSo<skinlook::TSkinnedLook>(MakeMaskEditForChanges, nullptr, true);
+}
+
 // A hot edit changed while shown, the pointer resting on it, looks as one made so under the
 // pointer.
 TEST(kMaskEdit, AChangeWhileHotLooksAsTheEditMadeSo)

@@ -1221,6 +1221,12 @@ TEST(kCustomComboEdit, AChangeWhileShownLooksAsTheEditMadeSo)
     ExpectEachChangeLooksMadeSo(Cases, MakeCustomComboEditForChanges);
 }
 
+// A combo edit shown while a colour of the system changes looks as one made after the change.
+TEST(kCustomComboEdit, ASystemColourChangedWhileShownLooksAsTheEditMadeAfter)
+{
+    ExpectEachSysColourChangeLooksMadeSo<skinlook::TSkinnedLook>(MakeCustomComboEditForChanges, nullptr, true);
+}
+
 // A hot combo edit changed while shown, the pointer resting on it, looks as one made so under the
 // pointer.
 TEST(kCustomComboEdit, AChangeWhileHotLooksAsTheEditMadeSo)

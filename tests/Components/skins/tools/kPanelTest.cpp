@@ -561,6 +561,12 @@ TEST(kPanel, AChangeWhileShownLooksAsThePanelMadeSo)
     ExpectEachChangeLooksMadeSo(Cases, MakePanelForChanges);
 }
 
+// A panel shown while a colour of the system changes looks as one made after the change.
+TEST(kPanel, ASystemColourChangedWhileShownLooksAsThePanelMadeAfter)
+{
+    ExpectEachSysColourChangeLooksMadeSo<skinlook::TSkinnedLook>(MakePanelForChanges);
+}
+
 // A hot panel changed while shown, the pointer resting on it, looks as one made so under the
 // pointer.
 TEST(kPanel, AChangeWhileHotLooksAsThePanelMadeSo)

@@ -806,6 +806,16 @@ TEST(kScrollBox, ASkinnedBoxFreedByItsPaintAtAScrollsEndOrARefreshHearsNoMoreOfI
     }
 }
 
+namespace {
+// The box the tables below change, made on a shown form.
+TControl* MakeScrollBoxForChanges(TWinControl* Form)
+{
+    auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 100);
+    Place<TPanel>(Box, 10, 10, 60, 40)->SetCaption("Inside");
+    return Box;
+}
+}  // namespace
+
 // A scroll box changed while shown looks as one made so.
 TEST(kScrollBox, AChangeWhileShownLooksAsTheBoxMadeSo)
 {
@@ -837,11 +847,15 @@ TEST(kScrollBox, AChangeWhileShownLooksAsTheBoxMadeSo)
          }},
         {"the skin removed", [](TkScrollBox*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
-    const TMakeShown Make = [](TWinControl* Form) {
-        auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 100);
-        Place<TPanel>(Box, 10, 10, 60, 40)->SetCaption("Inside");
-        return Box;
-    };
-    ExpectEachChangeLooksMadeSo(Cases, Make,
+    ExpectEachChangeLooksMadeSo(Cases, MakeScrollBoxForChanges,
                                 [](skinlook::TSkinnedLook& Skin) { Skin.SetSections(skinprint::ScrollBarSections()); });
+}
+
+// A scroll box shown while a colour of the system changes looks as one made after the change.
+TEST(kScrollBox, ASystemColourChangedWhileShownLooksAsTheBoxMadeAfter)
+{
+    ExpectEachSysColourChangeLooksMadeSo<skinlook::TSkinnedLook>(MakeScrollBoxForChanges,
+                                                                 [](skinlook::TSkinnedLook& Skin) {
+                                                                     Skin.SetSections(skinprint::ScrollBarSections());
+                                                                 });
 }

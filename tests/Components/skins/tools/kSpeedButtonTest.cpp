@@ -1855,6 +1855,12 @@ TEST(kSpeedButton, AChangeWhileShownLooksAsTheButtonMadeSo)
     ExpectEachChangeLooksMadeSo(Cases, MakeSpeedButtonForChanges);
 }
 
+// A speed button shown while a colour of the system changes looks as one made after the change.
+TEST(kSpeedButton, ASystemColourChangedWhileShownLooksAsTheButtonMadeAfter)
+{
+    ExpectEachSysColourChangeLooksMadeSo<skinlook::TSkinnedLook>(MakeSpeedButtonForChanges);
+}
+
 // A hot speed button changed while shown, the pointer resting on it, looks as one made so under the
 // pointer.
 TEST(kSpeedButton, AChangeWhileHotLooksAsTheButtonMadeSo)

@@ -324,6 +324,12 @@ TEST(kSplitter, AChangeWhileShownLooksAsTheSplitterMadeSo)
     ExpectEachChangeLooksMadeSo(Cases, MakeSplitterForChanges);
 }
 
+// A splitter shown while a colour of the system changes looks as one made after the change.
+TEST(kSplitter, ASystemColourChangedWhileShownLooksAsTheSplitterMadeAfter)
+{
+    ExpectEachSysColourChangeLooksMadeSo<skinlook::TSkinnedLook>(MakeSplitterForChanges);
+}
+
 // A hot splitter changed while shown, the pointer resting on it, looks as one made so under the
 // pointer.
 TEST(kSplitter, AChangeWhileHotLooksAsTheSplitterMadeSo)

@@ -1431,6 +1431,12 @@ TEST(kToolBar, AChangeWhileShownLooksAsTheBarMadeSo)
     ExpectEachChangeLooksMadeSo(Cases, MakeToolBarForChanges);
 }
 
+// A tool bar shown while a colour of the system changes looks as one made after the change.
+TEST(kToolBar, ASystemColourChangedWhileShownLooksAsTheBarMadeAfter)
+{
+    ExpectEachSysColourChangeLooksMadeSo<skinlook::TSkinnedLook>(MakeToolBarForChanges);
+}
+
 // A hot tool bar changed while shown, the pointer resting on it, looks as one made so under the
 // pointer.
 TEST(kToolBar, AChangeWhileHotLooksAsTheBarMadeSo)
