@@ -2958,12 +2958,10 @@ TControl* MakePageControlForChanges(TWinControl* Form)
     }
     return Pages;
 }
-}  // namespace
 
-// A page control changed while shown looks as one made so.
-TEST(kPageControl, AChangeWhileShownLooksAsThePagesMadeSo)
+// The page control's and the tabs' sections, each a colour of its own, so each shows.
+std::string PageSections()
 {
-    using TCase = TShownChangeRow<TkPageControl, skinlook::TSkinnedLook>;
     std::string Sections;
     int Colour = 0x305070;
     for (const char* Name : {"PAGECONTROL", "PAGECONTROLBOTTOM", "TABTOP", "TABBOTTOM"}) {
@@ -2971,6 +2969,15 @@ TEST(kPageControl, AChangeWhileShownLooksAsThePagesMadeSo)
                     "\nHOTCOLOR=" + std::to_string(Colour + 0x202020) + "\n";
         Colour += 0x081018;
     }
+    return Sections;
+}
+}  // namespace
+
+// A page control changed while shown looks as one made so.
+TEST(kPageControl, AChangeWhileShownLooksAsThePagesMadeSo)
+{
+    using TCase = TShownChangeRow<TkPageControl, skinlook::TSkinnedLook>;
+    const std::string Sections = PageSections();
     auto Sheet = [](TkPageControl* P, int Index) { return static_cast<TkTabSheet*>(P->Pages(Index)); };
     const TCase Cases[] = {
         {"another page active", [](TkPageControl* P, skinlook::TSkinnedLook&) { P->SetActivePageIndex(1); }},
@@ -3072,13 +3079,7 @@ TEST(kPageControl, AChangeWhileHotLooksAsThePagesMadeSo)
 TEST(kPageControl, AChangeWhileFocusedLooksAsThePagesMadeSo)
 {
     using TCase = TShownChangeRow<TkPageControl, skinlook::TSkinnedLook>;
-    std::string Sections;
-    int Colour = 0x305070;
-    for (const char* Name : {"PAGECONTROL", "PAGECONTROLBOTTOM", "TABTOP", "TABBOTTOM"}) {
-        Sections += std::string("[") + Name + "]\nPARENTCLASS=CONTROLLOOK\nCOLOR=" + std::to_string(Colour) +
-                    "\nHOTCOLOR=" + std::to_string(Colour + 0x202020) + "\n";
-        Colour += 0x081018;
-    }
+    const std::string Sections = PageSections();
     const TCase Cases[] = {
         {"another page active", [](TkPageControl* P, skinlook::TSkinnedLook&) { P->SetActivePageIndex(1); }},
         {"a caption with an accelerator",
