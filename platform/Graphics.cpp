@@ -309,6 +309,14 @@ void TGraphicsObject::Changed()
     Fire(OnChange, this);
 }
 
+void TGraphicsObject::DropHandleOfOldSystemColour(TColor Color)
+{
+    const TColor Now = ColorToRGB(Color);
+    if (FHandle && IsSystemColor(Color) && Now != FResolved)
+        DropHandle();
+    FResolved = Now;
+}
+
 TFont::TFont() : FHeight(-MulDiv(8, ScreenPixelsPerInch(), 72)), FPixelsPerInch(ScreenPixelsPerInch()) {}
 
 void TFont::Change()
@@ -502,6 +510,7 @@ void TPen::SetMode(TPenMode Value)
 std::shared_ptr<void> TPen::SharedHandle()
 {
     static const int Styles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL, PS_INSIDEFRAME};
+    DropHandleOfOldSystemColour(FColor);
     if (!FHandle)
         FHandle = FStyle == psClear ? StockObject(NULL_PEN)
                                     : OwnedObject(CreatePen(Styles[FStyle], FWidth, ColorToRGB(FColor)));
@@ -563,6 +572,7 @@ void TBrush::SetBitmap(TBitmap* Value)
 
 std::shared_ptr<void> TBrush::SharedHandle()
 {
+    DropHandleOfOldSystemColour(FColor);
     if (FHandle)
         return FHandle;
     if (FBitmap && !FBitmap->Empty())
@@ -614,6 +624,12 @@ void TCanvas::SetHandle(HDC Value)
 
 void TCanvas::RequiredState(TCanvasStates State)
 {
+    // A pen or brush of a system colour is made again once the system's colours change (the
+    // background of text is set as the brush is selected): the one selected is then stale.
+    if (FState.Contains(csPenValid) && static_cast<TGraphicsObject*>(FPen.get())->SharedHandle() != FSelectedPen)
+        FState.Exclude(csPenValid);
+    if (FState.Contains(csBrushValid) && static_cast<TGraphicsObject*>(FBrush.get())->SharedHandle() != FSelectedBrush)
+        FState.Exclude(csBrushValid);
     const TCanvasStates Needed = State - FState;
     if (Needed.Empty())
         return;

@@ -44,8 +44,13 @@ protected:
     // The platform object, shared with the canvases that have it selected.
     virtual std::shared_ptr<void> SharedHandle() = 0;
     void DropHandle() { FHandle.reset(); }
+    // A system colour is resolved as the handle is made: once the system's colours change,
+    // the handle made before would go on painting the old one, so it is made again.
+    void DropHandleOfOldSystemColour(TColor Color);
 
     std::shared_ptr<void> FHandle;
+    // The channels Color had when the handle was made.
+    TColor FResolved = 0;
 
     friend class TCanvas;
 };

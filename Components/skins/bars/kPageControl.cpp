@@ -1676,7 +1676,10 @@ bool TkPageControl::HandleSkinnedMessage(TMessage& Message)
         if (!Alive())
             return true;
         SkinData()->BGChanged = Stale;
-        if (Message.Msg == WM_KILLFOCUS && ActivePage() && HandleAllocated()) {
+        // The active tab is drawn again on gaining the focus too: the common control asks to
+        // paint only its own item's rectangle, which the skinned tab's focus frame overruns
+        // (a tab at the bottom stands higher than its item), so part of the frame never showed.
+        if (ActivePage() && HandleAllocated()) {
             const HWND Wnd = Handle();
             HDC DC = GetDC(Wnd);
             PaintTab(ActivePage(), 2, DC);

@@ -1001,8 +1001,11 @@ bool CommonWndProc(TMessage& Message, TkCommonData* Data)
         Data->BGChanged = true;
         return false;
     case CM_PARENTCOLORCHANGED:
+    case CM_SYSCOLORCHANGE:
         // The image holds the parent's background where the section lets it show (corners,
-        // see-through parts): a parent in a new colour leaves it stale, frame included.
+        // see-through parts): a parent in a new colour leaves it stale, frame included. So do
+        // new system colours, which the image took for the parent's face, texts, selections
+        // and the disabled look's blend.
         if (Data->Skinned() && ControlIsReady(Data->OwnerControl)) {
             Data->BGChanged = true;
             RedrawWithFrame(Data->OwnerControl, RDW_FRAME | RDW_INVALIDATE);

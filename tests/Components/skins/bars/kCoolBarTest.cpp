@@ -1109,15 +1109,29 @@ TEST(kCoolBar, ALoadedBarFindsTheGripOfItsLoadedOrientation)
     Form->Free();
 }
 
+namespace {
+// The bar the tables below change, made on a shown form.
+TControl* MakeCoolBarForChanges(TWinControl* Form)
+{
+    auto* Images = New<TImageList>(Form);
+    Images->SetSize(16, 16);
+    auto* Bar = Place<TkCoolBar>(Form, 0, 0, 260, 40);
+    Bar->SetEdgeBorders({});
+    Bar->SetImages(Images);
+    Bar->AddBand()->SetControl(Place<TkPanel>(Form, 0, 0, 80, 24));
+    TCoolBand* Band = Bar->AddBand();
+    Band->SetBreak(false);
+    Band->SetImageIndex(0);
+    Band->SetText("Display");
+    Band->SetControl(Place<TkPanel>(Form, 0, 0, 80, 24));
+    return Bar;
+}
+}  // namespace
+
 // A cool bar changed while shown looks as one made so.
 TEST(kCoolBar, AChangeWhileShownLooksAsTheBarMadeSo)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkCoolBar*, skinlook::TSkinnedLook&)> Change;
-        // The twin is made without the skin.
-        bool SkinGone = false;
-    };
+    using TCase = TShownChangeRow<TkCoolBar, skinlook::TSkinnedLook>;
     const TCase Cases[] = {
         {"a band's text with an accelerator",
          [](TkCoolBar* B, skinlook::TSkinnedLook&) { B->Bands(1)->SetText("&Display"); }},
@@ -1140,32 +1154,13 @@ TEST(kCoolBar, AChangeWhileShownLooksAsTheBarMadeSo)
          }},
         {"the skin removed", [](TkCoolBar*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
-        const TMakeShown Make = [](TWinControl* Form) {
-            auto* Images = New<TImageList>(Form);
-            Images->SetSize(16, 16);
-            auto* Bar = Place<TkCoolBar>(Form, 0, 0, 260, 40);
-            Bar->SetEdgeBorders({});
-            Bar->SetImages(Images);
-            Bar->AddBand()->SetControl(Place<TkPanel>(Form, 0, 0, 80, 24));
-            TCoolBand* Band = Bar->AddBand();
-            Band->SetBreak(false);
-            Band->SetImageIndex(0);
-            Band->SetText("Display");
-            Band->SetControl(Place<TkPanel>(Form, 0, 0, 80, 24));
-            return Bar;
-        };
-        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
-            Skin.Remove();
-            return Make(Form);
-        };
-        EXPECT_EQ(ChangedWhileShownDiffers(
-                      Make, [&](TControl* C) { Case.Change(static_cast<TkCoolBar*>(C), Skin); },
-                      Case.SkinGone ? WithoutSkin : nullptr),
-                  "");
-    }
+    ExpectEachChangeLooksMadeSo(Cases, MakeCoolBarForChanges);
+}
+
+// A cool bar shown while a colour of the system changes looks as one made after the change.
+TEST(kCoolBar, ASystemColourChangedWhileShownLooksAsTheBarMadeAfter)
+{
+    ExpectEachSysColourChangeLooksMadeSo<skinlook::TSkinnedLook>(MakeCoolBarForChanges);
 }
 
 // A bar whose band holds a tool bar, on a form that was never shown, printed (its PaintTo, and

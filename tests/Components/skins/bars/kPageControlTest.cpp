@@ -2959,17 +2959,10 @@ TControl* MakePageControlForChanges(TWinControl* Form)
     }
     return Pages;
 }
-}  // namespace
 
-// A page control changed while shown looks as one made so.
-TEST(kPageControl, AChangeWhileShownLooksAsThePagesMadeSo)
+// The page control's and the tabs' sections, each a colour of its own, so each shows.
+std::string PageSections()
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkPageControl*, skinlook::TSkinnedLook&)> Change;
-        // The twin is made without the skin.
-        bool SkinGone = false;
-    };
     std::string Sections;
     int Colour = 0x305070;
     for (const char* Name : {"PAGECONTROL", "PAGECONTROLBOTTOM", "TABTOP", "TABBOTTOM"}) {
@@ -2977,6 +2970,15 @@ TEST(kPageControl, AChangeWhileShownLooksAsThePagesMadeSo)
                     "\nHOTCOLOR=" + std::to_string(Colour + 0x202020) + "\n";
         Colour += 0x081018;
     }
+    return Sections;
+}
+}  // namespace
+
+// A page control changed while shown looks as one made so.
+TEST(kPageControl, AChangeWhileShownLooksAsThePagesMadeSo)
+{
+    using TCase = TShownChangeRow<TkPageControl, skinlook::TSkinnedLook>;
+    const std::string Sections = PageSections();
     auto Sheet = [](TkPageControl* P, int Index) { return static_cast<TkTabSheet*>(P->Pages(Index)); };
     const TCase Cases[] = {
         {"another page active", [](TkPageControl* P, skinlook::TSkinnedLook&) { P->SetActivePageIndex(1); }},
@@ -3034,30 +3036,24 @@ TEST(kPageControl, AChangeWhileShownLooksAsThePagesMadeSo)
          }},
         {"the skin removed", [](TkPageControl*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
+    ExpectEachChangeLooksMadeSo(Cases, MakePageControlForChanges, [&](skinlook::TSkinnedLook& Skin) {
         Skin.SetSections(Sections + skinprint::ScrollBarSections());
-        const TMakeShown Make = MakePageControlForChanges;
-        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
-            Skin.Remove();
-            return Make(Form);
-        };
-        EXPECT_EQ(ChangedWhileShownDiffers(
-                      Make, [&](TControl* C) { Case.Change(static_cast<TkPageControl*>(C), Skin); },
-                      Case.SkinGone ? WithoutSkin : nullptr),
-                  "");
-    }
+    });
+}
+
+// A page control shown while a colour of the system changes looks as one made after the change.
+TEST(kPageControl, ASystemColourChangedWhileShownLooksAsThePagesMadeAfter)
+{
+    ExpectEachSysColourChangeLooksMadeSo<skinlook::TSkinnedLook>(
+        MakePageControlForChanges,
+        [](skinlook::TSkinnedLook& Skin) { Skin.SetSections(skinprint::ScrollBarSections()); }, true);
 }
 
 // A hot page control changed while shown, the pointer resting on it, looks as one made so under the
 // pointer.
 TEST(kPageControl, AChangeWhileHotLooksAsThePagesMadeSo)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkPageControl*)> Change;
-    };
+    using TCase = THotChangeRow<TkPageControl>;
     const TCase Cases[] = {
         {"the hot tab made active", [](TkPageControl* C) { C->SetActivePageIndex(1); }},
         {"the hot tab hidden", [](TkPageControl* C) { static_cast<TkTabSheet*>(C->Pages(1))->SetTabVisible(false); }},
@@ -3065,22 +3061,47 @@ TEST(kPageControl, AChangeWhileHotLooksAsThePagesMadeSo)
         {"no close buttons", [](TkPageControl* C) { C->SetShowCloseBtns(false); }},
         {"disabled", [](TkPageControl* C) { C->SetEnabled(false); }},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
-        std::string Sections;
-        int Colour = 0x305070;
-        for (const char* Section : {"PAGECONTROL", "TABTOP"}) {
-            Sections += std::string("[") + Section + "]\nPARENTCLASS=CONTROLLOOK\nCOLOR=" + std::to_string(Colour) +
-                        "\nHOTCOLOR=" + std::to_string(Colour + 0x202020) + "\n";
-            Colour += 0x081018;
-        }
-        Skin.SetSections(Sections + skinprint::ScrollBarSections());
-        const TMakeShown Make = MakePageControlForChanges;
-        EXPECT_EQ(ChangedWhileHotDiffers(Make, {60, 10},
-                                         [&](TControl* C) { Case.Change(static_cast<TkPageControl*>(C)); }),
-                  "");
+    std::string Sections;
+    int Colour = 0x305070;
+    for (const char* Section : {"PAGECONTROL", "TABTOP"}) {
+        Sections += std::string("[") + Section + "]\nPARENTCLASS=CONTROLLOOK\nCOLOR=" + std::to_string(Colour) +
+                    "\nHOTCOLOR=" + std::to_string(Colour + 0x202020) + "\n";
+        Colour += 0x081018;
     }
+    ExpectEachChangeWhileHotLooksMadeSo<skinlook::TSkinnedLook>(Cases, {60, 10}, MakePageControlForChanges,
+                                                                [&](skinlook::TSkinnedLook& Skin) {
+                                                                    Skin.SetSections(Sections +
+                                                                                     skinprint::ScrollBarSections());
+                                                                });
+}
+
+// A focused page control changed while shown, its focus frame shown, looks as one made so and
+// focused.
+TEST(kPageControl, AChangeWhileFocusedLooksAsThePagesMadeSo)
+{
+    using TCase = TShownChangeRow<TkPageControl, skinlook::TSkinnedLook>;
+    const std::string Sections = PageSections();
+    const TCase Cases[] = {
+        {"another page active", [](TkPageControl* P, skinlook::TSkinnedLook&) { P->SetActivePageIndex(1); }},
+        {"a caption with an accelerator",
+         [](TkPageControl* P, skinlook::TSkinnedLook&) { P->Pages(0)->SetCaption("O&ne"); }},
+        {"a larger font", [](TkPageControl* P, skinlook::TSkinnedLook&) { P->Font()->SetSize(12); }},
+        {"disabled", [](TkPageControl* P, skinlook::TSkinnedLook&) { P->SetEnabled(false); }},
+        {"tabs at the bottom", [](TkPageControl* P, skinlook::TSkinnedLook&) { P->SetTabPosition(tpBottom); }},
+        {"wider tabs", [](TkPageControl* P, skinlook::TSkinnedLook&) { P->SetTabWidth(70); }},
+        {"smaller", [](TkPageControl* P, skinlook::TSkinnedLook&) { P->SetBounds(10, 10, 200, 120); }},
+        {"another section",
+         [](TkPageControl* P, skinlook::TSkinnedLook&) { P->SkinData()->SetSkinSection("LOOKPANEL"); }},
+        {"the skin's section coloured anew",
+         [&](TkPageControl*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[TABTOP]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n" + Sections +
+                                   skinprint::ScrollBarSections());
+         }},
+        {"the skin removed", [](TkPageControl*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    ExpectEachChangeWhileFocusedLooksMadeSo(Cases, MakePageControlForChanges, [&](skinlook::TSkinnedLook& Skin) {
+        Skin.SetSections(Sections + skinprint::ScrollBarSections());
+    });
 }
 
 // The inactive tabs stand in the cached image with their captions and images greyed or not:

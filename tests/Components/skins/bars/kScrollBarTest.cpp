@@ -1308,12 +1308,7 @@ TControl* MakeScrollBarForChanges(TWinControl* Form)
 // A scroll bar changed while shown looks as one made so.
 TEST(kScrollBar, AChangeWhileShownLooksAsTheBarMadeSo)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkScrollBar*, skinlook::TSkinnedLook&)> Change;
-        // The twin is made without the skin.
-        bool SkinGone = false;
-    };
+    using TCase = TShownChangeRow<TkScrollBar, skinlook::TSkinnedLook>;
     const TCase Cases[] = {
         {"moved", [](TkScrollBar* B, skinlook::TSkinnedLook&) { B->SetPosition(70); }},
         {"a page", [](TkScrollBar* B, skinlook::TSkinnedLook&) { B->SetPageSize(40); }},
@@ -1344,43 +1339,54 @@ TEST(kScrollBar, AChangeWhileShownLooksAsTheBarMadeSo)
          }},
         {"the skin removed", [](TkScrollBar*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
-        Skin.SetSections(skinprint::ScrollBarSections());
-        const TMakeShown Make = MakeScrollBarForChanges;
-        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
-            Skin.Remove();
-            return Make(Form);
-        };
-        EXPECT_EQ(ChangedWhileShownDiffers(
-                      Make, [&](TControl* C) { Case.Change(static_cast<TkScrollBar*>(C), Skin); },
-                      Case.SkinGone ? WithoutSkin : nullptr),
-                  "");
-    }
+    ExpectEachChangeLooksMadeSo(Cases, MakeScrollBarForChanges,
+                                [](skinlook::TSkinnedLook& Skin) { Skin.SetSections(skinprint::ScrollBarSections()); });
+}
+
+// A scroll bar shown while a colour of the system changes looks as one made after the change.
+TEST(kScrollBar, ASystemColourChangedWhileShownLooksAsTheBarMadeAfter)
+{
+    ExpectEachSysColourChangeLooksMadeSo<skinlook::TSkinnedLook>(
+        MakeScrollBarForChanges, [](skinlook::TSkinnedLook& Skin) { Skin.SetSections(skinprint::ScrollBarSections()); },
+        true);
 }
 
 // A hot scroll bar changed while shown, the pointer resting on it, looks as one made so under the
 // pointer.
 TEST(kScrollBar, AChangeWhileHotLooksAsTheBarMadeSo)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkScrollBar*)> Change;
-    };
+    using TCase = THotChangeRow<TkScrollBar>;
     const TCase Cases[] = {
         {"moved", [](TkScrollBar* C) { C->SetPosition(70); }},
         {"disabled", [](TkScrollBar* C) { C->SetEnabled(false); }},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
+    ExpectEachChangeWhileHotLooksMadeSo<skinlook::TSkinnedLook>(Cases, {10, 5}, MakeScrollBarForChanges,
+                                                                [](skinlook::TSkinnedLook& Skin) {
+                                                                    Skin.SetSections(skinprint::ScrollBarSections());
+                                                                });
+}
+
+// A focused scroll bar changed while shown looks as one made so and focused.
+TEST(kScrollBar, AChangeWhileFocusedLooksAsTheBarMadeSo)
+{
+    using TCase = TShownChangeRow<TkScrollBar, skinlook::TSkinnedLook>;
+    const TCase Cases[] = {
+        {"moved", [](TkScrollBar* B, skinlook::TSkinnedLook&) { B->SetPosition(70); }},
+        {"a page", [](TkScrollBar* B, skinlook::TSkinnedLook&) { B->SetPageSize(30); }},
+        {"disabled", [](TkScrollBar* B, skinlook::TSkinnedLook&) { B->SetEnabled(false); }},
+        {"taller", [](TkScrollBar* B, skinlook::TSkinnedLook&) { B->SetHeight(B->Height() + 20); }},
+        {"another section",
+         [](TkScrollBar* B, skinlook::TSkinnedLook&) { B->SkinData()->SetSkinSection("LOOKPANEL"); }},
+        {"the slider's section coloured anew",
+         [](TkScrollBar*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[SCROLLSLIDERV]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n" +
+                                   skinprint::ScrollBarSections());
+         }},
+        {"the skin removed", [](TkScrollBar*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    ExpectEachChangeWhileFocusedLooksMadeSo(Cases, MakeScrollBarForChanges, [](skinlook::TSkinnedLook& Skin) {
         Skin.SetSections(skinprint::ScrollBarSections());
-        const TMakeShown Make = MakeScrollBarForChanges;
-        EXPECT_EQ(ChangedWhileHotDiffers(Make, {10, 5},
-                                         [&](TControl* C) { Case.Change(static_cast<TkScrollBar*>(C)); }),
-                  "");
-    }
+    });
 }
 
 // A track pressed by the real pointer shows the active look while the bar holds the focus; the

@@ -785,12 +785,7 @@ TControl* MakeUpDownForChanges(TWinControl* Form)
 // An up-down changed while shown looks as one made so.
 TEST(kUpDown, AChangeWhileShownLooksAsTheUpDownMadeSo)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkUpDown*, skinlook::TSkinnedLook&)> Change;
-        // The twin is made without the skin.
-        bool SkinGone = false;
-    };
+    using TCase = TShownChangeRow<TkUpDown, skinlook::TSkinnedLook>;
     const TCase Cases[] = {
         {"at its top", [](TkUpDown* U, skinlook::TSkinnedLook&) { U->SetPosition(100); }},
         {"across", [](TkUpDown* U, skinlook::TSkinnedLook&) { U->SetOrientation(udHorizontal); }},
@@ -836,41 +831,85 @@ TEST(kUpDown, AChangeWhileShownLooksAsTheUpDownMadeSo)
          }},
         {"the skin removed", [](TkUpDown*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
-        Skin.SetSections(skinprint::ScrollBarSections());
-        const TMakeShown Make = MakeUpDownForChanges;
-        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
-            Skin.Remove();
-            return Make(Form);
-        };
-        EXPECT_EQ(ChangedWhileShownDiffers(
-                      Make, [&](TControl* C) { Case.Change(static_cast<TkUpDown*>(C), Skin); },
-                      Case.SkinGone ? WithoutSkin : nullptr),
-                  "");
-    }
+    ExpectEachChangeLooksMadeSo(Cases, MakeUpDownForChanges,
+                                [](skinlook::TSkinnedLook& Skin) { Skin.SetSections(skinprint::ScrollBarSections()); });
+}
+
+// An up-down shown while a colour of the system changes looks as one made after the change.
+TEST(kUpDown, ASystemColourChangedWhileShownLooksAsTheUpDownMadeAfter)
+{
+    ExpectEachSysColourChangeLooksMadeSo<skinlook::TSkinnedLook>(MakeUpDownForChanges,
+                                                                 [](skinlook::TSkinnedLook& Skin) {
+                                                                     Skin.SetSections(skinprint::ScrollBarSections());
+                                                                 });
 }
 
 // A hot up-down changed while shown, the pointer resting on it, looks as one made so under the
 // pointer.
 TEST(kUpDown, AChangeWhileHotLooksAsTheUpDownMadeSo)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkUpDown*)> Change;
-    };
+    using TCase = THotChangeRow<TkUpDown>;
     const TCase Cases[] = {
         {"at its top", [](TkUpDown* C) { C->SetPosition(100); }},
         {"disabled", [](TkUpDown* C) { C->SetEnabled(false); }},
         {"buttons of a section", [](TkUpDown* C) { C->SetButtonSkin("LOOKBUTTON"); }},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
-        Skin.SetSections(skinprint::ScrollBarSections());
-        const TMakeShown Make = MakeUpDownForChanges;
-        EXPECT_EQ(ChangedWhileHotDiffers(Make, {10, 8}, [&](TControl* C) { Case.Change(static_cast<TkUpDown*>(C)); }),
-                  "");
-    }
+    ExpectEachChangeWhileHotLooksMadeSo<skinlook::TSkinnedLook>(Cases, {10, 8}, MakeUpDownForChanges,
+                                                                [](skinlook::TSkinnedLook& Skin) {
+                                                                    Skin.SetSections(skinprint::ScrollBarSections());
+                                                                });
+}
+
+namespace {
+// An edit with its up-down on a plain holder, which the comparison takes whole.
+TControl* MakeUpDownWithItsEdit(TWinControl* Form)
+{
+    auto* Holder = Place<TPanel>(Form, 0, 0, 200, 80);
+    Holder->SetBevelOuter(bvNone);
+    Holder->SetCaption("");
+    auto* Edit = Place<TEdit>(Holder, 10, 10, 80, 24);
+    auto* UpDown = New<TkUpDown>(Holder);
+    UpDown->SetParent(Holder);
+    UpDown->SetPosition(50);
+    UpDown->SetAssociate(Edit);
+    return Holder;
+}
+
+template <class T>
+T* InHolder(TControl* Holder)
+{
+    auto* Box = static_cast<TWinControl*>(Holder);
+    for (int I = 0; I < Box->ControlCount(); ++I)
+        if (auto* Found = dynamic_cast<T*>(Box->Controls(I)))
+            return Found;
+    return nullptr;
+}
+}  // namespace
+
+// An up-down changed while its edit holds the focus, the caret shown, looks as one made so with
+// its edit focused.
+TEST(kUpDown, AChangeWhileItsEditIsFocusedLooksAsTheUpDownMadeSo)
+{
+    using TCase = TShownChangeRow<TkUpDown, skinlook::TSkinnedLook>;
+    const TCase Cases[] = {
+        // The position written puts the edit's caret at the text's start, where the focus's
+        // coming selects it all.
+        {"at its top, the edit's text selected",
+         [](TkUpDown* U, skinlook::TSkinnedLook&) {
+             U->SetPosition(100);
+             static_cast<TEdit*>(U->Associate())->SelectAll();
+         }},
+        {"disabled", [](TkUpDown* U, skinlook::TSkinnedLook&) { U->SetEnabled(false); }},
+        {"buttons of a section", [](TkUpDown* U, skinlook::TSkinnedLook&) { U->SetButtonSkin("LOOKBUTTON"); }},
+        {"the scroll-button section coloured anew",
+         [](TkUpDown*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[SCROLLBTNTOP]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n" +
+                                   skinprint::ScrollBarSections());
+         }},
+        {"the skin removed", [](TkUpDown*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    ExpectEachChangeWhileFocusedLooksMadeSo(
+        Cases, MakeUpDownWithItsEdit,
+        [](skinlook::TSkinnedLook& Skin) { Skin.SetSections(skinprint::ScrollBarSections()); }, InHolder<TkUpDown>,
+        InHolder<TEdit>);
 }

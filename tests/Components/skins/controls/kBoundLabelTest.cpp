@@ -457,15 +457,25 @@ TEST(kBoundLabel, EveryPrintShowsWhatTheScreenShowsInEachState)
         }
 }
 
+namespace {
+// The edit on a plain holder, which the comparisons take whole with the label.
+TControl* MakeLabelledEditForChanges(TWinControl* Form)
+{
+    auto* Holder = Place<TPanel>(Form, 0, 0, 250, 120);
+    Holder->SetBevelOuter(bvNone);
+    Holder->SetCaption("");
+    auto* Edit = Place<TkMaskEdit>(Holder, 90, 30, 100, 24);
+    Edit->SkinData()->SetSkinSection("LOOKEDIT");
+    Edit->BoundLabel()->SetCaption("Address");
+    Edit->BoundLabel()->SetActive(true);
+    return Holder;
+}
+}  // namespace
+
 // An edit's caption label changed while shown looks as one made so, beside its edit.
 TEST(kBoundLabel, AChangeWhileShownLooksAsTheLabelMadeSo)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkMaskEdit*, skinlook::TSkinnedLook&)> Change;
-        // The twin is made without the skin.
-        bool SkinGone = false;
-    };
+    using TCase = TShownChangeRow<TkMaskEdit, skinlook::TSkinnedLook>;
     const TCase Cases[] = {
         {"hidden, then shown again",
          [](TkMaskEdit* E, skinlook::TSkinnedLook&) {
@@ -491,33 +501,18 @@ TEST(kBoundLabel, AChangeWhileShownLooksAsTheLabelMadeSo)
         {"the edit right to left", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SetBiDiMode(bdRightToLeft); }},
         {"the skin removed", [](TkMaskEdit*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
-        // The edit on a plain holder, which the comparison takes whole with the label.
-        const TMakeShown Make = [](TWinControl* Form) {
-            auto* Holder = Place<TPanel>(Form, 0, 0, 250, 120);
-            Holder->SetBevelOuter(bvNone);
-            Holder->SetCaption("");
-            auto* Edit = Place<TkMaskEdit>(Holder, 90, 30, 100, 24);
-            Edit->SkinData()->SetSkinSection("LOOKEDIT");
-            Edit->BoundLabel()->SetCaption("Address");
-            Edit->BoundLabel()->SetActive(true);
-            return Holder;
-        };
-        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
-            Skin.Remove();
-            return Make(Form);
-        };
-        const auto EditOf = [](TControl* Holder) {
-            auto* Box = static_cast<TWinControl*>(Holder);
-            for (int I = 0; I < Box->ControlCount(); ++I)
-                if (auto* Edit = dynamic_cast<TkMaskEdit*>(Box->Controls(I)))
-                    return Edit;
-            return static_cast<TkMaskEdit*>(nullptr);
-        };
-        EXPECT_EQ(ChangedWhileShownDiffers(
-                      Make, [&](TControl* C) { Case.Change(EditOf(C), Skin); }, Case.SkinGone ? WithoutSkin : nullptr),
-                  "");
-    }
+    const auto EditOf = [](TControl* Holder) {
+        auto* Box = static_cast<TWinControl*>(Holder);
+        for (int I = 0; I < Box->ControlCount(); ++I)
+            if (auto* Edit = dynamic_cast<TkMaskEdit*>(Box->Controls(I)))
+                return Edit;
+        return static_cast<TkMaskEdit*>(nullptr);
+    };
+    ExpectEachChangeLooksMadeSo(Cases, MakeLabelledEditForChanges, nullptr, EditOf);
+}
+
+// An edit's caption label shown while a colour of the system changes looks as one made after the change.
+TEST(kBoundLabel, ASystemColourChangedWhileShownLooksAsTheLabelMadeAfter)
+{
+    ExpectEachSysColourChangeLooksMadeSo<skinlook::TSkinnedLook>(MakeLabelledEditForChanges);
 }

@@ -1174,12 +1174,7 @@ TControl* MakeCheckBoxForChanges(TWinControl* Form)
 // A check box changed while shown looks as one made so.
 TEST(kCheckBox, AChangeWhileShownLooksAsTheBoxMadeSo)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkCheckBox*, skinlook::TSkinnedLook&)> Change;
-        // The twin is made without the skin.
-        bool SkinGone = false;
-    };
+    using TCase = TShownChangeRow<TkCheckBox, skinlook::TSkinnedLook>;
     const TCase Cases[] = {
         {"a caption with an accelerator", [](TkCheckBox* B, skinlook::TSkinnedLook&) { B->SetCaption("&Use it"); }},
         {"checked", [](TkCheckBox* B, skinlook::TSkinnedLook&) { B->SetChecked(true); }},
@@ -1215,41 +1210,51 @@ TEST(kCheckBox, AChangeWhileShownLooksAsTheBoxMadeSo)
          }},
         {"the skin removed", [](TkCheckBox*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
-        const TMakeShown Make = MakeCheckBoxForChanges;
-        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
-            Skin.Remove();
-            return Make(Form);
-        };
-        EXPECT_EQ(ChangedWhileShownDiffers(
-                      Make, [&](TControl* C) { Case.Change(static_cast<TkCheckBox*>(C), Skin); },
-                      Case.SkinGone ? WithoutSkin : nullptr),
-                  "");
-    }
+    ExpectEachChangeLooksMadeSo(Cases, MakeCheckBoxForChanges);
+}
+
+// A check box shown while a colour of the system changes looks as one made after the change.
+TEST(kCheckBox, ASystemColourChangedWhileShownLooksAsTheBoxMadeAfter)
+{
+    ExpectEachSysColourChangeLooksMadeSo<skinlook::TSkinnedLook>(MakeCheckBoxForChanges, nullptr, true);
 }
 
 // A hot check box changed while shown, the pointer resting on it, looks as one made so under the
 // pointer.
 TEST(kCheckBox, AChangeWhileHotLooksAsTheBoxMadeSo)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkCheckBox*)> Change;
-    };
+    using TCase = THotChangeRow<TkCheckBox>;
     const TCase Cases[] = {
         {"checked", [](TkCheckBox* C) { C->SetChecked(true); }},
         {"disabled", [](TkCheckBox* C) { C->SetEnabled(false); }},
         {"captioned anew", [](TkCheckBox* C) { C->SetCaption("&Use it"); }},
         {"another section", [](TkCheckBox* C) { C->SkinData()->SetSkinSection("LOOKBUTTON"); }},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
-        Skin.SetSections(skinprint::ScrollBarSections());
-        const TMakeShown Make = MakeCheckBoxForChanges;
-        EXPECT_EQ(ChangedWhileHotDiffers(Make, {8, 8}, [&](TControl* C) { Case.Change(static_cast<TkCheckBox*>(C)); }),
-                  "");
-    }
+    ExpectEachChangeWhileHotLooksMadeSo<skinlook::TSkinnedLook>(Cases, {8, 8}, MakeCheckBoxForChanges,
+                                                                [](skinlook::TSkinnedLook& Skin) {
+                                                                    Skin.SetSections(skinprint::ScrollBarSections());
+                                                                });
+}
+
+// A focused check box changed while shown, its focus frame shown, looks as one made so and
+// focused.
+TEST(kCheckBox, AChangeWhileFocusedLooksAsTheBoxMadeSo)
+{
+    using TCase = TShownChangeRow<TkCheckBox, skinlook::TSkinnedLook>;
+    const TCase Cases[] = {
+        {"checked", [](TkCheckBox* B, skinlook::TSkinnedLook&) { B->SetChecked(true); }},
+        {"a caption with an accelerator", [](TkCheckBox* B, skinlook::TSkinnedLook&) { B->SetCaption("&Use it"); }},
+        {"a bold font", [](TkCheckBox* B, skinlook::TSkinnedLook&) { B->Font()->SetStyle({fsBold}); }},
+        {"disabled", [](TkCheckBox* B, skinlook::TSkinnedLook&) { B->SetEnabled(false); }},
+        {"another section",
+         [](TkCheckBox* B, skinlook::TSkinnedLook&) { B->SkinData()->SetSkinSection("LOOKBUTTON"); }},
+        {"the skin's section coloured anew",
+         [](TkCheckBox*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[CHECKBOX]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
+         }},
+        {"the text on the left", [](TkCheckBox* B, skinlook::TSkinnedLook&) { B->SetAlignment(taLeftJustify); }},
+        {"right to left", [](TkCheckBox* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},
+        {"the skin removed", [](TkCheckBox*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    ExpectEachChangeWhileFocusedLooksMadeSo(Cases, MakeCheckBoxForChanges);
 }

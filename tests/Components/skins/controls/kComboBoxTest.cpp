@@ -1633,12 +1633,7 @@ TControl* MakeComboBoxForChanges(TWinControl* Form)
 // A combo box changed while shown looks as one made so.
 TEST(kComboBox, AChangeWhileShownLooksAsTheComboMadeSo)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkComboBox*, skinlook::TSkinnedLook&)> Change;
-        // The twin is made without the skin.
-        bool SkinGone = false;
-    };
+    using TCase = TShownChangeRow<TkComboBox, skinlook::TSkinnedLook>;
     const TCase Cases[] = {
         {"another item", [](TkComboBox* B, skinlook::TSkinnedLook&) { B->SetItemIndex(1); }},
         {"a bold font", [](TkComboBox* B, skinlook::TSkinnedLook&) { B->Font()->SetStyle({fsBold}); }},
@@ -1667,41 +1662,55 @@ TEST(kComboBox, AChangeWhileShownLooksAsTheComboMadeSo)
          }},
         {"the skin removed", [](TkComboBox*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
-        const TMakeShown Make = MakeComboBoxForChanges;
-        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
-            Skin.Remove();
-            return Make(Form);
-        };
-        EXPECT_EQ(ChangedWhileShownDiffers(
-                      Make, [&](TControl* C) { Case.Change(static_cast<TkComboBox*>(C), Skin); },
-                      Case.SkinGone ? WithoutSkin : nullptr),
-                  "");
-    }
+    ExpectEachChangeLooksMadeSo(Cases, MakeComboBoxForChanges);
+}
+
+// A combo box shown while a colour of the system changes looks as one made after the change.
+TEST(kComboBox, ASystemColourChangedWhileShownLooksAsTheComboMadeAfter)
+{
+    ExpectEachSysColourChangeLooksMadeSo<skinlook::TSkinnedLook>(MakeComboBoxForChanges, nullptr, true);
 }
 
 // A hot combo box changed while shown, the pointer resting on it, looks as one made so under the
 // pointer.
 TEST(kComboBox, AChangeWhileHotLooksAsTheComboMadeSo)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkComboBox*)> Change;
-    };
+    using TCase = THotChangeRow<TkComboBox>;
     const TCase Cases[] = {
         {"another item", [](TkComboBox* C) { C->SetItemIndex(1); }},
         {"disabled", [](TkComboBox* C) { C->SetEnabled(false); }},
         {"another section", [](TkComboBox* C) { C->SkinData()->SetSkinSection("LOOKEDIT"); }},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
-        Skin.SetSections(skinprint::ScrollBarSections());
-        const TMakeShown Make = MakeComboBoxForChanges;
-        EXPECT_EQ(ChangedWhileHotDiffers(Make, {20, 10},
-                                         [&](TControl* C) { Case.Change(static_cast<TkComboBox*>(C)); }),
-                  "");
+    ExpectEachChangeWhileHotLooksMadeSo<skinlook::TSkinnedLook>(Cases, {20, 10}, MakeComboBoxForChanges,
+                                                                [](skinlook::TSkinnedLook& Skin) {
+                                                                    Skin.SetSections(skinprint::ScrollBarSections());
+                                                                });
+}
+
+// A focused combo box of either style changed while shown, its selection and caret shown,
+// looks as one made so and focused.
+TEST(kComboBox, AChangeWhileFocusedLooksAsTheComboMadeSo)
+{
+    using TCase = TShownChangeRow<TkComboBox, skinlook::TSkinnedLook>;
+    const TCase Cases[] = {
+        {"another item", [](TkComboBox* C, skinlook::TSkinnedLook&) { C->SetItemIndex(1); }},
+        {"a bold font", [](TkComboBox* C, skinlook::TSkinnedLook&) { C->Font()->SetStyle({fsBold}); }},
+        {"a colour", [](TkComboBox* C, skinlook::TSkinnedLook&) { C->SetColor(clYellow); }},
+        {"disabled", [](TkComboBox* C, skinlook::TSkinnedLook&) { C->SetEnabled(false); }},
+        {"another section", [](TkComboBox* C, skinlook::TSkinnedLook&) { C->SkinData()->SetSkinSection("LOOKEDIT"); }},
+        {"the skin's section coloured anew",
+         [](TkComboBox*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[COMBOBOX]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
+         }},
+        {"wider", [](TkComboBox* C, skinlook::TSkinnedLook&) { C->SetWidth(C->Width() + 40); }},
+        {"the skin removed", [](TkComboBox*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    for (const TComboBoxStyle Style : {csDropDownList, csDropDown}) {
+        SCOPED_TRACE(Style == csDropDown ? "drop-down" : "drop-down list");
+        ExpectEachChangeWhileFocusedLooksMadeSo(Cases, [Style](TWinControl* Form) {
+            auto* Combo = static_cast<TkComboBox*>(MakeComboBoxForChanges(Form));
+            Combo->SetStyle(Style);
+            return Combo;
+        });
     }
 }

@@ -447,23 +447,38 @@ TEST(kLabel, AnAutoSizedLabelTakesTheSizeOfItsNewFont)
             }
 }
 
+namespace {
+// The label the table below changes, made on a shown form.
+TControl* MakeLabelForChanges(TWinControl* Form)
+{
+    auto* Label = Place<TkLabel>(Form, 10, 10, 10, 10);
+    Label->Font()->SetSize(12);
+    Label->SetCaption("Label words");
+    return Label;
+}
+
+// The twin of a label that stopped following the skin's colour: its font has the colour the
+// skin gave the label's font while it followed it.
+TControl* MakeLabelWithSkinColour(TWinControl* Form, skinlook::TSkinnedLook& Skin)
+{
+    auto* Label = static_cast<TkLabel*>(MakeLabelForChanges(Form));
+    Label->SetUseSkinColor(false);
+    Label->Font()->SetColor(Skin.Manager->Sections()[0].FontColor[0]);
+    return Label;
+}
+}  // namespace
+
 // A label changed while shown under the skin looks as one made so.
 TEST(kLabel, AChangeWhileShownLooksAsTheLabelMadeSo)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkLabel*, skinlook::TSkinnedLook&)> Change;
-        // The twin is made without the skin.
-        bool SkinGone = false;
-        // The twin's font has the colour the skin gave the label's font while it followed it.
-        bool KeepsSkinColour = false;
-    };
+    using TCase = TShownChangeRow<TkLabel, skinlook::TSkinnedLook>;
     const TCase Cases[] = {
         {"a caption with an accelerator", [](TkLabel* L, skinlook::TSkinnedLook&) { L->SetCaption("&Open it"); }},
         {"a bold font", [](TkLabel* L, skinlook::TSkinnedLook&) { L->Font()->SetStyle({fsBold}); }},
         {"disabled", [](TkLabel* L, skinlook::TSkinnedLook&) { L->SetEnabled(false); }},
         {"a section behind it", [](TkLabel* L, skinlook::TSkinnedLook&) { L->SetSkinSection("LOOKPANEL"); }},
-        {"its own colour", [](TkLabel* L, skinlook::TSkinnedLook&) { L->SetUseSkinColor(false); }, false, true},
+        {"its own colour", [](TkLabel* L, skinlook::TSkinnedLook&) { L->SetUseSkinColor(false); }, false,
+         MakeLabelWithSkinColour},
         {"the parent's font", [](TkLabel* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
         {"the parent's colour", [](TkLabel* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
         {"word wrapped", [](TkLabel* C, skinlook::TSkinnedLook&) { C->SetWordWrap(true); }},
@@ -486,33 +501,15 @@ TEST(kLabel, AChangeWhileShownLooksAsTheLabelMadeSo)
          }},
         {"the skin removed", [](TkLabel*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
-        // Each section's font a colour of its own, so the colour the label takes shows.
+    // Each section's font a colour of its own, so the colour the label takes shows.
+    ExpectEachChangeLooksMadeSo(Cases, MakeLabelForChanges, [](skinlook::TSkinnedLook& Skin) {
         for (TkGeneralData& Section : Skin.Manager->Sections())
             Section.FontColor[0] = RGB(200, 30, 60);
-        const TMakeShown Make = [](TWinControl* Form) {
-            auto* Label = Place<TkLabel>(Form, 10, 10, 10, 10);
-            Label->Font()->SetSize(12);
-            Label->SetCaption("Label words");
-            return Label;
-        };
-        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
-            Skin.Remove();
-            return Make(Form);
-        };
-        const TMakeShown WithSkinColour = [&](TWinControl* Form) {
-            auto* Label = static_cast<TkLabel*>(Make(Form));
-            Label->SetUseSkinColor(false);
-            Label->Font()->SetColor(Skin.Manager->Sections()[0].FontColor[0]);
-            return Label;
-        };
-        EXPECT_EQ(ChangedWhileShownDiffers(
-                      Make, [&](TControl* C) { Case.Change(static_cast<TkLabel*>(C), Skin); },
-                      Case.SkinGone          ? WithoutSkin
-                      : Case.KeepsSkinColour ? WithSkinColour
-                                             : nullptr),
-                  "");
-    }
+    });
+}
+
+// A label shown while a colour of the system changes looks as one made after the change.
+TEST(kLabel, ASystemColourChangedWhileShownLooksAsTheLabelMadeAfter)
+{
+    ExpectEachSysColourChangeLooksMadeSo<skinlook::TSkinnedLook>(MakeLabelForChanges);
 }

@@ -712,12 +712,7 @@ TControl* MakeMaskEditForChanges(TWinControl* Form)
 // An edit changed while shown looks as one made so.
 TEST(kMaskEdit, AChangeWhileShownLooksAsTheEditMadeSo)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkMaskEdit*, skinlook::TSkinnedLook&)> Change;
-        // The twin is made without the skin.
-        bool SkinGone = false;
-    };
+    using TCase = TShownChangeRow<TkMaskEdit, skinlook::TSkinnedLook>;
     const TCase Cases[] = {
         {"a new text", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SetText("Other words"); }},
         {"a bold font", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->Font()->SetStyle({fsBold}); }},
@@ -747,40 +742,52 @@ TEST(kMaskEdit, AChangeWhileShownLooksAsTheEditMadeSo)
          }},
         {"the skin removed", [](TkMaskEdit*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
-        const TMakeShown Make = MakeMaskEditForChanges;
-        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
-            Skin.Remove();
-            return Make(Form);
-        };
-        EXPECT_EQ(ChangedWhileShownDiffers(
-                      Make, [&](TControl* C) { Case.Change(static_cast<TkMaskEdit*>(C), Skin); },
-                      Case.SkinGone ? WithoutSkin : nullptr),
-                  "");
-    }
+    ExpectEachChangeLooksMadeSo(Cases, MakeMaskEditForChanges);
+}
+
+// An edit shown while a colour of the system changes looks as one made after the change.
+TEST(kMaskEdit, ASystemColourChangedWhileShownLooksAsTheEditMadeAfter)
+{
+    ExpectEachSysColourChangeLooksMadeSo<skinlook::TSkinnedLook>(MakeMaskEditForChanges, nullptr, true);
 }
 
 // A hot edit changed while shown, the pointer resting on it, looks as one made so under the
 // pointer.
 TEST(kMaskEdit, AChangeWhileHotLooksAsTheEditMadeSo)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkMaskEdit*)> Change;
-    };
+    using TCase = THotChangeRow<TkMaskEdit>;
     const TCase Cases[] = {
         {"disabled", [](TkMaskEdit* C) { C->SetEnabled(false); }},
         {"a new text", [](TkMaskEdit* C) { C->SetText("Other words"); }},
         {"another section", [](TkMaskEdit* C) { C->SkinData()->SetSkinSection("LOOKPANEL"); }},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
-        const TMakeShown Make = MakeMaskEditForChanges;
-        EXPECT_EQ(ChangedWhileHotDiffers(Make, {20, 10},
-                                         [&](TControl* C) { Case.Change(static_cast<TkMaskEdit*>(C)); }),
-                  "");
-    }
+    ExpectEachChangeWhileHotLooksMadeSo<skinlook::TSkinnedLook>(Cases, {20, 10}, MakeMaskEditForChanges);
+}
+
+// A focused edit changed while shown, its caret shown, looks as one made so and focused.
+TEST(kMaskEdit, AChangeWhileFocusedLooksAsTheEditMadeSo)
+{
+    using TCase = TShownChangeRow<TkMaskEdit, skinlook::TSkinnedLook>;
+    const TCase Cases[] = {
+        // A text set puts the caret at its start, where the focus's coming selects it all: the
+        // row selects the new text as the focus did the old.
+        {"a new text, selected",
+         [](TkMaskEdit* E, skinlook::TSkinnedLook&) {
+             E->SetText("Other words");
+             E->SelectAll();
+         }},
+        {"a bold font", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->Font()->SetStyle({fsBold}); }},
+        {"a colour", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SetColor(clYellow); }},
+        {"disabled", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SetEnabled(false); }},
+        {"read only", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SetReadOnly(true); }},
+        {"another section", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SkinData()->SetSkinSection("LOOKPANEL"); }},
+        {"the skin's section coloured anew",
+         [](TkMaskEdit*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[LOOKEDIT]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
+         }},
+        {"wider", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SetWidth(E->Width() + 40); }},
+        {"right to left", [](TkMaskEdit* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},
+        {"the skin removed", [](TkMaskEdit*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    ExpectEachChangeWhileFocusedLooksMadeSo(Cases, MakeMaskEditForChanges);
 }

@@ -1176,12 +1176,7 @@ TControl* MakeCustomComboEditForChanges(TWinControl* Form)
 // A combo edit changed while shown looks as one made so.
 TEST(kCustomComboEdit, AChangeWhileShownLooksAsTheEditMadeSo)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkComboEdit*, skinlook::TSkinnedLook&)> Change;
-        // The twin is made without the skin.
-        bool SkinGone = false;
-    };
+    using TCase = TShownChangeRow<TkComboEdit, skinlook::TSkinnedLook>;
     const TCase Cases[] = {
         {"a new text", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->SetText("Other words"); }},
         {"a bold font", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->Font()->SetStyle({fsBold}); }},
@@ -1223,42 +1218,55 @@ TEST(kCustomComboEdit, AChangeWhileShownLooksAsTheEditMadeSo)
          }},
         {"the skin removed", [](TkComboEdit*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
-        const TMakeShown Make = MakeCustomComboEditForChanges;
-        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
-            Skin.Remove();
-            return Make(Form);
-        };
-        EXPECT_EQ(ChangedWhileShownDiffers(
-                      Make, [&](TControl* C) { Case.Change(static_cast<TkComboEdit*>(C), Skin); },
-                      Case.SkinGone ? WithoutSkin : nullptr),
-                  "");
-    }
+    ExpectEachChangeLooksMadeSo(Cases, MakeCustomComboEditForChanges);
+}
+
+// A combo edit shown while a colour of the system changes looks as one made after the change.
+TEST(kCustomComboEdit, ASystemColourChangedWhileShownLooksAsTheEditMadeAfter)
+{
+    ExpectEachSysColourChangeLooksMadeSo<skinlook::TSkinnedLook>(MakeCustomComboEditForChanges, nullptr, true);
 }
 
 // A hot combo edit changed while shown, the pointer resting on it, looks as one made so under the
 // pointer.
 TEST(kCustomComboEdit, AChangeWhileHotLooksAsTheEditMadeSo)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkComboEdit*)> Change;
-    };
+    using TCase = THotChangeRow<TkComboEdit>;
     const TCase Cases[] = {
         {"disabled", [](TkComboEdit* C) { C->SetEnabled(false); }},
         {"read only", [](TkComboEdit* C) { C->SetReadOnly(true); }},
         {"without its button", [](TkComboEdit* C) { C->SetShowButton(false); }},
         {"a grey glyph", [](TkComboEdit* C) { C->GlyphMode()->SetGrayed(true); }},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
-        Skin.SetSections(skinprint::ScrollBarSections());
-        const TMakeShown Make = MakeCustomComboEditForChanges;
-        EXPECT_EQ(ChangedWhileHotDiffers(Make, {140, 10},
-                                         [&](TControl* C) { Case.Change(static_cast<TkComboEdit*>(C)); }),
-                  "");
-    }
+    ExpectEachChangeWhileHotLooksMadeSo<skinlook::TSkinnedLook>(Cases, {140, 10}, MakeCustomComboEditForChanges,
+                                                                [](skinlook::TSkinnedLook& Skin) {
+                                                                    Skin.SetSections(skinprint::ScrollBarSections());
+                                                                });
+}
+
+// A focused combo edit changed while shown, its caret shown, looks as one made so and focused.
+TEST(kCustomComboEdit, AChangeWhileFocusedLooksAsTheEditMadeSo)
+{
+    using TCase = TShownChangeRow<TkComboEdit, skinlook::TSkinnedLook>;
+    const TCase Cases[] = {
+        // A text set puts the caret at its start, where the focus's coming selects it all.
+        {"a new text, selected",
+         [](TkComboEdit* E, skinlook::TSkinnedLook&) {
+             E->SetText("Other words");
+             E->SelectAll();
+         }},
+        {"a bold font", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->Font()->SetStyle({fsBold}); }},
+        {"disabled", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->SetEnabled(false); }},
+        {"read only", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->SetReadOnly(true); }},
+        {"without its button", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->SetShowButton(false); }},
+        {"another section",
+         [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->SkinData()->SetSkinSection("LOOKPANEL"); }},
+        {"the skin's section coloured anew",
+         [](TkComboEdit*, skinlook::TSkinnedLook& Skin) {
+             Skin.SetSectionsAhead("[LOOKEDIT]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
+         }},
+        {"wider", [](TkComboEdit* E, skinlook::TSkinnedLook&) { E->SetWidth(E->Width() + 40); }},
+        {"the skin removed", [](TkComboEdit*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    ExpectEachChangeWhileFocusedLooksMadeSo(Cases, MakeCustomComboEditForChanges);
 }

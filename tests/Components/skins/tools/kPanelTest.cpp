@@ -531,12 +531,7 @@ TControl* MakePanelForChanges(TWinControl* Form)
 // A panel changed while shown looks as one made so.
 TEST(kPanel, AChangeWhileShownLooksAsThePanelMadeSo)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkPanel*, skinlook::TSkinnedLook&)> Change;
-        // The twin is made without the skin.
-        bool SkinGone = false;
-    };
+    using TCase = TShownChangeRow<TkPanel, skinlook::TSkinnedLook>;
     const TCase Cases[] = {
         {"a caption with an accelerator", [](TkPanel* P, skinlook::TSkinnedLook&) { P->SetCaption("&Ports"); }},
         {"a bold font", [](TkPanel* P, skinlook::TSkinnedLook&) { P->Font()->SetStyle({fsBold}); }},
@@ -563,39 +558,24 @@ TEST(kPanel, AChangeWhileShownLooksAsThePanelMadeSo)
          }},
         {"the skin removed", [](TkPanel*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
-        const TMakeShown Make = MakePanelForChanges;
-        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
-            Skin.Remove();
-            return Make(Form);
-        };
-        EXPECT_EQ(ChangedWhileShownDiffers(
-                      Make, [&](TControl* C) { Case.Change(static_cast<TkPanel*>(C), Skin); },
-                      Case.SkinGone ? WithoutSkin : nullptr),
-                  "");
-    }
+    ExpectEachChangeLooksMadeSo(Cases, MakePanelForChanges);
+}
+
+// A panel shown while a colour of the system changes looks as one made after the change.
+TEST(kPanel, ASystemColourChangedWhileShownLooksAsThePanelMadeAfter)
+{
+    ExpectEachSysColourChangeLooksMadeSo<skinlook::TSkinnedLook>(MakePanelForChanges);
 }
 
 // A hot panel changed while shown, the pointer resting on it, looks as one made so under the
 // pointer.
 TEST(kPanel, AChangeWhileHotLooksAsThePanelMadeSo)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkPanel*)> Change;
-    };
+    using TCase = THotChangeRow<TkPanel>;
     const TCase Cases[] = {
         {"disabled", [](TkPanel* C) { C->SetEnabled(false); }},
         {"captioned anew", [](TkPanel* C) { C->SetCaption("&Ports"); }},
         {"another section", [](TkPanel* C) { C->SkinData()->SetSkinSection("LOOKPANEL"); }},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
-        const TMakeShown Make = MakePanelForChanges;
-        EXPECT_EQ(ChangedWhileHotDiffers(Make, {20, 20}, [&](TControl* C) { Case.Change(static_cast<TkPanel*>(C)); }),
-                  "");
-    }
+    ExpectEachChangeWhileHotLooksMadeSo<skinlook::TSkinnedLook>(Cases, {20, 20}, MakePanelForChanges);
 }

@@ -806,15 +806,20 @@ TEST(kScrollBox, ASkinnedBoxFreedByItsPaintAtAScrollsEndOrARefreshHearsNoMoreOfI
     }
 }
 
+namespace {
+// The box the tables below change, made on a shown form.
+TControl* MakeScrollBoxForChanges(TWinControl* Form)
+{
+    auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 100);
+    Place<TPanel>(Box, 10, 10, 60, 40)->SetCaption("Inside");
+    return Box;
+}
+}  // namespace
+
 // A scroll box changed while shown looks as one made so.
 TEST(kScrollBox, AChangeWhileShownLooksAsTheBoxMadeSo)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkScrollBox*, skinlook::TSkinnedLook&)> Change;
-        // The twin is made without the skin.
-        bool SkinGone = false;
-    };
+    using TCase = TShownChangeRow<TkScrollBox, skinlook::TSkinnedLook>;
     const TCase Cases[] = {
         {"a taller child", [](TkScrollBox* B, skinlook::TSkinnedLook&) { Place<TPanel>(B, 0, 0, 100, 400); }},
         {"scrolled",
@@ -842,22 +847,15 @@ TEST(kScrollBox, AChangeWhileShownLooksAsTheBoxMadeSo)
          }},
         {"the skin removed", [](TkScrollBox*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
-        Skin.SetSections(skinprint::ScrollBarSections());
-        const TMakeShown Make = [](TWinControl* Form) {
-            auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 100);
-            Place<TPanel>(Box, 10, 10, 60, 40)->SetCaption("Inside");
-            return Box;
-        };
-        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
-            Skin.Remove();
-            return Make(Form);
-        };
-        EXPECT_EQ(ChangedWhileShownDiffers(
-                      Make, [&](TControl* C) { Case.Change(static_cast<TkScrollBox*>(C), Skin); },
-                      Case.SkinGone ? WithoutSkin : nullptr),
-                  "");
-    }
+    ExpectEachChangeLooksMadeSo(Cases, MakeScrollBoxForChanges,
+                                [](skinlook::TSkinnedLook& Skin) { Skin.SetSections(skinprint::ScrollBarSections()); });
+}
+
+// A scroll box shown while a colour of the system changes looks as one made after the change.
+TEST(kScrollBox, ASystemColourChangedWhileShownLooksAsTheBoxMadeAfter)
+{
+    ExpectEachSysColourChangeLooksMadeSo<skinlook::TSkinnedLook>(MakeScrollBoxForChanges,
+                                                                 [](skinlook::TSkinnedLook& Skin) {
+                                                                     Skin.SetSections(skinprint::ScrollBarSections());
+                                                                 });
 }

@@ -1802,12 +1802,7 @@ TControl* MakeSpeedButtonForChanges(TWinControl* Form)
 // A speed button changed while shown looks as one made so.
 TEST(kSpeedButton, AChangeWhileShownLooksAsTheButtonMadeSo)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkSpeedButton*, skinlook::TSkinnedLook&)> Change;
-        // The twin is made without the skin.
-        bool SkinGone = false;
-    };
+    using TCase = TShownChangeRow<TkSpeedButton, skinlook::TSkinnedLook>;
     const TCase Cases[] = {
         {"a caption with an accelerator", [](TkSpeedButton* B, skinlook::TSkinnedLook&) { B->SetCaption("&Go on"); }},
         {"a bold font", [](TkSpeedButton* B, skinlook::TSkinnedLook&) { B->Font()->SetStyle({fsBold}); }},
@@ -1857,29 +1852,20 @@ TEST(kSpeedButton, AChangeWhileShownLooksAsTheButtonMadeSo)
          }},
         {"the skin removed", [](TkSpeedButton*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
-        const TMakeShown Make = MakeSpeedButtonForChanges;
-        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
-            Skin.Remove();
-            return Make(Form);
-        };
-        EXPECT_EQ(ChangedWhileShownDiffers(
-                      Make, [&](TControl* C) { Case.Change(static_cast<TkSpeedButton*>(C), Skin); },
-                      Case.SkinGone ? WithoutSkin : nullptr),
-                  "");
-    }
+    ExpectEachChangeLooksMadeSo(Cases, MakeSpeedButtonForChanges);
+}
+
+// A speed button shown while a colour of the system changes looks as one made after the change.
+TEST(kSpeedButton, ASystemColourChangedWhileShownLooksAsTheButtonMadeAfter)
+{
+    ExpectEachSysColourChangeLooksMadeSo<skinlook::TSkinnedLook>(MakeSpeedButtonForChanges);
 }
 
 // A hot speed button changed while shown, the pointer resting on it, looks as one made so under the
 // pointer.
 TEST(kSpeedButton, AChangeWhileHotLooksAsTheButtonMadeSo)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkSpeedButton*)> Change;
-    };
+    using TCase = THotChangeRow<TkSpeedButton>;
     const TCase Cases[] = {
         {"disabled", [](TkSpeedButton* C) { C->SetEnabled(false); }},
         {"captioned anew", [](TkSpeedButton* C) { C->SetCaption("&Go on"); }},
@@ -1887,13 +1873,8 @@ TEST(kSpeedButton, AChangeWhileHotLooksAsTheButtonMadeSo)
         {"another section", [](TkSpeedButton* C) { C->SkinData()->SetSkinSection("LOOKBUTTON"); }},
         {"greyed", [](TkSpeedButton* C) { C->SetGrayed(true); }},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
-        Skin.SetSections(skinprint::ScrollBarSections());
-        const TMakeShown Make = MakeSpeedButtonForChanges;
-        EXPECT_EQ(ChangedWhileHotDiffers(Make, {30, 15},
-                                         [&](TControl* C) { Case.Change(static_cast<TkSpeedButton*>(C)); }),
-                  "");
-    }
+    ExpectEachChangeWhileHotLooksMadeSo<skinlook::TSkinnedLook>(Cases, {30, 15}, MakeSpeedButtonForChanges,
+                                                                [](skinlook::TSkinnedLook& Skin) {
+                                                                    Skin.SetSections(skinprint::ScrollBarSections());
+                                                                });
 }

@@ -302,12 +302,7 @@ TControl* MakeSplitterForChanges(TWinControl* Form)
 // A splitter changed while shown looks as one made so.
 TEST(kSplitter, AChangeWhileShownLooksAsTheSplitterMadeSo)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkSplitter*, skinlook::TSkinnedLook&)> Change;
-        // The twin is made without the skin.
-        bool SkinGone = false;
-    };
+    using TCase = TShownChangeRow<TkSplitter, skinlook::TSkinnedLook>;
     const TCase Cases[] = {
         {"wider", [](TkSplitter* S, skinlook::TSkinnedLook&) { S->SetWidth(12); }},
         {"another section", [](TkSplitter* S, skinlook::TSkinnedLook&) { S->SkinData()->SetSkinSection("LOOKPANEL"); }},
@@ -326,38 +321,23 @@ TEST(kSplitter, AChangeWhileShownLooksAsTheSplitterMadeSo)
          }},
         {"the skin removed", [](TkSplitter*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
-        const TMakeShown Make = MakeSplitterForChanges;
-        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
-            Skin.Remove();
-            return Make(Form);
-        };
-        EXPECT_EQ(ChangedWhileShownDiffers(
-                      Make, [&](TControl* C) { Case.Change(static_cast<TkSplitter*>(C), Skin); },
-                      Case.SkinGone ? WithoutSkin : nullptr),
-                  "");
-    }
+    ExpectEachChangeLooksMadeSo(Cases, MakeSplitterForChanges);
+}
+
+// A splitter shown while a colour of the system changes looks as one made after the change.
+TEST(kSplitter, ASystemColourChangedWhileShownLooksAsTheSplitterMadeAfter)
+{
+    ExpectEachSysColourChangeLooksMadeSo<skinlook::TSkinnedLook>(MakeSplitterForChanges);
 }
 
 // A hot splitter changed while shown, the pointer resting on it, looks as one made so under the
 // pointer.
 TEST(kSplitter, AChangeWhileHotLooksAsTheSplitterMadeSo)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkSplitter*)> Change;
-    };
+    using TCase = THotChangeRow<TkSplitter>;
     const TCase Cases[] = {
         {"disabled", [](TkSplitter* C) { C->SetEnabled(false); }},
         {"another section", [](TkSplitter* C) { C->SkinData()->SetSkinSection("LOOKPANEL"); }},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
-        const TMakeShown Make = MakeSplitterForChanges;
-        EXPECT_EQ(ChangedWhileHotDiffers(Make, {3, 50}, [&](TControl* C) { Case.Change(static_cast<TkSplitter*>(C)); }),
-                  "");
-    }
+    ExpectEachChangeWhileHotLooksMadeSo<skinlook::TSkinnedLook>(Cases, {3, 50}, MakeSplitterForChanges);
 }

@@ -1387,12 +1387,7 @@ TControl* MakeToolBarForChanges(TWinControl* Form)
 // A tool bar changed while shown looks as one made so.
 TEST(kToolBar, AChangeWhileShownLooksAsTheBarMadeSo)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkToolBar*, skinlook::TSkinnedLook&)> Change;
-        // The twin is made without the skin.
-        bool SkinGone = false;
-    };
+    using TCase = TShownChangeRow<TkToolBar, skinlook::TSkinnedLook>;
     const TCase Cases[] = {
         {"a caption with an accelerator",
          [](TkToolBar* B, skinlook::TSkinnedLook&) { B->Buttons(0)->SetCaption("&Go"); }},
@@ -1433,39 +1428,26 @@ TEST(kToolBar, AChangeWhileShownLooksAsTheBarMadeSo)
         {"a colour", [](TkToolBar* C, skinlook::TSkinnedLook&) { C->SetColor(clTeal); }},
         {"the skin removed", [](TkToolBar*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
-        const TMakeShown Make = MakeToolBarForChanges;
-        const TMakeShown WithoutSkin = [&](TWinControl* Form) {
-            Skin.Remove();
-            return Make(Form);
-        };
-        EXPECT_EQ(ChangedWhileShownDiffers(
-                      Make, [&](TControl* C) { Case.Change(static_cast<TkToolBar*>(C), Skin); },
-                      Case.SkinGone ? WithoutSkin : nullptr),
-                  "");
-    }
+    ExpectEachChangeLooksMadeSo(Cases, MakeToolBarForChanges);
+}
+
+// A tool bar shown while a colour of the system changes looks as one made after the change.
+TEST(kToolBar, ASystemColourChangedWhileShownLooksAsTheBarMadeAfter)
+{
+    ExpectEachSysColourChangeLooksMadeSo<skinlook::TSkinnedLook>(MakeToolBarForChanges);
 }
 
 // A hot tool bar changed while shown, the pointer resting on it, looks as one made so under the
 // pointer.
 TEST(kToolBar, AChangeWhileHotLooksAsTheBarMadeSo)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TkToolBar*)> Change;
-    };
+    using TCase = THotChangeRow<TkToolBar>;
     const TCase Cases[] = {
         {"the hot button disabled", [](TkToolBar* C) { C->Buttons(0)->SetEnabled(false); }},
         {"the hot button down", [](TkToolBar* C) { C->Buttons(0)->SetDown(true); }},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        skinlook::TSkinnedLook Skin;
-        Skin.SetSections(skinprint::ScrollBarSections());
-        const TMakeShown Make = MakeToolBarForChanges;
-        EXPECT_EQ(ChangedWhileHotDiffers(Make, {12, 12}, [&](TControl* C) { Case.Change(static_cast<TkToolBar*>(C)); }),
-                  "");
-    }
+    ExpectEachChangeWhileHotLooksMadeSo<skinlook::TSkinnedLook>(Cases, {12, 12}, MakeToolBarForChanges,
+                                                                [](skinlook::TSkinnedLook& Skin) {
+                                                                    Skin.SetSections(skinprint::ScrollBarSections());
+                                                                });
 }
