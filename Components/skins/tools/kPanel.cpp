@@ -5,9 +5,11 @@
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/kBlendGraph.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/skScrollBars.h"
 #include "platform/ControlMessages.h"
 #include "platform/ui/DCLayout.h"
 
@@ -41,9 +43,17 @@ bool TkPanel::CachedMode() const
     return (SkinData()->ParentDependent() && !SkinData()->CustomColor()) || FormAnimationRunning;
 }
 
+TRect TkPanel::ClientInImage()
+{
+    return HandleAllocated() ? GetClientRectInWindow(Handle()) : Rect(0, 0, Width(), Height());
+}
+
+// In the image's coordinates, which are the window's: a frame of the platform's (a single
+// border) lies round the client.
 TRect TkPanel::CaptionRect()
 {
-    TRect R = ClientRect();
+    const TRect Client = ClientInImage();
+    TRect R = Client;
     InflateRect(R, -FrameWidth(), -FrameWidth());
     return R;
 }
@@ -111,12 +121,13 @@ bool TkPanel::PaintSkinnedContainer(HDC DC, bool SendParentPainted)
         if (Data->PositionDependent()) {
             RECT Clip{};
             GetClipBox(DC, &Clip);
-            Data->PartlyPainted = Clip.right - Clip.left < Width() || Clip.bottom - Clip.top < Height();
+            Data->PartlyPainted = Clip.right - Clip.left < ClientWidth() || Clip.bottom - Clip.top < ClientHeight();
         }
         if ((Stale || !Data->CacheBmp || Data->CacheBmp->Empty()) && !Data->KeepCache && !PrepareCache())
             return false;
-        const TRect Whole = Rect(0, 0, Width(), Height());
-        CopyCacheExcludingChildren(this, Data, Whole, 0, 0, false, DC, Whole);
+        // The image covers the whole window; the client shows its part inside any frame.
+        const TRect Client = ClientInImage();
+        CopyCacheExcludingChildren(this, Data, Client, 0, 0, false, DC, Rect(0, 0, Client.Width(), Client.Height()));
         if (!PaintGraphicChildren(DC, this, TPoint{0, 0}))
             return false;
     } else if (OnPaint) {
@@ -140,7 +151,10 @@ bool TkPanel::PaintDirect(HDC DC)
     TkCommonData* Data = SkinData();
     Data->Updating = false;
     const int Saved = SaveDC(DC);
-    ExcludeGraphicChildren(DC, this, 0, 0);
+    // The panel is painted whole, as its image is, with the client inside any frame.
+    const TRect Client = ClientInImage();
+    OffsetViewportOrgEx(DC, -Client.Left, -Client.Top, nullptr);
+    ExcludeGraphicChildren(DC, this, Client.Top, Client.Left);
     // Always a colour here: a see-through section makes the panel parent dependent, and such
     // a panel paints from its cached image unless its own Color is asked for.
     const TColor Fill = Data->CustomColor() ? Color() : Data->GetBgColor(0, Handle());
@@ -151,6 +165,51 @@ bool TkPanel::PaintDirect(HDC DC)
     WriteCaption(CaptionRect(), nullptr, DC);
     RestoreDC(DC, Saved);
     return PaintGraphicChildren(DC, this, TPoint{0, 0});
+}
+
+bool TkPanel::HasFrame()
+{
+    return HandleAllocated() && ClientInImage() != Rect(0, 0, Width(), Height());
+}
+
+// A frame of the platform's round the client (a single border) shows the image's edge, as a
+// print of the panel does, not the system's line over an image cut at the client's far edges.
+// DC is laid out as the window. False once making the image freed the panel.
+bool TkPanel::PaintFrame(HDC DC)
+{
+    TkCommonData* Data = SkinData();
+    const TRect Client = ClientInImage();
+    const TSavedDC Saved(DC);
+    ExcludeClipRect(DC, Client.Left, Client.Top, Client.Right, Client.Bottom);
+    if (CachedMode()) {
+        if ((Data->PartlyPainted || Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty()) && !PrepareCache())
+            return false;
+        BitBlt(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+        return true;
+    }
+    const TColor Fill = Data->CustomColor() ? Color() : Data->GetBgColor(0, Handle());
+    return PaintBorderAndFill(DC, Rect(0, 0, Width(), Height()), Data, Fill);
+}
+
+bool TkPanel::PaintFrameMessage(TMessage& Message)
+{
+    if (!Visible() || !HasFrame())
+        return false;
+    TkCommonData* Data = SkinData();
+    Data->Updating = Data->IsUpdating();
+    if (FormAnimationRunning || Data->Updating) {
+        // The parent's SMC_PARENTPAINTED or the end of the animation draws it with the frame.
+        if (FormAnimationRunning)
+            NoteHeldBackPaint(Handle());
+        return true;
+    }
+    if (HasState(this, csDesigning))
+        inherited::WndProc(Message);
+    const HWND Wnd = Handle();
+    HDC DC = GetWindowDC(Wnd);
+    PaintFrame(DC);
+    ReleaseDC(Wnd, DC);
+    return true;
 }
 
 void TkPanel::Paint()
@@ -253,6 +312,7 @@ bool TkPanel::HandleSkinnedFirst(TMessage& Message)
         Message.Result = 1;
         return true;
     case WM_PRINT: PrintPanel(Message); return true;
+    case WM_NCPAINT: return PaintFrameMessage(Message);
     case CM_VISIBLECHANGED:
         Data->BGChanged = true;
         Data->Updating = false;
@@ -337,8 +397,15 @@ void TkPanel::PrintPanel(TMessage& Message)
     const HWND Wnd = Handle();
     bool Lives = true;
     // The screen shows the panel through its own DC, mirrored when it is laid out right to left.
-    DrawLaidOutAsWindow(Wnd, Print.DC(), Width(), Height(),
-                        [this, &Lives](HDC Laid) { Lives = PaintSkinnedContainer(Laid, false); });
+    if (!HasFrame()) {
+        DrawLaidOutAsWindow(Wnd, Print.DC(), Width(), Height(),
+                            [this, &Lives](HDC Laid) { Lives = PaintSkinnedContainer(Laid, false); });
+    } else {
+        DrawLaidOutAsWindow(Wnd, Print.DC(), Width(), Height(), [this, &Lives](HDC Laid) { Lives = PaintFrame(Laid); });
+        if (Lives)
+            DrawClientInPlace(Wnd, Print.DC(),
+                              [this, &Lives](HDC Client) { Lives = PaintSkinnedContainer(Client, false); });
+    }
     if (!Lives)
         return;
     PrintChildWindows(Wnd, Print.DC(), Print.Flags());

@@ -59,6 +59,11 @@ private:
     bool CachedMode() const;
     // False once a graphic child's OnPaint freed the panel.
     bool PaintDirect(HDC DC);
+    // Where the client lies in the panel's image, which covers the whole window.
+    TRect ClientInImage();
+    bool HasFrame();
+    bool PaintFrame(HDC DC);
+    bool PaintFrameMessage(TMessage& Message);
     TRect CaptionRect();
 
     TkSkinnedControlState FSkin;

@@ -19,6 +19,7 @@
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/ShownLook.h"
 
 namespace {
 struct TPanelOnForm {
@@ -339,6 +340,75 @@ TEST(kPanel, EveryPrintShowsWhatTheScreenShowsInEachState)
                   "");
         RestAway();
     }
+}
+
+// A panel given a single border shows its section's whole image, as one without a border
+// shows it: the frame shows the image's edge, the client the rest; its print shows the same,
+// and a whole repaint leaves its image made whole.
+TEST(kPanel, WithASingleBorderItShowsItsWholeImageAsAPanelWithoutOne)
+{
+    struct TCase {
+        const char* Name;
+        const char* Section;
+        bool Mirrored;
+    };
+    const TCase Cases[] = {
+        {"a bordered section", "LOOKPANEL", false},
+        {"a shaded section, from its image", "SHADEDPANEL", false},
+        {"a see-through section, from its image", "SEETHROUGHBOX", false},
+        {"a bordered section on a mirrored form", "LOOKPANEL", true},
+        {"a shaded section on a mirrored form", "SHADEDPANEL", true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections("[SHADEDPANEL]\nPARENTCLASS=CONTROLLOOK\nCOLOR=3355443\nHOTCOLOR=4473924\n"
+                         "GRADIENTPERCENT=100\nGRADIENTDATA=255;65280;100;0;0\n"
+                         "[SEETHROUGHBOX]\nPARENTCLASS=CONTROLLOOK\nCOLOR=12303291\nHOTCOLOR=13421772\n"
+                         "TRANSPARENCY=50\n");
+        TForm* Form = MakeForm(320, 120);
+        TkPanel* Panels[2] = {};
+        for (int I = 0; I < 2; ++I) {
+            Panels[I] = Place<TkPanel>(Form, 10 + 150 * I, 10, 140, 80);
+            Panels[I]->SetCaption("Panel");
+            Panels[I]->SkinData()->SetSkinSection(C.Section);
+        }
+        TkPanel* Framed = Panels[1];
+        Framed->SetBorderStyle(bsSingle);
+        Form->Show();
+        if (C.Mirrored)
+            skinprint::LayOutRightToLeft(Form);
+        Pump();
+        ASSERT_TRUE(Framed->SkinData()->Skinned());
+        ASSERT_GT(GetClientRectInWindow(Framed->Handle()).Left, 0);
+        EXPECT_TRUE(ShownImage(Framed) == ShownImage(Panels[0])) << "the framed panel shows another picture";
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Framed), "");
+        Form->Free();
+    }
+    // Over a shaded panel a see-through one depends on its place: a part of it painted again
+    // marks its image as made in part, a whole repaint as whole again.
+    skinlook::TSkinnedLook Skin;
+    Skin.SetSections("[SHADEDPANEL]\nPARENTCLASS=CONTROLLOOK\nCOLOR=3355443\nHOTCOLOR=4473924\n"
+                     "GRADIENTPERCENT=100\nGRADIENTDATA=255;65280;100;0;0\n"
+                     "[SEETHROUGHBOX]\nPARENTCLASS=CONTROLLOOK\nCOLOR=12303291\nHOTCOLOR=13421772\n"
+                     "TRANSPARENCY=50\n");
+    TForm* Form = MakeForm(300, 200);
+    auto* Shade = Place<TkPanel>(Form, 0, 0, 300, 200);
+    Shade->SkinData()->SetSkinSection("SHADEDPANEL");
+    auto* Box = Place<TkPanel>(Shade, 10, 10, 185, 100);
+    Box->SetCaption("Inner");
+    Box->SetBorderStyle(bsSingle);
+    Box->SkinData()->SetSkinSection("SEETHROUGHBOX");
+    Form->Show();
+    Pump();
+    ASSERT_TRUE(Box->SkinData()->PositionDependent());
+    const RECT Part{0, 0, 20, 20};
+    RedrawWindow(Box->Handle(), &Part, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_TRUE(Box->SkinData()->PartlyPainted);
+    RedrawWindow(Box->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+    EXPECT_FALSE(Box->SkinData()->PartlyPainted);
+    EXPECT_EQ(skinprint::PrintsDifferFromScreen(Box), "");
+    Form->Free();
 }
 
 // A panel drawn from its cached image shows, on a mirrored form, the mirror image of its
