@@ -101,9 +101,11 @@ void CopyKeyedPixels(const TskPixelView& Dst, const TskPixelView& Src, TskCopyAr
                              (!WholePixels || Step == 3 || S[3] == 0);
             if (!Key)
                 std::copy_n(S, Step, D);
-            else if (Show == ksFill)
+            else if (Show == ksFill) {
                 std::copy_n(Backdrop.Fill, 3, D);
-            else if (Show == ksBackdrop && Backdrop.Read(Area.DstX + Column, Area.DstY + Row, D) && Step == 4)
+                if (Step == 4)
+                    D[3] = 255;
+            } else if (Show == ksBackdrop && Backdrop.Read(Area.DstX + Column, Area.DstY + Row, D) && Step == 4)
                 D[3] = 255;
         }
     }

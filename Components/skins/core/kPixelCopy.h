@@ -78,7 +78,8 @@ void MixMaskedPiece(const TskPixelView& Dst, const TskPixelView& Src, TskCopyAre
 enum TskKeyShow : uint8_t { ksKeep, ksBackdrop, ksFill };
 // Copies Area of Src into Dst of the same pixel size. A pixel of the key colour (KeyBgr:
 // blue, green, red; with WholePixels a 32-bit one needs alpha 0 too) is not copied but
-// shows what Show says; a backdrop pixel in a 32-bit target is opaque.
+// shows what Show says. A backdrop or fill pixel in a 32-bit target is a whole opaque pixel,
+// as the copied ones are whole: the target's old alpha would leave it see-through.
 void CopyKeyedPixels(const TskPixelView& Dst, const TskPixelView& Src, TskCopyArea Area, const uint8_t* KeyBgr,
                      bool WholePixels, TskKeyShow Show, const TskBackdrop& Backdrop);
 

@@ -115,13 +115,14 @@ TEST(SkinPixelCopy, KeyPixelsOfAKeyedCopyKeepShowTheBackdropOrFill)
         TskKeyShow Show;
         bool WholePixels;
         uint8_t Alpha;
-        uint8_t Expected;   // the red byte under the key pixel
+        uint8_t Expected;       // the red byte under the key pixel
+        uint8_t ExpectedAlpha;  // and its alpha
     };
     // The target holds 7, the backdrop 40, the fill 90, the source's other pixel 200.
     const TCase Cases[] = {
-        {ksKeep, true, 0, 7}, {ksBackdrop, true, 0, 40}, {ksFill, true, 0, 90},
-        {ksBackdrop, true, 9, 0xFF},   // alpha 9: not the key colour as a whole pixel
-        {ksKeep, false, 9, 7},         // compared by channels only
+        {ksKeep, true, 0, 7, 7},    {ksBackdrop, true, 0, 40, 255},
+        {ksFill, true, 0, 90, 255}, {ksBackdrop, true, 9, 0xFF, 9},  // alpha 9: not the key colour as a whole pixel
+        {ksKeep, false, 9, 7, 7},                                    // compared by channels only
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(Case.Show) << Case.WholePixels << int(Case.Alpha));
@@ -138,6 +139,7 @@ TEST(SkinPixelCopy, KeyPixelsOfAKeyedCopyKeepShowTheBackdropOrFill)
         CopyKeyedPixels(Dst.View, Src.View, {0, 0, 0, 0, 2, 1}, Key, Case.WholePixels, Case.Show, Backdrop);
         EXPECT_EQ(Dst.View.Pixel(0, 0)[2], 200);
         EXPECT_EQ(Dst.View.Pixel(1, 0)[2], Case.Expected);
+        EXPECT_EQ(Dst.View.Pixel(1, 0)[3], Case.ExpectedAlpha);
     }
 }
 
