@@ -1099,6 +1099,12 @@ void TskScrollWnd::WMTimer(TMessage& Message)
     if (Id == sbHoverTimer) {
         HoverTick();
     } else if (Id == sbRepeatDelayTimer) {
+        // Only a press sets this timer, and every end of it (the release, the capture taken
+        // by another window, the subclass taken off, the window destroyed) kills the timer
+        // before it clears RepeatTimerId: a tick always finds its press held, and is not asked
+        // whether one is. A tick sent by hand with no press starts a repeat that its first
+        // tick stops, RepeatTimerId left set (the three ids then no longer passed on while
+        // idle); no press of the pointer, however it ends, gives such a tick.
         KillTimer(WndHandle, sbRepeatDelayTimer);
         T.RepeatTimerId = SetTimer(WndHandle, sbRepeatTimer, 55, nullptr);
     } else if (T.PressedPart == sbpNone) {
