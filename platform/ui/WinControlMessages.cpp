@@ -130,47 +130,50 @@ bool DrawCaptionFrame(HWND Wnd, HDC DC, const RECT& Frame, DWORD Style, DWORD Ex
 // own class keeps the system's sunken edge on the screen even when a theme was opened for it.
 // The scroll bars are drawn by the system's bar control from the window's scroll state. A
 // frame with a caption (a form's) is drawn as the screen shows it too (DrawCaptionFrame); other
-// sizing or dialog frames are left to the system's print.
-void PrintWithFrame(HWND Wnd, bool SystemControl, TMessage& Message, const std::function<void(TMessage&)>& Default)
+// sizing or dialog frames are left to the system's print. DrawFrameAt draws the frame into DC
+// with the window's corner at Corner; false, drawing nothing, for a window without a frame or
+// with one left to the system's print.
+bool DrawFrameAt(HWND Wnd, HDC DC, POINT Corner, bool SystemControl)
 {
-    const TWMPrint Print{Message};
     const auto Style = static_cast<DWORD>(GetWindowLongPtrA(Wnd, GWL_STYLE));
     const auto ExStyle = static_cast<DWORD>(GetWindowLongPtrA(Wnd, GWL_EXSTYLE));
     const bool Plain = !(Style & (WS_DLGFRAME | WS_THICKFRAME)) && !(ExStyle & WS_EX_DLGMODALFRAME);
     const bool Framed =
         (Style & (WS_BORDER | WS_HSCROLL | WS_VSCROLL)) || (ExStyle & (WS_EX_STATICEDGE | WS_EX_CLIENTEDGE));
-    if (!Wnd || !Print.DC() || !Print.Has(PRF_NONCLIENT) || !Framed) {
-        Default(Message);
-        return;
-    }
+    if (!Framed)
+        return false;
     RECT Own;
     GetWindowRect(Wnd, &Own);
     const RECT Frame{0, 0, Own.right - Own.left, Own.bottom - Own.top};
-    if (!Plain) {
-        bool Drawn = false;
-        PaintOnOwnPicture(Print.DC(), Frame, (ExStyle & WS_EX_LAYOUTRTL) != 0, [&](HDC Picture) {
-            const RECT Inside = ClientPlaceInPicture(Wnd, Picture);
-            ExcludeClipRect(Picture, Inside.left, Inside.top, Inside.right, Inside.bottom);
-            Drawn = DrawCaptionFrame(Wnd, Picture, Frame, Style, ExStyle);
-            if (Drawn)
-                DrawSystemScrollBars(Wnd, Picture);
-        });
-        // A minimised window shows no client.
-        if (!Drawn)
-            Default(Message);
-        else if (!IsIconic(Wnd))
-            PrintClientAtItsPlace(Wnd, Message, Print.Flags() & ~PRF_NONCLIENT, Default);
-        return;
-    }
-    PaintOnOwnPicture(Print.DC(), Frame, (ExStyle & WS_EX_LAYOUTRTL) != 0, [&](HDC Picture) {
+    const RECT Place{Corner.x, Corner.y, Corner.x + Frame.right, Corner.y + Frame.bottom};
+    bool Drawn = false;
+    PaintOnOwnPicture(DC, Place, (ExStyle & WS_EX_LAYOUTRTL) != 0, [&](HDC Picture) {
         const RECT Inside = ClientPlaceInPicture(Wnd, Picture);
         ExcludeClipRect(Picture, Inside.left, Inside.top, Inside.right, Inside.bottom);
-        DrawPlainFrame(Picture, Frame, Style, ExStyle);
-        if ((ExStyle & WS_EX_CLIENTEDGE) && SystemControl)
-            DrawThemedClientEdge(Wnd, Picture);
-        DrawSystemScrollBars(Wnd, Picture);
+        if (Plain) {
+            DrawPlainFrame(Picture, Frame, Style, ExStyle);
+            if ((ExStyle & WS_EX_CLIENTEDGE) && SystemControl)
+                DrawThemedClientEdge(Wnd, Picture);
+            Drawn = true;
+        } else {
+            Drawn = DrawCaptionFrame(Wnd, Picture, Frame, Style, ExStyle);
+        }
+        if (Drawn)
+            DrawSystemScrollBars(Wnd, Picture);
     });
-    PrintClientAtItsPlace(Wnd, Message, Print.Flags() & ~PRF_NONCLIENT, Default);
+    return Drawn;
+}
+
+void PrintWithFrame(HWND Wnd, bool SystemControl, TMessage& Message, const std::function<void(TMessage&)>& Default)
+{
+    const TWMPrint Print{Message};
+    if (!Wnd || !Print.DC() || !Print.Has(PRF_NONCLIENT) || !DrawFrameAt(Wnd, Print.DC(), {0, 0}, SystemControl)) {
+        Default(Message);
+        return;
+    }
+    // A minimised window shows no client.
+    if (!IsIconic(Wnd))
+        PrintClientAtItsPlace(Wnd, Message, Print.Flags() & ~PRF_NONCLIENT, Default);
 }
 }  // namespace
 
@@ -379,6 +382,9 @@ void TWinControl::PaintTo(HDC DC, int X, int Y)
 {
     if (!FHandle)
         return;
+    // The frame and the system's scroll bars round the client, as the screen shows them and
+    // the window's print draws them.
+    DrawFrameAt(FHandle, DC, {X, Y}, FDefWndProc != DefWindowProcA);
     // The erase and the paint run the caller's handlers, which may free this control.
     const TLifeFlag::TWatch Alive = LifeWatch();
     PaintWindowTo(DC, X, Y);
@@ -432,6 +438,16 @@ void TWinControl::PrintChildWindowsInto(HDC DC, POINT Corner, LPARAM Flags,
     RECT Own;
     GetWindowRect(FHandle, &Own);
     const bool RightToLeft = IsMirroredDC(DC);
+    // A child window shows inside this window's client area alone, as on the screen: one
+    // scrolled partly out of it stays off the frame.
+    RECT Client = ClientPlaceInPicture(FHandle, DC);
+    OffsetRect(&Client, Corner.x, Corner.y);
+    struct TClip {
+        HDC DC;
+        int Saved;
+        ~TClip() { RestoreDC(DC, Saved); }
+    } const ClientClip{DC, SaveDC(DC)};
+    IntersectClipRect(DC, Client.left, Client.top, Client.right, Client.bottom);
     const auto PlaceOf = [&](HWND Child) {
         RECT R;
         GetWindowRect(Child, &R);

@@ -127,11 +127,20 @@ int TkCoolBar::BandHeaderWidth(const TCoolBand* Band)
     return CoolBandHeaderWidth(In);
 }
 
-// The header stands centred on its control, a row high. Where the system's bar centres a
-// control lower than its row, as Windows' own does unless asked to keep it at the top, that
-// is the row itself. Wine's bar keeps such a control at the row's top, so its header reaches
-// above the bar and is cut there: the control's place is the system bar's to choose, and a
-// header moved off its control would no longer line up with it.
+// The header stands centred on its control, a row high, and ends where the control begins.
+// Wherever the system's bar lays its bands out, that is the band's own row, in the client
+// area: the bar centres a control lower than its row or stretches it to the row, and leaves
+// room before it for the grip, the image and the text. Two places stand off the client, as
+// they do on the screen and in a print alike:
+// - A lone band gets no grip from the system's bar, while its header keeps the grip's width:
+//   that width lies before the client, so the grip is cut off, as the plain bar shows none;
+//   the image and the text, placed past the grip, stand in the room the bar left before the
+//   control.
+// - A control made lower after its band was laid out keeps the place the bar gave it, at the
+//   row's top, until the bar lays its bands out again; its header, centred on it, reaches
+//   above the row for that while and is cut there.
+// The control's place is the system bar's to choose, and a header moved off its control
+// would no longer line up with it.
 TRect TkCoolBar::BandHeaderRect(const TCoolBand* Band)
 {
     const TWinControl* C = Band->Control();

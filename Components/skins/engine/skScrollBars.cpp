@@ -935,12 +935,22 @@ void TskScrollWnd::WMNCLButtonDown(TMessage& Message)
             T.RepeatPart = T.PressedPart;
             if (!RepaintBar(T.PressedBar, T.RepeatPart))
                 return;
+            // The press holds the mouse before its first request, not after it: the window's
+            // handling of the request may run a loop of its own, in which the button is let go
+            // or another window takes the capture. That release or capture change then ends
+            // the press there, and no repeat starts for a press already over (held only from
+            // here, the press went on repeating with no button down until the next click).
+            SetCapture(WndHandle);
             // Sent without the paint lock: the window's frame paint while it scrolls draws
             // the skinned frame round it.
             const TLifeFlag::TWatch Alive = LifeWatch();
             SendScrollMessage(WndHandle, T.ScrollMsg, T.PressedPart, 0);
             if (!Alive())
                 return;
+            if (T.MouseWnd != WndHandle || T.PressedPart == sbpNone) {
+                Message.Result = 0;
+                return;
+            }
             T.RepeatPart = T.PressedPart;
             // The request has scrolled the window: the bar held down shows where to, or it
             // would show the old position until the first repeat.
@@ -964,7 +974,7 @@ void TskScrollWnd::WMNCLButtonDown(TMessage& Message)
         break;
     default: PassOn(Message); return;
     }
-    if (T.PressedPart != sbpNone)
+    if (T.PressedPart != sbpNone && GetCapture() != WndHandle)
         SetCapture(WndHandle);
     Message.Result = 0;
 }
@@ -1103,6 +1113,12 @@ void TskScrollWnd::WMTimer(TMessage& Message)
     if (Id == sbHoverTimer) {
         HoverTick();
     } else if (Id == sbRepeatDelayTimer) {
+        // Only a press sets this timer, and every end of it (the release, the capture taken
+        // by another window, the subclass taken off, the window destroyed) kills the timer
+        // before it clears RepeatTimerId: a tick always finds its press held, and is not asked
+        // whether one is. A tick sent by hand with no press starts a repeat that its first
+        // tick stops, RepeatTimerId left set (the three ids then no longer passed on while
+        // idle); no press of the pointer, however it ends, gives such a tick.
         KillTimer(WndHandle, sbRepeatDelayTimer);
         T.RepeatTimerId = SetTimer(WndHandle, sbRepeatTimer, 55, nullptr);
     } else if (T.PressedPart == sbpNone) {

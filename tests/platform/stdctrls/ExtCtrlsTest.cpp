@@ -610,6 +610,98 @@ TEST(ExtCtrls, AControlWithSystemScrollBarsPrintsThemWhereTheScreenShowsThem)
         }
 }
 
+// PaintTo and the window's print give a control as the screen shows it, frame and system scroll
+// bars included, and the child windows inside the client area alone: a scroll box with a
+// border, scrolled (its children partly out of its client), with one bar or both, a memo with
+// its bars, a list box scrolled, a panel with bevels and a line border, a group box and an edit
+// with a line border, left to right and on a form laid out right to left.
+TEST(ExtCtrls, PaintToAndThePrintGiveAFramedOrScrolledControlAsTheScreenShowsIt)
+{
+    struct TCase {
+        const char* Name;
+        std::function<TWinControl*(TForm*)> Make;
+    };
+    // Panels far enough to the right and below to need the bars asked for.
+    const auto Scroll = [](bool Ctl3D, int Right, int Bottom) {
+        return [=](TForm* Form) -> TWinControl* {
+            auto* Box = Place<TScrollBox>(Form, 10, 10, 150, 90);
+            Box->SetCtl3D(Ctl3D);
+            Place<TPanel>(Box, 8, 6, 30, 20)->SetColor(clYellow);
+            Place<TPanel>(Box, Right, Bottom, 30, 20)->SetColor(clRed);
+            Box->HandleNeeded();
+            Box->HorzScrollBar()->SetPosition(12);
+            Box->VertScrollBar()->SetPosition(12);
+            return Box;
+        };
+    };
+    const auto Memo = [](TForm* Form) -> TWinControl* {
+        auto* Box = Place<TMemo>(Form, 10, 10, 150, 90);
+        Box->SetWordWrap(false);
+        Box->SetScrollBars(ssBoth);
+        for (int Line = 1; Line <= 20; ++Line)
+            Box->Lines()->Add("Port " + std::to_string(Line) + " of a text wider than the window");
+        SendMessageA(Box->Handle(), EM_LINESCROLL, 0, 6);
+        return Box;
+    };
+    const auto List = [](TForm* Form) -> TWinControl* {
+        auto* Box = Place<TListBox>(Form, 10, 10, 150, 90);
+        for (int Item = 1; Item <= 20; ++Item)
+            Box->Items()->Add("Port " + std::to_string(Item));
+        Box->SetTopIndex(5);
+        return Box;
+    };
+    const auto Panel = [](TForm* Form) -> TWinControl* {
+        auto* Box = Place<TPanel>(Form, 10, 10, 150, 90);
+        Box->SetCtl3D(false);
+        Box->SetBorderStyle(bsSingle);
+        Box->SetBevelInner(bvLowered);
+        Box->SetBevelWidth(2);
+        Box->SetBorderWidth(3);
+        Box->SetColor(clWhite);
+        Box->SetCaption("Port 1");
+        return Box;
+    };
+    const auto Group = [](TForm* Form) -> TWinControl* {
+        auto* Box = Place<TGroupBox>(Form, 10, 10, 150, 90);
+        Box->SetCaption("Ports");
+        Place<TPanel>(Box, 10, 20, 40, 30)->SetColor(clYellow);
+        return Box;
+    };
+    const auto Edit = [](TForm* Form) -> TWinControl* {
+        auto* Box = Place<TEdit>(Form, 10, 10, 120, 24);
+        Box->SetCtl3D(false);
+        Box->SetText("Port 1");
+        return Box;
+    };
+    const TCase Cases[] = {
+        {"scroll box, sunken edge, vertical bar", Scroll(true, 8, 200)},
+        {"scroll box, line border, horizontal bar", Scroll(false, 300, 6)},
+        {"scroll box, line border, both bars", Scroll(false, 300, 200)},
+        {"memo, both bars", Memo},
+        {"list box", List},
+        {"panel, bevels and a line border", Panel},
+        {"group box", Group},
+        {"edit, line border", Edit},
+    };
+    for (const TCase& C : Cases)
+        for (const bool Mirrored : {false, true}) {
+            SCOPED_TRACE(std::string(C.Name) + (Mirrored ? ", mirrored" : ""));
+            TForm* Form = MakeForm(220, 140);
+            if (Mirrored)
+                LayOutWindowRightToLeft(Form->Handle());
+            TWinControl* Control = C.Make(Form);
+            Form->Show();
+            BringToFront(Form->Handle());
+            SetFocus(Form->Handle());
+            Pump();
+            EXPECT_EQ(DrawingDiffersFromScreen(Control->Handle(), TPrintArea::Window,
+                                               [Control](HDC DC) { Control->PaintTo(DC, 0, 0); }),
+                      "")
+                << "PaintTo";
+            EXPECT_EQ(PrintDiffersFromScreen(Control->Handle(), TPrintRoute::Print), "") << "print";
+            Form->Free();
+        }
+}
 // A system control whose theme draws its client edge on the screen (the tree and list views; the
 // edit and list box of the version-6 controls the program's manifest asks for), with items,
 // scrolled, focused, disabled, on a form laid out right to left, and inside a line border: the

@@ -1202,3 +1202,82 @@ TEST(kCoolBar, PrintedBeforeItsFormShowedItGivesTheLookItThenShows)
             Pump();
         }
 }
+
+// Wherever the platform's bar lays its bands out, each band's header lies in the bar's client
+// area, a row high, ending where its control begins: two bands, a control lower than its row,
+// one made lower and the bands laid out again, a vertical bar, a bar with edges. A lone band
+// gets no grip from the platform's bar: only its grip's width lies before the client.
+TEST(kCoolBar, ABandsHeaderLiesInItsRowBesideItsControlWhereverTheBarLaysItOut)
+{
+    struct TCase {
+        const char* Name;
+        int Bands;
+        bool Labelled;  // the first band shows an image and a text
+        int FirstHeight;
+        bool Vertical;
+        bool Edges;
+        bool MadeLower;  // the second control made 10 pixels high, then the bands laid out again
+    };
+    const TCase Cases[] = {
+        {"two bands", 2, false, 24, false, false, false},
+        {"a control lower than its row", 2, false, 10, false, false, false},
+        {"a control made lower, the bands laid out again", 2, false, 24, false, false, true},
+        {"vertical", 2, false, 24, true, false, false},
+        {"with edges", 2, false, 24, false, true, false},
+        {"a lone band", 1, false, 24, false, false, false},
+        {"a lone band with an image and a text", 1, true, 24, false, false, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Form = MakeForm(300, 200);
+        auto* Images = New<TImageList>(Form);
+        Images->SetSize(16, 16);
+        auto* Bar = Place<TkCoolBar>(Form, 0, 0, 300, 40);
+        if (!C.Edges)
+            Bar->SetEdgeBorders({});
+        Bar->SetImages(Images);
+        TCoolBand* First = Bar->AddBand();
+        First->SetControl(Place<TSkinBox>(Form, 0, 0, 100, C.FirstHeight));
+        if (C.Labelled) {
+            First->SetText("Display");
+            First->SetImageIndex(0);
+        }
+        if (C.Bands == 2) {
+            TCoolBand* Second = Bar->AddBand();
+            Second->SetBreak(false);
+            Second->SetText("Other");
+            Second->SetControl(Place<TSkinBox>(Form, 0, 0, 100, 24));
+        }
+        if (C.Vertical) {
+            Bar->SetAlign(alLeft);
+            Bar->SetVertical(true);
+        }
+        Form->Show();
+        Pump();
+        if (C.MadeLower) {
+            Bar->Bands(1)->Control()->SetHeight(10);
+            Bar->SetShowText(false);
+            Bar->SetShowText(true);
+            Pump();
+        }
+        for (int Index = 0; Index < Bar->BandCount(); ++Index) {
+            SCOPED_TRACE("band " + std::to_string(Index));
+            TCoolBand* Band = Bar->Bands(Index);
+            const TWinControl* Control = Band->Control();
+            const TRect R = Bar->BandHeaderRect(Band);
+            const int Before = C.Bands == 1 ? Bar->GripWidth(Band) : 0;
+            if (C.Vertical) {
+                EXPECT_EQ(R.Bottom, Control->Top());
+                EXPECT_GE(R.Top + Before, 0);
+                EXPECT_GE(R.Left, 0);
+                EXPECT_LE(R.Right, Bar->ClientWidth());
+            } else {
+                EXPECT_EQ(R.Right, Control->Left());
+                EXPECT_GE(R.Left + Before, 0);
+                EXPECT_GE(R.Top, 0);
+                EXPECT_LE(R.Bottom, Bar->ClientHeight());
+            }
+        }
+        Form->Free();
+    }
+}

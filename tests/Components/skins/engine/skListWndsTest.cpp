@@ -12,7 +12,10 @@
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "platform/ImageList.h"
+#include "platform/stdctrls/Grids.h"
 #include "platform/stdctrls/ListView.h"
+#include "platform/stdctrls/StdCtrls.h"
+#include "platform/stdctrls/TreeView.h"
 #include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 #include "tests/support/PrintedPixels.h"
@@ -899,6 +902,187 @@ TEST(ComboBoxSubclass, APressOnASimpleBoxsListBarKeepsTheChoiceWhereverItIsLetGo
         Sub->Free();
         DestroyWindow(Combo);
     }
+}
+
+namespace {
+// A point of the vertical bar's lower arrow, in the window's client coordinates.
+POINT OnTheLowerArrow(HWND Wnd)
+{
+    WINDOWINFO W{};
+    W.cbSize = sizeof(W);
+    GetWindowInfo(Wnd, &W);
+    POINT P{W.rcClient.right + GetSystemMetrics(SM_CXVSCROLL) / 2,
+            W.rcClient.bottom - GetSystemMetrics(SM_CYVSCROLL) / 2};
+    ScreenToClient(Wnd, &P);
+    return P;
+}
+
+void InsertTreeItems(HWND Tree, int Count)
+{
+    for (int Item = 0; Item < Count; ++Item) {
+        std::string Text = "Port " + std::to_string(Item);
+        TVINSERTSTRUCTA Insert{};
+        Insert.hParent = TVI_ROOT;
+        Insert.hInsertAfter = TVI_LAST;
+        Insert.item.mask = TVIF_TEXT;
+        Insert.item.pszText = Text.data();
+        SendMessageA(Tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&Insert));
+    }
+}
+
+// The number of a tree's item among the root items, -1 for none.
+int TreeItemNumber(HWND Tree, HTREEITEM Item)
+{
+    int Number = 0;
+    for (auto At = reinterpret_cast<HTREEITEM>(SendMessageA(Tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)); At;
+         At = reinterpret_cast<HTREEITEM>(SendMessageA(Tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(At))),
+              ++Number)
+        if (At == Item)
+            return Number;
+    return -1;
+}
+}  // namespace
+
+// A press on a skinned control's vertical bar, let go on the bar, slid off and let go beside
+// the control, or slid onto its items and let go there, ends as the press of a bar: the
+// control keeps its choice and the view the press scrolled to, and its program hears no
+// release or click of its own; the pointer is free afterwards.
+TEST(ScrolledSubclass, APressOnTheBarLetGoAnywhereLeavesTheChoiceAndTheView)
+{
+    struct TKind {
+        const char* Name;
+        std::function<TWinControl*(TForm*)> Make;
+        std::function<TskMainWnd*(HWND, TkCommonData*)> Subclass;
+        // The choice and the view, as a text.
+        std::function<std::string(TWinControl*)> State;
+    };
+    const auto Edit = [](HWND Wnd, TkCommonData* Data) -> TskMainWnd* {
+        return New<TskEditWnd>(Wnd, true, "EDIT", nullptr, Data);
+    };
+    const TKind Kinds[] = {
+        {"list box",
+         [](TForm* Form) -> TWinControl* {
+             auto* Box = Place<TListBox>(Form, 10, 10, 150, 100);
+             for (int Item = 0; Item < 30; ++Item)
+                 Box->Items()->Add("Port " + std::to_string(Item));
+             Box->SetItemIndex(2);
+             return Box;
+         },
+         Edit,
+         [](TWinControl* Box) {
+             return "choice " + std::to_string(SendMessageA(Box->Handle(), LB_GETCURSEL, 0, 0)) + ", top " +
+                    std::to_string(SendMessageA(Box->Handle(), LB_GETTOPINDEX, 0, 0));
+         }},
+        {"memo",
+         [](TForm* Form) -> TWinControl* {
+             auto* Box = Place<TMemo>(Form, 10, 10, 150, 100);
+             Box->SetScrollBars(ssVertical);
+             for (int Line = 0; Line < 30; ++Line)
+                 Box->Lines()->Add("Port " + std::to_string(Line));
+             SendMessageA(Box->Handle(), EM_SETSEL, 2, 5);
+             return Box;
+         },
+         Edit,
+         [](TWinControl* Box) {
+             DWORD From = 0, To = 0;
+             SendMessageA(Box->Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&From), reinterpret_cast<LPARAM>(&To));
+             return "selection " + std::to_string(From) + ".." + std::to_string(To) + ", top " +
+                    std::to_string(SendMessageA(Box->Handle(), EM_GETFIRSTVISIBLELINE, 0, 0));
+         }},
+        {"tree view",
+         [](TForm* Form) -> TWinControl* {
+             auto* Box = Place<TTreeView>(Form, 10, 10, 150, 100);
+             InsertTreeItems(Box->Handle(), 30);
+             const LRESULT First = SendMessageA(Box->Handle(), TVM_GETNEXTITEM, TVGN_ROOT, 0);
+             const LRESULT Third = SendMessageA(Box->Handle(), TVM_GETNEXTITEM, TVGN_NEXT,
+                                                SendMessageA(Box->Handle(), TVM_GETNEXTITEM, TVGN_NEXT, First));
+             SendMessageA(Box->Handle(), TVM_SELECTITEM, TVGN_CARET, Third);
+             return Box;
+         },
+         [](HWND Wnd, TkCommonData* Data) -> TskMainWnd* {
+             return New<TskTreeViewWnd>(Wnd, true, "EDIT", nullptr, Data);
+         },
+         [](TWinControl* Box) {
+             const HWND Tree = Box->Handle();
+             const auto Item = [Tree](WPARAM Which) {
+                 return TreeItemNumber(Tree,
+                                       reinterpret_cast<HTREEITEM>(SendMessageA(Tree, TVM_GETNEXTITEM, Which, 0)));
+             };
+             return "choice " + std::to_string(Item(TVGN_CARET)) + ", top " + std::to_string(Item(TVGN_FIRSTVISIBLE));
+         }},
+        {"list view",
+         [](TForm* Form) -> TWinControl* {
+             auto* Box = Place<TListView>(Form, 10, 10, 150, 100);
+             Box->SetViewStyle(vsReport);
+             FillReport(Box->Handle());
+             LVITEMA Chosen{};
+             Chosen.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+             Chosen.state = LVIS_SELECTED | LVIS_FOCUSED;
+             SendMessageA(Box->Handle(), LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&Chosen));
+             return Box;
+         },
+         [](HWND Wnd, TkCommonData* Data) -> TskMainWnd* {
+             return New<TskListViewWnd>(Wnd, true, "EDIT", nullptr, Data);
+         },
+         [](TWinControl* Box) {
+             return "choice " +
+                    std::to_string(
+                        SendMessageA(Box->Handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)) +
+                    ", top " + std::to_string(SendMessageA(Box->Handle(), LVM_GETTOPINDEX, 0, 0));
+         }},
+        {"string grid",
+         [](TForm* Form) -> TWinControl* {
+             auto* Box = Place<TStringGrid>(Form, 10, 10, 150, 100);
+             Box->SetColCount(2);
+             Box->SetRowCount(30);
+             Box->SetRow(2);
+             return Box;
+         },
+         [](HWND Wnd, TkCommonData* Data) -> TskMainWnd* { return New<TskGridWnd>(Wnd, true, "EDIT", nullptr, Data); },
+         [](TWinControl* Box) {
+             auto* Grid = static_cast<TStringGrid*>(Box);
+             return "choice " + std::to_string(Grid->Row()) + ", top " + std::to_string(Grid->TopRow());
+         }},
+    };
+    enum class TEnd { OnTheBar, Beside, OnTheItems };
+    const struct {
+        const char* Name;
+        TEnd End;
+    } Ends[] = {{"let go on the bar", TEnd::OnTheBar},
+                {"slid off and let go beside the control", TEnd::Beside},
+                {"slid onto the items and let go there", TEnd::OnTheItems}};
+    for (const TKind& Kind : Kinds)
+        for (const auto& End : Ends) {
+            SCOPED_TRACE(std::string(Kind.Name) + ", " + End.Name);
+            subclasstest::TPrintStage<TComboListSkin> Stage;
+            TWinControl* Control = Kind.Make(Stage.Form);
+            int Heard = 0;
+            Control->OnMouseUp = [&Heard](TObject*, TMouseButton, TShiftState, int, int) { ++Heard; };
+            Control->OnClick = [&Heard](TObject*) { ++Heard; };
+            TkCommonData* Data = subclasstest::ControlSkinData(Control, Stage.Skin.Manager, "EDIT");
+            TskMainWnd* Sub = Kind.Subclass(Control->Handle(), Data);
+            Pump();
+            BringToFront(Stage.Form->Handle());
+            const HWND Wnd = Control->Handle();
+            const std::string Before = Kind.State(Control);
+            PressAt(Wnd, OnTheLowerArrow(Wnd));
+            Pump();
+            const std::string Pressed = Kind.State(Control);
+            EXPECT_NE(Pressed, Before) << "the press scrolls";
+            if (End.End == TEnd::Beside)
+                MoveTo(Stage.Form->Handle(), {200, 150});
+            else if (End.End == TEnd::OnTheItems)
+                MoveTo(Wnd, {20, 30});
+            Pump();
+            ReleaseButton();
+            Pump();
+            EXPECT_EQ(Kind.State(Control), Pressed);
+            EXPECT_EQ(Heard, 0) << "the program heard a release or a click";
+            EXPECT_EQ(GetCapture(), nullptr);
+            Sub->Free();
+            Control->Free();
+            Data->Free();
+        }
 }
 
 TEST(ComboBoxSubclass, EveryPrintOfTheOpenListShowsWhatTheScreenShowsInEveryState)

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <climits>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -16,7 +17,9 @@
 #include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/PrintedPixels.h"
+#include "tests/support/RealInput.h"
 
 using subclasstest::Info;
 using subclasstest::TProbeWindow;
@@ -1201,5 +1204,76 @@ TEST(ScrollWnd, APointerThatJumpsFromOneWindowsBarToAnothersHoversTheSecond)
     for (TBarWindow& W : Windows) {
         W.Scroll->Free();
         W.Probe.reset();
+    }
+}
+
+namespace {
+// A scrolled window whose handling of a line request runs a loop of its own (a progress
+// display, say), in which Inside acts once, at the first request.
+struct TLoopingScroller {
+    static inline WNDPROC Previous = nullptr;
+    static inline std::function<void()> Inside;
+    static inline int LineRequests = 0;
+    static LRESULT CALLBACK Proc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+    {
+        if (Msg == WM_VSCROLL && LOWORD(WParam) == SB_LINEDOWN && ++LineRequests == 1 && Inside) {
+            Inside();
+            const DWORD Start = GetTickCount();
+            PumpUntil([&] { return GetTickCount() - Start >= 150; });
+        }
+        return CallWindowProcA(Previous, Wnd, Msg, WParam, LParam);
+    }
+};
+}
+
+// A real press on an arrow whose first request runs a loop of the window's own, while the
+// button is let go there or another window takes the capture: the press ends there. No repeat
+// runs on with no button down, the mouse is free, and the next click elsewhere goes where it is
+// given.
+TEST(ScrollWnd, APressEndedWhileItsFirstRequestRunsALoopStaysEnded)
+{
+    const struct {
+        const char* Name;
+        std::function<void(HWND Other)> Inside;
+    } Cases[] = {
+        {"the button let go", [](HWND) { ReleaseButton(); }},
+        {"the capture taken by another window",
+         [](HWND Other) {
+             SetCapture(Other);
+             ReleaseButton();
+         }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TScrolledProbe Fixture;
+        const HWND Wnd = Fixture.Probe->Handle;
+        FreeAndNil(Fixture.Scroll);
+        TLoopingScroller::Previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TLoopingScroller::Proc)));
+        TLoopingScroller::LineRequests = 0;
+        TLoopingScroller::Inside = [&] { Case.Inside(Fixture.Form->Handle()); };
+        Fixture.Scroll = New<TskScrollWnd>(Wnd, true, "EDIT", Fixture.Skin.Manager, nullptr);
+        Fixture.Form->Show();
+        BringToFront(Fixture.Form->Handle());
+        Pump();
+        const TRect V = Fixture.BarRect(SB_VERT);
+        POINT OnArrow{V.Left + 3, V.Bottom - 3};
+        ScreenToClient(Wnd, &OnArrow);
+        Fixture.Probe->Log.clear();
+        PressAt(Wnd, OnArrow);
+        const DWORD Start = GetTickCount();
+        PumpUntil([&] { return GetTickCount() - Start >= 600; });
+        if (GetCapture() == Fixture.Form->Handle())
+            ReleaseCapture();
+        EXPECT_EQ(TLoopingScroller::LineRequests, 1) << "no repeat";
+        EXPECT_EQ(ScrollTracking.PressedPart, sbpNone);
+        EXPECT_EQ(ScrollTracking.RepeatTimerId, 0u);
+        EXPECT_NE(GetCapture(), Wnd);
+        ClickAt(Fixture.Form->Handle(), {5, 5});
+        Pump();
+        EXPECT_EQ(Fixture.Probe->Heard(WM_LBUTTONDOWN), 0) << "the click elsewhere reached the window";
+        FreeAndNil(Fixture.Scroll);
+        SetWindowLongPtrA(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TLoopingScroller::Previous));
+        TLoopingScroller::Inside = nullptr;
     }
 }
