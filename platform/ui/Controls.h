@@ -941,6 +941,11 @@ void PaintOnOwnPicture(HDC DC, const RECT& Place, bool Mirrored, const std::func
 // around it would stand in for its own. Nothing else tells such a subclass apart: the window's
 // class is the system's, and under Wine its procedure, set against its class's, does not show it.
 void PrintWindowWithFrame(HWND Wnd, HDC DC, LPARAM Flags);
+// The frame and system scroll bars of Wnd, as the screen shows them, into DC with the
+// window's corner at Corner (the system's print under Wine draws neither); false, drawing
+// nothing, for a window without a frame or with one left to the system's print. SystemControl:
+// the window's default procedure is a system class's, whose theme draws its client edge.
+bool DrawFrameAt(HWND Wnd, HDC DC, POINT Corner, bool SystemControl);
 // The client of Wnd printed by Default at its place in the DC of Message (a print whose origin
 // is the window's corner), with Message's kind and ClientFlags; Message takes the print's result.
 // The system's print puts the client at the window's corner.

@@ -119,6 +119,8 @@ bool DrawCaptionFrame(HWND Wnd, HDC DC, const RECT& Frame, DWORD Style, DWORD Ex
     return true;
 }
 
+}  // namespace
+
 // The system's print of a frame under Wine leaves a control's line border, its static or
 // sunken edge and its scroll bars out, and prints the client at the window's corner. Such a
 // frame is drawn here and the client printed at its place. The frame is drawn as the system's
@@ -163,6 +165,8 @@ bool DrawFrameAt(HWND Wnd, HDC DC, POINT Corner, bool SystemControl)
     });
     return Drawn;
 }
+
+namespace {
 
 void PrintWithFrame(HWND Wnd, bool SystemControl, TMessage& Message, const std::function<void(TMessage&)>& Default)
 {

@@ -1304,6 +1304,9 @@ void TkSkinProvider::PrintForm(TMessage& Message)
     } else if (SizingBorder) {
         if (!CopySizingBorderToDC(DC))
             return;
+    } else if (!FDrawNonClientArea) {
+        // The screen shows the system's frame, which the system's print leaves out.
+        DrawFrameAt(FForm->Handle(), DC, {0, 0}, false);
     }
     PrintScrollBars(DC);
     const int Saved = SaveDC(DC);

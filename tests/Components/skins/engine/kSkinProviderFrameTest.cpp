@@ -1208,6 +1208,27 @@ TEST(SkinProviderFrame, AFramelessFormWithABorderPrintsItAndItsClientWhereTheScr
     }
 }
 
+// A skinned form that leaves its frame to the system prints that frame as the screen shows it.
+TEST(SkinProviderFrame, AFormLeavingItsFrameToTheSystemPrintsTheFrameTheScreenShows)
+{
+    const struct {
+        const char* Name;
+        TFormBorderStyle Border;
+    } Cases[] = {{"sizeable", bsSizeable}, {"single", bsSingle}, {"dialog", bsDialog}, {"tool window", bsToolWindow}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        Fixture.Form->SetBorderStyle(Case.Border);
+        Fixture.Form->Provider->SetDrawNonClientArea(false);
+        Place<TPlainBox>(Fixture.Form, 20, 20, 60, 30)->SetColor(clLime);
+        Fixture.Show();
+        HWND Wnd = Fixture.Form->Handle();
+        ASSERT_TRUE(BringToFront(Wnd));
+        Application->ProcessMessages();
+        EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
+    }
+}
+
 TEST(SkinProviderFrame, AComponentKeepingTheRegionIsAskedOnlyBeforeTheFirstWindowImage)
 {
     constexpr UINT RegionOwnerQuery = 0xBC4D;
