@@ -38,6 +38,15 @@ inline TColor PaintedPixel(TControl* Control, int X, int Y)
     return Picture->Canvas()->Pixels(X, Y);
 }
 
+// A panel section shaded from top to bottom: a control over it depends on its place.
+inline const std::string ShadedPanelSection =
+    "[SHADEDPANEL]\nPARENTCLASS=CONTROLLOOK\nCOLOR=3355443\nHOTCOLOR=4473924\n"
+    "GRADIENTPERCENT=100\nGRADIENTDATA=255;65280;100;0;0\n";
+// A half see-through section.
+inline const std::string SeeThroughBoxSection =
+    "[SEETHROUGHBOX]\nPARENTCLASS=CONTROLLOOK\nCOLOR=12303291\nHOTCOLOR=13421772\n"
+    "TRANSPARENCY=50\n";
+
 struct TSkinnedLook {
     TSkinnedLook() : Owned(New<TkSkinManager>(nullptr)), Manager(Owned.get())
     {

@@ -139,8 +139,7 @@ TEST(kPanel, TheTestSkinPaintsItsSectionAndItsRemovalThePlainPanel)
 TEST(kPanel, ItsImageAsBackgroundIsFreshAndStartsWhereItsClientAreaDoes)
 {
     skinlook::TSkinnedLook Skin;
-    Skin.SetSections("[SHADEDPANEL]\nPARENTCLASS=CONTROLLOOK\nCOLOR=3355443\nHOTCOLOR=4473924\n"
-                     "GRADIENTPERCENT=100\nGRADIENTDATA=255;65280;100;0;0\n");
+    Skin.SetSections(skinlook::ShadedPanelSection);
     for (const TBorderStyle Border : {bsNone, bsSingle}) {
         SCOPED_TRACE(Border == bsNone ? "no border" : "a single border");
         TPanelOnForm Fixture;
@@ -171,8 +170,7 @@ TEST(kPanel, ItsImageAsBackgroundIsFreshAndStartsWhereItsClientAreaDoes)
 TEST(kPanel, ACachedPanelShowsItsOwnPaintingEachTimeItsImageIsMade)
 {
     skinlook::TSkinnedLook Skin;
-    Skin.SetSections("[SHADEDPANEL]\nPARENTCLASS=CONTROLLOOK\nCOLOR=3355443\nHOTCOLOR=4473924\n"
-                     "GRADIENTPERCENT=100\nGRADIENTDATA=255;65280;100;0;0\n");
+    Skin.SetSections(skinlook::ShadedPanelSection);
     TPanelOnForm Fixture;
     TkPanel* Panel = Fixture.Panel;
     Panel->SkinData()->SetSkinSection("SHADEDPANEL");
@@ -215,8 +213,7 @@ TEST(kPanel, ASkinnedPanelFreedByItsPaintHandlerIsNotUsedAfterwards)
         {"the redraw after the parent's paint frees the panel", false, ParentPainted, false},
     };
     skinlook::TSkinnedLook Skin;
-    Skin.SetSections("[SHADEDPANEL]\nPARENTCLASS=CONTROLLOOK\nCOLOR=3355443\nHOTCOLOR=4473924\n"
-                     "GRADIENTPERCENT=100\nGRADIENTDATA=255;65280;100;0;0\n");
+    Skin.SetSections(skinlook::ShadedPanelSection);
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         TPanelOnForm Fixture;
@@ -328,8 +325,7 @@ TEST(kPanel, EveryPrintShowsWhatTheScreenShowsInEachState)
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         skinlook::TSkinnedLook Skin;
-        Skin.SetSections("[SHADEDPANEL]\nPARENTCLASS=CONTROLLOOK\nCOLOR=3355443\nHOTCOLOR=4473924\n"
-                         "GRADIENTPERCENT=100\nGRADIENTDATA=255;65280;100;0;0\n");
+        Skin.SetSections(skinlook::ShadedPanelSection);
         TPanelOnForm Fixture;
         Place<TButton>(Fixture.Panel, 5, 20, 60, 25)->SetCaption("Push");
         ASSERT_TRUE(Fixture.Panel->SkinData()->Skinned());
@@ -362,10 +358,7 @@ TEST(kPanel, WithASingleBorderItShowsItsWholeImageAsAPanelWithoutOne)
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         skinlook::TSkinnedLook Skin;
-        Skin.SetSections("[SHADEDPANEL]\nPARENTCLASS=CONTROLLOOK\nCOLOR=3355443\nHOTCOLOR=4473924\n"
-                         "GRADIENTPERCENT=100\nGRADIENTDATA=255;65280;100;0;0\n"
-                         "[SEETHROUGHBOX]\nPARENTCLASS=CONTROLLOOK\nCOLOR=12303291\nHOTCOLOR=13421772\n"
-                         "TRANSPARENCY=50\n");
+        Skin.SetSections(skinlook::ShadedPanelSection + skinlook::SeeThroughBoxSection);
         TForm* Form = MakeForm(320, 120);
         TkPanel* Panels[2] = {};
         for (int I = 0; I < 2; ++I) {
@@ -388,10 +381,7 @@ TEST(kPanel, WithASingleBorderItShowsItsWholeImageAsAPanelWithoutOne)
     // Over a shaded panel a see-through one depends on its place: a part of it painted again
     // marks its image as made in part, a whole repaint as whole again.
     skinlook::TSkinnedLook Skin;
-    Skin.SetSections("[SHADEDPANEL]\nPARENTCLASS=CONTROLLOOK\nCOLOR=3355443\nHOTCOLOR=4473924\n"
-                     "GRADIENTPERCENT=100\nGRADIENTDATA=255;65280;100;0;0\n"
-                     "[SEETHROUGHBOX]\nPARENTCLASS=CONTROLLOOK\nCOLOR=12303291\nHOTCOLOR=13421772\n"
-                     "TRANSPARENCY=50\n");
+    Skin.SetSections(skinlook::ShadedPanelSection + skinlook::SeeThroughBoxSection);
     TForm* Form = MakeForm(300, 200);
     auto* Shade = Place<TkPanel>(Form, 0, 0, 300, 200);
     Shade->SkinData()->SetSkinSection("SHADEDPANEL");

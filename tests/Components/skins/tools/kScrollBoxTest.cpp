@@ -557,10 +557,7 @@ TEST(kScrollBox, ACallerDrawsOnTheBoxThroughItsOwnCanvas)
 TEST(kScrollBox, APartlyPaintedBoxMakesItsImageAnewAtItsNextPaint)
 {
     skinlook::TSkinnedLook Skin;
-    Skin.SetSections("[SHADEDPANEL]\nPARENTCLASS=CONTROLLOOK\nCOLOR=3355443\nHOTCOLOR=4473924\n"
-                     "GRADIENTPERCENT=100\nGRADIENTDATA=255;65280;100;0;0\n"
-                     "[SEETHROUGHBOX]\nPARENTCLASS=CONTROLLOOK\nCOLOR=12303291\nHOTCOLOR=13421772\n"
-                     "TRANSPARENCY=50\n");
+    Skin.SetSections(skinlook::ShadedPanelSection + skinlook::SeeThroughBoxSection);
     TForm* Form = MakeForm(300, 200);
     auto* Panel = Place<TkPanel>(Form, 0, 0, 300, 200);
     Panel->SetCaption("");
