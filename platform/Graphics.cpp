@@ -626,9 +626,12 @@ void TCanvas::RequiredState(TCanvasStates State)
 {
     // A pen or brush of a system colour is made again once the system's colours change (the
     // background of text is set as the brush is selected): the one selected is then stale.
-    if (FState.Contains(csPenValid) && static_cast<TGraphicsObject*>(FPen.get())->SharedHandle() != FSelectedPen)
+    // Only those are asked, since every drawing passes here.
+    if (FState.Contains(csPenValid) && IsSystemColor(FPen->Color()) &&
+        static_cast<TGraphicsObject*>(FPen.get())->SharedHandle() != FSelectedPen)
         FState.Exclude(csPenValid);
-    if (FState.Contains(csBrushValid) && static_cast<TGraphicsObject*>(FBrush.get())->SharedHandle() != FSelectedBrush)
+    if (FState.Contains(csBrushValid) && IsSystemColor(FBrush->Color()) &&
+        static_cast<TGraphicsObject*>(FBrush.get())->SharedHandle() != FSelectedBrush)
         FState.Exclude(csBrushValid);
     const TCanvasStates Needed = State - FState;
     if (Needed.Empty())
