@@ -97,6 +97,20 @@ struct TScrollSkin {
     static TColor Normal(int Section) { return RGB(20 + 40 * Section, 100, 30); }
     static TColor Hot(int Section) { return RGB(20 + 40 * Section, 200, 90); }
     intptr_t Param() const { return reinterpret_cast<intptr_t>(Manager); }
+    // Glyph (which the manager then frees) as the GLYPHMASK image of ClassName.
+    void AddGlyphMask(TBitmap* Glyph, const char* ClassName, int Cells, int MaskType)
+    {
+        TkMaskData Image;
+        Image.Bmp = Glyph;
+        Image.ClassName = ClassName;
+        Image.PropertyName = "GLYPHMASK";
+        Image.ImageCount = Cells;
+        Image.MaskType = MaskType;
+        Image.Manager = Manager;
+        Image.R = Rect(0, 0, Glyph->Width(), Glyph->Height());
+        Manager->Images().push_back(Image);
+        Manager->UpdateCommonIndexes();
+    }
     TkSkinManager* Manager;
 };
 enum { BtnTop, BtnBottom, Slider, Bar1, Bar2 };
@@ -263,16 +277,7 @@ TEST(kScrollBar, TheThumbsGlyphIsCentredAndMovesOnePixelWhileHeld)
         Glyph->Canvas()->FillRect(Rect(0, 0, Glyph->Width(), Side));
         Glyph->Canvas()->Brush()->SetColor(clBlack);
         Glyph->Canvas()->FillRect(Rect(0, Side, Glyph->Width(), Glyph->Height()));
-        TkMaskData Image;
-        Image.Bmp = Glyph;
-        Image.ClassName = "SCROLLSLIDERV";
-        Image.PropertyName = "GLYPHMASK";
-        Image.ImageCount = C.Cells;
-        Image.MaskType = C.MaskType;
-        Image.Manager = Skin.Manager;
-        Image.R = Rect(0, 0, Glyph->Width(), Glyph->Height());
-        Skin.Manager->Images().push_back(Image);
-        Skin.Manager->UpdateCommonIndexes();
+        Skin.AddGlyphMask(Glyph, "SCROLLSLIDERV", C.Cells, C.MaskType);
         TScrollBarOnForm Fixture;
         TkScrollBar* Bar = Fixture.Bar;
         Bar->SetPosition(50);
@@ -1160,16 +1165,7 @@ TEST(kScrollBar, AnArrowsGlyphIsCentredOnItsButtonInTheButtonsState)
     }
     Glyph->Canvas()->Brush()->SetColor(clBlack);
     Glyph->Canvas()->FillRect(Rect(0, 6, Glyph->Width(), 12));
-    TkMaskData Image;
-    Image.Bmp = Glyph;
-    Image.ClassName = "SCROLLBTNTOP";
-    Image.PropertyName = "GLYPHMASK";
-    Image.ImageCount = 3;
-    Image.MaskType = 1;
-    Image.Manager = Skin.Manager;
-    Image.R = Rect(0, 0, Glyph->Width(), Glyph->Height());
-    Skin.Manager->Images().push_back(Image);
-    Skin.Manager->UpdateCommonIndexes();
+    Skin.AddGlyphMask(Glyph, "SCROLLBTNTOP", 3, 1);
     TScrollBarOnForm Fixture;
     TkScrollBar* Bar = Fixture.Bar;
     Bar->SetPosition(50);
