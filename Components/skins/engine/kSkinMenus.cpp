@@ -755,8 +755,9 @@ void TkSkinableMenus::BuildPopupBackground(TMenuItem* FirstItem, int Width, HWND
             AddMaskRegionParts(BorderRects, Width, Mask, 0, false);
             AddMaskRegionParts(BorderRects, Width, Mask, Height - Mask.WB, true);
         }
-        if (Wnd)
-            SetPopupRegion(Wnd, Bmp);
+        // A background of a painter that went while its region was set is kept by nobody.
+        if (Wnd && !SetPopupRegion(Wnd, Bmp))
+            return;
     }
     MenuBgCache.push_back(std::move(Info));
 }
@@ -834,10 +835,10 @@ void TkSkinableMenus::WriteExtraLineCaption(TBitmap* Line, TColor Color, int Tex
     DeleteObject(Rotated);
 }
 
-void TkSkinableMenus::SetPopupRegion(HWND Wnd, TBitmap* Bmp)
+bool TkSkinableMenus::SetPopupRegion(HWND Wnd, TBitmap* Bmp)
 {
     if (SettingRegion)
-        return;
+        return true;
     // A window that runs the hook already keeps its single entry in the chain.
     SetWindowSubclass(Wnd, MenuWndHookProc, 1, 0);
     if (Bmp && SendMessageA(Wnd, SM_SKINCMD, SkinCommandWParam(SMC_SETUPDATING), 0) == 0) {
@@ -862,10 +863,15 @@ void TkSkinableMenus::SetPopupRegion(HWND Wnd, TBitmap* Bmp)
         }
         // The window owns the region from here on.
         SetWindowRgn(Wnd, Region, TRUE);
+        // A message the program takes here may free the manager, and this painter with it.
+        const TLifeFlag::TWatch PainterAlive = FManager->LifeWatch();
         if (Application)
             Application->ProcessMessages();
+        if (!PainterAlive())
+            return false;
     }
     SettingRegion = false;
+    return true;
 }
 
 bool TkSkinableMenus::PaintPopupBackground(HWND MenuWnd)
@@ -874,8 +880,7 @@ bool TkSkinableMenus::PaintPopupBackground(HWND MenuWnd)
     GetPopupBackground(nullptr, 0, Info, MenuWnd, 0);
     if (!Info.Bmp)
         return false;
-    SetPopupRegion(MenuWnd, Info.Bmp.get());
-    return true;
+    return SetPopupRegion(MenuWnd, Info.Bmp.get());
 }
 
 void TkSkinableMenus::DrawPopupItem(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State)

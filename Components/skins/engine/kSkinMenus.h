@@ -232,7 +232,9 @@ public:
     void BuildPopupBackground(TMenuItem* FirstItem, int Width, HWND Wnd, int Height);
     // Keeps the system from painting the popup's background and frame, and cuts the
     // border corners out of its region once until its skinned border is painted again.
-    void SetPopupRegion(HWND Wnd, TBitmap* Bmp);
+    // The program takes its messages meanwhile; false when one of them freed the manager,
+    // and this painter with it.
+    bool SetPopupRegion(HWND Wnd, TBitmap* Bmp);
 
     // The handlers installed on popup items.
     void MeasurePopupItem(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height);
@@ -246,7 +248,7 @@ public:
     // never shows it and does not ask.
     bool FetchExtraLineData(TMenuItem* FirstItem);
     // Paints the popup background built for the menu window and cuts its region; false
-    // when the window has none.
+    // when the window has none, or when the manager went while the region was set.
     bool PaintPopupBackground(HWND MenuWnd);
 
 private:

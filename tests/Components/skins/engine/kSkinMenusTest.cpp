@@ -1450,3 +1450,70 @@ TEST(SkinMenus, AnItemFreedByAnEventOfThePainterIsNotUsedAfterwards)
     }
     DestroyWindow(Wnd);
 }
+
+namespace {
+constexpr UINT RunPostedMessage = WM_APP + 41;
+std::function<void()> PostedStep;
+
+// Runs the step posted to the window once the program takes its messages.
+LRESULT CALLBACK RunPostedStep(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR, DWORD_PTR)
+{
+    if (Msg == RunPostedMessage && PostedStep) {
+        const std::function<void()> Step = std::exchange(PostedStep, nullptr);
+        Step();
+        return 0;
+    }
+    return DefSubclassProc(Wnd, Msg, WParam, LParam);
+}
+}  // namespace
+
+// The painter lets the program take its messages while the region of a popup is set: a
+// message waiting then may free the skin manager, and its menu painter with it. The popup is
+// painted no further.
+TEST(SkinMenus, AManagerFreedWhileAPopupsRegionIsSetIsNotUsedAfterwards)
+{
+    enum TWay : uint8_t { FirstItemDrawn, BackgroundAsked };
+    const struct {
+        const char* What;
+        TWay Way;
+    } Cases[] = {
+        {"the first item drawn in its popup's window", FirstItemDrawn},
+        {"the popup's background asked for its window", BackgroundAsked},
+    };
+    HWND Wnd = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 10, 10, 120, 60, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    HWND Poster =
+        CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    SetWindowSubclass(Poster, RunPostedStep, 1, 0);
+    ShowWindow(Wnd, SW_SHOWNOACTIVATE);
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TSkinnedMenus Skin;
+        TTestPopup Popup({"Open", "Close"});
+        TkSkinableMenus* Menus = Skin.Menus();
+        if (Case.Way == BackgroundAsked)
+            Menus->BuildPopupBackground(Popup.Item(0), 120, Wnd, 60);
+        TkSkinManager* Manager = Skin.Owned.release();
+        PostedStep = [&Manager] { FreeAndNil(Manager); };
+        PostMessageA(Poster, RunPostedMessage, 0, 0);
+        {
+            TFreedMemoryWatch Watch;
+            if (Case.Way == FirstItemDrawn) {
+                HDC WndDC = GetDC(Wnd);
+                std::unique_ptr<TCanvas, TObjectDeleter> OnWindow(New<TCanvas>());
+                OnWindow->SetHandle(WndDC);
+                Menus->DrawPopupItem(Popup.Item(0), OnWindow.get(), Rect(3, 3, 117, 27), {});
+                OnWindow->SetHandle(nullptr);
+                ReleaseDC(Wnd, WndDC);
+            } else {
+                Menus->PaintPopupBackground(Wnd);
+            }
+        }
+        PostedStep = nullptr;
+        EXPECT_EQ(Manager, nullptr) << "the message did not come";
+        FreeObject(Manager);
+        ClearMenuBgCache();
+    }
+    DestroyWindow(Poster);
+    DestroyWindow(Wnd);
+}
