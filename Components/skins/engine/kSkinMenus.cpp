@@ -20,7 +20,7 @@
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/ImageList.h"
-#include "platform/core/CounterGuard.h"
+#include "platform/core/LifeFlag.h"
 #include "platform/stdctrls/Menus.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/ui/DCLayout.h"
@@ -626,9 +626,11 @@ int TkSkinableMenus::PopupWidth(TCanvas* Canvas, const TMenuItem* Item)
     TMenuItem* Parent = Item->Parent();
     int Sum = 0;
     int Running = 0;
-    // Measuring asks the extra line's event, which may free the menu.
+    // Measuring asks the extra line's event, which may free the menu, or the manager with
+    // this painter.
     const std::optional<TLifeFlag::TWatch> ParentAlive = Parent ? std::optional(Parent->LifeWatch()) : std::nullopt;
-    for (int I = 0; Parent && (*ParentAlive)() && I < Parent->Count(); ++I) {
+    const TLifeFlag::TWatch PainterAlive = FManager->LifeWatch();
+    for (int I = 0; Parent && (*ParentAlive)() && PainterAlive() && I < Parent->Count(); ++I) {
         TMenuItem* Sub = Parent->Items(I);
         if (!Sub->Visible())
             continue;
@@ -665,10 +667,12 @@ void TkSkinableMenus::MeasurePopupItem(TObject* Sender, TCanvas* ACanvas, int& W
     PopupMenuOpen = true;
     TkMenuBgInfo Info;
     GetPopupBackground(Item, 0, Info, nullptr, 0);
-    // The extra line's event is the caller's code: it may free the item, with its menu.
+    // The extra line's event is the caller's code: it may free the item, with its menu, or
+    // the manager, with this painter.
     const TLifeFlag::TWatch ItemAlive = Item->LifeWatch();
+    const TLifeFlag::TWatch PainterAlive = FManager->LifeWatch();
     Info.ExtraLineVisible = Info.FirstItem ? Info.ExtraLineVisible : FetchExtraLineData(FirstItemOf(Item));
-    if (!ItemAlive())
+    if (!ItemAlive() || !PainterAlive())
         return;
     CurrentItemType = MenuItemTypeOf(Item->Caption());
     UseMenuFont(ACanvas, Item);
@@ -718,10 +722,12 @@ void TkSkinableMenus::BuildPopupBackground(TMenuItem* FirstItem, int Width, HWND
     TkMenuBgInfo Info;
     Info.FirstItem = FirstItem;
     Info.Wnd = Wnd;
-    // The extra line's event may free the item, with its menu: nothing is made for it then.
+    // The extra line's event may free the item, with its menu, or the manager, with this
+    // painter: nothing is made then.
     const TLifeFlag::TWatch FirstAlive = FirstItem->LifeWatch();
+    const TLifeFlag::TWatch PainterAlive = FManager->LifeWatch();
     Info.ExtraLineVisible = FetchExtraLineData(FirstItem);
-    if (!FirstAlive())
+    if (!FirstAlive() || !PainterAlive())
         return;
     Info.Bmp.reset(CreateBmp24(Width, Height), TObjectDeleter{});
     TBitmap* Bmp = Info.Bmp.get();
@@ -772,8 +778,12 @@ bool TkSkinableMenus::FetchExtraLineData(TMenuItem* FirstItem)
     FLineCaption = ExtraLineCaption;
     bool Visible = true;
     if (FManager && FManager->MenuSupport().OnGetMenuExtraLineData && !FInExtraLineEvent) {
-        TFlagGuard Asking(FInExtraLineEvent);
+        // The event may free the manager, and this painter with it: nothing is touched then.
+        const TLifeFlag::TWatch PainterAlive = FManager->LifeWatch();
+        const TRestoreWhileAlive<bool> Asking(FInExtraLineEvent, true, PainterAlive);
         FManager->MenuSupport().OnGetMenuExtraLineData(FirstItem, FLineSection, FLineCaption, FLineGlyph, Visible);
+        if (!PainterAlive())
+            return false;
     }
     std::erase(FLineCaption, '&');
     if (!Visible)
@@ -906,14 +916,17 @@ void TkSkinableMenus::PaintPopupItem(TMenuItem* Item, TCanvas* ACanvas, const TR
     ReleaseMenuDropDownButton();
     HWND Wnd = WindowFromDC(ACanvas->Handle());
     // Sizing and making the popup's background ask the extra line's event, the caller's
-    // code, which may free the item with its menu.
+    // code, which may free the item with its menu, or the manager with this painter; so
+    // may the program's messages taken while the popup's region is set.
     const TLifeFlag::TWatch ItemAlive = Item->LifeWatch();
+    const TLifeFlag::TWatch PainterAlive = FManager->LifeWatch();
+    const auto Alive = [&] { return ItemAlive() && PainterAlive(); };
     const RECT WndRect = PopupWindowRect(Wnd, ACanvas, Item);
-    if (!ItemAlive())
+    if (!Alive())
         return;
     TkMenuBgInfo Info;
     GetPopupBackground(Item, WndRect.right - WndRect.left, Info, Wnd, WndRect.bottom - WndRect.top);
-    if (!ItemAlive())
+    if (!Alive())
         return;
     TBitmap* B = Info.Bmp.get();
     if (!B)
@@ -979,10 +992,11 @@ RECT TkSkinableMenus::PopupWindowRect(HWND Wnd, TCanvas* ACanvas, TMenuItem* Ite
         GetWindowRect(Wnd, &WndRect);
         return WndRect;
     }
-    // Measuring asks the extra line's event, which may free the item.
+    // Measuring asks the extra line's event, which may free the item, or this painter.
     const TLifeFlag::TWatch ItemAlive = Item->LifeWatch();
+    const TLifeFlag::TWatch PainterAlive = FManager->LifeWatch();
     const int Width = PopupWidth(ACanvas, Item);
-    if (ItemAlive())
+    if (ItemAlive() && PainterAlive())
         WndRect = RECT{0, 0, Width + 2 * BorderWidth, PopupHeight(ACanvas, Item) + 2 * BorderWidth};
     return WndRect;
 }

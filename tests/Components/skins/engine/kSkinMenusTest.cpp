@@ -1467,18 +1467,23 @@ LRESULT CALLBACK RunPostedStep(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam,
 }
 }  // namespace
 
-// The painter lets the program take its messages while the region of a popup is set: a
-// message waiting then may free the skin manager, and its menu painter with it. The popup is
-// painted no further.
-TEST(SkinMenus, AManagerFreedWhileAPopupsRegionIsSetIsNotUsedAfterwards)
+// The painter runs the caller's code as it measures and draws a popup: the extra line's event,
+// and the program's messages taken while the popup's region is set. Either may free the skin
+// manager, and the menu painter with it; the popup is measured or painted no further.
+TEST(SkinMenus, AManagerFreedAsAPopupIsMeasuredOrDrawnIsNotUsedAfterwards)
 {
-    enum TWay : uint8_t { FirstItemDrawn, BackgroundAsked };
+    enum TFreer : uint8_t { WaitingMessage, ExtraLineEvent };
+    enum TStep : uint8_t { Measured, Drawn, DrawnInItsWindow, BackgroundAsked };
     const struct {
         const char* What;
-        TWay Way;
+        TFreer Freer;
+        TStep Step;
     } Cases[] = {
-        {"the first item drawn in its popup's window", FirstItemDrawn},
-        {"the popup's background asked for its window", BackgroundAsked},
+        {"a waiting message, the first item drawn in its popup's window", WaitingMessage, DrawnInItsWindow},
+        {"a waiting message, the popup's background asked for its window", WaitingMessage, BackgroundAsked},
+        {"the extra line's event as an item is measured", ExtraLineEvent, Measured},
+        {"the extra line's event as an item is drawn", ExtraLineEvent, Drawn},
+        {"the extra line's event as the first item is drawn in its popup's window", ExtraLineEvent, DrawnInItsWindow},
     };
     HWND Wnd = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 10, 10, 120, 60, nullptr, nullptr,
                                GetModuleHandleA(nullptr), nullptr);
@@ -1491,14 +1496,26 @@ TEST(SkinMenus, AManagerFreedWhileAPopupsRegionIsSetIsNotUsedAfterwards)
         TSkinnedMenus Skin;
         TTestPopup Popup({"Open", "Close"});
         TkSkinableMenus* Menus = Skin.Menus();
-        if (Case.Way == BackgroundAsked)
+        if (Case.Step == BackgroundAsked)
             Menus->BuildPopupBackground(Popup.Item(0), 120, Wnd, 60);
         TkSkinManager* Manager = Skin.Owned.release();
-        PostedStep = [&Manager] { FreeAndNil(Manager); };
-        PostMessageA(Poster, RunPostedMessage, 0, 0);
+        if (Case.Freer == WaitingMessage) {
+            PostedStep = [&Manager] { FreeAndNil(Manager); };
+            PostMessageA(Poster, RunPostedMessage, 0, 0);
+        } else {
+            Manager->MenuSupport().UseExtraLine = true;
+            Manager->MenuSupport().OnGetMenuExtraLineData = FreeingHandler(Manager);
+        }
+        MenuTestBmp Target = CanvasBitmap(120, 24);
         {
             TFreedMemoryWatch Watch;
-            if (Case.Way == FirstItemDrawn) {
+            int Width = 0;
+            int Height = 0;
+            if (Case.Step == Measured) {
+                Menus->MeasurePopupItem(Popup.Item(0), Target->Canvas(), Width, Height);
+            } else if (Case.Step == Drawn) {
+                Menus->DrawPopupItem(Popup.Item(0), Target->Canvas(), Rect(0, 0, 120, 24), {});
+            } else if (Case.Step == DrawnInItsWindow) {
                 HDC WndDC = GetDC(Wnd);
                 std::unique_ptr<TCanvas, TObjectDeleter> OnWindow(New<TCanvas>());
                 OnWindow->SetHandle(WndDC);
@@ -1510,7 +1527,7 @@ TEST(SkinMenus, AManagerFreedWhileAPopupsRegionIsSetIsNotUsedAfterwards)
             }
         }
         PostedStep = nullptr;
-        EXPECT_EQ(Manager, nullptr) << "the message did not come";
+        EXPECT_EQ(Manager, nullptr) << "nothing freed the manager";
         FreeObject(Manager);
         ClearMenuBgCache();
     }
