@@ -911,16 +911,19 @@ void TkSkinableMenus::PaintPopupItem(TMenuItem* Item, TCanvas* ACanvas, const TR
     // the system shows it hot-lit.
     const bool Hot = Item->Enabled() && State.Contains(odSelected);
     const bool HotText = Item->Enabled() && (State.Contains(odSelected) || State.Contains(odHotLight));
-    // The system measures a popup's items only once; a popup shown again is only drawn.
-    PopupMenuOpen = true;
-    ReleaseMenuDropDownButton();
-    HWND Wnd = WindowFromDC(ACanvas->Handle());
-    // Sizing and making the popup's background ask the extra line's event, the caller's
-    // code, which may free the item with its menu, or the manager with this painter; so
-    // may the program's messages taken while the popup's region is set.
+    // Letting the drop-down button go tells it that the pointer left, and sizing and making
+    // the popup's background ask the extra line's event: the caller's code, which may free
+    // the item with its menu, or the manager with this painter; so may the program's
+    // messages taken while the popup's region is set.
     const TLifeFlag::TWatch ItemAlive = Item->LifeWatch();
     const TLifeFlag::TWatch PainterAlive = FManager->LifeWatch();
     const auto Alive = [&] { return ItemAlive() && PainterAlive(); };
+    // The system measures a popup's items only once; a popup shown again is only drawn.
+    PopupMenuOpen = true;
+    ReleaseMenuDropDownButton();
+    if (!Alive())
+        return;
+    HWND Wnd = WindowFromDC(ACanvas->Handle());
     const RECT WndRect = PopupWindowRect(Wnd, ACanvas, Item);
     if (!Alive())
         return;

@@ -17,6 +17,7 @@
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/ImageList.h"
+#include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/Menus.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/skins/engine/SkinnedMenusFixture.h"
@@ -1390,23 +1391,27 @@ TEST(SkinMenus, TheExtraLineStandsWholeOnTheScreenBesideEveryItemInBothDirection
     }
 }
 
-// The painter's events are the caller's code: the drawing event, and the extra line's as the
-// popup's background is made, may free the item being measured or drawn, with its whole menu.
-// The item is measured or drawn no further.
+// The painter's events are the caller's code: the drawing event, the extra line's as the
+// popup's background is made, and the leave of the drop-down button whose menu shows, which
+// the painter tells that the pointer left it, may free the item being measured or drawn, with
+// its whole menu. The item is measured or drawn no further.
 TEST(SkinMenus, AnItemFreedByAnEventOfThePainterIsNotUsedAfterwards)
 {
     // Drawn in its popup's window, the item is not measured first: the window tells the
     // popup's size, and the extra line's event is asked only as the background is made.
     enum TStep : uint8_t { Measured, Drawn, DrawnInItsWindow };
+    enum TEvent : uint8_t { DrawingEvent, ExtraLineEvent, DropDownButtonLeft };
     const struct {
         const char* What;
-        bool ExtraLineEvent;
+        TEvent Event;
         TStep Step;
     } Cases[] = {
-        {"the drawing event as it is drawn", false, Drawn},
-        {"the extra line's event as it is measured", true, Measured},
-        {"the extra line's event as it is drawn", true, Drawn},
-        {"the extra line's event as the first item is drawn in its popup's window", true, DrawnInItsWindow},
+        {"the drawing event as it is drawn", DrawingEvent, Drawn},
+        {"the extra line's event as it is measured", ExtraLineEvent, Measured},
+        {"the extra line's event as it is drawn", ExtraLineEvent, Drawn},
+        {"the extra line's event as the first item is drawn in its popup's window", ExtraLineEvent, DrawnInItsWindow},
+        {"the drop-down button's leave as it is drawn", DropDownButtonLeft, Drawn},
+        {"the drop-down button's leave as it is drawn in its popup's window", DropDownButtonLeft, DrawnInItsWindow},
     };
     HWND Wnd = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 10, 10, 120, 60, nullptr, nullptr,
                                GetModuleHandleA(nullptr), nullptr);
@@ -1420,10 +1425,17 @@ TEST(SkinMenus, AnItemFreedByAnEventOfThePainterIsNotUsedAfterwards)
         TTestPopup Popup({"Open", "Close"});
         TPopupMenu* Menu = Popup.Menu.release();
         TMenuItem* Item = Menu->Items()->Items(0);
-        if (Case.ExtraLineEvent)
+        std::unique_ptr<TForm, TObjectDeleter> Form(MakeForm<TForm>(100, 60));
+        auto* Button = New<TPanel>(Form.get());
+        Button->SetParent(Form.get());
+        if (Case.Event == ExtraLineEvent) {
             Skin.Manager->MenuSupport().OnGetMenuExtraLineData = FreeingHandler(Menu);
-        else
+        } else if (Case.Event == DrawingEvent) {
             Skin.Menus()->OnDrawItem = FreeingHandler(Menu);
+        } else {
+            Button->OnMouseLeave = FreeingHandler(Menu);
+            MenuDropDownLink = {Button, nullptr};
+        }
         MenuTestBmp Target = CanvasBitmap(120, 24);
         {
             TFreedMemoryWatch Watch;
