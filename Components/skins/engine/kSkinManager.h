@@ -136,6 +136,9 @@ public:
     // the menu painter hook the application's menus while a skin is loaded.
     bool SkinnedPopups() const { return FSkinnedPopups; }
     void SetSkinnedPopups(bool Value);
+    // The extra line's settings, and its event OnGetMenuExtraLineData that the skinned
+    // menus ask: the event is kept beside the settings it goes with, not among the
+    // manager's own events.
     TskMenuSupport& MenuSupport() { return FMenuSupport; }
     // The menu painter; its skin border width is recomputed after every new skin.
     TkSkinableMenus* SkinableMenus() const { return FSkinableMenus.get(); }
