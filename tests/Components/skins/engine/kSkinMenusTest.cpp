@@ -1391,6 +1391,42 @@ TEST(SkinMenus, TheExtraLineStandsWholeOnTheScreenBesideEveryItemInBothDirection
     }
 }
 
+namespace {
+// How the system has the painter handle a popup: an item measured, drawn into a bitmap of
+// its own or drawn in its popup's window Wnd; or the background of Wnd painted.
+enum TPopupStep : uint8_t { Measured, Drawn, DrawnInItsWindow, BackgroundAsked };
+
+void RunPopupStep(TkSkinableMenus* Menus, TMenuItem* Item, TPopupStep Step, HWND Wnd)
+{
+    MenuTestBmp Target = CanvasBitmap(120, 24);
+    int Width = 0;
+    int Height = 0;
+    switch (Step) {
+    case Measured: Menus->MeasurePopupItem(Item, Target->Canvas(), Width, Height); return;
+    case Drawn: Menus->DrawPopupItem(Item, Target->Canvas(), Rect(0, 0, 120, 24), {}); return;
+    case DrawnInItsWindow: {
+        HDC WndDC = GetDC(Wnd);
+        std::unique_ptr<TCanvas, TObjectDeleter> OnWindow(New<TCanvas>());
+        OnWindow->SetHandle(WndDC);
+        Menus->DrawPopupItem(Item, OnWindow.get(), Rect(3, 3, 117, 27), {});
+        OnWindow->SetHandle(nullptr);
+        ReleaseDC(Wnd, WndDC);
+        return;
+    }
+    case BackgroundAsked: Menus->PaintPopupBackground(Wnd); return;
+    }
+}
+
+// A shown window of a popup's size, as the system makes for a popup menu.
+HWND ShownPopupWindow()
+{
+    HWND Wnd = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 10, 10, 120, 60, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    ShowWindow(Wnd, SW_SHOWNOACTIVATE);
+    return Wnd;
+}
+}  // namespace
+
 // The painter's events are the caller's code: the drawing event, the extra line's as the
 // popup's background is made, and the leave of the drop-down button whose menu shows, which
 // the painter tells that the pointer left it, may free the item being measured or drawn, with
@@ -1399,12 +1435,11 @@ TEST(SkinMenus, AnItemFreedByAnEventOfThePainterIsNotUsedAfterwards)
 {
     // Drawn in its popup's window, the item is not measured first: the window tells the
     // popup's size, and the extra line's event is asked only as the background is made.
-    enum TStep : uint8_t { Measured, Drawn, DrawnInItsWindow };
     enum TEvent : uint8_t { DrawingEvent, ExtraLineEvent, DropDownButtonLeft };
     const struct {
         const char* What;
         TEvent Event;
-        TStep Step;
+        TPopupStep Step;
     } Cases[] = {
         {"the drawing event as it is drawn", DrawingEvent, Drawn},
         {"the extra line's event as it is measured", ExtraLineEvent, Measured},
@@ -1413,9 +1448,7 @@ TEST(SkinMenus, AnItemFreedByAnEventOfThePainterIsNotUsedAfterwards)
         {"the drop-down button's leave as it is drawn", DropDownButtonLeft, Drawn},
         {"the drop-down button's leave as it is drawn in its popup's window", DropDownButtonLeft, DrawnInItsWindow},
     };
-    HWND Wnd = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 10, 10, 120, 60, nullptr, nullptr,
-                               GetModuleHandleA(nullptr), nullptr);
-    ShowWindow(Wnd, SW_SHOWNOACTIVATE);
+    HWND Wnd = ShownPopupWindow();
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.What);
         TSkinnedMenus Skin;
@@ -1436,23 +1469,9 @@ TEST(SkinMenus, AnItemFreedByAnEventOfThePainterIsNotUsedAfterwards)
             Button->OnMouseLeave = FreeingHandler(Menu);
             MenuDropDownLink = {Button, nullptr};
         }
-        MenuTestBmp Target = CanvasBitmap(120, 24);
         {
             TFreedMemoryWatch Watch;
-            int Width = 0;
-            int Height = 0;
-            if (Case.Step == Measured) {
-                Skin.Menus()->MeasurePopupItem(Item, Target->Canvas(), Width, Height);
-            } else if (Case.Step == Drawn) {
-                Skin.Menus()->DrawPopupItem(Item, Target->Canvas(), Rect(0, 0, 120, 24), {});
-            } else {
-                HDC WndDC = GetDC(Wnd);
-                std::unique_ptr<TCanvas, TObjectDeleter> OnWindow(New<TCanvas>());
-                OnWindow->SetHandle(WndDC);
-                Skin.Menus()->DrawPopupItem(Item, OnWindow.get(), Rect(3, 3, 117, 27), {});
-                OnWindow->SetHandle(nullptr);
-                ReleaseDC(Wnd, WndDC);
-            }
+            RunPopupStep(Skin.Menus(), Item, Case.Step, Wnd);
         }
         Skin.Menus()->OnDrawItem = nullptr;
         Skin.Manager->MenuSupport().OnGetMenuExtraLineData = nullptr;
@@ -1485,11 +1504,10 @@ LRESULT CALLBACK RunPostedStep(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam,
 TEST(SkinMenus, AManagerFreedAsAPopupIsMeasuredOrDrawnIsNotUsedAfterwards)
 {
     enum TFreer : uint8_t { WaitingMessage, ExtraLineEvent };
-    enum TStep : uint8_t { Measured, Drawn, DrawnInItsWindow, BackgroundAsked };
     const struct {
         const char* What;
         TFreer Freer;
-        TStep Step;
+        TPopupStep Step;
     } Cases[] = {
         {"a waiting message, the first item drawn in its popup's window", WaitingMessage, DrawnInItsWindow},
         {"a waiting message, the popup's background asked for its window", WaitingMessage, BackgroundAsked},
@@ -1497,12 +1515,10 @@ TEST(SkinMenus, AManagerFreedAsAPopupIsMeasuredOrDrawnIsNotUsedAfterwards)
         {"the extra line's event as an item is drawn", ExtraLineEvent, Drawn},
         {"the extra line's event as the first item is drawn in its popup's window", ExtraLineEvent, DrawnInItsWindow},
     };
-    HWND Wnd = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 10, 10, 120, 60, nullptr, nullptr,
-                               GetModuleHandleA(nullptr), nullptr);
+    HWND Wnd = ShownPopupWindow();
     HWND Poster =
         CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     SetWindowSubclass(Poster, RunPostedStep, 1, 0);
-    ShowWindow(Wnd, SW_SHOWNOACTIVATE);
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.What);
         TSkinnedMenus Skin;
@@ -1518,25 +1534,9 @@ TEST(SkinMenus, AManagerFreedAsAPopupIsMeasuredOrDrawnIsNotUsedAfterwards)
             Manager->MenuSupport().UseExtraLine = true;
             Manager->MenuSupport().OnGetMenuExtraLineData = FreeingHandler(Manager);
         }
-        MenuTestBmp Target = CanvasBitmap(120, 24);
         {
             TFreedMemoryWatch Watch;
-            int Width = 0;
-            int Height = 0;
-            if (Case.Step == Measured) {
-                Menus->MeasurePopupItem(Popup.Item(0), Target->Canvas(), Width, Height);
-            } else if (Case.Step == Drawn) {
-                Menus->DrawPopupItem(Popup.Item(0), Target->Canvas(), Rect(0, 0, 120, 24), {});
-            } else if (Case.Step == DrawnInItsWindow) {
-                HDC WndDC = GetDC(Wnd);
-                std::unique_ptr<TCanvas, TObjectDeleter> OnWindow(New<TCanvas>());
-                OnWindow->SetHandle(WndDC);
-                Menus->DrawPopupItem(Popup.Item(0), OnWindow.get(), Rect(3, 3, 117, 27), {});
-                OnWindow->SetHandle(nullptr);
-                ReleaseDC(Wnd, WndDC);
-            } else {
-                Menus->PaintPopupBackground(Wnd);
-            }
+            RunPopupStep(Menus, Popup.Item(0), Case.Step, Wnd);
         }
         PostedStep = nullptr;
         EXPECT_EQ(Manager, nullptr) << "nothing freed the manager";
