@@ -1,6 +1,8 @@
 #include "Components/skins/core/kSkinUtils.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -9,6 +11,16 @@
 #include "platform/core/SysUtils.h"
 
 namespace {
+// To - From, counted in 64 bits: a rectangle from one end of int to the other is longer than
+// int holds, and is given int's end rather than a length turned round to a negative one.
+int SideLength(int From, int To, bool NonNegative)
+{
+    const int64_t Length = int64_t{To} - From;
+    if (NonNegative && Length < 0)
+        return 0;
+    return static_cast<int>(std::clamp<int64_t>(Length, INT_MIN, INT_MAX));
+}
+
 // The 0-based start of the next word at or after From; S.size() when there is none.
 size_t SkipDelimiters(const std::string& S, size_t From, const TkCharSet& Delims)
 {
@@ -60,14 +72,12 @@ bool IsBetween(int Value, int Min, int Max)
 
 int RectWidth(const TRect& R, bool NonNegative)
 {
-    int Width = R.Right - R.Left;
-    return NonNegative && Width < 0 ? 0 : Width;
+    return SideLength(R.Left, R.Right, NonNegative);
 }
 
 int RectHeight(const TRect& R, bool NonNegative)
 {
-    int Height = R.Bottom - R.Top;
-    return NonNegative && Height < 0 ? 0 : Height;
+    return SideLength(R.Top, R.Bottom, NonNegative);
 }
 
 bool RectOverlaps(const TRect& A, const TRect& B)

@@ -24,7 +24,8 @@ uint8_t ClampByte(int Value);
 // Min <= Value <= Max.
 bool IsBetween(int Value, int Min, int Max);
 
-// Right - Left and Bottom - Top; with NonNegative an inverted rectangle measures 0.
+// Right - Left and Bottom - Top, held at int's ends; with NonNegative an inverted rectangle
+// measures 0.
 int RectWidth(const TRect& R, bool NonNegative);
 int RectHeight(const TRect& R, bool NonNegative);
 // B is not empty and shares at least one pixel with A; touching edges do not count.

@@ -1,5 +1,6 @@
 #include "Components/skins/core/kSkinUtils.h"
 
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -75,6 +76,29 @@ TEST(SkinUtils, AnInvertedRectangleMeasuresZeroOnlyWhenAskedForNonNegative)
     EXPECT_EQ(RectHeight(Inverted, true), 0);
     EXPECT_EQ(RectWidth(TRect{1, 2, 11, 32}, true), 10);
     EXPECT_EQ(RectHeight(TRect{1, 2, 11, 32}, true), 30);
+}
+
+// A side from one end of int to the other is longer than int holds: it measures int's
+// largest (or smallest) value, never a length turned round to the other sign.
+TEST(SkinUtils, ARectangleAcrossTheWholeIntegerRangeMeasuresIntsEnd)
+{
+    const struct {
+        TRect R;
+        bool NonNegative;
+        int Width, Height;
+    } Cases[] = {
+        {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, true, INT_MAX, INT_MAX},
+        {{INT_MIN, 0, INT_MAX, 1}, false, INT_MAX, 1},
+        {{INT_MAX, INT_MAX, INT_MIN, INT_MIN}, true, 0, 0},
+        {{INT_MAX, 0, INT_MIN, 0}, false, INT_MIN, 0},
+        {{-1, INT_MIN, INT_MAX - 1, INT_MAX - 1}, false, INT_MAX, INT_MAX},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.R.Left << ", " << Case.R.Top << ", " << Case.R.Right << ", "
+                                        << Case.R.Bottom << (Case.NonNegative ? ", non-negative" : ""));
+        EXPECT_EQ(RectWidth(Case.R, Case.NonNegative), Case.Width);
+        EXPECT_EQ(RectHeight(Case.R, Case.NonNegative), Case.Height);
+    }
 }
 
 TEST(SkinUtils, RectanglesOverlapOnlyWhenTheyShareAPixel)
