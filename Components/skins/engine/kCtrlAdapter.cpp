@@ -284,19 +284,22 @@ void TskCtrlAdapter::AddControlAs(TComponent* Control, const std::string& Sectio
         }
         return;
     }
-    FEntries.emplace_back(New<TskAdapterItem>());
-    TskAdapterItem* Item = FEntries.back().get();
+    std::unique_ptr<TskAdapterItem, TObjectDeleter> Made(New<TskAdapterItem>());
+    TskAdapterItem* Item = Made.get();
     Item->OwnerAdapter = this;
     Item->WinCtrl = Windowed;
     Item->ItemSkin->SetSkinSection(ItemSection);
+    // Hooking gives the control a new frame, whose handling is the control's own and may
+    // have the form's controls taken again in a pass of their own (the guard is clear once
+    // a pass went into a container): the item joins the list only once hooked, so that such
+    // a pass neither purges it from under this one nor finds it half made.
     if (Windowed->Parent())
         Item->DoHook(Windowed);
-    if (Item->HookObject) {
-        if (OwnerProvider->OnSetSkinPropsEvent)
-            OwnerProvider->OnSetSkinPropsEvent(Windowed, Item->ItemSkin.get());
-    } else {
-        FEntries.pop_back();
-    }
+    if (!Alive() || !Item->HookObject)
+        return;
+    FEntries.push_back(std::move(Made));
+    if (OwnerProvider->OnSetSkinPropsEvent)
+        OwnerProvider->OnSetSkinPropsEvent(Windowed, Item->ItemSkin.get());
 }
 
 void TskCtrlAdapter::Remove(int Index)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kFrameAdapter.h"
@@ -745,3 +746,31 @@ TEST_F(TAdapterFixture, AHandlerThatFreesTheFormAtTheEndOfItsBuildEndsTheMaking)
     EXPECT_EQ(Handled, 1);
 }
 }  // namespace
+
+// A pass that went into a container leaves the guard clear for the rest of it, so the frame
+// change that hooking a control brings may have the form's controls taken again in a pass of
+// its own (the control's handler asks for it). That pass neither frees the item being hooked
+// nor hooks the control twice.
+TEST_F(TAdapterFixture, APassStartedWhileAControlIsHookedLeavesItsItemWhole)
+{
+    NameInList(0);
+    auto* Panel = Place<TPanel>(Form, 10, 10, 200, 150);
+    Panel->HandleNeeded();
+    TForeignStandIn* Hooked = PlaceStandIn(Form);
+    bool Asked = false;
+    Hooked->OnHear = [&](const TMessage& Message) {
+        if (Message.Msg != WM_NCCALCSIZE || std::exchange(Asked, true))
+            return;
+        Adapter->AdaptAll(nullptr);
+    };
+    {
+        TFreedMemoryWatch Watch;
+        Adapter->AdaptAll(nullptr);
+    }
+    Hooked->OnHear = nullptr;
+    EXPECT_TRUE(Asked) << "no pass was started while the control was hooked";
+    ASSERT_EQ(Adapter->Count(), 1);
+    EXPECT_EQ(Adapter->GetItem(0)->WinCtrl, Hooked);
+    EXPECT_TRUE(Adapter->GetItem(0)->HookLive());
+    EXPECT_EQ(GetWndSubclass(Hooked->Handle()), Adapter->GetItem(0)->HookObject.get());
+}
