@@ -485,6 +485,9 @@ void TColorManager::RowColor(std::span<const void* const> Sources, uint8_t* Targ
     const size_t PixelSize = size_t(TargetAlpha ? 4 : 3) * size_t(TargetBits / 8);
     const bool LabOffset = FSourceOptions.Contains(coLabByteRange);
 
+    // The converter was chosen for the row; the colour model is told apart at each pixel by a
+    // branch that goes the same way through the whole row, which costs less than a call
+    // through a routine pointer for every pixel.
     TPixelMask Bits{Mask};
     int Next = 0;
     for (int I = 0; I < Count; ++I) {
