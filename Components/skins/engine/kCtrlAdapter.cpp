@@ -1,5 +1,7 @@
 #include "Components/skins/engine/kCtrlAdapter.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 
@@ -268,7 +270,8 @@ void TskCtrlAdapter::AddControlAs(TComponent* Control, const std::string& Sectio
     auto* Windowed = dynamic_cast<TWinControl*>(AsControl);
     if (!Windowed)
         return;
-    for (auto& Item : FEntries) {
+    for (auto It = FEntries.begin(); It != FEntries.end(); ++It) {
+        TskAdapterItem* Item = It->get();
         if (Item->WinCtrl != Windowed)
             continue;
         // A subclass that took its list's section keeps it on every later pass: a pass adds
@@ -278,9 +281,11 @@ void TskCtrlAdapter::AddControlAs(TComponent* Control, const std::string& Sectio
         const char* Own = OwnSectionOfList(Item->ThirdPartyList);
         Item->ItemSkin->SetSkinSection(Own ? Own : ItemSection);
         if (Item->HookObject && Item->HookObject->Detached) {
-            Item->HookObject.reset();
-            if (Windowed->Parent())
-                Item->DoHook(Windowed);
+            const size_t Place = static_cast<size_t>(It - FEntries.begin());
+            std::unique_ptr<TskAdapterItem, TObjectDeleter> Taken = std::move(*It);
+            FEntries.erase(It);
+            Taken->HookObject.reset();
+            JoinHooked(std::move(Taken), Windowed, Place);
         }
         return;
     }
@@ -289,17 +294,24 @@ void TskCtrlAdapter::AddControlAs(TComponent* Control, const std::string& Sectio
     Item->OwnerAdapter = this;
     Item->WinCtrl = Windowed;
     Item->ItemSkin->SetSkinSection(ItemSection);
-    // Hooking gives the control a new frame, whose handling is the control's own and may
-    // have the form's controls taken again in a pass of their own (the guard is clear once
-    // a pass went into a container): the item joins the list only once hooked, so that such
-    // a pass neither purges it from under this one nor finds it half made.
-    if (Windowed->Parent())
-        Item->DoHook(Windowed);
-    if (!Alive() || !Item->HookObject)
-        return;
-    FEntries.push_back(std::move(Made));
-    if (OwnerProvider->OnSetSkinPropsEvent)
+    if (JoinHooked(std::move(Made), Windowed, FEntries.size()) && OwnerProvider->OnSetSkinPropsEvent)
         OwnerProvider->OnSetSkinPropsEvent(Windowed, Item->ItemSkin.get());
+}
+
+// Hooking gives the control a new frame, whose handling is the control's own and may have the
+// form's controls taken again in a pass of their own (the guard is clear once a pass went
+// into a container, and outside a pass): the item is hooked out of the list and joins it, at
+// Place or the end, only once hooked, so that such a pass neither purges it from under this
+// one nor finds it half made.
+bool TskCtrlAdapter::JoinHooked(std::unique_ptr<TskAdapterItem, TObjectDeleter> Item, TWinControl* Control,
+                                size_t Place)
+{
+    const TLifeFlag::TWatch Alive = FLife.Watch();
+    Item->DoHook(Control);
+    if (!Alive() || !Item->HookObject)
+        return false;
+    FEntries.insert(FEntries.begin() + static_cast<ptrdiff_t>(std::min(Place, FEntries.size())), std::move(Item));
+    return true;
 }
 
 void TskCtrlAdapter::Remove(int Index)

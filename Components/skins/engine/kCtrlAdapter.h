@@ -91,6 +91,9 @@ public:
 
 private:
     void AdaptChild(TComponent* Child, bool FromControls);
+    // Hooks Item's control, then puts Item into the list at Place (or its end); false, with
+    // Item freed, when no subclass took the control or the adapter went meanwhile.
+    bool JoinHooked(std::unique_ptr<TskAdapterItem, TObjectDeleter> Item, TWinControl* Control, size_t Place);
     TskAdapterItem* LiveItemOf(const TWinControl* Control) const;
     std::vector<std::unique_ptr<TskAdapterItem, TObjectDeleter>> FEntries;
     TLifeFlag FLife;

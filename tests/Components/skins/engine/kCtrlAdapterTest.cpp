@@ -747,30 +747,46 @@ TEST_F(TAdapterFixture, AHandlerThatFreesTheFormAtTheEndOfItsBuildEndsTheMaking)
 }
 }  // namespace
 
-// A pass that went into a container leaves the guard clear for the rest of it, so the frame
-// change that hooking a control brings may have the form's controls taken again in a pass of
-// its own (the control's handler asks for it). That pass neither frees the item being hooked
-// nor hooks the control twice.
+// Hooking a control gives it a new frame, whose handling is the control's own and may have the
+// form's controls taken again in a pass of their own (the control's handler asks for it): in a
+// pass once it went into a container (its guard is clear for the rest of it), or as the
+// control is added again after its window was made anew. That pass neither frees the item
+// being hooked nor hooks the control twice.
 TEST_F(TAdapterFixture, APassStartedWhileAControlIsHookedLeavesItsItemWhole)
 {
     NameInList(0);
-    auto* Panel = Place<TPanel>(Form, 10, 10, 200, 150);
-    Panel->HandleNeeded();
-    TForeignStandIn* Hooked = PlaceStandIn(Form);
-    bool Asked = false;
-    Hooked->OnHear = [&](const TMessage& Message) {
-        if (Message.Msg != WM_NCCALCSIZE || std::exchange(Asked, true))
-            return;
-        Adapter->AdaptAll(nullptr);
-    };
-    {
-        TFreedMemoryWatch Watch;
-        Adapter->AdaptAll(nullptr);
+    for (const bool AddedAgain : {false, true}) {
+        SCOPED_TRACE(AddedAgain ? "added again after its window was made anew" : "hooked in a pass");
+        Adapter.reset(New<TskCtrlAdapter>(Form->Provider));
+        auto* Panel = Place<TPanel>(Form, 10, 10, 200, 150);
+        Panel->HandleNeeded();
+        TForeignStandIn* Hooked = PlaceStandIn(Form);
+        if (AddedAgain) {
+            Adapter->AddControlAs(Hooked, "EDIT");
+            Hooked->RecreateWnd();
+            Hooked->HandleNeeded();
+        }
+        bool Asked = false;
+        Hooked->OnHear = [&](const TMessage& Message) {
+            if (Message.Msg != WM_NCCALCSIZE || std::exchange(Asked, true))
+                return;
+            Adapter->AdaptAll(nullptr);
+        };
+        {
+            TFreedMemoryWatch Watch;
+            if (AddedAgain)
+                Adapter->AddControlAs(Hooked, "EDIT");
+            else
+                Adapter->AdaptAll(nullptr);
+        }
+        Hooked->OnHear = nullptr;
+        EXPECT_TRUE(Asked) << "no pass was started while the control was hooked";
+        ASSERT_EQ(Adapter->Count(), 1);
+        EXPECT_EQ(Adapter->GetItem(0)->WinCtrl, Hooked);
+        EXPECT_TRUE(Adapter->GetItem(0)->HookLive());
+        EXPECT_EQ(GetWndSubclass(Hooked->Handle()), Adapter->GetItem(0)->HookObject.get());
+        Adapter.reset();
+        Hooked->Free();
+        Panel->Free();
     }
-    Hooked->OnHear = nullptr;
-    EXPECT_TRUE(Asked) << "no pass was started while the control was hooked";
-    ASSERT_EQ(Adapter->Count(), 1);
-    EXPECT_EQ(Adapter->GetItem(0)->WinCtrl, Hooked);
-    EXPECT_TRUE(Adapter->GetItem(0)->HookLive());
-    EXPECT_EQ(GetWndSubclass(Hooked->Handle()), Adapter->GetItem(0)->HookObject.get());
 }
