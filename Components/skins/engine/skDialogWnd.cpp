@@ -216,22 +216,37 @@ int TskDialogWnd::LentClientX() const
     return WindowWidthOf(WndHandle) - ClientOffsetX() - ClientWidthOf(WndHandle);
 }
 
+int TskDialogWnd::HorzBarHeight() const
+{
+    return ShowsScrollBar(WndHandle, WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0;
+}
+
+// A dialog without a caption has its frame below the client as well (its border kind may
+// even count none, as a bordered popup's): counting nothing there would take the client's
+// place a frame's height too low, and its bottom rows from the frame's image. Its frame
+// is read from where the system laid the client.
+int TskDialogWnd::FrameBelowClient() const
+{
+    if (CaptionHeight() > 0)
+        return BorderHeight();
+    POINT Corner{0, ClientHeightOf(WndHandle)};
+    ClientToScreen(WndHandle, &Corner);
+    RECT W{};
+    GetWindowRect(WndHandle, &W);
+    return std::max<int>(W.bottom - Corner.y - HorzBarHeight(), 0);
+}
+
 int TskDialogWnd::ClientOffsetY() const
 {
-    const int HBar = ShowsScrollBar(WndHandle, WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0;
-    const int Bottom = CaptionHeight() > 0 ? BorderHeight() : 0;
-    return WindowHeightOf(WndHandle) - ClientHeightOf(WndHandle) - Bottom - HBar;
+    return WindowHeightOf(WndHandle) - ClientHeightOf(WndHandle) - FrameBelowClient() - HorzBarHeight();
 }
 
 int TskDialogWnd::NonClientTop() const
 {
-    const int Bottom = CaptionHeight() > 0 ? BorderHeight() : 0;
-    int Top = std::max(WindowHeightOf(WndHandle) - ClientHeightOf(WndHandle) - Bottom, 0);
+    int Top = std::max(WindowHeightOf(WndHandle) - ClientHeightOf(WndHandle) - FrameBelowClient(), 0);
     if (IsMinimized())
         Top += BorderHeight();
-    if (ShowsScrollBar(WndHandle, WS_HSCROLL))
-        Top -= GetSystemMetrics(SM_CYHSCROLL);
-    return Top;
+    return Top - HorzBarHeight();
 }
 
 int TskDialogWnd::ButtonCellWidth(int Image) const

@@ -1095,3 +1095,60 @@ TEST(DialogWindow, ATransparentButtonShowsTheDialogsShadeBeneathItInEitherLayout
         }
     }
 }
+
+// The skinned image of a dialog is drawn for the whole window and the client's background
+// is taken from the client's place in it; that place, and the offsets lent to the children
+// with it, are where the window has its client, also for a dialog without a caption, whose
+// frame runs below the client as above it.
+TEST(DialogWindow, TheClientIsTakenFromItsOwnPlaceInTheImageForEveryFrame)
+{
+    const struct {
+        const char* Name;
+        DWORD Style;
+    } Cases[] = {
+        {"captioned sizeable", WS_CAPTION | Sizeable},
+        {"captioned modal", WS_CAPTION | DS_MODALFRAME},
+        {"captioned, horizontal bar", WS_CAPTION | Sizeable | WS_HSCROLL},
+        {"captionless popup", 0},
+        {"captionless bordered popup", WS_BORDER},
+        {"captionless thick frame", WS_THICKFRAME},
+        {"captionless modal frame", DS_MODALFRAME},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        dialogtest::TDialogSkin Skin(true, true);
+        dialogtest::TDialogWindow Window(dialogtest::DialogWithButton(WS_POPUP | WS_SYSMENU | Case.Style));
+        HWND Wnd = Window.Handle;
+        ASSERT_TRUE(SkinActivatedWindow(Wnd));
+        TskDialogWnd* D = FindHookedProvider(Wnd)->DialogWnd;
+        ASSERT_TRUE(D);
+        if (Case.Style & WS_HSCROLL) {
+            SCROLLINFO Info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 100, 10, 0, 0};
+            SetScrollInfo(Wnd, SB_HORZ, &Info, TRUE);
+            ShowScrollBar(Wnd, SB_HORZ, TRUE);
+        }
+        ShowInFront(Wnd);
+        Pump();
+        POINT Client{0, 0};
+        ClientToScreen(Wnd, &Client);
+        RECT W{};
+        GetWindowRect(Wnd, &W);
+        const int Top = Client.y - W.top;
+        EXPECT_EQ(D->ClientOffsetY(), Top);
+        EXPECT_EQ(D->NonClientTop(), Top);
+        EXPECT_EQ(HIWORD(SendMessageA(Wnd, SM_SKINCMD, SkinCommandWParam(SMC_GETCLIENTOFFSET), 0)), Top);
+        // The client shows the image from its own place: as many rows of the skin's border
+        // below as above when the frame has no caption.
+        const TPixels Shown = ScreenPixels(Wnd, TPrintArea::Client);
+        const auto BorderRows = [&](int From, int Step) {
+            int Rows = 0;
+            for (int Y = From; Y >= 0 && Y < Shown.Height; Y += Step, ++Rows)
+                if (Shown.At(Shown.Width / 2, Y) == PixelOf(dialogtest::DialogColor))
+                    break;
+            return Rows;
+        };
+        if (!(Case.Style & WS_CAPTION)) {
+            EXPECT_EQ(BorderRows(Shown.Height - 1, -1), BorderRows(0, 1));
+        }
+    }
+}
