@@ -669,6 +669,8 @@ void TskDialogWnd::PaintNonClient()
     CopyFrame(DC);
     ReleaseDC(WndHandle, DC);
     SkinData->Updating = false;
+    // The frame copy covers the room the bars stand in, which no one else paints.
+    PaintBarsOverFrame();
 }
 
 // The frame and caption strips of the cache at their places in DC.
@@ -715,9 +717,18 @@ void TskDialogWnd::Print(TMessage& Message)
     PrepareCache();
     if (!SkinData->CacheBmp)
         return;
+    // The bars ask their background of the window, whose answer may run code that frees
+    // this subclass: the client is then left out.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     PrintFrameAndClient(
-        WndHandle, Message, [this](HDC DC) { CopyFrame(DC); },
+        WndHandle, Message,
         [this](HDC DC) {
+            CopyFrame(DC);
+            PrintScrollBars(WndHandle, DC);
+        },
+        [this, &Alive](HDC DC) {
+            if (!Alive())
+                return;
             CopyClient(DC);
             // What the dialog draws in its client itself. The system's colour and font dialogs
             // paint their colour swatches, spectrum and sample at their own paint through the

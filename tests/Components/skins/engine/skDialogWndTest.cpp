@@ -1152,3 +1152,40 @@ TEST(DialogWindow, TheClientIsTakenFromItsOwnPlaceInTheImageForEveryFrame)
         }
     }
 }
+
+// A dialog's own frame paint covers its whole frame; its scroll bars, which the skinned frame
+// reserves room for, are drawn over it: the system's where the skin has none, as the screen
+// and every print show them.
+TEST(DialogWindow, AScrolledDialogShowsItsBarsOverItsSkinnedFrame)
+{
+    dialogtest::TDialogSkin Skin;
+    dialogtest::TDialogWindow Window(dialogtest::CaptionedDialog(Sizeable | WS_HSCROLL | WS_VSCROLL));
+    HWND Wnd = Window.Handle;
+    ASSERT_TRUE(SkinActivatedWindow(Wnd));
+    TskDialogWnd* D = FindHookedProvider(Wnd)->DialogWnd;
+    ASSERT_TRUE(D);
+    for (int Bar : {SB_HORZ, SB_VERT}) {
+        SCROLLINFO Info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 100, 10, 0, 0};
+        SetScrollInfo(Wnd, Bar, &Info, TRUE);
+    }
+    ShowInFront(Wnd);
+    RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    Pump();
+    ASSERT_TRUE(D->LeavesBarsToTheSystem());
+    const TPixels Shown = ScreenPixels(Wnd, TPrintArea::Window);
+    RECT W{};
+    GetWindowRect(Wnd, &W);
+    for (int Kind : {SB_HORZ, SB_VERT}) {
+        SCOPED_TRACE(Kind);
+        TRect R;
+        D->GetBarRect(Kind, Wnd, R);
+        OffsetRect(R, -W.left, -W.top);
+        ASSERT_GT(R.Width(), 0);
+        int Black = 0;
+        for (int Y = R.Top; Y < R.Bottom; ++Y)
+            for (int X = R.Left; X < R.Right; ++X)
+                Black += Shown.At(X, Y) == 0 ? 1 : 0;
+        EXPECT_LT(Black, R.Width() * R.Height() / 4) << "pixels of the bar left black";
+    }
+    EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
+}
