@@ -688,9 +688,13 @@ void TskDialogWnd::CopyFrame(HDC DC)
         BitBlt(DC, 0, Strip, Strip, H - 2 * Strip, Src, 0, Strip, SRCCOPY);
         BitBlt(DC, W - Strip, Strip, Strip, H - 2 * Strip, Src, W - Strip, Strip, SRCCOPY);
     } else {
+        // A popup's border kind counts no frame, yet its style may give it one (WS_BORDER):
+        // the frame the system laid around the client is covered, or it would stay
+        // unpainted on the screen and out of every print.
+        const bool Popup = BorderKind == dbPopup;
         const int Top = NonClientTop();
-        const int Side = BorderWidth();
-        const int Bottom = BorderHeight();
+        const int Side = Popup ? ClientOffsetX() : BorderWidth();
+        const int Bottom = Popup ? FrameBelowClient() : BorderHeight();
         BitBlt(DC, 0, 0, W, Top, Src, 0, 0, SRCCOPY);
         BitBlt(DC, 0, Top, Side, H - Top - Bottom, Src, 0, Top, SRCCOPY);
         BitBlt(DC, W - Side, Top, Side, H - Top - Bottom, Src, W - Side, Top, SRCCOPY);
