@@ -1150,6 +1150,9 @@ TEST(DialogWindow, TheClientIsTakenFromItsOwnPlaceInTheImageForEveryFrame)
         if (!(Case.Style & WS_CAPTION)) {
             EXPECT_EQ(BorderRows(Shown.Height - 1, -1), BorderRows(0, 1));
         }
+        // The skinned frame covers the whole window outside the client, whatever its border
+        // kind counts: a bordered popup's one-pixel frame too.
+        EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
     }
 }
 
@@ -1188,32 +1191,4 @@ TEST(DialogWindow, AScrolledDialogShowsItsBarsOverItsSkinnedFrame)
         EXPECT_LT(Black, R.Width() * R.Height() / 4) << "pixels of the bar left black";
     }
     EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
-}
-
-// The skinned frame covers the whole window outside the client, whatever its border kind
-// counts: a bordered popup's one-pixel frame, too, is the skin's on the screen and in every
-// print.
-TEST(DialogWindow, EveryFramePrintsAsTheScreenShowsIt)
-{
-    const struct {
-        const char* Name;
-        DWORD Style;
-    } Cases[] = {
-        {"captioned sizeable", WS_CAPTION | Sizeable},
-        {"captioned modal", WS_CAPTION | DS_MODALFRAME},
-        {"captionless popup", 0},
-        {"captionless bordered popup", WS_BORDER},
-        {"captionless thick frame", WS_THICKFRAME},
-        {"captionless modal frame", DS_MODALFRAME},
-    };
-    for (const auto& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        dialogtest::TDialogSkin Skin(true, true);
-        dialogtest::TDialogWindow Window(dialogtest::DialogWithButton(WS_POPUP | WS_SYSMENU | Case.Style));
-        HWND Wnd = Window.Handle;
-        ASSERT_TRUE(SkinActivatedWindow(Wnd));
-        ShowInFront(Wnd);
-        Pump();
-        EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
-    }
 }
