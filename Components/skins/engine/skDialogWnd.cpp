@@ -224,11 +224,13 @@ int TskDialogWnd::HorzBarHeight() const
 // A dialog without a caption has its frame below the client as well (its border kind may
 // even count none, as a bordered popup's): counting nothing there would take the client's
 // place a frame's height too low, and its bottom rows from the frame's image. Its frame
-// is read from where the system laid the client.
+// is read from where the system laid the client; a minimised one has no client to read.
 int TskDialogWnd::FrameBelowClient() const
 {
     if (CaptionHeight() > 0)
         return BorderHeight();
+    if (IsMinimized())
+        return 0;
     POINT Corner{0, ClientHeightOf(WndHandle)};
     ClientToScreen(WndHandle, &Corner);
     RECT W{};
