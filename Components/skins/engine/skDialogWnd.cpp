@@ -216,22 +216,39 @@ int TskDialogWnd::LentClientX() const
     return WindowWidthOf(WndHandle) - ClientOffsetX() - ClientWidthOf(WndHandle);
 }
 
+int TskDialogWnd::HorzBarHeight() const
+{
+    return ShowsScrollBar(WndHandle, WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0;
+}
+
+// A dialog without a caption has its frame below the client as well (its border kind may
+// even count none, as a bordered popup's): counting nothing there would take the client's
+// place a frame's height too low, and its bottom rows from the frame's image. Its frame
+// is read from where the system laid the client; a minimised one has no client to read.
+int TskDialogWnd::FrameBelowClient() const
+{
+    if (CaptionHeight() > 0)
+        return BorderHeight();
+    if (IsMinimized())
+        return 0;
+    POINT Corner{0, ClientHeightOf(WndHandle)};
+    ClientToScreen(WndHandle, &Corner);
+    RECT W{};
+    GetWindowRect(WndHandle, &W);
+    return std::max<int>(W.bottom - Corner.y - HorzBarHeight(), 0);
+}
+
 int TskDialogWnd::ClientOffsetY() const
 {
-    const int HBar = ShowsScrollBar(WndHandle, WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0;
-    const int Bottom = CaptionHeight() > 0 ? BorderHeight() : 0;
-    return WindowHeightOf(WndHandle) - ClientHeightOf(WndHandle) - Bottom - HBar;
+    return WindowHeightOf(WndHandle) - ClientHeightOf(WndHandle) - FrameBelowClient() - HorzBarHeight();
 }
 
 int TskDialogWnd::NonClientTop() const
 {
-    const int Bottom = CaptionHeight() > 0 ? BorderHeight() : 0;
-    int Top = std::max(WindowHeightOf(WndHandle) - ClientHeightOf(WndHandle) - Bottom, 0);
+    int Top = std::max(WindowHeightOf(WndHandle) - ClientHeightOf(WndHandle) - FrameBelowClient(), 0);
     if (IsMinimized())
         Top += BorderHeight();
-    if (ShowsScrollBar(WndHandle, WS_HSCROLL))
-        Top -= GetSystemMetrics(SM_CYHSCROLL);
-    return Top;
+    return Top - HorzBarHeight();
 }
 
 int TskDialogWnd::ButtonCellWidth(int Image) const
@@ -654,6 +671,8 @@ void TskDialogWnd::PaintNonClient()
     CopyFrame(DC);
     ReleaseDC(WndHandle, DC);
     SkinData->Updating = false;
+    // The frame copy covers the room the bars stand in, which no one else paints.
+    PaintBarsOverFrame();
 }
 
 // The frame and caption strips of the cache at their places in DC.
@@ -671,9 +690,13 @@ void TskDialogWnd::CopyFrame(HDC DC)
         BitBlt(DC, 0, Strip, Strip, H - 2 * Strip, Src, 0, Strip, SRCCOPY);
         BitBlt(DC, W - Strip, Strip, Strip, H - 2 * Strip, Src, W - Strip, Strip, SRCCOPY);
     } else {
+        // A popup's border kind counts no frame, yet its style may give it one (WS_BORDER):
+        // the frame the system laid around the client is covered, or it would stay
+        // unpainted on the screen and out of every print.
+        const bool Popup = BorderKind == dbPopup;
         const int Top = NonClientTop();
-        const int Side = BorderWidth();
-        const int Bottom = BorderHeight();
+        const int Side = Popup ? ClientOffsetX() : BorderWidth();
+        const int Bottom = Popup ? FrameBelowClient() : BorderHeight();
         BitBlt(DC, 0, 0, W, Top, Src, 0, 0, SRCCOPY);
         BitBlt(DC, 0, Top, Side, H - Top - Bottom, Src, 0, Top, SRCCOPY);
         BitBlt(DC, W - Side, Top, Side, H - Top - Bottom, Src, W - Side, Top, SRCCOPY);
@@ -700,9 +723,18 @@ void TskDialogWnd::Print(TMessage& Message)
     PrepareCache();
     if (!SkinData->CacheBmp)
         return;
+    // The bars ask their background of the window, whose answer may run code that frees
+    // this subclass: the client is then left out.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     PrintFrameAndClient(
-        WndHandle, Message, [this](HDC DC) { CopyFrame(DC); },
+        WndHandle, Message,
         [this](HDC DC) {
+            CopyFrame(DC);
+            PrintScrollBars(WndHandle, DC);
+        },
+        [this, &Alive](HDC DC) {
+            if (!Alive())
+                return;
             CopyClient(DC);
             // What the dialog draws in its client itself. The system's colour and font dialogs
             // paint their colour swatches, spectrum and sample at their own paint through the

@@ -84,6 +84,8 @@ public:
     int LentClientX() const;
     // The height of the frame above the client area.
     int NonClientTop() const;
+    int FrameBelowClient() const;
+    int HorzBarHeight() const;
     int ButtonsWidth() const;
     bool HasSysMenu() const { return (Style & WS_SYSMENU) != 0; }
     bool HasMaxBox() const { return (Style & WS_MAXIMIZEBOX) != 0; }

@@ -469,6 +469,18 @@ bool TskScrollWnd::LeavesBarsToTheSystem() const
                        !Manager->IsValidSkinIndex(Manager->GetSkinIndex("SCROLLBAR1H")));
 }
 
+// The system's frame paint leaves out the bars whose room the subclass reserves: where the
+// skin has no bars, the system's are drawn there.
+bool TskScrollWnd::PaintBarsOverFrame()
+{
+    if (LeavesBarsToTheSystem()) {
+        HDC DC = UnmirroredWindowDC(WndHandle);
+        DrawSystemScrollBars(WndHandle, DC);
+        ReleaseDC(WndHandle, DC);
+    }
+    return PaintScrollBars(WndHandle, nullptr);
+}
+
 bool TskScrollWnd::PrintScrollBars(HWND Handle, HDC DC)
 {
     if (LeavesBarsToTheSystem())
@@ -584,14 +596,7 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
         if (IsWindowVisible(WndHandle)) {
             SkinData->Updating = SkinData->IsUpdating();
             if (!SkinData->Updating && !PaintLocked) {
-                // The system's frame paint leaves out the bars whose room the subclass
-                // reserves: where the skin has no bars, the system's are drawn there.
-                if (LeavesBarsToTheSystem()) {
-                    HDC DC = UnmirroredWindowDC(WndHandle);
-                    DrawSystemScrollBars(WndHandle, DC);
-                    ReleaseDC(WndHandle, DC);
-                }
-                if (PaintScrollBars(WndHandle, nullptr))
+                if (PaintBarsOverFrame())
                     RedrawBorderBesideBars();
             }
         }

@@ -127,6 +127,9 @@ public:
     bool PrintScrollBars(HWND Handle, HDC DC);
     // The skin has no section for a bar's track: the system's bar shows there.
     bool LeavesBarsToTheSystem() const;
+    // Both bars over a frame just painted, on the window DC: the system's where the skin
+    // leaves them to it, then the skinned ones. False as for PaintScrollBars.
+    bool PaintBarsOverFrame();
     // Re-reads both bars' scroll information; with Repaint the bars are painted again. False
     // as for PaintScrollBars.
     bool UpdateScrollInfo(bool Repaint);

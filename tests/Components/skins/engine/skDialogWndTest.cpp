@@ -1095,3 +1095,100 @@ TEST(DialogWindow, ATransparentButtonShowsTheDialogsShadeBeneathItInEitherLayout
         }
     }
 }
+
+// The skinned image of a dialog is drawn for the whole window and the client's background
+// is taken from the client's place in it; that place, and the offsets lent to the children
+// with it, are where the window has its client, also for a dialog without a caption, whose
+// frame runs below the client as above it.
+TEST(DialogWindow, TheClientIsTakenFromItsOwnPlaceInTheImageForEveryFrame)
+{
+    const struct {
+        const char* Name;
+        DWORD Style;
+    } Cases[] = {
+        {"captioned sizeable", WS_CAPTION | Sizeable},
+        {"captioned modal", WS_CAPTION | DS_MODALFRAME},
+        {"captioned, horizontal bar", WS_CAPTION | Sizeable | WS_HSCROLL},
+        {"captionless popup", 0},
+        {"captionless bordered popup", WS_BORDER},
+        {"captionless thick frame", WS_THICKFRAME},
+        {"captionless modal frame", DS_MODALFRAME},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        dialogtest::TDialogSkin Skin(true, true);
+        dialogtest::TDialogWindow Window(dialogtest::DialogWithButton(WS_POPUP | WS_SYSMENU | Case.Style));
+        HWND Wnd = Window.Handle;
+        ASSERT_TRUE(SkinActivatedWindow(Wnd));
+        TskDialogWnd* D = FindHookedProvider(Wnd)->DialogWnd;
+        ASSERT_TRUE(D);
+        if (Case.Style & WS_HSCROLL) {
+            SCROLLINFO Info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 100, 10, 0, 0};
+            SetScrollInfo(Wnd, SB_HORZ, &Info, TRUE);
+            ShowScrollBar(Wnd, SB_HORZ, TRUE);
+        }
+        ShowInFront(Wnd);
+        Pump();
+        POINT Client{0, 0};
+        ClientToScreen(Wnd, &Client);
+        RECT W{};
+        GetWindowRect(Wnd, &W);
+        const int Top = Client.y - W.top;
+        EXPECT_EQ(D->ClientOffsetY(), Top);
+        EXPECT_EQ(D->NonClientTop(), Top);
+        EXPECT_EQ(HIWORD(SendMessageA(Wnd, SM_SKINCMD, SkinCommandWParam(SMC_GETCLIENTOFFSET), 0)), Top);
+        // The client shows the image from its own place: as many rows of the skin's border
+        // below as above when the frame has no caption.
+        const TPixels Shown = ScreenPixels(Wnd, TPrintArea::Client);
+        const auto BorderRows = [&](int From, int Step) {
+            int Rows = 0;
+            for (int Y = From; Y >= 0 && Y < Shown.Height; Y += Step, ++Rows)
+                if (Shown.At(Shown.Width / 2, Y) == PixelOf(dialogtest::DialogColor))
+                    break;
+            return Rows;
+        };
+        if (!(Case.Style & WS_CAPTION)) {
+            EXPECT_EQ(BorderRows(Shown.Height - 1, -1), BorderRows(0, 1));
+        }
+        // The skinned frame covers the whole window outside the client, whatever its border
+        // kind counts: a bordered popup's one-pixel frame too.
+        EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
+    }
+}
+
+// A dialog's own frame paint covers its whole frame; its scroll bars, which the skinned frame
+// reserves room for, are drawn over it: the system's where the skin has none, as the screen
+// and every print show them.
+TEST(DialogWindow, AScrolledDialogShowsItsBarsOverItsSkinnedFrame)
+{
+    dialogtest::TDialogSkin Skin;
+    dialogtest::TDialogWindow Window(dialogtest::CaptionedDialog(Sizeable | WS_HSCROLL | WS_VSCROLL));
+    HWND Wnd = Window.Handle;
+    ASSERT_TRUE(SkinActivatedWindow(Wnd));
+    TskDialogWnd* D = FindHookedProvider(Wnd)->DialogWnd;
+    ASSERT_TRUE(D);
+    for (int Bar : {SB_HORZ, SB_VERT}) {
+        SCROLLINFO Info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 100, 10, 0, 0};
+        SetScrollInfo(Wnd, Bar, &Info, TRUE);
+    }
+    ShowInFront(Wnd);
+    RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    Pump();
+    ASSERT_TRUE(D->LeavesBarsToTheSystem());
+    const TPixels Shown = ScreenPixels(Wnd, TPrintArea::Window);
+    RECT W{};
+    GetWindowRect(Wnd, &W);
+    for (int Kind : {SB_HORZ, SB_VERT}) {
+        SCOPED_TRACE(Kind);
+        TRect R;
+        D->GetBarRect(Kind, Wnd, R);
+        OffsetRect(R, -W.left, -W.top);
+        ASSERT_GT(R.Width(), 0);
+        int Black = 0;
+        for (int Y = R.Top; Y < R.Bottom; ++Y)
+            for (int X = R.Left; X < R.Right; ++X)
+                Black += Shown.At(X, Y) == 0 ? 1 : 0;
+        EXPECT_LT(Black, R.Width() * R.Height() / 4) << "pixels of the bar left black";
+    }
+    EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
+}
