@@ -141,9 +141,9 @@ bool DrawCaptionFrame(HWND Wnd, HDC DC, const RECT& Frame, DWORD Style, DWORD Ex
 // own class keeps the system's sunken edge on the screen even when a theme was opened for it.
 // The scroll bars are drawn by the system's bar control from the window's scroll state. A
 // frame with a caption (a form's) is drawn as the screen shows it too (DrawCaptionFrame), and
-// so is a sizing frame without one; other dialog frames are left to the system's print. DrawFrameAt draws the frame into DC
-// with the window's corner at Corner; false, drawing nothing, for a window without a frame or
-// with one left to the system's print.
+// so is a sizing frame without one (its rings); other dialog frames are left to the system's
+// print. DrawFrameAt draws the frame into DC with the window's corner at Corner; false,
+// drawing nothing, for a window without a frame or with one left to the system's print.
 bool DrawFrameAt(HWND Wnd, HDC DC, POINT Corner, bool SystemControl)
 {
     const auto Style = static_cast<DWORD>(GetWindowLongPtrA(Wnd, GWL_STYLE));

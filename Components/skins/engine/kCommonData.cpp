@@ -111,7 +111,6 @@ void FocusChanged(TkCommonData* Data, bool Focused)
         RedrawWithFrame(Windowed, RDW_FRAME | RDW_INVALIDATE);
 }
 
-// A glow drawn around the owner's old place or state is taken away.
 // Invalidates the corners of the window, as wide and high as the border image's widest
 // margins, frame included: the same boxes at all four, so a mirrored window needs no care.
 void RedrawCorners(HWND Wnd, const TkCommonData* Data)
@@ -137,6 +136,7 @@ void RedrawCorners(HWND Wnd, const TkCommonData* Data)
     DeleteObject(Corners);
 }
 
+// A glow drawn around the owner's old place or state is taken away.
 void HideShownGlow(TkCommonData* Data)
 {
     if (Data->GlowIndex < 0)
