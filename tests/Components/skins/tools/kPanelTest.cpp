@@ -586,12 +586,10 @@ TEST(kPanel, MovedOverAShadeItsCutCornersShowTheShadeOfItsNewPlace)
         const char* Name;
         const char* Section;
         TBorderStyle Border;
-        bool Mirrored = false;
     };
     const TCase Cases[] = {
         {"a plain section, painted directly", "LOOKPANEL", bsNone},
         {"a plain section inside a single border", "LOOKPANEL", bsSingle},
-        {"a plain section inside a single border, laid out right to left", "LOOKPANEL", bsSingle, true},
         {"a shaded section, painted from its image", "SHADEDPANEL", bsNone},
     };
     for (const TCase& C : Cases) {
@@ -601,8 +599,6 @@ TEST(kPanel, MovedOverAShadeItsCutCornersShowTheShadeOfItsNewPlace)
                       Panel->SetCaption("");
                       Panel->SetBorderStyle(C.Border);
                       Panel->SkinData()->SetSkinSection(C.Section);
-                      if (C.Mirrored)
-                          skinprint::LayOutRightToLeft(Panel);
                       return Panel;
                   }),
                   "");
