@@ -36,6 +36,26 @@ void KeepNoBitsOverResize(HWND Wnd, const TMessage& Message)
         Pos->flags |= SWP_NOCOPYBITS;
 }
 
+// The raised edge of a window's frame and the rings inside it, out to the client's place: a
+// sizing frame, a form's as a child's, minimised too, has as many rings in the border colour
+// (the active one's when Active) as the system's border width gives it beyond a fixed frame;
+// the rest are the face's. Answers what lies inside the rings.
+RECT DrawFrameRings(HWND Wnd, HDC DC, const RECT& Frame, DWORD Style, bool Active)
+{
+    const int Ring = CaptionFrameWidth(Wnd, DC);
+    RECT R = Frame;
+    DrawEdge(DC, &R, EDGE_RAISED, BF_RECT | BF_ADJUST);
+    const HBRUSH Face = GetSysColorBrush(COLOR_BTNFACE);
+    const HBRUSH Border = GetSysColorBrush(Active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
+    const int BorderRings =
+        (Style & WS_THICKFRAME) ? GetSystemMetrics(SM_CXFRAME) - GetSystemMetrics(SM_CXFIXEDFRAME) : 0;
+    for (int Step = 0; Step < Ring - GetSystemMetrics(SM_CXEDGE); ++Step) {
+        FrameRect(DC, &R, Step < BorderRings ? Border : Face);
+        InflateRect(&R, -1, -1);
+    }
+    return R;
+}
+
 // The frame of a window with a caption, as the system's frame paint draws it on the screen:
 // the raised edge and the rings inside it (a sizing frame's first ones in the border colour),
 // the caption bar with its icon and title, the line below it, the menu bar, and the caption's
@@ -55,19 +75,8 @@ bool DrawCaptionFrame(HWND Wnd, HDC DC, const RECT& Frame, DWORD Style, DWORD Ex
     const bool Active = CaptionDrawnActive(Wnd);
     const RECT Client = ClientPlaceInPicture(Wnd, DC);
     const int Edge = (ExStyle & WS_EX_CLIENTEDGE) ? GetSystemMetrics(SM_CXEDGE) : 0;
-    const bool Sizing = (Style & WS_THICKFRAME) != 0;
-    const int Ring = CaptionFrameWidth(Wnd, DC);
-    RECT R = Frame;
-    DrawEdge(DC, &R, EDGE_RAISED, BF_RECT | BF_ADJUST);
+    RECT R = DrawFrameRings(Wnd, DC, Frame, Style, Active);
     const HBRUSH Face = GetSysColorBrush(COLOR_BTNFACE);
-    const HBRUSH Border = GetSysColorBrush(Active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
-    // A sizing frame, a form's as a child's, minimised too, has as many rings in the border
-    // colour as the system's border width gives it beyond a fixed frame; the rest are the face's.
-    const int BorderRings = Sizing ? GetSystemMetrics(SM_CXFRAME) - GetSystemMetrics(SM_CXFIXEDFRAME) : 0;
-    for (int Step = 0; Step < Ring - GetSystemMetrics(SM_CXEDGE); ++Step) {
-        FrameRect(DC, &R, Step < BorderRings ? Border : Face);
-        InflateRect(&R, -1, -1);
-    }
     const bool Small = (ExStyle & WS_EX_TOOLWINDOW) != 0;
     const int Height = GetSystemMetrics(Small ? SM_CYSMCAPTION : SM_CYCAPTION);
     RECT Caption{R.left, R.top, R.right, R.top + Height - 1};
@@ -131,17 +140,17 @@ bool DrawCaptionFrame(HWND Wnd, HDC DC, const RECT& Frame, DWORD Style, DWORD Ex
 // system class's) that holds a theme draws its client edge with it; a window of the toolkit's
 // own class keeps the system's sunken edge on the screen even when a theme was opened for it.
 // The scroll bars are drawn by the system's bar control from the window's scroll state. A
-// frame with a caption (a form's) is drawn as the screen shows it too (DrawCaptionFrame); other
-// sizing or dialog frames are left to the system's print. DrawFrameAt draws the frame into DC
-// with the window's corner at Corner; false, drawing nothing, for a window without a frame or
-// with one left to the system's print.
+// frame with a caption (a form's) is drawn as the screen shows it too (DrawCaptionFrame), and
+// so is a sizing frame without one (its rings); other dialog frames are left to the system's
+// print. DrawFrameAt draws the frame into DC with the window's corner at Corner; false,
+// drawing nothing, for a window without a frame or with one left to the system's print.
 bool DrawFrameAt(HWND Wnd, HDC DC, POINT Corner, bool SystemControl)
 {
     const auto Style = static_cast<DWORD>(GetWindowLongPtrA(Wnd, GWL_STYLE));
     const auto ExStyle = static_cast<DWORD>(GetWindowLongPtrA(Wnd, GWL_EXSTYLE));
     const bool Plain = !(Style & (WS_DLGFRAME | WS_THICKFRAME)) && !(ExStyle & WS_EX_DLGMODALFRAME);
-    const bool Framed =
-        (Style & (WS_BORDER | WS_HSCROLL | WS_VSCROLL)) || (ExStyle & (WS_EX_STATICEDGE | WS_EX_CLIENTEDGE));
+    const bool Framed = (Style & (WS_BORDER | WS_THICKFRAME | WS_HSCROLL | WS_VSCROLL)) ||
+                        (ExStyle & (WS_EX_STATICEDGE | WS_EX_CLIENTEDGE));
     if (!Framed)
         return false;
     RECT Own;
@@ -156,6 +165,10 @@ bool DrawFrameAt(HWND Wnd, HDC DC, POINT Corner, bool SystemControl)
             DrawPlainFrame(Picture, Frame, Style, ExStyle);
             if ((ExStyle & WS_EX_CLIENTEDGE) && SystemControl)
                 DrawThemedClientEdge(Wnd, Picture);
+            Drawn = true;
+        } else if ((Style & WS_CAPTION) != WS_CAPTION && (Style & WS_THICKFRAME)) {
+            // A sizing frame without a caption (a frameless form given one) is its rings alone.
+            DrawFrameRings(Wnd, Picture, Frame, Style, CaptionDrawnActive(Wnd));
             Drawn = true;
         } else {
             Drawn = DrawCaptionFrame(Wnd, Picture, Frame, Style, ExStyle);

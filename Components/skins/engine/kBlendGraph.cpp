@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kGraphUtils.h"
@@ -352,10 +353,83 @@ void PaintGlyphMask(TBitmap* Bmp, TPoint P, int State, int Mode, const TkMaskDat
         BlendTransRect(Bmp, At.X, At.Y, Src, Inclusive, 0.5, TransparentColor);
 }
 
-bool FillCorners(TkCommonData* SkinData, int State, uint8_t Corners)
+namespace {
+// The control's border image as its corners are read: an image of its own without cells
+// counts as three cells of masked pixels.
+std::optional<TkMaskData> CornerImageOf(TkCommonData* SkinData)
 {
     TkSkinManager* Manager = SkinData ? SkinData->GetSkinManager() : nullptr;
-    if (!Manager || !Manager->IsValidImgIndex(SkinData->BorderIndex) || !SkinData->CacheBmp)
+    if (!Manager || !Manager->IsValidImgIndex(SkinData->BorderIndex))
+        return std::nullopt;
+    TkMaskData Image = Manager->Images()[static_cast<size_t>(SkinData->BorderIndex)];
+    if (Image.Bmp && Image.ImageCount == 0) {
+        Image.ImageCount = 3;
+        Image.MaskType = 1;
+        Image.R = Rect(0, 0, Image.Bmp->Width(), Image.Bmp->Height());
+    }
+    if (!PaintableImage(Image))
+        return std::nullopt;
+    return Image;
+}
+
+// Calls Visit (X, Y, P) for each pixel of the chosen corners of a control W x H wide and
+// high that lets the parent show through Image's cell of State: X and Y in the control (below
+// Limit), P the image's pixel, of Step bytes. A pixel of the key colour lets it show whole,
+// in a 32-bit image one whose alpha is below 255 in part. Ends at the first Visit that
+// answers true; answers whether one did.
+template <class TVisit>
+bool VisitClearCornerPixels(const TkMaskData& Image, int State, uint8_t Corners, int W, int H, TPoint Limit,
+                            TVisit Visit)
+{
+    TBitmap* Src = ImageSource(Image);
+    const bool Alpha = Src->PixelFormat() == pf32bit;
+    if (Src->PixelFormat() != pf24bit && !Alpha)
+        return false;
+    const int Step = Alpha ? 4 : 3;
+    const int CW = MaskCellWidth(Image);
+    const int Offset = std::clamp(State, 0, Image.ImageCount - 1) * (Image.R.Right - Image.R.Left) / Image.ImageCount;
+    const int CH = MaskCellHeight(Image);
+    const int CCW = CW - Image.WL - Image.WR;
+    struct TCornerPlace {
+        uint8_t Bit;
+        int SX, SY, Width, Height, X, Y;
+    };
+    const TCornerPlace Places[4] = {
+        {cbTopLeft, Offset, 0, Image.WL, Image.WT, 0, 0},
+        {cbBottomLeft, Offset, CH - Image.WB, Image.WL, Image.WB, 0, H - Image.WB},
+        {cbTopRight, Offset + Image.WL + CCW, 0, Image.WR, Image.WT, W - Image.WR, 0},
+        {cbBottomRight, Offset + Image.WL + CCW, CH - Image.WB, Image.WR, Image.WB, W - Image.WR, H - Image.WB},
+    };
+    for (const TCornerPlace& Place : Places) {
+        if (!(Corners & Place.Bit))
+            continue;
+        for (int Row = 0; Row < Place.Height; ++Row) {
+            const int SrcY = Image.R.Top + Place.SY + Row;
+            const int Y = Place.Y + Row;
+            if (SrcY < 0 || SrcY >= Src->Height() || Y < 0 || Y >= Limit.Y)
+                continue;
+            const auto* S = static_cast<const uint8_t*>(Src->ScanLine(SrcY));
+            for (int Column = 0; Column < Place.Width; ++Column) {
+                const int SrcX = Image.R.Left + Place.SX + Column;
+                const int X = Place.X + Column;
+                if (SrcX < 0 || SrcX >= Src->Width() || X < 0 || X >= Limit.X)
+                    continue;
+                const uint8_t* P = S + Step * SrcX;
+                if (Alpha ? P[3] == 255 : !IsKeyPixel24(P))
+                    continue;
+                if (Visit(X, Y, P, Step))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+}
+
+bool FillCorners(TkCommonData* SkinData, int State, uint8_t Corners)
+{
+    const std::optional<TkMaskData> Image = CornerImageOf(SkinData);
+    if (!Image || !SkinData->CacheBmp)
         return true;
     TControl* Control = SkinData->OwnerControl;
     TBitmap* Cache = SkinData->CacheBmp.get();
@@ -373,22 +447,7 @@ bool FillCorners(TkCommonData* SkinData, int State, uint8_t Corners)
         Info.OffsetX += Control->Left();
         Info.OffsetY += Control->Top();
     }
-    TkMaskData Image = Manager->Images()[static_cast<size_t>(SkinData->BorderIndex)];
-    if (Image.Bmp && Image.ImageCount == 0) {
-        Image.ImageCount = 3;
-        Image.MaskType = 1;
-        Image.R = Rect(0, 0, Image.Bmp->Width(), Image.Bmp->Height());
-    }
-    if (!PaintableImage(Image))
-        return true;
-    TBitmap* Src = ImageSource(Image);
-    // A 32-bit image is see-through where its alpha is below 255: there its pixel lies
-    // over the parent's background instead of the control's own.
-    const bool Alpha = Src->PixelFormat() == pf32bit;
-    if (Src->PixelFormat() != pf24bit && !Alpha)
-        return true;
-    const int Step = Alpha ? 4 : 3;
-    const bool Masked = Image.MaskType == 1;
+    const bool Masked = Image->MaskType == 1;
     const bool Wide = FromImage && Info.Bmp->PixelFormat() == pf32bit;
     if (FromImage && (Masked && Wide))
         return true;
@@ -397,58 +456,38 @@ bool FillCorners(TkCommonData* SkinData, int State, uint8_t Corners)
     if (!FromImage && !Masked && ColorToRGB(Info.Color) == TransparentColor)
         return true;
     const TColor Color = ColorToRGB(Info.Color);
-    const int CW = MaskCellWidth(Image);
-    const int Offset = std::clamp(State, 0, Image.ImageCount - 1) * (Image.R.Right - Image.R.Left) / Image.ImageCount;
-    const int CH = MaskCellHeight(Image);
-    const int CCW = CW - Image.WL - Image.WR;
+    VisitClearCornerPixels(*Image, State, Corners, Control->Width(), Control->Height(),
+                           TPoint{Cache->Width(), Cache->Height()}, [&](int X, int Y, const uint8_t* P, int Step) {
+                               TColor Under = Color;
+                               if (FromImage) {
+                                   const int PX = X + Info.OffsetX;
+                                   const int PY = Y + Info.OffsetY;
+                                   if (PX < 0 || PY < 0 || PX >= Info.Bmp->Width() || PY >= Info.Bmp->Height())
+                                       return false;
+                                   Under = Wide ? SharedFast32().GetPixel(PX, PY) : SharedFast24().GetPixel(PX, PY);
+                               }
+                               const uint8_t Bgr[3] = {static_cast<uint8_t>(static_cast<uint32_t>(Under) >> 16),
+                                                       static_cast<uint8_t>(static_cast<uint32_t>(Under) >> 8),
+                                                       static_cast<uint8_t>(Under)};
+                               const auto Clear = static_cast<uint8_t>(Step == 4 ? 255 - P[3] : 255);
+                               uint8_t* D = CachePixel(Cache, X, Y);
+                               for (int I = 0; I < 3; ++I)
+                                   D[I] = BlendByte(Bgr[I], P[I], Clear);
+                               return false;
+                           });
+    return true;
+}
+
+bool CornersShowParent(TkCommonData* SkinData, int State)
+{
+    const std::optional<TkMaskData> Image = CornerImageOf(SkinData);
+    TControl* Control = SkinData ? SkinData->OwnerControl : nullptr;
+    if (!Image || !Control)
+        return false;
     const int W = Control->Width();
     const int H = Control->Height();
-    struct TCornerPlace {
-        uint8_t Bit;
-        int SX, SY, Width, Height, X, Y;
-    };
-    const TCornerPlace Places[4] = {
-        {cbTopLeft, Offset, 0, Image.WL, Image.WT, 0, 0},
-        {cbBottomLeft, Offset, CH - Image.WB, Image.WL, Image.WB, 0, H - Image.WB},
-        {cbTopRight, Offset + Image.WL + CCW, 0, Image.WR, Image.WT, W - Image.WR, 0},
-        {cbBottomRight, Offset + Image.WL + CCW, CH - Image.WB, Image.WR, Image.WB, W - Image.WR, H - Image.WB},
-    };
-    for (const TCornerPlace& Place : Places) {
-        if (!(Corners & Place.Bit))
-            continue;
-        for (int Row = 0; Row < Place.Height; ++Row) {
-            const int SrcY = Image.R.Top + Place.SY + Row;
-            const int Y = Place.Y + Row;
-            if (SrcY < 0 || SrcY >= Src->Height() || Y < 0 || Y >= Cache->Height())
-                continue;
-            const auto* S = static_cast<const uint8_t*>(Src->ScanLine(SrcY));
-            for (int Column = 0; Column < Place.Width; ++Column) {
-                const int SrcX = Image.R.Left + Place.SX + Column;
-                const int X = Place.X + Column;
-                if (SrcX < 0 || SrcX >= Src->Width() || X < 0 || X >= Cache->Width())
-                    continue;
-                const uint8_t* P = S + Step * SrcX;
-                if (Alpha ? P[3] == 255 : !IsKeyPixel24(P))
-                    continue;
-                uint8_t* D = CachePixel(Cache, X, Y);
-                TColor Under = Color;
-                if (FromImage) {
-                    const int PX = X + Info.OffsetX;
-                    const int PY = Y + Info.OffsetY;
-                    if (PX < 0 || PY < 0 || PX >= Info.Bmp->Width() || PY >= Info.Bmp->Height())
-                        continue;
-                    Under = Wide ? SharedFast32().GetPixel(PX, PY) : SharedFast24().GetPixel(PX, PY);
-                }
-                const uint8_t Bgr[3] = {static_cast<uint8_t>(static_cast<uint32_t>(Under) >> 16),
-                                        static_cast<uint8_t>(static_cast<uint32_t>(Under) >> 8),
-                                        static_cast<uint8_t>(Under)};
-                const auto Clear = static_cast<uint8_t>(Alpha ? 255 - P[3] : 255);
-                for (int I = 0; I < 3; ++I)
-                    D[I] = BlendByte(Bgr[I], P[I], Clear);
-            }
-        }
-    }
-    return true;
+    return VisitClearCornerPixels(*Image, State, cbTopLeft | cbBottomLeft | cbTopRight | cbBottomRight, W, H,
+                                  TPoint{W, H}, [](int, int, const uint8_t*, int) { return true; });
 }
 
 bool FillAllCorners(TkCommonData* SkinData, int State)

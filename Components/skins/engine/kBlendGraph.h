@@ -132,6 +132,9 @@ enum TkCornerBit : uint8_t { cbTopLeft = 1, cbBottomLeft = 2, cbTopRight = 4, cb
 // image, whose OnPaint may free the form and the control with it; its paint ends there.
 [[nodiscard]] bool FillCorners(TkCommonData* SkinData, int State, uint8_t Corners);
 [[nodiscard]] bool FillAllCorners(TkCommonData* SkinData, int State);
+// The control's border image lets the parent show in one of its corners, in State's cell
+// at the control's size.
+bool CornersShowParent(TkCommonData* SkinData, int State);
 
 // Each pixel of R (cut to the bitmap) keeps Percent of itself and takes the rest from Color.
 // R's right column and bottom row lie outside it, so a section's background never bleeds

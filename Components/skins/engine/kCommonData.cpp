@@ -111,6 +111,31 @@ void FocusChanged(TkCommonData* Data, bool Focused)
         RedrawWithFrame(Windowed, RDW_FRAME | RDW_INVALIDATE);
 }
 
+// Invalidates the corners of the window, as wide and high as the border image's widest
+// margins, frame included: the same boxes at all four, so a mirrored window needs no care.
+void RedrawCorners(HWND Wnd, const TkCommonData* Data)
+{
+    const TkMaskData& Mask = Data->GetSkinManager()->Images()[static_cast<size_t>(Data->BorderIndex)];
+    const int CW = std::max<int>(Mask.WL, Mask.WR);
+    const int CH = std::max<int>(Mask.WT, Mask.WB);
+    RECT Own{};
+    GetWindowRect(Wnd, &Own);
+    const RECT Boxes[] = {{Own.left, Own.top, Own.left + CW, Own.top + CH},
+                          {Own.right - CW, Own.top, Own.right, Own.top + CH},
+                          {Own.left, Own.bottom - CH, Own.left + CW, Own.bottom},
+                          {Own.right - CW, Own.bottom - CH, Own.right, Own.bottom}};
+    HRGN Corners = CreateRectRgn(0, 0, 0, 0);
+    for (const RECT& Box : Boxes) {
+        POINT Ends[2] = {{Box.left, Box.top}, {Box.right, Box.bottom}};
+        MapWindowPoints(nullptr, Wnd, Ends, 2);
+        HRGN One = CreateRectRgn(std::min(Ends[0].x, Ends[1].x), Ends[0].y, std::max(Ends[0].x, Ends[1].x), Ends[1].y);
+        CombineRgn(Corners, Corners, One, RGN_OR);
+        DeleteObject(One);
+    }
+    RedrawWindow(Wnd, nullptr, Corners, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_NOCHILDREN);
+    DeleteObject(Corners);
+}
+
 // A glow drawn around the owner's old place or state is taken away.
 void HideShownGlow(TkCommonData* Data)
 {
@@ -965,6 +990,10 @@ bool CommonWndProc(TMessage& Message, TkCommonData* Data)
             if (Data->OwnerControl)
                 Data->OwnerControl->Perform(SM_SKINCMD, SkinCommandWParam(SMC_PARENTCHANGED, 1), 0);
             HideShownGlow(Data);
+        } else if (CornersFollowParent(Data)) {
+            // The system moved the old pixels along: the corners that show the parent are
+            // painted again, the rest keeps its image.
+            RedrawCorners(static_cast<TWinControl*>(Data->OwnerControl)->Handle(), Data);
         }
         return false;
     case WM_SIZE: SizeChanged(Data); return false;
@@ -1020,6 +1049,13 @@ bool CommonWndProc(TMessage& Message, TkCommonData* Data)
         return false;
     default: return false;
     }
+}
+
+bool CornersFollowParent(TkCommonData* Data)
+{
+    auto* Windowed = Data ? dynamic_cast<TWinControl*>(Data->OwnerControl) : nullptr;
+    return Windowed && Windowed->HandleAllocated() && Data->Skinned() && !Data->PositionDependent() &&
+           ParentHasComplexBg(Data) && CornersShowParent(Data, 0);
 }
 
 bool ParentHasComplexBg(const TkCommonData* Data)

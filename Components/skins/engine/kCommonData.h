@@ -213,6 +213,10 @@ bool HandleSkinAwareCommand(TMessage& Message, TkCommonData* Data, const std::fu
 
 // The answer of the owner's parent to SMC_HASCOMPLEXBG; false without a parent window.
 bool ParentHasComplexBg(const TkCommonData* Data);
+// A skinned window whose image is kept over a move (it does not depend on its place) but
+// whose border image lets the parent show in its corners, over a parent whose background is
+// a shade or a picture: its corners show another part of it at each place.
+bool CornersFollowParent(TkCommonData* Data);
 // The section whose font colours a label should use: up the parents past sections more
 // than half transparent, the first that gives its own font; else DefaultIndex.
 int GetFontIndexFromParent(TControl* Control, int DefaultIndex, TkSkinManager* Manager);

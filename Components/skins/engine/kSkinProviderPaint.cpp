@@ -1296,17 +1296,16 @@ void TkSkinProvider::PrintForm(TMessage& Message)
     // Each step may build the window image, which runs the form's OnPaint: a handler that
     // freed the form ends the print. A frameless form with a sizing border shows the image's
     // outer strips on the screen (HandleNCPaint), not a frame it does not have: its print
-    // shows them too.
+    // shows them too. Without DrawNonClientArea the screen shows the system's frame, a
+    // sizing border too, which the system's print leaves out.
     const bool SizingBorder = !HasFrame() && (FormStyleBits() & WS_THICKFRAME);
-    if (FDrawNonClientArea && !(SizingBorder && !FormIsIconic())) {
-        if (!CopyFrameToDC(DC))
-            return;
-    } else if (SizingBorder) {
+    if (!FDrawNonClientArea) {
+        DrawFrameAt(FForm->Handle(), DC, {0, 0}, false);
+    } else if (SizingBorder && !FormIsIconic()) {
         if (!CopySizingBorderToDC(DC))
             return;
-    } else if (!FDrawNonClientArea) {
-        // The screen shows the system's frame, which the system's print leaves out.
-        DrawFrameAt(FForm->Handle(), DC, {0, 0}, false);
+    } else if (!CopyFrameToDC(DC)) {
+        return;
     }
     PrintScrollBars(DC);
     const int Saved = SaveDC(DC);

@@ -725,12 +725,18 @@ void TskTabControlWnd::WndProc(TMessage& Message)
     }
     const uint32_t Msg = Message.Msg;
     const TPoint Painted = WindowSize;
+    const bool ChildCreated = Msg == WM_PARENTNOTIFY && TWMParentNotify{Message}.Event() == WM_CREATE;
     // The control's own handling runs the owner's code (OnChange, OnMouseMove...), which may
     // free the form's skin, and this subclass with it.
     const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
     if (!Alive() || Detached || !SkinData->Skinned())
         return;
+    // A control made later on the tabs (a toolkit tab control holds its controls itself) is
+    // offered to the form's adapter, as a page offers those made on it: the system tells no
+    // window but the parent that a child was made.
+    if (ChildCreated)
+        AdaptTopLevelWindow(WndHandle);
     switch (Msg) {
     case WM_SIZE: {
         UpdateSpinSubclass();

@@ -5,15 +5,21 @@
 // (the state's cell) and one inside (the section's normal or hot colour).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "Components/skins/engine/kGlow.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/tools/kPanel.h"
 #include "platform/core/StringList.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/Components/skins/TestSkinFolder.h"
+#include "tests/support/ChangedWhileShown.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/RealInput.h"
 
 namespace skinlook {
 // The left-middle region of the border cell of a state.
@@ -88,6 +94,46 @@ struct TSkinnedLook {
     std::unique_ptr<TkSkinManager, TObjectDeleter> Owned;
     TkSkinManager* Manager;
 };
+
+// Makes a control on a parent that is shaded from top to bottom (ShadedPanelSection),
+// which fills the form.
+using TMakeOnShade = std::function<TWinControl*(TWinControl* Shade)>;
+
+// The control MakeOn puts near the top of a shaded parent, moved down over the shade while
+// shown: "" when the screen shows what a control made at the new place shows and every
+// print of it shows the screen, else what differs. Each of the two checks has a skin of its
+// own.
+inline std::string MovedDownOverAShadeDiffers(const TMakeOnShade& MakeOn)
+{
+    const auto OnShade = [&MakeOn](TWinControl* Form) -> TWinControl* {
+        auto* Shade = Place<TkPanel>(Form, 0, 0, Form->ClientWidth(), Form->ClientHeight());
+        Shade->SetCaption("");
+        Shade->SetBevelOuter(bvNone);
+        Shade->SkinData()->SetSkinSection("SHADEDPANEL");
+        return MakeOn(Shade);
+    };
+    const auto MoveDown = [](TControl* Control) { Control->SetTop(Control->Top() + 90); };
+    std::string Found;
+    {
+        TSkinnedLook Skin;
+        Skin.SetSections(ShadedPanelSection);
+        const std::string Screen = ChangedWhileShownDiffers(OnShade, MoveDown);
+        if (!Screen.empty())
+            Found += "the screen: " + Screen + "\n";
+    }
+    TSkinnedLook Skin;
+    Skin.SetSections(ShadedPanelSection);
+    TForm* Form = MakeForm(260, 180);
+    TWinControl* Control = OnShade(Form);
+    Form->Show();
+    BringToFront(Form->Handle());
+    Pump();
+    MoveDown(Control);
+    Pump();
+    Found += skinprint::PrintsDifferFromScreen(Control);
+    Form->Free();
+    return Found;
+}
 
 // Gives a section of the loaded skin a glow: an image "GLOW0" of one 30 x 30 cell, margins
 // 10, and the section's GLOWMARGIN 2, so the glow reaches 8 pixels past the control.

@@ -19,6 +19,7 @@
 #include "Components/skins/engine/skToolBarWnd.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/StringList.h"
+#include "platform/stdctrls/ComCtrls.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/stdctrls/ToolWin.h"
@@ -27,6 +28,7 @@
 #include "tests/support/FreedMemory.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/ShownLook.h"
 
 namespace {
 // A control of a foreign library: known to the adapter only by its class name.
@@ -576,6 +578,61 @@ TEST_F(TAdapterFixture, AControlMadeLaterInsideAnAdaptedContainerIsAdaptedAsItsW
         if (ByHand)
             ByHand->Free();
         Box->Free();
+    }
+}
+
+// A control made on an adapted tab control of a shown form after the form was adapted (on a
+// toolkit tab control, which holds its controls itself, or on a page of a page control): it
+// is adapted as its window is made, with the subclass its sibling made before got, and shows
+// the look that sibling shows.
+TEST_F(TAdapterFixture, AControlMadeLaterOnAnAdaptedTabControlIsAdaptedAsItsSiblingWas)
+{
+    // The tab control's section, which the test skin lacks: a control without it stays unskinned.
+    Look.SetSections("[PAGECONTROL]\nPARENTCLASS=CONTROLLOOK\nCOLOR=3355443\n");
+    for (const bool Pages : {false, true}) {
+        SCOPED_TRACE(Pages ? "a page of a page control" : "a tab control");
+        NameInList(0);
+        TWinControl* Holder = nullptr;
+        TCustomTabControl* Tabs = nullptr;
+        if (Pages) {
+            Look.Manager->ThirdPartyNames(13)->Add("TPageControl");
+            auto* P = Place<TPageControl>(Form, 10, 10, 260, 170);
+            auto* Sheet = New<TTabSheet>(Form);
+            Sheet->SetCaption("One");
+            Sheet->SetPageControl(P);
+            Tabs = P;
+            Holder = Sheet;
+        } else {
+            Look.Manager->ThirdPartyNames(14)->Add("TTabControl");
+            auto* T = Place<TTabControl>(Form, 10, 10, 260, 170);
+            T->Tabs()->Add("One");
+            T->SetTabIndex(0);
+            Tabs = T;
+            Holder = T;
+        }
+        TForeignStandIn* Before = PlaceStandIn(Holder);
+        Form->Show();
+        Pump();
+        Form->Provider->SkinData()->SetSkinSection("CHECKBOX");
+        Look.Remove();
+        Look.Manager->SetActive(true);
+        ASSERT_TRUE(Look.Active());
+        SendSkinCommandToWnd(Form->Handle(), SMC_SETNEWSKIN, reinterpret_cast<intptr_t>(Look.Manager));
+        Pump();
+        ASSERT_NE(GetWndSubclass(Tabs->Handle()), nullptr) << "the tab control is skinned";
+        ASSERT_NE(GetWndSubclass(Before->Handle()), nullptr) << "the control made before";
+
+        TForeignStandIn* Later = PlaceStandIn(Holder);
+        Later->SetTop(Before->Top() + 40);
+        ASSERT_NE(GetWndSubclass(Later->Handle()), nullptr) << "the control made later";
+        EXPECT_EQ(GetWndSubclass(Later->Handle())->ClassName(), GetWndSubclass(Before->Handle())->ClassName());
+        EXPECT_NE(QuerySkinCommand(Later, SMC_ISSKINNED), 0);
+        Pump();
+        EXPECT_TRUE(ShownImage(Later) == ShownImage(Before)) << "the control made later shows another look";
+
+        Form->Hide();
+        Look.Remove();
+        Tabs->Free();
     }
 }
 

@@ -1208,13 +1208,19 @@ TEST(SkinProviderFrame, AFramelessFormWithABorderPrintsItAndItsClientWhereTheScr
     }
 }
 
-// A skinned form that leaves its frame to the system prints that frame as the screen shows it.
+// A skinned form that leaves its frame to the system prints that frame as the screen shows it,
+// also a frameless one with a sizing border: the system's sizing frame without a caption.
 TEST(SkinProviderFrame, AFormLeavingItsFrameToTheSystemPrintsTheFrameTheScreenShows)
 {
     const struct {
         const char* Name;
         TFormBorderStyle Border;
-    } Cases[] = {{"sizeable", bsSizeable}, {"single", bsSingle}, {"dialog", bsDialog}, {"tool window", bsToolWindow}};
+        bool SizingBorder;
+    } Cases[] = {{"sizeable", bsSizeable, false},
+                 {"single", bsSingle, false},
+                 {"dialog", bsDialog, false},
+                 {"tool window", bsToolWindow, false},
+                 {"frameless with a sizing border", bsNone, true}};
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         TFrameFixture Fixture;
@@ -1223,6 +1229,10 @@ TEST(SkinProviderFrame, AFormLeavingItsFrameToTheSystemPrintsTheFrameTheScreenSh
         Place<TPlainBox>(Fixture.Form, 20, 20, 60, 30)->SetColor(clLime);
         Fixture.Show();
         HWND Wnd = Fixture.Form->Handle();
+        if (Case.SizingBorder) {
+            SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) | WS_THICKFRAME);
+            SetWindowPos(Wnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+        }
         ASSERT_TRUE(BringToFront(Wnd));
         Application->ProcessMessages();
         EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");

@@ -577,6 +577,34 @@ TEST(kPanel, AFadePaintsAChildOnceBesideAWindowTheSystemMadeInThePanel)
         }
 }
 
+// A panel whose section cuts its corners (the parent shows through them there), moved down
+// over a shaded parent while shown, shows the shade of its new place in its corners, on the
+// screen and in its prints, as a panel made there does.
+TEST(kPanel, MovedOverAShadeItsCutCornersShowTheShadeOfItsNewPlace)
+{
+    struct TCase {
+        const char* Name;
+        const char* Section;
+        TBorderStyle Border;
+    };
+    const TCase Cases[] = {
+        {"a plain section, painted directly", "LOOKPANEL", bsNone},
+        {"a plain section inside a single border", "LOOKPANEL", bsSingle},
+        {"a shaded section, painted from its image", "SHADEDPANEL", bsNone},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        EXPECT_EQ(skinlook::MovedDownOverAShadeDiffers([&C](TWinControl* Shade) {
+                      auto* Panel = Place<TkPanel>(Shade, 20, 10, 120, 50);
+                      Panel->SetCaption("");
+                      Panel->SetBorderStyle(C.Border);
+                      Panel->SkinData()->SetSkinSection(C.Section);
+                      return Panel;
+                  }),
+                  "");
+    }
+}
+
 namespace {
 // The control the tables below change, made on a shown form.
 TControl* MakePanelForChanges(TWinControl* Form)

@@ -803,6 +803,35 @@ TEST(kScrollBox, ASkinnedBoxFreedByItsPaintAtAScrollsEndOrARefreshHearsNoMoreOfI
     }
 }
 
+// A scroll box whose section cuts its corners (the parent shows through them there), moved
+// down over a shaded parent while shown, shows the shade of its new place in its corners, on
+// the screen and in its prints, as a box made there does, also one painted from its image
+// (it has an OnPaint).
+TEST(kScrollBox, MovedOverAShadeItsCutCornersShowTheShadeOfItsNewPlace)
+{
+    struct TCase {
+        const char* Name;
+        TBorderStyle Border;
+        bool OwnPainting;
+    };
+    const TCase Cases[] = {
+        {"in its single border", bsSingle, false},
+        {"without a border", bsNone, false},
+        {"painted from its image", bsSingle, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        EXPECT_EQ(skinlook::MovedDownOverAShadeDiffers([&C](TWinControl* Shade) {
+                      auto* Box = Place<TkScrollBox>(Shade, 20, 10, 150, 60);
+                      Box->SetBorderStyle(C.Border);
+                      if (C.OwnPainting)
+                          Box->OnPaint = [](TObject*, TBitmap*) {};
+                      return Box;
+                  }),
+                  "");
+    }
+}
+
 namespace {
 // The box the tables below change, made on a shown form.
 TControl* MakeScrollBoxForChanges(TWinControl* Form)
