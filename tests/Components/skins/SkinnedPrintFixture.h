@@ -157,10 +157,10 @@ inline void LayOutRightToLeft(TWinControl* Control)
     LayOutWindowRightToLeft(Control->Handle());
 }
 
-// The PaintTo of a windowed control with a frame, held to the client area the screen shows:
-// the toolkit's PaintTo paints a window's client alone (TWinControl::PaintWindowTo), the
-// frame and bars of a skinned control as of a plain one coming only with WM_PRINT and
-// PrintWindow. Empty when equal.
+// The PaintTo of a windowed control with a frame, held to the client area the screen shows,
+// for a control whose skinned frame comes with WM_PRINT and PrintWindow alone: a form's frame
+// is its skin provider's, which the toolkit's PaintTo does not ask, so PaintTo gives the
+// frame as of a plain form. Empty when equal.
 inline std::string ClientPaintToDiffersFromScreen(TWinControl* Control)
 {
     HWND Wnd = Control->Handle();

@@ -16,6 +16,7 @@
 #include "platform/stdctrls/ListView.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/stdctrls/TreeView.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 #include "tests/support/PrintedPixels.h"
@@ -1132,6 +1133,38 @@ TEST(ScrolledSubclass, APressOnTheBarLetGoAnywhereLeavesTheChoiceAndTheView)
                     PressAndLetGo(Stage, Kind, End.End, Look.Layout);
                 }
             }
+}
+
+// The toolkit's PaintTo of a control whose frame and bars the skin draws gives the picture
+// the screen shows, frame and bars included, and so does its parent's PaintTo, which paints
+// each child at its place: scrolled, left to right, on a form laid out right to left, and with
+// the bar on the left.
+TEST(ScrolledSubclass, PaintToGivesTheSkinnedFrameAndBarsAsTheScreenShowsThem)
+{
+    using enum TBarredLayout;
+    const struct {
+        const char* Name;
+        TBarredLayout Layout;
+    } Looks[] = {{"left to right", LeftToRight},
+                 {"on a form laid out right to left", Mirrored},
+                 {"its bar on the left", BarOnTheLeft}};
+    for (const TBarredKind& Kind : BarredKinds())
+        for (const auto& Look : Looks) {
+            SCOPED_TRACE(std::string(Kind.Name) + ", " + Look.Name);
+            subclasstest::TPrintStage<TComboListSkin> Stage;
+            TWinControl* Control = MakeLaidOut(Kind, Stage.Form, Look.Layout);
+            TkCommonData* Data = subclasstest::ControlSkinData(Control, Stage.Skin.Manager, "EDIT");
+            TskMainWnd* Sub = Kind.Subclass(Control->Handle(), Data);
+            SendMessageA(Control->Handle(), WM_VSCROLL, SB_PAGEDOWN, 0);
+            Pump();
+            EXPECT_EQ(DrawingDiffersFromScreen(Control->Handle(), TPrintArea::Window,
+                                               [Control](HDC DC) { Control->PaintTo(DC, 0, 0); }),
+                      "");
+            EXPECT_EQ(skinprint::ParentPrintsDiffer(Control), "");
+            Sub->Free();
+            Control->Free();
+            Data->Free();
+        }
 }
 
 TEST(ComboBoxSubclass, EveryPrintOfTheOpenListShowsWhatTheScreenShowsInEveryState)
