@@ -157,10 +157,11 @@ inline void LayOutRightToLeft(TWinControl* Control)
     LayOutWindowRightToLeft(Control->Handle());
 }
 
-// The PaintTo of a windowed control with a frame, held to the client area the screen shows,
-// for a control whose skinned frame comes with WM_PRINT and PrintWindow alone: a form's frame
-// is its skin provider's, which the toolkit's PaintTo does not ask, so PaintTo gives the
-// frame as of a plain form. Empty when equal.
+// The PaintTo of a windowed control with a frame, held to the client area the screen shows.
+// A skinned form's PaintTo gives its frame as of a plain form (the frame is the skin
+// provider's, which PaintTo does not ask): for a form only the client is the screen's. The
+// whole PaintTo of a control whose frame a skin's subclass draws is held to the screen by
+// PrintsDifferFromScreen above. Empty when equal.
 inline std::string ClientPaintToDiffersFromScreen(TWinControl* Control)
 {
     HWND Wnd = Control->Handle();
