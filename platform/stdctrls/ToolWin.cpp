@@ -152,13 +152,14 @@ void TToolWindow::WMPrint(TMessage& Message)
         });
 }
 
-// The platform's painting gives the client and the child windows: the edges join them.
+// The platform's painting gives the client and the child windows: the edges join them,
+// unless a subclass draws the frame (a skin's), whose print gave it there already.
 // Their paint runs the caller's handlers, which may free this window (its form, say).
 void TToolWindow::PaintTo(HDC DC, int X, int Y)
 {
     const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::PaintTo(DC, X, Y);
-    if (!Alive() || !FHandle || EdgeFrame() == TRect{})
+    if (!Alive() || !FHandle || EdgeFrame() == TRect{} || FrameDrawnBySubclass(FHandle))
         return;
     RECT Place = WindowPicture();
     OffsetRect(&Place, X, Y);

@@ -395,16 +395,36 @@ void TWinControl::WMEraseBkgnd(TMessage& Message)
     Erase.SetResult(1);
 }
 
+namespace {
+// A subclass in front of the toolkit's procedure (a skin's) draws a frame of its own, which
+// the toolkit's drawing of frames cannot give: the window's own print gives that frame and
+// the client inside it, as the screen shows them, with the window's corner at (X, Y).
+void PrintWindowAt(HWND Wnd, HDC DC, int X, int Y)
+{
+    RECT Own;
+    GetWindowRect(Wnd, &Own);
+    const RECT Place{X, Y, X + Own.right - Own.left, Y + Own.bottom - Own.top};
+    PaintOnOwnPicture(DC, Place, false, [Wnd](HDC Picture) {
+        SendMessageA(Wnd, WM_PRINT, reinterpret_cast<WPARAM>(Picture), PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+    });
+}
+}  // namespace
+
 void TWinControl::PaintTo(HDC DC, int X, int Y)
 {
     if (!FHandle)
         return;
-    // The frame and the system's scroll bars round the client, as the screen shows them and
-    // the window's print draws them.
-    DrawFrameAt(FHandle, DC, {X, Y}, FDefWndProc != DefWindowProcA);
-    // The erase and the paint run the caller's handlers, which may free this control.
+    // The erase and the paint, or the print, run the caller's handlers, which may free this
+    // control.
     const TLifeFlag::TWatch Alive = LifeWatch();
-    PaintWindowTo(DC, X, Y);
+    if (FrameDrawnBySubclass(FHandle)) {
+        PrintWindowAt(FHandle, DC, X, Y);
+    } else {
+        // The frame and the system's scroll bars round the client, as the screen shows them
+        // and the window's print draws them.
+        DrawFrameAt(FHandle, DC, {X, Y}, FDefWndProc != DefWindowProcA);
+        PaintWindowTo(DC, X, Y);
+    }
     if (!Alive())
         return;
     PrintChildWindowsInto(DC, {X, Y}, PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN,
@@ -625,7 +645,7 @@ void TWinControl::Dispatch(TMessage& Message)
 {
     // The print of a control draws its frame itself (PrintWithFrame).
     if (Message.Msg == PrintsOwnFrameMessage()) {
-        Message.Result = 1;
+        Message.Result = ToolkitDrawsFrame;
         return;
     }
     switch (Message.Msg) {

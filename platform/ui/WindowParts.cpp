@@ -334,6 +334,11 @@ bool PrintsOwnFrame(HWND Wnd)
     return Wnd && PrintsOwnFrameMessage() && SendMessageA(Wnd, PrintsOwnFrameMessage(), 0, 0) != 0;
 }
 
+bool FrameDrawnBySubclass(HWND Wnd)
+{
+    return Wnd && PrintsOwnFrameMessage() && SendMessageA(Wnd, PrintsOwnFrameMessage(), 0, 0) == SubclassDrawsFrame;
+}
+
 HRGN CopyWindowRegion(HWND Wnd, bool Flip, int Width)
 {
     HRGN Region = CreateRectRgn(0, 0, 0, 0);

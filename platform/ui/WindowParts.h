@@ -72,9 +72,14 @@ void ClipToWindowRegion(HWND Wnd, HDC Picture, int Width);
 // null when the window has none.
 HRGN CopyWindowRegion(HWND Wnd, bool Flip, int Width);
 // A window whose own print (WM_PRINT with PRF_NONCLIENT) draws the frame the screen shows
-// answers this registered message with nonzero: a control of the toolkit, and a subclass that
-// paints a system window's frame itself. The system's print of a frame is not such a print
-// under Wine (PrintWindowWithFrame, Controls.h).
+// answers this registered message with nonzero: a control of the toolkit with
+// ToolkitDrawsFrame, and a subclass that paints the window's frame itself (a skin's, on a
+// system window or in front of a toolkit control's procedure) with SubclassDrawsFrame. The
+// system's print of a frame is not such a print under Wine (PrintWindowWithFrame,
+// Controls.h), and the toolkit's drawing of a frame (DrawFrameAt) is not a subclass's frame.
 UINT PrintsOwnFrameMessage();
+enum : LRESULT { ToolkitDrawsFrame = 1, SubclassDrawsFrame = 2 };
 // Wnd answers PrintsOwnFrameMessage with nonzero.
 bool PrintsOwnFrame(HWND Wnd);
+// Wnd answers PrintsOwnFrameMessage with SubclassDrawsFrame.
+bool FrameDrawnBySubclass(HWND Wnd);

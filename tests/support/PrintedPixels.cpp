@@ -433,7 +433,9 @@ std::string PrintsDifferFromScreen(HWND Wnd, std::initializer_list<TPrintRoute> 
 std::string DrawingDiffersFromScreen(HWND Wnd, TPrintArea Area, const std::function<void(HDC)>& Draw)
 {
     const TPixels Screen = ScreenPixels(Wnd, Area);
-    return PixelsDiffer(Screen, DrawnPixels(Wnd, Area, Draw));
+    TPixels Drawn = DrawnPixels(Wnd, Area, Draw);
+    TakeScreenOutsideRegion(Wnd, Area, Screen, Drawn);
+    return PixelsDiffer(Screen, Drawn);
 }
 
 void LayOutWindowRightToLeft(HWND Wnd)

@@ -101,6 +101,8 @@ std::string PrintDiffersFromScreen(HWND Wnd, TPrintRoute Route);
 std::string PrintsDifferFromScreen(HWND Wnd, std::initializer_list<TPrintRoute> Routes = {TPrintRoute::Print,
                                                                                           TPrintRoute::PrintClient,
                                                                                           TPrintRoute::PrintWindow});
+// The same for what Draw draws of the window (its PaintTo, say). As for a print, outside the
+// window's region the screen shows what lies behind it, which no drawing of the window gives.
 std::string DrawingDiffersFromScreen(HWND Wnd, TPrintArea Area, const std::function<void(HDC)>& Draw);
 // Lays the top-level window holding Wnd out right to left, as one made so from the start:
 // that window and every window in it mirrored (a window made in a mirrored one inherits

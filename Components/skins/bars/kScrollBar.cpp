@@ -845,9 +845,14 @@ void TkScrollBar::WndProc(TMessage& Message)
         case WM_LBUTTONUP: MouseUpSkinned(Message); return;
         case WM_NCHITTEST: HitTestSkinned(Message); return;
         case CM_MOUSEENTER:
-            SetPart(spBar1, 1);
-            SetPart(spBar2, 1);
-            RepaintIfNeeded();
+            // The toolkit's idle step tells of the pointer's coming only after a press made as
+            // the pointer arrived: lighting the tracks then would take the pressed part's
+            // state, and with it the repeat its timer looks for.
+            if (FScrollCode == SB_ENDSCROLL) {
+                SetPart(spBar1, 1);
+                SetPart(spBar2, 1);
+                RepaintIfNeeded();
+            }
             return;
         case CM_MOUSELEAVE:
             // The tracks a press leaves "active" go normal here, not as the focus goes: the

@@ -23,6 +23,7 @@
 #include "platform/ControlMessages.h"
 #include "platform/stdctrls/Menus.h"
 #include "platform/ui/DCLayout.h"
+#include "platform/ui/WindowParts.h"
 
 #include <commctrl.h>
 
@@ -137,6 +138,10 @@ void TkSkinProvider::FormWindowProc(TMessage& Message)
         PassUnskinned(Message);
     else if (Message.Msg == SM_SKINCMD)
         AnswerSkinned(Message);
+    else if (Message.Msg == PrintsOwnFrameMessage() && Printable())
+        // The form's print gives its frame as the screen shows it, the skin's or the system's:
+        // PaintTo takes that print rather than drawing a plain form's frame.
+        Message.Result = SubclassDrawsFrame;
     else
         DispatchSkinned(Message);
 }

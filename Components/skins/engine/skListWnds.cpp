@@ -822,16 +822,11 @@ void TskComboBoxWnd::WndProc(TMessage& Message)
 
 bool TskComboListWnd::KeepsCaptureAtRelease() const
 {
-    // A dropped-down list closes on the release that follows; it keeps the capture.
+    // A dropped-down list closes on the release that follows; it keeps the capture. Its bar's
+    // release is kept from it whatever becomes of the capture, with an owner control or
+    // without, as from every scrolled window (WMLButtonUp): the list never saw the press
+    // either, and a simple box's list takes a release alone for a click beside its items.
     return !SkinData->OwnerControl && !SimpleStyle;
-}
-
-bool TskComboListWnd::SwallowsBarRelease() const
-{
-    // A simple box's list never saw the press of its bar: given the release alone, the
-    // system's list takes it for a click beside its items, chooses the first item and scrolls
-    // to it. The system's own bar keeps that release from the list as well.
-    return SimpleStyle || KeepsCaptureAtRelease();
 }
 
 void TskComboListWnd::PrepareListCache()

@@ -97,7 +97,6 @@ public:
 
 protected:
     bool KeepsCaptureAtRelease() const override;
-    bool SwallowsBarRelease() const override;
 
 private:
     // The message while the list is skinned.

@@ -312,7 +312,7 @@ void TskMainWnd::LeaveOnDestroy(TMessage& Message)
 void TskMainWnd::Receive(TMessage& Message)
 {
     if (Message.Msg == PrintsOwnFrameMessage() && OwnsFrame()) {
-        Message.Result = 1;
+        Message.Result = SubclassDrawsFrame;
         return;
     }
     const TWMPrint Print{Message};

@@ -63,7 +63,8 @@ public:
     virtual void WndProc(TMessage& Message);
     // The window's frame is the subclass's own now: a skinned subclass paints it and its
     // print shows it. Asked by the platform's PrintsOwnFrameMessage, so that a print of the
-    // window's parent takes the window's print whole and draws no system frame around it.
+    // window's parent, and a toolkit control's PaintTo, take the window's print whole and
+    // draw no system frame around it.
     virtual bool OwnsFrame() const { return SkinnedNow(); }
     // Where the window's messages enter: WndProc, and after a print that asks for the
     // children, the visible child windows printed at their places. While the skin is

@@ -1062,18 +1062,17 @@ void TskScrollWnd::WMLButtonUp(TMessage& Message)
         PassOn(Message);
         return;
     }
-    const bool KeepCapture = KeepsCaptureAtRelease();
-    const bool Swallow = SwallowsBarRelease();
     // The capture's change ends the press at once, and its requests may free the subclass.
     const TLifeFlag::TWatch Alive = LifeWatch();
-    if (!KeepCapture)
+    if (!KeepsCaptureAtRelease())
         ReleaseCapture();
     if (!Alive() || !EndPress())
         return;
-    if (Swallow)
-        Message.Result = 0;
-    else
-        PassOn(Message);
+    // The release that ends a press of a bar is kept from the window. The window never saw the
+    // press (the bar's, not passed on): given the release alone, a toolkit control tells its
+    // program of a mouse-up no press began, and a system list may take it for a click. The
+    // system's own bar keeps that release from the window as well.
+    Message.Result = 0;
 }
 
 bool TskScrollWnd::EndPress()

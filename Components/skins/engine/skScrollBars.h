@@ -171,11 +171,6 @@ protected:
     void TakeOff(bool FrameChanged) override;
     // A drop-down list that is not a simple combo box's keeps the mouse capture at release.
     virtual bool KeepsCaptureAtRelease() const { return false; }
-    // The release that ends a press of a bar is kept from the window. The window never saw the
-    // press (the bar's, not passed on): given the release alone, a toolkit control tells its
-    // program of a mouse-up no press began, and a system list may take it for a click. The
-    // system's own bar keeps that release from the window as well.
-    virtual bool SwallowsBarRelease() const { return true; }
 
 private:
     void ForgetTracking();

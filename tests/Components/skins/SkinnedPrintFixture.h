@@ -29,6 +29,15 @@ inline std::string ScrollBarSections()
     return Text;
 }
 
+// The control's PaintTo, frame and children included, against the screen: empty when equal,
+// else what differs, on a line.
+inline std::string PaintToDiffersFromScreen(TWinControl* Control)
+{
+    const std::string Painted = DrawingDiffersFromScreen(Control->Handle(), TPrintArea::Window,
+                                                         [Control](HDC DC) { Control->PaintTo(DC, 0, 0); });
+    return Painted.empty() ? Painted : "PaintTo: " + Painted + "\n";
+}
+
 // Empty when every print equals the screen; otherwise one line per print that differs.
 inline std::string PrintsDifferFromScreen(TWinControl* Control)
 {
@@ -47,11 +56,7 @@ inline std::string PrintsDifferFromScreen(TWinControl* Control)
         if (!Differs.empty())
             Result += std::string(R.Name) + ": " + Differs + "\n";
     }
-    const std::string Painted = DrawingDiffersFromScreen(Control->Handle(), TPrintArea::Window,
-                                                         [Control](HDC DC) { Control->PaintTo(DC, 0, 0); });
-    if (!Painted.empty())
-        Result += "PaintTo: " + Painted + "\n";
-    return Result;
+    return Result + PaintToDiffersFromScreen(Control);
 }
 
 // The part of a picture at (X, Y) of the given size.
@@ -155,25 +160,6 @@ inline std::string PrintsThroughOthersDiffer(TWinControl* Control)
 inline void LayOutRightToLeft(TWinControl* Control)
 {
     LayOutWindowRightToLeft(Control->Handle());
-}
-
-// The PaintTo of a windowed control with a frame, held to the client area the screen shows:
-// the toolkit's PaintTo paints a window's client alone (TWinControl::PaintWindowTo), the
-// frame and bars of a skinned control as of a plain one coming only with WM_PRINT and
-// PrintWindow. Empty when equal.
-inline std::string ClientPaintToDiffersFromScreen(TWinControl* Control)
-{
-    HWND Wnd = Control->Handle();
-    // The client's place on the screen: a window laid out right to left has its client
-    // origin at the client's right edge.
-    WINDOWINFO Info{};
-    Info.cbSize = sizeof(Info);
-    GetWindowInfo(Wnd, &Info);
-    const int X = Info.rcWindow.left - Info.rcClient.left;
-    const int Y = Info.rcWindow.top - Info.rcClient.top;
-    const std::string Painted =
-        DrawingDiffersFromScreen(Wnd, TPrintArea::Client, [Control, X, Y](HDC DC) { Control->PaintTo(DC, X, Y); });
-    return Painted.empty() ? Painted : "PaintTo: " + Painted + "\n";
 }
 
 // The borderless holder through which a control without a window of its own is printed:

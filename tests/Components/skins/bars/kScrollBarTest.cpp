@@ -1433,6 +1433,8 @@ TEST(kScrollBar, ATrackPressedThenLeftLooksAsOnAFreshBar)
 
 // A program's idle step asks which window the pointer is over, and the bar answers that hit
 // test: a held arrow or track stays pressed and goes on repeating under the resting pointer.
+// So also where the pointer is moved and pressed at once, and the idle step tells the bar
+// that the pointer came only while the press is held.
 TEST(kScrollBar, AHeldArrowOrTrackKeepsRepeatingThroughTheProgramsIdleStep)
 {
     const int Arrow = GetSystemMetrics(SM_CYVSCROLL);
@@ -1442,12 +1444,17 @@ TEST(kScrollBar, AHeldArrowOrTrackKeepsRepeatingThroughTheProgramsIdleStep)
         TkScrollPart Part;
         int Direction;
         bool Mirrored = false;
+        bool RestsFirst = true;
     };
     const TCase Cases[] = {
         {"first arrow", Arrow / 2, spBtn1, -1},
         {"second arrow", 132 - Arrow / 2, spBtn2, 1},
         {"second arrow on a mirrored form", 132 - Arrow / 2, spBtn2, 1, true},
         {"track after the thumb", 120 - Arrow, spBar2, 1},
+        {"second arrow, moved and pressed at once", 132 - Arrow / 2, spBtn2, 1, false, false},
+        {"track before the thumb, moved and pressed at once", Arrow + 4, spBar1, -1, false, false},
+        {"track after the thumb, moved and pressed at once", 120 - Arrow, spBar2, 1, false, false},
+        {"track after the thumb on a mirrored form, moved and pressed at once", 120 - Arrow, spBar2, 1, true, false},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -1460,8 +1467,9 @@ TEST(kScrollBar, AHeldArrowOrTrackKeepsRepeatingThroughTheProgramsIdleStep)
         if (C.Mirrored)
             LayOutWindowRightToLeft(Fixture.Form->Handle());
         ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
-        // The pointer comes to rest first, as a person's does: the idle step sees it enter.
-        RestAt(Bar->Handle(), POINT{10, C.Y});
+        // The pointer comes to rest first, as a person's mostly does: the idle step sees it enter.
+        if (C.RestsFirst)
+            RestAt(Bar->Handle(), POINT{10, C.Y});
         PressAt(Bar->Handle(), POINT{10, C.Y});
         ASSERT_TRUE(PumpUntil([&] { return Bar->PartState(C.Part) == 2; }, 3000));
         const int Start = Bar->Position();

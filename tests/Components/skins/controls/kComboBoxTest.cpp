@@ -1366,6 +1366,61 @@ TEST(kComboBox, ItsListOpenedByAClickStaysOpenWithTheFocusInTheBox)
     }
 }
 
+// A press on the down arrow of the open list's bar, let go on the bar, slid off the list and
+// let go beside it, or slid onto its items and let go there, ends as the press of a bar: the
+// list stays open where the press scrolled it, the box keeps its choice and its program hears
+// no release, click or change; so whether the skin paints the bar or leaves it to the system.
+TEST(kComboBox, APressOnItsOpenListsBarLetGoAnywhereLeavesTheChoiceAndTheView)
+{
+    enum class TEnd { OnTheBar, Beside, OnTheItems };
+    const struct {
+        const char* Name;
+        TEnd End;
+    } Ends[] = {{"let go on the bar", TEnd::OnTheBar},
+                {"slid off and let go beside the list", TEnd::Beside},
+                {"slid onto the items and let go there", TEnd::OnTheItems}};
+    for (const bool SkinnedBars : {true, false})
+        for (const auto& End : Ends) {
+            SCOPED_TRACE(std::string(SkinnedBars ? "skinned bars, " : "system bars, ") + End.Name);
+            skinlook::TSkinnedLook Skin;
+            if (SkinnedBars)
+                Skin.SetSections(skinprint::ScrollBarSections());
+            TComboOnForm Fixture(csDropDownList);
+            TkComboBox* Combo = Fixture.Combo;
+            Combo->SetDropDownCount(3);
+            int Heard = 0;
+            Combo->OnMouseUp = [&Heard](TObject*, TMouseButton, TShiftState, int, int) { ++Heard; };
+            Combo->OnClick = [&Heard](TObject*) { ++Heard; };
+            ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+            ClickAt(Combo->Handle(), {Fixture.OnButton().X, Fixture.OnButton().Y});
+            Pump();
+            ASSERT_TRUE(Combo->DroppedDown());
+            ASSERT_NE(Combo->ListSubclass(), nullptr);
+            // The click that opened the list is the program's to hear.
+            Heard = 0;
+            const HWND List = Combo->ListHandle();
+            const LRESULT Opened = SendMessageA(List, LB_GETTOPINDEX, 0, 0);
+            RECT W{};
+            GetWindowRect(List, &W);
+            PressAt(List, FramePointToClient(List, {W.right - W.left - 8, W.bottom - W.top - 6}));
+            Pump();
+            const LRESULT Top = SendMessageA(List, LB_GETTOPINDEX, 0, 0);
+            EXPECT_EQ(Top, Opened + 1) << "the press scrolls a row";
+            if (End.End == TEnd::Beside)
+                MoveTo(Fixture.Form->Handle(), {250, 150});
+            else if (End.End == TEnd::OnTheItems)
+                MoveTo(List, {10, 5});
+            Pump();
+            ReleaseButton();
+            Pump();
+            EXPECT_EQ(SendMessageA(List, LB_GETTOPINDEX, 0, 0), Top);
+            EXPECT_TRUE(Combo->DroppedDown());
+            EXPECT_EQ(Combo->ItemIndex(), 1);
+            EXPECT_EQ(Fixture.Changes, 0);
+            EXPECT_EQ(Heard, 0) << "the program heard a release or a click";
+        }
+}
+
 // The open list of a box whose items have to scroll, with a skin that leaves its bars to the
 // system, scrolled by the user's keys and wheel: the system draws its bar anew as the list
 // scrolls, and the skinned frame still shows all round it.

@@ -669,9 +669,8 @@ TEST(FrameAdapter, ASeeThroughFrameShowsTheFormsShadeBeneathItInEitherLayout)
 
 // A skinned frame that scrolls, with a skin that has no scroll-bar sections: the screen shows
 // the system's bars where the frame leaves them room, before any scroll too, and each print
-// shows them as well, with one bar or both, scrolled or not, left to right and mirrored, in a
-// plain colour and in looks that tell left from right. (The frame's PaintTo paints its client
-// area alone.)
+// shows them as well, and so does the frame's PaintTo, with one bar or both, scrolled or not,
+// left to right and mirrored, in a plain colour and in looks that tell left from right.
 TEST(FrameAdapter, AFrameWhoseSkinLeavesTheBarsToTheSystemShowsAndPrintsTheSystemsBars)
 {
     const struct {
@@ -719,8 +718,7 @@ TEST(FrameAdapter, AFrameWhoseSkinLeavesTheBarsToTheSystemShowsAndPrintsTheSyste
         const int X = (Bar.Left + Bar.Right) / 2 - Window.left;
         const int Y = (Bar.Top + Bar.Bottom) / 2 - Window.top;
         EXPECT_NE(Shown.At(X, Y), PixelOf(ColorToRGB(GroupColor))) << "the bar's room shows the frame's colour";
-        EXPECT_EQ(PrintsDifferFromScreen(Frame->Handle()), "");
-        EXPECT_EQ(skinprint::ClientPaintToDiffersFromScreen(Frame), "");
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Frame), "");
     }
 }
 

@@ -2110,8 +2110,7 @@ TEST(SkinProviderFrame, AFormPrintsWhatTheScreenShowsWhetherItsSkinRunsOrNot)
                         BringToFront(Other->Handle());
                     }
                     Pump();
-                    EXPECT_EQ(PrintsDifferFromScreen(Form->Handle()), "");
-                    EXPECT_EQ(skinprint::ClientPaintToDiffersFromScreen(Form), "");
+                    EXPECT_EQ(skinprint::PrintsDifferFromScreen(Form), "");
                     FreeObject(Other);
                     FreeObject(Plain);
                 }

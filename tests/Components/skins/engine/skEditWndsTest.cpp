@@ -363,9 +363,9 @@ void PointAtSecondNode(HWND Tree)
 }
 
 // A colour the caller gives a skinned tree while it shows (the tree's own message, or the
-// toolkit tree's colour): every print shows what the screen then shows, on a tree with and
-// without an owner control. The tree's own colour fills its client on the screen, below its
-// nodes too.
+// toolkit tree's colour): every print, and PaintTo, shows what the screen then shows, on a
+// tree with and without an owner control. The tree's own colour fills its client on the
+// screen, below its nodes too.
 TEST(TreeViewSubclass, AColourTheCallerGivesWhileSkinnedPrintsAsTheScreenShowsIt)
 {
     constexpr TColor Given = RGB(200, 60, 40);
@@ -427,8 +427,7 @@ TEST(TreeViewSubclass, AColourTheCallerGivesWhileSkinnedPrintsAsTheScreenShowsIt
                 C.Change(Tree);
                 State.Enter(Tree);
                 Pump();
-                // PaintTo gives the client alone (see skinprint::ClientPaintToDiffersFromScreen).
-                EXPECT_EQ(PrintsDifferFromScreen(Tree->Handle()) + skinprint::ClientPaintToDiffersFromScreen(Tree), "");
+                EXPECT_EQ(skinprint::PrintsDifferFromScreen(Tree), "");
                 Stage.Form->SetFocus();
                 Sub->Free();
                 Tree->Free();
@@ -604,9 +603,8 @@ TEST(EditSubclass, WithTheSystemsBarsEveryPrintShowsWhatTheScreenShowsInEverySta
 }
 
 // A string grid of both kinds of grid subclass, with both scroll bars shown, in every
-// state: each print gives the picture the screen shows, skinned frame and bars included
-// (PaintTo: the client, see skinprint::ClientPaintToDiffersFromScreen). The subclass is
-// made over the grid's standing window as a form's adapter makes it.
+// state: each print, and PaintTo, gives the picture the screen shows, skinned frame and bars
+// included. The subclass is made over the grid's standing window as a form's adapter makes it.
 TEST(GridSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
 {
     using subclasstest::TShownState;
@@ -652,8 +650,7 @@ TEST(GridSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
             default: break;
             }
             Pump();
-            const std::string Differs =
-                PrintsDifferFromScreen(Cells->Handle()) + skinprint::ClientPaintToDiffersFromScreen(Cells);
+            const std::string Differs = skinprint::PrintsDifferFromScreen(Cells);
             if (!Differs.empty())
                 Found += std::string(Kind.Name) + ", " + subclasstest::StateName(State) + ": " + Differs + "\n";
             Stage.Form->SetFocus();

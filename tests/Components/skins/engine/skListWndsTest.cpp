@@ -16,6 +16,7 @@
 #include "platform/stdctrls/ListView.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/stdctrls/TreeView.h"
+#include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 #include "tests/support/PrintedPixels.h"
@@ -905,13 +906,16 @@ TEST(ComboBoxSubclass, APressOnASimpleBoxsListBarKeepsTheChoiceWhereverItIsLetGo
 }
 
 namespace {
-// A point of the vertical bar's lower arrow, in the window's client coordinates.
+// A point of the vertical bar's lower arrow, in the window's client coordinates; the bar
+// stands on the side of the client where the frame leaves the wider strip.
 POINT OnTheLowerArrow(HWND Wnd)
 {
     WINDOWINFO W{};
     W.cbSize = sizeof(W);
     GetWindowInfo(Wnd, &W);
-    POINT P{W.rcClient.right + GetSystemMetrics(SM_CXVSCROLL) / 2,
+    const bool BarOnTheLeft = W.rcClient.left - W.rcWindow.left > W.rcWindow.right - W.rcClient.right;
+    const int HalfBar = GetSystemMetrics(SM_CXVSCROLL) / 2;
+    POINT P{BarOnTheLeft ? W.rcClient.left - HalfBar - 1 : W.rcClient.right + HalfBar,
             W.rcClient.bottom - GetSystemMetrics(SM_CYVSCROLL) / 2};
     ScreenToClient(Wnd, &P);
     return P;
@@ -941,28 +945,29 @@ int TreeItemNumber(HWND Tree, HTREEITEM Item)
             return Number;
     return -1;
 }
-}  // namespace
 
-// A press on a skinned control's vertical bar, let go on the bar, slid off and let go beside
-// the control, or slid onto its items and let go there, ends as the press of a bar: the
-// control keeps its choice and the view the press scrolled to, and its program hears no
-// release or click of its own; the pointer is free afterwards.
-TEST(ScrolledSubclass, APressOnTheBarLetGoAnywhereLeavesTheChoiceAndTheView)
+// A toolkit control with a vertical bar, made on a form with its items and something of
+// them chosen; the engine's subclass of its kind.
+struct TBarredKind {
+    const char* Name;
+    // The bar stands on the left for a mode reading right to left; the items are added after
+    // the mode is set, as setting it makes the window anew.
+    std::function<TWinControl*(TForm*, TBiDiMode)> Make;
+    std::function<TskMainWnd*(HWND, TkCommonData*)> Subclass;
+    // The choice and the view, as a text.
+    std::function<std::string(TWinControl*)> State;
+};
+
+std::vector<TBarredKind> BarredKinds()
 {
-    struct TKind {
-        const char* Name;
-        std::function<TWinControl*(TForm*)> Make;
-        std::function<TskMainWnd*(HWND, TkCommonData*)> Subclass;
-        // The choice and the view, as a text.
-        std::function<std::string(TWinControl*)> State;
-    };
     const auto Edit = [](HWND Wnd, TkCommonData* Data) -> TskMainWnd* {
         return New<TskEditWnd>(Wnd, true, "EDIT", nullptr, Data);
     };
-    const TKind Kinds[] = {
+    return {
         {"list box",
-         [](TForm* Form) -> TWinControl* {
+         [](TForm* Form, TBiDiMode Mode) -> TWinControl* {
              auto* Box = Place<TListBox>(Form, 10, 10, 150, 100);
+             Box->SetBiDiMode(Mode);
              for (int Item = 0; Item < 30; ++Item)
                  Box->Items()->Add("Port " + std::to_string(Item));
              Box->SetItemIndex(2);
@@ -974,8 +979,9 @@ TEST(ScrolledSubclass, APressOnTheBarLetGoAnywhereLeavesTheChoiceAndTheView)
                     std::to_string(SendMessageA(Box->Handle(), LB_GETTOPINDEX, 0, 0));
          }},
         {"memo",
-         [](TForm* Form) -> TWinControl* {
+         [](TForm* Form, TBiDiMode Mode) -> TWinControl* {
              auto* Box = Place<TMemo>(Form, 10, 10, 150, 100);
+             Box->SetBiDiMode(Mode);
              Box->SetScrollBars(ssVertical);
              for (int Line = 0; Line < 30; ++Line)
                  Box->Lines()->Add("Port " + std::to_string(Line));
@@ -990,8 +996,9 @@ TEST(ScrolledSubclass, APressOnTheBarLetGoAnywhereLeavesTheChoiceAndTheView)
                     std::to_string(SendMessageA(Box->Handle(), EM_GETFIRSTVISIBLELINE, 0, 0));
          }},
         {"tree view",
-         [](TForm* Form) -> TWinControl* {
+         [](TForm* Form, TBiDiMode Mode) -> TWinControl* {
              auto* Box = Place<TTreeView>(Form, 10, 10, 150, 100);
+             Box->SetBiDiMode(Mode);
              InsertTreeItems(Box->Handle(), 30);
              const LRESULT First = SendMessageA(Box->Handle(), TVM_GETNEXTITEM, TVGN_ROOT, 0);
              const LRESULT Third = SendMessageA(Box->Handle(), TVM_GETNEXTITEM, TVGN_NEXT,
@@ -1011,8 +1018,9 @@ TEST(ScrolledSubclass, APressOnTheBarLetGoAnywhereLeavesTheChoiceAndTheView)
              return "choice " + std::to_string(Item(TVGN_CARET)) + ", top " + std::to_string(Item(TVGN_FIRSTVISIBLE));
          }},
         {"list view",
-         [](TForm* Form) -> TWinControl* {
+         [](TForm* Form, TBiDiMode Mode) -> TWinControl* {
              auto* Box = Place<TListView>(Form, 10, 10, 150, 100);
+             Box->SetBiDiMode(Mode);
              Box->SetViewStyle(vsReport);
              FillReport(Box->Handle());
              LVITEMA Chosen{};
@@ -1031,8 +1039,9 @@ TEST(ScrolledSubclass, APressOnTheBarLetGoAnywhereLeavesTheChoiceAndTheView)
                     ", top " + std::to_string(SendMessageA(Box->Handle(), LVM_GETTOPINDEX, 0, 0));
          }},
         {"string grid",
-         [](TForm* Form) -> TWinControl* {
+         [](TForm* Form, TBiDiMode Mode) -> TWinControl* {
              auto* Box = Place<TStringGrid>(Form, 10, 10, 150, 100);
+             Box->SetBiDiMode(Mode);
              Box->SetColCount(2);
              Box->SetRowCount(30);
              Box->SetRow(2);
@@ -1044,6 +1053,28 @@ TEST(ScrolledSubclass, APressOnTheBarLetGoAnywhereLeavesTheChoiceAndTheView)
              return "choice " + std::to_string(Grid->Row()) + ", top " + std::to_string(Grid->TopRow());
          }},
     };
+}
+
+enum class TBarredLayout { LeftToRight, Mirrored, BarOnTheLeft };
+
+// The control of Kind made on Form in Layout: a mirrored form's controls are made in it, as
+// in a form made so from the start.
+TWinControl* MakeLaidOut(const TBarredKind& Kind, TForm* Form, TBarredLayout Layout)
+{
+    if (Layout == TBarredLayout::Mirrored)
+        LayOutWindowRightToLeft(Form->Handle());
+    return Kind.Make(Form, Layout == TBarredLayout::BarOnTheLeft ? bdRightToLeftNoAlign : bdLeftToRight);
+}
+}  // namespace
+
+// A press on a skinned control's vertical bar, let go on the bar, slid off and let go beside
+// the control, or slid onto its items and let go there, ends as the press of a bar: the
+// control keeps its choice and the view the press scrolled to, and its program hears no
+// release or click of its own; the pointer is free afterwards. So left to right and right to
+// left, with the bar on either side, and with a skin that leaves the bars' look to the system.
+TEST(ScrolledSubclass, APressOnTheBarLetGoAnywhereLeavesTheChoiceAndTheView)
+{
+    const std::vector<TBarredKind> Kinds = BarredKinds();
     enum class TEnd { OnTheBar, Beside, OnTheItems };
     const struct {
         const char* Name;
@@ -1051,34 +1082,85 @@ TEST(ScrolledSubclass, APressOnTheBarLetGoAnywhereLeavesTheChoiceAndTheView)
     } Ends[] = {{"let go on the bar", TEnd::OnTheBar},
                 {"slid off and let go beside the control", TEnd::Beside},
                 {"slid onto the items and let go there", TEnd::OnTheItems}};
-    for (const TKind& Kind : Kinds)
-        for (const auto& End : Ends) {
-            SCOPED_TRACE(std::string(Kind.Name) + ", " + End.Name);
+    using enum TBarredLayout;
+    const struct {
+        const char* Name;
+        TBarredLayout Layout;
+        bool SkinnedBars;
+    } Looks[] = {{"left to right", LeftToRight, true},
+                 {"on a form laid out right to left", Mirrored, true},
+                 {"its bar on the left", BarOnTheLeft, true},
+                 {"left to right, a skin without bar sections", LeftToRight, false},
+                 {"on a form laid out right to left, a skin without bar sections", Mirrored, false}};
+    const auto PressAndLetGo = [](auto& Stage, const TBarredKind& Kind, TEnd End, TBarredLayout Layout) {
+        TWinControl* Control = MakeLaidOut(Kind, Stage.Form, Layout);
+        int Heard = 0;
+        Control->OnMouseUp = [&Heard](TObject*, TMouseButton, TShiftState, int, int) { ++Heard; };
+        Control->OnClick = [&Heard](TObject*) { ++Heard; };
+        TkCommonData* Data = subclasstest::ControlSkinData(Control, Stage.Skin.Manager, "EDIT");
+        TskMainWnd* Sub = Kind.Subclass(Control->Handle(), Data);
+        Pump();
+        BringToFront(Stage.Form->Handle());
+        const HWND Wnd = Control->Handle();
+        const std::string Before = Kind.State(Control);
+        PressAt(Wnd, OnTheLowerArrow(Wnd));
+        Pump();
+        const std::string Pressed = Kind.State(Control);
+        EXPECT_NE(Pressed, Before) << "the press scrolls";
+        if (End == TEnd::Beside)
+            MoveTo(Stage.Form->Handle(), {200, 150});
+        else if (End == TEnd::OnTheItems)
+            MoveTo(Wnd, {20, 30});
+        Pump();
+        ReleaseButton();
+        Pump();
+        EXPECT_EQ(Kind.State(Control), Pressed);
+        EXPECT_EQ(Heard, 0) << "the program heard a release or a click";
+        EXPECT_EQ(GetCapture(), nullptr);
+        Sub->Free();
+        Control->Free();
+        Data->Free();
+    };
+    for (const auto& Look : Looks)
+        for (const TBarredKind& Kind : Kinds)
+            for (const auto& End : Ends) {
+                SCOPED_TRACE(std::string(Kind.Name) + ", " + Look.Name + ", " + End.Name);
+                if (Look.SkinnedBars) {
+                    subclasstest::TPrintStage<TComboListSkin> Stage;
+                    PressAndLetGo(Stage, Kind, End.End, Look.Layout);
+                } else {
+                    subclasstest::TPrintStage<TListSkin> Stage;
+                    PressAndLetGo(Stage, Kind, End.End, Look.Layout);
+                }
+            }
+}
+
+// The toolkit's PaintTo of a control whose frame and bars the skin draws gives the picture
+// the screen shows, frame and bars included, and so does its parent's PaintTo, which paints
+// each child at its place: scrolled, left to right, on a form laid out right to left, and with
+// the bar on the left.
+TEST(ScrolledSubclass, PaintToGivesTheSkinnedFrameAndBarsAsTheScreenShowsThem)
+{
+    using enum TBarredLayout;
+    const struct {
+        const char* Name;
+        TBarredLayout Layout;
+    } Looks[] = {{"left to right", LeftToRight},
+                 {"on a form laid out right to left", Mirrored},
+                 {"its bar on the left", BarOnTheLeft}};
+    for (const TBarredKind& Kind : BarredKinds())
+        for (const auto& Look : Looks) {
+            SCOPED_TRACE(std::string(Kind.Name) + ", " + Look.Name);
             subclasstest::TPrintStage<TComboListSkin> Stage;
-            TWinControl* Control = Kind.Make(Stage.Form);
-            int Heard = 0;
-            Control->OnMouseUp = [&Heard](TObject*, TMouseButton, TShiftState, int, int) { ++Heard; };
-            Control->OnClick = [&Heard](TObject*) { ++Heard; };
+            TWinControl* Control = MakeLaidOut(Kind, Stage.Form, Look.Layout);
             TkCommonData* Data = subclasstest::ControlSkinData(Control, Stage.Skin.Manager, "EDIT");
             TskMainWnd* Sub = Kind.Subclass(Control->Handle(), Data);
+            SendMessageA(Control->Handle(), WM_VSCROLL, SB_PAGEDOWN, 0);
             Pump();
-            BringToFront(Stage.Form->Handle());
-            const HWND Wnd = Control->Handle();
-            const std::string Before = Kind.State(Control);
-            PressAt(Wnd, OnTheLowerArrow(Wnd));
-            Pump();
-            const std::string Pressed = Kind.State(Control);
-            EXPECT_NE(Pressed, Before) << "the press scrolls";
-            if (End.End == TEnd::Beside)
-                MoveTo(Stage.Form->Handle(), {200, 150});
-            else if (End.End == TEnd::OnTheItems)
-                MoveTo(Wnd, {20, 30});
-            Pump();
-            ReleaseButton();
-            Pump();
-            EXPECT_EQ(Kind.State(Control), Pressed);
-            EXPECT_EQ(Heard, 0) << "the program heard a release or a click";
-            EXPECT_EQ(GetCapture(), nullptr);
+            EXPECT_EQ(DrawingDiffersFromScreen(Control->Handle(), TPrintArea::Window,
+                                               [Control](HDC DC) { Control->PaintTo(DC, 0, 0); }),
+                      "");
+            EXPECT_EQ(skinprint::ParentPrintsDiffer(Control), "");
             Sub->Free();
             Control->Free();
             Data->Free();

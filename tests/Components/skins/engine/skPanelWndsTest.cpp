@@ -805,9 +805,8 @@ TEST(TransPanelSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
 }
 
 // A toolkit combo box under the foreign combo subclass, in each of its styles, disabled,
-// hot, focused and right to left: each print of its window gives the picture the screen
-// shows, and its toolkit PaintTo the client area (the subclass's look, the system's edit and
-// list within it).
+// hot, focused and right to left: each print of its window, and its toolkit PaintTo, gives
+// the picture the screen shows (the subclass's look, the system's edit and list within it).
 TEST(ForeignComboSubclass, EveryPrintShowsWhatTheScreenShowsInEveryStyle)
 {
     enum TState { Still, Disabled, Hot, Focused, RightToLeft };
@@ -853,7 +852,7 @@ TEST(ForeignComboSubclass, EveryPrintShowsWhatTheScreenShowsInEveryStyle)
         }
         Pump();
         EXPECT_EQ(PrintsDifferFromScreen(Combo->Handle(), {TPrintRoute::Print, TPrintRoute::PrintWindow}), "");
-        EXPECT_EQ(skinprint::ClientPaintToDiffersFromScreen(Combo), "");
+        EXPECT_EQ(skinprint::PaintToDiffersFromScreen(Combo), "");
         Stage.Form->SetFocus();
         Sub->Free();
         Combo->Free();

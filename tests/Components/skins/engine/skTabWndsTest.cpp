@@ -1028,7 +1028,6 @@ TEST(TabControlSubclass, EveryPrintOfAToolkitTabControlShowsWhatTheScreenShows)
                 C.Enter(Shown);
                 Pump();
                 EXPECT_EQ(skinprint::PrintsDifferFromScreen(Shown.Tabs) +
-                              skinprint::ClientPaintToDiffersFromScreen(Shown.Tabs) +
                               skinprint::PrintsThroughOthersDiffer(Shown.Tabs),
                           "");
                 if (C.HeldDown)

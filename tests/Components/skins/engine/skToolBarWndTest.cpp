@@ -587,8 +587,8 @@ TEST(ToolBarKitSubclass, TheButtonsBorderImageFillsItsCentre)
 }
 
 // A bar of buttons, a separator and a drop-down in every state, on a mirrored form too: each
-// print, and the bar's PaintTo (its client area), gives the picture the screen shows, the
-// skinned bar and buttons included.
+// print, and the bar's PaintTo, gives the picture the screen shows, the skinned bar, its
+// edges and buttons included.
 TEST(ToolBarKitSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
 {
     enum TState { Still, Hot, Pressed, Held, Disabled };
@@ -644,7 +644,7 @@ TEST(ToolBarKitSubclass, EveryPrintShowsWhatTheScreenShowsInEveryState)
         if (C.NotFlatWithEdges && C.State == Hot) {
             EXPECT_EQ(Kit.Subclass->HotButtonIndex, 0);
         }
-        EXPECT_EQ(PrintsDifferFromScreen(Wnd) + skinprint::ClientPaintToDiffersFromScreen(Kit.Bar), "");
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Kit.Bar), "");
         if (C.State == Held)
             ReleaseButton();
     }
