@@ -973,7 +973,13 @@ void TBaseDataTree::DoColumnResize(TColumnIndex Column)
     for (PDataNode Node = GetFirstInitialized(); Node; Node = GetNextInitialized(Node))
         if (Node->States.Contains(nsMultiline))
             Node->States.Exclude(nsHeightMeasured);
+    // The bar's update measures the rows and reports the scroll, the paint while tracking
+    // draws them, and OnColumnResize is the caller's: each may free the tree (the caller
+    // asks its own watch).
+    const TLifeFlag::TWatch Alive = LifeWatch();
     UpdateHorizontalScrollBar(true);
+    if (!Alive())
+        return;
     TRect R = ClientRect();
     if (!FOptions->AutoOptions().Contains(toAutoSpanColumns) && FHeader->Columns()->IsValidColumn(Column)) {
         int Right = 0;
@@ -981,10 +987,14 @@ void TBaseDataTree::DoColumnResize(TColumnIndex Column)
     }
     InvalidateRect(Handle(), reinterpret_cast<const RECT*>(&R), FALSE);
     FHeader->Invalidate(FHeader->Columns()->Items(Column));
-    if (FHeader->States().Contains(hsTracking))
+    if (FHeader->States().Contains(hsTracking)) {
         UpdateWindow(Handle());
+        if (!Alive())
+            return;
+    }
     Fire(OnColumnResize, FHeader.get(), Column);
-    UpdateEditBounds();
+    if (Alive())
+        UpdateEditBounds();
 }
 
 void TBaseDataTree::MainColumnChanged()

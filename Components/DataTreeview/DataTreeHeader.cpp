@@ -476,7 +476,12 @@ bool TDTHeader::HandleMessage(TMessage& Message)
     case WM_SIZE:
         if (FOptions.Contains(hoAutoResize) && !FStates.Contains(hsAutoSizing) &&
             !FTree->HasState(tsWindowCreating)) {
+            // The column's resize reaches the caller's handlers, which may free the tree and
+            // this header with it: the size is then taken no further.
+            const TLifeFlag::TWatch TreeAlive = FTree->LifeWatch();
             FColumns->AdjustAutoSize(InvalidColumn);
+            if (!TreeAlive())
+                return true;
             Invalidate(nullptr);
         }
         return false;
@@ -797,7 +802,15 @@ void TDTHeader::NCDoubleClick(TMessage& Message, TMouseButton Button)
     if (FOptions.Contains(hoDblClickResize) && FColumns->FTrackIndex >= 0) {
         const TColumnIndex Column = FColumns->FTrackIndex;
         TDataTreeColumn* Item = FColumns->FItems[Column];
-        FColumns->AnimatedResize(Column, std::max(Item->FMinWidth, FTree->MeasureColumnWidth(Column)));
+        // Measuring the cells and the resize's report run the caller's handlers, which may
+        // free the tree and this header with it.
+        const TLifeFlag::TWatch TreeAlive = FTree->LifeWatch();
+        const int Fitted = FTree->MeasureColumnWidth(Column);
+        if (!TreeAlive())
+            return;
+        FColumns->AnimatedResize(Column, std::max(Item->FMinWidth, Fitted));
+        if (!TreeAlive())
+            return;
         // An edge is no button: a column clicked before must not be reported as double-clicked.
         FColumns->FClickIndex = NoColumn;
     } else {
