@@ -135,6 +135,12 @@ void TBaseDataTree::AfterConstruction()
 void TBaseDataTree::BeforeDestruction()
 {
     Destroying();
+    // The teardown reports to the caller's handlers (the edit cancelled, each node freed),
+    // and one may free the form: the tree leaves the form's lists first, as when the form
+    // frees it, so that it is freed once, by this call.
+    LeaveOwner();
+    if (TWinControl* Host = Parent())
+        Host->RemoveControl(this);
     DestroyTree();
     inherited::BeforeDestruction();
 }

@@ -1734,4 +1734,43 @@ TEST(DataStringTree, ATreeFreedByAHandlerOfAProgramsStepIsNotUsedAfterwards)
         }
     }
 }
+
+// A tree freed on its own reports its going to the caller's handlers (the edit cancelled,
+// each node freed), and one may close the form that owns the tree: the tree is freed once,
+// by its own call, and the form goes with nothing of either touched afterwards.
+TEST(DataStringTree, ATreeWhoseGoingRunsAHandlerThatFreesItsFormIsFreedOnce)
+{
+    using TArm = std::function<void(TDataStringTree*, TForm*&)>;
+    const struct {
+        const char* Name;
+        TArm Arm;
+    } Cases[] = {
+        {"OnFreeNode", [](TDataStringTree* T, TForm*& Form) { T->OnFreeNode = FreeingHandler(Form); }},
+        {"OnEditCancelled, a node edited",
+         [](TDataStringTree* T, TForm*& Form) {
+             T->TreeOptions()->SetMiscOptions(T->TreeOptions()->MiscOptions() + TDTMiscOptions{toEditable});
+             T->EditNode(T->GetFirst(), NoColumn);
+             T->OnEditCancelled = FreeingHandler(Form);
+         }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TForm* Form = MakeHostForm(300, 200).release();
+        auto* T = New<TDataStringTree>(Form);
+        T->SetNodeDataSize(sizeof(void*));
+        T->SetBounds(0, 0, 300, 200);
+        T->SetParent(Form);
+        AddChildren(T, nullptr, 3, 1);
+        Form->Show();
+        Application->ProcessMessages();
+        Case.Arm(T, Form);
+        {
+            TFreedMemoryWatch Watch;
+            T->Free();
+            Application->ProcessMessages();
+        }
+        EXPECT_EQ(Form, nullptr);
+        FreeAndNil(Form);
+    }
+}
 }
