@@ -124,9 +124,16 @@ void TDTHeader::SetOptions(TDTHeaderOptions Value)
     FOptions = Value;
     const bool AutoResizeChanged = Old.Contains(hoAutoResize) != Value.Contains(hoAutoResize);
     if (AutoResizeChanged && FColumns->Count() > 0) {
+        // The column's resize and the scroll are reported to the caller's handlers, which may
+        // free the tree, this header with it.
+        const TLifeFlag::TWatch TreeAlive = FTree->LifeWatch();
         FColumns->AdjustAutoSize(InvalidColumn);
+        if (!TreeAlive())
+            return;
         if (FTree->HandleAllocated()) {
             FTree->UpdateHorizontalScrollBar(false);
+            if (!TreeAlive())
+                return;
             if (Value.Contains(hoAutoResize))
                 FTree->Invalidate();
         }
@@ -324,12 +331,17 @@ void TDTHeader::UpdateSpringColumns()
         if (Difference != 0 && Springs > 0) {
             const double Part = std::fabs(Difference) / Springs;
             double Rest = std::fabs(Difference);
+            // Each resize is reported to the caller's handlers, which may free the tree, this
+            // header with it (the caller asks its own watch).
+            const TLifeFlag::TWatch TreeAlive = FTree->LifeWatch();
             for (TDataTreeColumn* Column : FColumns->FItems) {
                 if (!Column->FOptions.Contains(coAutoSpring))
                     continue;
                 const double Value = Column->FSpringRest + Part;
                 if (Value >= 1)
                     Column->SetWidth(Column->FWidth + Sign * static_cast<int>(Trunc(Value)));
+                if (!TreeAlive())
+                    return;
                 Column->FSpringRest = static_cast<float>(Value - std::trunc(Value));
                 Rest -= Part;
                 if (Rest < 0)

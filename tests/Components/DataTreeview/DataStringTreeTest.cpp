@@ -1694,6 +1694,33 @@ TEST(DataStringTree, ATreeFreedByAHandlerOfAProgramsStepIsNotUsedAfterwards)
          [](TDataStringTree* T) {
              SetWindowPos(T->Handle(), nullptr, 0, 0, 250, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
          }},
+        {"OnColumnResize, a column's width set, the last column sized by itself", LastColumnSizedByItself,
+         [](TDataStringTree* T, TFreeing* F) { T->OnColumnResize = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->Header()->Columns()->Items(0)->SetWidth(150); }},
+        {"OnColumnResize, a column deleted, the last column sized by itself", LastColumnSizedByItself,
+         [](TDataStringTree* T, TFreeing* F) { T->OnColumnResize = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->Header()->Columns()->Items(0)->Free(); }},
+        {"OnScroll, a column deleted, scrolled to the right", ColumnsScrolledRight,
+         [](TDataStringTree* T, TFreeing* F) { T->OnScroll = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->Header()->Columns()->Items(1)->Free(); }},
+        {"OnColumnResize, the last column set to size itself", TwoColumns,
+         [](TDataStringTree* T, TFreeing* F) { T->OnColumnResize = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) {
+             T->Header()->SetOptions(T->Header()->Options() + TDTHeaderOptions{hoAutoResize});
+         }},
+        {"OnColumnResize, the window resized, the columns springing",
+         [TwoColumns](TDataStringTree* T) {
+             TwoColumns(T);
+             for (int I = 0; I < 2; ++I) {
+                 TDataTreeColumn* Column = T->Header()->Columns()->Items(I);
+                 Column->SetOptions(Column->Options() + TDTColumnOptions{coAutoSpring});
+             }
+             T->Header()->SetOptions(T->Header()->Options() + TDTHeaderOptions{hoAutoSpring});
+         },
+         [](TDataStringTree* T, TFreeing* F) { T->OnColumnResize = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) {
+             SetWindowPos(T->Handle(), nullptr, 0, 0, 250, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+         }},
         {"OnSaveNode, the tree saved to a stream", Nothing, SavingFrees,
          [](TDataStringTree* T) {
              std::unique_ptr<TMemoryStream, TObjectDeleter> Stream(New<TMemoryStream>());
