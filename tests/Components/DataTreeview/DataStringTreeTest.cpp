@@ -1396,6 +1396,13 @@ TEST(DataStringTree, ATreeFreedByAHandlerOfAProgramsStepIsNotUsedAfterwards)
         if (IDataObject* Data = T->GetDragManager()->QueryDataObject())
             AskTreeData(Data);
     };
+    // A tree freed as its window is made ends the making with the silent exception.
+    const TAct MadeAgain = [](TDataStringTree* T) {
+        try {
+            T->RecreateWnd();
+        } catch (const EAbort&) {
+        }
+    };
     const TArm SavingFrees = [](TDataStringTree* T, TFreeing* F) { T->OnSaveNode = [F](auto&&...) { F->Run(); }; };
     const TCase Cases[] = {
         {"OnExpanding, expanded", Nothing,
@@ -1721,6 +1728,10 @@ TEST(DataStringTree, ATreeFreedByAHandlerOfAProgramsStepIsNotUsedAfterwards)
          [](TDataStringTree* T) {
              SetWindowPos(T->Handle(), nullptr, 0, 0, 250, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
          }},
+        {"OnColumnResize, the window made again, the last column sized by itself", LastColumnSizedByItself,
+         [](TDataStringTree* T, TFreeing* F) { T->OnColumnResize = [F](auto&&...) { F->Run(); }; },
+         MadeAgain},
+        {"OnStateChange, the window made again", Nothing, Leaving(tsWindowCreating), MadeAgain},
         {"OnSaveNode, the tree saved to a stream", Nothing, SavingFrees,
          [](TDataStringTree* T) {
              std::unique_ptr<TMemoryStream, TObjectDeleter> Stream(New<TMemoryStream>());
