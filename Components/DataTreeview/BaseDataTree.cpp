@@ -10,11 +10,21 @@
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "Components/DataTreeview/DataTreeWorker.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/FormValues.h"
 #include "platform/core/Numbers.h"
 #include "platform/stdctrls/StdActns.h"
 
 namespace {
+
+// As the platform's making of a window: a handler that freed the tree ends the making with
+// the silent exception, so that no caller up to the one that asked for the window goes on
+// with the freed tree.
+void EndMakingIfFreed(const TLifeFlag::TWatch& Alive)
+{
+    if (!Alive())
+        throw EAbort("The control was freed while its window was made");
+}
 
 // The older option names: the set each option went to, and the option there.
 enum TOptionSetKind : uint8_t { osPaint, osAnimation, osAuto, osSelection, osMisc };
@@ -135,6 +145,12 @@ void TBaseDataTree::AfterConstruction()
 void TBaseDataTree::BeforeDestruction()
 {
     Destroying();
+    // The teardown reports to the caller's handlers (the edit cancelled, each node freed),
+    // and one may free the form: the tree leaves the form's lists first, as when the form
+    // frees it, so that it is freed once, by this call.
+    LeaveOwner();
+    if (TWinControl* Host = Parent())
+        Host->RemoveControl(this);
     DestroyTree();
     inherited::BeforeDestruction();
 }
@@ -786,17 +802,27 @@ void TBaseDataTree::CreateParams(TCreateParams& Params)
 
 void TBaseDataTree::CreateWnd()
 {
+    // The state's reports, the columns' resize, the scroll bars' update and the offset's
+    // scroll run the caller's handlers, which may free the tree.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     DoStateChange({tsWindowCreating});
+    EndMakingIfFreed(Alive);
     inherited::CreateWnd();
     DoStateChange({}, {tsWindowCreating});
+    EndMakingIfFreed(Alive);
     FStateWindow.store(Handle());
     UpdateThemedState();
-    if (FHeader->Options().Contains(hoAutoResize))
+    if (FHeader->Options().Contains(hoAutoResize)) {
         FHeader->Columns()->AdjustAutoSize(InvalidColumn, true);
+        EndMakingIfFreed(Alive);
+    }
     UpdateOLEDropTarget();
     UpdateScrollBars(true);
-    if (const std::optional<TPoint> Given = std::exchange(FOffsetGivenWithoutWindow, std::nullopt))
+    EndMakingIfFreed(Alive);
+    if (const std::optional<TPoint> Given = std::exchange(FOffsetGivenWithoutWindow, std::nullopt)) {
         DoSetOffsetXY(*Given, DefaultScrollUpdateFlags);
+        EndMakingIfFreed(Alive);
+    }
     ComputeHeaderRect();
     // A delayed notification whose timer went with the old window is still owed.
     if (FUpdateCount == 0) {
@@ -973,7 +999,13 @@ void TBaseDataTree::DoColumnResize(TColumnIndex Column)
     for (PDataNode Node = GetFirstInitialized(); Node; Node = GetNextInitialized(Node))
         if (Node->States.Contains(nsMultiline))
             Node->States.Exclude(nsHeightMeasured);
+    // The bar's update measures the rows and reports the scroll, the paint while tracking
+    // draws them, and OnColumnResize is the caller's: each may free the tree (the caller
+    // asks its own watch).
+    const TLifeFlag::TWatch Alive = LifeWatch();
     UpdateHorizontalScrollBar(true);
+    if (!Alive())
+        return;
     TRect R = ClientRect();
     if (!FOptions->AutoOptions().Contains(toAutoSpanColumns) && FHeader->Columns()->IsValidColumn(Column)) {
         int Right = 0;
@@ -981,10 +1013,14 @@ void TBaseDataTree::DoColumnResize(TColumnIndex Column)
     }
     InvalidateRect(Handle(), reinterpret_cast<const RECT*>(&R), FALSE);
     FHeader->Invalidate(FHeader->Columns()->Items(Column));
-    if (FHeader->States().Contains(hsTracking))
+    if (FHeader->States().Contains(hsTracking)) {
         UpdateWindow(Handle());
+        if (!Alive())
+            return;
+    }
     Fire(OnColumnResize, FHeader.get(), Column);
-    UpdateEditBounds();
+    if (Alive())
+        UpdateEditBounds();
 }
 
 void TBaseDataTree::MainColumnChanged()

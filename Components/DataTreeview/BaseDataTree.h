@@ -1189,7 +1189,10 @@ private:
     // The work of ProcessOLEData inside the update lock.
     bool InsertOLEData(TBaseDataTree* Source, IDataObject* DataObject, PDataNode TargetNode, TDTNodeAttachMode Mode,
                        bool Optimized);
+    // False when nothing was placed, also when a handler freed the tree.
     bool PlaceOnClipboard();
+    // The cut or copy: the selection placed on the clipboard and marked, Pending entered.
+    void PlaceSelectionOnClipboard(TDataTreeState Pending, TDataTreeState Other);
     void MoveWithinTree(PDataNode Source, PDataNode Target, TDTNodeAttachMode Mode, bool ChildrenOnly);
     void MoveToTree(TBaseDataTree* TargetTree, PDataNode Source, PDataNode Target, TDTNodeAttachMode Mode,
                     bool ChildrenOnly);

@@ -292,8 +292,10 @@ HGLOBAL TCustomDataStringTree::RenderTextFormat(CLIPFORMAT Format, TDTExportSour
 
 HRESULT TCustomDataStringTree::RenderOLEData(const FORMATETC& FormatEtcIn, STGMEDIUM& Medium, bool ForClipboard)
 {
+    // The tree's own data is written through the caller's handlers, which may free the tree.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     const HRESULT Result = inherited::RenderOLEData(FormatEtcIn, Medium, ForClipboard);
-    if (SUCCEEDED(Result))
+    if (SUCCEEDED(Result) || !Alive())
         return Result;
     HGLOBAL Data = nullptr;
     try {

@@ -107,8 +107,14 @@ void TDataTreeColumn::SetWidth(int Value)
     }
     if (FCollection->TreeLoading() || FCollection->FUpdateCount > 0)
         return;
-    if (Owner->Options().Contains(hoAutoResize))
+    if (Owner->Options().Contains(hoAutoResize)) {
+        // The other column's resize is reported to the caller's handlers, which may free the
+        // tree, this column with it.
+        const TLifeFlag::TWatch TreeAlive = Tree()->LifeWatch();
         FCollection->AdjustAutoSize(Index());
+        if (!TreeAlive())
+            return;
+    }
     Tree()->DoColumnResize(Index());
 }
 

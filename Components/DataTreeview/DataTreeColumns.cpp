@@ -165,12 +165,20 @@ void TDataTreeColumns::Update(TDataTreeColumn* Item)
         FHeader->FMainColumn = 0;
     if (TreeLoading() || FHeader->FStates.Contains(hsLoading))
         return;
-    if (FHeader->Options().Contains(hoAutoResize))
+    // A column's resize and the scroll are reported to the caller's handlers, which may free
+    // the tree, these columns with it.
+    const TLifeFlag::TWatch TreeAlive = Tree()->LifeWatch();
+    if (FHeader->Options().Contains(hoAutoResize)) {
         AdjustAutoSize(InvalidColumn);
+        if (!TreeAlive())
+            return;
+    }
     if (Item) {
         FHeader->Invalidate(Item);
     } else if (Tree()->HandleAllocated()) {
         Tree()->UpdateHorizontalScrollBar(false);
+        if (!TreeAlive())
+            return;
         FHeader->Invalidate(nullptr);
         Tree()->Invalidate();
     }

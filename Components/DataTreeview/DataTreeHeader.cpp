@@ -124,9 +124,16 @@ void TDTHeader::SetOptions(TDTHeaderOptions Value)
     FOptions = Value;
     const bool AutoResizeChanged = Old.Contains(hoAutoResize) != Value.Contains(hoAutoResize);
     if (AutoResizeChanged && FColumns->Count() > 0) {
+        // The column's resize and the scroll are reported to the caller's handlers, which may
+        // free the tree, this header with it.
+        const TLifeFlag::TWatch TreeAlive = FTree->LifeWatch();
         FColumns->AdjustAutoSize(InvalidColumn);
+        if (!TreeAlive())
+            return;
         if (FTree->HandleAllocated()) {
             FTree->UpdateHorizontalScrollBar(false);
+            if (!TreeAlive())
+                return;
             if (Value.Contains(hoAutoResize))
                 FTree->Invalidate();
         }
@@ -324,12 +331,17 @@ void TDTHeader::UpdateSpringColumns()
         if (Difference != 0 && Springs > 0) {
             const double Part = std::fabs(Difference) / Springs;
             double Rest = std::fabs(Difference);
+            // Each resize is reported to the caller's handlers, which may free the tree, this
+            // header with it (the caller asks its own watch).
+            const TLifeFlag::TWatch TreeAlive = FTree->LifeWatch();
             for (TDataTreeColumn* Column : FColumns->FItems) {
                 if (!Column->FOptions.Contains(coAutoSpring))
                     continue;
                 const double Value = Column->FSpringRest + Part;
                 if (Value >= 1)
                     Column->SetWidth(Column->FWidth + Sign * static_cast<int>(Trunc(Value)));
+                if (!TreeAlive())
+                    return;
                 Column->FSpringRest = static_cast<float>(Value - std::trunc(Value));
                 Rest -= Part;
                 if (Rest < 0)
@@ -476,7 +488,12 @@ bool TDTHeader::HandleMessage(TMessage& Message)
     case WM_SIZE:
         if (FOptions.Contains(hoAutoResize) && !FStates.Contains(hsAutoSizing) &&
             !FTree->HasState(tsWindowCreating)) {
+            // The column's resize reaches the caller's handlers, which may free the tree and
+            // this header with it: the size is then taken no further.
+            const TLifeFlag::TWatch TreeAlive = FTree->LifeWatch();
             FColumns->AdjustAutoSize(InvalidColumn);
+            if (!TreeAlive())
+                return true;
             Invalidate(nullptr);
         }
         return false;
@@ -797,7 +814,15 @@ void TDTHeader::NCDoubleClick(TMessage& Message, TMouseButton Button)
     if (FOptions.Contains(hoDblClickResize) && FColumns->FTrackIndex >= 0) {
         const TColumnIndex Column = FColumns->FTrackIndex;
         TDataTreeColumn* Item = FColumns->FItems[Column];
-        FColumns->AnimatedResize(Column, std::max(Item->FMinWidth, FTree->MeasureColumnWidth(Column)));
+        // Measuring the cells and the resize's report run the caller's handlers, which may
+        // free the tree and this header with it.
+        const TLifeFlag::TWatch TreeAlive = FTree->LifeWatch();
+        const int Fitted = FTree->MeasureColumnWidth(Column);
+        if (!TreeAlive())
+            return;
+        FColumns->AnimatedResize(Column, std::max(Item->FMinWidth, Fitted));
+        if (!TreeAlive())
+            return;
         // An edge is no button: a column clicked before must not be reported as double-clicked.
         FColumns->FClickIndex = NoColumn;
     } else {

@@ -389,12 +389,18 @@ void TBaseDataTree::SetChildCount(PDataNode Node, uint32_t NewCount)
         const bool Measure = FOptions->MiscOptions().Contains(toVariableNodeHeight);
         uint32_t Index = Node->LastChild ? Node->LastChild->Index + 1 : 0;
         int64_t AddedHeight = 0;
+        // The measure's handler may free the tree: the new child, not linked yet, goes too.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         for (uint32_t I = OldCount; I < NewCount; ++I) {
             PDataNode Child = MakeNewNode();
             if (Measure) {
                 // Measured before it is linked, so the height is counted once below; the
                 // handler may have touched the tree, so the cache build is stopped again.
                 MeasureItemHeight(Canvas(), Child);
+                if (!Alive()) {
+                    ReleaseNode(Child);
+                    return;
+                }
                 InterruptValidation();
             }
             Child->Parent = Node;
@@ -758,8 +764,13 @@ uint32_t TBaseDataTree::NodeHeight(PDataNode Node)
 {
     if (!Node || Node == FRoot)
         return 0;
-    if (FOptions->MiscOptions().Contains(toVariableNodeHeight))
+    if (FOptions->MiscOptions().Contains(toVariableNodeHeight)) {
+        // The measure's handler may free the tree, the node with it: nothing is left to read.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         MeasureItemHeight(Canvas(), Node);
+        if (!Alive())
+            return 0;
+    }
     return Node->NodeHeight;
 }
 

@@ -206,6 +206,8 @@ void TBaseDataTree::WMSize(TMessage& Message)
     try {
         ComputeHeaderRect();
         FHeader->UpdateSpringColumns();
+        if (!Alive())
+            return;
         UpdateScrollBars(true);
         if (!Alive())
             return;

@@ -127,8 +127,13 @@ void TBaseDataTree::SaveToStream(TStream* Stream, PDataNode Node)
         return;
     }
     treestream::WriteUInt32(Stream, FRoot->ChildCount);
-    for (PDataNode Run = FRoot->FirstChild; Run; Run = Run->NextSibling)
+    // A node's data is the caller's, and a handler may free the tree: the walk ends then.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    for (PDataNode Run = FRoot->FirstChild; Run; Run = Run->NextSibling) {
         WriteNode(Stream, Run);
+        if (!Alive())
+            return;
+    }
 }
 
 void TBaseDataTree::WriteNode(TStream* Stream, PDataNode Node)
@@ -415,8 +420,15 @@ void TBaseDataTree::GetNativeClipboardFormats(TFormatEtcArray& Formats)
 
 bool TBaseDataTree::PlaceOnClipboard()
 {
+    // The data object asks the caller for formats of its own, whose handler may free the
+    // tree: nothing goes on the clipboard then.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     auto* DataObject = New<TDTDataObject>(this, true);
     DataObject->AddRef();
+    if (!Alive()) {
+        DataObject->Release();
+        return false;
+    }
     // Replacing the clipboard's object releases the previous one, which cancels the cut
     // or copy of its tree.
     const HRESULT Result = OleSetClipboard(DataObject);
@@ -424,22 +436,28 @@ bool TBaseDataTree::PlaceOnClipboard()
     return SUCCEEDED(Result);
 }
 
-void TBaseDataTree::CopyToClipboard()
+void TBaseDataTree::PlaceSelectionOnClipboard(TDataTreeState Pending, TDataTreeState Other)
 {
-    if (FSelectionCount == 0 || !PlaceOnClipboard())
+    if (!PlaceOnClipboard())
         return;
     MarkCutCopyNodes();
-    DoStateChange({tsCopyPending}, {tsCutPending});
-    Invalidate();
+    // The state's report may free the tree.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    DoStateChange({Pending}, {Other});
+    if (Alive())
+        Invalidate();
+}
+
+void TBaseDataTree::CopyToClipboard()
+{
+    if (FSelectionCount > 0)
+        PlaceSelectionOnClipboard(tsCopyPending, tsCutPending);
 }
 
 void TBaseDataTree::CutToClipboard()
 {
-    if (FSelectionCount == 0 || FOptions->MiscOptions().Contains(toReadOnly) || !PlaceOnClipboard())
-        return;
-    MarkCutCopyNodes();
-    DoStateChange({tsCutPending}, {tsCopyPending});
-    Invalidate();
+    if (FSelectionCount > 0 && !FOptions->MiscOptions().Contains(toReadOnly))
+        PlaceSelectionOnClipboard(tsCutPending, tsCopyPending);
 }
 
 void TBaseDataTree::MarkCutCopyNodes()
@@ -497,8 +515,13 @@ HRESULT TBaseDataTree::RenderOLEData(const FORMATETC& FormatEtcIn, STGMEDIUM& Me
         return DoRenderOLEData(FormatEtcIn, Medium, ForClipboard);
 
     std::unique_ptr<TMemoryStream, TObjectDeleter> Data(New<TMemoryStream>());
-    for (PDataNode Node : ForClipboard ? GetSortedCutCopySet(true) : GetSortedSelection(true))
+    // A node's data is the caller's, and a handler may free the tree: nothing is rendered then.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    for (PDataNode Node : ForClipboard ? GetSortedCutCopySet(true) : GetSortedSelection(true)) {
         WriteNode(Data.get(), Node);
+        if (!Alive())
+            return E_FAIL;
+    }
     const auto Size = static_cast<size_t>(Data->Size());
 
     if (Media & TYMED_ISTREAM) {

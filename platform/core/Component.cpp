@@ -39,8 +39,7 @@ TComponent::~TComponent()
     // Deleted without Free: the others are told now, when only this base part is left.
     TellFreed();
     DestroyComponents();
-    if (FOwner)
-        FOwner->RemoveComponent(this);
+    LeaveOwner();
 }
 
 void TComponent::BeforeDestruction()
@@ -70,6 +69,12 @@ void TComponent::Destroying()
     FComponentState.Include(csDestroying);
     for (TComponent* Child : FComponents)
         Child->Destroying();
+}
+
+void TComponent::LeaveOwner()
+{
+    if (FOwner)
+        FOwner->RemoveComponent(this);
 }
 
 void TComponent::SetName(const std::string& Value)

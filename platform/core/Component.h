@@ -104,6 +104,12 @@ protected:
     void ExcludeStyle(TComponentStyleItem Item) { FComponentStyle.Exclude(Item); }
     // Marks this component and all it owns as being destroyed.
     void Destroying();
+    // Takes this component out of its owner's list as its going starts, for a component
+    // whose going runs a caller's handler (its own OnDestroy, an OnChange as it leaves a
+    // list, a sibling's OnResize as the rest realign): that handler may free the owner,
+    // which would free this component a second time from its list. Freed by the call
+    // already under way, it is freed once.
+    void LeaveOwner();
 
 private:
     // Tells everyone who asked (Notification, opRemove) that this component goes away.

@@ -648,10 +648,8 @@ void TTabSheet::BeforeDestruction()
 {
     if (FPageControl && !FPageControl->ComponentState().Contains(csDestroying)) {
         // The page after this one shows now, and its OnShow may free the page control or the
-        // form: this page leaves its owner first (the control lets go of it too), so that it
-        // is freed once, by this call.
-        if (TComponent* AOwner = Owner())
-            AOwner->RemoveComponent(this);
+        // form: this page leaves its owner first (the control lets go of it too).
+        LeaveOwner();
         FPageControl->RemovePage(this, true);
     }
     FPageControl = nullptr;

@@ -268,11 +268,8 @@ TMenuItem::TMenuItem(TComponent* AOwner)
 
 TMenuItem::~TMenuItem()
 {
-    // Leaving its parent (and its children leaving it) fires the menu's OnChange, whose
-    // handler may free the owner: out of the owner's list first, the item is not freed a
-    // second time with it.
-    if (TComponent* ItemOwner = Owner())
-        ItemOwner->RemoveComponent(this);
+    // Leaving its parent (and its children leaving it) fires the menu's OnChange.
+    LeaveOwner();
     Clear();
     if (FParent)
         FParent->Remove(this);
@@ -1000,10 +997,8 @@ TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner) {}
 TMainMenu::~TMainMenu()
 {
     // The bar this menu shows in hears of its going through its OnChange, whose handler may
-    // free a form that owns this menu's owner: out of the owner's list first, the menu is not
-    // freed a second time with it.
-    if (TComponent* MenuOwner = Owner())
-        MenuOwner->RemoveComponent(this);
+    // free a form that owns this menu's owner.
+    LeaveOwner();
     if (FMergedInto)
         FMergedInto->Unmerge(this);
     if (FMerged)

@@ -504,8 +504,11 @@ void TControl::BeforeDestruction()
     DragControlDestroyed(this);
     if (Application)
         Application->ControlDestroyed(this);
-    if (FParent)
-        FParent->RemoveControl(this);
+    if (!FParent)
+        return;
+    // Leaving the parent realigns the others, whose OnResize is the caller's.
+    LeaveOwner();
+    FParent->RemoveControl(this);
 }
 
 void TControl::Loaded()

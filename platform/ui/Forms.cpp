@@ -264,7 +264,11 @@ void TScrollingWinControl::AdjustClientRect(TRect& Rect)
 
 void TScrollingWinControl::AlignControls(TControl* AControl, TRect& Rect)
 {
+    // A child's OnResize may free this control.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::AlignControls(AControl, Rect);
+    if (!Alive())
+        return;
     if (FAutoScroll)
         CalcAutoRange();
     else
@@ -423,6 +427,8 @@ void TCustomForm::AfterConstruction()
 
 void TCustomForm::BeforeDestruction()
 {
+    // Hiding, OnDestroy and the screen's report run the caller's handlers.
+    LeaveOwner();
     Destroying();
     // A form freed by a handler of its own show or hide (OnShow, or OnResize at the size the
     // show gives it) is not hidden over again: its window goes with it.
@@ -949,8 +955,10 @@ void TCustomForm::DestroyOwnWindow(HWND Wnd)
 
 void TCustomForm::AlignControls(TControl* AControl, TRect& Rect)
 {
+    // A child's OnResize may free the form.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::AlignControls(AControl, Rect);
-    if (FClientHandle)
+    if (Alive() && FClientHandle)
         SetWindowPos(FClientHandle, HWND_BOTTOM, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(),
                      SWP_NOACTIVATE);
 }
@@ -1411,6 +1419,7 @@ void TDataModule::AfterConstruction()
 
 void TDataModule::BeforeDestruction()
 {
+    LeaveOwner();
     Destroying();
     Fire(OnDestroy, this);
     inherited::BeforeDestruction();

@@ -704,7 +704,11 @@ void TWinControl::AlignControl(TControl* AControl)
     }
     DisableAlign();
     TRect Rect = ClientRect();
+    // A child's resize runs its OnResize, whose handler may free this control (its form).
+    const TLifeFlag::TWatch Alive = LifeWatch();
     AlignControls(AControl, Rect);
+    if (!Alive())
+        return;
     ExcludeControlState(csAlignmentNeeded);
     --FAlignLevel;
 }
@@ -715,8 +719,14 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect)
 {
     AdjustClientRect(Rect);
     TRect Area = Rect;
-    for (TAlign Which : {alTop, alBottom, alLeft, alRight, alClient})
+    // Each child's resize runs its OnResize, whose handler may free this control: the
+    // alignment ends with it (a caller that goes on asks its own watch).
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    for (TAlign Which : {alTop, alBottom, alLeft, alRight, alClient}) {
         DoAlign(Which, AControl, Rect);
+        if (!Alive())
+            return;
+    }
     AlignAnchored(Area);
 }
 
@@ -745,7 +755,16 @@ void TWinControl::DoAlign(TAlign AAlign, TControl* AControl, TRect& Rect)
             ++J;
         List.insert(List.begin() + static_cast<std::ptrdiff_t>(J), Control);
     }
-    for (TControl* Control : List) {
+    // A child's OnResize may free it, a sibling still to come, or this control.
+    std::vector<TLifeFlag::TWatch> Watches;
+    Watches.reserve(List.size());
+    for (TControl* Control : List)
+        Watches.push_back(Control->LifeWatch());
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    for (size_t I = 0; I < List.size() && Alive(); ++I) {
+        if (!Watches[I]())
+            continue;
+        TControl* Control = List[I];
         Control->FIsAligning = true;
         switch (AAlign) {
         case alTop:
@@ -767,7 +786,8 @@ void TWinControl::DoAlign(TAlign AAlign, TControl* AControl, TRect& Rect)
         case alClient: Control->SetBounds(Rect.Left, Rect.Top, Rect.Width(), Rect.Height()); break;
         default: break;
         }
-        Control->FIsAligning = false;
+        if (Watches[I]())
+            Control->FIsAligning = false;
     }
 }
 

@@ -1232,7 +1232,10 @@ TEST(DataStringTree, ATreeFreedByAHandlerOfAProgramsStepIsNotUsedAfterwards)
         TArm Arm;
         TAct Act;
         TFreedMemoryMode Memory = fmPoison;
+        // Rows this large go back to the system when freed, so a read of a freed row faults.
+        int RowBytes = sizeof(void*);
     };
+    constexpr int LargeRows = 2 << 20;
     const TAct Nothing = [](TDataStringTree*) {};
     const TAct Checkable = [](TDataStringTree* T) {
         T->TreeOptions()->SetMiscOptions(T->TreeOptions()->MiscOptions() + TDTMiscOptions{toCheckSupport});
@@ -1349,6 +1352,58 @@ TEST(DataStringTree, ATreeFreedByAHandlerOfAProgramsStepIsNotUsedAfterwards)
         ButtonAt(T, WM_MOUSEMOVE, MK_LBUTTON, TPoint{40, 195});
     };
     const TAct ScrollTimer = [](TDataStringTree* T) { SendMessageA(T->Handle(), WM_TIMER, dtv::ScrollTimer, 0); };
+    // Two columns, 200 and 150 pixels wide, under a shown header.
+    const TAct TwoColumns = [](TDataStringTree* T) {
+        T->Header()->Columns()->Add()->SetWidth(200);
+        T->Header()->Columns()->Add()->SetWidth(150);
+        T->Header()->SetOptions(T->Header()->Options() + TDTHeaderOptions{hoVisible});
+    };
+    const TAct ColumnsScrolledRight = [TwoColumns](TDataStringTree* T) {
+        TwoColumns(T);
+        T->SetOffsetX(-1000);
+    };
+    const TAct LastColumnSizedByItself = [TwoColumns](TDataStringTree* T) {
+        TwoColumns(T);
+        T->Header()->SetOptions(T->Header()->Options() + TDTHeaderOptions{hoAutoResize});
+    };
+    const TAct SecondColumnWidthSet = [](TDataStringTree* T) { T->Header()->Columns()->Items(1)->SetWidth(50); };
+    // The first two rows selected, and the tree's own data among the formats it offers.
+    const TAct TwoSelected = [MultiSelect](TDataStringTree* T) {
+        MultiSelect(T);
+        T->ClipboardFormats()->Add("Data Tree Data");
+        T->SetSelected(Row(T, 0), true);
+        T->SetSelected(Row(T, 1), true);
+    };
+    const TAct TwoCopied = [TwoSelected](TDataStringTree* T) {
+        TwoSelected(T);
+        T->CopyToClipboard();
+    };
+    // The tree's data asked of Data, and what it gave let go.
+    const auto AskTreeData = [](IDataObject* Data) {
+        FORMATETC Format = TreeData();
+        STGMEDIUM Medium{};
+        if (SUCCEEDED(Data->GetData(&Format, &Medium)))
+            ReleaseStgMedium(&Medium);
+        Data->Release();
+    };
+    const TAct ClipboardRead = [AskTreeData](TDataStringTree*) {
+        IDataObject* Clipboard = nullptr;
+        if (SUCCEEDED(OleGetClipboard(&Clipboard)) && Clipboard)
+            AskTreeData(Clipboard);
+        OleSetClipboard(nullptr);
+    };
+    const TAct DragDataRead = [AskTreeData](TDataStringTree* T) {
+        if (IDataObject* Data = T->GetDragManager()->QueryDataObject())
+            AskTreeData(Data);
+    };
+    // A tree freed as its window is made ends the making with the silent exception.
+    const TAct MadeAgain = [](TDataStringTree* T) {
+        try {
+            T->RecreateWnd();
+        } catch (const EAbort&) {
+        }
+    };
+    const TArm SavingFrees = [](TDataStringTree* T, TFreeing* F) { T->OnSaveNode = [F](auto&&...) { F->Run(); }; };
     const TCase Cases[] = {
         {"OnExpanding, expanded", Nothing,
          [](TDataStringTree* T, TFreeing* F) { T->OnExpanding = [F](auto&&...) { F->Run(); }; }, Expanded},
@@ -1629,6 +1684,68 @@ TEST(DataStringTree, ATreeFreedByAHandlerOfAProgramsStepIsNotUsedAfterwards)
                  T->DeleteNode(T->GetLast(), true);
              T->EndUpdate();
          }},
+        {"OnMeasureItem, a row's height read", Unmeasured,
+         [](TDataStringTree* T, TFreeing* F) { T->OnMeasureItem = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->NodeHeight(Row(T, 1)); }, fmPoison, LargeRows},
+        {"OnScroll, a column made narrower, scrolled to the right", ColumnsScrolledRight,
+         [](TDataStringTree* T, TFreeing* F) { T->OnScroll = [F](auto&&...) { F->Run(); }; }, SecondColumnWidthSet},
+        {"OnMeasureItem, children added",
+         [Unmeasured](TDataStringTree* T) {
+             Unmeasured(T);
+             T->SetExpanded(T->GetFirst(), true);
+         },
+         [](TDataStringTree* T, TFreeing* F) { T->OnMeasureItem = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->SetChildCount(T->GetFirst(), 4); }},
+        {"OnColumnResize, the window resized, the last column sized by itself", LastColumnSizedByItself,
+         [](TDataStringTree* T, TFreeing* F) { T->OnColumnResize = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) {
+             SetWindowPos(T->Handle(), nullptr, 0, 0, 250, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+         }},
+        {"OnColumnResize, a column's width set, the last column sized by itself", LastColumnSizedByItself,
+         [](TDataStringTree* T, TFreeing* F) { T->OnColumnResize = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->Header()->Columns()->Items(0)->SetWidth(150); }},
+        {"OnColumnResize, a column deleted, the last column sized by itself", LastColumnSizedByItself,
+         [](TDataStringTree* T, TFreeing* F) { T->OnColumnResize = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->Header()->Columns()->Items(0)->Free(); }},
+        {"OnScroll, a column deleted, scrolled to the right", ColumnsScrolledRight,
+         [](TDataStringTree* T, TFreeing* F) { T->OnScroll = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->Header()->Columns()->Items(1)->Free(); }},
+        {"OnColumnResize, the last column set to size itself", TwoColumns,
+         [](TDataStringTree* T, TFreeing* F) { T->OnColumnResize = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) {
+             T->Header()->SetOptions(T->Header()->Options() + TDTHeaderOptions{hoAutoResize});
+         }},
+        {"OnColumnResize, the window resized, the columns springing",
+         [TwoColumns](TDataStringTree* T) {
+             TwoColumns(T);
+             for (int I = 0; I < 2; ++I) {
+                 TDataTreeColumn* Column = T->Header()->Columns()->Items(I);
+                 Column->SetOptions(Column->Options() + TDTColumnOptions{coAutoSpring});
+             }
+             T->Header()->SetOptions(T->Header()->Options() + TDTHeaderOptions{hoAutoSpring});
+         },
+         [](TDataStringTree* T, TFreeing* F) { T->OnColumnResize = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) {
+             SetWindowPos(T->Handle(), nullptr, 0, 0, 250, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+         }},
+        {"OnColumnResize, the window made again, the last column sized by itself", LastColumnSizedByItself,
+         [](TDataStringTree* T, TFreeing* F) { T->OnColumnResize = [F](auto&&...) { F->Run(); }; },
+         MadeAgain},
+        {"OnStateChange, the window made again", Nothing, Leaving(tsWindowCreating), MadeAgain},
+        {"OnSaveNode, the tree saved to a stream", Nothing, SavingFrees,
+         [](TDataStringTree* T) {
+             std::unique_ptr<TMemoryStream, TObjectDeleter> Stream(New<TMemoryStream>());
+             T->SaveToStream(Stream.get());
+         }},
+        {"OnSaveNode, the copied rows read from the clipboard", TwoCopied, SavingFrees, ClipboardRead},
+        {"OnSaveNode, the selected rows' drag data read", TwoSelected, SavingFrees, DragDataRead},
+        {"OnStateChange, the selection copied", TwoSelected, Entering(tsCopyPending),
+         [](TDataStringTree* T) { T->CopyToClipboard(); }},
+        {"OnStateChange, the selection cut", TwoSelected, Entering(tsCutPending),
+         [](TDataStringTree* T) { T->CutToClipboard(); }},
+        {"OnGetUserClipboardFormats, the selection copied", TwoSelected,
+         [](TDataStringTree* T, TFreeing* F) { T->OnGetUserClipboardFormats = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) { T->CopyToClipboard(); }},
     };
     for (const TCase& Case : Cases) {
         for (const bool FreesTheForm : {false, true}) {
@@ -1640,7 +1757,7 @@ TEST(DataStringTree, ATreeFreedByAHandlerOfAProgramsStepIsNotUsedAfterwards)
             Freeing.Memory = Case.Memory;
             auto* T = New<TDataStringTree>(Freeing.Form);
             Freeing.Tree = T;
-            T->SetNodeDataSize(sizeof(void*));
+            T->SetNodeDataSize(Case.RowBytes);
             T->SetBounds(0, 0, 300, 200);
             T->SetParent(Freeing.Form);
             AddChildren(T, nullptr, 20, 1);
@@ -1653,6 +1770,45 @@ TEST(DataStringTree, ATreeFreedByAHandlerOfAProgramsStepIsNotUsedAfterwards)
                 Case.Act(T);
             });
         }
+    }
+}
+
+// A tree freed on its own reports its going to the caller's handlers (the edit cancelled,
+// each node freed), and one may close the form that owns the tree: the tree is freed once,
+// by its own call, and the form goes with nothing of either touched afterwards.
+TEST(DataStringTree, ATreeWhoseGoingRunsAHandlerThatFreesItsFormIsFreedOnce)
+{
+    using TArm = std::function<void(TDataStringTree*, TForm*&)>;
+    const struct {
+        const char* Name;
+        TArm Arm;
+    } Cases[] = {
+        {"OnFreeNode", [](TDataStringTree* T, TForm*& Form) { T->OnFreeNode = FreeingHandler(Form); }},
+        {"OnEditCancelled, a node edited",
+         [](TDataStringTree* T, TForm*& Form) {
+             T->TreeOptions()->SetMiscOptions(T->TreeOptions()->MiscOptions() + TDTMiscOptions{toEditable});
+             T->EditNode(T->GetFirst(), NoColumn);
+             T->OnEditCancelled = FreeingHandler(Form);
+         }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TForm* Form = MakeHostForm(300, 200).release();
+        auto* T = New<TDataStringTree>(Form);
+        T->SetNodeDataSize(sizeof(void*));
+        T->SetBounds(0, 0, 300, 200);
+        T->SetParent(Form);
+        AddChildren(T, nullptr, 3, 1);
+        Form->Show();
+        Application->ProcessMessages();
+        Case.Arm(T, Form);
+        {
+            TFreedMemoryWatch Watch;
+            T->Free();
+            Application->ProcessMessages();
+        }
+        EXPECT_EQ(Form, nullptr);
+        FreeAndNil(Form);
     }
 }
 }

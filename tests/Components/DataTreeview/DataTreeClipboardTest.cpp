@@ -43,11 +43,6 @@ TComPtr<IDataObject> NewDataObject(TBaseDataTree* Tree, bool ForClipboard = fals
     return TComPtr<IDataObject>(Object);
 }
 
-FORMATETC TreeData(DWORD Tymed = TYMED_HGLOBAL)
-{
-    return FORMATETC{dtv::TreeDataFormat(), nullptr, DVASPECT_CONTENT, -1, Tymed};
-}
-
 // The first Count bytes of a block (the platform may hand out a larger block than asked).
 TBytes GlobalBytes(HGLOBAL Block, size_t Count)
 {

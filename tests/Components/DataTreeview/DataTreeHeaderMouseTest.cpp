@@ -533,3 +533,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeaderFreeingDragTest, testing::Bool(), [](const
     return Info.param ? "FreesTheForm" : "FreesTheTree";
 });
 }
+
+namespace {
+// A double click on an edge fits the column, and the resize is reported to OnColumnResize,
+// the caller's code, which may free the tree (its form, say): the double click ends there,
+// and neither the tree nor its header is touched afterwards.
+class HeaderFreeingFitTest : public HeaderMouseTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(HeaderFreeingFitTest, ATreeFreedAsADoubleClickFitsAColumnIsNotUsedAfterwards)
+{
+    const bool FreesTheForm = GetParam();
+    Header->SetOptions(Header->Options() + TDTHeaderOptions{hoDblClickResize});
+    const TPoint Edge = Tree->ClientToScreen(HeaderPoint(99));
+    SetCursorPos(Edge.X, Edge.Y);
+    TMessage SetCursorMessage{WM_SETCURSOR, 0, 0, 0};
+    Send(SetCursorMessage);
+    TMessage DoubleClick = MouseMessage(WM_NCLBUTTONDBLCLK, HeaderPoint(99));
+    TForm* Host = Form.release();
+    TTreeFreeing<TBaseDataTree> Freeing{Tree, Host, FreesTheForm};
+    {
+        TFreedMemoryWatch Watch;
+        Tree->OnColumnResize = [&Freeing](TDTHeader*, TColumnIndex) { Freeing.Run(); };
+        Send(DoubleClick);
+    }
+    EXPECT_EQ(Freeing.Handled, 1);
+    EXPECT_EQ(Tree, nullptr);
+    EXPECT_EQ(Host == nullptr, FreesTheForm);
+    Form.reset(Host);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeaderFreeingFitTest, testing::Bool(), [](const testing::TestParamInfo<bool>& Info) {
+    return Info.param ? "FreesTheForm" : "FreesTheTree";
+});
+}

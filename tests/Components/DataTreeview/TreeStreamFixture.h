@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "Components/DataTreeview/DataTreeClipboard.h"
 #include "platform/core/Streams.h"
 #include "tests/Components/DataTreeview/DataTreeFixture.h"
 #include "tests/support/HexBytes.h"
@@ -25,6 +26,12 @@ inline void StreamIds(TBaseDataTree* Tree)
         void* Value = IdData(Id);
         std::memcpy(Sender->GetNodeData(Node), &Value, sizeof(Value));
     };
+}
+
+// A request for the tree's own data, on the medium Tymed names.
+inline FORMATETC TreeData(DWORD Tymed = TYMED_HGLOBAL)
+{
+    return FORMATETC{dtv::TreeDataFormat(), nullptr, DVASPECT_CONTENT, -1, Tymed};
 }
 
 // The ids of Parent's children (nil: the top-level nodes).

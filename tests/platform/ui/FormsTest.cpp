@@ -311,6 +311,81 @@ TEST(Forms, CloseDoesWhatOnCloseDecides)
     }
 }
 
+// A control of class TGoing aligned at the top of Form, over a sibling that fills the rest
+// and whose OnResize frees Form.
+template <class TGoing>
+TComponent* AlignedOverAFreeingSibling(TForm*& Form)
+{
+    auto* Top = Place<TGoing>(Form, 0, 0, 100, 20);
+    Top->SetAlign(alTop);
+    auto* Rest = Place<TTestBox>(Form, 0, 0, 10, 10);
+    Rest->SetAlign(alClient);
+    Rest->OnResize = FreeingHandler(Form);
+    return Top;
+}
+
+// A component freed on its own, whose going runs a caller's handler (its own OnDestroy or
+// OnHide, the screen's report that the active form changed, a sibling's OnResize as the
+// rest realign) that frees the form owning it: the component is freed once, by its own
+// call, and neither is touched afterwards.
+TEST(Forms, AComponentWhoseGoingRunsAHandlerThatFreesItsOwnerIsFreedOnce)
+{
+    // Makes the component on the shown Form and arms the handler that frees Form.
+    using TMake = std::function<TComponent*(TForm * &Form)>;
+    const struct {
+        const char* Name;
+        TMake Make;
+    } Cases[] = {
+        {"a form's OnDestroy",
+         [](TForm*& Form) -> TComponent* {
+             auto* Owned = New<TForm>(Form);
+             Owned->OnDestroy = FreeingHandler(Form);
+             return Owned;
+         }},
+        {"a shown form's OnHide",
+         [](TForm*& Form) -> TComponent* {
+             auto* Owned = New<TForm>(Form);
+             Owned->SetBounds(300, 40, 120, 80);
+             Owned->Show();
+             Owned->OnHide = FreeingHandler(Form);
+             return Owned;
+         }},
+        {"the screen's OnActiveFormChange as the active form goes",
+         [](TForm*& Form) -> TComponent* {
+             auto* Owned = New<TForm>(Form);
+             Owned->SetBounds(300, 40, 120, 80);
+             Owned->Show();
+             SetForegroundWindow(Owned->Handle());
+             Pump();
+             Screen->OnActiveFormChange = FreeingHandler(Form);
+             return Owned;
+         }},
+        {"a data module's OnDestroy",
+         [](TForm*& Form) -> TComponent* {
+             auto* Owned = New<TDataModule>(Form);
+             Owned->OnDestroy = FreeingHandler(Form);
+             return Owned;
+         }},
+        {"a sibling's OnResize as the controls realign", AlignedOverAFreeingSibling<TTestBox>},
+        {"a sibling's OnResize as a windowless control's going realigns", AlignedOverAFreeingSibling<TTestShape>},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TForm* Form = MakeForm(200, 100);
+        Form->Show();
+        Pump();
+        TComponent* Owned = Case.Make(Form);
+        {
+            TFreedMemoryWatch Watch;
+            Owned->Free();
+        }
+        Screen->OnActiveFormChange = nullptr;
+        EXPECT_EQ(Form, nullptr);
+        if (Form)
+            Form->Free();
+    }
+}
+
 // The close event and the short-cut event are the caller's code: a handler that frees the
 // form instead of asking for it leaves nothing of the form in use.
 TEST(Forms, AFormFreedByItsCloseOrShortCutHandlerIsNotUsedAfterwards)
