@@ -1,6 +1,6 @@
 #include "browser/ObjectBrowserHead.h"
 
-#include "Components/skins/tools/kCustomComboEdit.h"
+#include "Components/skins/tools/kComboEdit.h"
 #include "Components/skins/tools/kPanel.h"
 #include "Components/skins/tools/kSpeedButton.h"
 

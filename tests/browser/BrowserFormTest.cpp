@@ -8,7 +8,7 @@
 #include "Components/DataTreeview/DataTreeOptions.h"
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kSkinProvider.h"
-#include "Components/skins/tools/kCustomComboEdit.h"
+#include "Components/skins/tools/kComboEdit.h"
 #include "Components/skins/tools/kPanel.h"
 #include "Components/skins/tools/kToolBar.h"
 #include "Components/xc/XcSplt.h"

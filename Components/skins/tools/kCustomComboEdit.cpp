@@ -739,11 +739,6 @@ void TkCustomComboEdit::WndProc(TMessage& Message)
     }
 }
 
-TkComboEdit::TkComboEdit(TComponent* AOwner) : TkCustomComboEdit(AOwner)
-{
-    SetDefaultGlyphIndex(3);
-}
-
 void SelectListItem(TkItemListHolder& Control, int Index)
 {
     if (Control.ItemsLoading()) {

@@ -5,7 +5,7 @@
 // type, paste nor cut, but the button still works. Pasted text stops at its first line
 // break.
 //
-//   auto* Path = New<TkComboEdit>(Form);
+//   auto* Path = New<TkComboEdit>(Form);  // kComboEdit.h
 //   Path->SetParent(Form);
 //   Path->SetDirectInput(false);
 //   Path->OnButtonClick = [](TObject*) { ... };
@@ -188,13 +188,6 @@ private:
     bool FShowButton = true;
     TControl* FDropDownControl = nullptr;
     int FDefaultGlyphIndex = -1;
-};
-
-// The published combo edit, with the ellipsis glyph.
-class TkComboEdit : public TkCustomComboEdit {
-    TARN_CLASS(TkComboEdit, TkCustomComboEdit)
-public:
-    explicit TkComboEdit(TComponent* AOwner);
 };
 
 // A control that keeps an item index over a list of item objects, each of which can be

@@ -10,7 +10,7 @@
 #include "Components/skins/controls/kComboBox.h"
 #include "Components/skins/controls/kLabel.h"
 #include "Components/skins/controls/kMaskEdit.h"
-#include "Components/skins/tools/kCustomComboEdit.h"
+#include "Components/skins/tools/kComboEdit.h"
 #include "Components/skins/tools/kGlyphUtils.h"
 #include "Components/skins/tools/kPanel.h"
 #include "Components/skins/tools/kScrollBox.h"

@@ -1,4 +1,4 @@
-#include "Components/skins/tools/kCustomComboEdit.h"
+#include "Components/skins/tools/kComboEdit.h"
 
 #include <gtest/gtest.h>
 
