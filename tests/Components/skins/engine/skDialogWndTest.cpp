@@ -1192,3 +1192,32 @@ TEST(DialogWindow, AScrolledDialogShowsItsBarsOverItsSkinnedFrame)
     }
     EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
 }
+
+// The system paints the frame of a dialog changing size before it tells the dialog of its
+// new place; the caption buttons, pressed or not, show up reset where the frame now ends.
+TEST(DialogWindow, MaximizingAndRestoringShowTheFrameOfTheNewSizeWithTheMaximizeButtonReset)
+{
+    for (const bool Pressed : {false, true})
+        for (const UINT Command : {SC_MAXIMIZE, SC_RESTORE}) {
+            SCOPED_TRACE(testing::Message()
+                         << (Command == SC_MAXIMIZE ? "maximize" : "restore") << (Pressed ? ", button pressed" : ""));
+            TSkinnedDialog Skinned(Sizeable);
+            TskDialogWnd* D = Skinned.Dialog;
+            ASSERT_TRUE(D);
+            if (Command == SC_RESTORE) {
+                Skinned.Send(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+                PumpWhatWaits();
+            }
+            if (Pressed) {
+                const TPoint Max = Skinned.Centre(D->BtnMax.Bounds);
+                Skinned.Send(WM_NCLBUTTONDOWN, HTMAXBUTTON, Skinned.ScreenPoint(Max.X, Max.Y));
+                ASSERT_EQ(D->BtnMax.State, 2);
+            }
+            Skinned.Send(WM_SYSCOMMAND, Command, 0);
+            PumpWhatWaits();
+            EXPECT_EQ(IsZoomed(Skinned.Window.Handle) != FALSE, Command == SC_MAXIMIZE);
+            EXPECT_EQ(D->BtnMax.State, 0);
+            EXPECT_EQ(D->HotButton, 0);
+            EXPECT_EQ(PrintsDifferFromScreen(Skinned.Window.Handle), "");
+        }
+}
