@@ -413,6 +413,8 @@ bool TkSkinProvider::TitleFromCache()
     if (FDrawNonClientArea) {
         BitBlt(Cache->Canvas()->Handle(), 0, 0, FTitleCache->Width(), FTitleCache->Height(),
                FTitleCache->Canvas()->Handle(), 0, 0, SRCCOPY);
+        // The saved title lies at the top of the image, as a rebuilt one does: its caption
+        // text sits where a rebuild writes it, with no shift down.
         PaintTitle(TRect{0, 0, FormWidth(), FrameThicknessY() + TitleBarHeight()});
     }
     return true;

@@ -548,12 +548,16 @@ int TskDialogWnd::HitTest(TPoint P)
 void TskDialogWnd::PrepareCache()
 {
     TkSkinManager* Manager = SkinData->GetSkinManager();
-    if (!SkinData->BGChanged || !Manager)
+    const TSize Size = WindowSizeOf(WndHandle);
+    // The system paints the frame of a window changing size before the window hears of its
+    // new place: an image of another size is stale, or the old frame would be shown cut.
+    const TBitmap* Old = SkinData->CacheBmp.get();
+    const bool OtherSize = Old && (Old->Width() != Size.cx || Old->Height() != Size.cy);
+    if (!Manager || (!SkinData->BGChanged && !OtherSize))
         return;
     RegionChanged = true;
     SkinData->InitCacheBmp();
     TBitmap* Cache = SkinData->CacheBmp.get();
-    const TSize Size = WindowSizeOf(WndHandle);
     Cache->SetSize(Size.cx, Size.cy);
     const TRect Whole = Rect(0, 0, Size.cx, Size.cy);
     TskCacheInfo NoParent = EmptyCacheInfo;

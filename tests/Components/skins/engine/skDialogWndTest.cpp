@@ -1192,3 +1192,40 @@ TEST(DialogWindow, AScrolledDialogShowsItsBarsOverItsSkinnedFrame)
     }
     EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
 }
+
+// The system paints the frame of a dialog changing size before it tells the dialog of its
+// new place; the caption buttons, pressed or not, show up reset where the frame now ends,
+// whether the command came by message or by a click on the maximize button, in either layout.
+TEST(DialogWindow, MaximizingAndRestoringShowTheFrameOfTheNewSizeWithTheMaximizeButtonReset)
+{
+    enum TWay { Sent, SentWhilePressed, Clicked };
+    for (const DWORD Layout : {DWORD{0}, DWORD{WS_EX_LAYOUTRTL}})
+        for (const TWay Way : {Sent, SentWhilePressed, Clicked})
+            for (const UINT Command : {SC_MAXIMIZE, SC_RESTORE}) {
+                SCOPED_TRACE(testing::Message() << (Command == SC_MAXIMIZE ? "maximize" : "restore") << ", way " << Way
+                                                << ", layout " << Layout);
+                TSkinnedDialog Skinned(Sizeable);
+                TskDialogWnd* D = Skinned.Dialog;
+                ASSERT_TRUE(D);
+                HWND Wnd = Skinned.Window.Handle;
+                SetWindowLongPtrA(Wnd, GWL_EXSTYLE, GetWindowLongPtrA(Wnd, GWL_EXSTYLE) | Layout);
+                if (Command == SC_RESTORE) {
+                    Skinned.Send(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+                    PumpWhatWaits();
+                }
+                const TPoint Max = Skinned.Centre(D->BtnMax.Bounds);
+                if (Way != Sent) {
+                    Skinned.Send(WM_NCLBUTTONDOWN, HTMAXBUTTON, Skinned.ScreenPoint(Max.X, Max.Y));
+                    ASSERT_EQ(D->BtnMax.State, 2);
+                }
+                if (Way == Clicked)
+                    Skinned.Send(WM_NCLBUTTONUP, HTMAXBUTTON, Skinned.ScreenPoint(Max.X, Max.Y));
+                else
+                    Skinned.Send(WM_SYSCOMMAND, Command, 0);
+                PumpWhatWaits();
+                EXPECT_EQ(IsZoomed(Wnd) != FALSE, Command == SC_MAXIMIZE);
+                EXPECT_EQ(D->BtnMax.State, 0);
+                EXPECT_EQ(D->HotButton, 0);
+                EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
+            }
+}
