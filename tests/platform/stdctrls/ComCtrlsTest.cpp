@@ -15,6 +15,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/ShownLook.h"
 #include "tests/support/WindowRecreation.h"
 
 namespace {
@@ -550,6 +551,54 @@ TEST(ComCtrls, EveryPrintOfARowOfTabsShowsItsScrollArrows)
         EXPECT_EQ(DrawingDiffersFromScreen(Row->Handle(), TPrintArea::Window, [&](HDC DC) { Row->PaintTo(DC, 0, 0); }),
                   "")
             << "PaintTo";
+        Form->Free();
+    }
+}
+
+// A tab chosen in code reaches the screen at once: the tab left shows plain again, on a tab
+// control and a page control, plain and themed, and for a choice of no tab at all.
+TEST(ComCtrls, ATabChosenInCodeLeavesNoOtherTabDrawnChosen)
+{
+    struct TCase {
+        const char* Name;
+        bool Pages;
+        bool VersionSix;
+        int Chosen;
+    };
+    const TCase Cases[] = {
+        {"tab control", false, false, 1},          {"themed tab control", false, true, 1},
+        {"tab control, no tab", false, false, -1}, {"page control", true, false, 1},
+        {"themed page control", true, true, 1},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        std::optional<TVersionSixControls> Themed;
+        if (Case.VersionSix)
+            Themed.emplace();
+        TForm* Form = MakeForm(300, 200);
+        TCustomTabControl* Row = nullptr;
+        std::function<void()> Choose;
+        if (Case.Pages) {
+            auto* Pages = Place<TPageControl>(Form, 10, 10, 180, 70);
+            for (const char* Caption : {"one", "two"})
+                AddSheet(Pages, Caption);
+            Choose = [Pages, &Case] { Pages->SetActivePageIndex(Case.Chosen); };
+            Row = Pages;
+        } else {
+            auto* Tabs = Place<TTabControl>(Form, 10, 10, 180, 70);
+            Tabs->Tabs()->SetCommaText("one,two");
+            Tabs->SetTabIndex(0);
+            Choose = [Tabs, &Case] { Tabs->SetTabIndex(Case.Chosen); };
+            Row = Tabs;
+        }
+        Form->Show();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Pump();
+        ASSERT_EQ(Row->TabIndex(), 0);
+        Choose();
+        Pump();
+        EXPECT_EQ(Row->TabIndex(), Case.Chosen);
+        EXPECT_TRUE(ShowsItsCurrentLook(Row));
         Form->Free();
     }
 }
