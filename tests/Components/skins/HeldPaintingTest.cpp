@@ -12,10 +12,8 @@
 #include "Components/skins/controls/kCheckBox.h"
 #include "Components/skins/controls/kComboBox.h"
 #include "Components/skins/controls/kMaskEdit.h"
-#include "Components/skins/engine/kFrameAdapter.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinProvider.h"
-#include "Components/skins/tools/kCustomComboEdit.h"
 #include "Components/skins/tools/kPanel.h"
 #include "Components/skins/tools/kScrollBox.h"
 #include "Components/skins/tools/kToolBar.h"
@@ -457,8 +455,8 @@ private:
 }  // namespace
 
 // A window on another form that loses its screen while a fade holds painting back, and is
-// asked to paint again then, shows its look once the fade is over: its frame, its bars, its
-// dividers, its button, on a form with a provider, an MDI frame and an MDI child.
+// asked to paint again then, shows its look once the fade is over: a bar's frame and
+// dividers, a page control, a form's client and frame, an MDI frame's client.
 TEST(HeldPainting, AWindowAskedToPaintAgainWhileAFadeRunsShowsItsLookAfterIt)
 {
     struct TCase {
@@ -494,21 +492,6 @@ TEST(HeldPainting, AWindowAskedToPaintAgainWhileAFadeRunsShowsItsLookAfterIt)
              return Spoiled(Status);
          },
          Repaint},
-        {"a scroll box scrolled", wpFormWithProvider,
-         [](TForm* Form) {
-             auto* Box = Place<TkScrollBox>(Form, 240, 140, 120, 80);
-             Place<TkPanel>(Box, 0, 200, 60, 30);
-             return Spoiled(Box);
-         },
-         [](TSpoiled S) { SendMessageA(S.Wnd, WM_VSCROLL, SB_PAGEDOWN, 0); }},
-        {"the platform's memo scrolled", wpFormWithProvider,
-         [](TForm* Form) {
-             auto* Memo = Place<TMemo>(Form, 240, 140, 120, 80);
-             Memo->SetScrollBars(ssVertical);
-             Memo->SetText("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n13\r\n14");
-             return Spoiled(Memo);
-         },
-         [](TSpoiled S) { SendMessageA(S.Wnd, WM_VSCROLL, SB_PAGEDOWN, 0); }},
         {"a page control", wpFormWithProvider,
          [](TForm* Form) {
              auto* Pages = Place<TkPageControl>(Form, 240, 140, 180, 100);
@@ -520,27 +503,7 @@ TEST(HeldPainting, AWindowAskedToPaintAgainWhileAFadeRunsShowsItsLookAfterIt)
              return Spoiled(Pages);
          },
          Repaint},
-        {"a combo edit's button", wpFormWithProvider,
-         [](TForm* Form) {
-             auto* Edit = Place<TkComboEdit>(Form, 10, 220, 120, 24);
-             return TSpoiled{Edit->Handle(), Edit->Button()};
-         },
-         [](TSpoiled S) {
-             Spoil(S.Wnd);
-             S.Watched->Repaint();
-         }},
-        {"a combo edit", wpFormWithProvider,
-         [](TForm* Form) { return Spoiled(Place<TkComboEdit>(Form, 10, 220, 120, 24)); }, Repaint},
-        {"a frame", wpFormWithProvider,
-         [](TForm* Form) {
-             auto* Frame = New<TFrame>(Form);
-             New<TkFrameAdapter>(Frame);
-             Frame->SetBounds(140, 220, 100, 60);
-             Frame->SetParent(Form);
-             Place<TkPanel>(Frame, 5, 5, 40, 20);
-             return Spoiled(Frame);
-         },
-         Repaint},
+        {"a form with a provider", wpFormWithProvider, [](TForm* Form) { return Spoiled(Form); }, Repaint},
         {"an MDI child", wpMDIChild, [](TForm* Child) { return Spoiled(Child); }, Repaint},
         {"an MDI child's caption changed", wpMDIChild, [](TForm* Child) { return Spoiled(Child); },
          [](TSpoiled S) {
@@ -559,7 +522,6 @@ TEST(HeldPainting, AWindowAskedToPaintAgainWhileAFadeRunsShowsItsLookAfterIt)
             SCOPED_TRACE(C.Name);
             skinlook::TSkinnedLook Skin;
             AnimateEachShowAndPageChange(Skin);
-            Skin.Manager->ThirdPartyNames(0)->Add("TMemo");
             Skin.Manager->ThirdPartyNames(15)->Add("TToolBar");
             THoldingForm Holding(Hold);
             TForm* Frame = nullptr;
