@@ -12,6 +12,7 @@
 #include "Components/skins/controls/kCheckBox.h"
 #include "Components/skins/controls/kComboBox.h"
 #include "Components/skins/controls/kMaskEdit.h"
+#include "Components/skins/engine/kFrameAdapter.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinProvider.h"
 #include "Components/skins/tools/kPanel.h"
@@ -150,7 +151,7 @@ TForm* MakeWatchedPlace(TWatchedPlace Place, TForm*& Frame, int Left)
 
 // A skin whose forms draw their frames, so a form fades in as it is shown, and whose page
 // changes fade too; a form's provider skins the platform's edits, tab controls and status
-// bars on it.
+// bars on it, and frames have the group boxes' section.
 void AnimateEachShowAndPageChange(skinlook::TSkinnedLook& Skin)
 {
     Skin.Manager->ThirdPartyNames(0)->Add("TEdit");
@@ -158,7 +159,7 @@ void AnimateEachShowAndPageChange(skinlook::TSkinnedLook& Skin)
     Skin.Manager->ThirdPartyNames(16)->Add("TStatusBar");
     Skin.SetSections("[FORM]\nCOLOR=13421772\nHOTCOLOR=13421772\n[FORMTITLE]\nCOLOR=9109504\nHOTCOLOR=9109504\n"
                      "[PAGECONTROL]\nCOLOR=2138142\nHOTCOLOR=2138142\n[TABTOP]\nCOLOR=1326280\nHOTCOLOR=1362160\n"
-                     "[STATUSBAR]\nCOLOR=11579568\nHOTCOLOR=11579568\n");
+                     "[STATUSBAR]\nCOLOR=11579568\nHOTCOLOR=11579568\n[GROUPBOX]\nCOLOR=3381708\nHOTCOLOR=3381708\n");
     Skin.Manager->AnimEffects().FormShow = TskFormAnimation{true, 16};
     Skin.Manager->AnimEffects().DialogShow = TskFormAnimation{true, 16};
     Skin.Manager->AnimEffects().PageChange = TskFormAnimation{true, 16};
@@ -456,7 +457,7 @@ private:
 
 // A window on another form that loses its screen while a fade holds painting back, and is
 // asked to paint again then, shows its look once the fade is over: a bar's frame and
-// dividers, a page control, a form's client and frame, an MDI frame's client.
+// dividers, a page control, a frame, a form's client and frame, an MDI frame's client.
 TEST(HeldPainting, AWindowAskedToPaintAgainWhileAFadeRunsShowsItsLookAfterIt)
 {
     struct TCase {
@@ -501,6 +502,17 @@ TEST(HeldPainting, AWindowAskedToPaintAgainWhileAFadeRunsShowsItsLookAfterIt)
                  Sheet->SetPageControl(Pages);
              }
              return Spoiled(Pages);
+         },
+         Repaint},
+        {"a frame", wpFormWithProvider,
+         [](TForm* Form) {
+             auto* Frame = New<TFrame>(Form);
+             auto* Adapter = New<TkFrameAdapter>(Frame);
+             Frame->SetBounds(140, 220, 100, 60);
+             Frame->SetParent(Form);
+             Place<TkPanel>(Frame, 5, 5, 40, 20);
+             Adapter->Loaded();
+             return Spoiled(Frame);
          },
          Repaint},
         {"a form with a provider", wpFormWithProvider, [](TForm* Form) { return Spoiled(Form); }, Repaint},
