@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -381,12 +382,17 @@ void SpoilAndRepaint(HWND Wnd)
     RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
-TToolButton* AddToolButton(TToolBar* Bar, TToolButtonStyle Style)
+// A tool bar at a place on Form with buttons of the styles given.
+template <class TBar>
+TBar* PlaceToolBar(TForm* Form, int Top, std::initializer_list<TToolButtonStyle> Styles)
 {
-    auto* Button = New<TToolButton>(Bar->Owner());
-    Button->SetStyle(Style);
-    Button->SetParent(Bar);
-    return Button;
+    auto* Bar = Place<TBar>(Form, 10, Top, 200, 30);
+    for (TToolButtonStyle Style : Styles) {
+        auto* Button = New<TToolButton>(Form);
+        Button->SetStyle(Style);
+        Button->SetParent(Bar);
+    }
+    return Bar;
 }
 
 // A window whose screen is lost while painting is held back, and the control whose look is
@@ -469,19 +475,10 @@ TEST(HeldPainting, AWindowAskedToPaintAgainWhileAFadeRunsShowsItsLookAfterIt)
     const auto Repaint = [](TSpoiled S) { SpoilAndRepaint(S.Wnd); };
     const TCase Cases[] = {
         {"the platform's tool bar", wpFormWithProvider,
-         [](TForm* Form) {
-             auto* Bar = Place<TToolBar>(Form, 10, 140, 200, 30);
-             AddToolButton(Bar, tbsButton);
-             return Spoiled(Bar);
-         },
-         Repaint},
+         [](TForm* Form) { return Spoiled(PlaceToolBar<TToolBar>(Form, 140, {tbsButton})); }, Repaint},
         {"the skinned tool bar with a divider", wpFormWithProvider,
          [](TForm* Form) {
-             auto* Bar = Place<TkToolBar>(Form, 10, 180, 200, 30);
-             AddToolButton(Bar, tbsButton);
-             AddToolButton(Bar, tbsDivider);
-             AddToolButton(Bar, tbsButton);
-             return Spoiled(Bar);
+             return Spoiled(PlaceToolBar<TkToolBar>(Form, 180, {tbsButton, tbsDivider, tbsButton}));
          },
          Repaint},
         {"the platform's status bar with a border", wpFormWithProvider,
