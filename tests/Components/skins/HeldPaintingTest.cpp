@@ -407,6 +407,12 @@ TSpoiled Spoiled(TWinControl* Control)
     return {Control->Handle(), Control};
 }
 
+HRESULT WINAPI CompositionOn(BOOL* Enabled)
+{
+    *Enabled = TRUE;
+    return S_OK;
+}
+
 // The holds a window may be asked to paint in: a form's fade as it is shown, run from its
 // OnShow, and a page change's fade, run from a paint handler of the new page as it is
 // printed into the fade's picture.
@@ -463,7 +469,8 @@ private:
 
 // A window on another form that loses its screen while a fade holds painting back, and is
 // asked to paint again then, shows its look once the fade is over: a bar's frame and
-// dividers, a page control, a frame, a form's client and frame, an MDI frame's client.
+// dividers, a page control, a frame, a form's client and frame (its caption changed too, also
+// under desktop composition), an MDI frame's client.
 TEST(HeldPainting, AWindowAskedToPaintAgainWhileAFadeRunsShowsItsLookAfterIt)
 {
     struct TCase {
@@ -518,6 +525,14 @@ TEST(HeldPainting, AWindowAskedToPaintAgainWhileAFadeRunsShowsItsLookAfterIt)
          [](TSpoiled S) {
              Spoil(S.Wnd);
              static_cast<TForm*>(S.Watched)->SetCaption("changed");
+         }},
+        {"a form's caption changed under desktop composition", wpFormWithProvider,
+         [](TForm* Form) { return Spoiled(Form); },
+         [](TSpoiled S) {
+             SetDwmSupport({6, CompositionOn});
+             Spoil(S.Wnd);
+             static_cast<TForm*>(S.Watched)->SetCaption("changed");
+             ResetDwmSupport();
          }},
         {"an MDI frame's client", wpMDIFrame,
          [](TForm* Frame) {
