@@ -443,8 +443,13 @@ void TCustomTabControl::SetTabIndex(int Value)
     if (Value < -1 || Value >= FTabs->Count())
         Value = -1;
     FTabIndex = Value;
-    if (HandleAllocated())
-        SendMessageA(FHandle, TCM_SETCURSEL, static_cast<WPARAM>(Value), 0);
+    if (!HandleAllocated())
+        return;
+    const auto Left = static_cast<int>(SendMessageA(FHandle, TCM_SETCURSEL, static_cast<WPARAM>(Value), 0));
+    // The chosen tab is drawn beyond its own rectangle, while the platform's redraw at a new
+    // choice (under Wine) covers the two rectangles alone: the old tab's overhang would stay.
+    if (Left != Value)
+        InvalidateRect(FHandle, nullptr, TRUE);
 }
 
 void TCustomTabControl::SetStyle(TTabStyle Value)

@@ -43,6 +43,12 @@ void NoteHeldBackPaint(HWND Wnd)
         Windows.push_back(Wnd);
 }
 
+void HoldBackWindowPaint(HWND Wnd)
+{
+    ValidateRect(Wnd, nullptr);
+    NoteHeldBackPaint(Wnd);
+}
+
 // Taken before any paint: a paint may hold a new one back, or free a window still to come,
 // whose handle is then no window (or no longer shown) and is passed over.
 void PaintHeldBackWindows()

@@ -54,6 +54,10 @@ extern bool FormAnimationRunning;
 // A window that let a paint go unpainted while the flag stood; it is drawn again once the
 // flag is down (PaintHeldBackWindows).
 void NoteHeldBackPaint(HWND Wnd);
+// A WM_PAINT let go while the flag stands: the window is validated, or the paint would be
+// asked for again at once for as long as the flag stands (a handler pumping messages then
+// never returns), and noted.
+void HoldBackWindowPaint(HWND Wnd);
 // Draws again, frame included, each window noted since the last call that is still shown.
 // Called where the animation flag goes down; the paints may free any control.
 void PaintHeldBackWindows();

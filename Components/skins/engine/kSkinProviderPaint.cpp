@@ -1138,8 +1138,10 @@ bool TkSkinProvider::EraseClient(HDC DC)
 bool TkSkinProvider::PaintClientArea(TMessage& Message)
 {
     HDC Given = TWMPaint{Message}.DC();
-    if (FormAnimationRunning && !Given)
+    if (FormAnimationRunning && !Given) {
+        HoldBackWindowPaint(FForm->Handle());
         return true;
+    }
     HWND Wnd = FForm->Handle();
     PAINTSTRUCT Paint{};
     // A paint into the caller's DC (PaintTo, a double-buffered paint) paints there, not on the

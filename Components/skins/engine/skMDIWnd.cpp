@@ -164,8 +164,7 @@ bool TskMDIWnd::HandleBefore(TMessage& Message)
     case WM_PAINT:
         if (!FormAnimationRunning)
             return false;
-        ValidateRect(WndHandle, nullptr);
-        NoteHeldBackPaint(WndHandle);
+        HoldBackWindowPaint(WndHandle);
         return true;
     case WM_ERASEBKGND: {
         HDC DC = TWMEraseBkgnd{Message}.DC();

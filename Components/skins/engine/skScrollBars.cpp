@@ -412,6 +412,8 @@ bool TskScrollWnd::UpdateScrollInfo(bool Repaint)
         Bar->ScrollInfo.fMask = SIF_ALL;
         GetScrollInfo(WndHandle, Bar->BarKind, &Bar->ScrollInfo);
     }
+    // A scroll that moves the content has the content's paint held back too, which notes the
+    // same window; this note stands for a change of the bars alone.
     if (Repaint && FormAnimationRunning) {
         NoteHeldBackPaint(WndHandle);
         return true;

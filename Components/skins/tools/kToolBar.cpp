@@ -605,8 +605,10 @@ bool TkToolBar::SkinnedPrePass(TMessage& Message)
         break;
     case WM_SIZE: Data->BGChanged = true; break;
     case WM_PAINT:
-        if (FormAnimationRunning && !FormAnimationDC)
+        if (FormAnimationRunning && !FormAnimationDC) {
+            HoldBackWindowPaint(Handle());
             return true;
+        }
         break;
     case WM_ERASEBKGND:
         if (HasState(this, csDesigning))

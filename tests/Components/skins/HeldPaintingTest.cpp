@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -12,13 +13,16 @@
 #include "Components/skins/controls/kCheckBox.h"
 #include "Components/skins/controls/kComboBox.h"
 #include "Components/skins/controls/kMaskEdit.h"
+#include "Components/skins/engine/kFrameAdapter.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinProvider.h"
 #include "Components/skins/tools/kPanel.h"
 #include "Components/skins/tools/kScrollBox.h"
+#include "Components/skins/tools/kToolBar.h"
 #include "platform/stdctrls/ComCtrls.h"
 #include "platform/stdctrls/StatusBar.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "platform/stdctrls/ToolWin.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/support/MessagePump.h"
@@ -79,10 +83,6 @@ struct TWatchedControls {
             {"cool bar", Bar}, {"tab control", Tabs}, {"status bar", Status},
             {"form", Form}};
         for (const auto& [Name, Control] : All) {
-            // An MDI child's own frame is not watched: its repaint differs from the screen
-            // with no hold at all.
-            if (Control == Form && Form->FormStyle() == fsMDIChild)
-                continue;
             EXPECT_TRUE(ShowsItsCurrentLook(Control)) << Name;
         }
     }
@@ -126,7 +126,14 @@ TForm* MakeWatchedMDIChild(TForm*& Frame, int Left)
 }
 
 // Where the watched controls stand while a form is shown or a page changes.
-enum TWatchedPlace { wpTheHoldingForm, wpFormWithProvider, wpFormWithout, wpMDIChild, wpMDIChildOfTheHoldingForm };
+enum TWatchedPlace {
+    wpTheHoldingForm,
+    wpFormWithProvider,
+    wpFormWithout,
+    wpMDIChild,
+    wpMDIChildOfTheHoldingForm,
+    wpMDIFrame
+};
 
 // The form the watched controls stand on, made at Left (for an MDI child, its frame too).
 TForm* MakeWatchedPlace(TWatchedPlace Place, TForm*& Frame, int Left)
@@ -134,12 +141,18 @@ TForm* MakeWatchedPlace(TWatchedPlace Place, TForm*& Frame, int Left)
     Frame = nullptr;
     if (Place == wpMDIChild)
         return MakeWatchedMDIChild(Frame, Left);
+    if (Place == wpMDIFrame) {
+        TForm* Form = MakeForm(480, 360, Left, 40);
+        Form->SetFormStyle(fsMDIForm);
+        New<TkSkinProvider>(Form);
+        return Form;
+    }
     return MakeWatchedForm(Place == wpFormWithProvider, Left);
 }
 
 // A skin whose forms draw their frames, so a form fades in as it is shown, and whose page
 // changes fade too; a form's provider skins the platform's edits, tab controls and status
-// bars on it.
+// bars on it, and frames have the group boxes' section.
 void AnimateEachShowAndPageChange(skinlook::TSkinnedLook& Skin)
 {
     Skin.Manager->ThirdPartyNames(0)->Add("TEdit");
@@ -147,7 +160,7 @@ void AnimateEachShowAndPageChange(skinlook::TSkinnedLook& Skin)
     Skin.Manager->ThirdPartyNames(16)->Add("TStatusBar");
     Skin.SetSections("[FORM]\nCOLOR=13421772\nHOTCOLOR=13421772\n[FORMTITLE]\nCOLOR=9109504\nHOTCOLOR=9109504\n"
                      "[PAGECONTROL]\nCOLOR=2138142\nHOTCOLOR=2138142\n[TABTOP]\nCOLOR=1326280\nHOTCOLOR=1362160\n"
-                     "[STATUSBAR]\nCOLOR=11579568\nHOTCOLOR=11579568\n");
+                     "[STATUSBAR]\nCOLOR=11579568\nHOTCOLOR=11579568\n[GROUPBOX]\nCOLOR=3381708\nHOTCOLOR=3381708\n");
     Skin.Manager->AnimEffects().FormShow = TskFormAnimation{true, 16};
     Skin.Manager->AnimEffects().DialogShow = TskFormAnimation{true, 16};
     Skin.Manager->AnimEffects().PageChange = TskFormAnimation{true, 16};
@@ -344,5 +357,208 @@ TEST(HeldPainting, ControlsShowEachSkinsLookAfterItsChangeOnEveryForm)
             if (Each)
                 Each->Free();
         Skin.reset();
+    }
+}
+
+namespace {
+// What the screen showed of a window is lost, as when a window that lay over it goes: the
+// window, frame and children, is filled with a colour no skin paints.
+void Spoil(HWND Wnd)
+{
+    RECT R{};
+    GetWindowRect(Wnd, &R);
+    HDC DC = GetWindowDC(Wnd);
+    const HBRUSH Spoiled = CreateSolidBrush(RGB(255, 0, 255));
+    const RECT Whole{0, 0, R.right - R.left, R.bottom - R.top};
+    FillRect(DC, &Whole, Spoiled);
+    DeleteObject(Spoiled);
+    ReleaseDC(Wnd, DC);
+}
+
+// The same, and the window asked to paint all of itself again at once.
+void SpoilAndRepaint(HWND Wnd)
+{
+    Spoil(Wnd);
+    RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+// A tool bar at a place on Form with buttons of the styles given.
+template <class TBar>
+TBar* PlaceToolBar(TForm* Form, int Top, std::initializer_list<TToolButtonStyle> Styles)
+{
+    auto* Bar = Place<TBar>(Form, 10, Top, 200, 30);
+    for (TToolButtonStyle Style : Styles) {
+        auto* Button = New<TToolButton>(Form);
+        Button->SetStyle(Style);
+        Button->SetParent(Bar);
+    }
+    return Bar;
+}
+
+// A window whose screen is lost while painting is held back, and the control whose look is
+// then checked.
+struct TSpoiled {
+    HWND Wnd;
+    TControl* Watched;
+};
+
+TSpoiled Spoiled(TWinControl* Control)
+{
+    return {Control->Handle(), Control};
+}
+
+HRESULT WINAPI CompositionOn(BOOL* Enabled)
+{
+    *Enabled = TRUE;
+    return S_OK;
+}
+
+// The holds a window may be asked to paint in: a form's fade as it is shown, run from its
+// OnShow, and a page change's fade, run from a paint handler of the new page as it is
+// printed into the fade's picture.
+enum THold { hdFormShown, hdPageChanged };
+
+// A form at the left that holds painting back in the way given, made before the forms that
+// are watched, and freed after them.
+class THoldingForm {
+public:
+    explicit THoldingForm(THold Hold) : FHold(Hold), FForm(MakeWatchedForm(true, 20))
+    {
+        if (Hold == hdFormShown)
+            return;
+        FPages = Place<TkPageControl>(FForm, 10, 10, 220, 130);
+        for (int I = 0; I < 2; ++I) {
+            FSheets[I] = New<TkTabSheet>(FForm);
+            FSheets[I]->SetCaption("page");
+            FSheets[I]->SetPageControl(FPages);
+        }
+        FForm->Show();
+    }
+    ~THoldingForm() { FForm->Free(); }
+    THoldingForm(const THoldingForm&) = delete;
+    THoldingForm& operator=(const THoldingForm&) = delete;
+
+    // Runs During while the hold stands; true when the flag stood.
+    bool RunHeld(const std::function<void()>& During)
+    {
+        bool Held = false;
+        const auto Run = [&Held, &During] {
+            Held = FormAnimationRunning;
+            During();
+            Application->ProcessMessages();
+        };
+        if (FHold == hdFormShown) {
+            FForm->OnShow = [&Run](TObject*) { Run(); };
+            FForm->Show();
+        } else {
+            PanelPaintedForAFade(FSheets[1], Run);
+            const TRect Tab = FPages->TabRect(1);
+            Click(FPages->Handle(), Tab.Left + 5, Tab.Top + 5);
+        }
+        PumpWhatWaits();
+        return Held;
+    }
+
+private:
+    THold FHold;
+    TForm* FForm;
+    TkPageControl* FPages = nullptr;
+    TkTabSheet* FSheets[2] = {};
+};
+}  // namespace
+
+// A window on another form that loses its screen while a fade holds painting back, and is
+// asked to paint again then, shows its look once the fade is over: a bar's frame and
+// dividers, a page control, a frame, a form's client and frame (its caption changed too, also
+// under desktop composition), an MDI frame's client.
+TEST(HeldPainting, AWindowAskedToPaintAgainWhileAFadeRunsShowsItsLookAfterIt)
+{
+    struct TCase {
+        const char* Name;
+        TWatchedPlace Place;
+        std::function<TSpoiled(TForm*)> Make;
+        std::function<void(TSpoiled)> Spoil;
+    };
+    const auto Repaint = [](TSpoiled S) { SpoilAndRepaint(S.Wnd); };
+    const TCase Cases[] = {
+        {"the platform's tool bar", wpFormWithProvider,
+         [](TForm* Form) { return Spoiled(PlaceToolBar<TToolBar>(Form, 140, {tbsButton})); }, Repaint},
+        {"the skinned tool bar with a divider", wpFormWithProvider,
+         [](TForm* Form) {
+             return Spoiled(PlaceToolBar<TkToolBar>(Form, 180, {tbsButton, tbsDivider, tbsButton}));
+         },
+         Repaint},
+        {"the platform's status bar with a border", wpFormWithProvider,
+         [](TForm* Form) {
+             auto* Status = Place<TStatusBar>(Form, 0, 0, 100, 22);
+             Status->SetBorderWidth(3);
+             Status->SetSimplePanel(true);
+             Status->SetSimpleText("status");
+             return Spoiled(Status);
+         },
+         Repaint},
+        {"a page control", wpFormWithProvider,
+         [](TForm* Form) {
+             auto* Pages = Place<TkPageControl>(Form, 240, 140, 180, 100);
+             for (int I = 0; I < 2; ++I) {
+                 auto* Sheet = New<TkTabSheet>(Form);
+                 Sheet->SetCaption("page");
+                 Sheet->SetPageControl(Pages);
+             }
+             return Spoiled(Pages);
+         },
+         Repaint},
+        {"a frame", wpFormWithProvider,
+         [](TForm* Form) {
+             auto* Frame = New<TFrame>(Form);
+             auto* Adapter = New<TkFrameAdapter>(Frame);
+             Frame->SetBounds(140, 220, 100, 60);
+             Frame->SetParent(Form);
+             Place<TkPanel>(Frame, 5, 5, 40, 20);
+             Adapter->Loaded();
+             return Spoiled(Frame);
+         },
+         Repaint},
+        {"a form with a provider", wpFormWithProvider, [](TForm* Form) { return Spoiled(Form); }, Repaint},
+        {"an MDI child", wpMDIChild, [](TForm* Child) { return Spoiled(Child); }, Repaint},
+        {"an MDI child's caption changed", wpMDIChild, [](TForm* Child) { return Spoiled(Child); },
+         [](TSpoiled S) {
+             Spoil(S.Wnd);
+             static_cast<TForm*>(S.Watched)->SetCaption("changed");
+         }},
+        {"a form's caption changed under desktop composition", wpFormWithProvider,
+         [](TForm* Form) { return Spoiled(Form); },
+         [](TSpoiled S) {
+             SetDwmSupport({6, CompositionOn});
+             Spoil(S.Wnd);
+             static_cast<TForm*>(S.Watched)->SetCaption("changed");
+             ResetDwmSupport();
+         }},
+        {"an MDI frame's client", wpMDIFrame,
+         [](TForm* Frame) {
+             return TSpoiled{Frame->ClientHandle(), Frame};
+         },
+         Repaint},
+    };
+    for (const THold Hold : {hdFormShown, hdPageChanged}) {
+        SCOPED_TRACE(Hold == hdFormShown ? "a form shown" : "a page changed");
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(C.Name);
+            skinlook::TSkinnedLook Skin;
+            AnimateEachShowAndPageChange(Skin);
+            Skin.Manager->ThirdPartyNames(15)->Add("TToolBar");
+            THoldingForm Holding(Hold);
+            TForm* Frame = nullptr;
+            TForm* Other = MakeWatchedPlace(C.Place, Frame, 500);
+            const TSpoiled Target = C.Make(Other);
+            Other->Show();
+            ASSERT_TRUE(BringToFront((Frame ? Frame : Other)->Handle()));
+            PumpWhatWaits();
+            EXPECT_TRUE(Holding.RunHeld([&] { C.Spoil(Target); }));
+            EXPECT_TRUE(ShowsItsCurrentLook(Target.Watched));
+            for (TForm* Each : {Other, Frame})
+                if (Each)
+                    Each->Free();
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/ShownLook.h"
 #include "tests/support/WindowRecreation.h"
 
 namespace {
@@ -48,6 +50,23 @@ TTabSheet* AddSheet(TPageControl* Pages, const std::string& Caption)
     Sheet->SetCaption(Caption);
     Sheet->SetPageControl(Pages);
     return Sheet;
+}
+
+// A page control with a page for each caption, or a tab control with a tab for each, placed
+// on Form.
+TCustomTabControl* PlaceRowOfTabs(TForm* Form, bool Pages, const TRect& Bounds,
+                                  std::initializer_list<const char*> Captions)
+{
+    if (Pages) {
+        auto* Control = Place<TPageControl>(Form, Bounds.Left, Bounds.Top, Bounds.Width(), Bounds.Height());
+        for (const char* Caption : Captions)
+            AddSheet(Control, Caption);
+        return Control;
+    }
+    auto* Control = Place<TTabControl>(Form, Bounds.Left, Bounds.Top, Bounds.Width(), Bounds.Height());
+    for (const char* Caption : Captions)
+        Control->Tabs()->Add(Caption);
+    return Control;
 }
 
 // A click on one of the arrows of an up-down, as the mouse makes it.
@@ -529,17 +548,8 @@ TEST(ComCtrls, EveryPrintOfARowOfTabsShowsItsScrollArrows)
         if (Case.VersionSix)
             Themed.emplace();
         TForm* Form = MakeForm(320, 220);
-        TCustomTabControl* Row = nullptr;
-        if (Case.Pages) {
-            auto* Pages = Place<TPageControl>(Form, 10, 10, 300, 200);
-            for (const char* Caption : {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"})
-                AddSheet(Pages, Caption);
-            Row = Pages;
-        } else {
-            auto* Tabs = Place<TTabControl>(Form, 10, 10, 300, 200);
-            Tabs->Tabs()->SetCommaText("alpha,beta,gamma,delta,epsilon,zeta,eta,theta");
-            Row = Tabs;
-        }
+        TCustomTabControl* Row = PlaceRowOfTabs(Form, Case.Pages, {10, 10, 310, 210},
+                                                {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"});
         Form->Show();
         ASSERT_TRUE(BringToFront(Form->Handle()));
         Pump();
@@ -550,6 +560,49 @@ TEST(ComCtrls, EveryPrintOfARowOfTabsShowsItsScrollArrows)
         EXPECT_EQ(DrawingDiffersFromScreen(Row->Handle(), TPrintArea::Window, [&](HDC DC) { Row->PaintTo(DC, 0, 0); }),
                   "")
             << "PaintTo";
+        Form->Free();
+    }
+}
+
+// A tab chosen in code reaches the screen at once: the tab left shows plain again, on a tab
+// control and a page control, plain and themed, and for a choice of no tab at all.
+TEST(ComCtrls, ATabChosenInCodeLeavesNoOtherTabDrawnChosen)
+{
+    struct TCase {
+        const char* Name;
+        bool Pages;
+        bool VersionSix;
+        int Chosen;
+    };
+    const TCase Cases[] = {
+        {"tab control", false, false, 1},          {"themed tab control", false, true, 1},
+        {"tab control, no tab", false, false, -1}, {"page control", true, false, 1},
+        {"themed page control", true, true, 1},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        std::optional<TVersionSixControls> Themed;
+        if (Case.VersionSix)
+            Themed.emplace();
+        TForm* Form = MakeForm(300, 200);
+        TCustomTabControl* Row = PlaceRowOfTabs(Form, Case.Pages, {10, 10, 190, 80}, {"one", "two"});
+        // A page control's choice goes through its pages.
+        auto* Pages = dynamic_cast<TPageControl*>(Row);
+        const auto Choose = [Row, Pages](int Index) {
+            if (Pages)
+                Pages->SetActivePageIndex(Index);
+            else
+                Row->SetTabIndex(Index);
+        };
+        Choose(0);
+        Form->Show();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Pump();
+        ASSERT_EQ(Row->TabIndex(), 0);
+        Choose(Case.Chosen);
+        Pump();
+        EXPECT_EQ(Row->TabIndex(), Case.Chosen);
+        EXPECT_TRUE(ShowsItsCurrentLook(Row));
         Form->Free();
     }
 }
