@@ -21,6 +21,7 @@
 #include "platform/Timer.h"
 #include "platform/core/Exceptions.h"
 #include "platform/stdctrls/ExtCtrls.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
@@ -589,6 +590,42 @@ TEST(kScrollBar, AnArrowPressEndedWithoutItsReleaseByTheRealPointerStepsOnce)
         EXPECT_TRUE(Application->ShowHint());
         ClickAt(Bar->Handle(), OnArrow);
         EXPECT_EQ(Bar->Position(), 52);
+    }
+}
+
+// The program may disable the bar from the scroll its press makes (at the end of the range,
+// say): the press ends with it, and the form's other controls take the next click.
+TEST(kScrollBar, APressWhoseScrollDisablesTheBarLeavesTheMouseFree)
+{
+    TScrollSkin Skin;
+    const int A = GetSystemMetrics(SM_CYVSCROLL);
+    struct TCase {
+        const char* Part;
+        int Position;
+        POINT At;
+    };
+    const TCase Cases[] = {
+        {"arrow", 50, {10, 132 - A / 2}},
+        {"track", 0, {10, 100}},
+        {"thumb", 0, {10, A + 7}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Part);
+        TScrollBarOnForm Fixture;
+        TkScrollBar* Bar = Fixture.Bar;
+        auto* Other = Place<TButton>(Fixture.Form, 50, 10, 60, 25);
+        int Clicks = 0;
+        Other->OnClick = [&](TObject*) { ++Clicks; };
+        Bar->SetPosition(C.Position);
+        Bar->OnScroll = [Bar](TObject*, TScrollCode, int&) { Bar->SetEnabled(false); };
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        ClickAt(Bar->Handle(), C.At);
+        EXPECT_FALSE(Bar->Enabled());
+        EXPECT_NE(GetCapture(), Bar->Handle());
+        EXPECT_EQ(Bar->RepeatTimer(), nullptr);
+        EXPECT_TRUE(Application->ShowHint());
+        ClickAt(Other->Handle(), {30, 12});
+        EXPECT_EQ(Clicks, 1);
     }
 }
 
