@@ -43,6 +43,14 @@ struct TBoxOnForm {
     ~TBoxOnForm() { Form->Free(); }
 
     void ClickBox() { Click(Box->Handle(), 6, Box->Height() / 2); }
+    // A checked box of 60 x 20 without caption: a skin's BOXCHECKED cells show at GlyphRect.
+    void CheckedGlyphOnly()
+    {
+        Box->SetCaption("");
+        Box->SetAutoSize(false);
+        Box->SetBounds(8, 8, 60, 20);
+        Box->SetChecked(true);
+    }
     int WindowCheck() const { return static_cast<int>(SendMessageA(Box->Handle(), BM_GETCHECK, 0, 0)); }
 
     TForm* Form;
@@ -424,10 +432,7 @@ TEST(kCheckBox, ASkinnedBoxItsPressDisablesShowsNoPressWhenEnabledAgain)
         SCOPED_TRACE(C.Handler);
         TBoxOnForm Fixture;
         TkCheckBox* Box = Fixture.Box;
-        Box->SetCaption("");
-        Box->SetAutoSize(false);
-        Box->SetBounds(8, 8, 60, 20);
-        Box->SetChecked(true);
+        Fixture.CheckedGlyphOnly();
         Fixture.Clicks.clear();
         const auto Disable = [Box] { Box->SetEnabled(false); };
         if (std::string(C.Handler) == "OnEnter")
@@ -567,10 +572,7 @@ TEST(kCheckBox, TheSkinnedGlyphTakesItsSideFromAlignmentAndReadingOrderAndPrints
         SCOPED_TRACE(C.Name);
         TBoxOnForm Fixture;
         TkCheckBox* Box = Fixture.Box;
-        Box->SetCaption("");
-        Box->SetAutoSize(false);
-        Box->SetBounds(8, 8, 60, 20);
-        Box->SetChecked(true);
+        Fixture.CheckedGlyphOnly();
         Box->SetAlignment(C.Alignment);
         if (C.RightToLeft)
             Box->SetBiDiMode(bdRightToLeft);
