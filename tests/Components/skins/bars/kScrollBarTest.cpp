@@ -593,8 +593,9 @@ TEST(kScrollBar, AnArrowPressEndedWithoutItsReleaseByTheRealPointerStepsOnce)
     }
 }
 
-// The program may disable the bar from the scroll its press makes (at the end of the range,
-// say): the press ends with it, and the form's other controls take the next click.
+// The program may disable the bar from a scroll its press makes (at the end of the range,
+// say), the first or a repeat: the press ends with it, and the form's other controls take the
+// next click.
 TEST(kScrollBar, APressWhoseScrollDisablesTheBarLeavesTheMouseFree)
 {
     TScrollSkin Skin;
@@ -603,11 +604,15 @@ TEST(kScrollBar, APressWhoseScrollDisablesTheBarLeavesTheMouseFree)
         const char* Part;
         int Position;
         POINT At;
+        // The scroll that disables the bar.
+        int Disabling;
     };
     const TCase Cases[] = {
-        {"arrow", 50, {10, 132 - A / 2}},
-        {"track", 0, {10, 100}},
-        {"thumb", 0, {10, A + 7}},
+        {"arrow", 50, {10, 132 - A / 2}, 1},
+        {"track", 0, {10, 100}, 1},
+        {"thumb", 0, {10, A + 7}, 1},
+        {"arrow, a repeat", 50, {10, 132 - A / 2}, 3},
+        {"track, a repeat", 0, {10, 128 - A}, 3},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Part);
@@ -616,11 +621,18 @@ TEST(kScrollBar, APressWhoseScrollDisablesTheBarLeavesTheMouseFree)
         auto* Other = Place<TButton>(Fixture.Form, 50, 10, 60, 25);
         int Clicks = 0;
         Other->OnClick = [&](TObject*) { ++Clicks; };
+        Bar->SetLargeChange(1);
         Bar->SetPosition(C.Position);
-        Bar->OnScroll = [Bar](TObject*, TScrollCode, int&) { Bar->SetEnabled(false); };
+        int Scrolls = 0;
+        Bar->OnScroll = [&](TObject*, TScrollCode, int&) {
+            if (++Scrolls == C.Disabling)
+                Bar->SetEnabled(false);
+        };
         ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
-        ClickAt(Bar->Handle(), C.At);
-        EXPECT_FALSE(Bar->Enabled());
+        PressAt(Bar->Handle(), C.At);
+        EXPECT_TRUE(PumpUntil([&] { return !Bar->Enabled(); }, 3000));
+        ReleaseButton();
+        Pump();
         EXPECT_NE(GetCapture(), Bar->Handle());
         EXPECT_EQ(Bar->RepeatTimer(), nullptr);
         EXPECT_TRUE(Application->ShowHint());
