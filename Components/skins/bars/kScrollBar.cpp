@@ -399,7 +399,7 @@ void TkScrollBar::MouseDownSkinned(TMessage& Message)
             FScrollCode = Part == spBtn1 ? SB_LINEUP : SB_LINEDOWN;
             SetPart(Part, 2);
             FPaintLocked = true;
-            if (!Step(StepOf(Part, FScrollInfo)))
+            if (!Step(StepOf(Part, FScrollInfo)) || !PressGoesOn())
                 return;
             StartTimer(500, &TkScrollBar::LineTimerTick);
         }
@@ -410,7 +410,7 @@ void TkScrollBar::MouseDownSkinned(TMessage& Message)
             FDragOffset = PosFromPoint(S, FScrollInfo, P) - FCurPos;
             SetPart(spSlider, 2);
             FForceTrackSend = true;
-            if (!Step(0))
+            if (!Step(0) || !PressGoesOn())
                 return;
             StartTimer(50, &TkScrollBar::DragTimerTick);
         }
@@ -422,7 +422,7 @@ void TkScrollBar::MouseDownSkinned(TMessage& Message)
             SetPart(Part, 2);
             SetPart(Other, ActiveState());
             FPaintLocked = true;
-            if (!Step(StepOf(Part, FScrollInfo)))
+            if (!Step(StepOf(Part, FScrollInfo)) || !PressGoesOn())
                 return;
             StartTimer(500, &TkScrollBar::PageTimerTick);
         }
@@ -522,6 +522,19 @@ bool TkScrollBar::CancelPress()
         return true;
     }
     return ReleasePress(TPoint{-1, -1}) && EndScroll();
+}
+
+// The press's first step runs the program's OnScroll, which may disable the bar (at the end
+// of its range, say) or end the press: it then holds neither the mouse nor a timer, else the
+// disabled bar would take the form's next click and its timer step on.
+bool TkScrollBar::PressGoesOn()
+{
+    if (FScrollCode == SB_ENDSCROLL)
+        return false;
+    if (Enabled())
+        return true;
+    CancelPress();
+    return false;
 }
 
 void TkScrollBar::HitTestSkinned(TMessage& Message)

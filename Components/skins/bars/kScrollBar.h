@@ -82,6 +82,8 @@ private:
     void KeyDownSkinned(uint16_t Key);
     void MouseDownSkinned(TMessage& Message);
     void MouseUpSkinned(TMessage& Message);
+    // False once a handler of the press's first step disabled the bar or ended the press.
+    bool PressGoesOn();
     // Each false when a caller's handler freed the bar.
     bool ReleasePress(TPoint P);
     bool EndScroll();

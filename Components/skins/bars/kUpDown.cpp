@@ -252,6 +252,16 @@ void TkUpDown::Released()
         SetHotButton(First ? uhFirst : uhSecond);
 }
 
+// The platform's control takes the mouse after its press's first step, whose handler (OnClick,
+// OnChanging) may disable it: disabled, it hears no release and would hold the mouse, and the
+// form's next click would go to it. Let go, the press ends as a cancelled one
+// (WM_CAPTURECHANGED).
+void TkUpDown::LetGoIfDisabled()
+{
+    if (!Enabled() && HandleAllocated() && GetCapture() == Handle())
+        ReleaseCapture();
+}
+
 void TkUpDown::WndProc(TMessage& Message)
 {
     const bool Designing = HasState(this, csDesigning);
@@ -306,6 +316,7 @@ void TkUpDown::WndProc(TMessage& Message)
     if (DoubleClick) {
         Pressed();
         Message.Result = 1;
+        LetGoIfDisabled();
         return;
     }
     switch (Message.Msg) {
@@ -324,6 +335,7 @@ void TkUpDown::WndProc(TMessage& Message)
             Pressed();
             Message.Result = 1;
         }
+        LetGoIfDisabled();
         break;
     case WM_LBUTTONUP:
         // The release may have ended the press already, as the platform let the mouse go.

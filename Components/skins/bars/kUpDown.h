@@ -60,6 +60,7 @@ private:
     bool PointerOn(bool First);
     void Pressed();
     void Released();
+    void LetGoIfDisabled();
 
     bool FShowInaccessibility = true;
     TkDisabledKind FDisabledKind{dkBlended};

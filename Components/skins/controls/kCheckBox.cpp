@@ -415,6 +415,10 @@ bool TkCheckBox::SkinnedWndProc(TMessage& Message)
     case WM_PRINT:
     case WM_PRINTCLIENT: PrintBox(Message); return true;
     case CM_ENABLEDCHANGED:
+        // A disabled box hears no release: a press under way ends here, or enabled again the
+        // box would show it pressed and toggle at the next key's release.
+        if (!Enabled())
+            FPressed = false;
         inherited::WndProc(Message);
         Repaint();
         return true;

@@ -21,6 +21,7 @@
 #include "platform/Timer.h"
 #include "platform/core/Exceptions.h"
 #include "platform/stdctrls/ExtCtrls.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
@@ -589,6 +590,54 @@ TEST(kScrollBar, AnArrowPressEndedWithoutItsReleaseByTheRealPointerStepsOnce)
         EXPECT_TRUE(Application->ShowHint());
         ClickAt(Bar->Handle(), OnArrow);
         EXPECT_EQ(Bar->Position(), 52);
+    }
+}
+
+// The program may disable the bar from a scroll its press makes (at the end of the range,
+// say), the first or a repeat: the press ends with it, and the form's other controls take the
+// next click.
+TEST(kScrollBar, APressWhoseScrollDisablesTheBarLeavesTheMouseFree)
+{
+    TScrollSkin Skin;
+    const int A = GetSystemMetrics(SM_CYVSCROLL);
+    struct TCase {
+        const char* Part;
+        int Position;
+        POINT At;
+        // The scroll that disables the bar.
+        int Disabling;
+    };
+    const TCase Cases[] = {
+        {"arrow", 50, {10, 132 - A / 2}, 1},
+        {"track", 0, {10, 100}, 1},
+        {"thumb", 0, {10, A + 7}, 1},
+        {"arrow, a repeat", 50, {10, 132 - A / 2}, 3},
+        {"track, a repeat", 0, {10, 128 - A}, 3},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Part);
+        TScrollBarOnForm Fixture;
+        TkScrollBar* Bar = Fixture.Bar;
+        auto* Other = Place<TButton>(Fixture.Form, 50, 10, 60, 25);
+        int Clicks = 0;
+        Other->OnClick = [&](TObject*) { ++Clicks; };
+        Bar->SetLargeChange(1);
+        Bar->SetPosition(C.Position);
+        int Scrolls = 0;
+        Bar->OnScroll = [&](TObject*, TScrollCode, int&) {
+            if (++Scrolls == C.Disabling)
+                Bar->SetEnabled(false);
+        };
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        PressAt(Bar->Handle(), C.At);
+        EXPECT_TRUE(PumpUntil([&] { return !Bar->Enabled(); }, 3000));
+        ReleaseButton();
+        Pump();
+        EXPECT_NE(GetCapture(), Bar->Handle());
+        EXPECT_EQ(Bar->RepeatTimer(), nullptr);
+        EXPECT_TRUE(Application->ShowHint());
+        ClickAt(Other->Handle(), {30, 12});
+        EXPECT_EQ(Clicks, 1);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "Components/skins/tools/kPanel.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
@@ -309,6 +310,33 @@ TEST(kUpDown, ALitButtonThatTheProgramLeavesUnableToStepIsLitNoMore)
 
 // A handler of the press (the step's question, the click's news, the press itself) may free
 // the control, which is then touched no more.
+// The press's step runs the program's OnClick, which may disable the control (at a limit,
+// say): the press ends with it, the form's other controls take the next click, and the
+// position stays where the step left it.
+TEST(kUpDown, AnUpDownItsClickDisablesLeavesTheMouseFree)
+{
+    for (const TUDOrientation Orientation : {udVertical, udHorizontal}) {
+        SCOPED_TRACE(Orientation == udVertical ? "vertical" : "horizontal");
+        TUpDownOnForm Fixture(Orientation);
+        TkUpDown* U = Fixture.UpDown;
+        U->SetPosition(50);
+        auto* Other = Place<TButton>(Fixture.Form, 55, 10, 60, 25);
+        int Clicks = 0;
+        Other->OnClick = [&](TObject*) { ++Clicks; };
+        U->OnClick = [U](TObject*, TUDBtnType) { U->SetEnabled(false); };
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        ClickAt(U->Handle(), {Fixture.On(true).X, Fixture.On(true).Y});
+        ASSERT_FALSE(U->Enabled());
+        const int Stepped = U->Position();
+        EXPECT_NE(GetCapture(), U->Handle());
+        EXPECT_FALSE(U->UpDownPressed());
+        ClickAt(Other->Handle(), {30, 12});
+        EXPECT_EQ(Clicks, 1);
+        EXPECT_EQ(U->Position(), Stepped);
+    }
+    RestAway();
+}
+
 TEST(kUpDown, AnUpDownFreedByAHandlerOfItsPressIsNotUsedAfterwards)
 {
     struct TCase {

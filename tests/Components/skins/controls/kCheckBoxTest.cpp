@@ -43,6 +43,14 @@ struct TBoxOnForm {
     ~TBoxOnForm() { Form->Free(); }
 
     void ClickBox() { Click(Box->Handle(), 6, Box->Height() / 2); }
+    // A checked box of 60 x 20 without caption: a skin's BOXCHECKED cells show at GlyphRect.
+    void CheckedGlyphOnly()
+    {
+        Box->SetCaption("");
+        Box->SetAutoSize(false);
+        Box->SetBounds(8, 8, 60, 20);
+        Box->SetChecked(true);
+    }
     int WindowCheck() const { return static_cast<int>(SendMessageA(Box->Handle(), BM_GETCHECK, 0, 0)); }
 
     TForm* Form;
@@ -408,6 +416,52 @@ TEST(kCheckBox, TheTestSkinShowsItsSectionAndItsGlyphInEachState)
     EXPECT_NE(skinlook::WindowPixel(Box, 40, 10), TColor(0x888888));
 }
 
+// A handler of the press may disable the box: the disabled box hears no release, and the
+// press ends with it. Enabled again, the box shows no pressed look and toggles at no key.
+TEST(kCheckBox, ASkinnedBoxItsPressDisablesShowsNoPressWhenEnabledAgain)
+{
+    skinlook::TSkinnedLook Skin;
+    struct TCase {
+        const char* Handler;
+        UINT Press;
+    };
+    const TCase Cases[] = {{"OnEnter", WM_LBUTTONDOWN},
+                           {"OnMouseDown", WM_LBUTTONDOWN},
+                           {"OnDblClick", WM_LBUTTONDBLCLK}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Handler);
+        TBoxOnForm Fixture;
+        TkCheckBox* Box = Fixture.Box;
+        Fixture.CheckedGlyphOnly();
+        Fixture.Clicks.clear();
+        const auto Disable = [Box] { Box->SetEnabled(false); };
+        if (std::string(C.Handler) == "OnEnter")
+            Box->OnEnter = [Disable](TObject*) { Disable(); };
+        else if (std::string(C.Handler) == "OnMouseDown")
+            Box->OnMouseDown = [Disable](TObject*, TMouseButton, TShiftState, int, int) { Disable(); };
+        else
+            Box->OnDblClick = [Disable](TObject*) { Disable(); };
+        PostMessageA(Box->Handle(), C.Press, MK_LBUTTON, MAKELPARAM(5, 5));
+        PostMessageA(Box->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        Pump();
+        ASSERT_FALSE(Box->Enabled());
+        Box->OnEnter = nullptr;
+        Box->OnMouseDown = nullptr;
+        Box->OnDblClick = nullptr;
+        Box->SetEnabled(true);
+        Pump();
+        EXPECT_FALSE(Box->Pressed());
+        const TRect Glyph = Box->GlyphRect();
+        EXPECT_EQ(skinlook::WindowPixel(Box, Glyph.Left + 3, Glyph.Top + 4), skinfixture::GlyphPixel(0, 3, 4));
+        // A key released in the box toggles nothing.
+        Box->SetFocus();
+        PostMessageA(Box->Handle(), WM_KEYUP, VK_TAB, 0);
+        Pump();
+        EXPECT_TRUE(Box->Checked());
+        EXPECT_TRUE(Fixture.Clicks.empty());
+    }
+}
+
 // Switched off and on while the focused box is shown, the dotted frame goes and comes at once.
 TEST(kCheckBox, TheFocusFrameFollowsShowFocusWhileShown)
 {
@@ -518,10 +572,7 @@ TEST(kCheckBox, TheSkinnedGlyphTakesItsSideFromAlignmentAndReadingOrderAndPrints
         SCOPED_TRACE(C.Name);
         TBoxOnForm Fixture;
         TkCheckBox* Box = Fixture.Box;
-        Box->SetCaption("");
-        Box->SetAutoSize(false);
-        Box->SetBounds(8, 8, 60, 20);
-        Box->SetChecked(true);
+        Fixture.CheckedGlyphOnly();
         Box->SetAlignment(C.Alignment);
         if (C.RightToLeft)
             Box->SetBiDiMode(bdRightToLeft);
