@@ -1,6 +1,7 @@
 #include "Components/DataTreeview/DataTreeHeader.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "Components/DataTreeview/BaseDataTree.h"
@@ -143,8 +144,7 @@ void TDataTreeColumn::SetMinWidth(int Value)
     if (Value == FMinWidth)
         return;
     FMinWidth = Value;
-    Changed(false);
-    SetWidth(FWidth);
+    LimitChanged();
 }
 
 void TDataTreeColumn::SetMaxWidth(int Value)
@@ -155,8 +155,17 @@ void TDataTreeColumn::SetMaxWidth(int Value)
     if (Value == FMaxWidth)
         return;
     FMaxWidth = Value;
+    LimitChanged();
+}
+
+void TDataTreeColumn::LimitChanged()
+{
+    // The columns' update may resize the self-sizing column and report it to the caller's
+    // handlers, which may free the tree, this column with it.
+    const TLifeFlag::TWatch TreeAlive = Tree()->LifeWatch();
     Changed(false);
-    SetWidth(FWidth);
+    if (TreeAlive())
+        SetWidth(FWidth);
 }
 
 void TDataTreeColumn::SetStyle(TDataTreeColumnStyle Value)
@@ -266,24 +275,38 @@ void TDataTreeColumn::Assign(TPersistent* Source)
     // drop the parent options; the source's options are applied last.
     const TDTColumnOptions Saved = FOptions;
     FOptions = {};
-    SetBiDiMode(Other->FBiDiMode);
-    SetImageIndex(Other->FImageIndex);
-    SetLayout(Other->FLayout);
-    SetMargin(Other->FMargin);
-    SetMaxWidth(Other->FMaxWidth);
-    SetMinWidth(Other->FMinWidth);
-    SetPosition(Other->FPosition);
-    SetSpacing(Other->FSpacing);
-    SetStyle(Other->FStyle);
-    SetText(Other->FText);
-    FHint = Other->FHint;
-    SetWidth(Other->FWidth);
-    SetAlignment(Other->FAlignment);
-    SetColor(Other->FColor);
-    FTag = Other->FTag;
-    FOptions = Saved;
-    SetOptions(Other->FOptions);
-    Changed(false);
+    // Each change may resize the self-sizing column and report it to the caller's handlers,
+    // which may free the tree, this column with it: the copy ends there.
+    const std::function<void()> Steps[] = {
+        [&] { SetBiDiMode(Other->FBiDiMode); },
+        [&] { SetImageIndex(Other->FImageIndex); },
+        [&] { SetLayout(Other->FLayout); },
+        [&] { SetMargin(Other->FMargin); },
+        [&] { SetMaxWidth(Other->FMaxWidth); },
+        [&] { SetMinWidth(Other->FMinWidth); },
+        [&] { SetPosition(Other->FPosition); },
+        [&] { SetSpacing(Other->FSpacing); },
+        [&] { SetStyle(Other->FStyle); },
+        [&] {
+            SetText(Other->FText);
+            FHint = Other->FHint;
+        },
+        [&] { SetWidth(Other->FWidth); },
+        [&] { SetAlignment(Other->FAlignment); },
+        [&] {
+            SetColor(Other->FColor);
+            FTag = Other->FTag;
+            FOptions = Saved;
+        },
+        [&] { SetOptions(Other->FOptions); },
+        [&] { Changed(false); },
+    };
+    const TLifeFlag::TWatch TreeAlive = Tree()->LifeWatch();
+    for (const std::function<void()>& Step : Steps) {
+        Step();
+        if (!TreeAlive())
+            return;
+    }
 }
 
 bool TDataTreeColumn::Equals(TDataTreeColumn* Other) const

@@ -186,6 +186,9 @@ private:
     friend class TDataTreeColumns;
     friend class TDTHeader;
 
+    // Tells of a changed width limit and holds the width to it.
+    void LimitChanged();
+
     TDataTreeColumns* FCollection;
     std::wstring FText;
     std::wstring FHint;

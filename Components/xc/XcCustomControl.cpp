@@ -548,8 +548,13 @@ void TXcCustomControl::Dispatch(TMessage& Message)
         if (FFaceController)
             SubObjectChanged(nullptr);
         return;
-    case WM_SIZE:
+    case WM_SIZE: {
+        // The resize runs this control's OnResize and realigns its children, whose handlers
+        // may free it.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         TCustomControl::Dispatch(Message);
+        if (!Alive())
+            return;
         if (TXcBitmapEffectObject* Effects = GetFaceBackFX())
             Effects->InvalidateBuffer();
         if (ShowsParentBackground())
@@ -557,6 +562,7 @@ void TXcCustomControl::Dispatch(TMessage& Message)
         else
             Invalidate();
         return;
+    }
     case WM_MOVE:
         TCustomControl::Dispatch(Message);
         if (ShowsParentBackground()) {

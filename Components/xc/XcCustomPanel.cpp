@@ -71,11 +71,16 @@ bool TXcCustomPanel::DrawBackgroundPart(TCanvas* Target, const TRect& R, uint16_
 void TXcCustomPanel::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
-    case WM_SIZE:
+    case WM_SIZE: {
+        // The resize's handlers may free this panel.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         TXcCustomControl::Dispatch(Message);
+        if (!Alive())
+            return;
         if (TXcBitmapEffectObject* Effects = GetFaceBackFX())
             Effects->InvalidateBuffer();
         return;
+    }
     case WM_MOVE:
         TXcCustomControl::Dispatch(Message);
         if (ShowsParentBackground())

@@ -608,8 +608,11 @@ TRect TXcSplitterPanel::GetBarRect(int Index)
 
 void TXcSplitterPanel::AlignControls(TControl* AControl, TRect& Rect)
 {
+    // A child's OnResize may free this panel.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::AlignControls(AControl, Rect);
-    PlacePanes(Rect);
+    if (Alive())
+        PlacePanes(Rect);
 }
 
 void TXcSplitterPanel::PlacePanes(const TRect& R)
@@ -663,7 +666,9 @@ void TXcSplitterPanel::PlacePanes(const TRect& R)
         Places = {Rect(L, T, L + P(0), T + P(1)), Rect(L + P(0) + W(0), T, Rr, T + P(2)),
                   Rect(L + P(0) + W(0), T + P(2) + W(2), Rr, B), Rect(L, T + P(1) + W(1), L + P(0), B)};
     }
-    for (int K = 0; K < Visible; ++K)
+    // A pane's OnResize may free this panel: the panes left are not placed.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    for (int K = 0; K < Visible && Alive(); ++K)
         VisiblePane(K)->SetBoundsRect(Places[static_cast<size_t>(K)]);
 }
 

@@ -614,8 +614,10 @@ void TWinControl::WMSize(TMessage& Message)
 {
     UpdateBounds();
     DefaultHandler(Message);
+    // A child's OnResize, as the children realign, may free this control.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     Realign();
-    if (!ComponentState().Contains(csLoading))
+    if (Alive() && !ComponentState().Contains(csLoading))
         Resize();
 }
 
@@ -815,6 +817,8 @@ TSpan FollowAnchors(bool Near, bool Far, TSpan Kept, TSpan Current, int Was, int
 
 void TWinControl::AlignAnchored(const TRect& Area)
 {
+    // A child's OnResize may free it, or this control with it: the walk ends there.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     for (int I = 0; I < ControlCount(); ++I) {
         TControl* Control = Controls(I);
         if (Control->Align() != alNone || Control->Anchors() == TAnchors{akLeft, akTop})
@@ -830,9 +834,13 @@ void TWinControl::AlignAnchored(const TRect& Area)
                                       {Control->Left(), Control->Width()}, Was.cx, Area.Width());
         const TSpan Y = FollowAnchors(A.Contains(akTop), A.Contains(akBottom), {B.Top, B.Height()},
                                       {Control->Top(), Control->Height()}, Was.cy, Area.Height());
+        const TLifeFlag::TWatch ControlAlive = Control->LifeWatch();
         Control->FIsAligning = true;
         Control->SetBounds(X.Start, Y.Start, std::max(X.Length, 0), std::max(Y.Length, 0));
-        Control->FIsAligning = false;
+        if (!Alive())
+            return;
+        if (ControlAlive())
+            Control->FIsAligning = false;
     }
 }
 

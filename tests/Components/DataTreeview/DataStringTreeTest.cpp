@@ -1704,6 +1704,16 @@ TEST(DataStringTree, ATreeFreedByAHandlerOfAProgramsStepIsNotUsedAfterwards)
         {"OnColumnResize, a column's width set, the last column sized by itself", LastColumnSizedByItself,
          [](TDataStringTree* T, TFreeing* F) { T->OnColumnResize = [F](auto&&...) { F->Run(); }; },
          [](TDataStringTree* T) { T->Header()->Columns()->Items(0)->SetWidth(150); }},
+        {"OnColumnResize, the last column assigned a wider one",
+         [LastColumnSizedByItself](TDataStringTree* T) {
+             LastColumnSizedByItself(T);
+             T->Header()->Columns()->Items(0)->SetMinWidth(400);
+         },
+         [](TDataStringTree* T, TFreeing* F) { T->OnColumnResize = [F](auto&&...) { F->Run(); }; },
+         [](TDataStringTree* T) {
+             TDataTreeColumns* Columns = T->Header()->Columns();
+             Columns->Items(1)->Assign(Columns->Items(0));
+         }},
         {"OnColumnResize, a column deleted, the last column sized by itself", LastColumnSizedByItself,
          [](TDataStringTree* T, TFreeing* F) { T->OnColumnResize = [F](auto&&...) { F->Run(); }; },
          [](TDataStringTree* T) { T->Header()->Columns()->Items(0)->Free(); }},

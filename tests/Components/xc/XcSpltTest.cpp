@@ -285,6 +285,34 @@ TEST_F(XcSpltTest, CrossNeedsFourPanesAndLeavesWhenAPaneChanges)
     EXPECT_EQ(Panel->Pane(2)->PaneIndex(), 2);
 }
 
+// The panel's OnResize, and a pane's as the panel lays its panes out, are the caller's code:
+// either may free the panel, whose layout then ends there.
+TEST_F(XcSpltTest, APanelFreedByItsOrAPanesOnResizeIsNotUsedAfterwards)
+{
+    const struct {
+        TXcSplitterOrientation Orientation;
+        int Panes;
+        bool ByThePanel;
+    } Cases[] = {{spHorzDown, 2, false}, {spVertRight, 3, false}, {spCross, 4, false}, {spHorzDown, 2, true}};
+    // A freed panel's flags kept as they were, so that the code after the handler takes the
+    // path it takes in the program (poisoned, they all read as set).
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::string(OrientationNames[Case.Orientation]) +
+                     (Case.ByThePanel ? ", the panel's" : ", a pane's"));
+        TPaintableSplitter* Panel = MakePanel(303, 203, Case.Panes);
+        Panel->SetOrientation(Case.Orientation);
+        Panel->HandleNeeded();
+        (Case.ByThePanel ? static_cast<TControl*>(Panel) : Panel->Pane(0))->OnResize = FreeingHandler(Panel);
+        {
+            TFreedMemoryWatch Watch(fmKeepContents);
+            Panel->SetBounds(0, 0, 343, 243);
+        }
+        EXPECT_EQ(Panel, nullptr);
+        if (Panel)
+            Panel->Free();
+    }
+}
+
 TEST_F(XcSpltTest, AFifthPaneStaysAChildButIsNotLaidOut)
 {
     TXcSplitterPanel* Panel = MakePanel(303, 203, 4);

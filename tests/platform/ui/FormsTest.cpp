@@ -408,8 +408,9 @@ TEST(Forms, AFormFreedByItsCloseOrShortCutHandlerIsNotUsedAfterwards)
     }
 }
 
-// OnResize tells of a size already taken, and OnShow of a show: their handlers may free the
-// form, however the size or the show came, and the form is touched no more.
+// OnResize tells of a size already taken, and OnShow of a show: their handlers, the form's or
+// a child's that follows the form's edge, may free the form, however the size or the show
+// came, and the form is touched no more.
 TEST(Forms, AFormFreedByItsOnResizeOrOnShowIsNotUsedAfterwards)
 {
     using TFreeing = void (*)(TForm * &Form);
@@ -443,6 +444,14 @@ TEST(Forms, AFormFreedByItsOnResizeOrOnShowIsNotUsedAfterwards)
              Form->SetWindowState(wsMaximized);
              Form->OnResize = FreeingHandler(Form);
              Form->Show();
+         }},
+        {"an anchored child's OnResize as the bounds are set",
+         [](TForm*& Form) {
+             auto* Stretched = Place<TTestBox>(Form, 10, 10, 100, 20);
+             Stretched->SetAnchors({akLeft, akTop, akRight});
+             Stretched->OnResize = FreeingHandler(Form);
+             Place<TTestBox>(Form, 10, 40, 100, 20)->SetAnchors({akTop, akRight});
+             Form->SetBounds(Form->Left(), Form->Top(), Form->Width() + 30, Form->Height());
          }},
         {"OnShow",
          [](TForm*& Form) {
