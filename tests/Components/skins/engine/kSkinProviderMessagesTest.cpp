@@ -1504,6 +1504,84 @@ TEST(SkinProviderMessages, AFormFreedByItsOwnHandlerIsNotUsedAfterwards)
     }
 }
 
+// A form's handler run by its provider may free the skin manager: the form then has its
+// skin taken away, and neither the provider nor the manager's menu painter touches the
+// manager any more.
+TEST(SkinProviderMessages, AManagerFreedByAFormsHandlerIsNotUsedAfterwards)
+{
+    const struct {
+        const char* What;
+        void (*Free)(TClosingForm* Form, TkSkinManager*& Manager);
+    } Cases[] = {
+        {"OnPaint as a refresh of its skin redraws it",
+         [](TClosingForm* Form, TkSkinManager*& Manager) {
+             Form->OnPaint = FreeingHandler(Manager);
+             SendCommand(Form, SMC_REFRESH, Manager);
+             Form->OnPaint = nullptr;
+         }},
+        {"a popup menu's OnChange as its frame shows it active",
+         [](TClosingForm* Form, TkSkinManager*& Manager) {
+             // Made after the skin came, the popup is handed to the skin's menu painter at the
+             // activation, which changes its drawing and so fires its OnChange.
+             auto* Popup = New<TPopupMenu>(Form);
+             auto* Item = New<TMenuItem>(Form);
+             Item->SetCaption("Item");
+             Popup->Items()->Add(Item);
+             Popup->OnChange = FreeingHandler(Manager);
+             SendMessageA(Form->Handle(), WM_NCACTIVATE, TRUE, 0);
+             Popup->OnChange = nullptr;
+         }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TFrameFixture Fixture;
+        auto* Form = MakeForm<TClosingForm>(300, 200);
+        Form->Show();
+        Application->ProcessMessages();
+        SendCommand(Form, SMC_SETNEWSKIN, Fixture.Manager);
+        ASSERT_TRUE(Form->Provider->SkinData()->Skinned(true));
+        {
+            TFreedMemoryWatch Watch;
+            Case.Free(Form, Fixture.Manager);
+        }
+        EXPECT_EQ(Fixture.Manager, nullptr);
+        EXPECT_FALSE(Form->Provider->SkinData()->Skinned(true));
+        Form->Free();
+    }
+}
+
+// A hot speed button's OnMouseLeave, run as the pointer comes onto a skinned panel, may
+// free the default skin manager: the panel then names no hot control to it.
+TEST(SkinProviderMessages, AManagerFreedByASpeedButtonsMouseLeaveIsNotUsedAfterwards)
+{
+    TFrameFixture Fixture;
+    Fixture.Manager->SetIsDefault(true);
+    auto* Form = MakeForm<TClosingForm>(300, 200);
+    Form->Show();
+    Application->ProcessMessages();
+    SendCommand(Form, SMC_SETNEWSKIN, Fixture.Manager);
+    auto* From = Place<TkSpeedButton>(Form, 10, 5, 40, 24);
+    auto* Panel = Place<TkPanel>(Form, 10, 40, 150, 60);
+    Panel->SkinData()->SetSkinSection("FORM");
+    Panel->HandleNeeded();
+    SendCommand(Panel, SMC_SETNEWSKIN, reinterpret_cast<intptr_t>(Fixture.Manager));
+    ASSERT_TRUE(Panel->SkinData()->Skinned());
+    auto* Hot = Place<TkSpeedButton>(Panel, 10, 10, 40, 24);
+    auto* Onto = Place<TkSpeedButton>(Panel, 60, 10, 40, 24);
+    BringToFront(Form->Handle());
+    RestOn(From, {20, 12});
+    Hot->SkinData()->MouseAbove = true;
+    Hot->OnMouseLeave = FreeingHandler(Fixture.Manager);
+    {
+        TFreedMemoryWatch Watch(fmKeepContents);
+        RestOn(Onto, {20, 12});
+        PumpUntil([&] { return Fixture.Manager == nullptr; });
+    }
+    EXPECT_EQ(Fixture.Manager, nullptr);
+    Hot->OnMouseLeave = nullptr;
+    Form->Free();
+}
+
 namespace {
 // The MDI client makes a child the active one, as a click on it does.
 void ActivateMDIChild(TForm* Parent, TForm* Child)
