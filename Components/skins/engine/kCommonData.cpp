@@ -185,7 +185,8 @@ bool MouseEntered(TkCommonData* Data, const TControl* Entered)
         return false;
     if (!NoHotStateKinds.Contains(Data->ControlKind))
         Data->MouseAbove = true;
-    if (Windowed->HandleAllocated())
+    // A speed button's OnMouseLeave may have freed the default manager.
+    if (Windowed->HandleAllocated() && DefaultSkinManager)
         DefaultSkinManager->SetActiveControl(Windowed->Handle());
     if (ShowsGlow(Data->ControlKind))
         Data->UpdateGlow(false, nullptr);

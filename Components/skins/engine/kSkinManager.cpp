@@ -675,9 +675,12 @@ void TkSkinManager::SetActive(bool Value)
         SetSkinName(FSkinName);
         return;
     }
+    // The forms' handlers run by the removal may free the manager.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     if (!BeingLoaded())
         SendRemoveSkin();
-    UpdateCommonIndexes();
+    if (Alive())
+        UpdateCommonIndexes();
 }
 
 void TkSkinManager::SetHueOffset(int Value)
@@ -1377,11 +1380,16 @@ void TkSkinManager::SendNewSkin(bool Repaint)
     TFormsRedrawHold Held(this, Repaint && !HasState(this, csDesigning));
     FSkinableMenus->SetSkinBorderWidth(-1);
     FSkinData->Active = false;
+    // The forms' handlers run as they take the skin (a menu's OnChange, say) may free the
+    // manager: the change ends with it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     {
         const TFlagGuard Changing(SkinChangeInProgress);
         UpdateCommonIndexes();
         BroadcastSkinCommand(SMC_SETNEWSKIN, this);
     }
+    if (!Alive())
+        return;
     FSkinData->Active = true;
     InstallDialogHook();
     if (Repaint) {
@@ -1399,7 +1407,12 @@ void TkSkinManager::SendRemoveSkin()
     HideAllGlows();
     RemoveDialogHook();
     FSkinData->Active = false;
+    // A form's handler run as it gives its skin back may free the manager, which has then
+    // freed its images itself.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     BroadcastSkinCommand(SMC_REMOVESKIN, this);
+    if (!Alive())
+        return;
     FreeMasks();
     FreePatterns();
     FSections.clear();
@@ -1411,10 +1424,14 @@ void TkSkinManager::RepaintForms()
     // Forms fade only at run time.
     if (!HasState(this, csDesigning))
         BroadcastSkinCommand(SMC_STOPFADING, this);
+    // The forms' paint handlers may free the manager.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     {
         const TFormsRedrawHold Held(this, !BeingLoaded());
         BroadcastSkinCommand(SMC_REFRESH, this);
     }
+    if (!Alive())
+        return;
     if (AnimationWindow && AnimationWindow->HandleAllocated())
         SendMessageA(AnimationWindow->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_REFRESH),
                      reinterpret_cast<LPARAM>(this));

@@ -443,10 +443,13 @@ void TkSkinableMenus::SetHandlers(TMenuItem* Item, bool Value)
 
 void TkSkinableMenus::InitMenu(TMenu* Menu, bool Value)
 {
-    // A new drawing fires the menu's OnChange, which may free the menu with its form.
+    // A new drawing fires the menu's OnChange, which may free the menu with its form, or the
+    // manager with this painter.
     const TLifeFlag::TWatch Alive = Menu->LifeWatch();
+    const std::optional<TLifeFlag::TWatch> PainterAlive =
+        FManager ? std::optional(FManager->LifeWatch()) : std::nullopt;
     Menu->SetOwnerDraw(Value);
-    if (!Alive())
+    if (!Alive() || (PainterAlive && !(*PainterAlive)()))
         return;
     // The system's unfolding would show the popup before its skinned region is set.
     if (auto* Popup = dynamic_cast<TPopupMenu*>(Menu)) {
@@ -503,10 +506,13 @@ void TkSkinableMenus::InitMainMenu(TMainMenu* Menu, bool Value)
 void TkSkinableMenus::HookItem(TMenuItem* Item, bool Value)
 {
     if (TMenu* Menu = Item->GetParentMenu()) {
-        // A new drawing fires the menu's OnChange, which may free the item with its form.
+        // A new drawing fires the menu's OnChange, which may free the item with its form, or
+        // the manager with this painter.
         const TLifeFlag::TWatch Alive = Item->LifeWatch();
+        const std::optional<TLifeFlag::TWatch> PainterAlive =
+            FManager ? std::optional(FManager->LifeWatch()) : std::nullopt;
         Menu->SetOwnerDraw(Value);
-        if (!Alive())
+        if (!Alive() || (PainterAlive && !(*PainterAlive)()))
             return;
     }
     if (!Value) {

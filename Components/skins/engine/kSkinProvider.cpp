@@ -435,14 +435,16 @@ bool TkSkinProvider::SetupMenus(bool Skinned)
         return true;
     TkSkinableMenus* Menus = Manager->SkinableMenus();
     const bool Popups = Skinned && Manager->SkinnedPopups();
-    // The walk over the form's components stops once the form went.
+    // The walk over the form's components stops once the form went, or the manager with
+    // its menu painter (a menu's OnChange may free either).
     const TLifeFlag::TWatch Alive = LifeWatch();
+    const TLifeFlag::TWatch ManagerAlive = Manager->LifeWatch();
     std::function<void(TComponent*)> Visit = [&](TComponent* Owner) {
-        for (int I = 0; Alive() && I < Owner->ComponentCount(); ++I) {
+        for (int I = 0; Alive() && ManagerAlive() && I < Owner->ComponentCount(); ++I) {
             TComponent* C = Owner->Components(I);
             if (auto* Main = dynamic_cast<TMainMenu*>(C)) {
                 Menus->InitMainMenu(Main, Skinned && FDrawNonClientArea);
-                for (int Top = 0; Alive() && Top < Main->Items()->Count(); ++Top)
+                for (int Top = 0; Alive() && ManagerAlive() && Top < Main->Items()->Count(); ++Top)
                     Menus->InitItems(Main->Items()->Items(Top), Popups);
             } else if (auto* Popup = dynamic_cast<TPopupMenu*>(C)) {
                 Menus->InitMenu(Popup, Popups);

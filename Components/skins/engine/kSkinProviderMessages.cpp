@@ -798,7 +798,11 @@ void TkSkinProvider::RefreshSkinned(TMessage& Message)
     if (!FForm->Visible())
         return;
     FSkinData->BGChanged = true;
+    // The form's paint may free the manager too, which takes the skin away from the form.
+    const TLifeFlag::TWatch ManagerAlive = FSkinData->GetSkinManager()->LifeWatch();
     if (!FormAnimationRunning && FForm->HandleAllocated() && !RedrawRefreshed())
+        return;
+    if (!ManagerAlive())
         return;
     if (FUseGlobalColor && !FSkinData->CustomColor())
         FForm->SetColor(FSkinData->GetSkinManager()->GetGlobalColor());

@@ -219,17 +219,26 @@ void ResetFormRedrawSupport()
     RedrawSupport() = SystemRedrawSupport();
 }
 
-void LockFormsRedraw(TkSkinManager* Manager)
+namespace {
+// The forms locked, none while the application is minimised.
+std::vector<TCustomForm*> LockForms(TkSkinManager* Manager)
 {
     if (ApplicationMinimized())
-        return;
-    const std::vector<TCustomForm*> Forms = LockableForms(Manager);
+        return {};
+    std::vector<TCustomForm*> Forms = LockableForms(Manager);
     // Only a held form is shown again when the change ends: the controls on forms without
     // the manager's provider paint as they hear of the change, or their old look would stay.
     if (Manager == DefaultSkinManager && Manager->AnimEffects().SkinChanging.Active && !Forms.empty())
         FormAnimationRunning = true;
     for (TCustomForm* Form : Forms)
         SendMessageA(Form->Handle(), WM_SETREDRAW, 0, 0);
+    return Forms;
+}
+}  // namespace
+
+void LockFormsRedraw(TkSkinManager* Manager)
+{
+    LockForms(Manager);
 }
 
 namespace {
@@ -289,16 +298,39 @@ void UnlockFormsRedraw(TkSkinManager* Manager, bool Repaint)
     PaintHeldBackWindows();
 }
 
-TFormsRedrawHold::TFormsRedrawHold(TkSkinManager* Manager, bool Hold) : FManager(Hold ? Manager : nullptr)
+TFormsRedrawHold::TFormsRedrawHold(TkSkinManager* Manager, bool Hold)
+    : FManager(Hold ? Manager : nullptr), FManagerAlive(Manager->LifeWatch())
 {
-    if (FManager)
-        LockFormsRedraw(FManager);
+    if (!FManager)
+        return;
+    const bool Raised = FormAnimationRunning;
+    for (TCustomForm* Form : LockForms(FManager))
+        FHeld.emplace_back(Form, Form->LifeWatch());
+    FRaisedAnimation = !Raised && FormAnimationRunning;
 }
 
 TFormsRedrawHold::~TFormsRedrawHold()
 {
-    if (FManager)
+    if (!FManager)
+        return;
+    if (FManagerAlive())
         UnlockFormsRedraw(FManager, true);
+    else
+        ReleaseWithoutManager();
+}
+
+// A form's repaint runs its paint handlers, which may free a form still to come.
+void TFormsRedrawHold::ReleaseWithoutManager()
+{
+    if (FRaisedAnimation)
+        FormAnimationRunning = false;
+    for (const auto& [Form, Alive] : FHeld) {
+        if (!Alive() || !Form->HandleAllocated())
+            continue;
+        SendMessageA(Form->Handle(), WM_SETREDRAW, 1, 0);
+        RedrawWindow(Form->Handle(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    }
 }
 
 void BroadcastToSkinnedForms(TMessage& Message)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/Graphics.h"
@@ -31,6 +32,7 @@ void BroadcastToForms(TMessage& Message);
 void BroadcastToSkinnedForms(TMessage& Message);
 
 class TkSkinManager;
+class TCustomForm;
 
 // Switch the redrawing of Manager's forms off and on around a skin change: every
 // registered form that is visible, not minimised, no MDI child and has no parent, and
@@ -46,6 +48,8 @@ void UnlockFormsRedraw(TkSkinManager* Manager, bool Repaint);
 // The manager's forms locked for a scope and unlocked, repainted, when it ends: also when a
 // control fails while it hears a skin command, where the forms would stay undrawn. Nothing
 // when Hold is false; Release leaves the unlock to the caller's next step.
+// The forms' handlers run during the change may free the manager: the forms it held are
+// then let draw again, plainly, without it.
 class TFormsRedrawHold {
 public:
     TFormsRedrawHold(TkSkinManager* Manager, bool Hold);
@@ -55,7 +59,12 @@ public:
     void Release() { FManager = nullptr; }
 
 private:
+    void ReleaseWithoutManager();
+
     TkSkinManager* FManager;
+    TLifeFlag::TWatch FManagerAlive;
+    std::vector<std::pair<TCustomForm*, TLifeFlag::TWatch>> FHeld;
+    bool FRaisedAnimation = false;
 };
 
 class TWinControl;

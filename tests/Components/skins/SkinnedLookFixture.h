@@ -53,6 +53,15 @@ inline const std::string SeeThroughBoxSection =
     "[SEETHROUGHBOX]\nPARENTCLASS=CONTROLLOOK\nCOLOR=12303291\nHOTCOLOR=13421772\n"
     "TRANSPARENCY=50\n";
 
+// Gives Manager the sections of Controls.dat and More; its skin is loaded again with them.
+inline void SetControlSections(TkSkinManager* Manager, const std::string& More)
+{
+    std::unique_ptr<TStringList, TObjectDeleter> Sections(New<TStringList>());
+    const testskin::TBytes Text = testskin::ReadBytes(std::string(TARN_TEST_SKIN) + "Controls.dat");
+    Sections->SetText(std::string(Text.begin(), Text.end()) + "\n" + More);
+    Manager->SetCommonSections(Sections.get());
+}
+
 struct TSkinnedLook {
     TSkinnedLook() : Owned(New<TkSkinManager>(nullptr)), Manager(Owned.get())
     {
@@ -67,13 +76,7 @@ struct TSkinnedLook {
     TSkinnedLook& operator=(const TSkinnedLook&) = delete;
 
     // The sections of Controls.dat and More; the skin is loaded again with them.
-    void SetSections(const std::string& More)
-    {
-        std::unique_ptr<TStringList, TObjectDeleter> Sections(New<TStringList>());
-        const testskin::TBytes Text = testskin::ReadBytes(std::string(TARN_TEST_SKIN) + "Controls.dat");
-        Sections->SetText(std::string(Text.begin(), Text.end()) + "\n" + More);
-        Manager->SetCommonSections(Sections.get());
-    }
+    void SetSections(const std::string& More) { SetControlSections(Manager, More); }
 
     // The same with the sections of First ahead of Controls.dat's: a section both name takes
     // its values from First (of a section written twice the first value counts).

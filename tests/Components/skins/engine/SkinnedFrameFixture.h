@@ -124,7 +124,7 @@ struct TFrameFixture {
     ~TFrameFixture()
     {
         FreeObject(Form);
-        Manager->Free();
+        FreeObject(Manager);
     }
 
     void Show()

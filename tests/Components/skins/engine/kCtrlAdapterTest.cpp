@@ -131,12 +131,14 @@ struct TAdapterFixture : ::testing::Test {
         Form->Free();
     }
 
-    // The stand-in's class name goes into list List only.
-    void NameInList(int List, const char* ClassName = "TForeignStandIn")
+    // The stand-in's class name goes into list List only, of the look's manager unless another is given.
+    void NameInList(int List, const char* ClassName = "TForeignStandIn", TkSkinManager* Manager = nullptr)
     {
+        if (!Manager)
+            Manager = Look.Manager;
         for (int I = 0; I < 17; ++I)
-            Look.Manager->ThirdPartyNames(I)->Clear();
-        Look.Manager->ThirdPartyNames(List)->Add(ClassName);
+            Manager->ThirdPartyNames(I)->Clear();
+        Manager->ThirdPartyNames(List)->Add(ClassName);
     }
     TForeignStandIn* PlaceStandIn(TWinControl* Parent, int Tag = 0)
     {
@@ -729,6 +731,56 @@ TEST_F(TAdapterFixture, APassEndsWhenAHandlerFreesTheForm)
             Own->Free();
     }
 }
+// A caller's handler that frees the skin manager while the form's controls are taken,
+// as its skin comes on or as the form hears a refresh: nothing of the manager is touched
+// afterwards.
+TEST_F(TAdapterFixture, APassEndsWhenAHandlerFreesTheManager)
+{
+    const struct {
+        const char* Name;
+        bool FromProps;
+        bool Refresh;
+    } Cases[] = {
+        {"asked whether to take a control, the skin coming on", false, false},
+        {"told of a control's skin state, the skin coming on", true, false},
+        {"asked whether to take a control, on a refresh", false, true},
+        {"told of a control's skin state, on a refresh", true, true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        auto* Freed = New<TkSkinManager>(nullptr);
+        Freed->SetSkinDirectory(Look.Skins.Root);
+        skinlook::SetControlSections(Freed, {});
+        Freed->SetSkinningRules({srStdDialogs, srThirdParty});
+        NameInList(0, "TForeignStandIn", Freed);
+        Freed->SetSkinName("Tarn");
+        if (!Case.Refresh)
+            Freed->SetActive(false);
+        auto* Own = MakeForm<TAdaptedForm>(300, 200);
+        Own->Provider->SkinData()->SetSkinManager(Freed);
+        Own->Provider->SkinData()->SetSkinSection("CHECKBOX");
+        Own->HandleNeeded();
+        PlaceStandIn(Own);
+        PlaceStandIn(Own);
+        if (Case.FromProps)
+            Own->Provider->OnSetSkinPropsEvent = FreeingHandler(Freed);
+        else
+            Own->Provider->OnSkinItem = FreeingHandler(Freed);
+        {
+            TFreedMemoryWatch Watch;
+            if (Case.Refresh)
+                SendSkinCommandToWnd(Own->Handle(), SMC_REFRESH, reinterpret_cast<intptr_t>(Freed));
+            else
+                Freed->SetActive(true);
+        }
+        EXPECT_EQ(Freed, nullptr);
+        Own->Provider->OnSkinItem = nullptr;
+        Own->Provider->OnSetSkinPropsEvent = nullptr;
+        FreeObject(Freed);
+        Own->Free();
+    }
+}
+
 // A caller's handler that frees the form while the skinned form's provider has its
 // controls taken: on a refresh, when its section turns from one the skin lacks to one it
 // has, and when the form hears that a child window was made. A label is asked about on

@@ -1664,6 +1664,51 @@ TEST_F(TSkinLoadFixture, AChangeHandlerThatFreesTheManagerEndsTheChange)
     Form->Free();
 }
 
+// A form's own handler run as the form takes a new skin or gives one back (its menu's
+// OnChange, as the menu bar is built again) may free the manager: the change ends there,
+// nothing of the freed manager is touched, and the form held from drawing draws again.
+TEST_F(TSkinLoadFixture, AManagerFreedByAFormsHandlerDuringTheChangeIsNotUsedAfterwards)
+{
+    AddTarnFolder();
+    const struct {
+        const char* Change;
+        bool Skinned;  // before the change
+        void (*Run)(TkSkinManager*);
+    } Cases[] = {
+        {"a new skin", false, [](TkSkinManager* Each) { Each->SetSkinName("Tarn"); }},
+        {"the skin removed", true, [](TkSkinManager* Each) { Each->SetActive(false); }},
+        {"the manager made the default", true, [](TkSkinManager* Each) { Each->SetIsDefault(true); }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Change);
+        if (Case.Skinned)
+            Manager->SetSkinName("Tarn");
+        auto* Form = MakeForm<TProviderForm>(100, 60, 200);
+        Form->Provider->SkinData()->SetSkinManager(Manager);
+        std::unique_ptr<TMainMenu, TObjectDeleter> Menu(New<TMainMenu>(Application));
+        auto* File = New<TMenuItem>(Menu.get());
+        File->SetCaption("File");
+        Menu->Items()->Add(File);
+        Form->SetMenu(Menu.get());
+        Form->Show();
+        Application->ProcessMessages();
+        Menu->OnChange = FreeingHandler(Manager);
+        {
+            TFreedMemoryWatch Watch;
+            Case.Run(Manager);
+        }
+        EXPECT_EQ(Manager, nullptr);
+        EXPECT_TRUE(IsWindowVisible(Form->Handle())) << "the form is still held from drawing";
+        EXPECT_FALSE(FormAnimationRunning);
+        Menu->OnChange = nullptr;
+        Form->Free();
+        if (!Manager) {
+            Manager = New<TkSkinManager>(nullptr);
+            Manager->SetSkinDirectory(Skins.Root);
+        }
+    }
+}
+
 // Whatever breaks a skin's files, the error names the skin and keeps the reader's own
 // words, and the change's handlers still come in pairs.
 TEST_F(TSkinLoadFixture, ABrokenSkinFileRaisesAnErrorThatNamesTheSkin)

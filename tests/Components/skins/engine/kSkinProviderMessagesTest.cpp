@@ -1089,6 +1089,40 @@ std::unique_ptr<TMainMenu, TObjectDeleter> MenuFreeingItsForm(TClosingForm*& For
     return Menu;
 }
 
+// A skinned panel of the skinned form holding two speed buttons, Hot marked hot, with the
+// pointer resting on a speed button of the form outside the panel.
+struct THotPanel {
+    TkSpeedButton* Hot;
+    TkSpeedButton* Onto;
+};
+THotPanel HotPanelOf(TClosingForm* Form)
+{
+    auto* From = Place<TkSpeedButton>(Form, 10, 5, 40, 24);
+    auto* Panel = Place<TkPanel>(Form, 10, 40, 150, 60);
+    // A section the skin has: the panel is skinned.
+    Panel->SkinData()->SetSkinSection("FORM");
+    Panel->HandleNeeded();
+    SendCommand(Panel, SMC_SETNEWSKIN, reinterpret_cast<intptr_t>(Form->Provider->SkinData()->GetSkinManager()));
+    EXPECT_TRUE(Panel->SkinData()->Skinned());
+    const THotPanel Hot{Place<TkSpeedButton>(Panel, 10, 10, 40, 24), Place<TkSpeedButton>(Panel, 60, 10, 40, 24)};
+    BringToFront(Form->Handle());
+    RestOn(From, {20, 12});
+    Hot.Hot->SkinData()->MouseAbove = true;
+    return Hot;
+}
+
+// A popup menu of the form with one item. Made after the skin came, it is handed to the
+// skin's menu painter at the form's activation, which changes its drawing and so fires its
+// OnChange.
+TPopupMenu* PopupOfTheForm(TClosingForm* Form)
+{
+    auto* Popup = New<TPopupMenu>(Form);
+    auto* Item = New<TMenuItem>(Form);
+    Item->SetCaption("Item");
+    Popup->Items()->Add(Item);
+    return Popup;
+}
+
 // A real click on one of the caption buttons the skin draws, with an OnResize that frees the form.
 void ClickCaptionButton(TClosingForm*& Form, int Code)
 {
@@ -1320,22 +1354,10 @@ TEST(SkinProviderMessages, AFormFreedByItsOwnHandlerIsNotUsedAfterwards)
          fmKeepContents},
         {"a hot speed button's OnMouseLeave as the pointer goes from another onto a panel's", false,
          [](TClosingForm*& Form) {
-             auto* From = Place<TkSpeedButton>(Form, 10, 5, 40, 24);
-             auto* Panel = Place<TkPanel>(Form, 10, 40, 150, 60);
-             // A section the skin has: the panel is skinned.
-             Panel->SkinData()->SetSkinSection("FORM");
-             Panel->HandleNeeded();
-             SendCommand(Panel, SMC_SETNEWSKIN,
-                         reinterpret_cast<intptr_t>(Form->Provider->SkinData()->GetSkinManager()));
-             EXPECT_TRUE(Panel->SkinData()->Skinned());
-             auto* Hot = Place<TkSpeedButton>(Panel, 10, 10, 40, 24);
-             auto* Onto = Place<TkSpeedButton>(Panel, 60, 10, 40, 24);
-             BringToFront(Form->Handle());
-             RestOn(From, {20, 12});
-             Hot->SkinData()->MouseAbove = true;
-             Hot->OnMouseLeave = FreeingHandler(Form);
+             const THotPanel Panel = HotPanelOf(Form);
+             Panel.Hot->OnMouseLeave = FreeingHandler(Form);
              // The panel's edge is crossed: the panel hears which of its controls was entered.
-             RestOn(Onto, {20, 12});
+             RestOn(Panel.Onto, {20, 12});
              PumpUntil([&] { return Form == nullptr; });
          }},
         {"a tab control's OnChange at a click on a tab", false,
@@ -1398,13 +1420,7 @@ TEST(SkinProviderMessages, AFormFreedByItsOwnHandlerIsNotUsedAfterwards)
          }},
         {"a popup menu's OnChange as its frame shows it active", false,
          [](TClosingForm*& Form) {
-             // Made after the skin came, the popup is handed to the skin's menu painter at the
-             // activation, which changes its drawing and so fires its OnChange.
-             auto* Popup = New<TPopupMenu>(Form);
-             auto* Item = New<TMenuItem>(Form);
-             Item->SetCaption("Item");
-             Popup->Items()->Add(Item);
-             Popup->OnChange = FreeingHandler(Form);
+             PopupOfTheForm(Form)->OnChange = FreeingHandler(Form);
              SendMessageA(Form->Handle(), WM_NCACTIVATE, TRUE, 0);
          }},
         {"the OnChange of another's popup menu, holding an item of the form, as the frame shows it active", false,
@@ -1502,6 +1518,69 @@ TEST(SkinProviderMessages, AFormFreedByItsOwnHandlerIsNotUsedAfterwards)
             Parent->Free();
         }
     }
+}
+
+// A form's handler run by its provider may free the skin manager: the form then has its
+// skin taken away, and neither the provider nor the manager's menu painter touches the
+// manager any more.
+TEST(SkinProviderMessages, AManagerFreedByAFormsHandlerIsNotUsedAfterwards)
+{
+    const struct {
+        const char* What;
+        void (*Free)(TClosingForm* Form, TkSkinManager*& Manager);
+    } Cases[] = {
+        {"OnPaint as a refresh of its skin redraws it",
+         [](TClosingForm* Form, TkSkinManager*& Manager) {
+             Form->OnPaint = FreeingHandler(Manager);
+             SendCommand(Form, SMC_REFRESH, Manager);
+             Form->OnPaint = nullptr;
+         }},
+        {"a popup menu's OnChange as its frame shows it active",
+         [](TClosingForm* Form, TkSkinManager*& Manager) {
+             TPopupMenu* Popup = PopupOfTheForm(Form);
+             Popup->OnChange = FreeingHandler(Manager);
+             SendMessageA(Form->Handle(), WM_NCACTIVATE, TRUE, 0);
+             Popup->OnChange = nullptr;
+         }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TFrameFixture Fixture;
+        auto* Form = MakeForm<TClosingForm>(300, 200);
+        Form->Show();
+        Application->ProcessMessages();
+        SendCommand(Form, SMC_SETNEWSKIN, Fixture.Manager);
+        ASSERT_TRUE(Form->Provider->SkinData()->Skinned(true));
+        {
+            TFreedMemoryWatch Watch;
+            Case.Free(Form, Fixture.Manager);
+        }
+        EXPECT_EQ(Fixture.Manager, nullptr);
+        EXPECT_FALSE(Form->Provider->SkinData()->Skinned(true));
+        Form->Free();
+    }
+}
+
+// A hot speed button's OnMouseLeave, run as the pointer comes onto a skinned panel, may
+// free the default skin manager: the panel then names no hot control to it.
+TEST(SkinProviderMessages, AManagerFreedByASpeedButtonsMouseLeaveIsNotUsedAfterwards)
+{
+    TFrameFixture Fixture;
+    Fixture.Manager->SetIsDefault(true);
+    auto* Form = MakeForm<TClosingForm>(300, 200);
+    Form->Show();
+    Application->ProcessMessages();
+    SendCommand(Form, SMC_SETNEWSKIN, Fixture.Manager);
+    const THotPanel Panel = HotPanelOf(Form);
+    Panel.Hot->OnMouseLeave = FreeingHandler(Fixture.Manager);
+    {
+        TFreedMemoryWatch Watch(fmKeepContents);
+        RestOn(Panel.Onto, {20, 12});
+        PumpUntil([&] { return Fixture.Manager == nullptr; });
+    }
+    EXPECT_EQ(Fixture.Manager, nullptr);
+    Panel.Hot->OnMouseLeave = nullptr;
+    Form->Free();
 }
 
 namespace {
