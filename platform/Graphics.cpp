@@ -626,7 +626,10 @@ void TCanvas::RequiredState(TCanvasStates State)
 {
     // A pen or brush of a system colour is made again once the system's colours change (the
     // background of text is set as the brush is selected): the one selected is then stale.
-    // Only those are asked, since every drawing passes here.
+    // Only those are asked, since every drawing passes here. A font's colour is not part of
+    // the platform font: its text colour is set as it is selected, and is stale the same way.
+    if (FState.Contains(csFontValid) && IsSystemColor(FFont->Color()) && ColorToRGB(FFont->Color()) != FTextColor)
+        FState.Exclude(csFontValid);
     if (FState.Contains(csPenValid) && IsSystemColor(FPen->Color()) &&
         static_cast<TGraphicsObject*>(FPen.get())->SharedHandle() != FSelectedPen)
         FState.Exclude(csPenValid);
@@ -655,7 +658,8 @@ void TCanvas::SelectFont()
 {
     std::shared_ptr<void> Font = static_cast<TGraphicsObject*>(FFont.get())->SharedHandle();
     SelectObject(FHandle, Font.get());
-    SetTextColor(FHandle, ColorToRGB(FFont->Color()));
+    FTextColor = ColorToRGB(FFont->Color());
+    SetTextColor(FHandle, FTextColor);
     FSelectedFont = std::move(Font);
     FState.Include(csFontValid);
 }

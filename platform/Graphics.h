@@ -312,6 +312,8 @@ private:
     std::unique_ptr<TPen, TObjectDeleter> FPen;
     std::unique_ptr<TBrush, TObjectDeleter> FBrush;
     std::shared_ptr<void> FSelectedFont;
+    // The colour the context writes text in, as the font's colour stood when it was selected.
+    TColor FTextColor = clNone;
     std::shared_ptr<void> FSelectedPen;
     std::shared_ptr<void> FSelectedBrush;
     uint32_t FCopyMode = cmSrcCopy;

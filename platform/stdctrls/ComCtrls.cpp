@@ -165,7 +165,11 @@ void TCustomUpDown::SetAssociate(TWinControl* Value)
             if (Other && Other != this && Other->Associate() == Value)
                 throw Exception(Value->Name() + " is already associated with " + Other->Name());
         }
+    if (FAssociate && FAssociate->Follower() == this)
+        FAssociate->SetFollower(nullptr);
     SetReference(FAssociate, Value);
+    if (FAssociate)
+        FAssociate->SetFollower(this);
     if (!HandleAllocated())
         return;
     SendMessageA(FHandle, UDM_SETBUDDY, FAssociate ? reinterpret_cast<WPARAM>(FAssociate->Handle()) : 0, 0);
@@ -180,6 +184,17 @@ void TCustomUpDown::Notification(TComponent* AComponent, TOperation Operation)
     FAssociate = nullptr;
     if (HandleAllocated() && !ComponentState().Contains(csDestroying))
         SendMessageA(FHandle, UDM_SETBUDDY, 0, 0);
+}
+
+// The platform places the up-down beside its associate when it is bound to it, and no more:
+// one whose associate changed once shown would stand otherwise than one bound to the changed
+// associate. It keeps its place to the associate's side it stands on, and its height.
+void TCustomUpDown::FollowBounds(const TRect& Was, const TRect& Now)
+{
+    if (!HandleAllocated())
+        return;
+    const int Shift = FAlignButton == udRight ? Now.Right - Was.Right : Now.Left - Was.Left;
+    SetBounds(Left() + Shift, Top() + Now.Top - Was.Top, Width(), Height() + Now.Height() - Was.Height());
 }
 
 bool TCustomUpDown::CanChange(int NewValue, int Delta)

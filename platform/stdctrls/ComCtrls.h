@@ -71,6 +71,7 @@ protected:
     void CreateWnd() override;
     void Dispatch(TMessage& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    void FollowBounds(const TRect& Was, const TRect& Now) override;
     // Asks OnChanging and OnChangingEx; false refuses the step to NewValue.
     virtual bool CanChange(int NewValue, int Delta);
     virtual void Click(TUDBtnType Button);

@@ -481,10 +481,21 @@ void TCustomEdit::SetPasswordChar(char Value)
     if (FPasswordChar == Value)
         return;
     FPasswordChar = Value;
-    if (HandleAllocated()) {
-        SendMessageA(FHandle, EM_SETPASSWORDCHAR, static_cast<uint8_t>(Value), 0);
-        InvalidateRect(FHandle, nullptr, TRUE);
-    }
+    if (!HandleAllocated())
+        return;
+    // The platform shows the new characters but leaves a shown caret where the old ones put
+    // it; the selection given again, its caret at the same end, places it by what is shown.
+    const bool CaretShown = GetFocus() == FHandle;
+    DWORD Start = 0;
+    DWORD End = 0;
+    SendMessageA(FHandle, EM_GETSEL, reinterpret_cast<WPARAM>(&Start), reinterpret_cast<LPARAM>(&End));
+    POINT Caret{};
+    const bool CaretAtStart = CaretShown && Start != End && GetCaretPos(&Caret) &&
+                              Caret.x == static_cast<short>(LOWORD(SendMessageA(FHandle, EM_POSFROMCHAR, Start, 0)));
+    SendMessageA(FHandle, EM_SETPASSWORDCHAR, static_cast<uint8_t>(Value), 0);
+    if (CaretShown)
+        SendMessageA(FHandle, EM_SETSEL, CaretAtStart ? End : Start, CaretAtStart ? Start : End);
+    InvalidateRect(FHandle, nullptr, TRUE);
 }
 
 void TCustomEdit::SetCharCase(TEditCharCase Value)

@@ -873,7 +873,11 @@ void TControl::Notification(TComponent* AComponent, TOperation Operation)
     auto AsComponent = PopupMenuSupport().AsComponent;
     if (Operation == opRemove && FPopupMenu && AsComponent && AsComponent(FPopupMenu) == AComponent)
         FPopupMenu = nullptr;
+    if (Operation == opRemove && AComponent == FFollower)
+        FFollower = nullptr;
 }
+
+void TControl::FollowBounds(const TRect&, const TRect&) {}
 
 void TControl::SetCursor(TCursor Value)
 {

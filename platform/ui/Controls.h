@@ -264,6 +264,11 @@ public:
     TSizeConstraints* Constraints() const { return FConstraints.get(); }
     bool AutoSize() const { return FAutoSize; }
     virtual void SetAutoSize(bool Value);
+    // The control that stands beside this one by the platform's placing (an up-down by its
+    // associate): told (FollowBounds) when this one's window is given other bounds. One at a
+    // time; forgotten when it is freed.
+    TControl* Follower() const { return FFollower; }
+    void SetFollower(TControl* Value) { FFollower = Value; }
 
     bool Visible() const { return FVisible; }
     void SetVisible(bool Value);
@@ -382,6 +387,8 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
     virtual void Click();
+    // The control this one follows (see SetFollower) went from Was to Now.
+    virtual void FollowBounds(const TRect& Was, const TRect& Now);
     virtual void DblClick();
     virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void MouseMove(TShiftState Shift, int X, int Y);
@@ -471,6 +478,7 @@ private:
     bool FAnchorRulesValid = false;
     std::unique_ptr<TSizeConstraints, TObjectDeleter> FConstraints;
     bool FAutoSize = false;
+    TControl* FFollower = nullptr;
     bool FVisible = true;
     bool FEnabled = true;
     std::unique_ptr<TFont, TObjectDeleter> FFont;

@@ -571,9 +571,13 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
         // The window reports its new bounds back (UpdateBounds, WM_SIZE) before this returns;
         // the OnResize it fires may free the control (its form, say).
         const TLifeFlag::TWatch Alive = LifeWatch();
+        const TRect Was = BoundsRect();
         SetWindowPos(FHandle, nullptr, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-        if (Alive())
-            RequestAlign();
+        if (!Alive())
+            return;
+        RequestAlign();
+        if (Alive() && FFollower && BoundsRect() != Was)
+            FFollower->FollowBounds(Was, BoundsRect());
         return;
     }
     bool Resized = AWidth != Width() || AHeight != Height();

@@ -454,6 +454,49 @@ TEST(ComCtrls, UpDownStepsItsAssociateWithinItsRange)
     Form->Free();
 }
 
+// An up-down beside its associate stands, after the associate changed while shown, where it
+// stands beside an associate made so: the platform places it only when it is bound.
+TEST(ComCtrls, AnUpDownStandsBesideItsAssociateChangedWhileShownAsBesideOneMadeSo)
+{
+    struct TCase {
+        const char* Name;
+        TUDAlignButton Side;
+        std::function<void(TEdit*)> Change;
+    };
+    const auto Taller = [](TEdit* E) {
+        E->SetAutoSize(false);
+        E->SetHeight(40);
+    };
+    const TCase Cases[] = {
+        {"a larger font", udRight, [](TEdit* E) { E->Font()->SetSize(14); }},
+        {"taller", udRight, Taller},
+        {"taller, the buttons at its left", udLeft, Taller},
+        {"moved", udRight, [](TEdit* E) { E->SetTop(30); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TRect Shown[2][2];
+        for (int Made = 0; Made < 2; ++Made) {
+            TForm* Form = MakeForm(200, 80);
+            auto* Edit = Place<TEdit>(Form, 30, 8, 60, 21);
+            auto* UpDown = Place<TUpDown>(Form, 0, 0, 17, 21);
+            UpDown->SetAlignButton(C.Side);
+            UpDown->SetAssociate(Edit);
+            if (Made)
+                C.Change(Edit);
+            Form->Show();
+            if (!Made)
+                C.Change(Edit);
+            Pump();
+            Shown[Made][0] = Edit->BoundsRect();
+            Shown[Made][1] = UpDown->BoundsRect();
+            Form->Free();
+        }
+        EXPECT_EQ(Shown[0][0], Shown[1][0]);
+        EXPECT_EQ(Shown[0][1], Shown[1][1]);
+    }
+}
+
 // The chosen tab belongs to its tab: tabs inserted, deleted or cleared while the control has
 // no window leave the choice where the same change made with the window leaves it.
 TEST(ComCtrls, TheChosenTabFollowsTabsChangedWithoutAWindow)

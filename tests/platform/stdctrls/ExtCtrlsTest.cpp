@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
 #include "tests/platform/StdCtrlsFixture.h"
+#include "tests/support/ChangedWhileShown.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
@@ -249,6 +251,28 @@ TEST(ExtCtrls, PaintBoxPaintsThroughOnPaint)
     EXPECT_EQ(Shot->Canvas()->Pixels(15, 15), clBlue);
     EXPECT_NE(Shot->Canvas()->Pixels(35, 35), clBlue);
     Form->Free();
+}
+
+// A paint box that writes through a picture it keeps, whose font it gave once in the window's
+// text colour, shows after that colour of the system changes what one made after it shows.
+TEST(ExtCtrls, APaintBoxWritingThroughAKeptPictureTakesTheSystemsNewTextColour)
+{
+    const TMakeShown Make = [](TWinControl* Form) {
+        auto* Box = Place<TPaintBox>(Form, 10, 10, 80, 24);
+        // Goes with the box's handler, when the box is freed.
+        std::shared_ptr<TBitmap> Kept(New<TBitmap>(), TObjectDeleter());
+        Kept->SetSize(80, 24);
+        Kept->Canvas()->Font()->SetStyle({fsBold});
+        Box->OnPaint = [Box, Kept](TObject*) {
+            TCanvas* C = Kept->Canvas();
+            C->Brush()->SetColor(clWhite);
+            C->FillRect({0, 0, 80, 24});
+            C->TextOut(4, 4, "Words");
+            Box->Canvas()->Draw(0, 0, Kept.get());
+        };
+        return Box;
+    };
+    EXPECT_EQ(SysColourChangedDiffers(Make, COLOR_WINDOWTEXT), "");
 }
 
 TEST(ExtCtrls, ImageTakesThePicturesSizeOrFitsIt)

@@ -129,6 +129,47 @@ TEST(StdCtrls, AnEditKeepsItsStateWhenItsWindowIsMadeAgain)
     Form->Free();
 }
 
+// A password character set while an edit holds the focus leaves the caret, and the selection,
+// where an edit given it before it took the focus shows them.
+TEST(StdCtrls, APasswordCharacterSetWhileFocusedLeavesTheCaretAsInAnEditMadeWithIt)
+{
+    struct TCase {
+        const char* Name;
+        int Anchor;
+        int Caret;
+    };
+    const TCase Cases[] = {{"at the end", 5, 5},
+                           {"inside", 2, 2},
+                           {"all selected", 0, 5},
+                           {"selected backwards", 5, 1}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        POINT Caret[2]{};
+        DWORD Selection[2][2]{};
+        for (int Made = 0; Made < 2; ++Made) {
+            TForm* Form = MakeForm(200, 80);
+            auto* Edit = Place<TEdit>(Form, 8, 8, 150, 21);
+            Edit->SetText("Words");
+            if (Made)
+                Edit->SetPasswordChar('*');
+            Form->Show();
+            Edit->SetFocus();
+            SendMessageA(Edit->Handle(), EM_SETSEL, static_cast<WPARAM>(C.Anchor), C.Caret);
+            if (!Made)
+                Edit->SetPasswordChar('*');
+            Pump();
+            GetCaretPos(&Caret[Made]);
+            SendMessageA(Edit->Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&Selection[Made][0]),
+                         reinterpret_cast<LPARAM>(&Selection[Made][1]));
+            Form->Free();
+        }
+        EXPECT_EQ(Caret[0].x, Caret[1].x);
+        EXPECT_EQ(Caret[0].y, Caret[1].y);
+        EXPECT_EQ(Selection[0][0], Selection[1][0]);
+        EXPECT_EQ(Selection[0][1], Selection[1][1]);
+    }
+}
+
 TEST(StdCtrls, MemoLinesAreTheLinesOfItsText)
 {
     TForm* Form = MakeForm(200, 120);

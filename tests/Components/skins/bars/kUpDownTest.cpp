@@ -929,6 +929,8 @@ TEST(kUpDown, AChangeWhileItsEditIsFocusedLooksAsTheUpDownMadeSo)
          }},
         {"disabled", [](TkUpDown* U, skinlook::TSkinnedLook&) { U->SetEnabled(false); }},
         {"buttons of a section", [](TkUpDown* U, skinlook::TSkinnedLook&) { U->SetButtonSkin("LOOKBUTTON"); }},
+        // The edit fits its height to its font; the up-down beside it takes that height.
+        {"its edit's font larger", [](TkUpDown* U, skinlook::TSkinnedLook&) { U->Associate()->Font()->SetSize(12); }},
         {"the scroll-button section coloured anew",
          [](TkUpDown*, skinlook::TSkinnedLook& Skin) {
              Skin.SetSectionsAhead("[SCROLLBTNTOP]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n" +

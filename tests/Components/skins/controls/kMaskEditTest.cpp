@@ -780,6 +780,7 @@ TEST(kMaskEdit, AChangeWhileFocusedLooksAsTheEditMadeSo)
         {"a colour", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SetColor(clYellow); }},
         {"disabled", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SetEnabled(false); }},
         {"read only", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SetReadOnly(true); }},
+        {"a password", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SetPasswordChar('*'); }},
         {"another section", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SkinData()->SetSkinSection("LOOKPANEL"); }},
         {"the skin's section coloured anew",
          [](TkMaskEdit*, skinlook::TSkinnedLook& Skin) {
