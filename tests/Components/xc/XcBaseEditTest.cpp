@@ -410,6 +410,28 @@ TEST_F(XcBaseEdit, AResizedEditTakesItsNewRectanglesFocusedOrNotWithOrWithoutABu
     }
 }
 
+// A new size runs the caller's OnResize, which may free the edit: its rectangles and paint
+// buffer are then not remade.
+TEST_F(XcBaseEdit, AnEditFreedByItsOnResizeIsNotUsedAfterwards)
+{
+    for (const bool Focused : {false, true}) {
+        SCOPED_TRACE(Focused ? "focused" : "not focused");
+        TForm* Owner = MakeForm(200, 60);
+        auto* Doomed = Place<TPlainEdit>(Owner, 10, 10, 120, 21, "Doomed");
+        Owner->Show();
+        Pump();
+        if (Focused)
+            Doomed->SetFocus();
+        Doomed->OnResize = FreeingHandler(Doomed);
+        {
+            TFreedMemoryWatch Watch(fmKeepContents);
+            Doomed->SetBounds(10, 10, 150, 25);
+        }
+        EXPECT_EQ(Doomed, nullptr);
+        Owner->Free();
+    }
+}
+
 TEST_F(XcBaseEdit, WithoutTheFocusASelectionShowsExactlyWhenItIsNotHidden)
 {
     struct TCase {
