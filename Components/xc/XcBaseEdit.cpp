@@ -962,8 +962,11 @@ void TXcBaseEdit::Dispatch(TMessage& Message)
 
 void TXcBaseEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
+    // A new size runs the caller's OnResize, which may free the edit.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TXcCustomBevelPanel::SetBounds(ALeft, ATop, AWidth, AHeight);
-    FAttachedLabel.Place();
+    if (Alive())
+        FAttachedLabel.Place();
 }
 
 void TXcBaseEdit::Loaded()

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -414,8 +415,14 @@ TEST_F(XcBaseEdit, AResizedEditTakesItsNewRectanglesFocusedOrNotWithOrWithoutABu
 // buffer are then not remade.
 TEST_F(XcBaseEdit, AnEditFreedByItsOnResizeIsNotUsedAfterwards)
 {
-    for (const bool Focused : {false, true}) {
-        SCOPED_TRACE(Focused ? "focused" : "not focused");
+    // Kept, a freed edit's state leads where the program would go; spoiled, its attached label
+    // cannot be reached.
+    const std::pair<bool, TFreedMemoryMode> Cases[] = {{false, fmKeepContents},
+                                                       {true, fmKeepContents},
+                                                       {false, fmPoison},
+                                                       {true, fmPoison}};
+    for (const auto& [Focused, Mode] : Cases) {
+        SCOPED_TRACE(std::string(Focused ? "focused" : "not focused") + (Mode == fmPoison ? ", spoiled" : ", kept"));
         TForm* Owner = MakeForm(200, 60);
         auto* Doomed = Place<TPlainEdit>(Owner, 10, 10, 120, 21, "Doomed");
         Owner->Show();
@@ -424,7 +431,7 @@ TEST_F(XcBaseEdit, AnEditFreedByItsOnResizeIsNotUsedAfterwards)
             Doomed->SetFocus();
         Doomed->OnResize = FreeingHandler(Doomed);
         {
-            TFreedMemoryWatch Watch(fmKeepContents);
+            TFreedMemoryWatch Watch(Mode);
             Doomed->SetBounds(10, 10, 150, 25);
         }
         EXPECT_EQ(Doomed, nullptr);
