@@ -6,8 +6,10 @@
 //
 //   void TXcBaseEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 //   {
+//       const TLifeFlag::TWatch Alive = LifeWatch();  // OnResize may free the control
 //       inherited::SetBounds(ALeft, ATop, AWidth, AHeight);
-//       FAttachedLabel.Place();
+//       if (Alive())
+//           FAttachedLabel.Place();
 //   }
 #pragma once
 

@@ -804,7 +804,11 @@ void TXcBaseEdit::EMCharFromPos(TEMCharFromPos Message)
 
 void TXcBaseEdit::WMSize(TMessage& Message)
 {
+    // The resize runs the caller's OnResize, which may free the edit.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TXcCustomBevelPanel::Dispatch(Message);
+    if (!Alive())
+        return;
     // A buffer kept after the focus left (FreeBufferOnExit off) is still painted through,
     // so it takes the new size as a focused edit's does.
     if (Focused() || FPaintBuffer)
@@ -958,8 +962,11 @@ void TXcBaseEdit::Dispatch(TMessage& Message)
 
 void TXcBaseEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
+    // A new size runs the caller's OnResize, which may free the edit.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TXcCustomBevelPanel::SetBounds(ALeft, ATop, AWidth, AHeight);
-    FAttachedLabel.Place();
+    if (Alive())
+        FAttachedLabel.Place();
 }
 
 void TXcBaseEdit::Loaded()

@@ -373,10 +373,14 @@ void TXcButtonControl::Dispatch(TMessage& Message)
         CaptionChanged();
         Invalidate();
         return;
-    case WM_SIZE:
+    case WM_SIZE: {
+        // The resize runs the caller's OnResize, which may free this control.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         TXcCustomPanel::Dispatch(Message);
-        Paint();
+        if (Alive())
+            Paint();
         return;
+    }
     default: TXcCustomPanel::Dispatch(Message);
     }
 }

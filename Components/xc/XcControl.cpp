@@ -14,7 +14,11 @@ int32_t TXcControl::QueryInterface(const TGUID& IID, void** Obj)
 void TXcControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
     const TRect Old = BoundsRect();
+    // A new size runs the caller's OnResize, which may free this control.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TGraphicControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    if (!Alive())
+        return;
     uint8_t Changes = 0;
     if (Left() != Old.Left || Top() != Old.Top)
         Changes |= bcPosition;

@@ -88,8 +88,10 @@ void TXcCustomButton::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
         Changes |= 2;
     if (AWidth != Width() || AHeight != Height())
         Changes |= 1;
+    // A new size runs the caller's OnResize, which may free the button.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TButton::SetBounds(ALeft, ATop, AWidth, AHeight);
-    if (Changes && !HasState(this, csLoading))
+    if (Alive() && Changes && !HasState(this, csLoading))
         BoundsChanged(Changes);
 }
 

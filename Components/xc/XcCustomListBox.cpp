@@ -902,7 +902,11 @@ void TXcCustomListBox::WMPrint(TMessage& Message)
 
 void TXcCustomListBox::WMSize(TMessage& Message)
 {
+    // The resize runs the caller's OnResize, which may free the list.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TCustomListBox::Dispatch(Message);
+    if (!Alive())
+        return;
     EndEdit();
     if (FTextMode == ltmEndEllipsis || FTextMode == ltmPathEllipsis)
         Invalidate();
@@ -960,8 +964,11 @@ void TXcCustomListBox::SetParent(TWinControl* AParent)
 
 void TXcCustomListBox::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
+    // A new size runs the caller's OnResize, which may free the list.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TCustomListBox::SetBounds(ALeft, ATop, AWidth, AHeight);
-    FAttachedLabel.Place();
+    if (Alive())
+        FAttachedLabel.Place();
 }
 
 void TXcCustomListBox::SetName(const std::string& Value)

@@ -158,8 +158,10 @@ void TXcCustomPanelFill::DrawCaption(const TRect& R, TXcAlignment CaptionAlignme
 
 void TXcCustomPanelFill::Resize()
 {
+    // The caller's OnResize may free this panel.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TXcCustomParentPanel::Resize();
-    if (GetFaceFill()->Style() == sfGradient)
+    if (Alive() && GetFaceFill()->Style() == sfGradient)
         NotifyControls(CM_COLORCHANGED);
 }
 

@@ -415,13 +415,18 @@ void TXcCustomScrollBox::Dispatch(TMessage& Message)
         }
         return;
     }
-    case WM_SIZE:
+    case WM_SIZE: {
+        // The resize runs the caller's OnResize, which may free the box.
+        const TLifeFlag::TWatch Alive = LifeWatch();
         TScrollBox::Dispatch(Message);
+        if (!Alive())
+            return;
         if (FFullRepaint)
             BevelChanged(nullptr);
         else if (HandleAllocated())
             SendMessageA(Handle(), WM_NCPAINT, 0, 0);
         return;
+    }
     case WM_MOVE:
         TScrollBox::Dispatch(Message);
         if (ShowsParentBackground())

@@ -674,8 +674,10 @@ void TXcSplitterPanel::PlacePanes(const TRect& R)
 
 void TXcSplitterPanel::Resize()
 {
+    // The caller's OnResize may free this panel.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::Resize();
-    if (LayoutSuspended())
+    if (!Alive() || LayoutSuspended())
         return;
     UpdateBarRanges(FAutoResizePanes);
     Realign();

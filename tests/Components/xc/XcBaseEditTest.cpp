@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -407,6 +408,34 @@ TEST_F(XcBaseEdit, AResizedEditTakesItsNewRectanglesFocusedOrNotWithOrWithoutABu
         Second->SetBounds(10, 40, 220, 31);
         EXPECT_EQ(Second->TextRect().Right, Before.Right + 100);
         EXPECT_EQ(Second->TextRect().Bottom, Before.Bottom + 10);
+    }
+}
+
+// A new size runs the caller's OnResize, which may free the edit: its rectangles and paint
+// buffer are then not remade.
+TEST_F(XcBaseEdit, AnEditFreedByItsOnResizeIsNotUsedAfterwards)
+{
+    // Kept, a freed edit's state leads where the program would go; spoiled, its attached label
+    // cannot be reached.
+    const std::pair<bool, TFreedMemoryMode> Cases[] = {{false, fmKeepContents},
+                                                       {true, fmKeepContents},
+                                                       {false, fmPoison},
+                                                       {true, fmPoison}};
+    for (const auto& [Focused, Mode] : Cases) {
+        SCOPED_TRACE(std::string(Focused ? "focused" : "not focused") + (Mode == fmPoison ? ", spoiled" : ", kept"));
+        TForm* Owner = MakeForm(200, 60);
+        auto* Doomed = Place<TPlainEdit>(Owner, 10, 10, 120, 21, "Doomed");
+        Owner->Show();
+        Pump();
+        if (Focused)
+            Doomed->SetFocus();
+        Doomed->OnResize = FreeingHandler(Doomed);
+        {
+            TFreedMemoryWatch Watch(Mode);
+            Doomed->SetBounds(10, 10, 150, 25);
+        }
+        EXPECT_EQ(Doomed, nullptr);
+        Owner->Free();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/Components/xc/XcImageParent.h"
+#include "tests/support/FreedMemory.h"
 
 namespace {
 
@@ -78,6 +79,30 @@ TEST_F(XcControlTest, BoundsChangesTellWhatChanged)
     Log.clear();
     Control->SetBounds(5, 5, 5, 5);
     EXPECT_EQ(Log, "");
+}
+
+// A new size runs the caller's OnResize, which may free the control: no change is reported
+// for it afterwards.
+TEST_F(XcControlTest, AControlFreedByItsOnResizeIsNotUsedAfterwards)
+{
+    const TRect Cases[] = {{10, 10, 80, 30}, {0, 0, 90, 40}};
+    for (const TRect& Bounds : Cases) {
+        SCOPED_TRACE(Bounds.Left);
+        if (!Control) {
+            Control = New<TTestGraphic>(Form.get());
+            Control->SetParent(Form.get());
+            Control->SetBounds(10, 10, 50, 20);
+            Control->OnBoundsChange = [this](TObject*, uint8_t Changes) { Log += std::to_string(Changes) + ";"; };
+        }
+        Control->OnResize = FreeingHandler(Control);
+        Log.clear();
+        {
+            TFreedMemoryWatch Watch(fmKeepContents);
+            Control->SetBoundsRect(Bounds);
+        }
+        EXPECT_EQ(Control, nullptr);
+        EXPECT_EQ(Log, "");
+    }
 }
 
 TEST_F(XcControlTest, MouseEventsFireForAnEnabledControlAtRunTimeOnly)

@@ -543,6 +543,27 @@ TEST_F(XcCustomButtonTest, AButtonFreedByItsClickItsDropDownItsMenuOrThePointerI
     }
 }
 
+// A new size runs the caller's OnResize, which may free the button: no change is reported for
+// it afterwards.
+TEST_F(XcCustomButtonTest, AButtonFreedByItsOnResizeIsNotUsedAfterwards)
+{
+    for (const bool WithWindow : {false, true}) {
+        SCOPED_TRACE(WithWindow ? "with its window" : "before its window");
+        auto* Doomed = New<TXcButton>(Form.get());
+        Doomed->SetParent(Form.get());
+        Doomed->SetBounds(100, 10, 75, 25);
+        if (WithWindow)
+            Doomed->HandleNeeded();
+        Doomed->OnResize = FreeingHandler(Doomed);
+        {
+            // Kept, a freed button's state leads where the program would go.
+            TFreedMemoryWatch Watch(fmKeepContents);
+            Doomed->SetBounds(100, 10, 90, 30);
+        }
+        EXPECT_EQ(Doomed, nullptr);
+    }
+}
+
 TEST_F(XcCustomButtonTest, EachLinkedActionLendsItsOwnPicture)
 {
     auto* Images = New<TImageList>(Form.get());

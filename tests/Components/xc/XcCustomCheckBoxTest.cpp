@@ -189,6 +189,25 @@ TEST_F(XcCustomCheckBoxTest, ABoxFreedByItsClickOrItsEventsIsNotUsedAfterwards)
     }
 }
 
+// A new size runs the caller's OnResize, which may free the box: it is not painted afterwards.
+TEST_F(XcCustomCheckBoxTest, ABoxFreedByItsOnResizeIsNotUsedAfterwards)
+{
+    Form->Show();
+    for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
+        SCOPED_TRACE(Mode == fmPoison ? "freed contents spoiled" : "freed contents kept");
+        auto* Doomed = New<TTestCheckBox>(Form.get());
+        Doomed->SetParent(Form.get());
+        Doomed->SetBounds(120, 8, 97, 17);
+        Doomed->HandleNeeded();
+        Doomed->OnResize = FreeingHandler(Doomed);
+        {
+            TFreedMemoryWatch Watch(Mode);
+            Doomed->SetBounds(120, 8, 110, 21);
+        }
+        EXPECT_EQ(Doomed, nullptr);
+    }
+}
+
 // The focus coming or going, by Tab or by a click, runs the caller's OnEnter or OnExit: one
 // that frees the box, or its form with it, is called once, and the box is touched no more (no
 // focus look painted).

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -241,6 +242,33 @@ TEST_F(XcCustomListBoxTest, AListFreedByAnEventOfItsFinishedEditIsNotUsedAfterwa
             else
                 List->OnEditEnded = FreeingHandler(List);
             Press(Editor, Accepted ? VK_RETURN : VK_ESCAPE);
+        }
+        EXPECT_EQ(List, nullptr);
+    }
+}
+
+// A new size runs the caller's OnResize, which may free the list: its edit, repaint and item
+// heights are then left alone.
+TEST_F(XcCustomListBoxTest, AListFreedByItsOnResizeIsNotUsedAfterwards)
+{
+    // Kept, a freed list's state leads where the program would go; spoiled, its attached label
+    // cannot be reached.
+    const std::pair<TXcListTextMode, TFreedMemoryMode> Cases[] = {{ltmHorzScroll, fmKeepContents},
+                                                                  {ltmEndEllipsis, fmKeepContents},
+                                                                  {ltmHorzScroll, fmPoison}};
+    for (const auto& [Mode, Memory] : Cases) {
+        SCOPED_TRACE(std::string(Mode == ltmEndEllipsis ? "ellipsis text" : "scrolled text") +
+                     (Memory == fmPoison ? ", spoiled" : ", kept"));
+        List = New<TTestListBox>(Form.get());
+        List->SetParent(Form.get());
+        List->SetBounds(140, 10, 120, 100);
+        List->SetTextMode(Mode);
+        AddItems({"apple", "cherry"});
+        List->HandleNeeded();
+        List->OnResize = FreeingHandler(List);
+        {
+            TFreedMemoryWatch Watch(Memory);
+            List->SetBounds(140, 10, 150, 120);
         }
         EXPECT_EQ(List, nullptr);
     }

@@ -15,6 +15,7 @@
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/Components/xc/XcControlTestSupport.h"
+#include "tests/support/FreedMemory.h"
 
 namespace {
 
@@ -93,6 +94,28 @@ TEST_F(XcCustomPanelFillTest, ShrinkingKeepsTheCachedFillGrowthAndGradientsRebui
         else
             EXPECT_NE(Corner, clWhite);
         FillWith(sfNone);
+    }
+}
+
+// A new size runs the caller's OnResize, which may free the panel: its fill is then not asked
+// about and its children are told nothing.
+TEST_F(XcCustomPanelFillTest, APanelFreedByItsOnResizeIsNotUsedAfterwards)
+{
+    for (const TXcFillStyle Style : {sfBrush, sfGradient}) {
+        SCOPED_TRACE(Style == sfGradient ? "gradient" : "brush");
+        if (!Panel) {
+            Panel = New<TTestPanelFill>(Form.get());
+            Panel->SetParent(Form.get());
+            Panel->SetBounds(10, 10, 100, 60);
+            Panel->HandleNeeded();
+        }
+        FillWith(Style);
+        Panel->OnResize = FreeingHandler(Panel);
+        {
+            TFreedMemoryWatch Watch(fmKeepContents);
+            Panel->SetBounds(10, 10, 130, 80);
+        }
+        EXPECT_EQ(Panel, nullptr);
     }
 }
 

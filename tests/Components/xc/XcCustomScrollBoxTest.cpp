@@ -392,6 +392,24 @@ TEST_F(XcScrollBoxTest, ABoxFreedByItsPaintHandlerIsNotUsedAfterwards)
     }
 }
 
+// A new size runs the caller's OnResize, which may free the box: its frame is then not redrawn.
+TEST_F(XcScrollBoxTest, ABoxFreedByItsOnResizeIsNotUsedAfterwards)
+{
+    for (const bool FullRepaint : {false, true}) {
+        SCOPED_TRACE(FullRepaint ? "full repaint" : "frame only");
+        if (!Box)
+            MakeForm();
+        Box->SetFullRepaint(FullRepaint);
+        Box->HandleNeeded();
+        Box->OnResize = FreeingHandler(Box);
+        {
+            TFreedMemoryWatch Watch(fmKeepContents);
+            Box->SetBounds(20, 30, 205, 120);
+        }
+        EXPECT_EQ(Box, nullptr);
+    }
+}
+
 TEST_F(XcScrollBoxTest, WithoutInstantUpdateATransparentBoxRepaintsWhenTheDragEnds)
 {
     auto* Child = New<TScrollListener>(Form.get());
