@@ -1226,6 +1226,34 @@ struct TLoopingScroller {
         return CallWindowProcA(Previous, Wnd, Msg, WParam, LParam);
     }
 };
+
+// The fixture's probe handled by TLoopingScroller under its skin's subclass, for one case.
+class TLoopingProbe {
+public:
+    TLoopingProbe(TScrolledProbe& Fixture, WORD Code, int ActsAt, std::function<void()> Inside) : FFixture(Fixture)
+    {
+        const HWND Wnd = Fixture.Probe->Handle;
+        FreeAndNil(Fixture.Scroll);
+        TLoopingScroller::Previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TLoopingScroller::Proc)));
+        TLoopingScroller::Code = Code;
+        TLoopingScroller::LineRequests = 0;
+        TLoopingScroller::ActsAt = ActsAt;
+        TLoopingScroller::Inside = std::move(Inside);
+        Fixture.Scroll = New<TskScrollWnd>(Wnd, true, "EDIT", Fixture.Skin.Manager, nullptr);
+    }
+    ~TLoopingProbe()
+    {
+        FreeAndNil(FFixture.Scroll);
+        SetWindowLongPtrA(FFixture.Probe->Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TLoopingScroller::Previous));
+        TLoopingScroller::Inside = nullptr;
+    }
+    TLoopingProbe(const TLoopingProbe&) = delete;
+    TLoopingProbe& operator=(const TLoopingProbe&) = delete;
+
+private:
+    TScrolledProbe& FFixture;
+};
 }
 
 // A real press on an arrow whose first request runs a loop of the window's own, while the
@@ -1256,14 +1284,7 @@ TEST(ScrollWnd, APressEndedWhileItsFirstRequestRunsALoopStaysEnded)
         SCOPED_TRACE(Case.Name);
         TScrolledProbe Fixture;
         const HWND Wnd = Fixture.Probe->Handle;
-        FreeAndNil(Fixture.Scroll);
-        TLoopingScroller::Previous = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TLoopingScroller::Proc)));
-        TLoopingScroller::LineRequests = 0;
-        TLoopingScroller::Code = SB_LINEDOWN;
-        TLoopingScroller::ActsAt = Case.At;
-        TLoopingScroller::Inside = [&] { Case.Inside(Wnd, Fixture.Form->Handle()); };
-        Fixture.Scroll = New<TskScrollWnd>(Wnd, true, "EDIT", Fixture.Skin.Manager, nullptr);
+        TLoopingProbe Looping(Fixture, SB_LINEDOWN, Case.At, [&] { Case.Inside(Wnd, Fixture.Form->Handle()); });
         Fixture.Form->Show();
         BringToFront(Fixture.Form->Handle());
         Pump();
@@ -1285,9 +1306,6 @@ TEST(ScrollWnd, APressEndedWhileItsFirstRequestRunsALoopStaysEnded)
         ClickAt(Fixture.Form->Handle(), {5, 5});
         Pump();
         EXPECT_EQ(Fixture.Probe->Heard(WM_LBUTTONDOWN), 0) << "the click elsewhere reached the window";
-        FreeAndNil(Fixture.Scroll);
-        SetWindowLongPtrA(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TLoopingScroller::Previous));
-        TLoopingScroller::Inside = nullptr;
     }
 }
 
@@ -1304,17 +1322,10 @@ TEST(ScrollWnd, AThumbDragWhoseRequestDisablesOrHidesTheWindowEndsThere)
         SCOPED_TRACE(Case.Name);
         TScrolledProbe Fixture;
         const HWND Wnd = Fixture.Probe->Handle;
-        FreeAndNil(Fixture.Scroll);
-        TLoopingScroller::Previous = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TLoopingScroller::Proc)));
-        TLoopingScroller::Code = SB_THUMBTRACK;
-        TLoopingScroller::LineRequests = 0;
-        TLoopingScroller::ActsAt = 1;
-        TLoopingScroller::Inside = [&] {
+        TLoopingProbe Looping(Fixture, SB_THUMBTRACK, 1, [&] {
             EnableWindow(Wnd, Case.Enable);
             ShowWindow(Wnd, Case.Show);
-        };
-        Fixture.Scroll = New<TskScrollWnd>(Wnd, true, "EDIT", Fixture.Skin.Manager, nullptr);
+        });
         const TRect V = Fixture.BarRect(SB_VERT);
         int Size = 0;
         int Start = 0;
@@ -1333,9 +1344,5 @@ TEST(ScrollWnd, AThumbDragWhoseRequestDisablesOrHidesTheWindowEndsThere)
         std::vector<UINT> Codes = Fixture.Probe->Codes(WM_VSCROLL);
         std::sort(Codes.begin(), Codes.end());
         EXPECT_EQ(Codes, (std::vector<UINT>{SB_THUMBPOSITION, SB_THUMBTRACK, SB_ENDSCROLL}));
-        FreeAndNil(Fixture.Scroll);
-        SetWindowLongPtrA(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TLoopingScroller::Previous));
-        TLoopingScroller::Inside = nullptr;
-        TLoopingScroller::Code = SB_LINEDOWN;
     }
 }
