@@ -952,7 +952,7 @@ void TskScrollWnd::WMNCLButtonDown(TMessage& Message)
             // the skinned frame round it.
             const TLifeFlag::TWatch Alive = LifeWatch();
             SendScrollMessage(WndHandle, T.ScrollMsg, T.PressedPart, 0);
-            if (!Alive())
+            if (!Alive() || !PressGoesOn())
                 return;
             if (T.MouseWnd != WndHandle || T.PressedPart == sbpNone) {
                 Message.Result = 0;
@@ -1055,6 +1055,21 @@ void TskScrollWnd::TrackThumb(TPoint Pointer)
             return;
     }
     T.LastTrackPos = Pos;
+    PressGoesOn();
+}
+
+bool TskScrollWnd::PressGoesOn()
+{
+    // The window's own state: one whose form is not shown yet may still be pressed by code.
+    if ((GetWindowLongPtrA(WndHandle, GWL_STYLE) & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE)
+        return true;
+    // Disabling the window lets its capture go and so ends the press already; a hidden one
+    // keeps the capture, and its press would repeat unseen while the button is held.
+    if (GetCapture() == WndHandle)
+        ReleaseCapture();
+    else if (ScrollTracking.MouseWnd == WndHandle)
+        (void)EndPress();
+    return false;
 }
 
 void TskScrollWnd::WMLButtonUp(TMessage& Message)
@@ -1129,7 +1144,9 @@ void TskScrollWnd::WMTimer(TMessage& Message)
         T.RepeatTimerId = SetTimer(WndHandle, sbRepeatTimer, 55, nullptr);
     } else if (T.PressedPart == sbpNone) {
         KillTimer(WndHandle, sbRepeatTimer);
-    } else if (TrackPressedPart() && T.RepeatPart != sbpNone) {
+    } else if (PressGoesOn() && TrackPressedPart() && T.RepeatPart != sbpNone) {
+        // Asked before the request, not after: a loop the request runs may bring the next
+        // tick while it is still handled.
         (void)SendLocked(T.ScrollMsg, T.RepeatPart, 0);
     }
 }

@@ -193,6 +193,9 @@ private:
     // The end requests of the press, its state cleared and its bar drawn unpressed. False
     // when a request freed the subclass (see SendLocked).
     [[nodiscard]] bool EndPress();
+    // False when a request of the press hid or disabled the window: the press is then let
+    // go (its end requests sent), as the window takes no more of it.
+    bool PressGoesOn();
     // False when the bar went with its paint (BarGone).
     bool RepaintBar(int Kind, int PressedPart);
     // A scroll request with the paint lock raised around it. The window's own scroll

@@ -1209,14 +1209,16 @@ TEST(ScrollWnd, APointerThatJumpsFromOneWindowsBarToAnothersHoversTheSecond)
 
 namespace {
 // A scrolled window whose handling of a line request runs a loop of its own (a progress
-// display, say), in which Inside acts once, at the first request.
+// display, say), in which Inside acts once, at the request of the code Code numbered ActsAt.
 struct TLoopingScroller {
     static inline WNDPROC Previous = nullptr;
     static inline std::function<void()> Inside;
+    static inline WORD Code = SB_LINEDOWN;
     static inline int LineRequests = 0;
+    static inline int ActsAt = 1;
     static LRESULT CALLBACK Proc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     {
-        if (Msg == WM_VSCROLL && LOWORD(WParam) == SB_LINEDOWN && ++LineRequests == 1 && Inside) {
+        if (Msg == WM_VSCROLL && LOWORD(WParam) == Code && ++LineRequests == ActsAt && Inside) {
             Inside();
             const DWORD Start = GetTickCount();
             PumpUntil([&] { return GetTickCount() - Start >= 150; });
@@ -1224,35 +1226,65 @@ struct TLoopingScroller {
         return CallWindowProcA(Previous, Wnd, Msg, WParam, LParam);
     }
 };
+
+// The fixture's probe handled by TLoopingScroller under its skin's subclass, for one case.
+class TLoopingProbe {
+public:
+    TLoopingProbe(TScrolledProbe& Fixture, WORD Code, int ActsAt, std::function<void()> Inside) : FFixture(Fixture)
+    {
+        const HWND Wnd = Fixture.Probe->Handle;
+        FreeAndNil(Fixture.Scroll);
+        TLoopingScroller::Previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TLoopingScroller::Proc)));
+        TLoopingScroller::Code = Code;
+        TLoopingScroller::LineRequests = 0;
+        TLoopingScroller::ActsAt = ActsAt;
+        TLoopingScroller::Inside = std::move(Inside);
+        Fixture.Scroll = New<TskScrollWnd>(Wnd, true, "EDIT", Fixture.Skin.Manager, nullptr);
+    }
+    ~TLoopingProbe()
+    {
+        FreeAndNil(FFixture.Scroll);
+        SetWindowLongPtrA(FFixture.Probe->Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TLoopingScroller::Previous));
+        TLoopingScroller::Inside = nullptr;
+    }
+    TLoopingProbe(const TLoopingProbe&) = delete;
+    TLoopingProbe& operator=(const TLoopingProbe&) = delete;
+
+private:
+    TScrolledProbe& FFixture;
+};
 }
 
 // A real press on an arrow whose first request runs a loop of the window's own, while the
-// button is let go there or another window takes the capture: the press ends there. No repeat
-// runs on with no button down, the mouse is free, and the next click elsewhere goes where it is
-// given.
+// button is let go there, another window takes the capture, or the program disables or hides
+// the window (at the end of its range, say): the press ends there. No repeat runs on, the
+// mouse is free, and the next click elsewhere goes where it is given.
 TEST(ScrollWnd, APressEndedWhileItsFirstRequestRunsALoopStaysEnded)
 {
     const struct {
         const char* Name;
-        std::function<void(HWND Other)> Inside;
+        std::function<void(HWND Wnd, HWND Other)> Inside;
+        // The request at which it happens, the first or a repeat.
+        int At;
     } Cases[] = {
-        {"the button let go", [](HWND) { ReleaseButton(); }},
+        {"the button let go", [](HWND, HWND) { ReleaseButton(); }, 1},
         {"the capture taken by another window",
-         [](HWND Other) {
+         [](HWND, HWND Other) {
              SetCapture(Other);
              ReleaseButton();
-         }},
+         },
+         1},
+        {"the window disabled", [](HWND Wnd, HWND) { EnableWindow(Wnd, FALSE); }, 1},
+        {"the window hidden", [](HWND Wnd, HWND) { ShowWindow(Wnd, SW_HIDE); }, 1},
+        {"the window disabled at a repeat", [](HWND Wnd, HWND) { EnableWindow(Wnd, FALSE); }, 2},
+        {"the window hidden at a repeat", [](HWND Wnd, HWND) { ShowWindow(Wnd, SW_HIDE); }, 2},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         TScrolledProbe Fixture;
         const HWND Wnd = Fixture.Probe->Handle;
-        FreeAndNil(Fixture.Scroll);
-        TLoopingScroller::Previous = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TLoopingScroller::Proc)));
-        TLoopingScroller::LineRequests = 0;
-        TLoopingScroller::Inside = [&] { Case.Inside(Fixture.Form->Handle()); };
-        Fixture.Scroll = New<TskScrollWnd>(Wnd, true, "EDIT", Fixture.Skin.Manager, nullptr);
+        TLoopingProbe Looping(Fixture, SB_LINEDOWN, Case.At, [&] { Case.Inside(Wnd, Fixture.Form->Handle()); });
         Fixture.Form->Show();
         BringToFront(Fixture.Form->Handle());
         Pump();
@@ -1263,17 +1295,54 @@ TEST(ScrollWnd, APressEndedWhileItsFirstRequestRunsALoopStaysEnded)
         PressAt(Wnd, OnArrow);
         const DWORD Start = GetTickCount();
         PumpUntil([&] { return GetTickCount() - Start >= 600; });
+        if (GetAsyncKeyState(VK_LBUTTON) < 0)
+            ReleaseButton();
         if (GetCapture() == Fixture.Form->Handle())
             ReleaseCapture();
-        EXPECT_EQ(TLoopingScroller::LineRequests, 1) << "no repeat";
+        EXPECT_EQ(TLoopingScroller::LineRequests, Case.At) << "no repeat after it";
         EXPECT_EQ(ScrollTracking.PressedPart, sbpNone);
         EXPECT_EQ(ScrollTracking.RepeatTimerId, 0u);
         EXPECT_NE(GetCapture(), Wnd);
         ClickAt(Fixture.Form->Handle(), {5, 5});
         Pump();
         EXPECT_EQ(Fixture.Probe->Heard(WM_LBUTTONDOWN), 0) << "the click elsewhere reached the window";
-        FreeAndNil(Fixture.Scroll);
-        SetWindowLongPtrA(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TLoopingScroller::Previous));
-        TLoopingScroller::Inside = nullptr;
+    }
+}
+
+// A thumb drag whose first track request disables or hides the window ends there: the mouse
+// is free, and later moves drag nothing.
+TEST(ScrollWnd, AThumbDragWhoseRequestDisablesOrHidesTheWindowEndsThere)
+{
+    const struct {
+        const char* Name;
+        int Show;
+        BOOL Enable;
+    } Cases[] = {{"disabled", SW_SHOW, FALSE}, {"hidden", SW_HIDE, TRUE}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TScrolledProbe Fixture;
+        const HWND Wnd = Fixture.Probe->Handle;
+        TLoopingProbe Looping(Fixture, SB_THUMBTRACK, 1, [&] {
+            EnableWindow(Wnd, Case.Enable);
+            ShowWindow(Wnd, Case.Show);
+        });
+        const TRect V = Fixture.BarRect(SB_VERT);
+        int Size = 0;
+        int Start = 0;
+        CalcThumb(Fixture.Scroll->VertBar.get(), V, Size, Start);
+        const int X = V.Left + 3;
+        const int Grab = Start + Size / 2;
+        Fixture.Press(SB_VERT, X, Grab);
+        ASSERT_TRUE(Fixture.Scroll->ThumbTracking);
+        Fixture.MoveTo(X, Grab + 20);
+        EXPECT_NE(GetCapture(), Wnd);
+        EXPECT_FALSE(Fixture.Scroll->ThumbTracking);
+        EXPECT_EQ(ScrollTracking.PressedPart, sbpNone);
+        Fixture.MoveTo(X, Grab + 40);
+        // The track, then the drag's end; a disabled window hears the end within the track's
+        // handling, so its log holds the end first.
+        std::vector<UINT> Codes = Fixture.Probe->Codes(WM_VSCROLL);
+        std::sort(Codes.begin(), Codes.end());
+        EXPECT_EQ(Codes, (std::vector<UINT>{SB_THUMBPOSITION, SB_THUMBTRACK, SB_ENDSCROLL}));
     }
 }
