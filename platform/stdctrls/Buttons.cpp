@@ -193,7 +193,9 @@ void TSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
     // The event's handler may free the button.
     const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::MouseDown(Button, Shift, X, Y);
-    if (!Alive() || Button != mbLeft || !Enabled())
+    // OnMouseDown may also disable or hide the button: then the press ends with it, and the
+    // release clicks nothing.
+    if (!Alive() || Button != mbLeft || !Enabled() || !Visible())
         return;
     if (!FDown) {
         FState = bsDown;

@@ -161,3 +161,42 @@ TEST(Buttons, ASpeedButtonFreedByItsEventsIsNotUsedAfterwards)
         Form->Free();
     }
 }
+
+// A handler of the press may disable or hide the button: its release clicks nothing, the mouse
+// is free, the button shows up when enabled or shown again, and the next click elsewhere clicks.
+TEST(Buttons, ASpeedButtonItsPressDisablesOrHidesClicksNothing)
+{
+    struct TCase {
+        const char* Name;
+        bool Hide;
+    };
+    const TCase Cases[] = {{"disabled", false}, {"hidden", true}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Form = MakeForm(200, 60);
+        auto* Button = Place<TSpeedButton>(Form, 8, 8, 23, 22);
+        auto* Other = Place<TSpeedButton>(Form, 60, 8, 23, 22);
+        Form->Show();
+        int Clicks = 0;
+        int OtherClicks = 0;
+        Button->OnClick = [&](TObject*) { ++Clicks; };
+        Other->OnClick = [&](TObject*) { ++OtherClicks; };
+        Button->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
+            if (C.Hide)
+                Button->SetVisible(false);
+            else
+                Button->SetEnabled(false);
+        };
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        ClickAt(Form->Handle(), {13, 13});
+        EXPECT_EQ(Clicks, 0);
+        EXPECT_NE(GetCapture(), Form->Handle());
+        Button->OnMouseDown = nullptr;
+        Button->SetEnabled(true);
+        Button->SetVisible(true);
+        EXPECT_EQ(Button->State(), bsUp);
+        ClickAt(Form->Handle(), {65, 13});
+        EXPECT_EQ(OtherClicks, 1);
+        Form->Free();
+    }
+}
