@@ -746,6 +746,9 @@ private:
 
     void Insert(TControl* AControl);
     void Remove(TControl* AControl);
+    // An auto-sized control not being aligned takes the size its content needs (within its
+    // constraints, which CanResize applies after).
+    void FitToContent(int& AWidth, int& AHeight);
     void DoAlign(TAlign AAlign, TControl* AControl, TRect& Rect);
     void AlignAnchored(const TRect& Rect);
     void DoControlMsg(HWND ControlHandle, TMessage& Message);

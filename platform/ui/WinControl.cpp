@@ -563,6 +563,7 @@ TPoint TWinControl::ClientOrigin()
 
 void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
+    FitToContent(AWidth, AHeight);
     if (!CanResize(AWidth, AHeight))
         return;
     if (ALeft == Left() && ATop == Top() && AWidth == Width() && AHeight == Height())
@@ -589,6 +590,22 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
         if (!ComponentState().Contains(csLoading))
             Resize();
     }
+}
+
+// The window's making fits an auto-sized control to its content, whatever size it was given
+// before; a size given once it is shown is fitted the same way, else the control would look
+// otherwise for being given it later. The parent's alignment keeps the sizes it sets: it
+// lays the control out after every fit.
+void TWinControl::FitToContent(int& AWidth, int& AHeight)
+{
+    if (!AutoSize() || FIsAligning || ComponentState().Contains(csLoading))
+        return;
+    int Width = AWidth;
+    int Height = AHeight;
+    if (!CanAutoSize(Width, Height))
+        return;
+    AWidth = Width;
+    AHeight = Height;
 }
 
 void TWinControl::UpdateBounds()

@@ -16,6 +16,20 @@
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
 
+// A control as read from a stored form: a size set while loading stays until the control is
+// fitted, even one that does not fit its content.
+template <class TBase>
+class TStoredSize : public TBase {
+public:
+    using TBase::TBase;
+    void SetStoredBounds(int ALeft, int ATop, int AWidth, int AHeight)
+    {
+        this->IncludeState(csLoading);
+        this->SetBounds(ALeft, ATop, AWidth, AHeight);
+        this->ExcludeState(csLoading);
+    }
+};
+
 // What a control heard of the skin command message.
 struct THeardCommand {
     uint16_t Command;

@@ -1027,6 +1027,55 @@ TEST(StdCtrls, StaticTextAndGroupBox)
     Form->Free();
 }
 
+// An auto-sized control fits itself to its content whenever it is given a size, before its
+// window is made or once it is shown; one that is not keeps what it is given either way.
+TEST(StdCtrls, AnAutoSizedControlGivenASizeWhileShownFitsItAsOneGivenItBefore)
+{
+    struct TCase {
+        const char* Name;
+        std::function<TControl*(TWinControl*)> Make;
+        TRect Given;
+        bool Fits;
+    };
+    const TCase Cases[] = {
+        {"an edit", [](TWinControl* Form) { return Place<TEdit>(Form, 8, 8, 100, 21); }, {8, 8, 108, 48}, true},
+        {"a static text",
+         [](TWinControl* Form) {
+             auto* Text = Place<TStaticText>(Form, 8, 8, 65, 17);
+             Text->SetCaption("Words");
+             return Text;
+         },
+         {8, 8, 148, 48},
+         true},
+        {"an edit not auto-sized",
+         [](TWinControl* Form) {
+             auto* Edit = Place<TEdit>(Form, 8, 8, 100, 21);
+             Edit->SetAutoSize(false);
+             return Edit;
+         },
+         {8, 8, 108, 48},
+         false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TRect Shown[2];
+        for (int Made = 0; Made < 2; ++Made) {
+            TForm* Form = MakeForm(200, 80);
+            TControl* Control = C.Make(Form);
+            if (Made)
+                Control->SetBoundsRect(C.Given);
+            Form->Show();
+            if (!Made)
+                Control->SetBoundsRect(C.Given);
+            Pump();
+            Shown[Made] = Control->BoundsRect();
+            Form->Free();
+        }
+        EXPECT_EQ(Shown[0], Shown[1]);
+        EXPECT_EQ(Shown[1] == C.Given, !C.Fits);
+    }
+}
+
 TEST(StdCtrls, LabelPaintsItsTextInItsFontColour)
 {
     TForm* Form = MakeForm(120, 40);

@@ -153,8 +153,9 @@ TEST(kBoundLabel, FollowsItsEditsPlaceVisibilityStateAndReadingOrder)
     Form->Show();
 
     Edit->SetBounds(150, 90, 80, 30);
+    // The auto-sized edit keeps the height its text needs.
     EXPECT_EQ(Label->Left(), 150 - Label->Width() - 4);
-    EXPECT_EQ(Label->Top(), 90 + (30 - Label->Height()) / 2 - 1);
+    EXPECT_EQ(Label->Top(), 90 + (Edit->Height() - Label->Height()) / 2 - 1);
 
     Edit->SetVisible(false);
     EXPECT_FALSE(Label->Visible());

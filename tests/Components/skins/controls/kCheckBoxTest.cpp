@@ -32,7 +32,7 @@ struct TBoxOnForm {
     TBoxOnForm()
     {
         Form = MakeForm(240, 100);
-        Box = Place<TkCheckBox>(Form, 8, 8, 97, 17);
+        Box = Place<TStoredSize<TkCheckBox>>(Form, 8, 8, 97, 17);
         Box->SetCaption("&Use DHCP");
         Box->OnClick = [this](TObject*) { Clicks.push_back(Box->State()); };
         Other = Place<TEdit>(Form, 8, 60, 100, 21);
@@ -54,7 +54,7 @@ struct TBoxOnForm {
     int WindowCheck() const { return static_cast<int>(SendMessageA(Box->Handle(), BM_GETCHECK, 0, 0)); }
 
     TForm* Form;
-    TkCheckBox* Box;
+    TStoredSize<TkCheckBox>* Box;
     TEdit* Other;
     std::vector<TCheckBoxState> Clicks;
 };
@@ -172,8 +172,11 @@ TEST(kCheckBox, ABoxFreedByItsClickItsFocusOrItsResizeIsNotUsedAfterwards)
             TkCheckBox* Box = Fixture.Box;
             ASSERT_EQ(Box->SkinData()->Skinned(), Skinned);
             HWND Wnd = Box->Handle();
-            if (FreedBy == ByRefresh)
-                Box->SetBounds(Box->Left(), Box->Top(), 200, 40);
+            if (FreedBy == ByRefresh) {
+                // Stored with a size that does not fit the caption: the refresh fits it anew.
+                Fixture.Box->SetStoredBounds(Box->Left(), Box->Top(), 200, 40);
+                ASSERT_EQ(Box->Width(), 200) << "the stored size kept until the refresh";
+            }
             if (FreedBy == BySpace || FreedBy == ByExit)
                 Box->SetFocus();
             {
@@ -1016,7 +1019,7 @@ TEST(kCheckBox, AnAutoSizedBoxFollowsAChangeOfItsFont)
         Pump();
         TBoxOnForm Made;
         Made.Box->Free();
-        Made.Box = New<TkCheckBox>(Made.Form);
+        Made.Box = New<TStoredSize<TkCheckBox>>(Made.Form);
         Made.Box->Font()->SetSize(20);
         Made.Box->SetCaption(Changed.Box->Caption());
         Made.Box->SetParent(Made.Form);
@@ -1242,6 +1245,7 @@ TEST(kCheckBox, AChangeWhileShownLooksAsTheBoxMadeSo)
         {"text set in", [](TkCheckBox* B, skinlook::TSkinnedLook&) { B->SetTextIndent(8); }},
         {"a margin", [](TkCheckBox* B, skinlook::TSkinnedLook&) { B->SetMargin(6); }},
         {"the text on the left", [](TkCheckBox* B, skinlook::TSkinnedLook&) { B->SetAlignment(taLeftJustify); }},
+        {"wider", [](TkCheckBox* B, skinlook::TSkinnedLook&) { B->SetWidth(B->Width() + 40); }},
         {"the parent's font", [](TkCheckBox* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
         {"the parent's colour", [](TkCheckBox* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
         {"the skin's section coloured anew",
@@ -1304,6 +1308,7 @@ TEST(kCheckBox, AChangeWhileFocusedLooksAsTheBoxMadeSo)
              Skin.SetSectionsAhead("[CHECKBOX]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
          }},
         {"the text on the left", [](TkCheckBox* B, skinlook::TSkinnedLook&) { B->SetAlignment(taLeftJustify); }},
+        {"wider", [](TkCheckBox* B, skinlook::TSkinnedLook&) { B->SetWidth(B->Width() + 40); }},
         {"right to left", [](TkCheckBox* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},
         {"the skin removed", [](TkCheckBox*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
     };

@@ -725,6 +725,7 @@ TEST(kMaskEdit, AChangeWhileShownLooksAsTheEditMadeSo)
          }},
         {"another section", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SkinData()->SetSkinSection("LOOKPANEL"); }},
         {"wider", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SetWidth(E->Width() + 40); }},
+        {"taller", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SetHeight(E->Height() + 10); }},
         {"a password", [](TkMaskEdit* E, skinlook::TSkinnedLook&) { E->SetPasswordChar('*'); }},
         {"the parent's font", [](TkMaskEdit* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
         {"the parent's colour", [](TkMaskEdit* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},

@@ -35,6 +35,7 @@
 #include "tests/support/ShownLook.h"
 
 namespace {
+
 // A 40 x 30 button without caption or window; its glyph lands at (12, 7) for 16 x 16.
 TkSpeedButton* LoneButton()
 {
@@ -1095,16 +1096,20 @@ TEST(kToolBar, ASkinnedBarFreedByAChildsResizeOrPaintAtARefreshIsNotUsedAfterwar
             TPaintBox* Painted = nullptr;
             TkCheckBox* Box = nullptr;
             if (C.Child == ACheckBox) {
-                Box = Place<TkCheckBox>(Bar, 2, 2, 60, 20);
-                Box->SetCaption("Hold");
-                // Not the size that fits the caption: the refresh fits it anew.
-                Box->SetBounds(Box->Left(), Box->Top(), 120, 26);
+                auto* Stored = Place<TStoredSize<TkCheckBox>>(Bar, 2, 2, 60, 20);
+                Stored->SetCaption("Hold");
+                // Stored with a size that does not fit the caption: the refresh fits it anew.
+                Stored->SetStoredBounds(Stored->Left(), Stored->Top(), 120, 26);
+                Box = Stored;
             } else if (C.Child == APaintBoxInAPanel) {
                 Painted = Place<TPaintBox>(Place<TkPanel>(Bar, 0, 0, 60, 24), 2, 2, 20, 20);
             } else {
                 Painted = Place<TPaintBox>(Bar, 2, 2, 20, 20);
             }
             Pump();
+            if (Box) {
+                ASSERT_EQ(Box->Width(), 120) << "the stored size kept until the refresh";
+            }
             {
                 TFreedMemoryWatch Watch(Mode);
                 TNotifyEvent Freeing = C.FreesTheForm ? TNotifyEvent(FreeingHandler(Bar, Fixture.Form))
