@@ -1186,13 +1186,14 @@ TskScrollBar* GetWndScrollBar(HWND Handle, int Kind)
 
 bool SetMinThumbSize(HWND Handle, int Which, uint16_t Size)
 {
-    auto* Subclass = dynamic_cast<TskScrollWnd*>(GetWndSubclass(Handle));
-    if (!Subclass)
+    // The answer tells whether the window is subclassed; a subclass of another kind has no
+    // bars to set.
+    if (!GetWndSubclass(Handle))
         return false;
-    if ((Which == 0 || Which == 3) && Subclass->HorzBar)
-        Subclass->HorzBar->MinThumbSize = Size;
-    if ((Which == 1 || Which == 3) && Subclass->VertBar)
-        Subclass->VertBar->MinThumbSize = Size;
+    if (TskScrollBar* Horz = Which == 0 || Which == 3 ? GetWndScrollBar(Handle, SB_HORZ) : nullptr)
+        Horz->MinThumbSize = Size;
+    if (TskScrollBar* Vert = Which == 1 || Which == 3 ? GetWndScrollBar(Handle, SB_VERT) : nullptr)
+        Vert->MinThumbSize = Size;
     return true;
 }
 

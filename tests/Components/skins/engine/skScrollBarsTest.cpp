@@ -302,6 +302,34 @@ TEST(ScrollWnd, TheFrameReservesTheBarsAndTheSubclassAnswersForThem)
     EXPECT_EQ(Scroll->HorzBar->MinThumbSize, DefaultMinThumbSize);
 }
 
+TEST(ScrollWnd, TheMinimumThumbGoesToTheChosenBarsOfAnySubclassedWindow)
+{
+    struct TCase {
+        int Which;
+        int Horz;
+        int Vert;
+    };
+    const TCase Cases[] = {
+        {0, 12, DefaultMinThumbSize},
+        {1, DefaultMinThumbSize, 12},
+        {3, 12, 12},
+        {2, DefaultMinThumbSize, DefaultMinThumbSize},  // no such choice: nothing is set
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Which);
+        TScrolledProbe Fixture;
+        EXPECT_TRUE(SetMinThumbSize(Fixture.Probe->Handle, Case.Which, 12));
+        EXPECT_EQ(Fixture.Scroll->HorzBar->MinThumbSize, Case.Horz);
+        EXPECT_EQ(Fixture.Scroll->VertBar->MinThumbSize, Case.Vert);
+    }
+    // A window whose subclass has no bars is subclassed all the same.
+    TScrolledProbe Nested(true, true);
+    EXPECT_FALSE(SetMinThumbSize(Nested.Panel->Handle, 3, 12)) << "not subclassed";
+    auto* Plain = New<TskMainWnd>(Nested.Panel->Handle, false, "PANEL", Nested.Skin.Manager, nullptr);
+    EXPECT_TRUE(SetMinThumbSize(Nested.Panel->Handle, 3, 12)) << "a subclass without bars";
+    Plain->Free();
+}
+
 TEST(ScrollWnd, ANestedWindowHasNoSizeGripAndANarrowOneNoBar)
 {
     TScrolledProbe Nested(true, true);
