@@ -103,7 +103,12 @@ bool AnswerHasComplexBg(TMessage& Message, const TkCommonData* Data)
 void FocusChanged(TkCommonData* Data, bool Focused)
 {
     auto* Windowed = dynamic_cast<TWinControl*>(Data->OwnerControl);
-    if (!Windowed || !Windowed->CanFocus() || !Windowed->TabStop())
+    if (!Windowed)
+        return;
+    // A control hidden while focused loses the focus when it can no longer take it: its mark
+    // goes all the same, or it would show the focused look when shown again.
+    const bool LosesMark = !Focused && Data->Focused;
+    if (!LosesMark && (!Windowed->CanFocus() || !Windowed->TabStop()))
         return;
     Data->BGChanged = true;
     Data->Focused = Focused;

@@ -317,6 +317,32 @@ TEST(CommonData, FocusAndMouseSetTheHotStateExceptForKindsWithoutOne)
     }
 }
 
+TEST(CommonData, AControlThatLosesTheFocusWhileHiddenOrDisabledShowsNoFocusWhenBack)
+{
+    for (bool Hide : {true, false}) {
+        SCOPED_TRACE(Hide ? "hidden" : "disabled");
+        TBoxOnForm Fixture;
+        auto* Other = Place<TSkinBox>(Fixture.Form, 60, 10, 40, 30);
+        Other->SetTabStop(true);
+        Fixture.Box->SetTabStop(true);
+        Fixture.Form->Show();
+        Fixture.Box->SetFocus();
+        ASSERT_EQ(GetFocus(), Fixture.Box->Handle());
+        ASSERT_TRUE(Fixture.Data()->Focused);
+        if (Hide)
+            Fixture.Box->SetVisible(false);
+        else
+            Fixture.Box->SetEnabled(false);
+        Other->SetFocus();
+        EXPECT_NE(GetFocus(), Fixture.Box->Handle());
+        EXPECT_FALSE(Fixture.Data()->Focused);
+        Fixture.Box->SetVisible(true);
+        Fixture.Box->SetEnabled(true);
+        EXPECT_FALSE(Fixture.Data()->Focused);
+        EXPECT_FALSE(Fixture.Data()->ControlIsActive()) << "no hot look while another control has the focus";
+    }
+}
+
 TEST(CommonData, ABackgroundRecordIsFilledOnlyWhenThisProcessLentIt)
 {
     TBoxOnForm Fixture;
