@@ -110,7 +110,9 @@ void BlendTopLineWithBand(TBitmap* ItemBmp, TBitmap* Band, int X, int Y)
 
 // The skin provider of the form whose main menu holds Item; nil when there is none. The
 // MDI parent's line shows its children's menus too, so it draws their items; any other
-// form draws its own line, even while an MDI parent is skinned.
+// form draws its own line, even while an MDI parent is skinned. An error raised while the
+// form answers goes to the application's handler at the form's window procedure, as every
+// window procedure's does, rather than unseen: the answer is then nil and the item is not drawn.
 TkSkinProvider* TopLineProvider(TMenuItem* Item)
 {
     TMenu* Menu = Item->GetParentMenu();
