@@ -667,25 +667,16 @@ void TkScrollBar::PaintSlider(TBitmap* Target)
 }
 
 // Over the linked control's ready image the disabled look is taken at the bar's place in
-// it; over its colour, that colour is blended in. Without one, the parent's background.
+// it; over its colour, that colour is blended in. Without one, the parent's background. The
+// image is placed as for the tracks: a linked form's starts at the form itself, so the bar's
+// place in it is its own Left and Top, not those less the form's place on the screen.
 bool TkScrollBar::PaintDisabled(TBitmap* Target)
 {
-    if (!FLinkedControl) {
-        TskCacheInfo CI;
-        if (!SkinData()->GetParentCacheInfo(CI))
-            return false;
-        PaintDisabledLook(Target, FDisabledKind, Parent(), CI, TPoint{Left(), Top()});
-        return true;
-    }
-    const TLifeFlag::TWatch Alive = LifeWatch();
-    TskBackgroundInfo Background;
-    GetBgInfo(Background, FLinkedControl, false);
-    if (!Alive())
+    TskCacheInfo CI;
+    if (!BackgroundInfo(CI))
         return false;
-    const TskCacheInfo CI = BgInfoToCacheInfo(Background);
-    if (CI.Ready && CI.Bmp) {
-        PaintDisabledLook(Target, FDisabledKind, FLinkedControl, CI,
-                          TPoint{Left() - FLinkedControl->Left(), Top() - FLinkedControl->Top()});
+    if (!FLinkedControl || (CI.Ready && CI.Bmp)) {
+        PaintDisabledLook(Target, FDisabledKind, FLinkedControl ? FLinkedControl : Parent(), CI, TPoint{Left(), Top()});
         return true;
     }
     PaintBlendedRoundRect(Target, Rect(0, 0, Target->Width(), Target->Height()), 60, CI.FillColor, 0, 0);

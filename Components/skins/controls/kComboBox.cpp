@@ -624,16 +624,17 @@ bool TkCustomComboBox::PointerCrossed(TMessage& Message)
     return true;
 }
 
+// The image shows the arrow pressed while the list is open. The list's opening paints it too:
+// one opened from the keyboard or from code brings no other repaint (a click does only by the
+// focus it gives), and the arrow would stay unpressed over the open list.
 void TkCustomComboBox::ListNotified(TMessage& Message)
 {
     const uint16_t Code = TWMCommand{Message}.NotifyCode();
-    if (Code == CBN_DROPDOWN) {
-        FListShowing = true;
-    } else if (Code == CBN_CLOSEUP) {
-        FListShowing = false;
-        SkinData()->BGChanged = true;
-        PaintSkinned(nullptr);
-    }
+    if (Code != CBN_DROPDOWN && Code != CBN_CLOSEUP)
+        return;
+    FListShowing = Code == CBN_DROPDOWN;
+    SkinData()->BGChanged = true;
+    PaintSkinned(nullptr);
 }
 
 // SMC_MENUBORDER asks whether the list is open; true when answered.

@@ -1531,3 +1531,73 @@ TEST(kScrollBar, AHeldArrowOrTrackKeepsRepeatingThroughTheProgramsIdleStep)
         RestAway();
     }
 }
+
+namespace {
+// A form that gives its background as a picture of its own, each pixel telling its place
+// (red = x, green = y), as a skinned form gives its image.
+class TPictureForm : public TForm {
+    TARN_CLASS(TPictureForm, TForm)
+public:
+    explicit TPictureForm(TComponent* AOwner) : TForm(AOwner), Picture(New<TBitmap>())
+    {
+        Picture->SetPixelFormat(pf24bit);
+        Picture->SetSize(200, 200);
+        for (int Y = 0; Y < 200; ++Y)
+            for (int X = 0; X < 200; ++X)
+                Picture->Canvas()->SetPixels(X, Y, RGB(X, Y, 250));
+    }
+    TBitmapPtr Picture;
+
+protected:
+    void Dispatch(TMessage& Message) override
+    {
+        const TSMSkinCmd Cmd{Message};
+        if (Message.Msg == SM_SKINCMD && Cmd.Command() == SMC_GETBG) {
+            if (auto* Info = Cmd.Lent<TskBackgroundInfo>()) {
+                Info->BgType = bgCachedImage;
+                Info->Bmp = Picture.get();
+                Info->OffsetX = 0;
+                Info->OffsetY = 0;
+                return;
+            }
+        }
+        inherited::Dispatch(Message);
+    }
+};
+}
+
+// A disabled bar whose linked control is its own form blends the form's picture at the bar's
+// place in it, wherever the form stands on the screen.
+TEST(kScrollBar, ADisabledBarLinkedToItsFormBlendsTheFormsPictureAtItsOwnPlace)
+{
+    TScrollSkin Skin;
+    auto Shown = [](TPoint FormAt) {
+        auto* Form = MakeForm<TPictureForm>(160, 120, FormAt.X, FormAt.Y);
+        auto* Bar = Place<TkScrollBar>(Form, 10, 10, 20, 100);
+        Bar->SetKind(sbVertical);
+        Bar->SetBounds(10, 10, 20, 100);
+        Bar->SetMax(100);
+        Bar->SetLinkedControl(Form);
+        Bar->SetEnabled(false);
+        Form->Show();
+        Pump();
+        EXPECT_TRUE(Bar->IsSkinActive());
+        TBitmapPtr Picture = PrintImage(Bar->Handle());
+        Form->Free();
+        return Picture;
+    };
+    // At the screen's corner the form's place and the bar's place in it are one.
+    TBitmapPtr AtCorner = Shown({0, 0});
+    ASSERT_EQ(AtCorner->Height(), 100);
+    // The picture shows through: its green grows down the bar.
+    EXPECT_GT(GetGValue(AtCorner->Canvas()->Pixels(10, 60)), GetGValue(AtCorner->Canvas()->Pixels(10, 40)));
+    for (const TPoint FormAt : {TPoint{300, 40}, TPoint{40, 200}}) {
+        SCOPED_TRACE(testing::Message() << FormAt.X << "," << FormAt.Y);
+        TBitmapPtr Elsewhere = Shown(FormAt);
+        int Differing = 0;
+        for (int Y = 0; Y < AtCorner->Height(); ++Y)
+            for (int X = 0; X < AtCorner->Width(); ++X)
+                Differing += Elsewhere->Canvas()->Pixels(X, Y) != AtCorner->Canvas()->Pixels(X, Y) ? 1 : 0;
+        EXPECT_EQ(Differing, 0) << "pixels differing from the bar on a form at the screen's corner";
+    }
+}

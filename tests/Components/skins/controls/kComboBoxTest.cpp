@@ -1769,3 +1769,52 @@ TEST(kComboBox, AChangeWhileFocusedLooksAsTheComboMadeSo)
         });
     }
 }
+
+// The arrow shows pressed while the list is open and not once it closed, however the list was
+// opened: by a click, from the keyboard while the box has the focus, or from code.
+TEST(kComboBox, AListOpenedAnyWayShowsItsArrowPressedUntilItCloses)
+{
+    skinlook::TSkinnedLook Skin;
+    struct TCase {
+        const char* Name;
+        std::function<void(TkComboBox*)> Open;
+    };
+    const TCase Cases[] = {
+        {"a click on the arrow",
+         [](TkComboBox* C) {
+             ClickAt(C->Handle(), {C->ButtonRect().Left + 4, C->Height() / 2});
+         }},
+        {"F4 in the focused box",
+         [](TkComboBox* C) {
+             C->SetFocus();
+             PumpWhatWaits();
+             PressKey(VK_F4);
+         }},
+        {"DroppedDown set from code", [](TkComboBox* C) { C->SetDroppedDown(true); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        RestAway();
+        TComboOnForm Fixture(csDropDownList);
+        TkComboBox* Combo = Fixture.Combo;
+        ASSERT_TRUE(Combo->SkinData()->Skinned());
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        const TRect Button = Combo->ButtonRect();
+        const TPoint Arrow{Button.Left + (Button.Right - Button.Left - 8) / 2 + 3, (Combo->Height() - 8) / 2 + 4};
+        // What the screen shows now, without a paint asked for.
+        auto ArrowShown = [Combo, Arrow] {
+            HDC DC = GetWindowDC(Combo->Handle());
+            const TColor Shown = TColor(GetPixel(DC, Arrow.X, Arrow.Y));
+            ReleaseDC(Combo->Handle(), DC);
+            return Shown;
+        };
+        PumpWhatWaits();
+        ASSERT_EQ(ArrowShown(), skinfixture::GlyphPixel(0, 3, 4));
+        C.Open(Combo);
+        PumpWhatWaits();
+        ASSERT_TRUE(Combo->DroppedDown());
+        EXPECT_EQ(ArrowShown(), skinfixture::GlyphPixel(2, 3, 4)) << "open";
+        Combo->SetDroppedDown(false);
+        EXPECT_NE(ArrowShown(), skinfixture::GlyphPixel(2, 3, 4)) << "closed";
+    }
+}
