@@ -329,6 +329,33 @@ TEST(TreeViewSubclass, AToolkitTreeTakesTheHotColoursUnlessItsOwnAreKept)
     }
 }
 
+// A toolkit tree shows its own colour again once the skin goes, whether or not the skin
+// had coloured it.
+TEST(TreeViewSubclass, ATreeShowsItsOwnColourAgainWhenTheSkinGoes)
+{
+    const struct {
+        const char* Name;
+        TColor Own;
+        bool Custom;
+    } Cases[] = {{"skin's colour", clYellow, false},
+                 {"custom colour", clYellow, true},
+                 {"window colour", clWindow, false}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TEditSkin Skin;
+        TSkinnedControl<TTreeView> Fixture(Skin);
+        Fixture.Control->SetColor(Case.Own);
+        Fixture.Data->SetCustomColor(Case.Custom);
+        Fixture.Subclass_<TskTreeViewWnd>()->ApplySkinParams();
+        const auto Skinned = static_cast<TColor>(SendMessageA(Fixture.Control->Handle(), TVM_GETBKCOLOR, 0, 0));
+        EXPECT_EQ(Skinned, Case.Custom ? ColorToRGB(Case.Own) : SkinHotColor);
+        FreeAndNil(Fixture.Subclass);
+        EXPECT_EQ(Fixture.Control->Color(), Case.Own);
+        EXPECT_EQ(SendMessageA(Fixture.Control->Handle(), TVM_GETBKCOLOR, 0, 0),
+                  static_cast<LRESULT>(ColorToRGB(Case.Own)));
+    }
+}
+
 TEST(TreeViewSubclass, AToolkitTreeWithADrawingEventErasesItself)
 {
     for (bool WithEvent : {false, true}) {
