@@ -1096,9 +1096,10 @@ int TkSkinProvider::HitTestAt(TPoint Screen)
         return HTCAPTION;
     }
     // The size grip, and the corner between two skinned scroll bars, size the window from
-    // its bottom-right corner.
+    // its bottom-right corner. The grip counts only where it shows: a maximised form shows
+    // none, and that corner of its client answered as a grip took the form's clicks there.
     TkSkinManager* GripManager = FSkinData->GetSkinManager();
-    if ((FGripMode == gmRightBottom || InScrollBarCorner(P)) && GripManager->IsValidImgIndex(GripImage())) {
+    if ((GripShown() || InScrollBarCorner(P)) && GripManager->IsValidImgIndex(GripImage())) {
         const TPoint Grip = GripImagePos();
         if (P.X >= Grip.X && P.Y >= Grip.Y) {
             SetHotButton(0, true);

@@ -616,11 +616,16 @@ void TskGridWnd::WndProc(TMessage& Message)
 // ---------------------------------------------------------------------------------------
 // TskTreeViewWnd
 
+// A toolkit tree gets its own colour back: its Color, given back above, is often the one it
+// kept, which tells the window nothing, and the window colour would hide the program's.
 void TskTreeViewWnd::RestoreDefaults()
 {
     inherited::RestoreDefaults();
-    if (IsWindow(WndHandle))
-        SendMessageA(WndHandle, TVM_SETBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(clWindow)));
+    if (!IsWindow(WndHandle))
+        return;
+    TControl* Owner = SkinData ? SkinData->OwnerControl : nullptr;
+    const TColor Back = Owner && !IsDestroying(Owner) ? Owner->Color() : clWindow;
+    SendMessageA(WndHandle, TVM_SETBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Back)));
 }
 
 void TskTreeViewWnd::ApplySkinParams()

@@ -421,6 +421,60 @@ TEST(FrameAdapter, ASkinnedFrameShowsItsSectionInItsPictureAndOnScreenUntilTheSk
     }
 }
 
+// A window made or destroyed on the skinned frame makes its skinned bars read the frame's
+// ranges again, and a made one is offered to the form's adapter when foreign controls are
+// skinned; the frame's own handling hears of it as before.
+TEST(FrameAdapter, AWindowMadeOnTheSkinnedFrameRereadsItsBarsAndIsOfferedToTheFormsAdapter)
+{
+    struct TCase {
+        const char* Name;
+        bool ThirdParty;
+        std::function<void(TFrame*)> Act;
+        int Adapted;
+        bool BarsRead;
+    } Cases[] = {
+        {"a child window made", true, [](TFrame* F) { Place<TPlainBox>(F, 60, 10, 20, 20)->HandleNeeded(); }, 1, true},
+        {"made without foreign controls", false, [](TFrame* F) { Place<TPlainBox>(F, 60, 10, 20, 20)->HandleNeeded(); },
+         0, true},
+        {"a child window destroyed", true, [](TFrame* F) { FreeAndNil(static_cast<TAdaptedFrame*>(F)->Box); }, 0, true},
+        {"a press told", true,
+         [](TFrame* F) { SendMessageA(F->Handle(), WM_PARENTNOTIFY, MAKEWPARAM(WM_LBUTTONDOWN, 0), 0); }, 0, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TSkinnedFrame Fixture("");
+        TskSkinningRules Rules = Fixture.Manager->SkinningRules();
+        if (Case.ThirdParty)
+            Rules.Include(srThirdParty);
+        else
+            Rules.Exclude(srThirdParty);
+        Fixture.Manager->SetSkinningRules(Rules);
+        Fixture.Frame->SetAutoScroll(true);
+        Place<TPlainBox>(Fixture.Frame, 60, 400, 20, 20);
+        Application->ProcessMessages();
+        TskScrollWnd* Bars = Fixture.Frame->kFrameAdapter1->ScrollSubclass();
+        ASSERT_NE(Bars, nullptr);
+        Bars->Bar(SB_VERT)->ScrollInfo.nMax = 12345;
+        int Adapted = 0;
+        auto Saved = Fixture.Form->WindowProc;
+        Fixture.Form->WindowProc = [&Adapted, Saved](TMessage& Message) {
+            if (Message.Msg == SM_SKINCMD && SkinCommandOf(Message.WParam) == SMC_ADAPTCONTROL)
+                ++Adapted;
+            Saved(Message);
+        };
+        Fixture.Frame->Log.clear();
+        Case.Act(Fixture.Frame);
+        EXPECT_EQ(Adapted, Case.Adapted);
+        EXPECT_EQ(Fixture.Frame->Heard(WM_PARENTNOTIFY), 1) << "the frame's own handling hears it too";
+        SCROLLINFO Info{};
+        Info.cbSize = sizeof(Info);
+        Info.fMask = SIF_ALL;
+        GetScrollInfo(Fixture.Frame->Handle(), SB_VERT, &Info);
+        EXPECT_EQ(Bars->Bar(SB_VERT)->ScrollInfo.nMax, Case.BarsRead ? Info.nMax : 12345);
+        Fixture.Form->WindowProc = Saved;
+    }
+}
+
 TEST(FrameAdapter, WhileSkinnedThePaintingMessagesAreTheAdaptersAndNeverReachTheFrame)
 {
     TSkinnedFrame Fixture("");

@@ -98,6 +98,46 @@ TEST_F(TSectionPainterTest, GradientAndTextureMixThenTheColourFillsTheRestOfAHun
     }
 }
 
+// Any state but 0 paints the section's hot colour, transparency and gradient.
+TEST_F(TSectionPainterTest, AHotStateTakesTheHotValuesOfTheSection)
+{
+    const TColor NormalGrad = RGB(0, 200, 100);
+    const TColor HotGrad = RGB(100, 0, 200);
+    const TColor HotColour = RGB(30, 60, 90);
+    const TColor ParentColour = RGB(200, 150, 100);
+    struct TCase {
+        const char* Name;
+        int Percent, HotPercent, Transparency, HotTransparency;
+        TColor Normal, Hot;
+    } Cases[] = {
+        {"gradient both", 100, 100, 0, 0, NormalGrad, HotGrad},
+        {"gradient normal only", 100, 0, 0, 0, NormalGrad, HotColour},
+        {"gradient hot only", 0, 100, 0, 0, Panel().Color, HotGrad},
+        {"see-through hot only", 0, 0, 0, 100, Panel().Color, ParentColour},
+        {"see-through normal only", 0, 0, 100, 0, ParentColour, HotColour},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Panel().HotColor = HotColour;
+        Panel().GradientPercent = Case.Percent;
+        Panel().HotGradientPercent = Case.HotPercent;
+        Panel().Transparency = Case.Transparency;
+        Panel().HotTransparency = Case.HotTransparency;
+        Panel().ImagePercent = Panel().HotImagePercent = 0;
+        Panel().GradientData = "6604800;6604800;100;0;0";
+        Panel().HotGradientData = "13107300;13107300;100;0;0";
+        PrepareGradArray(Panel().GradientData, Panel().GradientArray);
+        PrepareGradArray(Panel().HotGradientData, Panel().HotGradientArray);
+        for (int State : {0, 1}) {
+            const TskCacheInfo CI{nullptr, 0, 0, ParentColour, false};
+            TBmpHolder Bmp(FilledBmp(20, 20, Blank));
+            PaintSectionBg(0, "PANEL", CI, State, Rect(0, 0, 10, 8), Point(0, 0), Bmp.get(), Manager, -1, -1,
+                           TransparentColor);
+            EXPECT_EQ(At(Bmp.get(), 4, 4), State ? Case.Hot : Case.Normal) << "state " << State;
+        }
+    }
+}
+
 TEST_F(TSectionPainterTest, ACustomColourIsAPlainFillWhateverTheSectionHolds)
 {
     Panel().Transparency = 40;

@@ -38,7 +38,8 @@ using skinframe::TFrameForm;
 // An MDI parent and its children, skinned by the frame fixture's manager.
 struct TMDIFixture {
     // GlobalExtra: more of the skin's GLOBALINFO section, such as caption button images.
-    explicit TMDIFixture(const std::string& GlobalExtra = {}) : Skin(3, "", GlobalExtra)
+    explicit TMDIFixture(const std::string& GlobalExtra = {}, const std::string& FormExtra = {})
+        : Skin(3, FormExtra, GlobalExtra)
     {
         Parent = MakeForm<TFrameForm>(400, 300, 60, 60);
         Parent->SetFormStyle(fsMDIForm);
@@ -1413,6 +1414,37 @@ TEST(MDIForm, TheMaximisedChildsButtonsFollowTheRealPointerInEitherLayout)
             EXPECT_EQ(IsZoomed(Child->Handle()) != 0, Case.ZoomedAfter);
             RestAway();
         }
+}
+
+// A maximised child's restore button on the parent's line shows GLOBALINFO's small normal
+// image, else the parent section's normal image, in either layout and in every print.
+TEST(MDIForm, TheMaximisedChildsRestoreButtonFallsBackToTheFormsNormalImage)
+{
+    const std::string Buttons = "BICONMIN=@0000,0000,0060,0018,3,0\nBICONMAX=@0000,0000,0060,0018,3,0\n";
+    const std::string Glyph = "@0040,0000,0064,0008,3,0\n";
+    const struct {
+        const char* Name;
+        std::string Global, Form;
+    } Cases[] = {
+        {"global small image", Buttons + "SICONNORM=" + Glyph, ""},
+        {"form's normal image", Buttons, "BICONNORM=" + Glyph},
+        {"neither", Buttons, ""},
+    };
+    for (const bool Mirrored : {false, true}) {
+        std::vector<std::vector<uint32_t>> Shown;
+        for (const auto& Case : Cases) {
+            SCOPED_TRACE(std::string(Case.Name) + (Mirrored ? ", right to left" : ", left to right"));
+            TMDIFixture Fixture(Case.Global, Case.Form);
+            MaximisedChildInFront(Fixture, Mirrored);
+            TkSkinProvider* Provider = Fixture.Parent->Provider;
+            ASSERT_TRUE(Provider->MDIButtonsShown());
+            HWND Wnd = Fixture.Parent->Handle();
+            Shown.push_back(ShownPart(Wnd, Provider->CaptionButton(HTMDIRESTORE)->Bounds));
+            EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
+        }
+        EXPECT_EQ(Shown[0], Shown[1]);
+        EXPECT_NE(Shown[0], Shown[2]);
+    }
 }
 
 // With a maximised child the parent's caption names both, as the system writes it, and the

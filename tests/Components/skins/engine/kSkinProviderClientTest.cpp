@@ -266,6 +266,47 @@ TEST(SkinProviderClient, TheClientAreaAndTheSizeGripArePaintedFromTheSkin)
     EXPECT_EQ(ScreenPixel(Wnd, Grip.X + 3, Grip.Y + 5), skinframe::FormColor);
 }
 
+// A maximised form shows no size grip: the pointer there is over the form's client, and a
+// real click there reaches the form rather than starting to size it. Shown normal again, the
+// grip shows and sizes the form from its corner.
+TEST(SkinProviderClient, TheCornerSizesTheFormOnlyWhileTheGripShows)
+{
+    const struct {
+        const char* Name;
+        std::vector<TWindowState> States;
+        bool Shown;
+    } Cases[] = {{"normal", {}, true},
+                 {"maximised", {wsMaximized}, false},
+                 {"normal again", {wsMaximized, wsNormal}, true}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        Provider->SetGripMode(gmRightBottom);
+        Fixture.Show();
+        for (const TWindowState State : Case.States)
+            Fixture.Form->SetWindowState(State);
+        Application->ProcessMessages();
+        Repaint(Fixture.Form);
+        HWND Wnd = Fixture.Form->Handle();
+        const TPoint Grip = Provider->GripImagePos();
+        EXPECT_EQ(ScreenPixel(Wnd, Grip.X + 3, Grip.Y + 5) == skinfixture::GlyphPixel(0, 3, 5), Case.Shown);
+        EXPECT_EQ(Fixture.HitTest(Grip.X + 4, Grip.Y + 4), Case.Shown ? HTBOTTOMRIGHT : HTCLIENT);
+
+        ASSERT_TRUE(BringToFront(Wnd));
+        int Presses = 0;
+        Fixture.Form->OnOwnMessage = [&Presses](const TMessage& M) { Presses += M.Msg == WM_LBUTTONDOWN ? 1 : 0; };
+        Fixture.Form->SysCommands.clear();
+        ClickAt(Wnd, FramePointToClient(Wnd, {Grip.X + 4, Grip.Y + 4}));
+        Application->ProcessMessages();
+        Fixture.Form->OnOwnMessage = nullptr;
+        RestAway();
+        EXPECT_EQ(Presses, Case.Shown ? 0 : 1);
+        const std::vector<uintptr_t> Sizing{SC_SIZE | WMSZ_BOTTOMRIGHT};
+        EXPECT_EQ(Fixture.Form->SysCommands, Case.Shown ? Sizing : std::vector<uintptr_t>{});
+    }
+}
+
 // A grip switched on or off while the form shows is on the screen, or gone, at once: the
 // corner sizes the form as the grip shows it. A see-through form holds the grip in its window
 // image as well.

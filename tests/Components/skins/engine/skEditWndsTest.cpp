@@ -296,6 +296,66 @@ TEST(TreeViewSubclass, ASystemTreeViewTakesTheSectionBackground)
     Form->Free();
 }
 
+// A toolkit tree takes the section's hot font colour and hot colour, except for a colour it
+// keeps as its own; in a dialog its background is the window colour.
+TEST(TreeViewSubclass, AToolkitTreeTakesTheHotColoursUnlessItsOwnAreKept)
+{
+    constexpr TColor OwnFont = RGB(1, 2, 3);
+    constexpr TColor OwnBack = RGB(4, 5, 6);
+    struct TCase {
+        const char* Name;
+        bool Dialog, CustomFont, CustomColor;
+        TColor Font, Back;
+    } Cases[] = {
+        {"plain", false, false, false, SkinFontColor, SkinHotColor},
+        {"own font", false, true, false, OwnFont, SkinHotColor},
+        {"own colour", false, false, true, SkinFontColor, OwnBack},
+        {"in a dialog", true, false, false, OwnFont, ColorToRGB(clWindow)},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TEditSkin Skin;
+        TSkinnedControl<TTreeView> Fixture(Skin);
+        Fixture.Control->Font()->SetColor(OwnFont);
+        Fixture.Control->Perform(TVM_SETBKCOLOR, 0, static_cast<intptr_t>(OwnBack));
+        Fixture.Data->SetCustomFont(Case.CustomFont);
+        Fixture.Data->SetCustomColor(Case.CustomColor);
+        auto* Sub = Fixture.Subclass_<TskTreeViewWnd>();
+        Sub->InDialog = Case.Dialog;
+        Sub->ApplySkinParams();
+        EXPECT_TRUE(Sub->ParamsApplied);
+        EXPECT_EQ(Fixture.Control->Font()->Color(), Case.Font);
+        EXPECT_EQ(SendMessageA(Fixture.Control->Handle(), TVM_GETBKCOLOR, 0, 0), static_cast<LRESULT>(Case.Back));
+    }
+}
+
+// A toolkit tree shows its own colour again once the skin goes, whether or not the skin
+// had coloured it.
+TEST(TreeViewSubclass, ATreeShowsItsOwnColourAgainWhenTheSkinGoes)
+{
+    const struct {
+        const char* Name;
+        TColor Own;
+        bool Custom;
+    } Cases[] = {{"skin's colour", clYellow, false},
+                 {"custom colour", clYellow, true},
+                 {"window colour", clWindow, false}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TEditSkin Skin;
+        TSkinnedControl<TTreeView> Fixture(Skin);
+        Fixture.Control->SetColor(Case.Own);
+        Fixture.Data->SetCustomColor(Case.Custom);
+        Fixture.Subclass_<TskTreeViewWnd>()->ApplySkinParams();
+        const auto Skinned = static_cast<TColor>(SendMessageA(Fixture.Control->Handle(), TVM_GETBKCOLOR, 0, 0));
+        EXPECT_EQ(Skinned, Case.Custom ? ColorToRGB(Case.Own) : SkinHotColor);
+        FreeAndNil(Fixture.Subclass);
+        EXPECT_EQ(Fixture.Control->Color(), Case.Own);
+        EXPECT_EQ(SendMessageA(Fixture.Control->Handle(), TVM_GETBKCOLOR, 0, 0),
+                  static_cast<LRESULT>(ColorToRGB(Case.Own)));
+    }
+}
+
 TEST(TreeViewSubclass, AToolkitTreeWithADrawingEventErasesItself)
 {
     for (bool WithEvent : {false, true}) {

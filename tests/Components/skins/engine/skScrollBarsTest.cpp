@@ -254,6 +254,54 @@ TEST(ScrollBarGeometry, MetricsFollowTheSettingsOfTheBar)
     EXPECT_EQ(GetScrollBarMetric(Bar.get(), 0, false), 0);
 }
 
+// With the skin's arrow key set, a bar takes its arrow length from its own arrow image
+// (left for a horizontal bar, top for a vertical one), never from the other bar's, and
+// never shorter than the default.
+TEST(ScrollBarGeometry, TheSkinnedArrowLengthComesOnlyFromTheBarsOwnArrowImage)
+{
+    const int Wide = DefaultScrollWidth + 8;
+    struct TCase {
+        const char* Name;
+        bool Reserved;
+        const char* ImageSection;  // nullptr: no arrow image
+        int CellLength;
+        int Horz, Vert;
+    } Cases[] = {
+        {"left image only", true, "SCROLLBTNLEFT", Wide, Wide, DefaultScrollWidth},
+        {"top image only", true, "SCROLLBTNTOP", Wide, DefaultScrollWidth, Wide},
+        {"no image", true, nullptr, Wide, DefaultScrollWidth, DefaultScrollWidth},
+        {"key not set", false, "SCROLLBTNLEFT", Wide, DefaultScrollWidth, DefaultScrollWidth},
+        {"smaller cell", true, "SCROLLBTNLEFT", 4, DefaultScrollWidth, DefaultScrollWidth},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TScrolledProbe Fixture;
+        TkSkinManager* Manager = Fixture.Skin.Manager;
+        Manager->Sections()[static_cast<size_t>(Manager->GetSkinIndex("SCROLLBTNLEFT"))].ReservedBoolean =
+            Case.Reserved;
+        if (Case.ImageSection) {
+            TkMaskData Arrow;
+            Arrow.ClassName = Case.ImageSection;
+            Arrow.PropertyName = "BORDERSMASK";
+            Arrow.ImageCount = 3;
+            Arrow.MaskType = 1;
+            const bool Left = std::string(Case.ImageSection) == "SCROLLBTNLEFT";
+            Arrow.R = Left ? Rect(0, 0, 3 * Case.CellLength, 10) : Rect(0, 0, 10, 2 * Case.CellLength);
+            Arrow.Manager = Manager;
+            Manager->Images().push_back(Arrow);
+            Manager->UpdateCommonIndexes();
+        }
+        for (int Kind : {SB_HORZ, SB_VERT}) {
+            TskScrollBar* Bar = Fixture.Scroll->Bar(Kind);
+            Bar->ButtonLength = -1;
+            EXPECT_EQ(GetScrollBarMetric(Bar, 0, true), Kind == SB_HORZ ? Case.Horz : Case.Vert) << Kind;
+            Bar->ButtonLength = -2;
+            EXPECT_EQ(GetScrollBarMetric(Bar, 0, true), 2 * (Kind == SB_HORZ ? Case.Horz : Case.Vert)) << Kind;
+            EXPECT_EQ(GetScrollBarMetric(Bar, 0, false), 2 * DefaultScrollWidth) << Kind;
+        }
+    }
+}
+
 TEST(ScrollWnd, TheFrameReservesTheBarsAndTheSubclassAnswersForThem)
 {
     TScrolledProbe Fixture;

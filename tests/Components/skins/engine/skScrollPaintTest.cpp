@@ -128,6 +128,47 @@ TEST(ScrollBarPainting, ABarIsComposedOfArrowsTracksAndThumbInTheirStates)
     ResetTracking();
 }
 
+// A thumb whose check length (the least thumb, or the page's share of the track) is longer
+// than the track is left out; without a page a horizontal thumb is left out too, while a
+// vertical one goes by its own length.
+TEST(ScrollBarPainting, TheThumbIsDrawnOnlyWhenItsCheckLengthFitsTheTrack)
+{
+    struct TCase {
+        const char* Name;
+        SCROLLINFO SI;
+        int MinThumb;
+        bool PlusTrack;  // MinThumb is added to the track length
+        bool HorzDrawn, VertDrawn;
+    } Cases[] = {
+        {"a page of a hundred", Info(0, 99, 10, 40), 10, false, true, true},
+        {"a range from 50", Info(50, 149, 10, 90), 10, false, true, true},
+        {"minimum the whole track", Info(0, 99, 10, 0), 0, true, true, true},
+        {"minimum past the track", Info(0, 99, 10, 0), 1, true, false, false},
+        {"no page and no minimum", Info(0, 99, 0, 0), 0, false, false, true},
+    };
+    for (int Kind : {SB_HORZ, SB_VERT}) {
+        const auto Thumb = ScrollSection(Kind == SB_HORZ ? "SCROLLSLIDERH" : "SCROLLSLIDERV");
+        for (const TCase& Case : Cases) {
+            SCOPED_TRACE(std::string(Case.Name) + (Kind == SB_HORZ ? ", horizontal" : ", vertical"));
+            TScrolledProbe Fixture;
+            ResetTracking();
+            SCROLLINFO SI = Case.SI;
+            SetScrollInfo(Fixture.Probe->Handle, Kind, &SI, FALSE);
+            TskScrollBar* Bar = Fixture.Scroll->Bar(Kind);
+            Bar->ScrollInfo = SI;
+            const TBarLayout Before = LayoutOf(Bar, Fixture.BarRect(Kind));
+            const int W = Before.Length - 2 * Before.Arrow;
+            Bar->MinThumbSize = Case.MinThumb + (Case.PlusTrack ? W : 0);
+            TBmp Bmp = PaintedBar(Fixture, Kind, sbpNone);
+            const TBarLayout L = LayoutOf(Bar, Fixture.BarRect(Kind));
+            const bool Drawn = PixelAlong(Bmp.get(), Kind, L.ThumbStart + std::min(L.ThumbSize, W) / 2) == Thumb.Normal;
+            EXPECT_EQ(Drawn, Kind == SB_HORZ ? Case.HorzDrawn : Case.VertDrawn)
+                << "thumb " << L.ThumbStart << "+" << L.ThumbSize << " track " << W;
+        }
+    }
+    ResetTracking();
+}
+
 TEST(ScrollBarPainting, TheTracksMeetAtTheMiddleOfTheThumb)
 {
     TScrolledProbe Fixture;
