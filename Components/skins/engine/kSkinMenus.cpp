@@ -857,7 +857,10 @@ bool TkSkinableMenus::SetPopupRegion(HWND Wnd, TBitmap* Bmp)
 {
     if (SettingRegion)
         return true;
-    // A window that runs the hook already keeps its single entry in the chain.
+    // The hook joins the window's subclass chain rather than keeping the old procedure in the
+    // window's user data: that slot is anyone's to use, and a chain entry comes off in any order
+    // without putting back a procedure another hook has since replaced. A window that runs the
+    // hook already keeps its single entry in the chain.
     SetWindowSubclass(Wnd, MenuWndHookProc, 1, 0);
     if (Bmp && SendMessageA(Wnd, SM_SKINCMD, SkinCommandWParam(SMC_SETUPDATING), 0) == 0) {
         SendMessageA(Wnd, SM_SKINCMD, SkinCommandWParam(SMC_MENUBORDER), 0);
