@@ -127,6 +127,11 @@ void TkEditButton::Paint()
 {
     if (FOwnerEdit && FOwnerEdit->SkinData()->Skinned()) {
         if (FormAnimationRunning && Canvas()->Handle() != FormAnimationDC) {
+            // Reached only as the edit is printed into a fade's picture through a picture of
+            // its own (laid out right to left): the fading form or page control is drawn again
+            // whole once its fade ends, and an edit elsewhere holds its screen paint back
+            // itself, noted, before its windowless children paint. The note stays for a paint
+            // that comes another way.
             if (Parent() && Parent()->HandleAllocated())
                 NoteHeldBackPaint(Parent()->Handle());
             return;
