@@ -185,8 +185,12 @@ bool MouseEntered(TkCommonData* Data, const TControl* Entered)
         return false;
     if (!NoHotStateKinds.Contains(Data->ControlKind))
         Data->MouseAbove = true;
-    // A speed button's OnMouseLeave may have freed the default manager.
-    if (Windowed->HandleAllocated() && DefaultSkinManager)
+    // A speed button's OnMouseLeave may have freed the default manager. An enter that names
+    // a control within (the pointer came straight onto a button on a sheet) leaves the hot
+    // window to a window inside, which took it as the pointer moved over it, before the
+    // crossing was told: taken here, the window under the pointer would lose its hot look.
+    if (Windowed->HandleAllocated() && DefaultSkinManager &&
+        !(Entered && IsChild(Windowed->Handle(), DefaultSkinManager->ActiveControl())))
         DefaultSkinManager->SetActiveControl(Windowed->Handle());
     if (ShowsGlow(Data->ControlKind))
         Data->UpdateGlow(false, nullptr);
