@@ -470,7 +470,8 @@ private:
 // A window on another form that loses its screen while a fade holds painting back, and is
 // asked to paint again then, shows its look once the fade is over: a bar's frame and
 // dividers, a page control, a frame, a form's client and frame (its caption changed too, also
-// under desktop composition), an MDI child restored from maximised, an MDI frame's client.
+// under desktop composition), an MDI child restored from maximised or made narrower, an MDI
+// frame's client.
 TEST(HeldPainting, AWindowAskedToPaintAgainWhileAFadeRunsShowsItsLookAfterIt)
 {
     struct TCase {
@@ -527,6 +528,8 @@ TEST(HeldPainting, AWindowAskedToPaintAgainWhileAFadeRunsShowsItsLookAfterIt)
              return Spoiled(Child);
          },
          [](TSpoiled S) { static_cast<TForm*>(S.Watched)->SetWindowState(wsNormal); }},
+        {"an MDI child made narrower", wpMDIChild, [](TForm* Child) { return Spoiled(Child); },
+         [](TSpoiled S) { S.Watched->SetWidth(S.Watched->Width() - 40); }},
         {"an MDI child's caption changed", wpMDIChild, [](TForm* Child) { return Spoiled(Child); },
          [](TSpoiled S) {
              Spoil(S.Wnd);
