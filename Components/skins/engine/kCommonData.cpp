@@ -177,6 +177,19 @@ void SizeChanged(TkCommonData* Data)
     }
 }
 
+// The default manager's hot window is the window of Entered or of a control within it (a
+// window of another toolkit counts as the control it lies in).
+bool HotWindowWithin(const TControl* Entered)
+{
+    HWND Wnd = DefaultSkinManager->ActiveControl();
+    while (Wnd && !FindControl(Wnd))
+        Wnd = GetAncestor(Wnd, GA_PARENT);
+    for (TControl* Control = Wnd ? FindControl(Wnd) : nullptr; Control; Control = Control->Parent())
+        if (Control == Entered)
+            return true;
+    return false;
+}
+
 // False when a speed button told that the pointer left freed the control (and Data with it).
 bool MouseEntered(TkCommonData* Data, const TControl* Entered)
 {
@@ -190,8 +203,12 @@ bool MouseEntered(TkCommonData* Data, const TControl* Entered)
         return false;
     if (!NoHotStateKinds.Contains(Data->ControlKind))
         Data->MouseAbove = true;
-    // A speed button's OnMouseLeave may have freed the default manager.
-    if (Windowed->HandleAllocated() && DefaultSkinManager)
+    // A speed button's OnMouseLeave may have freed the default manager. An enter that names
+    // the control within that the pointer went on to (straight onto a button on a sheet)
+    // leaves the hot window to a window of that control, which took it as the pointer moved
+    // over it, before the crossing was told: taken here, the window under the pointer would
+    // lose its hot look.
+    if (Windowed->HandleAllocated() && DefaultSkinManager && !(Entered && HotWindowWithin(Entered)))
         DefaultSkinManager->SetActiveControl(Windowed->Handle());
     if (ShowsGlow(Data->ControlKind))
         Data->UpdateGlow(false, nullptr);

@@ -463,8 +463,18 @@ void TkSkinProvider::SettingChanged(TMessage& Message)
 
 void TkSkinProvider::AfterSize(TMessage& Message)
 {
-    if (FormAnimationRunning)
+    // Nothing is painted while an animation holds painting back, but a new size is still
+    // noted: the frame drawn once the hold is over would else come from the image of the old
+    // size, whose right and bottom strips lie elsewhere (an MDI child restored during a page's
+    // fade kept the system's right border).
+    if (FormAnimationRunning) {
+        if (CacheSizeStale()) {
+            FRegionStale = true;
+            FSkinData->BGChanged = true;
+            FMenuLineCount = -1;
+        }
         return;
+    }
     if (!FForm->Showing()) {
         FSkinData->BGChanged = true;
         return;

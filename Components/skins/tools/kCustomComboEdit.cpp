@@ -127,6 +127,11 @@ void TkEditButton::Paint()
 {
     if (FOwnerEdit && FOwnerEdit->SkinData()->Skinned()) {
         if (FormAnimationRunning && Canvas()->Handle() != FormAnimationDC) {
+            // Reached only as the edit is printed into a fade's picture through a picture of
+            // its own (laid out right to left). An edit elsewhere holds its screen paint back
+            // itself, noted, before its windowless children paint; the fading form or page
+            // control is drawn again whole as its fade ends where the system is later than
+            // version 5. Before that, this note has the edit drawn again.
             if (Parent() && Parent()->HandleAllocated())
                 NoteHeldBackPaint(Parent()->Handle());
             return;

@@ -470,7 +470,8 @@ private:
 // A window on another form that loses its screen while a fade holds painting back, and is
 // asked to paint again then, shows its look once the fade is over: a bar's frame and
 // dividers, a page control, a frame, a form's client and frame (its caption changed too, also
-// under desktop composition), an MDI frame's client.
+// under desktop composition), an MDI child restored from maximised or made narrower, an MDI
+// frame's client.
 TEST(HeldPainting, AWindowAskedToPaintAgainWhileAFadeRunsShowsItsLookAfterIt)
 {
     struct TCase {
@@ -521,6 +522,14 @@ TEST(HeldPainting, AWindowAskedToPaintAgainWhileAFadeRunsShowsItsLookAfterIt)
          Repaint},
         {"a form with a provider", wpFormWithProvider, [](TForm* Form) { return Spoiled(Form); }, Repaint},
         {"an MDI child", wpMDIChild, [](TForm* Child) { return Spoiled(Child); }, Repaint},
+        {"an MDI child restored from maximised", wpMDIChild,
+         [](TForm* Child) {
+             Child->SetWindowState(wsMaximized);
+             return Spoiled(Child);
+         },
+         [](TSpoiled S) { static_cast<TForm*>(S.Watched)->SetWindowState(wsNormal); }},
+        {"an MDI child made narrower", wpMDIChild, [](TForm* Child) { return Spoiled(Child); },
+         [](TSpoiled S) { S.Watched->SetWidth(S.Watched->Width() - 40); }},
         {"an MDI child's caption changed", wpMDIChild, [](TForm* Child) { return Spoiled(Child); },
          [](TSpoiled S) {
              Spoil(S.Wnd);

@@ -17,14 +17,18 @@
 #include "Components/skins/bars/kUpDown.h"
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/engine/kFrameAdapter.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/kSkinProvider.h"
+#include "Components/skins/tools/kPanel.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/ImageList.h"
 #include "platform/Themes.h"
 #include "platform/core/Exceptions.h"
 #include "platform/stdctrls/ExtCtrls.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "platform/ui/HintWindow.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
@@ -3197,4 +3201,61 @@ TEST(kPageControl, ButtonTabsWithoutTheirSectionShowTheControlsPictureBeneathThe
         ExpectNoBlackTab("left");
         EXPECT_TRUE(ShowsItsCurrentLook(Pages));
     }
+}
+
+// The pointer comes from outside straight onto a skinned platform button on a sheet (or on
+// a skinned panel): the button, which made itself the hot window as the pointer moved over
+// it, stays the hot window and looks hot, though the container heard that the pointer
+// crossed its edge on the way. (The test skin gives a button on a panel no hot look.)
+TEST(kPageControl, AButtonOnASheetLooksHotAsThePointerFirstRestsOnIt)
+{
+    struct TCase {
+        const char* Name;
+        std::function<TWinControl*(TForm*)> Container;
+        bool LooksHot;
+    };
+    const TCase Cases[] = {
+        {"a page control's sheet",
+         [](TForm* Form) -> TWinControl* {
+             auto* Pages = Place<TkPageControl>(Form, 40, 40, 300, 200);
+             TkTabSheet* First = nullptr;
+             for (int I = 0; I < 2; ++I) {
+                 auto* Sheet = New<TkTabSheet>(Form);
+                 Sheet->SetCaption("page");
+                 Sheet->SetPageControl(Pages);
+                 First = First ? First : Sheet;
+             }
+             return First;
+         },
+         true},
+        {"a skinned panel", [](TForm* Form) -> TWinControl* { return Place<TkPanel>(Form, 40, 40, 300, 200); }, false},
+    };
+    for (const TCase& C : Cases)
+        for (const bool FromTheForm : {true, false}) {
+            SCOPED_TRACE(std::string(C.Name) + (FromTheForm ? ", from the form" : ", from outside"));
+            RestAway();
+            skinlook::TSkinnedLook Skin;
+            Skin.Manager->ThirdPartyNames(1)->Add("TButton");
+            Skin.Manager->SetSkinningRules({srStdForms, srStdDialogs, srThirdParty});
+            Skin.SetSections("[FORM]\nCOLOR=13421772\nHOTCOLOR=13421772\n[BUTTON]\nPARENTCLASS=CONTROLLOOK\n"
+                             "COLOR=5592405\nHOTCOLOR=6710886\n[PAGECONTROL]\nCOLOR=2138142\nHOTCOLOR=2138142\n");
+            TForm* Form = MakeForm(380, 280);
+            New<TkSkinProvider>(Form);
+            auto* Button = Place<TButton>(C.Container(Form), 20, 20, 90, 25);
+            Button->SetCaption("button");
+            Form->Show();
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            PumpWhatWaits();
+            const std::vector<uint32_t> Plain = ShownImage(Button);
+            if (FromTheForm)
+                RestAt(Form->Handle(), {10, 10});
+            RestOn(Button, {45, 12});
+            EXPECT_EQ(Skin.Manager->ActiveControl(), Button->Handle());
+            EXPECT_EQ(ShownImage(Button) != Plain, C.LooksHot);
+            EXPECT_TRUE(ShowsItsCurrentLook(Button));
+            RestAt(Form->Handle(), {10, 10});
+            EXPECT_EQ(ShownImage(Button), Plain);
+            RestAway();
+            Form->Free();
+        }
 }
