@@ -153,14 +153,15 @@ bool SkinActivatedForm(TCustomForm* Form, const std::string& Class, TkSkinManage
 }
 
 // Moves a message box to the place its caller gave. A coordinate of -1 stands for the
-// system's place, so the box keeps that one along its axis rather than going to -1.
+// system's place, so the box keeps that one along its axis rather than going to -1. Only the
+// position changes; the box is being activated, which brings it forward in any case.
 void MoveToGivenPlace(HWND Wnd)
 {
     RECT Placed{};
     GetWindowRect(Wnd, &Placed);
     const int X = MessageBoxX != -1 ? MessageBoxX : Placed.left;
     const int Y = MessageBoxY != -1 ? MessageBoxY : Placed.top;
-    SetWindowPos(Wnd, nullptr, X, Y, 0, 0, SWP_NOSIZE | SWP_NOREDRAW | SWP_NOOWNERZORDER);
+    SetWindowPos(Wnd, nullptr, X, Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOOWNERZORDER);
 }
 
 int VisibleHookedDialogCount()
