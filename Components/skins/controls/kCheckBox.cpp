@@ -422,6 +422,15 @@ bool TkCheckBox::SkinnedWndProc(TMessage& Message)
         inherited::WndProc(Message);
         Repaint();
         return true;
+    case CM_VISIBLECHANGED:
+        // A hidden box still holds the mouse its press took: a press under way ends here and
+        // lets it go, so that the release and the form's next click go where the pointer is.
+        if (!Visible()) {
+            FPressed = false;
+            if (MouseCapture())
+                SetMouseCapture(false);
+        }
+        return false;
     case CM_TEXTCHANGED: TextChanged(); return true;
     case CM_CHANGED: StateChanged(); return false;
     case SM_SKINCMD: ParentPainted(Message); return false;

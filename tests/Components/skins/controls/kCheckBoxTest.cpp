@@ -465,6 +465,67 @@ TEST(kCheckBox, ASkinnedBoxItsPressDisablesShowsNoPressWhenEnabledAgain)
     }
 }
 
+// With the real pointer: a handler of the press (the focus's coming, the press itself) that
+// disables or hides the box ends the press there. The mouse is let go at once, the release
+// toggles nothing, the box back again shows no press, and the form's next click reaches
+// another button.
+TEST(kCheckBox, ASkinnedBoxItsPressDisablesOrHidesLetsTheMouseGoAndTogglesNothing)
+{
+    skinlook::TSkinnedLook Skin;
+    struct TCase {
+        const char* Name;
+        bool OnEnter;
+        bool Hides;
+    };
+    const TCase Cases[] = {{"OnEnter disables", true, false},
+                           {"OnEnter hides", true, true},
+                           {"OnMouseDown disables", false, false},
+                           {"OnMouseDown hides", false, true}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TBoxOnForm Fixture;
+        TkCheckBox* Box = Fixture.Box;
+        Fixture.CheckedGlyphOnly();
+        auto* Next = Place<TButton>(Fixture.Form, 120, 8, 80, 25);
+        int NextClicks = 0;
+        Next->OnClick = [&NextClicks](TObject*) { ++NextClicks; };
+        Pump();
+        Fixture.Clicks.clear();
+        const auto Cut = [Box, Hides = C.Hides] {
+            if (Hides)
+                Box->SetVisible(false);
+            else
+                Box->SetEnabled(false);
+        };
+        if (C.OnEnter)
+            Box->OnEnter = [Cut](TObject*) { Cut(); };
+        else
+            Box->OnMouseDown = [Cut](TObject*, TMouseButton, TShiftState, int, int) { Cut(); };
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        PressAt(Box->Handle(), {5, 5});
+        ASSERT_TRUE(C.Hides ? !Box->Visible() : !Box->Enabled());
+        EXPECT_NE(GetCapture(), Box->Handle()) << "held";
+        EXPECT_FALSE(Box->Pressed()) << "held";
+        ReleaseButton();
+        EXPECT_TRUE(Box->Checked());
+        EXPECT_TRUE(Fixture.Clicks.empty());
+        Box->OnEnter = nullptr;
+        Box->OnMouseDown = nullptr;
+        // Away from the box, which would otherwise show its hot look.
+        RestAway();
+        Box->SetVisible(true);
+        Box->SetEnabled(true);
+        Pump();
+        EXPECT_FALSE(Box->Pressed());
+        const TRect Glyph = Box->GlyphRect();
+        EXPECT_EQ(skinlook::WindowPixel(Box, Glyph.Left + 3, Glyph.Top + 4), skinfixture::GlyphPixel(0, 3, 4));
+        ClickAt(Next->Handle(), {40, 12});
+        EXPECT_EQ(NextClicks, 1);
+        EXPECT_TRUE(Box->Checked());
+    }
+    RestAway();
+}
+
 // Switched off and on while the focused box is shown, the dotted frame goes and comes at once.
 TEST(kCheckBox, TheFocusFrameFollowsShowFocusWhileShown)
 {
