@@ -1488,6 +1488,61 @@ TEST(SkinProviderFrame, ATitleButtonHearsBothClicksOfAQuickPair)
     }
 }
 
+// With the real pointer: a title button's OnMouseDown may disable the button, or disable or
+// hide its form. The press ends there: the mouse is let go, the release tells the button
+// nothing, the button back again shows no press, and the form's next click reaches a button
+// on it.
+TEST(SkinProviderFrame, ATitleButtonsPressThatDisablesOrHidesEndsThere)
+{
+    enum TCut : uint8_t { ButtonDisabled, FormDisabled, FormHidden };
+    const std::pair<const char*, TCut> Cases[] = {{"the button disabled", ButtonDisabled},
+                                                  {"the form disabled", FormDisabled},
+                                                  {"the form hidden", FormHidden}};
+    for (const auto& [Name, Cut] : Cases) {
+        SCOPED_TRACE(Name);
+        TFrameFixture Fixture;
+        auto* Form = Fixture.Form;
+        TkSkinProvider* Provider = Form->Provider;
+        TkTitleButton* Button = Provider->TitleButtons()->Add();
+        auto* Next = Place<TButton>(Form, 20, 20, 80, 25);
+        int NextClicks = 0;
+        Next->OnClick = [&NextClicks](TObject*) { ++NextClicks; };
+        std::vector<std::string> Heard;
+        Button->OnMouseDown = [&, Cut = Cut](TObject*, TMouseButton, TShiftState, int, int) {
+            Heard.emplace_back("down");
+            switch (Cut) {
+            case ButtonDisabled: Button->SetEnabled(false); break;
+            case FormDisabled: Form->SetEnabled(false); break;
+            case FormHidden: Form->Hide(); break;
+            }
+        };
+        Button->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { Heard.emplace_back("up"); };
+        Fixture.Show();
+        Provider->SkinData()->BGChanged = true;
+        Provider->RenderNonClient();
+        HWND Wnd = Form->Handle();
+        const TPoint Centre = Fixture.Centre(Button->Info.Bounds);
+        ASSERT_TRUE(BringToFront(Wnd));
+        PressAt(Wnd, FramePointToClient(Wnd, {Centre.X, Centre.Y}));
+        EXPECT_NE(GetCapture(), Wnd) << "held";
+        EXPECT_NE(Button->Info.Look, 2) << "held";
+        ReleaseButton();
+        EXPECT_EQ(Heard, std::vector<std::string>{"down"});
+        Button->OnMouseDown = nullptr;
+        RestAway();
+        Button->SetEnabled(true);
+        Form->SetEnabled(true);
+        Form->Show();
+        Pump();
+        EXPECT_NE(Button->Info.Look, 2);
+        ASSERT_TRUE(BringToFront(Wnd));
+        ClickAt(Next->Handle(), {40, 12});
+        EXPECT_EQ(NextClicks, 1);
+        EXPECT_EQ(Heard, std::vector<std::string>{"down"});
+        RestAway();
+    }
+}
+
 // A title button whose look is -1 is not drawn: neither the skin's image nor its glyph.
 TEST(SkinProviderFrame, ATitleButtonThatIsNotDrawnShowsNeitherImageNorGlyph)
 {
