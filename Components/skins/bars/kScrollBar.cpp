@@ -386,6 +386,11 @@ void TkScrollBar::MouseDownSkinned(TMessage& Message)
         SetFocus();
     if (!Alive())
         return;
+    // OnEnter may have disabled or hidden the bar: the press ends before its first step.
+    if (!Enabled() || !Visible()) {
+        GiveHintsBack();
+        return;
+    }
     const TkScrollShape S = Shape();
     const TPoint P = TWMMouse{Message}.Pos();
     const TkScrollPart Part = PartAt(S, FScrollInfo, FCurPos, P);

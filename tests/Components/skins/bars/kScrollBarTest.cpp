@@ -595,8 +595,9 @@ TEST(kScrollBar, AnArrowPressEndedWithoutItsReleaseByTheRealPointerStepsOnce)
 }
 
 // The program may disable or hide the bar from a scroll its press makes (at the end of the
-// range, say), the first or a repeat: the press ends with it at once, no repeat steps on,
-// the bar back again shows no part pressed, and the form's other controls take the next click.
+// range, say), the first or a repeat, or from the focus's coming at the press (OnEnter): the
+// press ends with it at once, no step or repeat follows, the bar back again shows no part
+// pressed, and the form's other controls take the next click.
 TEST(kScrollBar, APressWhoseScrollDisablesOrHidesTheBarLeavesTheMouseFree)
 {
     TScrollSkin Skin;
@@ -605,7 +606,7 @@ TEST(kScrollBar, APressWhoseScrollDisablesOrHidesTheBarLeavesTheMouseFree)
         const char* Part;
         int Position;
         POINT At;
-        // The scroll that disables or hides the bar.
+        // The scroll that disables or hides the bar; 0: OnEnter does.
         int Cutting;
         bool Hides;
     };
@@ -620,6 +621,9 @@ TEST(kScrollBar, APressWhoseScrollDisablesOrHidesTheBarLeavesTheMouseFree)
         {"thumb, hidden", 0, {10, A + 7}, 1, true},
         {"arrow, hidden at a repeat", 50, {10, 132 - A / 2}, 3, true},
         {"track, hidden at a repeat", 0, {10, 128 - A}, 3, true},
+        {"arrow, OnEnter disables", 50, {10, 132 - A / 2}, 0, false},
+        {"arrow, OnEnter hides", 50, {10, 132 - A / 2}, 0, true},
+        {"thumb, OnEnter hides", 0, {10, A + 7}, 0, true},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Part);
@@ -632,21 +636,31 @@ TEST(kScrollBar, APressWhoseScrollDisablesOrHidesTheBarLeavesTheMouseFree)
         Bar->SetPosition(C.Position);
         int Scrolls = 0;
         int Steps = 0;
-        Bar->OnScroll = [&](TObject*, TScrollCode Code, int&) {
-            if (Code == scLineUp || Code == scLineDown || Code == scPageUp || Code == scPageDown)
-                ++Steps;
-            if (++Scrolls != C.Cutting)
-                return;
+        const auto CutBar = [&] {
             if (C.Hides)
                 Bar->SetVisible(false);
             else
                 Bar->SetEnabled(false);
         };
+        Bar->OnScroll = [&](TObject*, TScrollCode Code, int&) {
+            if (Code == scLineUp || Code == scLineDown || Code == scPageUp || Code == scPageDown || Code == scTrack)
+                ++Steps;
+            if (++Scrolls == C.Cutting)
+                CutBar();
+        };
+        if (C.Cutting == 0) {
+            // The focus elsewhere: the press brings it to the bar.
+            Other->SetFocus();
+            Bar->OnEnter = [&](TObject*) { CutBar(); };
+        }
         const auto Cut = [&] { return C.Hides ? !Bar->Visible() : !Bar->Enabled(); };
         ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
         PressAt(Bar->Handle(), C.At);
         EXPECT_TRUE(PumpUntil(Cut, 3000));
         const int StepsAtCut = Steps;
+        if (C.Cutting == 0) {
+            EXPECT_EQ(Steps, 0) << "held";
+        }
         EXPECT_NE(GetCapture(), Bar->Handle()) << "held";
         EXPECT_EQ(Bar->RepeatTimer(), nullptr) << "held";
         ReleaseButton();
@@ -656,6 +670,7 @@ TEST(kScrollBar, APressWhoseScrollDisablesOrHidesTheBarLeavesTheMouseFree)
         EXPECT_EQ(Bar->RepeatTimer(), nullptr);
         EXPECT_TRUE(Application->ShowHint());
         Bar->OnScroll = nullptr;
+        Bar->OnEnter = nullptr;
         RestAway();
         Bar->SetVisible(true);
         Bar->SetEnabled(true);
