@@ -5,6 +5,7 @@
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/kBlendGraph.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
@@ -487,7 +488,8 @@ void TkCheckBox::FocusLeft(TMessage& Message)
     inherited::WndProc(Message);
     if (!Alive())
         return;
-    SendMessageA(Handle(), WM_SETREDRAW, 1, 0);
+    // OnExit may have hidden the box.
+    RedrawAgain(Handle());
     TkCommonData* Data = SkinData();
     Data->Focused = false;
     Data->MouseAbove = false;

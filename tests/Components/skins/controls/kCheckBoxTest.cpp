@@ -526,6 +526,29 @@ TEST(kCheckBox, ASkinnedBoxItsPressDisablesOrHidesLetsTheMouseGoAndTogglesNothin
     RestAway();
 }
 
+// A press on another control takes the focus from the box, whose OnExit may hide it: the box
+// stays hidden, and shown again it looks as it prints.
+TEST(kCheckBox, ASkinnedBoxHiddenByItsOnExitAtAnotherControlsPressStaysHidden)
+{
+    skinlook::TSkinnedLook Skin;
+    TBoxOnForm Fixture;
+    TkCheckBox* Box = Fixture.Box;
+    Box->SetFocus();
+    Pump();
+    ASSERT_TRUE(Box->Focused());
+    Box->OnExit = [Box](TObject*) { Box->SetVisible(false); };
+    ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+    ClickAt(Fixture.Other->Handle(), {10, 10});
+    ASSERT_FALSE(Box->Visible());
+    EXPECT_FALSE(IsWindowVisible(Box->Handle()));
+    Box->OnExit = nullptr;
+    RestAway();
+    Box->SetVisible(true);
+    Pump();
+    EXPECT_TRUE(IsWindowVisible(Box->Handle()));
+    EXPECT_TRUE(ShowsItsCurrentLook(Box));
+}
+
 // Switched off and on while the focused box is shown, the dotted frame goes and comes at once.
 TEST(kCheckBox, TheFocusFrameFollowsShowFocusWhileShown)
 {
