@@ -713,18 +713,11 @@ TEST(kPageControl, ASkinnedPageChangeWhoseEventDisablesOrHidesTheControlLeavesIt
         TkPageControl* Pages = Fixture.Pages;
         TForm* Form = Fixture.Form;
         Form->SetWidth(Form->Width() + 100);
-        auto* Next = Place<TButton>(Form, 330, 10, 80, 25);
-        int NextClicks = 0;
-        Next->OnClick = [&NextClicks](TObject*) { ++NextClicks; };
+        TNextButton Next(Form, 330, 10);
         Command(Pages, SMC_REFRESH, Skin.Param());
         ASSERT_TRUE(Pages->SkinData()->Skinned(true));
         ASSERT_TRUE(Skin.Manager->AnimEffects().PageChange.Active);
-        const auto Cut = [Pages, Hides = C.Hides] {
-            if (Hides)
-                Pages->SetVisible(false);
-            else
-                Pages->SetEnabled(false);
-        };
+        const auto Cut = [Pages, Hides = C.Hides] { DisableOrHide(Pages, Hides); };
         if (C.Changing)
             Pages->OnChanging = [Cut, Refuses = C.Refuses](TObject*, bool& Allow) {
                 Cut();
@@ -751,13 +744,9 @@ TEST(kPageControl, ASkinnedPageChangeWhoseEventDisablesOrHidesTheControlLeavesIt
         EXPECT_NE(GetCapture(), Pages->Handle());
         Pages->OnChanging = nullptr;
         Pages->OnChange = nullptr;
-        RestAway();
-        Pages->SetVisible(true);
-        Pages->SetEnabled(true);
-        Pump();
+        BackAgainWithThePointerAway(Pages);
         EXPECT_EQ(skinprint::PrintsDifferFromScreen(Pages), "");
-        ClickAt(Next->Handle(), {40, 12});
-        EXPECT_EQ(NextClicks, 1);
+        EXPECT_TRUE(Next.ClickedByThePointer());
     }
 }
 

@@ -636,12 +636,7 @@ TEST(kScrollBar, APressWhoseScrollDisablesOrHidesTheBarLeavesTheMouseFree)
         Bar->SetPosition(C.Position);
         int Scrolls = 0;
         int Steps = 0;
-        const auto CutBar = [&] {
-            if (C.Hides)
-                Bar->SetVisible(false);
-            else
-                Bar->SetEnabled(false);
-        };
+        const auto CutBar = [&] { DisableOrHide(Bar, C.Hides); };
         Bar->OnScroll = [&](TObject*, TScrollCode Code, int&) {
             if (Code == scLineUp || Code == scLineDown || Code == scPageUp || Code == scPageDown || Code == scTrack)
                 ++Steps;
@@ -671,10 +666,7 @@ TEST(kScrollBar, APressWhoseScrollDisablesOrHidesTheBarLeavesTheMouseFree)
         EXPECT_TRUE(Application->ShowHint());
         Bar->OnScroll = nullptr;
         Bar->OnEnter = nullptr;
-        RestAway();
-        Bar->SetVisible(true);
-        Bar->SetEnabled(true);
-        Pump();
+        BackAgainWithThePointerAway(Bar);
         for (TkScrollPart Part : {spBtn1, spBtn2, spSlider, spBar1, spBar2})
             EXPECT_NE(Bar->PartState(Part), 2) << "part " << int(Part);
         EXPECT_TRUE(ShowsItsCurrentLook(Bar));

@@ -320,15 +320,8 @@ TEST(kUpDown, AnUpDownItsClickDisablesOrHidesLeavesTheMouseFree)
             TUpDownOnForm Fixture(Orientation);
             TkUpDown* U = Fixture.UpDown;
             U->SetPosition(50);
-            auto* Other = Place<TButton>(Fixture.Form, 55, 10, 60, 25);
-            int Clicks = 0;
-            Other->OnClick = [&](TObject*) { ++Clicks; };
-            U->OnClick = [U, Hides](TObject*, TUDBtnType) {
-                if (Hides)
-                    U->SetVisible(false);
-                else
-                    U->SetEnabled(false);
-            };
+            TNextButton Other(Fixture.Form, 55, 10);
+            U->OnClick = [U, Hides](TObject*, TUDBtnType) { DisableOrHide(U, Hides); };
             ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
             PressAt(U->Handle(), {Fixture.On(true).X, Fixture.On(true).Y});
             ASSERT_TRUE(Hides ? !U->Visible() : !U->Enabled());
@@ -338,8 +331,7 @@ TEST(kUpDown, AnUpDownItsClickDisablesOrHidesLeavesTheMouseFree)
             ReleaseButton();
             EXPECT_NE(GetCapture(), U->Handle());
             EXPECT_FALSE(U->UpDownPressed());
-            ClickAt(Other->Handle(), {30, 12});
-            EXPECT_EQ(Clicks, 1);
+            EXPECT_TRUE(Other.ClickedByThePointer());
             EXPECT_EQ(U->Position(), Stepped);
         }
     }

@@ -486,17 +486,10 @@ TEST(kCheckBox, ASkinnedBoxItsPressDisablesOrHidesLetsTheMouseGoAndTogglesNothin
         TBoxOnForm Fixture;
         TkCheckBox* Box = Fixture.Box;
         Fixture.CheckedGlyphOnly();
-        auto* Next = Place<TButton>(Fixture.Form, 120, 8, 80, 25);
-        int NextClicks = 0;
-        Next->OnClick = [&NextClicks](TObject*) { ++NextClicks; };
+        TNextButton Next(Fixture.Form, 120, 8);
         Pump();
         Fixture.Clicks.clear();
-        const auto Cut = [Box, Hides = C.Hides] {
-            if (Hides)
-                Box->SetVisible(false);
-            else
-                Box->SetEnabled(false);
-        };
+        const auto Cut = [Box, Hides = C.Hides] { DisableOrHide(Box, Hides); };
         if (C.OnEnter)
             Box->OnEnter = [Cut](TObject*) { Cut(); };
         else
@@ -511,16 +504,11 @@ TEST(kCheckBox, ASkinnedBoxItsPressDisablesOrHidesLetsTheMouseGoAndTogglesNothin
         EXPECT_TRUE(Fixture.Clicks.empty());
         Box->OnEnter = nullptr;
         Box->OnMouseDown = nullptr;
-        // Away from the box, which would otherwise show its hot look.
-        RestAway();
-        Box->SetVisible(true);
-        Box->SetEnabled(true);
-        Pump();
+        BackAgainWithThePointerAway(Box);
         EXPECT_FALSE(Box->Pressed());
         const TRect Glyph = Box->GlyphRect();
         EXPECT_EQ(skinlook::WindowPixel(Box, Glyph.Left + 3, Glyph.Top + 4), skinfixture::GlyphPixel(0, 3, 4));
-        ClickAt(Next->Handle(), {40, 12});
-        EXPECT_EQ(NextClicks, 1);
+        EXPECT_TRUE(Next.ClickedByThePointer());
         EXPECT_TRUE(Box->Checked());
     }
     RestAway();

@@ -23,6 +23,7 @@
 #include "platform/core/StringList.h"
 #include "platform/stdctrls/Menus.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/Components/skins/TestPngFiles.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
@@ -1504,9 +1505,7 @@ TEST(SkinProviderFrame, ATitleButtonsPressThatDisablesOrHidesEndsThere)
         auto* Form = Fixture.Form;
         TkSkinProvider* Provider = Form->Provider;
         TkTitleButton* Button = Provider->TitleButtons()->Add();
-        auto* Next = Place<TButton>(Form, 20, 20, 80, 25);
-        int NextClicks = 0;
-        Next->OnClick = [&NextClicks](TObject*) { ++NextClicks; };
+        TNextButton Next(Form, 20, 20);
         std::vector<std::string> Heard;
         Button->OnMouseDown = [&, Cut = Cut](TObject*, TMouseButton, TShiftState, int, int) {
             Heard.emplace_back("down");
@@ -1536,8 +1535,7 @@ TEST(SkinProviderFrame, ATitleButtonsPressThatDisablesOrHidesEndsThere)
         Pump();
         EXPECT_NE(Button->Info.Look, 2);
         ASSERT_TRUE(BringToFront(Wnd));
-        ClickAt(Next->Handle(), {40, 12});
-        EXPECT_EQ(NextClicks, 1);
+        EXPECT_TRUE(Next.ClickedByThePointer());
         EXPECT_EQ(Heard, std::vector<std::string>{"down"});
         RestAway();
     }

@@ -18,6 +18,7 @@
 #include "platform/stdctrls/BitBtn.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 #include "tests/support/FreedMemory.h"
@@ -936,10 +937,8 @@ TEST(ButtonSubclasses, APressWhoseHandlerDisablesOrHidesTheButtonLeavesItSo)
         RestAway();
         DefaultSkinManager->SetActiveControl(nullptr);
         auto* Form = MakeForm(200, 100);
-        auto* Other = Place<TButton>(Form, 10, 60, 80, 24);
+        TNextButton Other(Form, 10, 60);
         int Clicks = 0;
-        int OtherClicks = 0;
-        Other->OnClick = [&OtherClicks](TObject*) { ++OtherClicks; };
         TWinControl* Control = nullptr;
         if (C.CheckBox) {
             auto* Box = Place<TCheckBox>(Form, 10, 10, 120, 24);
@@ -953,7 +952,7 @@ TEST(ButtonSubclasses, APressWhoseHandlerDisablesOrHidesTheButtonLeavesItSo)
         Control->SetCaption("Go");
         Form->Show();
         ASSERT_TRUE(BringToFront(Form->Handle()));
-        Other->SetFocus();
+        Other.Button->SetFocus();
         Pump();
         TkCommonData* Data = subclasstest::ControlSkinData(Control, Skin.Manager);
         TskMainWnd* Sub =
@@ -961,12 +960,7 @@ TEST(ButtonSubclasses, APressWhoseHandlerDisablesOrHidesTheButtonLeavesItSo)
                 ? static_cast<TskMainWnd*>(New<TskCheckBoxWnd>(Control->Handle(), false, "CHECKBOX", nullptr, Data))
                 : New<TskBtnWnd>(Control->Handle(), false, "BUTTON", nullptr, Data);
         ASSERT_TRUE(Sub->SkinnedNow());
-        const auto Cut = [Control, Hides = C.Hides] {
-            if (Hides)
-                Control->SetVisible(false);
-            else
-                Control->SetEnabled(false);
-        };
+        const auto Cut = [Control, Hides = C.Hides] { DisableOrHide(Control, Hides); };
         if (C.OnEnter)
             Control->OnEnter = [Cut](TObject*) { Cut(); };
         else
@@ -981,14 +975,10 @@ TEST(ButtonSubclasses, APressWhoseHandlerDisablesOrHidesTheButtonLeavesItSo)
         EXPECT_NE(GetCapture(), Control->Handle());
         Control->OnEnter = nullptr;
         Control->OnMouseDown = nullptr;
-        RestAway();
-        Control->SetVisible(true);
-        Control->SetEnabled(true);
-        Pump();
+        BackAgainWithThePointerAway(Control);
         EXPECT_FALSE(SendMessageA(Control->Handle(), BM_GETSTATE, 0, 0) & BST_PUSHED);
         EXPECT_TRUE(ShowsItsCurrentLook(Control));
-        ClickAt(Other->Handle(), {30, 12});
-        EXPECT_EQ(OtherClicks, 1);
+        EXPECT_TRUE(Other.ClickedByThePointer());
         EXPECT_EQ(Clicks, 0);
         FreeAndNil(Sub);
         FreeAndNil(Data);

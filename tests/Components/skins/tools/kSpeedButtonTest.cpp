@@ -1896,15 +1896,8 @@ TEST(kSpeedButton, APressWhoseHandlerDisablesOrHidesTheButtonClicksNothing)
                 TCountingButton F(Skinned);
                 TStateButton* Button = F.Button;
                 ASSERT_EQ(Button->SkinData()->Skinned(), Skinned);
-                auto* Next = Place<TButton>(F.Form, 110, 60, 80, 25);
-                int NextClicks = 0;
-                Next->OnClick = [&NextClicks](TObject*) { ++NextClicks; };
-                const auto Cut = [Button, Hides] {
-                    if (Hides)
-                        Button->SetVisible(false);
-                    else
-                        Button->SetEnabled(false);
-                };
+                TNextButton Next(F.Form, 110, 60);
+                const auto Cut = [Button, Hides] { DisableOrHide(Button, Hides); };
                 auto* Menu = New<TPopupMenu>(F.Form);
                 auto* Item = New<TMenuItem>(Menu);
                 Menu->Items()->Add(Item);
@@ -1936,15 +1929,12 @@ TEST(kSpeedButton, APressWhoseHandlerDisablesOrHidesTheButtonClicksNothing)
                 EXPECT_FALSE(HintsHeld());
                 EXPECT_TRUE(Application->ShowHint());
                 Button->OnMouseDown = nullptr;
-                RestAway();
-                Button->SetVisible(true);
-                Button->SetEnabled(true);
+                BackAgainWithThePointerAway(Button);
                 EXPECT_TRUE(IdleUntil([Button] { return Button->AnimTimer() == nullptr; }));
                 PumpWhatWaits();
                 EXPECT_EQ(Button->CurrentState(), 0);
                 EXPECT_EQ(ShownImage(Button), Before);
-                ClickAt(Next->Handle(), {40, 12});
-                EXPECT_EQ(NextClicks, 1);
+                EXPECT_TRUE(Next.ClickedByThePointer());
             }
         }
     }

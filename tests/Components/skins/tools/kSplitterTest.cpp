@@ -187,16 +187,11 @@ TEST(kSplitter, APressWhoseHandlerDisablesOrHidesTheSplitterDragsNothing)
             TkSplitter* Splitter = Fixture.Splitter;
             Splitter->SetWidth(20);
             Splitter->SetResizeStyle(Style);
-            auto* Next = Place<TButton>(Fixture.Form, 200, 40, 80, 25);
-            int NextClicks = 0;
-            Next->OnClick = [&NextClicks](TObject*) { ++NextClicks; };
+            TNextButton Next(Fixture.Form, 200, 40);
             int Moved = 0;
             Splitter->OnMoved = [&Moved](TObject*) { ++Moved; };
             Splitter->OnMouseDown = [Splitter, Hides](TObject*, TMouseButton, TShiftState, int, int) {
-                if (Hides)
-                    Splitter->SetVisible(false);
-                else
-                    Splitter->SetEnabled(false);
+                DisableOrHide(Splitter, Hides);
             };
             Pump();
             ASSERT_TRUE(Splitter->SkinData()->Skinned());
@@ -218,14 +213,10 @@ TEST(kSplitter, APressWhoseHandlerDisablesOrHidesTheSplitterDragsNothing)
             EXPECT_FALSE(HintsHeld());
             EXPECT_TRUE(Application->ShowHint());
             Splitter->OnMouseDown = nullptr;
-            RestAway();
-            Splitter->SetVisible(true);
-            Splitter->SetEnabled(true);
-            Pump();
+            BackAgainWithThePointerAway(Splitter);
             EXPECT_FALSE(Splitter->SplitterPressed());
             EXPECT_EQ(ShownPixel(Splitter, {1, 60}), skinlook::BorderOfState(0));
-            ClickAt(Next->Handle(), {40, 12});
-            EXPECT_EQ(NextClicks, 1);
+            EXPECT_TRUE(Next.ClickedByThePointer());
         }
     }
 }

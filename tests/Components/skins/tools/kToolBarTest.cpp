@@ -1477,9 +1477,7 @@ TEST(kToolBar, ADropDownItemThatDisablesOrHidesTheBarOrItsButtonLeavesNoPressBeh
         skinlook::TSkinnedLook Skin;
         TBarOnForm Fixture;
         TkToolBar* Bar = Fixture.Bar;
-        auto* Next = Place<TButton>(Fixture.Form, 20, 50, 80, 25);
-        int NextClicks = 0;
-        Next->OnClick = [&NextClicks](TObject*) { ++NextClicks; };
+        TNextButton Next(Fixture.Form, 20, 50);
         auto* Menu = New<TPopupMenu>(Fixture.Form);
         auto* Item = New<TMenuItem>(Fixture.Form);
         Menu->Items()->Add(Item);
@@ -1508,7 +1506,6 @@ TEST(kToolBar, ADropDownItemThatDisablesOrHidesTheBarOrItsButtonLeavesNoPressBeh
             Unchanged = ShownImage(Bar);
         else
             EXPECT_EQ(ShownImage(Bar), Unchanged);
-        ClickAt(Next->Handle(), {40, 12});
-        EXPECT_EQ(NextClicks, 1);
+        EXPECT_TRUE(Next.ClickedByThePointer());
     }
 }
