@@ -1541,6 +1541,13 @@ void TkPageControl::PageChangeNotify(TMessage& Message)
         }
         if (FTabScroller)
             PlaceTabScroller();
+        // A control that the change's events hid has no new page to fade in: the old picture
+        // goes with its window, which uncovers what lies there now. Faded in, the last frame
+        // would stay standing where the control was.
+        if (Animate && !Visible()) {
+            DropAnimationPicture();
+            return;
+        }
         if (Animate) {
             // The fade's print and repaint run the pages' paint handlers, which may free this control.
             FadeInForm(this, Manager->AnimEffects().PageChange.Time);

@@ -386,6 +386,11 @@ void TkScrollBar::MouseDownSkinned(TMessage& Message)
         SetFocus();
     if (!Alive())
         return;
+    // OnEnter may have disabled or hidden the bar: the press ends before its first step.
+    if (!Enabled() || !Visible()) {
+        GiveHintsBack();
+        return;
+    }
     const TkScrollShape S = Shape();
     const TPoint P = TWMMouse{Message}.Pos();
     const TkScrollPart Part = PartAt(S, FScrollInfo, FCurPos, P);
@@ -510,7 +515,7 @@ bool TkScrollBar::EndScroll()
 }
 
 // A press whose release will never come (the mouse taken by another window, a cancelled
-// mode, the bar disabled or made anew) ends as a release away from the bar: otherwise
+// mode, the bar disabled, hidden or made anew) ends as a release away from the bar: otherwise
 // its part would stay pressed, its timer step on to the end of the range and the hints
 // stay off. A bar being freed only stops its timer and gives the hints back (destructor).
 bool TkScrollBar::CancelPress()
@@ -829,8 +834,11 @@ void TkScrollBar::WndProc(TMessage& Message)
         SendMessageA(Handle(), WM_PAINT, Message.WParam, Message.LParam);
         return;
     }
+    // A hidden bar keeps the mouse and its timer (the system lets go only for a disabled one):
+    // its press ends as a cancelled one.
     if ((Message.Msg == WM_CANCELMODE ||
-         (Message.Msg == WM_CAPTURECHANGED && TWMCaptureChanged{Message}.NewCapture() != Handle())) &&
+         (Message.Msg == WM_CAPTURECHANGED && TWMCaptureChanged{Message}.NewCapture() != Handle()) ||
+         (Message.Msg == CM_VISIBLECHANGED && !Visible())) &&
         !CancelPress())
         return;
     CommonWndProc(Message, SkinData());

@@ -253,12 +253,12 @@ void TkUpDown::Released()
 }
 
 // The platform's control takes the mouse after its press's first step, whose handler (OnClick,
-// OnChanging) may disable it: disabled, it hears no release and would hold the mouse, and the
-// form's next click would go to it. Let go, the press ends as a cancelled one
-// (WM_CAPTURECHANGED).
-void TkUpDown::LetGoIfDisabled()
+// OnChanging) may disable or hide it: disabled, it hears no release and would hold the mouse,
+// and the form's next click would go to it; hidden, it holds the mouse and steps on while the
+// button is held. Let go, the press ends as a cancelled one (WM_CAPTURECHANGED).
+void TkUpDown::LetGoIfDisabledOrHidden()
 {
-    if (!Enabled() && HandleAllocated() && GetCapture() == Handle())
+    if ((!Enabled() || !Visible()) && HandleAllocated() && GetCapture() == Handle())
         ReleaseCapture();
 }
 
@@ -316,7 +316,7 @@ void TkUpDown::WndProc(TMessage& Message)
     if (DoubleClick) {
         Pressed();
         Message.Result = 1;
-        LetGoIfDisabled();
+        LetGoIfDisabledOrHidden();
         return;
     }
     switch (Message.Msg) {
@@ -335,7 +335,7 @@ void TkUpDown::WndProc(TMessage& Message)
             Pressed();
             Message.Result = 1;
         }
-        LetGoIfDisabled();
+        LetGoIfDisabledOrHidden();
         break;
     case WM_LBUTTONUP:
         // The release may have ended the press already, as the platform let the mouse go.
@@ -357,6 +357,8 @@ void TkUpDown::WndProc(TMessage& Message)
         if (!Enabled())
             SetHotButton(uhNone);
         break;
+    // Hidden by a repeat's step, the control holds the mouse still.
+    case CM_VISIBLECHANGED: LetGoIfDisabledOrHidden(); break;
     // The platform's control does not repaint for a new position or range, but a skinned
     // button's look follows whether it can still step. A lit button that can step no more is
     // put out, as the hit test would: the pointer resting on it brings no hit test.

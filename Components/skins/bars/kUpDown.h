@@ -60,7 +60,7 @@ private:
     bool PointerOn(bool First);
     void Pressed();
     void Released();
-    void LetGoIfDisabled();
+    void LetGoIfDisabledOrHidden();
 
     bool FShowInaccessibility = true;
     TkDisabledKind FDisabledKind{dkBlended};

@@ -5,6 +5,7 @@
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/kBlendGraph.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
@@ -422,6 +423,15 @@ bool TkCheckBox::SkinnedWndProc(TMessage& Message)
         inherited::WndProc(Message);
         Repaint();
         return true;
+    case CM_VISIBLECHANGED:
+        // A hidden box still holds the mouse its press took: a press under way ends here and
+        // lets it go, so that the release and the form's next click go where the pointer is.
+        if (!Visible()) {
+            FPressed = false;
+            if (MouseCapture())
+                SetMouseCapture(false);
+        }
+        return false;
     case CM_TEXTCHANGED: TextChanged(); return true;
     case CM_CHANGED: StateChanged(); return false;
     case SM_SKINCMD: ParentPainted(Message); return false;
@@ -478,7 +488,8 @@ void TkCheckBox::FocusLeft(TMessage& Message)
     inherited::WndProc(Message);
     if (!Alive())
         return;
-    SendMessageA(Handle(), WM_SETREDRAW, 1, 0);
+    // OnExit may have hidden the box.
+    RedrawAgain(Handle());
     TkCommonData* Data = SkinData();
     Data->Focused = false;
     Data->MouseAbove = false;

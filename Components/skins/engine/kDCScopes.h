@@ -23,6 +23,11 @@ private:
     int FSaved;
 };
 
+// Turns a window's redrawing on again, which shows the window: one whose toolkit control a
+// handler hid while its redrawing was off (the system saw no change then) is left hidden, and
+// draws again when it is shown.
+void RedrawAgain(HWND Wnd);
+
 // Handle run with the window's redrawing off: a change the system would draw at once, over
 // the skinned look, is kept from the screen, and the caller paints the skinned look after it.
 template <class THandle>
@@ -30,7 +35,7 @@ void WithoutRedraw(HWND Wnd, THandle&& Handle)
 {
     SendMessageA(Wnd, WM_SETREDRAW, 0, 0);
     Handle();
-    SendMessageA(Wnd, WM_SETREDRAW, 1, 0);
+    RedrawAgain(Wnd);
 }
 
 // BeginPaint, and EndPaint when the painting ends.

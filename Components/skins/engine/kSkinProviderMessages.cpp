@@ -1200,8 +1200,18 @@ void TkSkinProvider::NcButtonDown(TMessage& Message)
     if (Index >= 0 && Index < FTitleButtons.Count()) {
         PressCaptionButton(Code);
         TkTitleButton* Button = FTitleButtons.Items(Index);
-        if (Button->OnMouseDown)
-            Button->OnMouseDown(Button, mbLeft, TShiftState{}, Click.Pos().X, Click.Pos().Y);
+        if (!Button->OnMouseDown)
+            return;
+        // The handler may free the form, and this provider with it.
+        const TLifeFlag::TWatch Alive = LifeWatch();
+        Button->OnMouseDown(Button, mbLeft, TShiftState{}, Click.Pos().X, Click.Pos().Y);
+        // It may also disable the button or take it away: the press ends there, unpressed, and
+        // lets the mouse go, as when another window takes it.
+        if (!Alive() || !FCaptionPressHeld)
+            return;
+        const bool Stays = Index < FTitleButtons.Count() && FTitleButtons.Items(Index) == Button && Button->Enabled();
+        if (!Stays && GetCapture() == FForm->Handle())
+            ReleaseCapture();
         return;
     }
     // A minimised form is dragged by its caption.

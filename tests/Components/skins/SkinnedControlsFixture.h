@@ -16,8 +16,10 @@
 #include "platform/Graphics.h"
 #include "platform/ImageList.h"
 #include "platform/Themes.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "platform/ui/Controls.h"
 #include "tests/Components/skins/SkinTestControls.h"
+#include "tests/support/RealInput.h"
 
 using TBitmapPtr = std::unique_ptr<TBitmap, TObjectDeleter>;
 
@@ -197,3 +199,42 @@ inline TImageList* ColouredImages(TComponent* Owner, int Width, int Height, std:
     }
     return Images;
 }
+
+// What a handler run at a control's press may do to it: disable it, or hide it.
+inline void DisableOrHide(TControl* Control, bool Hides)
+{
+    if (Hides)
+        Control->SetVisible(false);
+    else
+        Control->SetEnabled(false);
+}
+
+// The control enabled and shown again after a press that disabled or hid it, with the pointer
+// away (resting on the control, it would show it hot), and the program's paints taken.
+inline void BackAgainWithThePointerAway(TControl* Control)
+{
+    RestAway();
+    Control->SetVisible(true);
+    Control->SetEnabled(true);
+    Pump();
+}
+
+// An 80 x 25 push button that counts its clicks: the form's next click, after a press that
+// ended, must reach it.
+struct TNextButton {
+    TNextButton(TWinControl* Parent, int Left, int Top) : Button(Place<TButton>(Parent, Left, Top, 80, 25))
+    {
+        Button->OnClick = [this](TObject*) { ++Clicks; };
+    }
+    TNextButton(const TNextButton&) = delete;
+    TNextButton& operator=(const TNextButton&) = delete;
+    // Clicked by the real pointer; true when its click came.
+    bool ClickedByThePointer()
+    {
+        const int Before = Clicks;
+        ClickAt(Button->Handle(), {40, 12});
+        return Clicks == Before + 1;
+    }
+    TButton* Button;
+    int Clicks = 0;
+};

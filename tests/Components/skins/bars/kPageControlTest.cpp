@@ -692,6 +692,67 @@ TEST(kPageControl, ASkinnedPageChangeWhoseEventRaisesLeavesNoAnimationBehind)
     }
 }
 
+// With the real pointer: a page change's event (run at the press on a tab) may disable or hide
+// the skinned control while the change fades in. Hidden it stays hidden, disabled it shows as
+// it prints, with no picture of the change left over it; back again it shows as it prints,
+// and the form's next click reaches another button.
+TEST(kPageControl, ASkinnedPageChangeWhoseEventDisablesOrHidesTheControlLeavesItSo)
+{
+    struct TCase {
+        const char* Name;
+        bool Changing;
+        bool Refuses;
+        bool Hides;
+    };
+    const TCase Cases[] = {
+        {"OnChanging disables, refusing", true, true, false}, {"OnChanging hides, refusing", true, true, true},
+        {"OnChanging disables", true, false, false},          {"OnChanging hides", true, false, true},
+        {"OnChange disables", false, false, false},           {"OnChange hides", false, false, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPageSkin Skin;
+        TPagesOnForm Fixture;
+        TkPageControl* Pages = Fixture.Pages;
+        TForm* Form = Fixture.Form;
+        Form->SetWidth(Form->Width() + 100);
+        TNextButton Next(Form, 330, 10);
+        Command(Pages, SMC_REFRESH, Skin.Param());
+        ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+        ASSERT_TRUE(Skin.Manager->AnimEffects().PageChange.Active);
+        const auto Cut = [Pages, Hides = C.Hides] { DisableOrHide(Pages, Hides); };
+        if (C.Changing)
+            Pages->OnChanging = [Cut, Refuses = C.Refuses](TObject*, bool& Allow) {
+                Cut();
+                Allow = !Refuses;
+            };
+        else
+            Pages->OnChange = [Cut](TObject*) { Cut(); };
+        Pump();
+        const HWND Wnd = Form->Handle();
+        const TColor FormShade = ShownPixel(Wnd, {420, 150});
+        ASSERT_TRUE(BringToFront(Wnd));
+        const TRect Tab = Pages->TabRect(2);
+        ClickAt(Pages->Handle(), {Tab.Left + 5, Tab.Top + 5});
+        Pump();
+        ASSERT_TRUE(C.Hides ? !Pages->Visible() : !Pages->Enabled());
+        EXPECT_EQ(Pages->ActivePage(), C.Refuses ? Fixture.Sheets[0] : Fixture.Sheets[2]);
+        EXPECT_EQ(AnimationWindow, nullptr);
+        EXPECT_EQ(AnimationSnapshot, nullptr);
+        EXPECT_EQ(IsWindowVisible(Pages->Handle()) != FALSE, !C.Hides);
+        if (C.Hides)
+            EXPECT_EQ(ShownPixel(Wnd, {150, 120}), FormShade);
+        else
+            EXPECT_EQ(skinprint::PrintsDifferFromScreen(Pages), "");
+        EXPECT_NE(GetCapture(), Pages->Handle());
+        Pages->OnChanging = nullptr;
+        Pages->OnChange = nullptr;
+        BackAgainWithThePointerAway(Pages);
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Pages), "");
+        EXPECT_TRUE(Next.ClickedByThePointer());
+    }
+}
+
 TEST(kPageControl, SkinnedTabsWriteTheirCaptionsAtEverySide)
 {
     for (const TTabPosition Position : {tpTop, tpBottom, tpLeft, tpRight}) {

@@ -32,6 +32,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
+#include "tests/support/ShownLook.h"
 
 namespace {
 // A vertical bar of 20 x 132 with a range of 0 .. 100 and no page.
@@ -593,10 +594,11 @@ TEST(kScrollBar, AnArrowPressEndedWithoutItsReleaseByTheRealPointerStepsOnce)
     }
 }
 
-// The program may disable the bar from a scroll its press makes (at the end of the range,
-// say), the first or a repeat: the press ends with it, and the form's other controls take the
-// next click.
-TEST(kScrollBar, APressWhoseScrollDisablesTheBarLeavesTheMouseFree)
+// The program may disable or hide the bar from a scroll its press makes (at the end of the
+// range, say), the first or a repeat, or from the focus's coming at the press (OnEnter): the
+// press ends with it at once, no step or repeat follows, the bar back again shows no part
+// pressed, and the form's other controls take the next click.
+TEST(kScrollBar, APressWhoseScrollDisablesOrHidesTheBarLeavesTheMouseFree)
 {
     TScrollSkin Skin;
     const int A = GetSystemMetrics(SM_CYVSCROLL);
@@ -604,15 +606,24 @@ TEST(kScrollBar, APressWhoseScrollDisablesTheBarLeavesTheMouseFree)
         const char* Part;
         int Position;
         POINT At;
-        // The scroll that disables the bar.
-        int Disabling;
+        // The scroll that disables or hides the bar; 0: OnEnter does.
+        int Cutting;
+        bool Hides;
     };
     const TCase Cases[] = {
-        {"arrow", 50, {10, 132 - A / 2}, 1},
-        {"track", 0, {10, 100}, 1},
-        {"thumb", 0, {10, A + 7}, 1},
-        {"arrow, a repeat", 50, {10, 132 - A / 2}, 3},
-        {"track, a repeat", 0, {10, 128 - A}, 3},
+        {"arrow", 50, {10, 132 - A / 2}, 1, false},
+        {"track", 0, {10, 100}, 1, false},
+        {"thumb", 0, {10, A + 7}, 1, false},
+        {"arrow, a repeat", 50, {10, 132 - A / 2}, 3, false},
+        {"track, a repeat", 0, {10, 128 - A}, 3, false},
+        {"arrow, hidden", 50, {10, 132 - A / 2}, 1, true},
+        {"track, hidden", 0, {10, 100}, 1, true},
+        {"thumb, hidden", 0, {10, A + 7}, 1, true},
+        {"arrow, hidden at a repeat", 50, {10, 132 - A / 2}, 3, true},
+        {"track, hidden at a repeat", 0, {10, 128 - A}, 3, true},
+        {"arrow, OnEnter disables", 50, {10, 132 - A / 2}, 0, false},
+        {"arrow, OnEnter hides", 50, {10, 132 - A / 2}, 0, true},
+        {"thumb, OnEnter hides", 0, {10, A + 7}, 0, true},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Part);
@@ -624,18 +635,41 @@ TEST(kScrollBar, APressWhoseScrollDisablesTheBarLeavesTheMouseFree)
         Bar->SetLargeChange(1);
         Bar->SetPosition(C.Position);
         int Scrolls = 0;
-        Bar->OnScroll = [&](TObject*, TScrollCode, int&) {
-            if (++Scrolls == C.Disabling)
-                Bar->SetEnabled(false);
+        int Steps = 0;
+        const auto CutBar = [&] { DisableOrHide(Bar, C.Hides); };
+        Bar->OnScroll = [&](TObject*, TScrollCode Code, int&) {
+            if (Code == scLineUp || Code == scLineDown || Code == scPageUp || Code == scPageDown || Code == scTrack)
+                ++Steps;
+            if (++Scrolls == C.Cutting)
+                CutBar();
         };
+        if (C.Cutting == 0) {
+            // The focus elsewhere: the press brings it to the bar.
+            Other->SetFocus();
+            Bar->OnEnter = [&](TObject*) { CutBar(); };
+        }
+        const auto Cut = [&] { return C.Hides ? !Bar->Visible() : !Bar->Enabled(); };
         ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
         PressAt(Bar->Handle(), C.At);
-        EXPECT_TRUE(PumpUntil([&] { return !Bar->Enabled(); }, 3000));
+        EXPECT_TRUE(PumpUntil(Cut, 3000));
+        const int StepsAtCut = Steps;
+        if (C.Cutting == 0) {
+            EXPECT_EQ(Steps, 0) << "held";
+        }
+        EXPECT_NE(GetCapture(), Bar->Handle()) << "held";
+        EXPECT_EQ(Bar->RepeatTimer(), nullptr) << "held";
         ReleaseButton();
         Pump();
+        EXPECT_EQ(Steps, StepsAtCut);
         EXPECT_NE(GetCapture(), Bar->Handle());
         EXPECT_EQ(Bar->RepeatTimer(), nullptr);
         EXPECT_TRUE(Application->ShowHint());
+        Bar->OnScroll = nullptr;
+        Bar->OnEnter = nullptr;
+        BackAgainWithThePointerAway(Bar);
+        for (TkScrollPart Part : {spBtn1, spBtn2, spSlider, spBar1, spBar2})
+            EXPECT_NE(Bar->PartState(Part), 2) << "part " << int(Part);
+        EXPECT_TRUE(ShowsItsCurrentLook(Bar));
         ClickAt(Other->Handle(), {30, 12});
         EXPECT_EQ(Clicks, 1);
     }

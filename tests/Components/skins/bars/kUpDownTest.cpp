@@ -308,35 +308,38 @@ TEST(kUpDown, ALitButtonThatTheProgramLeavesUnableToStepIsLitNoMore)
         }
 }
 
-// A handler of the press (the step's question, the click's news, the press itself) may free
-// the control, which is then touched no more.
-// The press's step runs the program's OnClick, which may disable the control (at a limit,
-// say): the press ends with it, the form's other controls take the next click, and the
-// position stays where the step left it.
-TEST(kUpDown, AnUpDownItsClickDisablesLeavesTheMouseFree)
+// The press's step runs the program's OnClick, which may disable or hide the control (at a
+// limit, say): the press ends with it at once, the form's other controls take the next click,
+// and the position stays where the step left it.
+TEST(kUpDown, AnUpDownItsClickDisablesOrHidesLeavesTheMouseFree)
 {
-    for (const TUDOrientation Orientation : {udVertical, udHorizontal}) {
-        SCOPED_TRACE(Orientation == udVertical ? "vertical" : "horizontal");
-        TUpDownOnForm Fixture(Orientation);
-        TkUpDown* U = Fixture.UpDown;
-        U->SetPosition(50);
-        auto* Other = Place<TButton>(Fixture.Form, 55, 10, 60, 25);
-        int Clicks = 0;
-        Other->OnClick = [&](TObject*) { ++Clicks; };
-        U->OnClick = [U](TObject*, TUDBtnType) { U->SetEnabled(false); };
-        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
-        ClickAt(U->Handle(), {Fixture.On(true).X, Fixture.On(true).Y});
-        ASSERT_FALSE(U->Enabled());
-        const int Stepped = U->Position();
-        EXPECT_NE(GetCapture(), U->Handle());
-        EXPECT_FALSE(U->UpDownPressed());
-        ClickAt(Other->Handle(), {30, 12});
-        EXPECT_EQ(Clicks, 1);
-        EXPECT_EQ(U->Position(), Stepped);
+    for (const bool Hides : {false, true}) {
+        for (const TUDOrientation Orientation : {udVertical, udHorizontal}) {
+            SCOPED_TRACE(testing::Message() << (Orientation == udVertical ? "vertical" : "horizontal")
+                                            << (Hides ? ", hidden" : ", disabled"));
+            TUpDownOnForm Fixture(Orientation);
+            TkUpDown* U = Fixture.UpDown;
+            U->SetPosition(50);
+            TNextButton Other(Fixture.Form, 55, 10);
+            U->OnClick = [U, Hides](TObject*, TUDBtnType) { DisableOrHide(U, Hides); };
+            ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+            PressAt(U->Handle(), {Fixture.On(true).X, Fixture.On(true).Y});
+            ASSERT_TRUE(Hides ? !U->Visible() : !U->Enabled());
+            const int Stepped = U->Position();
+            EXPECT_NE(GetCapture(), U->Handle()) << "held";
+            EXPECT_FALSE(U->UpDownPressed()) << "held";
+            ReleaseButton();
+            EXPECT_NE(GetCapture(), U->Handle());
+            EXPECT_FALSE(U->UpDownPressed());
+            EXPECT_TRUE(Other.ClickedByThePointer());
+            EXPECT_EQ(U->Position(), Stepped);
+        }
     }
     RestAway();
 }
 
+// A handler of the press (the step's question, the click's news, the press itself) may free
+// the control, which is then touched no more.
 TEST(kUpDown, AnUpDownFreedByAHandlerOfItsPressIsNotUsedAfterwards)
 {
     struct TCase {

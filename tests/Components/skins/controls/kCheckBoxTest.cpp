@@ -465,6 +465,78 @@ TEST(kCheckBox, ASkinnedBoxItsPressDisablesShowsNoPressWhenEnabledAgain)
     }
 }
 
+// With the real pointer: a handler of the press (the focus's coming, the press itself) that
+// disables or hides the box ends the press there. The mouse is let go at once, the release
+// toggles nothing, the box back again shows no press, and the form's next click reaches
+// another button.
+TEST(kCheckBox, ASkinnedBoxItsPressDisablesOrHidesLetsTheMouseGoAndTogglesNothing)
+{
+    skinlook::TSkinnedLook Skin;
+    struct TCase {
+        const char* Name;
+        bool OnEnter;
+        bool Hides;
+    };
+    const TCase Cases[] = {{"OnEnter disables", true, false},
+                           {"OnEnter hides", true, true},
+                           {"OnMouseDown disables", false, false},
+                           {"OnMouseDown hides", false, true}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TBoxOnForm Fixture;
+        TkCheckBox* Box = Fixture.Box;
+        Fixture.CheckedGlyphOnly();
+        TNextButton Next(Fixture.Form, 120, 8);
+        Pump();
+        Fixture.Clicks.clear();
+        const auto Cut = [Box, Hides = C.Hides] { DisableOrHide(Box, Hides); };
+        if (C.OnEnter)
+            Box->OnEnter = [Cut](TObject*) { Cut(); };
+        else
+            Box->OnMouseDown = [Cut](TObject*, TMouseButton, TShiftState, int, int) { Cut(); };
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        PressAt(Box->Handle(), {5, 5});
+        ASSERT_TRUE(C.Hides ? !Box->Visible() : !Box->Enabled());
+        EXPECT_NE(GetCapture(), Box->Handle()) << "held";
+        EXPECT_FALSE(Box->Pressed()) << "held";
+        ReleaseButton();
+        EXPECT_TRUE(Box->Checked());
+        EXPECT_TRUE(Fixture.Clicks.empty());
+        Box->OnEnter = nullptr;
+        Box->OnMouseDown = nullptr;
+        BackAgainWithThePointerAway(Box);
+        EXPECT_FALSE(Box->Pressed());
+        const TRect Glyph = Box->GlyphRect();
+        EXPECT_EQ(skinlook::WindowPixel(Box, Glyph.Left + 3, Glyph.Top + 4), skinfixture::GlyphPixel(0, 3, 4));
+        EXPECT_TRUE(Next.ClickedByThePointer());
+        EXPECT_TRUE(Box->Checked());
+    }
+    RestAway();
+}
+
+// A press on another control takes the focus from the box, whose OnExit may hide it: the box
+// stays hidden, and shown again it looks as it prints.
+TEST(kCheckBox, ASkinnedBoxHiddenByItsOnExitAtAnotherControlsPressStaysHidden)
+{
+    skinlook::TSkinnedLook Skin;
+    TBoxOnForm Fixture;
+    TkCheckBox* Box = Fixture.Box;
+    Box->SetFocus();
+    Pump();
+    ASSERT_TRUE(Box->Focused());
+    Box->OnExit = [Box](TObject*) { Box->SetVisible(false); };
+    ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+    ClickAt(Fixture.Other->Handle(), {10, 10});
+    ASSERT_FALSE(Box->Visible());
+    EXPECT_FALSE(IsWindowVisible(Box->Handle()));
+    Box->OnExit = nullptr;
+    RestAway();
+    Box->SetVisible(true);
+    Pump();
+    EXPECT_TRUE(IsWindowVisible(Box->Handle()));
+    EXPECT_TRUE(ShowsItsCurrentLook(Box));
+}
+
 // Switched off and on while the focused box is shown, the dotted frame goes and comes at once.
 TEST(kCheckBox, TheFocusFrameFollowsShowFocusWhileShown)
 {

@@ -23,6 +23,7 @@
 #include "platform/core/StringList.h"
 #include "platform/stdctrls/Menus.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/Components/skins/TestPngFiles.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
@@ -1485,6 +1486,58 @@ TEST(SkinProviderFrame, ATitleButtonHearsBothClicksOfAQuickPair)
         }
         EXPECT_EQ(Heard, (std::vector<std::string>{"down", "up", "down", "up"}));
         EXPECT_NE(Button->Info.Look, 2);
+    }
+}
+
+// With the real pointer: a title button's OnMouseDown may disable the button, or disable or
+// hide its form. The press ends there: the mouse is let go, the release tells the button
+// nothing, the button back again shows no press, and the form's next click reaches a button
+// on it.
+TEST(SkinProviderFrame, ATitleButtonsPressThatDisablesOrHidesEndsThere)
+{
+    enum TCut : uint8_t { ButtonDisabled, FormDisabled, FormHidden };
+    const std::pair<const char*, TCut> Cases[] = {{"the button disabled", ButtonDisabled},
+                                                  {"the form disabled", FormDisabled},
+                                                  {"the form hidden", FormHidden}};
+    for (const auto& [Name, Cut] : Cases) {
+        SCOPED_TRACE(Name);
+        TFrameFixture Fixture;
+        auto* Form = Fixture.Form;
+        TkSkinProvider* Provider = Form->Provider;
+        TkTitleButton* Button = Provider->TitleButtons()->Add();
+        TNextButton Next(Form, 20, 20);
+        std::vector<std::string> Heard;
+        Button->OnMouseDown = [&, Cut = Cut](TObject*, TMouseButton, TShiftState, int, int) {
+            Heard.emplace_back("down");
+            switch (Cut) {
+            case ButtonDisabled: Button->SetEnabled(false); break;
+            case FormDisabled: Form->SetEnabled(false); break;
+            case FormHidden: Form->Hide(); break;
+            }
+        };
+        Button->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { Heard.emplace_back("up"); };
+        Fixture.Show();
+        Provider->SkinData()->BGChanged = true;
+        Provider->RenderNonClient();
+        HWND Wnd = Form->Handle();
+        const TPoint Centre = Fixture.Centre(Button->Info.Bounds);
+        ASSERT_TRUE(BringToFront(Wnd));
+        PressAt(Wnd, FramePointToClient(Wnd, {Centre.X, Centre.Y}));
+        EXPECT_NE(GetCapture(), Wnd) << "held";
+        EXPECT_NE(Button->Info.Look, 2) << "held";
+        ReleaseButton();
+        EXPECT_EQ(Heard, std::vector<std::string>{"down"});
+        Button->OnMouseDown = nullptr;
+        RestAway();
+        Button->SetEnabled(true);
+        Form->SetEnabled(true);
+        Form->Show();
+        Pump();
+        EXPECT_NE(Button->Info.Look, 2);
+        ASSERT_TRUE(BringToFront(Wnd));
+        EXPECT_TRUE(Next.ClickedByThePointer());
+        EXPECT_EQ(Heard, std::vector<std::string>{"down"});
+        RestAway();
     }
 }
 

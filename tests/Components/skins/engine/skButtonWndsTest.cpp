@@ -18,6 +18,7 @@
 #include "platform/stdctrls/BitBtn.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SubclassPrintStates.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 #include "tests/support/FreedMemory.h"
@@ -905,6 +906,84 @@ TEST(ButtonSubclasses, AHandlerThatFreesTheFormLeavesTheSubclassUntouched)
     }
     for (TkGeneralData& Section : Skin.Manager->Sections())
         Section.Transparency = 0;
+    DefaultSkinManager->SetActiveControl(nullptr);
+}
+
+// With the real pointer: a handler run at the press of a skinned push button or check box
+// (the focus's coming, the press itself) may disable or hide it. Hidden it stays hidden, the
+// release clicks nothing, the control back again shows no press, and the form's next click
+// reaches another button.
+TEST(ButtonSubclasses, APressWhoseHandlerDisablesOrHidesTheButtonLeavesItSo)
+{
+    TButtonSkin Skin;
+    struct TCase {
+        const char* Name;
+        bool CheckBox;
+        bool OnEnter;
+        bool Hides;
+    };
+    const TCase Cases[] = {
+        {"push button, OnEnter disables", false, true, false},
+        {"push button, OnEnter hides", false, true, true},
+        {"push button, OnMouseDown disables", false, false, false},
+        {"push button, OnMouseDown hides", false, false, true},
+        {"check box, OnEnter disables", true, true, false},
+        {"check box, OnEnter hides", true, true, true},
+        {"check box, OnMouseDown disables", true, false, false},
+        {"check box, OnMouseDown hides", true, false, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        RestAway();
+        DefaultSkinManager->SetActiveControl(nullptr);
+        auto* Form = MakeForm(200, 100);
+        TNextButton Other(Form, 10, 60);
+        int Clicks = 0;
+        TWinControl* Control = nullptr;
+        if (C.CheckBox) {
+            auto* Box = Place<TCheckBox>(Form, 10, 10, 120, 24);
+            Box->OnClick = [&Clicks](TObject*) { ++Clicks; };
+            Control = Box;
+        } else {
+            auto* Button = Place<TButton>(Form, 10, 10, 80, 24);
+            Button->OnClick = [&Clicks](TObject*) { ++Clicks; };
+            Control = Button;
+        }
+        Control->SetCaption("Go");
+        Form->Show();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Other.Button->SetFocus();
+        Pump();
+        TkCommonData* Data = subclasstest::ControlSkinData(Control, Skin.Manager);
+        TskMainWnd* Sub =
+            C.CheckBox
+                ? static_cast<TskMainWnd*>(New<TskCheckBoxWnd>(Control->Handle(), false, "CHECKBOX", nullptr, Data))
+                : New<TskBtnWnd>(Control->Handle(), false, "BUTTON", nullptr, Data);
+        ASSERT_TRUE(Sub->SkinnedNow());
+        const auto Cut = [Control, Hides = C.Hides] { DisableOrHide(Control, Hides); };
+        if (C.OnEnter)
+            Control->OnEnter = [Cut](TObject*) { Cut(); };
+        else
+            Control->OnMouseDown = [Cut](TObject*, TMouseButton, TShiftState, int, int) { Cut(); };
+        Pump();
+        PressAt(Control->Handle(), {6, 6});
+        ASSERT_TRUE(C.Hides ? !Control->Visible() : !Control->Enabled());
+        EXPECT_EQ(IsWindowVisible(Control->Handle()) != FALSE, !C.Hides) << "held";
+        ReleaseButton();
+        EXPECT_EQ(IsWindowVisible(Control->Handle()) != FALSE, !C.Hides);
+        EXPECT_EQ(Clicks, 0);
+        EXPECT_NE(GetCapture(), Control->Handle());
+        Control->OnEnter = nullptr;
+        Control->OnMouseDown = nullptr;
+        BackAgainWithThePointerAway(Control);
+        EXPECT_FALSE(SendMessageA(Control->Handle(), BM_GETSTATE, 0, 0) & BST_PUSHED);
+        EXPECT_TRUE(ShowsItsCurrentLook(Control));
+        EXPECT_TRUE(Other.ClickedByThePointer());
+        EXPECT_EQ(Clicks, 0);
+        FreeAndNil(Sub);
+        FreeAndNil(Data);
+        FreeAndNil(Form);
+    }
     DefaultSkinManager->SetActiveControl(nullptr);
 }
 

@@ -23,6 +23,7 @@
 #include "platform/Themes.h"
 #include "platform/stdctrls/ActnList.h"
 #include "platform/stdctrls/ExtCtrls.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
@@ -1877,4 +1878,64 @@ TEST(kSpeedButton, AChangeWhileHotLooksAsTheButtonMadeSo)
                                                                 [](skinlook::TSkinnedLook& Skin) {
                                                                     Skin.SetSections(skinprint::ScrollBarSections());
                                                                 });
+}
+
+// With the real pointer, plain and skinned: a handler run at the press (OnMouseDown, or the
+// item chosen from a drop-down button's menu) that disables or hides the button ends the
+// press. The release clicks nothing, the hints come back, the mouse is free, the button back
+// again looks as before the press, and the form's next click reaches another button.
+TEST(kSpeedButton, APressWhoseHandlerDisablesOrHidesTheButtonClicksNothing)
+{
+    for (const bool Skinned : {false, true}) {
+        for (const bool DropDown : {false, true}) {
+            for (const bool Hides : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << (Skinned ? "skinned" : "plain") << (DropDown ? ", a drop-down item" : ", OnMouseDown")
+                             << (Hides ? ", hidden" : ", disabled"));
+                RestAway();
+                TCountingButton F(Skinned);
+                TStateButton* Button = F.Button;
+                ASSERT_EQ(Button->SkinData()->Skinned(), Skinned);
+                TNextButton Next(F.Form, 110, 60);
+                const auto Cut = [Button, Hides] { DisableOrHide(Button, Hides); };
+                auto* Menu = New<TPopupMenu>(F.Form);
+                auto* Item = New<TMenuItem>(Menu);
+                Menu->Items()->Add(Item);
+                if (DropDown) {
+                    Button->SetButtonStyle(tbsDropDown);
+                    Button->SetDropdownMenu(Menu);
+                    Item->OnClick = [Cut](TObject*) { Cut(); };
+                } else {
+                    Button->OnMouseDown = [Cut](TObject*, TMouseButton, TShiftState, int, int) { Cut(); };
+                }
+                SetPopupMenuTracker([Item](TPopupMenu*, TPoint) { return Item; });
+                Pump();
+                const std::vector<uint32_t> Before = ShownImage(Button);
+                const HWND Wnd = F.Form->Handle();
+                const int X = DropDown ? Button->Width() - 5 : 10;
+                ASSERT_TRUE(BringToFront(Wnd));
+                PressAt(Wnd, {Button->Left() + X, Button->Top() + 10});
+                ASSERT_TRUE(Hides ? !Button->Visible() : !Button->Enabled());
+                EXPECT_NE(Button->CurrentState(), 2) << "held";
+                ReleaseButton();
+                TakeThePointer();
+                SetPopupMenuTracker({});
+                EXPECT_EQ(F.Clicks, 0);
+                EXPECT_NE(Button->State(), bsDown);
+                EXPECT_EQ(GetCapture(), nullptr);
+                EXPECT_FALSE(Button->MenuShowing());
+                EXPECT_FALSE(DropDownMenuOpen);
+                EXPECT_EQ(DropDownButton, nullptr);
+                EXPECT_FALSE(HintsHeld());
+                EXPECT_TRUE(Application->ShowHint());
+                Button->OnMouseDown = nullptr;
+                BackAgainWithThePointerAway(Button);
+                EXPECT_TRUE(IdleUntil([Button] { return Button->AnimTimer() == nullptr; }));
+                PumpWhatWaits();
+                EXPECT_EQ(Button->CurrentState(), 0);
+                EXPECT_EQ(ShownImage(Button), Before);
+                EXPECT_TRUE(Next.ClickedByThePointer());
+            }
+        }
+    }
 }

@@ -8,6 +8,7 @@
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/tools/kSpeedButton.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
@@ -17,6 +18,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
+#include "tests/support/ShownLook.h"
 
 namespace {
 struct TSplitterOnForm {
@@ -168,6 +170,55 @@ TEST(kSplitter, TheTestSkinShowsItsSectionInEachState)
     Skin.Remove();
     EXPECT_FALSE(Splitter->SkinData()->Skinned());
     EXPECT_NE(skinlook::PaintedPixel(Splitter, 10, 60), TColor(0x4466AA));
+}
+
+// With the real pointer: OnMouseDown may disable or hide the splitter. The press ends there:
+// the mouse is let go, the pointer's moves drag nothing, no line stays drawn, the release
+// moves nothing, the hints come back, and the splitter back again shows no press; the form's
+// next click reaches another button.
+TEST(kSplitter, APressWhoseHandlerDisablesOrHidesTheSplitterDragsNothing)
+{
+    skinlook::TSkinnedLook Skin;
+    for (const TResizeStyle Style : {rsUpdate, rsLine}) {
+        for (const bool Hides : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << (Style == rsUpdate ? "updating" : "a line") << (Hides ? ", hidden" : ", disabled"));
+            TSplitterOnForm Fixture;
+            TkSplitter* Splitter = Fixture.Splitter;
+            Splitter->SetWidth(20);
+            Splitter->SetResizeStyle(Style);
+            TNextButton Next(Fixture.Form, 200, 40);
+            int Moved = 0;
+            Splitter->OnMoved = [&Moved](TObject*) { ++Moved; };
+            Splitter->OnMouseDown = [Splitter, Hides](TObject*, TMouseButton, TShiftState, int, int) {
+                DisableOrHide(Splitter, Hides);
+            };
+            Pump();
+            ASSERT_TRUE(Splitter->SkinData()->Skinned());
+            const HWND Wnd = Fixture.Form->Handle();
+            const int Width = Fixture.Left->Width();
+            const TColor Beyond = ShownPixel(Wnd, {Splitter->Left() + 60, 100});
+            ASSERT_TRUE(BringToFront(Wnd));
+            PressAt(Wnd, {Splitter->Left() + 5, 60});
+            EXPECT_NE(GetCapture(), Wnd) << "held";
+            EXPECT_FALSE(Splitter->SplitterPressed()) << "held";
+            MoveTo(Wnd, {Splitter->Left() + 60, 60});
+            TakeThePointer();
+            EXPECT_EQ(Fixture.Left->Width(), Width) << "moved while held";
+            EXPECT_EQ(ShownPixel(Wnd, {Splitter->Left() + 60, 100}), Beyond) << "moved while held";
+            ReleaseButton();
+            TakeThePointer();
+            EXPECT_EQ(Fixture.Left->Width(), Width);
+            EXPECT_EQ(Moved, 0);
+            EXPECT_FALSE(HintsHeld());
+            EXPECT_TRUE(Application->ShowHint());
+            Splitter->OnMouseDown = nullptr;
+            BackAgainWithThePointerAway(Splitter);
+            EXPECT_FALSE(Splitter->SplitterPressed());
+            EXPECT_EQ(ShownPixel(Splitter, {1, 60}), skinlook::BorderOfState(0));
+            EXPECT_TRUE(Next.ClickedByThePointer());
+        }
+    }
 }
 
 // Every print of the skinned splitter, through the holder it stands in, and its own PaintTo

@@ -1456,3 +1456,56 @@ TEST(kToolBar, AChangeWhileHotLooksAsTheBarMadeSo)
                                                                     Skin.SetSections(skinprint::ScrollBarSections());
                                                                 });
 }
+
+// With the real pointer: the item chosen from a drop-down button's menu (run at the press)
+// may disable or hide the bar or its button. Nothing of the press stays: the mouse is free,
+// no button is left dropped, the bar back again looks as after a drop-down whose item changed
+// nothing, and the form's next click reaches another button.
+TEST(kToolBar, ADropDownItemThatDisablesOrHidesTheBarOrItsButtonLeavesNoPressBehind)
+{
+    using TCut = std::function<void(TkToolBar*)>;
+    const std::pair<const char*, TCut> Cases[] = {
+        {"nothing changed", [](TkToolBar*) {}},
+        {"the bar disabled", [](TkToolBar* B) { B->SetEnabled(false); }},
+        {"the bar hidden", [](TkToolBar* B) { B->SetVisible(false); }},
+        {"its button disabled", [](TkToolBar* B) { B->Buttons(2)->SetEnabled(false); }},
+        {"its button hidden", [](TkToolBar* B) { B->Buttons(2)->SetVisible(false); }},
+    };
+    std::vector<uint32_t> Unchanged;
+    for (const auto& [Name, Cut] : Cases) {
+        SCOPED_TRACE(Name);
+        skinlook::TSkinnedLook Skin;
+        TBarOnForm Fixture;
+        TkToolBar* Bar = Fixture.Bar;
+        TNextButton Next(Fixture.Form, 20, 50);
+        auto* Menu = New<TPopupMenu>(Fixture.Form);
+        auto* Item = New<TMenuItem>(Fixture.Form);
+        Menu->Items()->Add(Item);
+        Bar->Buttons(2)->SetDropdownMenu(Menu);
+        Item->OnClick = [Bar, Cut = Cut](TObject*) { Cut(Bar); };
+        SetPopupMenuTracker([Item](TPopupMenu*, TPoint) { return Item; });
+        Pump();
+        ASSERT_TRUE(Bar->SkinData()->Skinned());
+        const TPoint On = Middle(Bar->GetButtonRect(2));
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        PressAt(Bar->Handle(), {On.X, On.Y});
+        ReleaseButton();
+        TakeThePointer();
+        SetPopupMenuTracker({});
+        EXPECT_NE(GetCapture(), Bar->Handle());
+        EXPECT_EQ(Bar->DroppedButton(), nullptr);
+        RestAway();
+        Bar->SetEnabled(true);
+        Bar->SetVisible(true);
+        Bar->Buttons(2)->SetEnabled(true);
+        Bar->Buttons(2)->SetVisible(true);
+        Pump();
+        EXPECT_TRUE(IdleUntil([Bar] { return Bar->HotButtonIndex() == -1; }, 3000));
+        PumpWhatWaits();
+        if (Unchanged.empty())
+            Unchanged = ShownImage(Bar);
+        else
+            EXPECT_EQ(ShownImage(Bar), Unchanged);
+        EXPECT_TRUE(Next.ClickedByThePointer());
+    }
+}
