@@ -488,7 +488,11 @@ void TkCoolBar::PaintSkinnedFrame()
     const TRect C = GetClientRectInWindow(Wnd);
     ExcludeClipRect(DC, C.Left, C.Top, C.Right, C.Bottom);
     try {
-        if (!Data->BGChanged || PrepareCache())
+        // The corners are refilled before the strips are copied: the frame is painted before the
+        // client, and an image made while the parent answered with its plain colour would
+        // otherwise show that colour (or the section's own) in the frame's cut corners until the
+        // next frame paint, where every print shows the parent's picture.
+        if ((!Data->BGChanged || PrepareCache()) && FillAllCorners(Data, 0))
             CopyBorderStrips(DC);
     } catch (...) {
         RestoreDC(DC, Saved);

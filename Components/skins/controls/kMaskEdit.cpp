@@ -192,6 +192,16 @@ void TkMaskEdit::PrintClient(HDC DC, TMessage& Message)
     }
     TMessage Print{WM_PRINTCLIENT, reinterpret_cast<WPARAM>(DC), TWMPrint{Message}.Flags() | PRF_CLIENT, 0};
     inherited::WndProc(Print);
+    if (!EdgesFromCache())
+        return;
+    // The screen lays the image's edges over the window after the platform painted the client:
+    // where the window has no frame of its own (a flat edit, a borderless combo edit) they
+    // cover the client's edge, and so they do here.
+    const TRect Client = GetClientRectInWindow(Handle());
+    const TSavedDC Saved(DC);
+    IntersectClipRect(DC, 0, 0, Client.Width(), Client.Height());
+    BitBltBorderStrips(DC, -Client.Left, -Client.Top, Width(), Height(), SkinData()->CacheBmp->Canvas()->Handle(), 0, 0,
+                       2);
 }
 
 bool TkMaskEdit::LaidOutRightToLeft()
@@ -254,8 +264,13 @@ bool TkMaskEdit::PaintSkinned(HDC DC)
 
 void TkMaskEdit::PaintBorderFromCache(HDC DC)
 {
-    if (BorderStyle() != bsNone)
+    if (EdgesFromCache())
         CopyBorderFromCache(DC);
+}
+
+bool TkMaskEdit::EdgesFromCache() const
+{
+    return BorderStyle() != bsNone;
 }
 
 void TkMaskEdit::CopyBorderFromCache(HDC DC)

@@ -50,6 +50,9 @@ protected:
     virtual void PaintBorderFromCache(HDC DC);
     // The strips of width 2 whatever the border style, when the edit is shown and not updating.
     void CopyBorderFromCache(HDC DC);
+    // The image's edges lie over the window of the active edit (see PaintBorderFromCache):
+    // with a border.
+    virtual bool EdgesFromCache() const;
     virtual void PaintTextToCache();
     // The whole cached image into DC (the window's DC when nil); false when the edit went
     // meanwhile (see PrepareCache).

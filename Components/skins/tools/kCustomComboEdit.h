@@ -165,6 +165,8 @@ protected:
     void UpdateEditRect() override;
     bool PaintSkinned(HDC DC) override;
     void PaintBorderFromCache(HDC DC) override;
+    // Whatever the border style.
+    bool EdgesFromCache() const override { return true; }
     void PaintTextToCache() override;
     // Also 1 while the button is hot.
     int ActiveState() override;

@@ -610,6 +610,46 @@ TEST(kCoolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
     }
 }
 
+// A bar with edges on a parent shaded from top to bottom, at the parent's top or further down:
+// the cut corners of its frame show the parent's picture there, on the screen as in every print,
+// not the parent's plain colour or the bar's own.
+TEST(kCoolBar, TheCutCornersOfItsFrameShowTheParentsPictureBeneath)
+{
+    struct TCase {
+        const char* Name;
+        const char* Section;
+        bool AtTheTop;
+    };
+    const TCase Cases[] = {
+        {"a plain section at the top", "LOOKPANEL", true},
+        {"a plain section further down", "LOOKPANEL", false},
+        {"a shaded section at the top", "SHADEDPANEL", true},
+        {"a shaded section further down", "SHADEDPANEL", false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        Skin.SetSections(skinlook::ShadedPanelSection);
+        TForm* Form = MakeForm(260, 180);
+        auto* Shade = Place<TkPanel>(Form, 0, 0, Form->ClientWidth(), Form->ClientHeight());
+        Shade->SetCaption("");
+        Shade->SetBevelOuter(bvNone);
+        Shade->SkinData()->SetSkinSection("SHADEDPANEL");
+        auto* Bar = Place<TkCoolBar>(Shade, 0, 0, 200, 40);
+        if (!C.AtTheTop) {
+            Bar->SetAlign(alNone);
+            Bar->SetBounds(20, 100, 200, 40);
+        }
+        Bar->SkinData()->SetSkinSection(C.Section);
+        Form->Show();
+        BringToFront(Form->Handle());
+        Pump();
+        ASSERT_TRUE(Bar->SkinData()->Skinned());
+        EXPECT_EQ(skinprint::PrintsDifferFromScreen(Bar), "");
+        Form->Free();
+    }
+}
+
 // The platform's visual style stays off for a skinned bar, also in a window made again: the
 // skin paints the bar and its bands' headers.
 TEST(kCoolBar, ASkinnedBarKeepsThePlatformsVisualStyleOffInAWindowMadeAgain)

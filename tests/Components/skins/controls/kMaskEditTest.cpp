@@ -384,6 +384,20 @@ TEST(kMaskEdit, EveryPrintShowsWhatTheScreenShowsInEachState)
              Pump();
          }},
         {"password", [](TkMaskEdit* Edit) { Edit->SetPasswordChar('*'); }},
+        // A flat edit has no frame of its own: the skin's edges lie over its client area.
+        {"flat and focused",
+         [](TkMaskEdit* Edit) {
+             Edit->SetCtl3D(false);
+             Edit->SetFocus();
+             Edit->SetSelLength(0);
+             Pump();
+             HideCaret(Edit->Handle());
+         }},
+        {"flat and hot",
+         [](TkMaskEdit* Edit) {
+             Edit->SetCtl3D(false);
+             Edit->Perform(CM_MOUSEENTER, 0, 0);
+         }},
         {"hot under the pointer",
          [](TkMaskEdit* Edit) {
              BringToFront(Edit->Handle());

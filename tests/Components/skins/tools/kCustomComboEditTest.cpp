@@ -859,6 +859,21 @@ TEST(kCustomComboEdit, EveryPrintShowsWhatTheScreenShowsInEachState)
              Combo->SetBorderStyle(bsNone);
              Pump();
          }},
+        // The caret hidden before anything paints: the image's edges lie over its top.
+        {"without a border, focused",
+         [](TkComboEdit* Combo) {
+             Combo->SetBorderStyle(bsNone);
+             Pump();
+             Combo->SetFocus();
+             HideCaret(Combo->Handle());
+             Combo->SetSelLength(0);
+             Pump();
+         }},
+        {"flat and focused",
+         [&Focus](TkComboEdit* Combo) {
+             Combo->SetCtl3D(false);
+             Focus(Combo);
+         }},
         {"right to left",
          [](TkComboEdit* Combo) {
              Combo->SetBiDiMode(bdRightToLeft);
