@@ -63,6 +63,9 @@ void TkCheckBox::ActionChange(TObject* Sender, bool CheckDefaults)
     Invalidate();
 }
 
+// Read-only holds with or without a skin: a plain box's click or space bar toggles through
+// here too, and a read-only box that changed its value for the user would show a change the
+// program never made.
 void TkCheckBox::Toggle()
 {
     if (FReadOnly)
@@ -501,6 +504,11 @@ void TkCheckBox::PointerEntered()
     if (Data->MouseAbove)
         return;
     Data->MouseAbove = true;
+    // The pointer's leaving took the pressed look, not the press: the box still holds the
+    // mouse, and a press brought back is pressed again, so that its release toggles the box as
+    // it does the platform's.
+    if (!FPressed && !FReadOnly && MouseCapture())
+        FPressed = true;
     RepaintFading(aeMouseEnter);
 }
 

@@ -809,6 +809,49 @@ TEST(kCheckBox, APressEndedWithoutItsReleaseByTheRealPointerTogglesNothing)
     }
 }
 
+// With the real pointer: a press slid off the box and back before its release is pressed
+// again and toggles the box at the release, as on the platform's box, skinned or not; slid off
+// and released there, it toggles nothing. Off the box the skinned one shows unpressed.
+TEST(kCheckBox, APressSlidOffAndBackBeforeItsReleaseTogglesTheBox)
+{
+    for (const bool Skinned : {false, true})
+        for (const bool Back : {true, false}) {
+            SCOPED_TRACE(std::string(Skinned ? "skinned" : "plain") + (Back ? ", slid back" : ", released off"));
+            std::optional<skinlook::TSkinnedLook> Skin;
+            if (Skinned)
+                Skin.emplace();
+            TBoxOnForm F;
+            ASSERT_EQ(F.Box->SkinData()->Skinned(), Skinned);
+            F.Box->SetAnimatEvents({});
+            ASSERT_TRUE(BringToFront(F.Form->Handle()));
+            const POINT On{6, F.Box->Height() / 2};
+            MoveTo(F.Box->Handle(), On);
+            TakeThePointer();
+            PressAt(F.Box->Handle(), On);
+            TakeThePointer();
+            ASSERT_TRUE(F.Box->Pressed());
+            const TPixels PressedLook = ScreenPixels(F.Box->Handle(), TPrintArea::Window);
+            MoveTo(F.Box->Handle(), {On.x, 60});
+            TakeThePointer();
+            if (Skinned) {
+                EXPECT_FALSE(F.Box->Pressed());
+            }
+            if (Back) {
+                MoveTo(F.Box->Handle(), On);
+                TakeThePointer();
+                EXPECT_TRUE(F.Box->Pressed());
+                EXPECT_EQ(PixelsDiffer(ScreenPixels(F.Box->Handle(), TPrintArea::Window), PressedLook), "");
+            }
+            ReleaseButton();
+            TakeThePointer();
+            Pump();
+            EXPECT_FALSE(F.Box->Pressed());
+            EXPECT_EQ(F.Box->State(), Back ? cbChecked : cbUnchecked);
+            EXPECT_EQ(F.Clicks.size(), Back ? 1u : 0u);
+            RestAway();
+        }
+}
+
 // The skinned box's key and mouse events carry the modifier keys and buttons of their
 // messages, as the plain box's do.
 TEST(kCheckBox, ItsKeyAndMouseEventsCarryTheModifiersOfTheirMessagesSkinnedOrNot)
