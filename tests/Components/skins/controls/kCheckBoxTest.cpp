@@ -811,12 +811,24 @@ TEST(kCheckBox, APressEndedWithoutItsReleaseByTheRealPointerTogglesNothing)
 
 // With the real pointer: a press slid off the box and back before its release is pressed
 // again and toggles the box at the release, as on the platform's box, skinned or not; slid off
-// and released there, it toggles nothing. Off the box the skinned one shows unpressed.
+// and released there, or taken by another window's capture while off (even given back), it
+// toggles nothing. Off the box the skinned one shows unpressed.
 TEST(kCheckBox, APressSlidOffAndBackBeforeItsReleaseTogglesTheBox)
 {
+    enum TOff { Released, Back, TakenAndGivenBack };
+    const struct {
+        const char* Name;
+        TOff Off;
+        bool Toggles;
+    } Cases[] = {
+        {"released off", Released, false},
+        {"slid back", Back, true},
+        {"capture taken and given back while off, slid back", TakenAndGivenBack, false},
+    };
+    TSecondWindow Second;
     for (const bool Skinned : {false, true})
-        for (const bool Back : {true, false}) {
-            SCOPED_TRACE(std::string(Skinned ? "skinned" : "plain") + (Back ? ", slid back" : ", released off"));
+        for (const auto& C : Cases) {
+            SCOPED_TRACE(std::string(Skinned ? "skinned, " : "plain, ") + C.Name);
             std::optional<skinlook::TSkinnedLook> Skin;
             if (Skinned)
                 Skin.emplace();
@@ -836,18 +848,27 @@ TEST(kCheckBox, APressSlidOffAndBackBeforeItsReleaseTogglesTheBox)
             if (Skinned) {
                 EXPECT_FALSE(F.Box->Pressed());
             }
-            if (Back) {
+            if (C.Off == TakenAndGivenBack) {
+                Second.TakeCapture();
+                Second.GiveCaptureBack();
+                TakeThePointer();
+            }
+            if (C.Off != Released) {
                 MoveTo(F.Box->Handle(), On);
                 TakeThePointer();
-                EXPECT_TRUE(F.Box->Pressed());
-                EXPECT_EQ(PixelsDiffer(ScreenPixels(F.Box->Handle(), TPrintArea::Window), PressedLook), "");
+                EXPECT_EQ(F.Box->Pressed(), C.Toggles);
+                if (C.Toggles) {
+                    EXPECT_EQ(PixelsDiffer(ScreenPixels(F.Box->Handle(), TPrintArea::Window), PressedLook), "");
+                }
             }
             ReleaseButton();
             TakeThePointer();
             Pump();
+            if (GetCapture() == F.Box->Handle())
+                ReleaseCapture();
             EXPECT_FALSE(F.Box->Pressed());
-            EXPECT_EQ(F.Box->State(), Back ? cbChecked : cbUnchecked);
-            EXPECT_EQ(F.Clicks.size(), Back ? 1u : 0u);
+            EXPECT_EQ(F.Box->State(), C.Toggles ? cbChecked : cbUnchecked);
+            EXPECT_EQ(F.Clicks.size(), C.Toggles ? 1u : 0u);
             RestAway();
         }
 }
