@@ -64,6 +64,9 @@ void TkCheckBox::ActionChange(TObject* Sender, bool CheckDefaults)
     Invalidate();
 }
 
+// Read-only holds with or without a skin: a plain box's click or space bar toggles through
+// here too, and a read-only box that changed its value for the user would show a change the
+// program never made.
 void TkCheckBox::Toggle()
 {
     if (FReadOnly)
@@ -419,7 +422,7 @@ bool TkCheckBox::SkinnedWndProc(TMessage& Message)
         // A disabled box hears no release: a press under way ends here, or enabled again the
         // box would show it pressed and toggle at the next key's release.
         if (!Enabled())
-            FPressed = false;
+            FPressed = FPressSlidOff = false;
         inherited::WndProc(Message);
         Repaint();
         return true;
@@ -427,7 +430,7 @@ bool TkCheckBox::SkinnedWndProc(TMessage& Message)
         // A hidden box still holds the mouse its press took: a press under way ends here and
         // lets it go, so that the release and the form's next click go where the pointer is.
         if (!Visible()) {
-            FPressed = false;
+            FPressed = FPressSlidOff = false;
             if (MouseCapture())
                 SetMouseCapture(false);
         }
@@ -481,7 +484,7 @@ void TkCheckBox::FocusEntered(TMessage& Message)
 void TkCheckBox::FocusLeft(TMessage& Message)
 {
     // A press whose release goes elsewhere ends here: a later release toggles nothing.
-    FPressed = false;
+    FPressed = FPressSlidOff = false;
     StopFade();
     SendMessageA(Handle(), WM_SETREDRAW, 0, 0);
     const TLifeFlag::TWatch Alive = LifeWatch();
@@ -499,6 +502,7 @@ void TkCheckBox::FocusLeft(TMessage& Message)
 // The system took the mouse: the press ends without a toggle and its pressed look goes.
 void TkCheckBox::EndPress()
 {
+    FPressSlidOff = false;
     if (!FPressed)
         return;
     FPressed = false;
@@ -512,12 +516,19 @@ void TkCheckBox::PointerEntered()
     if (Data->MouseAbove)
         return;
     Data->MouseAbove = true;
+    // The pointer's leaving took the pressed look, not the press: a press brought back while
+    // the box still holds the mouse is pressed again, so that its release toggles the box as it
+    // does the platform's.
+    if (FPressSlidOff && MouseCapture())
+        FPressed = true;
+    FPressSlidOff = false;
     RepaintFading(aeMouseEnter);
 }
 
 void TkCheckBox::PointerLeft()
 {
     SkinData()->MouseAbove = false;
+    FPressSlidOff = FPressed && MouseCapture();
     FPressed = false;
     RepaintFading(aeMouseLeave);
 }
@@ -586,6 +597,7 @@ bool TkCheckBox::ButtonReleased(TMessage& Message)
     if (FReadOnly)
         return true;
     const TWMMouse Mouse{Message};
+    FPressSlidOff = false;
     // Released off the box, the press comes to nothing.
     if (!PtInRect(ClientRect(), Mouse.Pos()))
         FPressed = false;

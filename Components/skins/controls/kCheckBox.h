@@ -123,6 +123,9 @@ private:
     int FMargin = 2;
     bool FReadOnly = false;
     bool FPressed = false;
+    // The mouse's press slid off the box, its button still held: brought back, it is pressed
+    // again.
+    bool FPressSlidOff = false;
     std::unique_ptr<TBitmap, TObjectDeleter> FGlyphChecked{New<TBitmap>()};
     std::unique_ptr<TBitmap, TObjectDeleter> FGlyphUnChecked{New<TBitmap>()};
     TCustomImageList* FImages = nullptr;

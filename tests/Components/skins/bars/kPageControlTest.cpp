@@ -3320,3 +3320,32 @@ TEST(kPageControl, AButtonOnASheetLooksHotAsThePointerFirstRestsOnIt)
             Form->Free();
         }
 }
+
+// With a tab hidden a page's tab index and page index differ: the close button under the real
+// pointer lights, and the others stay normal.
+TEST(kPageControl, WithAHiddenTabTheCloseButtonUnderThePointerLights)
+{
+    TPageSkin Skin;
+    AddCloseSection(Skin.Manager);
+    TPagesOnForm Fixture;
+    TkPageControl* Pages = Fixture.Pages;
+    Fixture.Sheets[2]->SetUseCloseBtn(true);
+    Fixture.Sheets[1]->SetTabVisible(false);
+    Command(Pages, SMC_REFRESH, Skin.Param());
+    Pages->SetCloseBtnSkin("CLOSEBTN");
+    Pages->SetShowCloseBtns(true);
+    ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+    ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+    Pump();
+    // The third page's tab is the second one shown.
+    const TRect Third = Pages->CloseBtnRect(Fixture.Sheets[2]->TabIndex());
+    const TRect First = Pages->CloseBtnRect(Fixture.Sheets[0]->TabIndex());
+    ASSERT_EQ(Third.Width(), 15);
+    MoveTo(Pages->Handle(), {Third.Left + 3, Third.Top + 3});
+    TakeThePointer();
+    Pump();
+    EXPECT_EQ(Pages->HotCloseBtn(), 2);
+    EXPECT_EQ(ShownPixel(Pages, {Third.Left + 1, Third.Top + 1}), CloseHot);
+    EXPECT_EQ(ShownPixel(Pages, {First.Left + 1, First.Top + 1}), CloseNormal);
+    RestAway();
+}

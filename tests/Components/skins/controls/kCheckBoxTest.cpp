@@ -881,6 +881,70 @@ TEST(kCheckBox, APressEndedWithoutItsReleaseByTheRealPointerTogglesNothing)
     }
 }
 
+// With the real pointer: a press slid off the box and back before its release is pressed
+// again and toggles the box at the release, as on the platform's box, skinned or not; slid off
+// and released there, or taken by another window's capture while off (even given back), it
+// toggles nothing. Off the box the skinned one shows unpressed.
+TEST(kCheckBox, APressSlidOffAndBackBeforeItsReleaseTogglesTheBox)
+{
+    enum TOff { Released, Back, TakenAndGivenBack };
+    const struct {
+        const char* Name;
+        TOff Off;
+        bool Toggles;
+    } Cases[] = {
+        {"released off", Released, false},
+        {"slid back", Back, true},
+        {"capture taken and given back while off, slid back", TakenAndGivenBack, false},
+    };
+    TSecondWindow Second;
+    for (const bool Skinned : {false, true})
+        for (const auto& C : Cases) {
+            SCOPED_TRACE(std::string(Skinned ? "skinned, " : "plain, ") + C.Name);
+            std::optional<skinlook::TSkinnedLook> Skin;
+            if (Skinned)
+                Skin.emplace();
+            TBoxOnForm F;
+            ASSERT_EQ(F.Box->SkinData()->Skinned(), Skinned);
+            F.Box->SetAnimatEvents({});
+            ASSERT_TRUE(BringToFront(F.Form->Handle()));
+            const POINT On{6, F.Box->Height() / 2};
+            MoveTo(F.Box->Handle(), On);
+            TakeThePointer();
+            PressAt(F.Box->Handle(), On);
+            TakeThePointer();
+            ASSERT_TRUE(F.Box->Pressed());
+            const TPixels PressedLook = ScreenPixels(F.Box->Handle(), TPrintArea::Window);
+            MoveTo(F.Box->Handle(), {On.x, 60});
+            TakeThePointer();
+            if (Skinned) {
+                EXPECT_FALSE(F.Box->Pressed());
+            }
+            if (C.Off == TakenAndGivenBack) {
+                Second.TakeCapture();
+                Second.GiveCaptureBack();
+                TakeThePointer();
+            }
+            if (C.Off != Released) {
+                MoveTo(F.Box->Handle(), On);
+                TakeThePointer();
+                EXPECT_EQ(F.Box->Pressed(), C.Toggles);
+                if (C.Toggles) {
+                    EXPECT_EQ(PixelsDiffer(ScreenPixels(F.Box->Handle(), TPrintArea::Window), PressedLook), "");
+                }
+            }
+            ReleaseButton();
+            TakeThePointer();
+            Pump();
+            if (GetCapture() == F.Box->Handle())
+                ReleaseCapture();
+            EXPECT_FALSE(F.Box->Pressed());
+            EXPECT_EQ(F.Box->State(), C.Toggles ? cbChecked : cbUnchecked);
+            EXPECT_EQ(F.Clicks.size(), C.Toggles ? 1u : 0u);
+            RestAway();
+        }
+}
+
 // The skinned box's key and mouse events carry the modifier keys and buttons of their
 // messages, as the plain box's do.
 TEST(kCheckBox, ItsKeyAndMouseEventsCarryTheModifiersOfTheirMessagesSkinnedOrNot)
