@@ -730,3 +730,49 @@ TEST(ToolBarKitSubclass, OnAMirroredFormTheBarShowsItsLeftToRightLookMirrored)
         EXPECT_EQ(PixelsDiffer(MirrorImage(Shown[0]), Shown[1]), "");
     }
 }
+
+// A drop-down button keeps its arrow area to the right: its image stands 8 pixels left of
+// the centre of the whole button, its caption is centred in the width left of the arrow.
+TEST(ToolBarKitSubclass, ADropDownButtonsImageAndCaptionStandLeftOfItsArrow)
+{
+    TToolBarSkin Skin;
+    TKitBar Kit(Skin);
+    auto* Images = New<TImageList>(Kit.Form);
+    Images->SetSize(16, 16);
+    TBitmapPtr Strip(CreateBmp24(16, 16));
+    FillDC(Strip->Canvas()->Handle(), Rect(0, 0, 16, 16), ImageColor);
+    Images->Add(Strip.get(), nullptr);
+    Kit.Bar->SetImages(Images);
+    Kit.Bar->SetShowCaptions(true);
+    Kit.Bar->SetHeight(80);
+    for (int Index : {0, 3}) {
+        Kit.Bar->Buttons(Index)->SetImageIndex(0);
+        Kit.Bar->Buttons(Index)->SetCaption("WWW");
+    }
+    Kit.Attach();
+    Pump();
+    TBitmapPtr Look = Kit.Printed();
+    const TRect C = GetClientRectInWindow(Kit.Bar->Handle());
+    const int A = GetSystemMetrics(SM_CXVSCROLL) - 2;
+    for (int Index : {0, 3}) {
+        SCOPED_TRACE(Index);
+        const TRect R = Kit.ButtonRect(Index);
+        const int CW = R.Width() - (Index == 3 ? A : 0);
+        int ImageLeft = -1;
+        int TextLeft = -1;
+        int TextRight = -1;
+        for (int X = 0; X < R.Width(); ++X)
+            for (int Y = 0; Y < R.Height(); ++Y) {
+                const TColor P = Look->Canvas()->Pixels(C.Left + R.Left + X, C.Top + R.Top + Y);
+                if (P == ImageColor && ImageLeft < 0)
+                    ImageLeft = X;
+                if (P != ImageColor && P != ButtonColor) {
+                    TextLeft = TextLeft < 0 ? X : TextLeft;
+                    TextRight = X;
+                }
+            }
+        EXPECT_EQ(ImageLeft, (R.Width() - 16) / 2 + 1 - (Index == 3 ? 8 : 0));
+        ASSERT_GE(TextLeft, 0);
+        EXPECT_NEAR(TextLeft + TextRight + 1, CW, 3) << "the caption's middle is the middle of " << CW;
+    }
+}
