@@ -111,6 +111,17 @@ struct TKitBar {
         Bar->Perform(WM_PRINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()), PRF_CLIENT | PRF_NONCLIENT);
         return Look;
     }
+    // An image list of two 16 x 16 images for the bar: 0 in ImageColor, 1 black.
+    void GiveImages() const
+    {
+        auto* Images = New<TImageList>(Form);
+        Images->SetSize(16, 16);
+        TBitmapPtr Strip(CreateBmp24(32, 16));
+        FillDC(Strip->Canvas()->Handle(), Rect(0, 0, 16, 16), ImageColor);
+        FillDC(Strip->Canvas()->Handle(), Rect(16, 0, 32, 16), clBlack);
+        Images->Add(Strip.get(), nullptr);
+        Bar->SetImages(Images);
+    }
     TColor PrintedInButton(int Index, int DX, int DY) const
     {
         const TRect C = GetClientRectInWindow(Bar->Handle());
@@ -206,13 +217,7 @@ TEST(ToolBarKitSubclass, PaintsTheBarAndEachButtonFromTheSkin)
 {
     TToolBarSkin Skin;
     TKitBar Kit(Skin);
-    auto* Images = New<TImageList>(Kit.Form);
-    Images->SetSize(16, 16);
-    TBitmapPtr Strip(CreateBmp24(32, 16));
-    FillDC(Strip->Canvas()->Handle(), Rect(0, 0, 16, 16), ImageColor);
-    FillDC(Strip->Canvas()->Handle(), Rect(16, 0, 32, 16), clBlack);
-    Images->Add(Strip.get(), nullptr);
-    Kit.Bar->SetImages(Images);
+    Kit.GiveImages();
     Kit.Bar->Buttons(0)->SetImageIndex(0);
     Kit.Bar->Buttons(2)->SetImageIndex(-1);
     Kit.Attach();
@@ -737,12 +742,7 @@ TEST(ToolBarKitSubclass, ADropDownButtonsImageAndCaptionStandLeftOfItsArrow)
 {
     TToolBarSkin Skin;
     TKitBar Kit(Skin);
-    auto* Images = New<TImageList>(Kit.Form);
-    Images->SetSize(16, 16);
-    TBitmapPtr Strip(CreateBmp24(16, 16));
-    FillDC(Strip->Canvas()->Handle(), Rect(0, 0, 16, 16), ImageColor);
-    Images->Add(Strip.get(), nullptr);
-    Kit.Bar->SetImages(Images);
+    Kit.GiveImages();
     Kit.Bar->SetShowCaptions(true);
     Kit.Bar->SetHeight(80);
     for (int Index : {0, 3}) {
