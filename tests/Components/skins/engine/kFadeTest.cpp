@@ -12,6 +12,7 @@
 #include "tests/Components/skins/SkinPaintFixture.h"
 #include "tests/Components/skins/SkinTestControls.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
 
 using namespace skinfixture;
 
@@ -321,4 +322,13 @@ TEST(SkinFadeLevel, AFrameKeepsTheShareOfTheOldImageThatIsLeftAlsoForHugeCounts)
         SCOPED_TRACE(testing::Message() << Case.K << " of " << Case.N);
         EXPECT_EQ(FadeFrameLevel(Case.K, Case.N), Case.Level);
     }
+}
+
+// The timer's own ticks, as the system gives them, run the fade to its end.
+TEST_F(TFadeTest, TheSystemsTicksRunTheFadeToItsEnd)
+{
+    RepaintWithFade(Box->Fade, Data, false, 1, true);
+    ASSERT_NE(Box->Fade, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return Box->Fade == nullptr; }, 5000));
+    EXPECT_EQ(Box->Frames, (std::vector<int>{204, 153, 102, 51, 0}));
 }

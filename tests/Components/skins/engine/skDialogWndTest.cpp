@@ -12,6 +12,7 @@
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSystemMenu.h"
 #include "Components/skins/engine/skDials.h"
 #include "Components/skins/engine/skSBUtils.h"
@@ -1228,4 +1229,27 @@ TEST(DialogWindow, MaximizingAndRestoringShowTheFrameOfTheNewSizeWithTheMaximize
                 EXPECT_EQ(D->HotButton, 0);
                 EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
             }
+}
+
+// The children made after the start are skinned at the dialog's first background erase, once:
+// a later erase takes no child.
+TEST(DialogWindow, TheFirstBackgroundEraseSkinsTheChildrenMadeSinceTheStartOnce)
+{
+    TSkinnedDialog Fixture(0);
+    ASSERT_NE(Fixture.Dialog, nullptr);
+    EXPECT_FALSE(Fixture.Dialog->ControlsAdded);
+    auto Child = [&](int Y) {
+        return CreateWindowExA(0, "BUTTON", "b", WS_CHILD | WS_VISIBLE, 5, Y, 40, 12, Fixture.Window.Handle, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    };
+    HWND First = Child(5);
+    EXPECT_FALSE(WndAnswersSkinCommand(First, SMC_ISSKINNED));
+    HDC DC = GetDC(Fixture.Window.Handle);
+    Fixture.Send(WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC));
+    EXPECT_TRUE(Fixture.Dialog->ControlsAdded);
+    EXPECT_TRUE(WndAnswersSkinCommand(First, SMC_ISSKINNED));
+    HWND Second = Child(25);
+    Fixture.Send(WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC));
+    EXPECT_FALSE(WndAnswersSkinCommand(Second, SMC_ISSKINNED));
+    ReleaseDC(Fixture.Window.Handle, DC);
 }

@@ -111,6 +111,17 @@ struct TKitBar {
         Bar->Perform(WM_PRINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()), PRF_CLIENT | PRF_NONCLIENT);
         return Look;
     }
+    // An image list of two 16 x 16 images for the bar: 0 in ImageColor, 1 black.
+    void GiveImages() const
+    {
+        auto* Images = New<TImageList>(Form);
+        Images->SetSize(16, 16);
+        TBitmapPtr Strip(CreateBmp24(32, 16));
+        FillDC(Strip->Canvas()->Handle(), Rect(0, 0, 16, 16), ImageColor);
+        FillDC(Strip->Canvas()->Handle(), Rect(16, 0, 32, 16), clBlack);
+        Images->Add(Strip.get(), nullptr);
+        Bar->SetImages(Images);
+    }
     TColor PrintedInButton(int Index, int DX, int DY) const
     {
         const TRect C = GetClientRectInWindow(Bar->Handle());
@@ -206,13 +217,7 @@ TEST(ToolBarKitSubclass, PaintsTheBarAndEachButtonFromTheSkin)
 {
     TToolBarSkin Skin;
     TKitBar Kit(Skin);
-    auto* Images = New<TImageList>(Kit.Form);
-    Images->SetSize(16, 16);
-    TBitmapPtr Strip(CreateBmp24(32, 16));
-    FillDC(Strip->Canvas()->Handle(), Rect(0, 0, 16, 16), ImageColor);
-    FillDC(Strip->Canvas()->Handle(), Rect(16, 0, 32, 16), clBlack);
-    Images->Add(Strip.get(), nullptr);
-    Kit.Bar->SetImages(Images);
+    Kit.GiveImages();
     Kit.Bar->Buttons(0)->SetImageIndex(0);
     Kit.Bar->Buttons(2)->SetImageIndex(-1);
     Kit.Attach();
@@ -728,5 +733,46 @@ TEST(ToolBarKitSubclass, OnAMirroredFormTheBarShowsItsLeftToRightLookMirrored)
                 }
         }
         EXPECT_EQ(PixelsDiffer(MirrorImage(Shown[0]), Shown[1]), "");
+    }
+}
+
+// A drop-down button keeps its arrow area to the right: its image stands 8 pixels left of
+// the centre of the whole button, its caption is centred in the width left of the arrow.
+TEST(ToolBarKitSubclass, ADropDownButtonsImageAndCaptionStandLeftOfItsArrow)
+{
+    TToolBarSkin Skin;
+    TKitBar Kit(Skin);
+    Kit.GiveImages();
+    Kit.Bar->SetShowCaptions(true);
+    Kit.Bar->SetHeight(80);
+    for (int Index : {0, 3}) {
+        Kit.Bar->Buttons(Index)->SetImageIndex(0);
+        Kit.Bar->Buttons(Index)->SetCaption("WWW");
+    }
+    Kit.Attach();
+    Pump();
+    TBitmapPtr Look = Kit.Printed();
+    const TRect C = GetClientRectInWindow(Kit.Bar->Handle());
+    const int A = GetSystemMetrics(SM_CXVSCROLL) - 2;
+    for (int Index : {0, 3}) {
+        SCOPED_TRACE(Index);
+        const TRect R = Kit.ButtonRect(Index);
+        const int CW = R.Width() - (Index == 3 ? A : 0);
+        int ImageLeft = -1;
+        int TextLeft = -1;
+        int TextRight = -1;
+        for (int X = 0; X < R.Width(); ++X)
+            for (int Y = 0; Y < R.Height(); ++Y) {
+                const TColor P = Look->Canvas()->Pixels(C.Left + R.Left + X, C.Top + R.Top + Y);
+                if (P == ImageColor && ImageLeft < 0)
+                    ImageLeft = X;
+                if (P != ImageColor && P != ButtonColor) {
+                    TextLeft = TextLeft < 0 ? X : TextLeft;
+                    TextRight = X;
+                }
+            }
+        EXPECT_EQ(ImageLeft, (R.Width() - 16) / 2 + 1 - (Index == 3 ? 8 : 0));
+        ASSERT_GE(TextLeft, 0);
+        EXPECT_NEAR(TextLeft + TextRight + 1, CW, 3) << "the caption's middle is the middle of " << CW;
     }
 }
