@@ -1,5 +1,8 @@
 #include "Components/skins/engine/kFrameAdapter.h"
 
+#include <utility>
+#include <vector>
+
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/kDCScopes.h"
@@ -11,6 +14,7 @@
 #include "Components/skins/engine/skScrollBars.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
+#include "platform/core/LifeFlag.h"
 #include "platform/stdctrls/Menus.h"
 
 TkFrameAdapter::TkFrameAdapter(TComponent* AOwner) : TComponent(AOwner), FSkinData(New<TkCommonData>(this, true))
@@ -54,7 +58,8 @@ void TkFrameAdapter::Loaded()
     FSkinData->UpdateIndexes();
     if (!SkinActive() || HasState(this, csDesigning))
         return;
-    SkinOwnedPopups();
+    if (!SkinOwnedPopups())
+        return;
     if (FSkinData->Skinned() && TakesThirdPartyControls())
         AddToAdapter(FHandledFrame);
 }
@@ -462,15 +467,27 @@ bool TkFrameAdapter::ReachesOutsideParent() const
 }
 
 // The popup menus the frame owns are drawn by the skin's menu painter while popups are
-// skinned.
-void TkFrameAdapter::SkinOwnedPopups()
+// skinned. Each popup's OnChange hears of its new drawing: a handler there may free another
+// popup, the manager, or the frame (its form) with this adapter. The walk goes over the
+// popups as they were, passes those that went, and ends with the manager or the frame.
+bool TkFrameAdapter::SkinOwnedPopups()
 {
     TkSkinManager* Manager = FSkinData->GetSkinManager();
     if (!Manager || !Manager->SkinnedPopups() || !Manager->SkinableMenus())
-        return;
+        return true;
+    std::vector<std::pair<TPopupMenu*, TLifeFlag::TWatch>> Popups;
     for (int I = 0; I < FHandledFrame->ComponentCount(); ++I)
         if (auto* Popup = dynamic_cast<TPopupMenu*>(FHandledFrame->Components(I)))
+            Popups.emplace_back(Popup, Popup->LifeWatch());
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    const TLifeFlag::TWatch ManagerAlive = Manager->LifeWatch();
+    for (const auto& [Popup, PopupAlive] : Popups) {
+        if (!Alive() || !ManagerAlive())
+            break;
+        if (PopupAlive())
             Manager->SkinableMenus()->InitMenu(Popup, true);
+    }
+    return Alive();
 }
 
 void TkFrameAdapter::CallPrevWindowProc(TMessage& Message)

@@ -59,7 +59,8 @@ private:
     // background was asked (its form's OnPaint, run to build the form's image, freed it).
     bool PrepareCache();
     bool ReachesOutsideParent() const;
-    void SkinOwnedPopups();
+    // False when a popup's OnChange freed the frame, and this adapter with it.
+    bool SkinOwnedPopups();
     bool SkinActive() const;
     void HandleSkinnedCommand(TMessage& Message);
     void HandleSkinnedMessage(TMessage& Message);

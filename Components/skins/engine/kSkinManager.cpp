@@ -195,6 +195,9 @@ TkSkinManager::~TkSkinManager()
 {
     // The class-name lists are not written back into ThirdParty: both go with the manager.
     SetActive(false);
+    // The menu painter goes with the manager: a menu of the application shown later would
+    // call it through the handlers it put there.
+    FSkinableMenus->SetActive(false);
     RemoveDialogHook();
     FreeMasks();
     FreePatterns();

@@ -67,6 +67,20 @@ struct TkSkinTopLineMeasure {
 
 using MenuBmpPtr = std::unique_ptr<TBitmap, TObjectDeleter>;
 
+// A painter goes with its manager, which a caller's handler run by the painter may free; a
+// painter without a manager is its maker's and never goes that way.
+class TPainterWatch {
+public:
+    explicit TPainterWatch(const TkSkinManager* Manager)
+        : FManagerAlive(Manager ? std::optional(Manager->LifeWatch()) : std::nullopt)
+    {
+    }
+    bool Gone() const { return FManagerAlive && !(*FManagerAlive)(); }
+
+private:
+    std::optional<TLifeFlag::TWatch> FManagerAlive;
+};
+
 // The font Font describes, turned as it asks. A face without outlines (a raster one, such
 // as the toolkit's default "MS Sans Serif") cannot turn and would be written across the
 // line, cut at its edge: the system's message face, an outline one, stands in for it.
@@ -402,20 +416,24 @@ void TkSkinableMenus::HookAllMenus(bool Value)
         return;
     const bool Install = Value && FManager && FManager->SkinnedPopups();
     // A menu's new drawing fires its OnChange, whose handler may free any component, the
-    // menu's form with it: the walk goes over each owner's components as they were when it
-    // came to them, and passes those that went since.
+    // menu's form with it, or the manager with this painter: the walk goes over each owner's
+    // components as they were when it came to them, passes those that went since, and ends
+    // with the painter.
+    const TPainterWatch Painter(FManager);
     std::function<void(TComponent*)> Visit = [&](TComponent* Owner) {
         std::vector<std::pair<TComponent*, TLifeFlag::TWatch>> Owned;
         for (int I = 0; I < Owner->ComponentCount(); ++I)
             Owned.emplace_back(Owner->Components(I), Owner->Components(I)->LifeWatch());
         for (const auto& [C, Alive] : Owned) {
+            if (Painter.Gone())
+                return;
             if (!Alive())
                 continue;
             if (auto* Popup = dynamic_cast<TPopupMenu*>(C)) {
                 InitMenu(Popup, Install);
             } else if (auto* Main = dynamic_cast<TMainMenu*>(C)) {
                 InitMainMenu(Main, Value);
-                for (int Top = 0; Alive() && Top < Main->Items()->Count(); ++Top)
+                for (int Top = 0; Alive() && !Painter.Gone() && Top < Main->Items()->Count(); ++Top)
                     InitItems(Main->Items()->Items(Top), Install);
             } else if (auto* Item = dynamic_cast<TMenuItem*>(C);
                        Item && !dynamic_cast<TMainMenu*>(Item->GetParentMenu())) {
@@ -448,10 +466,9 @@ void TkSkinableMenus::InitMenu(TMenu* Menu, bool Value)
     // A new drawing fires the menu's OnChange, which may free the menu with its form, or the
     // manager with this painter.
     const TLifeFlag::TWatch Alive = Menu->LifeWatch();
-    const std::optional<TLifeFlag::TWatch> PainterAlive =
-        FManager ? std::optional(FManager->LifeWatch()) : std::nullopt;
+    const TPainterWatch Painter(FManager);
     Menu->SetOwnerDraw(Value);
-    if (!Alive() || (PainterAlive && !(*PainterAlive)()))
+    if (!Alive() || Painter.Gone())
         return;
     // The system's unfolding would show the popup before its skinned region is set.
     if (auto* Popup = dynamic_cast<TPopupMenu*>(Menu)) {
@@ -511,10 +528,9 @@ void TkSkinableMenus::HookItem(TMenuItem* Item, bool Value)
         // A new drawing fires the menu's OnChange, which may free the item with its form, or
         // the manager with this painter.
         const TLifeFlag::TWatch Alive = Item->LifeWatch();
-        const std::optional<TLifeFlag::TWatch> PainterAlive =
-            FManager ? std::optional(FManager->LifeWatch()) : std::nullopt;
+        const TPainterWatch Painter(FManager);
         Menu->SetOwnerDraw(Value);
-        if (!Alive() || (PainterAlive && !(*PainterAlive)()))
+        if (!Alive() || Painter.Gone())
             return;
     }
     if (!Value) {

@@ -267,6 +267,9 @@ public:
     // painted. EraseClient (WM_ERASEBKGND; nil DC: the form's own) adds the size grip;
     // PaintClientArea answers WM_PAINT.
     bool PaintClientTo(HDC DC, bool Repaint);
+    // The form's graphic children into DC at its origin; false when a child's paint handler
+    // freed the form or this provider alone.
+    bool PaintFormsGraphicChildren(HDC DC);
     bool EraseClient(HDC DC);
     bool PaintClientArea(TMessage& Message);
     // The grip over the form's background: where that is a colour, with the parts of the

@@ -1103,7 +1103,7 @@ bool TkSkinProvider::PaintClientTo(HDC DC, bool Repaint)
             CopyCacheExcludingChildren(FForm, FSkinData.get(), Source, 0, 0, false, DC, R);
         }
     }
-    if (!IsMDIParent() && !PaintGraphicChildren(DC, FForm, TPoint{0, 0}))
+    if (!IsMDIParent() && !PaintFormsGraphicChildren(DC))
         return false;
     if (!Repaint)
         return true;
@@ -1111,6 +1111,14 @@ bool TkSkinProvider::PaintClientTo(HDC DC, bool Repaint)
     TMessage Painted{SM_SKINCMD, SkinCommandWParam(SMC_PARENTPAINTED), 0, 0};
     PassToAdapter(Painted);
     return true;
+}
+
+// A child's paint handler may free the provider while the form stays (the form's skin let
+// go): the children walk watches the form only.
+bool TkSkinProvider::PaintFormsGraphicChildren(HDC DC)
+{
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    return PaintGraphicChildren(DC, FForm, TPoint{0, 0}) && Alive();
 }
 
 bool TkSkinProvider::EraseClient(HDC DC)
@@ -1129,7 +1137,7 @@ bool TkSkinProvider::EraseClient(HDC DC)
         PaintGripInClient(DC);
     RestoreDC(DC, Saved);
     if (Alive)
-        Alive = PaintGraphicChildren(DC, FForm, TPoint{0, 0});
+        Alive = PaintFormsGraphicChildren(DC);
     if (OwnDC)
         ReleaseDC(Wnd, DC);
     return Alive;
@@ -1207,7 +1215,7 @@ void TkSkinProvider::PaintMessage(TMessage& Message)
             HDC Given = TWMPaint{Message}.DC();
             const HWND Wnd = FForm->Handle();
             HDC DC = Given ? Given : UnmirroredClientDC(Wnd);
-            const bool Alive = PaintGraphicChildren(DC, FForm, TPoint{0, 0});
+            const bool Alive = PaintFormsGraphicChildren(DC);
             if (!Given)
                 ReleaseDC(Wnd, DC);
             if (!Alive)
@@ -1369,7 +1377,7 @@ bool TkSkinProvider::PrintClientArea(HDC DC)
         PaintGripInClient(DC);
     }
     RestoreDC(DC, Clip);
-    const bool Alive = !SimpleBg || IsMDIParent() || PaintGraphicChildren(DC, FForm, TPoint{0, 0});
+    const bool Alive = !SimpleBg || IsMDIParent() || PaintFormsGraphicChildren(DC);
     RestoreDC(DC, Saved);
     return Alive;
 }

@@ -225,7 +225,12 @@ void TkSystemMenu::AddSkinChooser()
         // A new column every 20 skins keeps a long list on the screen.
         if (I > 0 && I % 20 == 0)
             Skin->SetBreak(mbBreak);
-        Skin->OnClick = [Manager, Name](TObject*) { Manager->SetSkinName(Name); };
+        // The menu's loop runs the program's handlers, which may free the manager before the
+        // choice comes.
+        Skin->OnClick = [Manager, Alive = Manager->LifeWatch(), Name](TObject*) {
+            if (Alive())
+                Manager->SetSkinName(Name);
+        };
         Chooser->Add(Skin);
         Skin->SetChecked(Name == Manager->SkinName());
     }

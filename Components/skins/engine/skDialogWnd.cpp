@@ -15,7 +15,7 @@
 #include "Components/skins/engine/skDials.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
-#include "platform/core/CounterGuard.h"
+#include "platform/core/LifeFlag.h"
 
 namespace {
 // A caption button was pressed with the left button and not yet released.
@@ -784,7 +784,9 @@ void TskDialogWnd::ShowSystemMenu(int X, int Y)
 {
     SetHotButton(0, true);
     SystemMenu->UpdateItems();
-    TFlagGuard Shown(SystemMenuShown);
+    // The menu's loop runs the program's handlers (a timer's, say): one that frees the skin
+    // manager frees this subclass and its menu with it.
+    const TRestoreWhileAlive Shown(SystemMenuShown, true, FLife.Watch());
     SystemMenu->Popup(X, Y);
 }
 

@@ -20,6 +20,7 @@
 #include "Components/skins/engine/skScrollBars.h"
 #include "Components/skins/engine/skTabWnds.h"
 #include "platform/UtilWindow.h"
+#include "platform/core/LifeFlag.h"
 #include "platform/ui/Forms.h"
 
 TskMenuWindows TskMnuArray;
@@ -123,14 +124,17 @@ bool AnswersSkinnedNow(HWND Wnd)
     return WndAnswersSkinCommand(Wnd, SMC_ISSKINNED);
 }
 
-// A provider for the form, kept in the hooked dialogs.
-void HookForm(TCustomForm* Form, bool MessageForm)
+// A provider for the form, kept in the hooked dialogs; false when a handler run as the form
+// took the skin freed the form or the manager, and the provider with either.
+bool HookForm(TCustomForm* Form, bool MessageForm)
 {
     auto* Provider = New<TskProvider>(Form->Handle(), Form);
     HookedDialogs().emplace_back(Provider);
-    Provider->PrepareForm(Form);
+    if (!Provider->PrepareForm(Form))
+        return false;
     if (MessageForm)
         Provider->FormProvider->SetMakeSkinMenu(false);
+    return true;
 }
 
 bool SkinActivatedForm(TCustomForm* Form, const std::string& Class, TkSkinManager* Manager)
@@ -141,15 +145,19 @@ bool SkinActivatedForm(TCustomForm* Form, const std::string& Class, TkSkinManage
         MessageForm ? Rules.Contains(srStdDialogs) : Rules.Contains(srStdForms) && Form->Tag() != NoAutoSkinTag;
     if (!Wanted)
         return false;
-    HookForm(Form, MessageForm);
+    if (!HookForm(Form, MessageForm))
+        return false;
     if (Form->FormStyle() != fsMDIForm)
         return true;
-    for (int I = 0; I < Form->MDIChildCount(); ++I) {
+    // A child's handler may free the parent, or the manager with every provider made here.
+    const TLifeFlag::TWatch FormAlive = Form->LifeWatch();
+    const TLifeFlag::TWatch ManagerAlive = Manager->LifeWatch();
+    for (int I = 0; FormAlive() && ManagerAlive() && I < Form->MDIChildCount(); ++I) {
         TForm* Child = Form->MDIChildren(I);
         if (Child->HandleAllocated() && !AnswersSkinnedNow(Child->Handle()))
             HookForm(Child, false);
     }
-    return true;
+    return FormAlive() && ManagerAlive();
 }
 
 // Moves a message box to the place its caller gave. A coordinate of -1 stands for the
@@ -192,15 +200,25 @@ TskProvider::~TskProvider()
     UninstallWndSubclass(Dialog ? Dialog->WndHandle : nullptr, true, true, Dialog);
 }
 
-void TskProvider::PrepareForm(TCustomForm* Form)
+bool TskProvider::PrepareForm(TCustomForm* Form)
 {
-    FormProvider = New<TkSkinProvider>(Form);
+    // The new provider gives the form's menus the skin's drawing at once, which their OnChange
+    // hears.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    auto* Made = New<TkSkinProvider>(Form);
+    if (!Alive())
+        return false;
+    FormProvider = Made;
     if (DwmCompositionOn() && Form->HandleAllocated()) {
         HWND Wnd = Form->Handle();
         SetWindowLongPtrA(Wnd, GWL_STYLE, GetWindowLongPtrA(Wnd, GWL_STYLE) | WS_VISIBLE);
+        // The erase may run the form's OnPaint.
         RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE);
+        if (!Alive())
+            return false;
     }
     FormProvider->SetMakeSkinMenu(Form->BorderStyle() == bsSingle || Form->BorderStyle() == bsSizeable);
+    return true;
 }
 
 bool TskProvider::InitDialog(HWND Wnd)

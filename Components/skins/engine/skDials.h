@@ -33,8 +33,9 @@ public:
     HWND Dialog() const { return DialogHandle; }
 
     // Gives the form its own skin provider; the skinned system menu is made for forms
-    // with a single or sizeable border.
-    void PrepareForm(TCustomForm* Form);
+    // with a single or sizeable border. False when a handler run as the form takes the skin
+    // (a menu's OnChange) freed the form, or the manager, and this provider with either.
+    bool PrepareForm(TCustomForm* Form);
     // Subclasses the dialog and its children. False, with nothing subclassed, when no
     // skin is active, the window is no dialog or a child cannot be skinned.
     bool InitDialog(HWND Wnd);

@@ -11,6 +11,7 @@
 #include "Components/skins/engine/skDials.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
+#include "platform/core/LifeFlag.h"
 
 namespace {
 // The popup window's border, in which the client area starts.
@@ -139,9 +140,12 @@ bool TskMnuWnd::PaintBorderStrips(HDC DC)
 // included: a print gets them over the window's own print.
 void TskMnuWnd::PrintWithBorder(TMessage& Message)
 {
+    // The window's own print draws its items, which runs their drawing handlers and the
+    // extra line's event: one that frees the skin manager takes this subclass off and frees it.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     TskScrollWnd::WndProc(Message);
     HDC DC = TWMPrint{Message}.DC();
-    if (!DC)
+    if (!Alive() || !DC)
         return;
     // A client print's origin is the client area's corner.
     const int Saved = SaveDC(DC);

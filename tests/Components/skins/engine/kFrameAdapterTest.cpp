@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
@@ -564,6 +566,53 @@ TEST(FrameAdapter, TheFramesPopupMenusFollowTheSkin)
             Fixture.Frame->kFrameAdapter1->Loaded();
         EXPECT_EQ(Popup->OwnerDraw(), Case.Skinned);
         EXPECT_EQ(static_cast<bool>(Cut->OnAdvancedDrawItem), Case.Skinned);
+    }
+}
+
+// A popup's OnChange hears that the skin draws it: a handler there may free the manager, the
+// frame or its form, and the frame's other popups then take nothing of the freed ones.
+TEST(FrameAdapter, AHandlerFreeingAsTheFramesPopupsTakeTheSkinEndsTheWalk)
+{
+    enum TFreed : uint8_t { TheManager, TheFrame, TheForm };
+    const std::pair<const char*, TFreed> Freed[] = {{"the manager", TheManager},
+                                                    {"the frame", TheFrame},
+                                                    {"the form", TheForm}};
+    for (const auto& [Name, What] : Freed) {
+        for (const bool ByNewSkin : {true, false}) {
+            SCOPED_TRACE(testing::Message() << Name << (ByNewSkin ? ", a new skin" : ", the frame loaded"));
+            TSkinnedFrame Fixture("");
+            TPopupMenu* Popups[2]{};
+            for (TPopupMenu*& Popup : Popups) {
+                Popup = New<TPopupMenu>(Fixture.Frame);
+                Popup->Items()->Add(New<TMenuItem>(Popup));
+            }
+            if (What == TheManager)
+                Popups[0]->OnChange = FreeingHandler(Fixture.Manager);
+            else if (What == TheFrame)
+                Popups[0]->OnChange = FreeingHandler(Fixture.Frame);
+            else
+                Popups[0]->OnChange = FreeingHandler(Fixture.Form);
+            const HWND FrameWnd = Fixture.Frame->Handle();
+            TkFrameAdapter* Adapter = Fixture.Frame->kFrameAdapter1;
+            const LPARAM Manager = reinterpret_cast<LPARAM>(Fixture.Manager);
+            {
+                TFreedMemoryWatch Watch;
+                if (ByNewSkin)
+                    SendMessageA(FrameWnd, SM_SKINCMD, SkinCommandWParam(SMC_SETNEWSKIN), Manager);
+                else
+                    Adapter->Loaded();
+            }
+            EXPECT_TRUE(What != TheManager || !Fixture.Manager);
+            EXPECT_TRUE(What != TheFrame || !Fixture.Frame);
+            EXPECT_TRUE(What != TheForm || !Fixture.Form);
+            if (What == TheManager) {
+                EXPECT_FALSE(Popups[1]->OwnerDraw()) << "the freed manager's painter drew a popup";
+                Popups[0]->OnChange = nullptr;
+                Fixture.Manager = New<TkSkinManager>(nullptr);
+            }
+            if (What == TheForm)
+                Fixture.Form = MakeForm<skinframe::TFrameForm>(20, 20);
+        }
     }
 }
 

@@ -1546,3 +1546,74 @@ TEST(SkinMenus, AManagerFreedAsAPopupIsMeasuredOrDrawnIsNotUsedAfterwards)
     DestroyWindow(Poster);
     DestroyWindow(Wnd);
 }
+
+namespace {
+// A main menu and two popup menus of the application, made in that order.
+struct TApplicationsMenus {
+    TApplicationsMenus() : Main(New<TMainMenu>(Application))
+    {
+        auto* File = New<TMenuItem>(Main.get());
+        File->SetCaption("File");
+        Main->Items()->Add(File);
+        for (TTestPopup* Popup : {&First, &Second})
+            Application->InsertComponent(Popup->Menu.get());
+    }
+    // Some item holds a handler of the skin's painter.
+    bool Hooked() const
+    {
+        for (TMenuItem* Item : {Main->Items()->Items(0), First.Item(0), Second.Item(0)})
+            if (Item->OnAdvancedDrawItem || Item->OnMeasureItem)
+                return true;
+        return false;
+    }
+
+    std::unique_ptr<TMainMenu, TObjectDeleter> Main;
+    TTestPopup First{"Open", "Close"};
+    TTestPopup Second{"Cut", "Paste"};
+};
+}  // namespace
+
+// Skinned popups switched on hook every menu of the application, which each menu's OnChange
+// hears: a handler there may free the manager, and the menu painter with it. The walk ends
+// there, and no menu keeps a handler of the freed painter.
+TEST(SkinMenus, AManagerFreedByAMenusOnChangeAsTheApplicationsMenusAreHookedEndsTheWalk)
+{
+    for (const bool MainMenu : {false, true}) {
+        SCOPED_TRACE(MainMenu ? "the main menu's OnChange" : "a popup menu's OnChange");
+        TSkinnedMenus Skin;
+        TkSkinManager* Manager = Skin.Owned.release();
+        Manager->SetSkinnedPopups(false);
+        TApplicationsMenus Menus;
+        (MainMenu ? Menus.Main->OnChange : Menus.First.Menu->OnChange) = FreeingHandler(Manager);
+        {
+            TFreedMemoryWatch Watch;
+            Manager->SetSkinnedPopups(true);
+        }
+        EXPECT_EQ(Manager, nullptr);
+        EXPECT_FALSE(Menus.Hooked());
+        EXPECT_FALSE(Menus.Second.Menu->OwnerDraw());
+        Menus.Main->OnChange = nullptr;
+        Menus.First.Menu->OnChange = nullptr;
+        FreeObject(Manager);
+    }
+}
+
+// A manager freed while its painter's handlers are on the application's menus takes them
+// off: a popup shown afterwards is measured and drawn by the system alone.
+TEST(SkinMenus, APopupShownAfterItsManagerWasFreedIsNotDrawnByTheFreedPainter)
+{
+    TSkinnedMenus Skin;
+    TApplicationsMenus Menus;
+    Skin.Manager->SetSkinnedPopups(false);
+    Skin.Manager->SetSkinnedPopups(true);
+    ASSERT_TRUE(Menus.Hooked());
+    int Looks = 0;
+    {
+        TFreedMemoryWatch Watch;
+        Skin.Owned.reset();
+        Looks = skinmenus::LookAtOpenMenu(Menus.First.Menu.get(), {100, 100}, [](HWND, int) { return true; });
+    }
+    EXPECT_GT(Looks, 0) << "the popup did not show";
+    EXPECT_FALSE(Menus.Hooked());
+    EXPECT_FALSE(Menus.First.Menu->OwnerDraw());
+}

@@ -1583,6 +1583,54 @@ TEST(SkinProviderMessages, AManagerFreedByASpeedButtonsMouseLeaveIsNotUsedAfterw
     Form->Free();
 }
 
+// A graphic control's OnPaint may free the form's skin provider while the form stays: the
+// provider paints the form no further, and the form draws itself as a plain one.
+TEST(SkinProviderMessages, AProviderFreedByAGraphicControlsPaintIsNotUsedAfterwards)
+{
+    const struct {
+        const char* What;
+        void (*Paint)(TClosingForm* Form);
+        bool Maximised = false;
+    } Cases[] = {
+        {"a repaint of the form",
+         [](TClosingForm* Form) {
+             InvalidateRect(Form->Handle(), nullptr, TRUE);
+             UpdateWindow(Form->Handle());
+         }},
+        {"the repaint after a click on the drawn restore button",
+         [](TClosingForm* Form) {
+             const HWND Wnd = Form->Handle();
+             BringToFront(Wnd);
+             const TPoint Centre = TFrameFixture::Centre(Form->Provider->CaptionButton(HTMAXBUTTON)->Bounds);
+             ClickAt(Wnd, FramePointToClient(Wnd, {Centre.X, Centre.Y}));
+             PumpUntil([Form] { return Form->Provider == nullptr; });
+         },
+         true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TFrameFixture Fixture;
+        auto* Form = MakeForm<TClosingForm>(300, 200);
+        auto* Box = Place<TPaintBox>(Form, 10, 10, 40, 20);
+        Form->Provider->SetDrawNonClientArea(true);
+        Form->Show();
+        Application->ProcessMessages();
+        SendCommand(Form, SMC_SETNEWSKIN, Fixture.Manager);
+        if (Case.Maximised) {
+            Form->SetWindowState(wsMaximized);
+            Application->ProcessMessages();
+        }
+        Box->OnPaint = FreeingHandler(Form->Provider);
+        {
+            TFreedMemoryWatch Watch;
+            Case.Paint(Form);
+        }
+        EXPECT_EQ(Form->Provider, nullptr);
+        Box->OnPaint = nullptr;
+        Form->Free();
+    }
+}
+
 namespace {
 // The MDI client makes a child the active one, as a click on it does.
 void ActivateMDIChild(TForm* Parent, TForm* Child)

@@ -339,6 +339,26 @@ TEST(SystemMenu, AnItemWhoseCommandFreesTheFormTouchesNothingAfterwards)
     }
 }
 
+// The menu's loop runs the program's handlers (a timer's, say): one that frees the skin
+// manager while the chooser shows leaves a skin chosen after with no manager to load it.
+TEST(SystemMenu, ASkinChosenAfterAHandlerFreedTheManagerLoadsNothing)
+{
+    TChooserFixture Fixture;
+    SetPopupMenuTracker([&Fixture](TPopupMenu* Menu, TPoint) -> TMenuItem* {
+        TMenuItem* Beta = Menu->Items()->Items(0)->Items(1);
+        FreeAndNil(Fixture.Manager);
+        return Beta;
+    });
+    {
+        TFreedMemoryWatch Watch;
+        Fixture.Form->Provider->ShowSkinSystemMenu(10, 10);
+    }
+    SetPopupMenuTracker({});
+    EXPECT_EQ(Fixture.Manager, nullptr);
+    EXPECT_FALSE(Fixture.Form->Provider->SkinData()->Skinned());
+    Fixture.Manager = New<TkSkinManager>(nullptr);
+}
+
 TEST(SystemMenu, ALongChooserOpensANewColumnEveryTwentySkins)
 {
     std::vector<std::string> Names;

@@ -1253,3 +1253,45 @@ TEST(DialogWindow, TheFirstBackgroundEraseSkinsTheChildrenMadeSinceTheStartOnce)
     EXPECT_FALSE(WndAnswersSkinCommand(Second, SMC_ISSKINNED));
     ReleaseDC(Fixture.Window.Handle, DC);
 }
+
+// The system menu's loop runs the program's handlers (a timer's, say): one that frees the
+// skin manager takes the skin off the dialog, freeing its subclass and the menu, which are
+// then touched no more.
+TEST(DialogWindow, AManagerFreedWhileItsSystemMenuShowsLeavesNoFreedSubclassInUse)
+{
+    const struct {
+        const char* What;
+        UINT Msg;
+        WPARAM WParam;
+    } Cases[] = {
+        {"a click on the icon", WM_NCLBUTTONDOWN, HTSYSMENU},
+        {"a right click on the caption", WM_NCRBUTTONUP, HTCAPTION},
+        {"Alt+Space", WM_SYSCOMMAND, SC_KEYMENU},
+    };
+    for (const auto& Case : Cases) {
+        for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
+            SCOPED_TRACE(std::string(Case.What) + (Mode == fmPoison ? ", poisoned" : ", kept"));
+            TSkinnedDialog Skinned(Sizeable);
+            ASSERT_TRUE(Skinned.Dialog);
+            const HWND Wnd = Skinned.Window.Handle;
+            ShowWindow(Wnd, SW_SHOWNA);
+            TkSkinManager*& Manager = Skinned.Skin.Manager;
+            SetPopupMenuTracker([&Manager](TPopupMenu* Menu, TPoint) -> TMenuItem* {
+                auto* Maximize = dynamic_cast<TMenuItem*>(Menu->FindComponent("miMaximize"));
+                FreeAndNil(Manager);
+                return Maximize;
+            });
+            const LPARAM At = Case.Msg == WM_SYSCOMMAND ? ' ' : Skinned.ScreenPoint(8, 8);
+            {
+                TFreedMemoryWatch Watch(Mode);
+                Skinned.Send(Case.Msg, Case.WParam, At);
+            }
+            SetPopupMenuTracker(nullptr);
+            EXPECT_EQ(Manager, nullptr);
+            EXPECT_EQ(FindHookedProvider(Wnd), nullptr);
+            EXPECT_EQ(GetWndSubclass(Wnd), nullptr);
+            EXPECT_TRUE(dialogtest::SysCommands().empty()) << "the freed menu's item was carried out";
+            Manager = New<TkSkinManager>(nullptr);
+        }
+    }
+}

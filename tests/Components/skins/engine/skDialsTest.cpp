@@ -28,10 +28,12 @@
 #include "Components/skins/engine/skPanelWnds.h"
 #include "platform/CommandLine.h"
 #include "platform/stdctrls/Dialogs.h"
+#include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/SkinTestControls.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/engine/SkinnedDialogFixture.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
+#include "tests/support/FreedMemory.h"
 #include "tests/support/PrintedPixels.h"
 
 namespace {
@@ -277,6 +279,46 @@ TEST(DialogHook, ActivatedFormsGetAFormProviderByTheSkinningRules)
             EXPECT_EQ(SendMessageA(Form->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0), 1);
         }
         Form->Free();
+    }
+}
+
+// The provider the hook gives an activated form gives the form's menus the skin's drawing at
+// once, which a menu's OnChange hears: a handler there may free the form, or the manager with
+// every provider of the hook. The form is then not counted as skinned, and nothing freed is
+// touched.
+TEST(DialogHook, AHandlerFreeingTheFormOrTheManagerAsTheHookSkinsAFormLeavesNothingFreedInUse)
+{
+    for (const bool FormFreed : {true, false}) {
+        for (const bool MessageForm : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (FormFreed ? "the form freed" : "the manager freed")
+                                            << (MessageForm ? ", a message form" : ", a plain form"));
+            dialogtest::TDialogSkin Skin;
+            Skin.Manager->SetSkinningRules({srStdForms, srStdDialogs, srThirdParty});
+            TForm* Form = MessageForm ? MakeForm<TMessageForm>(200, 150) : MakeForm(200, 150);
+            std::unique_ptr<TMainMenu, TObjectDeleter> Menu(New<TMainMenu>(Application));
+            auto* File = New<TMenuItem>(Menu.get());
+            File->SetCaption("File");
+            Menu->Items()->Add(File);
+            Form->SetMenu(Menu.get());
+            Form->HandleNeeded();
+            if (FormFreed)
+                Menu->OnChange = FreeingHandler(Form);
+            else
+                Menu->OnChange = FreeingHandler(Skin.Manager);
+            const HWND Wnd = Form->Handle();
+            bool Skinned = true;
+            {
+                TFreedMemoryWatch Watch;
+                Skinned = SkinActivatedWindow(Wnd);
+            }
+            EXPECT_FALSE(Skinned);
+            EXPECT_EQ(FindHookedProvider(Wnd), nullptr);
+            EXPECT_EQ(FormFreed ? static_cast<void*>(Form) : static_cast<void*>(Skin.Manager), nullptr);
+            Menu->OnChange = nullptr;
+            FreeObject(Form);
+            if (!Skin.Manager)
+                Skin.Manager = New<TkSkinManager>(nullptr);
+        }
     }
 }
 

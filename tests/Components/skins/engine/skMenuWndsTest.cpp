@@ -447,3 +447,47 @@ TEST(MenuWindows, AnEraseShowsTheSkinnedBackgroundWhereTheClientAreaLies)
     DestroyWindow(Framed.Wnd);
     ResetDwmSupport();
 }
+
+// A print of an open popup draws its items, which runs their drawing handler and the extra
+// line's event: either may free the skin manager, which takes the subclass off the popup's
+// window and frees it. The print goes no further.
+TEST(MenuWindows, AManagerFreedAsAnOpenMenuIsPrintedLeavesNoFreedSubclassInUse)
+{
+    SetDwmSupport({6, &CompositionDisabled});
+    for (const bool ExtraLine : {false, true}) {
+        SCOPED_TRACE(ExtraLine ? "the extra line's event" : "an item's drawing handler");
+        TSkinnedMenus Skin;
+        std::unique_ptr<TForm, TObjectDeleter> Form(MakeForm<TForm>(300, 200));
+        Form->Show();
+        auto* Menu = New<TPopupMenu>(Form.get());
+        for (const char* Caption : {"Open", "Close"}) {
+            auto* Item = New<TMenuItem>(Menu);
+            Item->SetCaption(Caption);
+            Menu->Items()->Add(Item);
+        }
+        Skin.Menus()->InitMenu(Menu, true);
+        TkSkinManager* Manager = Skin.Owned.release();
+        Manager->MenuSupport().UseExtraLine = true;
+        const int Looked = skinmenus::LookAtOpenMenu(Menu, {120, 120}, [&](HWND Popup, int) {
+            EXPECT_NE(GetWndSubclass(Popup), nullptr);
+            // The background is made again at the print, which asks the extra line's event.
+            ClearMenuBgCache();
+            if (ExtraLine)
+                Manager->MenuSupport().OnGetMenuExtraLineData = FreeingHandler(Manager);
+            else
+                Menu->Items()->Items(0)->OnAdvancedDrawItem = FreeingHandler(Manager);
+            std::unique_ptr<TBitmap, TObjectDeleter> Target(CreateBmp24(200, 200));
+            {
+                TFreedMemoryWatch Watch;
+                SendMessageA(Popup, WM_PRINT, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()),
+                             PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+            }
+            EXPECT_EQ(GetWndSubclass(Popup), nullptr);
+            return true;
+        });
+        EXPECT_EQ(Looked, 1) << "the menu was not shown";
+        EXPECT_EQ(Manager, nullptr);
+        FreeObject(Manager);
+    }
+    ResetDwmSupport();
+}
