@@ -11,9 +11,11 @@
 #include "platform/Application.h"
 #include "platform/ImageList.h"
 #include "platform/stdctrls/Menus.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/PressCut.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
@@ -146,6 +148,55 @@ TEST(ToolWin, AToolButtonPressEndedWithoutItsReleaseClicksNothing)
         EXPECT_EQ(Clicks, 1);
     }
     Form->Free();
+}
+
+// A handler of the press on a tool button (the bar's OnMouseDown) may disable or hide the bar,
+// or the button: the press ends there. The release clicks nothing, the mouse is let go, the
+// button shows no press once enabled and shown again, the form's next click reaches another
+// button, and the tool button clicks again.
+TEST(ToolWin, AToolButtonItsPressDisablesOrHidesClicksNothing)
+{
+    for (const bool CutsTheBar : {true, false})
+        for (const TPressCut Cut : AllPressCuts) {
+            SCOPED_TRACE(testing::Message() << (CutsTheBar ? "the bar " : "the button ") << PressCutName(Cut));
+            TForm* Form = MakeForm(300, 100);
+            auto* Bar = Place<TToolBar>(Form, 0, 0, 300, 29);
+            Bar->SetImages(TwoImages(Form));
+            TToolButton* Open = AddButton(Bar, tbsButton, 0);
+            auto* Other = Place<TButton>(Form, 200, 60, 60, 25);
+            int Clicks = 0;
+            int OtherClicks = 0;
+            int Cuts = 0;
+            Open->OnClick = [&Clicks](TObject*) { ++Clicks; };
+            Other->OnClick = [&OtherClicks](TObject*) { ++OtherClicks; };
+            TControl* Cutted = CutsTheBar ? static_cast<TControl*>(Bar) : Open;
+            Bar->OnMouseDown = [&, Cut](TObject*, TMouseButton, TShiftState, int, int) {
+                ++Cuts;
+                CutPress(Cutted, Cut);
+            };
+            Form->Show();
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            const POINT Press{Open->Left() + Open->Width() / 2, Open->Top() + Open->Height() / 2};
+            // A button cut leaves the bar, which holds the mouse, to end its press at the release.
+            DragAt(Bar->Handle(), Press, {Press.x + 1, Press.y}, [&] {
+                if (CutsTheBar) {
+                    EXPECT_FALSE(HoldsTheMouse(Bar));
+                }
+            });
+            Pump();
+            EXPECT_EQ(Cuts, 1);
+            EXPECT_EQ(Clicks, 0);
+            EXPECT_EQ(GetCapture(), nullptr);
+            Bar->OnMouseDown = nullptr;
+            UndoCut(Cutted);
+            EXPECT_EQ(SendMessageA(Bar->Handle(), TB_ISBUTTONPRESSED, 0, 0), 0);
+            ClickAt(Other->Handle(), {5, 5});
+            EXPECT_EQ(OtherClicks, 1);
+            ClickAt(Bar->Handle(), {Press.x + 2, Press.y});
+            EXPECT_EQ(Clicks, 1);
+            Form->Free();
+        }
+    RestAway();
 }
 
 TEST(ToolWin, GroupedCheckButtonsStayDownOneAtATime)
