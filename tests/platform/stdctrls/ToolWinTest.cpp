@@ -794,6 +794,47 @@ TEST(ToolWin, ACoolBarTellsAChangeMetInsideAMessageOnceAfterIt)
 // took the mouse, gave it back or let it go; the press slid off; the focus went elsewhere;
 // cancel mode came): the band then stays where the press left it while the pointer moves over
 // the bar with no button held, and the next drag moves it at once.
+// A handler of the press on a band's grip (the bar's OnMouseDown) may disable or hide the cool
+// bar: the band's drag ends there. The pointer moved on, held or not, moves no band, the mouse
+// is let go, and the form's next click reaches another button.
+TEST(ToolWin, ACoolBarItsGripPressDisablesOrHidesDragsNoBand)
+{
+    for (const TPressCut Cut : AllPressCuts) {
+        SCOPED_TRACE(PressCutName(Cut));
+        TForm* Form = MakeForm(400, 200);
+        auto* Cool = PlaceCoolBarOfTwoBands(Form, 400);
+        Cool->Bands(1)->SetBreak(false);
+        auto* Other = Place<TButton>(Form, 8, 160, 60, 25);
+        int OtherClicks = 0;
+        int Cuts = 0;
+        Other->OnClick = [&OtherClicks](TObject*) { ++OtherClicks; };
+        Cool->OnMouseDown = [&, Cut](TObject*, TMouseButton, TShiftState, int, int) {
+            ++Cuts;
+            CutPress(Cool, Cut);
+        };
+        Form->Show();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Pump();
+        TControl* Moved = Cool->Bands(1)->Control();
+        const int Left = Moved->Left();
+        const POINT Grip = GripOf(Cool, 1);
+        DragAt(Cool->Handle(), Grip, {Grip.x + 40, Grip.y}, [&] { EXPECT_FALSE(HoldsTheMouse(Cool)); });
+        Pump();
+        EXPECT_EQ(Cuts, 1);
+        EXPECT_EQ(Moved->Left(), Left);
+        EXPECT_EQ(GetCapture(), nullptr);
+        Cool->OnMouseDown = nullptr;
+        UndoCut(Cool);
+        MoveTo(Cool->Handle(), {Grip.x + 60, Grip.y});
+        Pump();
+        EXPECT_EQ(Moved->Left(), Left) << "moved with no button held";
+        ClickAt(Other->Handle(), {5, 5});
+        EXPECT_EQ(OtherClicks, 1);
+        Form->Free();
+    }
+    RestAway();
+}
+
 TEST(ToolWin, ACoolBandGripPressThatEndsElsewhereLeavesTheBandWhereItWas)
 {
     struct TEnd {
