@@ -1,8 +1,9 @@
 #include "tests/support/PressCut.h"
 
-#include <windows.h>
+#include <gtest/gtest.h>
 
 #include "tests/support/MessagePump.h"
+#include "tests/support/RealInput.h"
 
 const char* PressCutName(TPressCut Cut)
 {
@@ -17,8 +18,23 @@ void CutPress(TControl* Control, TPressCut Cut)
         Control->SetVisible(false);
 }
 
+void CutAtPress(TControl* Control, TPressCut Cut, TCutBy By, int& Cuts)
+{
+    const auto CutIt = [Control, Cut, &Cuts] {
+        ++Cuts;
+        CutPress(Control, Cut);
+    };
+    if (By == TCutBy::MouseDown)
+        Control->OnMouseDown = [CutIt](TObject*, TMouseButton, TShiftState, int, int) { CutIt(); };
+    else if (auto* Windowed = dynamic_cast<TWinControl*>(Control))
+        Windowed->OnEnter = [CutIt](TObject*) { CutIt(); };
+}
+
 void UndoCut(TControl* Control)
 {
+    Control->OnMouseDown = nullptr;
+    if (auto* Windowed = dynamic_cast<TWinControl*>(Control))
+        Windowed->OnEnter = nullptr;
     Control->SetEnabled(true);
     Control->SetVisible(true);
     PumpWhatWaits();
@@ -39,6 +55,14 @@ void HoldPastTheFirstRepeat()
     // Nothing is awaited here: what must not happen is given the time it would take.
     const DWORD Start = GetTickCount();
     PumpUntil([Start] { return GetTickCount() - Start >= 800; });
+}
+
+void HoldOn(TWinControl* Control, POINT At)
+{
+    DragAt(Control->Handle(), At, At, [Control] {
+        HoldPastTheFirstRepeat();
+        EXPECT_FALSE(HoldsTheMouse(Control));
+    });
 }
 
 void LetGoFromInsideThePress()

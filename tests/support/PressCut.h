@@ -16,6 +16,8 @@
 //   }
 #pragma once
 
+#include <windows.h>
+
 #include "platform/ui/Controls.h"
 
 enum class TPressCut { Disabled, Hidden };
@@ -24,7 +26,11 @@ const char* PressCutName(TPressCut Cut);
 
 // What the press's handler does to the control.
 void CutPress(TControl* Control, TPressCut Cut);
-// The control enabled and shown again.
+// The handler of the control's press that cuts it: OnMouseDown, or OnEnter as the press takes
+// the focus. Cuts counts its calls.
+enum class TCutBy { MouseDown, Enter };
+void CutAtPress(TControl* Control, TPressCut Cut, TCutBy By, int& Cuts);
+// The control enabled and shown again, with no handler of CutAtPress left.
 void UndoCut(TControl* Control);
 // Whether the mouse is held for the control: by its own window, or by its parent's for a
 // control without one.
@@ -32,6 +38,9 @@ bool HoldsTheMouse(TControl* Control);
 // The button held, the program taking its messages, for longer than the pause before a held
 // arrow's first repeat: what goes on while it is held has then shown itself.
 void HoldPastTheFirstRepeat();
+// The left button pressed at a point of the control's client area, held past the first repeat
+// with the mouse expected free, and let go there.
+void HoldOn(TWinControl* Control, POINT At);
 // The held left button let go, with nothing handled meanwhile: from a handler run inside a
 // control's own loop of the press, which must take the release itself.
 void LetGoFromInsideThePress();

@@ -246,22 +246,20 @@ TEST(ComCtrls, AnUpDownItsPressDisablesOrHidesStepsNoMore)
                     if (Steps == Handler.At)
                         CutPress(UpDown, Cut);
                 };
+            int Cuts = 0;
             if (Handler.By == ByMouseDown)
-                UpDown->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { CutPress(UpDown, Cut); };
+                CutAtPress(UpDown, Cut, TCutBy::MouseDown, Cuts);
             Form->Show();
             ASSERT_TRUE(BringToFront(Form->Handle()));
             const POINT Arrow{8, 4};
-            DragAt(UpDown->Handle(), Arrow, Arrow, [&] {
-                HoldPastTheFirstRepeat();
-                EXPECT_FALSE(HoldsTheMouse(UpDown));
-            });
+            HoldOn(UpDown, Arrow);
             Pump();
             EXPECT_EQ(Steps, Handler.At);
+            EXPECT_EQ(Cuts, Handler.By == ByMouseDown ? 1 : 0);
             EXPECT_EQ(UpDown->Position(), 5 + Handler.At);
             EXPECT_EQ(GetCapture(), nullptr);
             UpDown->OnChanging = nullptr;
             UpDown->OnClick = nullptr;
-            UpDown->OnMouseDown = nullptr;
             UndoCut(UpDown);
             ClickAt(Other->Handle(), {5, 5});
             EXPECT_EQ(OtherClicks, 1);

@@ -413,22 +413,24 @@ TEST(ExtCtrls, ASplitterItsPressDisablesOrHidesResizesNothing)
                 int OtherClicks = 0;
                 Splitter->OnMoved = [&Moves](TObject*) { ++Moves; };
                 Other->OnClick = [&OtherClicks](TObject*) { ++OtherClicks; };
+                int Cuts = 0;
                 if (AtQuestion)
-                    Splitter->OnCanResize = [&, Cut](TObject*, int&, bool&) { CutPress(Splitter, Cut); };
-                else
-                    Splitter->OnMouseDown = [&, Cut](TObject*, TMouseButton, TShiftState, int, int) {
+                    Splitter->OnCanResize = [&, Cut](TObject*, int&, bool&) {
+                        ++Cuts;
                         CutPress(Splitter, Cut);
                     };
+                else
+                    CutAtPress(Splitter, Cut, TCutBy::MouseDown, Cuts);
                 Form->Show();
                 ASSERT_TRUE(BringToFront(Form->Handle()));
                 DragAt(Form->Handle(), {101, 50}, {141, 50}, [&] { EXPECT_FALSE(HoldsTheMouse(Splitter)); });
                 Pump();
+                EXPECT_EQ(Cuts, 1);
                 EXPECT_EQ(Left->Width(), 100);
                 EXPECT_EQ(Moves, 0);
                 EXPECT_EQ(Splitter->ResizedControl(), nullptr);
                 EXPECT_EQ(GetCapture(), nullptr);
                 Splitter->OnCanResize = nullptr;
-                Splitter->OnMouseDown = nullptr;
                 UndoCut(Splitter);
                 ClickAt(Other->Handle(), {5, 5});
                 EXPECT_EQ(OtherClicks, 1);

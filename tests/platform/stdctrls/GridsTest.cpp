@@ -186,14 +186,7 @@ TEST(Grids, AColumnSizingItsPressDisablesOrHidesSizesNothing)
             int OtherClicks = 0;
             int Cuts = 0;
             Other->OnClick = [&OtherClicks](TObject*) { ++OtherClicks; };
-            const auto CutIt = [&, Cut] {
-                ++Cuts;
-                CutPress(Grid, Cut);
-            };
-            if (AtEnter)
-                Grid->OnEnter = [CutIt](TObject*) { CutIt(); };
-            else
-                Grid->OnMouseDown = [CutIt](TObject*, TMouseButton, TShiftState, int, int) { CutIt(); };
+            CutAtPress(Grid, Cut, AtEnter ? TCutBy::Enter : TCutBy::MouseDown, Cuts);
             Form->Show();
             ASSERT_TRUE(BringToFront(Form->Handle()));
             Other->SetFocus();
@@ -205,8 +198,6 @@ TEST(Grids, AColumnSizingItsPressDisablesOrHidesSizesNothing)
             EXPECT_EQ(Cuts, 1);
             EXPECT_EQ(Grid->ColWidths(1), Width);
             EXPECT_EQ(GetCapture(), nullptr);
-            Grid->OnEnter = nullptr;
-            Grid->OnMouseDown = nullptr;
             UndoCut(Grid);
             MoveTo(Grid->Handle(), {Edge + 40, 60});
             EXPECT_EQ(Grid->ColWidths(1), Width);

@@ -399,14 +399,7 @@ TEST(StdCtrls, AButtonOrCheckBoxItsPressDisablesOrHidesClicksNothing)
                 int Cuts = 0;
                 Pressed->OnClick = [&Clicks](TObject*) { ++Clicks; };
                 Other->OnClick = [&OtherClicks](TObject*) { ++OtherClicks; };
-                const auto CutIt = [&, Cut] {
-                    ++Cuts;
-                    CutPress(Pressed, Cut);
-                };
-                if (AtEnter)
-                    Pressed->OnEnter = [CutIt](TObject*) { CutIt(); };
-                else
-                    Pressed->OnMouseDown = [CutIt](TObject*, TMouseButton, TShiftState, int, int) { CutIt(); };
+                CutAtPress(Pressed, Cut, AtEnter ? TCutBy::Enter : TCutBy::MouseDown, Cuts);
                 Form->Show();
                 ASSERT_TRUE(BringToFront(Form->Handle()));
                 Other->SetFocus();
@@ -417,8 +410,6 @@ TEST(StdCtrls, AButtonOrCheckBoxItsPressDisablesOrHidesClicksNothing)
                 EXPECT_EQ(Cuts, 1);
                 EXPECT_EQ(Clicks, 0);
                 EXPECT_EQ(GetCapture(), nullptr);
-                Pressed->OnEnter = nullptr;
-                Pressed->OnMouseDown = nullptr;
                 UndoCut(Pressed);
                 EXPECT_EQ(SendMessageA(Wnd, BM_GETSTATE, 0, 0) & (BST_PUSHED | BST_CHECKED), 0);
                 ClickAt(Other->Handle(), {5, 5});
@@ -1217,11 +1208,7 @@ TEST(StdCtrls, AScrollBarItsStepDisablesOrHidesStepsNoMore)
                     };
                 Form->Show();
                 ASSERT_TRUE(BringToFront(Form->Handle()));
-                const POINT Arrow{145, 8};
-                DragAt(Bar->Handle(), Arrow, Arrow, [&] {
-                    HoldPastTheFirstRepeat();
-                    EXPECT_FALSE(HoldsTheMouse(Bar));
-                });
+                HoldOn(Bar, {145, 8});
                 Pump();
                 EXPECT_EQ(Steps, At);
                 EXPECT_EQ(Bar->Position(), 50 + At);

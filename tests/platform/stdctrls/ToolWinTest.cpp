@@ -808,10 +808,7 @@ TEST(ToolWin, ACoolBarItsGripPressDisablesOrHidesDragsNoBand)
         int OtherClicks = 0;
         int Cuts = 0;
         Other->OnClick = [&OtherClicks](TObject*) { ++OtherClicks; };
-        Cool->OnMouseDown = [&, Cut](TObject*, TMouseButton, TShiftState, int, int) {
-            ++Cuts;
-            CutPress(Cool, Cut);
-        };
+        CutAtPress(Cool, Cut, TCutBy::MouseDown, Cuts);
         Form->Show();
         ASSERT_TRUE(BringToFront(Form->Handle()));
         Pump();
@@ -823,7 +820,6 @@ TEST(ToolWin, ACoolBarItsGripPressDisablesOrHidesDragsNoBand)
         EXPECT_EQ(Cuts, 1);
         EXPECT_EQ(Moved->Left(), Left);
         EXPECT_EQ(GetCapture(), nullptr);
-        Cool->OnMouseDown = nullptr;
         UndoCut(Cool);
         MoveTo(Cool->Handle(), {Grip.x + 60, Grip.y});
         Pump();
