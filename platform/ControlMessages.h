@@ -115,6 +115,9 @@ constexpr uint32_t CN_DROPDOWNCLOSED = WM_USER + 0x1000;
 constexpr uint32_t CM_TAKEUSERSORDER = CN_DROPDOWNCLOSED + 1;
 // Posted by a cool bar to itself: its bands changed while it was inside a message.
 constexpr uint32_t CM_COOLBARCHANGED = CM_TAKEUSERSORDER + 1;
+// Posted by a control to itself: a handler of its press disabled or hid it, and the platform
+// took the mouse for it afterwards.
+constexpr uint32_t CM_LETGOOFMOUSE = CM_COOLBARCHANGED + 1;
 
 // Keyboard and mouse-button state of an input message.
 enum TShiftStateItem : uint8_t { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };

@@ -239,6 +239,19 @@ void TCustomUpDown::CNScroll(TMessage& Message)
         Click(btPrev);
 }
 
+void TCustomUpDown::WndProc(TMessage& Message)
+{
+    // A handler of a step (the press's first, or a repeat) may disable or hide the control.
+    // The platform's control, disabled, goes on repeating its steps for good, the button held
+    // or not, and hears no release: a timer of its steps that comes while the control is off
+    // is stopped, and steps nothing.
+    if (Message.Msg == WM_TIMER && HandleAllocated() && !(Visible() && Enabled())) {
+        KillTimer(FHandle, Message.WParam);
+        return;
+    }
+    inherited::WndProc(Message);
+}
+
 void TCustomUpDown::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {

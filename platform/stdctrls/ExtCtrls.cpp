@@ -529,7 +529,8 @@ void TSplitter::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
     if (!Alive())
         return;
     SetCursor(Horizontal() ? crHSplit : crVSplit);
-    if (Button != mbLeft)
+    // OnMouseDown may also disable or hide the splitter: then no drag begins.
+    if (Button != mbLeft || !Visible() || !Enabled())
         return;
     FControl = FindResizedControl();
     if (!FControl)

@@ -1411,11 +1411,41 @@ void TScrollBar::DoScroll(TMessage& Message)
     }
     Pos = std::clamp(Pos, FMin, MaxPosition());
     Message.Result = 0;
-    // OnScroll may free the bar.
+    // OnScroll and OnChange may free the bar.
     const TLifeFlag::TWatch Alive = LifeWatch();
     Scroll(Code, Pos);
+    if (!Alive())
+        return;
+    SetPosition(Pos);
     if (Alive())
-        SetPosition(Pos);
+        EndPressIfOff();
+}
+
+// The platform's bar runs a press in a loop of its own that only a release ends: neither the
+// bar hidden or disabled nor the mouse let go does, and its steps repeat while the button is
+// held. A bar that a handler of its press hid or disabled ends the press with a release of
+// its own, where the pointer is; the button's real release then goes to whatever lies there.
+void TScrollBar::EndPressIfOff()
+{
+    if (!FPressing || FEndingPress || (Visible() && Enabled()) || !HandleAllocated())
+        return;
+    FEndingPress = true;
+    POINT At{};
+    GetCursorPos(&At);
+    ::ScreenToClient(FHandle, &At);
+    PostMessageA(FHandle, WM_LBUTTONUP, 0, PointToLParam({At.x, At.y}));
+}
+
+void TScrollBar::WndProc(TMessage& Message)
+{
+    if (Message.Msg != WM_LBUTTONDOWN && Message.Msg != WM_LBUTTONDBLCLK) {
+        inherited::WndProc(Message);
+        return;
+    }
+    FEndingPress = false;
+    // The press's handlers may free the bar.
+    const TRestoreWhileAlive Pressing(FPressing, true, LifeWatch());
+    inherited::WndProc(Message);
 }
 
 void TScrollBar::Dispatch(TMessage& Message)

@@ -688,12 +688,14 @@ public:
 protected:
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
+    void WndProc(TMessage& Message) override;
     void Dispatch(TMessage& Message) override;
     virtual void Change();
     virtual void Scroll(TScrollCode ScrollCode, int& ScrollPos);
 
 private:
     void DoScroll(TMessage& Message);
+    void EndPressIfOff();
     int MaxPosition() const;
     void ApplyScrollInfo();
 
@@ -704,4 +706,8 @@ private:
     int FPageSize = 0;
     int FSmallChange = 1;
     int FLargeChange = 1;
+    // Set while the platform's bar runs a press of the mouse; EndingPress once the press is
+    // ended by the bar itself.
+    bool FPressing = false;
+    bool FEndingPress = false;
 };

@@ -737,8 +737,10 @@ void TControl::SetVisible(bool Value)
     // A form's show or hide runs its handlers, which may free it.
     const TLifeFlag::TWatch Alive = LifeWatch();
     Perform(CM_VISIBLECHANGED, Value ? 1 : 0, 0);
-    if (Alive())
-        RequestAlign();
+    if (!Alive())
+        return;
+    RequestAlign();
+    LetGoOfTheMouseIfOff();
 }
 
 void TControl::Show()
@@ -759,6 +761,26 @@ void TControl::SetEnabled(bool Value)
         return;
     FEnabled = Value;
     Perform(CM_ENABLEDCHANGED, 0, 0);
+    LetGoOfTheMouseIfOff();
+}
+
+// A control hidden or disabled while the mouse is held for it (by a handler of its own
+// press, say) lets the mouse go. Its window, or its parent's for a control without one, hears
+// the capture taken away, and the press ends as for a capture another window took: nothing
+// goes on while the button is held, and the release clicks nothing. The system keeps the
+// capture of a hidden window, and Wine that of a disabled one.
+void TControl::LetGoOfTheMouseIfOff()
+{
+    if (FVisible && FEnabled)
+        return;
+    const HWND Captured = GetCapture();
+    if (!Captured)
+        return;
+    auto* Windowed = dynamic_cast<TWinControl*>(this);
+    const bool Holds = Windowed ? Windowed->HandleAllocated() && Windowed->Handle() == Captured
+                                : CaptureControl == this && GetCaptureControl() == this;
+    if (Holds)
+        ReleaseCapture();
 }
 
 namespace {
@@ -1230,6 +1252,7 @@ void TControl::Dispatch(TMessage& Message)
     case CM_BIDIMODECHANGED: Invalidate(); break;
     case CM_HITTEST: CMHitTest(Message); break;
     case CM_DRAG: CMDrag(TCMDrag{Message}); break;
+    case CM_LETGOOFMOUSE: LetGoOfTheMouseIfOff(); break;
     // The events tell of the control itself, not of a control within it.
     case CM_MOUSEENTER:
         if (!TCMMouseEnter{Message}.Control())
@@ -1273,6 +1296,17 @@ void TControl::WMMouseButton(TMessage& Message, TMouseButton Button, bool Down, 
     DefaultHandler(Message);
     if (!Alive())
         return;
+    // A handler run inside the platform's own handling of the press (the first step of an
+    // up-down, say) may have disabled or hidden the control before the platform took the
+    // mouse: the press ends there, with no events of its own. The mouse is let go once the
+    // press's message is handled: a control built on this one still marks the press on its
+    // way out, and ends it when the capture goes.
+    if (Down && (!FVisible || !FEnabled)) {
+        auto* Windowed = dynamic_cast<TWinControl*>(this);
+        if (Windowed && Windowed->HandleAllocated() && GetCapture() == Windowed->Handle())
+            PostMessageA(Windowed->Handle(), CM_LETGOOFMOUSE, 0, 0);
+        return;
+    }
     if (Button == mbLeft) {
         if (Down && FControlStyle.Contains(csCaptureMouse))
             SetMouseCapture(true);

@@ -463,6 +463,7 @@ private:
     void DoDragMsg(TCMDrag Message);
     void FontChange(TObject* Sender);
     void BeginAutoDrag();
+    void LetGoOfTheMouseIfOff();
 
     TWinControl* FParent = nullptr;
     int FLeft = 0;

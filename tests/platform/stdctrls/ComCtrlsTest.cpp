@@ -14,6 +14,7 @@
 #include "tests/platform/ControlsFixture.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/PressCut.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ShownLook.h"
@@ -208,6 +209,66 @@ TEST(ComCtrls, AnUpDownTurnedKeepsItsSwappedSize)
         EXPECT_EQ(Window.bottom - Window.top, C.Expected.Height());
         Form->Free();
     }
+}
+
+// A handler run at a held arrow's press (OnChanging before the first step, OnClick after it,
+// OnMouseDown) or at a repeat may disable or hide the up-down: the press ends there. No step repeats while
+// the button is held, the mouse is let go, and the form's next click reaches another button.
+TEST(ComCtrls, AnUpDownItsPressDisablesOrHidesStepsNoMore)
+{
+    enum TBy { ByChanging, ByClick, ByMouseDown };
+    const struct {
+        const char* Name;
+        TBy By;
+        // The step at which it runs: the press's first, or a repeat.
+        int At;
+    } Handlers[] = {{"by OnChanging", ByChanging, 1},
+                    {"by OnClick", ByClick, 1},
+                    {"by OnMouseDown", ByMouseDown, 1},
+                    {"by OnChanging at a repeat", ByChanging, 2},
+                    {"by OnClick at a repeat", ByClick, 2}};
+    for (const auto& Handler : Handlers)
+        for (const TPressCut Cut : AllPressCuts) {
+            SCOPED_TRACE(testing::Message() << PressCutName(Cut) << " " << Handler.Name);
+            TForm* Form = MakeForm(200, 80);
+            auto* Other = Place<TButton>(Form, 60, 8, 40, 25);
+            auto* UpDown = Place<TUpDown>(Form, 8, 8, 17, 30);
+            UpDown->SetPosition(5);
+            int Steps = 0;
+            int OtherClicks = 0;
+            Other->OnClick = [&OtherClicks](TObject*) { ++OtherClicks; };
+            UpDown->OnChanging = [&](TObject*, bool&) {
+                if (++Steps == Handler.At && Handler.By == ByChanging)
+                    CutPress(UpDown, Cut);
+            };
+            if (Handler.By == ByClick)
+                UpDown->OnClick = [&](TObject*, TUDBtnType) {
+                    if (Steps == Handler.At)
+                        CutPress(UpDown, Cut);
+                };
+            int Cuts = 0;
+            if (Handler.By == ByMouseDown)
+                CutAtPress(UpDown, Cut, TCutBy::MouseDown, Cuts);
+            Form->Show();
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            const POINT Arrow{8, 4};
+            HoldOn(UpDown, Arrow);
+            Pump();
+            EXPECT_EQ(Steps, Handler.At);
+            EXPECT_EQ(Cuts, Handler.By == ByMouseDown ? 1 : 0);
+            EXPECT_EQ(UpDown->Position(), 5 + Handler.At);
+            EXPECT_EQ(GetCapture(), nullptr);
+            UpDown->OnChanging = nullptr;
+            UpDown->OnClick = nullptr;
+            UndoCut(UpDown);
+            ClickAt(Other->Handle(), {5, 5});
+            EXPECT_EQ(OtherClicks, 1);
+            EXPECT_EQ(UpDown->Position(), 5 + Handler.At);
+            ClickAt(UpDown->Handle(), Arrow);
+            EXPECT_EQ(UpDown->Position(), 6 + Handler.At);
+            Form->Free();
+        }
+    RestAway();
 }
 
 // Either handler of a step may free the control, which is then touched no more.

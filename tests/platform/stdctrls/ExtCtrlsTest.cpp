@@ -21,6 +21,7 @@
 #include "tests/platform/ControlsFixture.h"
 #include "tests/platform/StdCtrlsFixture.h"
 #include "tests/support/ChangedWhileShown.h"
+#include "tests/support/PressCut.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
@@ -388,6 +389,57 @@ TEST(ExtCtrls, ASplitterPressEndedWithoutItsReleaseResizesNothing)
         }
     }
     Form->Free();
+}
+
+// A handler run at a splitter's press (OnMouseDown) or at its drag's first question
+// (OnCanResize) may disable or hide it: the drag ends there. The pointer moved on with the
+// button held resizes nothing, OnMoved stays silent, the mouse is let go, and the form's next
+// click reaches another button; enabled and shown again, the splitter drags as before.
+TEST(ExtCtrls, ASplitterItsPressDisablesOrHidesResizesNothing)
+{
+    for (const TResizeStyle Style : {rsPattern, rsUpdate})
+        for (const bool AtQuestion : {false, true})
+            for (const TPressCut Cut : AllPressCuts) {
+                SCOPED_TRACE(testing::Message() << (Style == rsPattern ? "pattern, " : "update, ") << PressCutName(Cut)
+                                                << (AtQuestion ? " by OnCanResize" : " by OnMouseDown"));
+                TForm* Form = MakeForm(300, 100);
+                auto* Left = Place<TPanel>(Form, 0, 0, 100, 100, "Left");
+                Left->SetAlign(alLeft);
+                auto* Splitter = Place<TSplitter>(Form, 100, 0, 3, 100);
+                Splitter->SetAlign(alLeft);
+                Splitter->SetResizeStyle(Style);
+                auto* Other = Place<TButton>(Form, 200, 8, 40, 25);
+                int Moves = 0;
+                int OtherClicks = 0;
+                Splitter->OnMoved = [&Moves](TObject*) { ++Moves; };
+                Other->OnClick = [&OtherClicks](TObject*) { ++OtherClicks; };
+                int Cuts = 0;
+                if (AtQuestion)
+                    Splitter->OnCanResize = [&, Cut](TObject*, int&, bool&) {
+                        ++Cuts;
+                        CutPress(Splitter, Cut);
+                    };
+                else
+                    CutAtPress(Splitter, Cut, TCutBy::MouseDown, Cuts);
+                Form->Show();
+                ASSERT_TRUE(BringToFront(Form->Handle()));
+                DragAt(Form->Handle(), {101, 50}, {141, 50}, [&] { EXPECT_FALSE(HoldsTheMouse(Splitter)); });
+                Pump();
+                EXPECT_EQ(Cuts, 1);
+                EXPECT_EQ(Left->Width(), 100);
+                EXPECT_EQ(Moves, 0);
+                EXPECT_EQ(Splitter->ResizedControl(), nullptr);
+                EXPECT_EQ(GetCapture(), nullptr);
+                Splitter->OnCanResize = nullptr;
+                UndoCut(Splitter);
+                ClickAt(Other->Handle(), {5, 5});
+                EXPECT_EQ(OtherClicks, 1);
+                DragAt(Form->Handle(), {101, 50}, {141, 50}, [] {});
+                EXPECT_EQ(Left->Width(), 140);
+                EXPECT_EQ(Moves, 1);
+                Form->Free();
+            }
+    RestAway();
 }
 
 TEST(ExtCtrls, ScrollBoxScrollsToChildrenBeyondIt)

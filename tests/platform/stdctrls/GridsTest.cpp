@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/Application.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
 #include "tests/platform/StdCtrlsFixture.h"
+#include "tests/support/PressCut.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 
@@ -167,6 +169,43 @@ TEST(Grids, AColumnSizingEndedWithoutItsReleaseFollowsThePointerNoMore)
         EXPECT_EQ(Grid->ColWidths(1), Sized);
     }
     Form->Free();
+}
+
+// A handler run at the press on a header edge (OnEnter as the press takes the focus, or
+// OnMouseDown) may disable or hide the grid: the sizing ends there. The pointer moved on,
+// held or not, sizes nothing, the mouse is let go, and the form's next click reaches another
+// button.
+TEST(Grids, AColumnSizingItsPressDisablesOrHidesSizesNothing)
+{
+    for (const bool AtEnter : {false, true})
+        for (const TPressCut Cut : AllPressCuts) {
+            SCOPED_TRACE(testing::Message() << PressCutName(Cut) << (AtEnter ? " by OnEnter" : " by OnMouseDown"));
+            TForm* Form = MakeForm(320, 200);
+            TStringGrid* Grid = BoxGrid(Form);
+            auto* Other = Place<TButton>(Form, 8, 160, 40, 25);
+            int OtherClicks = 0;
+            int Cuts = 0;
+            Other->OnClick = [&OtherClicks](TObject*) { ++OtherClicks; };
+            CutAtPress(Grid, Cut, AtEnter ? TCutBy::Enter : TCutBy::MouseDown, Cuts);
+            Form->Show();
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            Other->SetFocus();
+            Pump();
+            const int Width = Grid->ColWidths(1);
+            const int Edge = Grid->CellRect(1, 0).Right;
+            DragAt(Grid->Handle(), {Edge, 5}, {Edge + 30, 5}, [&] { EXPECT_FALSE(HoldsTheMouse(Grid)); });
+            Pump();
+            EXPECT_EQ(Cuts, 1);
+            EXPECT_EQ(Grid->ColWidths(1), Width);
+            EXPECT_EQ(GetCapture(), nullptr);
+            UndoCut(Grid);
+            MoveTo(Grid->Handle(), {Edge + 40, 60});
+            EXPECT_EQ(Grid->ColWidths(1), Width);
+            ClickAt(Other->Handle(), {5, 5});
+            EXPECT_EQ(OtherClicks, 1);
+            Form->Free();
+        }
+    RestAway();
 }
 
 TEST(Grids, EditingACellInPlace)

@@ -20,6 +20,7 @@
 #include "tests/support/FreedAtAChildsMaking.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/InputEvents.h"
+#include "tests/support/PressCut.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -375,6 +376,49 @@ TEST(StdCtrls, AButtonOrCheckBoxFreedAsItsPressTakesTheFocusIsNotUsedAfterwards)
             EXPECT_EQ(Form == nullptr, WithForm);
             FreeAndNil(Form);
         }
+}
+
+// A handler run at the press of a button or a check box (OnEnter as the press takes the
+// focus, or OnMouseDown) may disable or hide it: the press ends there. The mouse is let go,
+// the release clicks nothing and leaves the box as it was, the control shows no press once
+// enabled and shown again, the form's next click reaches another button, and the control
+// itself clicks again.
+TEST(StdCtrls, AButtonOrCheckBoxItsPressDisablesOrHidesClicksNothing)
+{
+    for (const bool IsBox : {false, true})
+        for (const bool AtEnter : {false, true})
+            for (const TPressCut Cut : AllPressCuts) {
+                SCOPED_TRACE(testing::Message() << (IsBox ? "a check box" : "a button") << ", " << PressCutName(Cut)
+                                                << (AtEnter ? " by OnEnter" : " by OnMouseDown"));
+                TForm* Form = MakeForm(240, 80);
+                auto* Other = Place<TButton>(Form, 8, 8, 40, 25);
+                TButtonControl* Pressed = IsBox ? static_cast<TButtonControl*>(Place<TCheckBox>(Form, 60, 8, 97, 17))
+                                                : Place<TButton>(Form, 60, 8, 75, 25);
+                int Clicks = 0;
+                int OtherClicks = 0;
+                int Cuts = 0;
+                Pressed->OnClick = [&Clicks](TObject*) { ++Clicks; };
+                Other->OnClick = [&OtherClicks](TObject*) { ++OtherClicks; };
+                CutAtPress(Pressed, Cut, AtEnter ? TCutBy::Enter : TCutBy::MouseDown, Cuts);
+                Form->Show();
+                ASSERT_TRUE(BringToFront(Form->Handle()));
+                Other->SetFocus();
+                Pump();
+                const HWND Wnd = Pressed->Handle();
+                DragAt(Wnd, {5, 5}, {7, 5}, [&] { EXPECT_FALSE(HoldsTheMouse(Pressed)); });
+                Pump();
+                EXPECT_EQ(Cuts, 1);
+                EXPECT_EQ(Clicks, 0);
+                EXPECT_EQ(GetCapture(), nullptr);
+                UndoCut(Pressed);
+                EXPECT_EQ(SendMessageA(Wnd, BM_GETSTATE, 0, 0) & (BST_PUSHED | BST_CHECKED), 0);
+                ClickAt(Other->Handle(), {5, 5});
+                EXPECT_EQ(OtherClicks, 1);
+                ClickAt(Pressed->Handle(), {30, 8});
+                EXPECT_EQ(Clicks, 1);
+                Form->Free();
+            }
+    RestAway();
 }
 
 // The system's own button, without the toolkit: asked to draw into a picture whose origin is
@@ -1128,6 +1172,59 @@ TEST(StdCtrls, ScrollBarKeepsThePositionInRangeAndFollowsTheUser)
     EXPECT_EQ(Bar->Position(), 191);
     EXPECT_EQ(Changes, (std::vector<int>{50, 200, 180, 191}));
     Form->Free();
+}
+
+// A handler of a held arrow's step (OnScroll or OnChange, at the first step or a repeat) may
+// disable or hide the scroll bar: the press ends there. No step follows while the button is held, the mouse is let go,
+// the bar shows no pressed arrow once enabled and shown again, and the form's next click
+// reaches another button.
+TEST(StdCtrls, AScrollBarItsStepDisablesOrHidesStepsNoMore)
+{
+    for (const bool ByChange : {false, true})
+        for (const int At : {1, 2})
+            for (const TPressCut Cut : AllPressCuts) {
+                SCOPED_TRACE(testing::Message() << PressCutName(Cut) << (ByChange ? " by OnChange" : " by OnScroll")
+                                                << (At == 1 ? " at the first step" : " at a repeat"));
+                TForm* Form = MakeForm(240, 80);
+                auto* Other = Place<TButton>(Form, 8, 40, 40, 25);
+                auto* Bar = Place<TScrollBar>(Form, 8, 8, 150, 17);
+                Bar->SetParams(50, 0, 200);
+                int Steps = 0;
+                int OtherClicks = 0;
+                Other->OnClick = [&OtherClicks](TObject*) { ++OtherClicks; };
+                const auto Step = [&] {
+                    if (++Steps == At)
+                        CutPress(Bar, Cut);
+                    // The press running on would hold the test here for good.
+                    else if (Steps == At + 3)
+                        LetGoFromInsideThePress();
+                };
+                if (ByChange)
+                    Bar->OnChange = [&](TObject*) { Step(); };
+                else
+                    Bar->OnScroll = [&](TObject*, TScrollCode Code, int&) {
+                        if (Code == scLineDown)
+                            Step();
+                    };
+                Form->Show();
+                ASSERT_TRUE(BringToFront(Form->Handle()));
+                HoldOn(Bar, {145, 8});
+                Pump();
+                EXPECT_EQ(Steps, At);
+                EXPECT_EQ(Bar->Position(), 50 + At);
+                EXPECT_EQ(GetCapture(), nullptr);
+                Bar->OnChange = nullptr;
+                Bar->OnScroll = nullptr;
+                UndoCut(Bar);
+                SCROLLBARINFO Info{};
+                Info.cbSize = sizeof(Info);
+                GetScrollBarInfo(Bar->Handle(), OBJID_CLIENT, &Info);
+                EXPECT_EQ(Info.rgstate[5] & STATE_SYSTEM_PRESSED, 0u) << "the arrow shows pressed";
+                ClickAt(Other->Handle(), {5, 5});
+                EXPECT_EQ(OtherClicks, 1);
+                Form->Free();
+            }
+    RestAway();
 }
 
 TEST(StdCtrls, ButtonAndCheckBoxRunTheirAction)

@@ -11,9 +11,11 @@
 #include "platform/Application.h"
 #include "platform/ImageList.h"
 #include "platform/stdctrls/Menus.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/PressCut.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
@@ -146,6 +148,55 @@ TEST(ToolWin, AToolButtonPressEndedWithoutItsReleaseClicksNothing)
         EXPECT_EQ(Clicks, 1);
     }
     Form->Free();
+}
+
+// A handler of the press on a tool button (the bar's OnMouseDown) may disable or hide the bar,
+// or the button: the press ends there. The release clicks nothing, the mouse is let go, the
+// button shows no press once enabled and shown again, the form's next click reaches another
+// button, and the tool button clicks again.
+TEST(ToolWin, AToolButtonItsPressDisablesOrHidesClicksNothing)
+{
+    for (const bool CutsTheBar : {true, false})
+        for (const TPressCut Cut : AllPressCuts) {
+            SCOPED_TRACE(testing::Message() << (CutsTheBar ? "the bar " : "the button ") << PressCutName(Cut));
+            TForm* Form = MakeForm(300, 100);
+            auto* Bar = Place<TToolBar>(Form, 0, 0, 300, 29);
+            Bar->SetImages(TwoImages(Form));
+            TToolButton* Open = AddButton(Bar, tbsButton, 0);
+            auto* Other = Place<TButton>(Form, 200, 60, 60, 25);
+            int Clicks = 0;
+            int OtherClicks = 0;
+            int Cuts = 0;
+            Open->OnClick = [&Clicks](TObject*) { ++Clicks; };
+            Other->OnClick = [&OtherClicks](TObject*) { ++OtherClicks; };
+            TControl* Cutted = CutsTheBar ? static_cast<TControl*>(Bar) : Open;
+            Bar->OnMouseDown = [&, Cut](TObject*, TMouseButton, TShiftState, int, int) {
+                ++Cuts;
+                CutPress(Cutted, Cut);
+            };
+            Form->Show();
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            const POINT Press{Open->Left() + Open->Width() / 2, Open->Top() + Open->Height() / 2};
+            // A button cut leaves the bar, which holds the mouse, to end its press at the release.
+            DragAt(Bar->Handle(), Press, {Press.x + 1, Press.y}, [&] {
+                if (CutsTheBar) {
+                    EXPECT_FALSE(HoldsTheMouse(Bar));
+                }
+            });
+            Pump();
+            EXPECT_EQ(Cuts, 1);
+            EXPECT_EQ(Clicks, 0);
+            EXPECT_EQ(GetCapture(), nullptr);
+            Bar->OnMouseDown = nullptr;
+            UndoCut(Cutted);
+            EXPECT_EQ(SendMessageA(Bar->Handle(), TB_ISBUTTONPRESSED, 0, 0), 0);
+            ClickAt(Other->Handle(), {5, 5});
+            EXPECT_EQ(OtherClicks, 1);
+            ClickAt(Bar->Handle(), {Press.x + 2, Press.y});
+            EXPECT_EQ(Clicks, 1);
+            Form->Free();
+        }
+    RestAway();
 }
 
 TEST(ToolWin, GroupedCheckButtonsStayDownOneAtATime)
@@ -743,6 +794,43 @@ TEST(ToolWin, ACoolBarTellsAChangeMetInsideAMessageOnceAfterIt)
 // took the mouse, gave it back or let it go; the press slid off; the focus went elsewhere;
 // cancel mode came): the band then stays where the press left it while the pointer moves over
 // the bar with no button held, and the next drag moves it at once.
+// A handler of the press on a band's grip (the bar's OnMouseDown) may disable or hide the cool
+// bar: the band's drag ends there. The pointer moved on, held or not, moves no band, the mouse
+// is let go, and the form's next click reaches another button.
+TEST(ToolWin, ACoolBarItsGripPressDisablesOrHidesDragsNoBand)
+{
+    for (const TPressCut Cut : AllPressCuts) {
+        SCOPED_TRACE(PressCutName(Cut));
+        TForm* Form = MakeForm(400, 200);
+        auto* Cool = PlaceCoolBarOfTwoBands(Form, 400);
+        Cool->Bands(1)->SetBreak(false);
+        auto* Other = Place<TButton>(Form, 8, 160, 60, 25);
+        int OtherClicks = 0;
+        int Cuts = 0;
+        Other->OnClick = [&OtherClicks](TObject*) { ++OtherClicks; };
+        CutAtPress(Cool, Cut, TCutBy::MouseDown, Cuts);
+        Form->Show();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        Pump();
+        TControl* Moved = Cool->Bands(1)->Control();
+        const int Left = Moved->Left();
+        const POINT Grip = GripOf(Cool, 1);
+        DragAt(Cool->Handle(), Grip, {Grip.x + 40, Grip.y}, [&] { EXPECT_FALSE(HoldsTheMouse(Cool)); });
+        Pump();
+        EXPECT_EQ(Cuts, 1);
+        EXPECT_EQ(Moved->Left(), Left);
+        EXPECT_EQ(GetCapture(), nullptr);
+        UndoCut(Cool);
+        MoveTo(Cool->Handle(), {Grip.x + 60, Grip.y});
+        Pump();
+        EXPECT_EQ(Moved->Left(), Left) << "moved with no button held";
+        ClickAt(Other->Handle(), {5, 5});
+        EXPECT_EQ(OtherClicks, 1);
+        Form->Free();
+    }
+    RestAway();
+}
+
 TEST(ToolWin, ACoolBandGripPressThatEndsElsewhereLeavesTheBandWhereItWas)
 {
     struct TEnd {
