@@ -129,8 +129,12 @@ bool TkCheckBox::CanAutoSize(int& NewWidth, int& NewHeight)
 void TkCheckBox::Notification(TComponent* AComponent, TOperation Operation)
 {
     inherited::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FImages)
-        FImages = nullptr;
+    if (Operation != opRemove || AComponent != FImages)
+        return;
+    FImages = nullptr;
+    // The glyph shown came from the list: the box takes its size and glyph without it.
+    if (!IsDestroying(this))
+        ImagesChanged();
 }
 
 void TkCheckBox::SetGlyphChecked(TBitmap* Value)
@@ -155,6 +159,11 @@ void TkCheckBox::SetImages(TCustomImageList* Value)
     FImages = Value;
     if (FImages)
         FImages->FreeNotification(this);
+    ImagesChanged();
+}
+
+void TkCheckBox::ImagesChanged()
+{
     AdjustSize();
     SkinData()->Invalidate();
 }

@@ -45,6 +45,9 @@ public:
     // Space at the edges of a skinned box.
     int Margin() const { return FMargin; }
     void SetMargin(int Value);
+    // A plain getter, not a virtual one: no box derived from this one (the field-bound box
+    // neither) answers it otherwise. The glyph's side is the platform check box's
+    // GetControlsAlignment, which already turns Alignment over for right-to-left reading.
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value) { FReadOnly = Value; }
     // A press of the mouse button or the space bar is under way.
@@ -102,6 +105,7 @@ private:
     void StateChanged();
     void ParentPainted(TMessage& Message);
     bool UsableImages() const;
+    void ImagesChanged();
     int GlyphCellState() const;
     int SkinGlyphIndex() const;
     TRect PlacedGlyph(int Width, int Height);

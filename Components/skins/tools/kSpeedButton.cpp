@@ -524,8 +524,12 @@ void TkSpeedButton::Notification(TComponent* AComponent, TOperation Operation)
     inherited::Notification(AComponent, Operation);
     if (Operation != opRemove)
         return;
-    if (AComponent == FImages)
+    if (AComponent == FImages) {
         FImages = nullptr;
+        // The glyph shown came from the list.
+        if (!IsDestroying(this))
+            RepaintGlyph();
+    }
     if (AComponent == FDropdownMenu)
         FDropdownMenu = nullptr;
 }

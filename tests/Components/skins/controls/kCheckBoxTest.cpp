@@ -1392,6 +1392,13 @@ TEST(kCheckBox, AChangeWhileShownLooksAsTheBoxMadeSo)
          [](TkCheckBox* C, skinlook::TSkinnedLook&) {
              C->SetImages(ColouredImages(C, 24, 16, {clRed, clBlue}));
          }},
+        {"its images' list freed",
+         [](TkCheckBox* C, skinlook::TSkinnedLook&) {
+             TImageList* Images = ColouredImages(C, 24, 16, {clRed, clBlue});
+             C->SetImages(Images);
+             PumpWhatWaits();
+             Images->Free();
+         }},
         {"right to left", [](TkCheckBox* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},
         {"hidden, then shown again",
          [](TkCheckBox* C, skinlook::TSkinnedLook&) {

@@ -1845,6 +1845,14 @@ TEST(kSpeedButton, AChangeWhileShownLooksAsTheButtonMadeSo)
              C->SetImages(ColouredImages(C, 16, 16, {clRed, clBlue}));
              C->SetImageIndex(1);
          }},
+        {"its images' list freed",
+         [](TkSpeedButton* C, skinlook::TSkinnedLook&) {
+             TImageList* Images = ColouredImages(C, 16, 16, {clRed, clBlue});
+             C->SetImages(Images);
+             C->SetImageIndex(1);
+             PumpWhatWaits();
+             Images->Free();
+         }},
         {"hidden, then shown again",
          [](TkSpeedButton* C, skinlook::TSkinnedLook&) {
              C->SetVisible(false);
