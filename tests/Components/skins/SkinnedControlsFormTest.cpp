@@ -15,6 +15,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ShownLook.h"
+#include "tests/support/SkinRemoved.h"
 
 namespace {
 std::string PictureFolder()
@@ -154,4 +155,21 @@ TEST(SkinnedControlsForm, UnderTheTestSkinEachControlIsHotOnlyWhileARealPointerR
         RestAway();
         EXPECT_TRUE(IdleUntil([&] { return ShownImage(C.Control) == Plain; }, 3000));
     }
+}
+
+TEST(SkinnedControls, EachShowsItsUnskinnedLookWhenTheSkinGoesAndTheSkinnedOneWhenItComesBack)
+{
+    const struct {
+        const char* Name;
+        TWinControl* (*Make)(TForm*, int, bool, int, int);
+    } Cases[] = {{"check box", &PlaceOwnColoured<TkCheckBox>},
+                 {"combo box", &PlaceOwnColoured<TkComboBox>},
+                 {"mask edit", &PlaceOwnColoured<TkMaskEdit>}};
+    skinlook::TSkinnedLook Skin;
+    for (const auto& Case : Cases)
+        for (bool Own : {false, true}) {
+            SCOPED_TRACE(std::string(Case.Name) + (Own ? ", own colours" : ", defaults"));
+            ExpectSkinRemovedThenGivenAgain([&](TForm* Form, int Left) { return Case.Make(Form, Left, Own, 120, 24); },
+                                            [&](bool On) { Skin.Manager->SetActive(On); });
+        }
 }

@@ -10,6 +10,7 @@
 #include "Components/skins/controls/kComboBox.h"
 #include "Components/skins/controls/kLabel.h"
 #include "Components/skins/controls/kMaskEdit.h"
+#include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/tools/kComboEdit.h"
 #include "Components/skins/tools/kGlyphUtils.h"
 #include "Components/skins/tools/kPanel.h"
@@ -25,6 +26,7 @@
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ShownLook.h"
+#include "tests/support/SkinRemoved.h"
 
 namespace {
 std::string ProgramFolderPath()
@@ -302,4 +304,24 @@ TEST(SkinnedToolsForm, UnderTheTestSkinAControlPrintedBeforeItsFormShowedGivesTh
             Pump();
         }
     }
+}
+
+TEST(SkinnedTools, EachShowsItsUnskinnedLookWhenTheSkinGoesAndTheSkinnedOneWhenItComesBack)
+{
+    const struct {
+        const char* Name;
+        TWinControl* (*Make)(TForm*, int, bool, int, int);
+        int Width;
+        int Height;
+    } Cases[] = {{"panel", &PlaceOwnColoured<TkPanel>, 120, 60},
+                 {"scroll box", &PlaceOwnColoured<TkScrollBox>, 120, 60},
+                 {"tool bar", &PlaceOwnColoured<TkToolBar>, 120, 30}};
+    skinlook::TSkinnedLook Skin;
+    for (const auto& Case : Cases)
+        for (bool Own : {false, true}) {
+            SCOPED_TRACE(std::string(Case.Name) + (Own ? ", own colours" : ", defaults"));
+            ExpectSkinRemovedThenGivenAgain(
+                [&](TForm* Form, int Left) { return Case.Make(Form, Left, Own, Case.Width, Case.Height); },
+                [&](bool On) { Skin.Manager->SetActive(On); });
+        }
 }
