@@ -80,7 +80,8 @@ TWinControl* PlaceOwnColoured(TForm* Form, int Left, bool Own, int Width, int He
 
 // Make places a control at Left on the form (the same control each time); Skin switches the
 // skin on or off. Made and shown under the skin, the skin removed while shown: as a twin made
-// without a skin; the skin given again: as one made under it. Also right to left.
+// without a skin, also once its window is made again; the skin given again: as one made under
+// it. Also right to left.
 inline void ExpectSkinRemovedThenGivenAgain(const std::function<TWinControl*(TForm*, int)>& Make,
                                             const std::function<void(bool)>& Skin)
 {
@@ -104,6 +105,10 @@ inline void ExpectSkinRemovedThenGivenAgain(const std::function<TWinControl*(TFo
         TWinControl* Twin = MakeShown(Form, 150);
         EXPECT_EQ(DiffersFromTwin(Control, Twin), "") << "the skin removed";
         EXPECT_EQ(PrintDiffersFromScreen(Control->Handle(), TPrintRoute::Print), "") << "the skin removed";
+        Control->RecreateWnd();
+        Control->HandleNeeded();
+        Pump();
+        EXPECT_EQ(DiffersFromTwin(Control, Twin), "") << "its window made again without the skin";
         Twin->Free();
         Skin(true);
         TWinControl* Skinned = MakeShown(Form, 150);
