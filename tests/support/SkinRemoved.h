@@ -32,7 +32,8 @@ inline std::string DiffersFromTwin(TWinControl* Control, TWinControl* Twin)
         Out << "Font.Color " << std::hex << Control->Font()->Color() << " vs " << Twin->Font()->Color() << std::dec
             << "; ";
     // A windowed control's opaque mark only tells whether its window is erased before it
-    // paints, which shows no pixel; the skin's containers leave it off (kPanel.cpp).
+    // paints, which shows no pixel: the skin leaves it off on its containers and on on the
+    // subclassed controls (kPanel.cpp, skPanelWnds.cpp, skSBUtils.cpp).
     TControlStyle OwnStyle = Control->ControlStyle();
     TControlStyle PlainStyle = Twin->ControlStyle();
     OwnStyle.Exclude(csOpaque);
@@ -104,7 +105,12 @@ inline void ExpectSkinRemovedThenGivenAgain(const std::function<TWinControl*(TFo
         Skin(false);
         TWinControl* Twin = MakeShown(Form, 150);
         EXPECT_EQ(DiffersFromTwin(Control, Twin), "") << "the skin removed";
-        EXPECT_EQ(PrintDiffersFromScreen(Control->Handle(), TPrintRoute::Print), "") << "the skin removed";
+        // Printed as the twin prints: the system draws a mirrored window's bars a column short
+        // on the screen but not in print, skin or not.
+        EXPECT_EQ(PixelsDiffer(PrintedPixels(Control->Handle(), TPrintRoute::Print),
+                               PrintedPixels(Twin->Handle(), TPrintRoute::Print)),
+                  "")
+            << "the skin removed";
         Control->RecreateWnd();
         Control->HandleNeeded();
         Pump();

@@ -306,6 +306,16 @@ TEST(SkinnedToolsForm, UnderTheTestSkinAControlPrintedBeforeItsFormShowedGivesTh
     }
 }
 
+namespace {
+// A scroll box whose child lies beyond it both ways, so that it shows both bars.
+TWinControl* PlaceScrolledBox(TForm* Form, int Left, bool Own, int Width, int Height)
+{
+    auto* Box = static_cast<TkScrollBox*>(PlaceOwnColoured<TkScrollBox>(Form, Left, Own, Width, Height));
+    Place<TkPanel>(Box, 200, 150, 40, 20);
+    return Box;
+}
+}
+
 TEST(SkinnedTools, EachShowsItsUnskinnedLookWhenTheSkinGoesAndTheSkinnedOneWhenItComesBack)
 {
     const struct {
@@ -315,6 +325,7 @@ TEST(SkinnedTools, EachShowsItsUnskinnedLookWhenTheSkinGoesAndTheSkinnedOneWhenI
         int Height;
     } Cases[] = {{"panel", &PlaceOwnColoured<TkPanel>, 120, 60},
                  {"scroll box", &PlaceOwnColoured<TkScrollBox>, 120, 60},
+                 {"scroll box with both bars", &PlaceScrolledBox, 120, 60},
                  {"tool bar", &PlaceOwnColoured<TkToolBar>, 120, 30}};
     skinlook::TSkinnedLook Skin;
     for (const auto& Case : Cases)

@@ -969,8 +969,8 @@ TEST_F(TAdapterFixture, EachAdaptedToolkitControlLooksUnskinnedWhenTheFormsSkinG
             TWinControl* Twin = Made(150);
             Pump();
             EXPECT_EQ(DiffersFromTwin(Control, Twin), "");
-            // Printed as the twin prints (a plain mirrored grid's print misses some of its
-            // screen's pixels, skin or not).
+            // Printed as the twin prints: the system draws a mirrored window's bars a column
+            // short on the screen but not in print, skin or not.
             EXPECT_EQ(PixelsDiffer(PrintedPixels(Control->Handle(), TPrintRoute::Print),
                                    PrintedPixels(Twin->Handle(), TPrintRoute::Print)),
                       "");
