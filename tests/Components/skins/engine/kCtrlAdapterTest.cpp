@@ -924,8 +924,8 @@ TWinControl* PlaceKind(TForm* Form, int Left)
 }
 
 // The form's skin goes while its adapted toolkit controls are shown: each shows, prints and
-// answers as one made without a skin, its own colours kept; the skin given again, it shows
-// what one adapted under the skin shows.
+// answers as one made without a skin, its own colours kept, also once its window is made
+// again; the skin given again, it shows what one adapted under the skin shows.
 TEST_F(TAdapterFixture, EachAdaptedToolkitControlLooksUnskinnedWhenTheFormsSkinGoesAndSkinnedWhenItComesBack)
 {
     const TAdaptedKind Kinds[] = {
@@ -974,6 +974,10 @@ TEST_F(TAdapterFixture, EachAdaptedToolkitControlLooksUnskinnedWhenTheFormsSkinG
             EXPECT_EQ(PixelsDiffer(PrintedPixels(Control->Handle(), TPrintRoute::Print),
                                    PrintedPixels(Twin->Handle(), TPrintRoute::Print)),
                       "");
+            Control->RecreateWnd();
+            Control->HandleNeeded();
+            Pump();
+            EXPECT_EQ(DiffersFromTwin(Control, Twin), "") << "its window made again without the skin";
             Twin->Free();
 
             // The skin given again: as a control made under it.
