@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
@@ -124,4 +125,24 @@ inline void ExpectSkinRemovedThenGivenAgain(const std::function<TWinControl*(TFo
             << "the skin given again";
         Form->Free();
     }
+}
+
+// A kind of skinned control, placed by Place (as PlaceOwnColoured) at the size given.
+struct TSkinRemovedKind {
+    const char* Name;
+    TWinControl* (*Place)(TForm*, int, bool, int, int);
+    int Width;
+    int Height;
+};
+
+// Each kind with its defaults and with its own colours, as ExpectSkinRemovedThenGivenAgain.
+inline void ExpectEachSkinRemovedThenGivenAgain(std::initializer_list<TSkinRemovedKind> Kinds,
+                                                const std::function<void(bool)>& Skin)
+{
+    for (const TSkinRemovedKind& Kind : Kinds)
+        for (bool Own : {false, true}) {
+            SCOPED_TRACE(std::string(Kind.Name) + (Own ? ", own colours" : ", defaults"));
+            ExpectSkinRemovedThenGivenAgain(
+                [&](TForm* Form, int Left) { return Kind.Place(Form, Left, Own, Kind.Width, Kind.Height); }, Skin);
+        }
 }

@@ -254,21 +254,10 @@ TEST(SkinnedBarsForm, UnderTheirSkinEachBarShowsWhereARealPointerRestsAndIsPlain
 
 TEST(SkinnedBars, EachShowsItsUnskinnedLookWhenTheSkinGoesAndTheSkinnedOneWhenItComesBack)
 {
-    const struct {
-        const char* Name;
-        TWinControl* (*Make)(TForm*, int, bool, int, int);
-        int Width;
-        int Height;
-    } Cases[] = {{"cool bar", &PlaceOwnColoured<TkCoolBar>, 120, 30},
-                 {"page control", &PlaceOwnColoured<TkPageControl>, 120, 60},
-                 {"scroll bar", &PlaceOwnColoured<TkScrollBar>, 120, 17},
-                 {"up-down", &PlaceOwnColoured<TkUpDown>, 17, 24}};
     skinlook::TSkinnedLook Skin;
-    for (const auto& Case : Cases)
-        for (bool Own : {false, true}) {
-            SCOPED_TRACE(std::string(Case.Name) + (Own ? ", own colours" : ", defaults"));
-            ExpectSkinRemovedThenGivenAgain(
-                [&](TForm* Form, int Left) { return Case.Make(Form, Left, Own, Case.Width, Case.Height); },
-                [&](bool On) { Skin.Manager->SetActive(On); });
-        }
+    ExpectEachSkinRemovedThenGivenAgain({{"cool bar", &PlaceOwnColoured<TkCoolBar>, 120, 30},
+                                         {"page control", &PlaceOwnColoured<TkPageControl>, 120, 60},
+                                         {"scroll bar", &PlaceOwnColoured<TkScrollBar>, 120, 17},
+                                         {"up-down", &PlaceOwnColoured<TkUpDown>, 17, 24}},
+                                        [&](bool On) { Skin.Manager->SetActive(On); });
 }

@@ -159,17 +159,9 @@ TEST(SkinnedControlsForm, UnderTheTestSkinEachControlIsHotOnlyWhileARealPointerR
 
 TEST(SkinnedControls, EachShowsItsUnskinnedLookWhenTheSkinGoesAndTheSkinnedOneWhenItComesBack)
 {
-    const struct {
-        const char* Name;
-        TWinControl* (*Make)(TForm*, int, bool, int, int);
-    } Cases[] = {{"check box", &PlaceOwnColoured<TkCheckBox>},
-                 {"combo box", &PlaceOwnColoured<TkComboBox>},
-                 {"mask edit", &PlaceOwnColoured<TkMaskEdit>}};
     skinlook::TSkinnedLook Skin;
-    for (const auto& Case : Cases)
-        for (bool Own : {false, true}) {
-            SCOPED_TRACE(std::string(Case.Name) + (Own ? ", own colours" : ", defaults"));
-            ExpectSkinRemovedThenGivenAgain([&](TForm* Form, int Left) { return Case.Make(Form, Left, Own, 120, 24); },
-                                            [&](bool On) { Skin.Manager->SetActive(On); });
-        }
+    ExpectEachSkinRemovedThenGivenAgain({{"check box", &PlaceOwnColoured<TkCheckBox>, 120, 24},
+                                         {"combo box", &PlaceOwnColoured<TkComboBox>, 120, 24},
+                                         {"mask edit", &PlaceOwnColoured<TkMaskEdit>, 120, 24}},
+                                        [&](bool On) { Skin.Manager->SetActive(On); });
 }

@@ -318,21 +318,10 @@ TWinControl* PlaceScrolledBox(TForm* Form, int Left, bool Own, int Width, int He
 
 TEST(SkinnedTools, EachShowsItsUnskinnedLookWhenTheSkinGoesAndTheSkinnedOneWhenItComesBack)
 {
-    const struct {
-        const char* Name;
-        TWinControl* (*Make)(TForm*, int, bool, int, int);
-        int Width;
-        int Height;
-    } Cases[] = {{"panel", &PlaceOwnColoured<TkPanel>, 120, 60},
-                 {"scroll box", &PlaceOwnColoured<TkScrollBox>, 120, 60},
-                 {"scroll box with both bars", &PlaceScrolledBox, 120, 60},
-                 {"tool bar", &PlaceOwnColoured<TkToolBar>, 120, 30}};
     skinlook::TSkinnedLook Skin;
-    for (const auto& Case : Cases)
-        for (bool Own : {false, true}) {
-            SCOPED_TRACE(std::string(Case.Name) + (Own ? ", own colours" : ", defaults"));
-            ExpectSkinRemovedThenGivenAgain(
-                [&](TForm* Form, int Left) { return Case.Make(Form, Left, Own, Case.Width, Case.Height); },
-                [&](bool On) { Skin.Manager->SetActive(On); });
-        }
+    ExpectEachSkinRemovedThenGivenAgain({{"panel", &PlaceOwnColoured<TkPanel>, 120, 60},
+                                         {"scroll box", &PlaceOwnColoured<TkScrollBox>, 120, 60},
+                                         {"scroll box with both bars", &PlaceScrolledBox, 120, 60},
+                                         {"tool bar", &PlaceOwnColoured<TkToolBar>, 120, 30}},
+                                        [&](bool On) { Skin.Manager->SetActive(On); });
 }
