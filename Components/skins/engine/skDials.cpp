@@ -198,6 +198,10 @@ TskProvider::~TskProvider()
     TskMainWnd* Dialog = DialogWnd;
     DialogWnd = nullptr;
     UninstallWndSubclass(Dialog ? Dialog->WndHandle : nullptr, true, true, Dialog);
+    // A dialog left shown (the skin removed) would keep the skinned client and children on
+    // the screen until something repainted them: the system paints all of it now.
+    if (DialogHandle && IsWindowVisible(DialogHandle))
+        RedrawWindow(DialogHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 bool TskProvider::PrepareForm(TCustomForm* Form)

@@ -102,19 +102,21 @@ bool TskListViewWnd::IsReportView() const
 void TskListViewWnd::StoreDefaults()
 {
     inherited::StoreDefaults();
-    SavedColor = static_cast<TColor>(SendMessageA(WndHandle, LVM_GETBKCOLOR, 0, 0));
-    SavedFontColor = static_cast<TColor>(SendMessageA(WndHandle, LVM_GETTEXTCOLOR, 0, 0));
+    SavedListColors = {static_cast<COLORREF>(SendMessageA(WndHandle, LVM_GETBKCOLOR, 0, 0)),
+                       static_cast<COLORREF>(SendMessageA(WndHandle, LVM_GETTEXTBKCOLOR, 0, 0)),
+                       static_cast<COLORREF>(SendMessageA(WndHandle, LVM_GETTEXTCOLOR, 0, 0))};
 }
 
+// The window's own colours are kept apart from the control's: read into the control's saved
+// Color and Font colour they would give a toolkit list the window's values for its own. The
+// toolkit list never tells its window its colours, so every list gets the window's back
+// (the text too: a plain list draws it in the default colour, not a fixed one).
 void TskListViewWnd::RestoreDefaults()
 {
     if (IsWindow(WndHandle)) {
-        SendMessageA(WndHandle, LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(ColorToRGB(clWindowText)));
-        // A list without control has nobody else to give its background back.
-        if (!SkinData || !SkinData->OwnerControl) {
-            SendMessageA(WndHandle, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(SavedColor));
-            SendMessageA(WndHandle, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(SavedColor));
-        }
+        SendMessageA(WndHandle, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(SavedListColors[0]));
+        SendMessageA(WndHandle, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(SavedListColors[1]));
+        SendMessageA(WndHandle, LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(SavedListColors[2]));
     }
     ReleaseHeader();
     inherited::RestoreDefaults();

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <array>
+
 #include "Components/skins/engine/skEditWnds.h"
 
 class TskListViewWnd : public TskEditWnd {
@@ -29,6 +31,8 @@ public:
     HWND HeaderWnd = nullptr;
     int PressedColumn = -1;
     int HotColumn = -1;       // -2: the pointer is over no item
+    // The window's background, text background and text colour before the skin.
+    std::array<COLORREF, 3> SavedListColors{};
 
 private:
     friend LRESULT CALLBACK ListHeaderEntry(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);

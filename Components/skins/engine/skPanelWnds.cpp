@@ -190,6 +190,8 @@ bool TskGroupBoxWnd::DrawBox(HDC Target)
     return true;
 }
 
+// The opaque mark goes with the skin, also where the control had it before: a windowed box
+// paints all of its window either way, so the mark only lets the window be erased first.
 void TskGroupBoxWnd::RestoreDefaults()
 {
     WithoutStyle(SkinData->OwnerControl, csOpaque);
@@ -416,6 +418,7 @@ void TskPanelWnd::PaintBorder(HDC DC)
         ReleaseDC(WndHandle, Target);
 }
 
+// As for the group box: the opaque mark goes with the skin, which shows no pixel.
 void TskPanelWnd::RestoreDefaults()
 {
     WithoutStyle(SkinData->OwnerControl, csOpaque);

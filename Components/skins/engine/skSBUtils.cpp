@@ -114,6 +114,8 @@ void TskMainWnd::AfterConstruction()
     if (ReadsTextAtStart())
         ReadWndText();
     Install(FRepaintFrame);
+    // The mark stays after the skin: for a windowed control it only spares its window an
+    // erase before it paints all of it.
     if (TControl* Owner = SkinData->OwnerControl) {
         TControlStyle Style = Owner->ControlStyle();
         Style.Include(csOpaque);

@@ -234,6 +234,9 @@ bool TkPanel::HandleOwnSkinCommand(TMessage& Message)
             CommonWndProc(Message, SkinData());
         return true;
     case SMC_REMOVESKIN:
+        // The opaque mark stays off after the skin, unlike a panel never skinned: a windowed
+        // panel paints all of its window either way, so it only lets the window be erased
+        // before each paint, and a skin given again finds the panel as it leaves it.
         ExcludeControlStyle(csOpaque);
         if (Own) {
             CommonWndProc(Message, SkinData());

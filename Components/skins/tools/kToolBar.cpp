@@ -733,6 +733,14 @@ bool TkToolBar::HandleOwnSkinCommand(TMessage& Message)
             BroadcastToChildControls(this, Message);
             if (!Alive())
                 return true;
+            // A colour given while skinned reached neither the bar's own brush nor the
+            // children taking it: the plain bar takes it now, as if it had heard it then.
+            if (Cmd.Command() == SMC_REMOVESKIN) {
+                TMessage ColorChanged{CM_COLORCHANGED, 0, 0, 0};
+                inherited::WndProc(ColorChanged);
+                if (!Alive())
+                    return true;
+            }
             UpdateCustomDrawHooks();
             Repaint();
             if (Alive() && HandleAllocated())

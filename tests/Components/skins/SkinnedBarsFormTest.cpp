@@ -18,10 +18,12 @@
 #include "platform/core/FilePaths.h"
 #include "platform/core/SysUtils.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/Components/skins/TestSkinFolder.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ShownLook.h"
+#include "tests/support/SkinRemoved.h"
 
 namespace {
 std::string PictureFolder()
@@ -248,4 +250,14 @@ TEST(SkinnedBarsForm, UnderTheirSkinEachBarShowsWhereARealPointerRestsAndIsPlain
         }
     }
     Manager->Free();
+}
+
+TEST(SkinnedBars, EachShowsItsUnskinnedLookWhenTheSkinGoesAndTheSkinnedOneWhenItComesBack)
+{
+    skinlook::TSkinnedLook Skin;
+    ExpectEachSkinRemovedThenGivenAgain({{"cool bar", &PlaceOwnColoured<TkCoolBar>, 120, 30},
+                                         {"page control", &PlaceOwnColoured<TkPageControl>, 120, 60},
+                                         {"scroll bar", &PlaceOwnColoured<TkScrollBar>, 120, 17},
+                                         {"up-down", &PlaceOwnColoured<TkUpDown>, 17, 24}},
+                                        [&](bool On) { Skin.Manager->SetActive(On); });
 }

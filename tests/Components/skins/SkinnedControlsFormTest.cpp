@@ -15,6 +15,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ShownLook.h"
+#include "tests/support/SkinRemoved.h"
 
 namespace {
 std::string PictureFolder()
@@ -154,4 +155,13 @@ TEST(SkinnedControlsForm, UnderTheTestSkinEachControlIsHotOnlyWhileARealPointerR
         RestAway();
         EXPECT_TRUE(IdleUntil([&] { return ShownImage(C.Control) == Plain; }, 3000));
     }
+}
+
+TEST(SkinnedControls, EachShowsItsUnskinnedLookWhenTheSkinGoesAndTheSkinnedOneWhenItComesBack)
+{
+    skinlook::TSkinnedLook Skin;
+    ExpectEachSkinRemovedThenGivenAgain({{"check box", &PlaceOwnColoured<TkCheckBox>, 120, 24},
+                                         {"combo box", &PlaceOwnColoured<TkComboBox>, 120, 24},
+                                         {"mask edit", &PlaceOwnColoured<TkMaskEdit>, 120, 24}},
+                                        [&](bool On) { Skin.Manager->SetActive(On); });
 }

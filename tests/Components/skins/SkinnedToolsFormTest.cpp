@@ -10,6 +10,7 @@
 #include "Components/skins/controls/kComboBox.h"
 #include "Components/skins/controls/kLabel.h"
 #include "Components/skins/controls/kMaskEdit.h"
+#include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/tools/kComboEdit.h"
 #include "Components/skins/tools/kGlyphUtils.h"
 #include "Components/skins/tools/kPanel.h"
@@ -25,6 +26,7 @@
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ShownLook.h"
+#include "tests/support/SkinRemoved.h"
 
 namespace {
 std::string ProgramFolderPath()
@@ -302,4 +304,24 @@ TEST(SkinnedToolsForm, UnderTheTestSkinAControlPrintedBeforeItsFormShowedGivesTh
             Pump();
         }
     }
+}
+
+namespace {
+// A scroll box whose child lies beyond it both ways, so that it shows both bars.
+TWinControl* PlaceScrolledBox(TForm* Form, int Left, bool Own, int Width, int Height)
+{
+    auto* Box = static_cast<TkScrollBox*>(PlaceOwnColoured<TkScrollBox>(Form, Left, Own, Width, Height));
+    Place<TkPanel>(Box, 200, 150, 40, 20);
+    return Box;
+}
+}
+
+TEST(SkinnedTools, EachShowsItsUnskinnedLookWhenTheSkinGoesAndTheSkinnedOneWhenItComesBack)
+{
+    skinlook::TSkinnedLook Skin;
+    ExpectEachSkinRemovedThenGivenAgain({{"panel", &PlaceOwnColoured<TkPanel>, 120, 60},
+                                         {"scroll box", &PlaceOwnColoured<TkScrollBox>, 120, 60},
+                                         {"scroll box with both bars", &PlaceScrolledBox, 120, 60},
+                                         {"tool bar", &PlaceOwnColoured<TkToolBar>, 120, 30}},
+                                        [&](bool On) { Skin.Manager->SetActive(On); });
 }

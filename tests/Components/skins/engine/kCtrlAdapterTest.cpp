@@ -21,14 +21,19 @@
 #include "platform/core/StringList.h"
 #include "platform/stdctrls/ComCtrls.h"
 #include "platform/stdctrls/ExtCtrls.h"
+#include "platform/stdctrls/Grids.h"
+#include "platform/stdctrls/ListView.h"
+#include "platform/stdctrls/StatusBar.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/stdctrls/ToolWin.h"
+#include "platform/stdctrls/TreeView.h"
 #include "tests/Components/skins/SkinTestControls.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ShownLook.h"
+#include "tests/support/SkinRemoved.h"
 
 namespace {
 // A control of a foreign library: known to the adapter only by its class name.
@@ -898,4 +903,95 @@ TEST_F(TAdapterFixture, APassStartedWhileAControlIsHookedLeavesItsItemWhole)
         Hooked->Free();
         Panel->Free();
     }
+}
+
+namespace {
+// A toolkit control of a kind the adapter skins, and the list that names its class.
+struct TAdaptedKind {
+    const char* Name;
+    int List;
+    TWinControl* (*Place)(TForm*, int);
+};
+
+template <class T>
+TWinControl* PlaceKind(TForm* Form, int Left)
+{
+    auto* Control = Place<T>(Form, Left, 10, 120, 80);
+    Control->SetAlign(alNone);
+    Control->SetBounds(Left, 10, 120, 80);
+    return Control;
+}
+}
+
+// The form's skin goes while its adapted toolkit controls are shown: each shows, prints and
+// answers as one made without a skin, its own colours kept, also once its window is made
+// again; the skin given again, it shows what one adapted under the skin shows.
+TEST_F(TAdapterFixture, EachAdaptedToolkitControlLooksUnskinnedWhenTheFormsSkinGoesAndSkinnedWhenItComesBack)
+{
+    const TAdaptedKind Kinds[] = {
+        {"edit", 0, &PlaceKind<TEdit>},          {"memo", 0, &PlaceKind<TMemo>},
+        {"list box", 0, &PlaceKind<TListBox>},   {"button", 1, &PlaceKind<TButton>},
+        {"check box", 3, &PlaceKind<TCheckBox>}, {"combo box", 4, &PlaceKind<TComboBox>},
+        {"grid", 5, &PlaceKind<TStringGrid>},    {"group box", 6, &PlaceKind<TGroupBox>},
+        {"list view", 7, &PlaceKind<TListView>}, {"panel", 8, &PlaceKind<TPanel>},
+        {"tree", 9, &PlaceKind<TTreeView>},      {"tabs", 14, &PlaceKind<TTabControl>},
+        {"tool bar", 15, &PlaceKind<TToolBar>},  {"status bar", 16, &PlaceKind<TStatusBar>},
+    };
+    const auto Manager = reinterpret_cast<intptr_t>(Look.Manager);
+    Form->Provider->SkinData()->SetSkinSection("CHECKBOX");
+    Form->Show();
+    Look.Remove();
+    for (const TAdaptedKind& Kind : Kinds)
+        for (const auto& [Own, Mirrored] : {std::pair{false, false}, std::pair{true, false}, std::pair{true, true}}) {
+            SCOPED_TRACE(std::string(Kind.Name) + (Own ? ", own colours" : ", defaults") +
+                         (Mirrored ? ", right to left" : ""));
+            const auto Made = [&, Own = Own, Mirrored = Mirrored](int Left) {
+                TWinControl* Control = Kind.Place(Form, Left);
+                if (Own) {
+                    Control->SetColor(clYellow);
+                    Control->Font()->SetColor(clRed);
+                }
+                if (Mirrored)
+                    Control->SetBiDiMode(bdRightToLeft);
+                Control->HandleNeeded();
+                return Control;
+            };
+            TWinControl* Control = Made(10);
+            NameInList(Kind.List, Control->ClassName().c_str());
+            Look.Manager->SetActive(true);
+            SendSkinCommandToWnd(Form->Handle(), SMC_SETNEWSKIN, Manager);
+            ASSERT_NE(GetWndSubclass(Control->Handle()), nullptr);
+            SetFocus(Form->Handle());
+            ScreenPixels(Control->Handle(), TPrintArea::Window);
+            Look.Remove();
+            SendSkinCommandToWnd(Form->Handle(), SMC_REMOVESKIN, Manager);
+            EXPECT_EQ(GetWndSubclass(Control->Handle()), nullptr);
+            TWinControl* Twin = Made(150);
+            Pump();
+            EXPECT_EQ(DiffersFromTwin(Control, Twin), "");
+            // Printed as the twin prints: the system draws a mirrored window's bars a column
+            // short on the screen but not in print, skin or not.
+            EXPECT_EQ(PixelsDiffer(PrintedPixels(Control->Handle(), TPrintRoute::Print),
+                                   PrintedPixels(Twin->Handle(), TPrintRoute::Print)),
+                      "");
+            Control->RecreateWnd();
+            Control->HandleNeeded();
+            Pump();
+            EXPECT_EQ(DiffersFromTwin(Control, Twin), "") << "its window made again without the skin";
+            Twin->Free();
+
+            // The skin given again: as a control made under it.
+            TWinControl* Skinned = Made(150);
+            Look.Manager->SetActive(true);
+            SendSkinCommandToWnd(Form->Handle(), SMC_SETNEWSKIN, Manager);
+            ASSERT_NE(GetWndSubclass(Skinned->Handle()), nullptr);
+            SetFocus(Form->Handle());
+            EXPECT_EQ(PixelsDiffer(ScreenPixels(Control->Handle(), TPrintArea::Window),
+                                   ScreenPixels(Skinned->Handle(), TPrintArea::Window)),
+                      "");
+            Look.Remove();
+            SendSkinCommandToWnd(Form->Handle(), SMC_REMOVESKIN, Manager);
+            Skinned->Free();
+            Control->Free();
+        }
 }

@@ -1295,3 +1295,49 @@ TEST(DialogWindow, AManagerFreedWhileItsSystemMenuShowsLeavesNoFreedSubclassInUs
         }
     }
 }
+
+// A system dialog whose skin goes while it is shown shows and prints at once what the same
+// dialog never skinned shows and prints: its styles back, no region, the system's frame and
+// client.
+TEST(DialogWindow, ADialogWhoseSkinGoesWhileShownLooksAsOneNeverSkinned)
+{
+    const struct {
+        HWND (*Make)(DWORD);
+        DWORD Style;
+    } Cases[] = {{dialogtest::CaptionedDialog, DS_MODALFRAME},
+                 {dialogtest::CaptionedDialog, Sizeable},
+                 {dialogtest::CaptionlessDialog, WS_THICKFRAME}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(&Case - Cases);
+        TPixels Plain;
+        TPixels PlainPrint;
+        LONG_PTR PlainStyle = 0;
+        LONG_PTR PlainEx = 0;
+        {
+            dialogtest::TDialogWindow Twin(Case.Make(Case.Style));
+            ShowWindow(Twin.Handle, SW_SHOW);
+            SetForegroundWindow(Twin.Handle);
+            Pump();
+            Plain = ScreenPixels(Twin.Handle, TPrintArea::Window);
+            PlainPrint = PrintedPixels(Twin.Handle, TPrintRoute::Print);
+            PlainStyle = GetWindowLongPtrA(Twin.Handle, GWL_STYLE);
+            PlainEx = GetWindowLongPtrA(Twin.Handle, GWL_EXSTYLE);
+        }
+        TSkinnedDialog Dialog(Case.Make, Case.Style);
+        ASSERT_TRUE(Dialog.Dialog);
+        ShowWindow(Dialog.Window.Handle, SW_SHOW);
+        SetForegroundWindow(Dialog.Window.Handle);
+        Pump();
+        ScreenPixels(Dialog.Window.Handle, TPrintArea::Window);
+        Dialog.Skin.Manager->SetActive(false);
+        Pump();
+        EXPECT_EQ(GetWindowLongPtrA(Dialog.Window.Handle, GWL_STYLE), PlainStyle);
+        EXPECT_EQ(GetWindowLongPtrA(Dialog.Window.Handle, GWL_EXSTYLE), PlainEx);
+        HRGN Region = CreateRectRgn(0, 0, 0, 0);
+        EXPECT_EQ(GetWindowRgn(Dialog.Window.Handle, Region), ERROR);
+        DeleteObject(Region);
+        EXPECT_EQ(PixelsDiffer(ScreenPixels(Dialog.Window.Handle, TPrintArea::Window), Plain), "");
+        // The system prints a plain dialog without its frame: as the twin prints.
+        EXPECT_EQ(PixelsDiffer(PrintedPixels(Dialog.Window.Handle, TPrintRoute::Print), PlainPrint), "");
+    }
+}

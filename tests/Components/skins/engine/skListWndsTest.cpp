@@ -1468,3 +1468,43 @@ TEST(ListViewSubclass, AThumbDraggedSidewaysScrollsAListByWholeColumns)
     EXPECT_EQ(ThumbDraggedSideways<subclasstest::TScrollSkin>(), "") << "the skin's bars";
     EXPECT_EQ(ThumbDraggedSideways<TListSkin>(), "") << "the system's bars";
 }
+
+// Once the skin goes, a toolkit list keeps the colours its program gave it, and its window
+// shows the colours of a list that was never skinned.
+TEST(ListViewSubclass, AToolkitListKeepsItsOwnColoursAndShowsItsUnskinnedOnesWhenTheSkinGoes)
+{
+    const struct {
+        const char* Name;
+        TColor Color;
+        TColor FontColor;
+        bool Custom;
+    } Cases[] = {{"defaults", clWindow, clWindowText, false},
+                 {"own colours", clYellow, clRed, false},
+                 {"own colours kept while skinned", clYellow, clRed, true}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TListSkin Skin;
+        TForm* Form = MakeForm(300, 240);
+        auto* Twin = Place<TListView>(Form, 5, 5, 120, 100);
+        auto* List = Place<TListView>(Form, 130, 5, 120, 100);
+        for (TListView* Each : {Twin, List}) {
+            Each->SetColor(Case.Color);
+            Each->Font()->SetColor(Case.FontColor);
+            Each->HandleNeeded();
+        }
+        auto* Data = subclasstest::ControlSkinData(List, Skin.Manager, "EDIT");
+        Data->SetCustomColor(Case.Custom);
+        Data->SetCustomFont(Case.Custom);
+        auto* Sub = New<TskListViewWnd>(List->Handle(), true, "EDIT", nullptr, Data);
+        Sub->ApplySkinParams();
+        ASSERT_EQ(SendMessageA(List->Handle(), LVM_GETBKCOLOR, 0, 0), static_cast<LRESULT>(ListColor));
+        Sub->Free();
+        EXPECT_EQ(List->Color(), Case.Color);
+        EXPECT_EQ(List->Font()->Color(), Case.FontColor);
+        for (UINT Get : {LVM_GETBKCOLOR, LVM_GETTEXTBKCOLOR, LVM_GETTEXTCOLOR})
+            EXPECT_EQ(SendMessageA(List->Handle(), Get, 0, 0), SendMessageA(Twin->Handle(), Get, 0, 0))
+                << "message " << Get;
+        Data->Free();
+        Form->Free();
+    }
+}
