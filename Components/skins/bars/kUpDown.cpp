@@ -357,8 +357,6 @@ void TkUpDown::WndProc(TMessage& Message)
         if (!Enabled())
             SetHotButton(uhNone);
         break;
-    // Hidden by a repeat's step, the control holds the mouse still.
-    case CM_VISIBLECHANGED: LetGoIfDisabledOrHidden(); break;
     // The platform's control does not repaint for a new position or range, but a skinned
     // button's look follows whether it can still step. A lit button that can step no more is
     // put out, as the hit test would: the pointer resting on it brings no hit test.

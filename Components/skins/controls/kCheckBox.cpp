@@ -436,13 +436,10 @@ bool TkCheckBox::SkinnedWndProc(TMessage& Message)
         Repaint();
         return true;
     case CM_VISIBLECHANGED:
-        // A hidden box still holds the mouse its press took: a press under way ends here and
-        // lets it go, so that the release and the form's next click go where the pointer is.
-        if (!Visible()) {
+        // A hidden box lets go of the mouse its press took (the platform's control): a press
+        // under way ends here, so that a release brought back over the box toggles nothing.
+        if (!Visible())
             FPressed = FPressSlidOff = false;
-            if (MouseCapture())
-                SetMouseCapture(false);
-        }
         return false;
     case CM_TEXTCHANGED: TextChanged(); return true;
     case CM_CHANGED: StateChanged(); return false;
