@@ -1602,16 +1602,24 @@ TEST(kScrollBar, ADisabledBarLinkedToItsFormBlendsTheFormsPictureAtItsOwnPlace)
     }
 }
 
+namespace {
+// The twin of a row: the bar of the tables above, Set from code before its form shows.
+std::function<TControl*(TWinControl*, skinlook::TSkinnedLook&)> BarMadeSo(std::function<void(TkScrollBar*)> Set)
+{
+    return [Set](TWinControl* Form, skinlook::TSkinnedLook&) {
+        TControl* Bar = MakeScrollBarForChanges(Form);
+        Set(static_cast<TkScrollBar*>(Bar));
+        return Bar;
+    };
+}
+}  // namespace
+
 // A focused scroll bar moved looks as one whose program moved it there, whichever way the move
 // came: a key, or the position another program set by message or by the system's call.
 TEST(kScrollBar, MovedAnyWayLooksAsMovedFromCode)
 {
     using TCase = TShownChangeRow<TkScrollBar, skinlook::TSkinnedLook>;
-    auto MadeAt70 = [](TWinControl* Form, skinlook::TSkinnedLook&) {
-        auto* Bar = static_cast<TkScrollBar*>(MakeScrollBarForChanges(Form));
-        Bar->SetPosition(70);
-        return static_cast<TControl*>(Bar);
-    };
+    const auto MadeAt70 = BarMadeSo([](TkScrollBar* B) { B->SetPosition(70); });
     auto From69 = [](TkScrollBar* B) {
         B->SetPosition(69);
         PumpWhatWaits();
@@ -1647,11 +1655,7 @@ TEST(kScrollBar, MovedAnyWayLooksAsMovedFromCode)
 TEST(kScrollBar, ARangeSetByMessageLooksAsSetFromCode)
 {
     using TCase = TShownChangeRow<TkScrollBar, skinlook::TSkinnedLook>;
-    auto MadeTo30 = [](TWinControl* Form, skinlook::TSkinnedLook&) {
-        auto* Bar = static_cast<TkScrollBar*>(MakeScrollBarForChanges(Form));
-        Bar->SetMax(30);
-        return static_cast<TControl*>(Bar);
-    };
+    const auto MadeTo30 = BarMadeSo([](TkScrollBar* B) { B->SetMax(30); });
     const TCase Cases[] = {
         {"SBM_SETRANGEREDRAW from another program",
          [](TkScrollBar* B, skinlook::TSkinnedLook&) {
