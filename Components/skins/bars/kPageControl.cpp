@@ -1793,7 +1793,10 @@ void TkPageControl::AfterSkinnedMessage(TMessage& Message)
         return;
     case TCM_SETCURSEL:
         // The page under the mouse may be the one becoming active; the active page is never
-        // the hot tab.
+        // the hot tab. A tab chosen by another program's message changes no page: the
+        // system's tab control tells nobody of it and the platform's page control keeps its
+        // active page, whose tab the skin goes on showing chosen; following it would tell the
+        // program of a change its callers never made.
         FHotTabIndex = -1;
         Data->BGChanged = true;
         break;

@@ -222,18 +222,48 @@ bool TkScrollBar::HandleOwnSkinCommand(TMessage& Message)
     return false;
 }
 
+void TkScrollBar::StoreGiven(uint32_t Mask, const TkScrollInfo& In, bool Redraw)
+{
+    if (StoreScrollInfo(FScrollInfo, Mask, In))
+        FNeedsRepaint = Redraw;
+    if (FScrollCode != SB_THUMBTRACK)
+        FCurPos = FScrollInfo.Pos;
+}
+
 void TkScrollBar::SetScrollInfoMessage(TMessage& Message)
 {
     const TSBMScrollInfo Set{Message};
-    if (const SCROLLINFO* Given = Set.ScrollInfo()) {
-        const TkScrollInfo In{.Min = Given->nMin, .Max = Given->nMax, .Page = int(Given->nPage), .Pos = Given->nPos};
-        if (StoreScrollInfo(FScrollInfo, Given->fMask, In))
-            FNeedsRepaint = Set.Redraw();
-        if (FScrollCode != SB_THUMBTRACK)
-            FCurPos = FScrollInfo.Pos;
-    }
+    if (const SCROLLINFO* Given = Set.ScrollInfo())
+        StoreGiven(Given->fMask,
+                   TkScrollInfo{.Min = Given->nMin, .Max = Given->nMax, .Page = int(Given->nPage), .Pos = Given->nPos},
+                   Set.Redraw());
     RepaintIfNeeded();
     Message.Result = FScrollInfo.Pos;
+}
+
+// Another program may move the bar, or set its range, by the messages older than
+// SBM_SETSCROLLINFO: the skin's window is no scroll bar of the system, so they reach the copy
+// here, or the bar would show its old thumb and answer with its old values. Each answers the
+// position before it, SBM_SETRANGE only when the position moved.
+void TkScrollBar::SetPosOrRangeMessage(TMessage& Message)
+{
+    const int Before = FScrollInfo.Pos;
+    if (Message.Msg == SBM_SETPOS)
+        StoreGiven(SIF_POS, TkScrollInfo{.Pos = int(Message.WParam)}, Message.LParam != 0);
+    else
+        StoreGiven(SIF_RANGE, TkScrollInfo{.Min = int(Message.WParam), .Max = int(Message.LParam)},
+                   Message.Msg == SBM_SETRANGEREDRAW);
+    RepaintIfNeeded();
+    Message.Result = Message.Msg == SBM_SETPOS || FScrollInfo.Pos != Before ? Before : 0;
+}
+
+void TkScrollBar::GetRangeMessage(TMessage& Message)
+{
+    if (auto* Min = reinterpret_cast<int*>(Message.WParam))
+        *Min = FScrollInfo.Min;
+    if (auto* Max = reinterpret_cast<int*>(Message.LParam))
+        *Max = FScrollInfo.Max;
+    Message.Result = 0;
 }
 
 void TkScrollBar::GetScrollInfoMessage(TMessage& Message)
@@ -848,6 +878,11 @@ void TkScrollBar::WndProc(TMessage& Message)
         switch (Message.Msg) {
         case SBM_SETSCROLLINFO: SetScrollInfoMessage(Message); return;
         case SBM_GETSCROLLINFO: GetScrollInfoMessage(Message); return;
+        case SBM_SETPOS:
+        case SBM_SETRANGE:
+        case SBM_SETRANGEREDRAW: SetPosOrRangeMessage(Message); return;
+        case SBM_GETPOS: Message.Result = FScrollInfo.Pos; return;
+        case SBM_GETRANGE: GetRangeMessage(Message); return;
         }
     }
     if (IsSkinActive() && !ScrollBarRecreating) {

@@ -67,6 +67,11 @@ private:
     bool HandleOwnSkinCommand(TMessage& Message);
     void SetScrollInfoMessage(TMessage& Message);
     void GetScrollInfoMessage(TMessage& Message);
+    // The older messages that set or read the position or the range alone.
+    void SetPosOrRangeMessage(TMessage& Message);
+    void GetRangeMessage(TMessage& Message);
+    // The parts of In that Mask names stored in the bar's copy, as SBM_SETSCROLLINFO does.
+    void StoreGiven(uint32_t Mask, const TkScrollInfo& In, bool Redraw);
 
     // Value may lie beyond an int (a step or a drag near the ends of a wide range): the
     // position is clamped to the range before anything else. The scroll message runs the

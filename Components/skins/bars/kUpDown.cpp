@@ -359,7 +359,11 @@ void TkUpDown::WndProc(TMessage& Message)
         break;
     // The platform's control does not repaint for a new position or range, but a skinned
     // button's look follows whether it can still step. A lit button that can step no more is
-    // put out, as the hit test would: the pointer resting on it brings no hit test.
+    // put out, as the hit test would: the pointer resting on it brings no hit test. A step the
+    // control takes itself (an arrow key in its edit, the wheel, its repeat) is heard by the
+    // scroll it reports to its parent.
+    case CN_HSCROLL:
+    case CN_VSCROLL:
     case UDM_SETPOS:
     case UDM_SETPOS32:
     case UDM_SETRANGE:

@@ -469,7 +469,19 @@ bool TkCustomComboBox::SkinnedWndProc(TMessage& Message)
     const TLifeFlag::TWatch Alive = LifeWatch();
     if (HandleSkinnedFirst(Message) || !Alive() || CommonWndProc(Message, SkinData()))
         return true;
+    // An item that a key, a typed letter or the wheel chose in the closed list is drawn by the
+    // platform's box as a focused item over the image, with the system's focus rectangle; the
+    // image, as an item chosen from code shows it, is put back over it.
+    const bool MayStep =
+        (Message.Msg == WM_KEYDOWN || Message.Msg == WM_CHAR || Message.Msg == WM_MOUSEWHEEL) && !DroppedDown();
+    const int Before = MayStep ? ItemIndex() : -1;
     inherited::WndProc(Message);
+    if (!Alive())
+        return true;
+    if (MayStep && ItemIndex() != Before) {
+        SkinData()->BGChanged = true;
+        Repaint();
+    }
     switch (Message.Msg) {
     case CB_SETCURSEL:
     case CM_TEXTCHANGED:

@@ -461,9 +461,17 @@ bool TskComboBoxWnd::IsDropDownList() const
     return (GetWindowLongPtrA(WndHandle, GWL_STYLE) & 3) == CBS_DROPDOWNLIST;
 }
 
+bool TskComboBoxWnd::ListShows() const
+{
+    COMBOBOXINFO Info{};
+    Info.cbSize = sizeof(Info);
+    const HWND List = ListWnd ? ListWnd : GetComboBoxInfo(WndHandle, &Info) ? Info.hwndList : nullptr;
+    return List && IsWindowVisible(List);
+}
+
 int TskComboBoxWnd::ButtonState() const
 {
-    if (ListWnd && IsWindowVisible(ListWnd))
+    if (ListShows())
         return 2;
     const bool Active =
         SkinData->OwnerControl ? SkinData->ControlIsActive() : SkinData->Focused || SkinData->MouseAbove;
@@ -719,23 +727,44 @@ void TskComboBoxWnd::ColourList(TMessage& Message)
     Message.Result = reinterpret_cast<intptr_t>(FListBrush);
 }
 
+// The button shows pressed while the list is open, however it opened or closed (a click, F4,
+// Alt+Down, another program's CB_SHOWDROPDOWN): the system repaints the box before it shows
+// the list, so the button is painted again whenever a message left the list shown otherwise.
 void TskComboBoxWnd::WndProc(TMessage& Message)
 {
     if (!IsSkinnedNow()) {
         inherited::WndProc(Message);
         return;
     }
+    // The list is found by this very message.
+    if (Message.Msg == CB_GETCOMBOBOXINFO) {
+        SkinnedWndProc(Message);
+        return;
+    }
+    const bool Shown = ListShows();
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    SkinnedWndProc(Message);
+    if (Alive() && !Detached && IsSkinnedNow() && ListShows() != Shown)
+        RepaintButton();
+}
+
+void TskComboBoxWnd::RepaintButton()
+{
+    HDC DC = GetWindowDC(WndHandle);
+    PaintButton(DC);
+    ReleaseDC(WndHandle, DC);
+}
+
+void TskComboBoxWnd::SkinnedWndProc(TMessage& Message)
+{
     // The window's own answer runs the owner's handlers (OnEnter, OnExit, OnMouseUp...), which
     // may free the box's form or its skin, and this subclass with it: the button of a box
     // still here is painted.
     auto PassOnThenPaintButton = [&] {
         const TLifeFlag::TWatch Alive = LifeWatch();
         inherited::WndProc(Message);
-        if (!Alive() || Detached)
-            return;
-        HDC DC = GetWindowDC(WndHandle);
-        PaintButton(DC);
-        ReleaseDC(WndHandle, DC);
+        if (Alive() && !Detached)
+            RepaintButton();
     };
     switch (Message.Msg) {
     case SM_SKINCMD: {

@@ -61,6 +61,13 @@ public:
     TskComboListWnd* ListSubclass = nullptr;
 
 private:
+    // The messages of the skinned box (WndProc's work while skinned).
+    void SkinnedWndProc(TMessage& Message);
+    // Whether the drop-down list shows: the system's list window, known before it first asks
+    // for its colours.
+    bool ListShows() const;
+    // The button painted on the screen at once.
+    void RepaintButton();
     void TakeList(TMessage& Message);
     // The list's text and background in its section's colours, asked by WM_CTLCOLORLISTBOX.
     void ColourList(TMessage& Message);

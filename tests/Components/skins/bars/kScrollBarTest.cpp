@@ -1635,3 +1635,73 @@ TEST(kScrollBar, ADisabledBarLinkedToItsFormBlendsTheFormsPictureAtItsOwnPlace)
         EXPECT_EQ(Differing, 0) << "pixels differing from the bar on a form at the screen's corner";
     }
 }
+
+namespace {
+// The twin of a row: the bar of the tables above, Set from code before its form shows.
+std::function<TControl*(TWinControl*, skinlook::TSkinnedLook&)> BarMadeSo(std::function<void(TkScrollBar*)> Set)
+{
+    return [Set](TWinControl* Form, skinlook::TSkinnedLook&) {
+        TControl* Bar = MakeScrollBarForChanges(Form);
+        Set(static_cast<TkScrollBar*>(Bar));
+        return Bar;
+    };
+}
+}  // namespace
+
+// A focused scroll bar moved looks as one whose program moved it there, whichever way the move
+// came: a key, or the position another program set by message or by the system's call.
+TEST(kScrollBar, MovedAnyWayLooksAsMovedFromCode)
+{
+    using TCase = TShownChangeRow<TkScrollBar, skinlook::TSkinnedLook>;
+    const auto MadeAt70 = BarMadeSo([](TkScrollBar* B) { B->SetPosition(70); });
+    auto From69 = [](TkScrollBar* B) {
+        B->SetPosition(69);
+        PumpWhatWaits();
+    };
+    const TCase Cases[] = {
+        {"the Down key",
+         [From69](TkScrollBar* B, skinlook::TSkinnedLook&) {
+             From69(B);
+             PressKey(B->Handle(), VK_DOWN);
+         },
+         false, MadeAt70},
+        {"SBM_SETPOS from another program",
+         [](TkScrollBar* B, skinlook::TSkinnedLook&) {
+             EXPECT_EQ(SendMessageA(B->Handle(), SBM_SETPOS, 70, TRUE), 20);
+             EXPECT_EQ(SendMessageA(B->Handle(), SBM_GETPOS, 0, 0), 70);
+         },
+         false, MadeAt70},
+        {"SBM_SETSCROLLINFO from another program",
+         [](TkScrollBar* B, skinlook::TSkinnedLook&) {
+             SCROLLINFO Info{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, 70, 0};
+             SendMessageA(B->Handle(), SBM_SETSCROLLINFO, TRUE, reinterpret_cast<LPARAM>(&Info));
+         },
+         false, MadeAt70},
+        {"the system's SetScrollPos",
+         [](TkScrollBar* B, skinlook::TSkinnedLook&) { SetScrollPos(B->Handle(), SB_CTL, 70, TRUE); }, false, MadeAt70},
+    };
+    ExpectEachChangeWhileFocusedLooksMadeSo(Cases, MakeScrollBarForChanges, [](skinlook::TSkinnedLook& Skin) {
+        Skin.SetSections(skinprint::ScrollBarSections());
+    });
+}
+
+// The range another program sets by message is the one the bar shows and answers with.
+TEST(kScrollBar, ARangeSetByMessageLooksAsSetFromCode)
+{
+    using TCase = TShownChangeRow<TkScrollBar, skinlook::TSkinnedLook>;
+    const auto MadeTo30 = BarMadeSo([](TkScrollBar* B) { B->SetMax(30); });
+    const TCase Cases[] = {
+        {"SBM_SETRANGEREDRAW from another program",
+         [](TkScrollBar* B, skinlook::TSkinnedLook&) {
+             // The position stays within the new range: nothing moved, nothing to answer.
+             EXPECT_EQ(SendMessageA(B->Handle(), SBM_SETRANGEREDRAW, 0, 30), 0);
+             int Min = -1, Max = -1;
+             SendMessageA(B->Handle(), SBM_GETRANGE, reinterpret_cast<WPARAM>(&Min), reinterpret_cast<LPARAM>(&Max));
+             EXPECT_EQ(Min, 0);
+             EXPECT_EQ(Max, 30);
+         },
+         false, MadeTo30},
+    };
+    ExpectEachChangeLooksMadeSo(Cases, MakeScrollBarForChanges,
+                                [](skinlook::TSkinnedLook& Skin) { Skin.SetSections(skinprint::ScrollBarSections()); });
+}

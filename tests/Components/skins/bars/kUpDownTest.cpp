@@ -17,6 +17,7 @@
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/support/ChangedWhileShown.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/InputEvents.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
@@ -940,6 +941,57 @@ TEST(kUpDown, AChangeWhileItsEditIsFocusedLooksAsTheUpDownMadeSo)
                                    skinprint::ScrollBarSections());
          }},
         {"the skin removed", [](TkUpDown*, skinlook::TSkinnedLook& Skin) { Skin.Remove(); }, true},
+    };
+    ExpectEachChangeWhileFocusedLooksMadeSo(
+        Cases, MakeUpDownWithItsEdit,
+        [](skinlook::TSkinnedLook& Skin) { Skin.SetSections(skinprint::ScrollBarSections()); }, InHolder<TkUpDown>,
+        InHolder<TEdit>);
+}
+
+namespace {
+// The up-down of MakeUpDownWithItsEdit one step below its top, ready to take the last step.
+TkUpDown* OneBelowTheTop(TkUpDown* U)
+{
+    U->SetPosition(99);
+    PumpWhatWaits();
+    return U;
+}
+}  // namespace
+
+// Taken to its top, the up-down and its edit look as they do when the program put it there,
+// whichever way the last step came: the Up key or the wheel in its edit, a click on its top
+// button, or the position another program sent. The edit's text is selected whole after each,
+// as the focus's coming selects it on the twin.
+TEST(kUpDown, TakenToItsTopAnyWayLooksAsPutThereFromCode)
+{
+    using TCase = TShownChangeRow<TkUpDown, skinlook::TSkinnedLook>;
+    auto MadeAtTop = [](TWinControl* Form, skinlook::TSkinnedLook&) {
+        TControl* Holder = MakeUpDownWithItsEdit(Form);
+        InHolder<TkUpDown>(Holder)->SetPosition(100);
+        return Holder;
+    };
+    // The last step by Step, from one below the top.
+    auto Row = [&MadeAtTop](const char* Name, std::function<void(TkUpDown*)> Step) {
+        return TCase{Name,
+                     [Step](TkUpDown* U, skinlook::TSkinnedLook&) {
+                         Step(OneBelowTheTop(U));
+                         PumpWhatWaits();
+                         static_cast<TEdit*>(U->Associate())->SelectAll();
+                     },
+                     false, MadeAtTop};
+    };
+    const TCase Cases[] = {
+        Row("the Up key in its edit", [](TkUpDown* U) { PressKey(U->Associate()->Handle(), VK_UP); }),
+        Row("the wheel in its edit",
+            [](TkUpDown* U) {
+                PostWheel(U->Associate()->Handle(), {5, 5}, 120, {});
+            }),
+        Row("a click on its top button",
+            [](TkUpDown* U) {
+                PostClick(U->Handle(), mbLeft, {U->Width() / 2, 4}, {});
+            }),
+        Row("UDM_SETPOS32 from another program", [](TkUpDown* U) { SendMessageA(U->Handle(), UDM_SETPOS32, 0, 100); }),
+        Row("UDM_SETPOS from another program", [](TkUpDown* U) { SendMessageA(U->Handle(), UDM_SETPOS, 0, 100); }),
     };
     ExpectEachChangeWhileFocusedLooksMadeSo(
         Cases, MakeUpDownWithItsEdit,

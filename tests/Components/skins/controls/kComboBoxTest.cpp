@@ -16,6 +16,7 @@
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/support/ChangedWhileShown.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/InputEvents.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -1816,5 +1817,66 @@ TEST(kComboBox, AListOpenedAnyWayShowsItsArrowPressedUntilItCloses)
         EXPECT_EQ(ArrowShown(), skinfixture::GlyphPixel(2, 3, 4)) << "open";
         Combo->SetDroppedDown(false);
         EXPECT_NE(ArrowShown(), skinfixture::GlyphPixel(2, 3, 4)) << "closed";
+    }
+}
+
+// A focused combo box of either style brought to its second item looks as one whose program
+// chose it, whichever way the item came: the Down key, the wheel, a typed letter, the list
+// opened and an item taken from it, or the item chosen by another program.
+TEST(kComboBox, AnItemChosenAnyWayLooksAsChosenFromCode)
+{
+    using TCase = TShownChangeRow<TkComboBox, skinlook::TSkinnedLook>;
+    for (const TComboBoxStyle Style : {csDropDownList, csDropDown}) {
+        SCOPED_TRACE(Style == csDropDown ? "drop-down" : "drop-down list");
+        auto Make = [Style](TWinControl* Form) {
+            auto* Combo = static_cast<TkComboBox*>(MakeComboBoxForChanges(Form));
+            Combo->SetStyle(Style);
+            return static_cast<TControl*>(Combo);
+        };
+        auto MadeOnTheSecond = [Make](TWinControl* Form, skinlook::TSkinnedLook&) {
+            TControl* Combo = Make(Form);
+            static_cast<TkComboBox*>(Combo)->SetItemIndex(1);
+            return Combo;
+        };
+        // The keys go to the window that holds the focus: a drop-down's edit.
+        auto Keys = [](TkComboBox* C) { return GetFocus() ? GetFocus() : C->Handle(); };
+        const TCase Cases[] = {
+            {"the Down key", [Keys](TkComboBox* C, skinlook::TSkinnedLook&) { PressKey(Keys(C), VK_DOWN); }, false,
+             MadeOnTheSecond},
+            {"the wheel",
+             [Keys](TkComboBox* C, skinlook::TSkinnedLook&) {
+                 PostWheel(Keys(C), {5, 5}, -120, {});
+             },
+             false, MadeOnTheSecond},
+            {"the list opened by F4, Down and Enter",
+             [Keys](TkComboBox* C, skinlook::TSkinnedLook&) {
+                 PressKey(Keys(C), VK_F4);
+                 PumpWhatWaits();
+                 PressKey(Keys(C), VK_DOWN);
+                 PressKey(Keys(C), VK_RETURN);
+                 PumpWhatWaits();
+             },
+             false, MadeOnTheSecond},
+            {"CB_SETCURSEL from another program",
+             [](TkComboBox* C, skinlook::TSkinnedLook&) { SendMessageA(C->Handle(), CB_SETCURSEL, 1, 0); }, false,
+             MadeOnTheSecond},
+            {"the list opened from code and an item chosen",
+             [](TkComboBox* C, skinlook::TSkinnedLook&) {
+                 C->SetDroppedDown(true);
+                 PumpWhatWaits();
+                 C->SetItemIndex(1);
+                 C->SetDroppedDown(false);
+             },
+             false, MadeOnTheSecond},
+        };
+        ExpectEachChangeWhileFocusedLooksMadeSo(Cases, Make);
+        // A letter typed into a drop-down's edit is text, not a choice.
+        if (Style == csDropDown)
+            continue;
+        const TCase Typed[] = {
+            {"its first letter typed", [Keys](TkComboBox* C, skinlook::TSkinnedLook&) { PostChar(Keys(C), 'S', {}); },
+             false, MadeOnTheSecond},
+        };
+        ExpectEachChangeWhileFocusedLooksMadeSo(Typed, Make);
     }
 }

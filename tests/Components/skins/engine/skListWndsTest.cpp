@@ -1508,3 +1508,92 @@ TEST(ListViewSubclass, AToolkitListKeepsItsOwnColoursAndShowsItsUnskinnedOnesWhe
         Form->Free();
     }
 }
+
+// A drop-down list or combo box whose list is open shows its button as it prints (pressed),
+// whichever way the list opened: a click on the button, F4, Alt+Down, or another program's
+// CB_SHOWDROPDOWN; and unpressed once the list closed, however it closed.
+TEST(ComboBoxSubclass, AListOpenedAnyWayShowsTheButtonAsItPrints)
+{
+    subclasstest::TPrintStage<TListSkin> Stage;
+    const subclasstest::TSubclassedKind List{"drop-down list", WC_COMBOBOXA, CBS_DROPDOWNLIST,
+                                             [](HWND W, TkSkinManager* M) -> TskMainWnd* {
+                                                 return New<TskComboBoxWnd>(W, false, "EDIT", M, nullptr);
+                                             },
+                                             FillCombo(3)};
+    subclasstest::TSubclassedKind DropDown = List;
+    DropDown.Name = "drop-down combo box";
+    DropDown.Style = CBS_DROPDOWN;
+    // The keys go to the window with the focus: a drop-down's edit.
+    auto Focus = [](HWND W) {
+        SetFocus(W);
+        Pump();
+        return GetFocus();
+    };
+    const std::pair<const char*, std::function<void(HWND)>> Ways[] = {
+        {"a click on the button",
+         [](HWND W) {
+             COMBOBOXINFO Info{};
+             Info.cbSize = sizeof(Info);
+             GetComboBoxInfo(W, &Info);
+             const LPARAM At = MAKELPARAM((Info.rcButton.left + Info.rcButton.right) / 2,
+                                          (Info.rcButton.top + Info.rcButton.bottom) / 2);
+             SendMessageA(W, WM_LBUTTONDOWN, MK_LBUTTON, At);
+             SendMessageA(W, WM_LBUTTONUP, 0, At);
+         }},
+        {"F4",
+         [&Focus](HWND W) {
+             HWND Keys = Focus(W);
+             SendMessageA(Keys, WM_KEYDOWN, VK_F4, 1);
+         }},
+        {"Alt+Down",
+         [&Focus](HWND W) {
+             HWND Keys = Focus(W);
+             SendMessageA(Keys, WM_SYSKEYDOWN, VK_DOWN, 0x20000001);
+         }},
+        {"CB_SHOWDROPDOWN", [](HWND W) { SendMessageA(W, CB_SHOWDROPDOWN, TRUE, 0); }},
+    };
+    for (const subclasstest::TSubclassedKind* Kind :
+         {&List, static_cast<const subclasstest::TSubclassedKind*>(&DropDown)})
+        for (const auto& [Name, Way] : Ways) {
+            SCOPED_TRACE(std::string(Kind->Name) + ", " + Name);
+            LRESULT Open = 0;
+            EXPECT_EQ(Stage.PrintDiffersAfter(*Kind,
+                                              [&Way, &Open](HWND W) {
+                                                  Way(W);
+                                                  Pump();
+                                                  Open = SendMessageA(W, CB_GETDROPPEDSTATE, 0, 0);
+                                                  HWND Edit = FindWindowExA(W, nullptr, "Edit", nullptr);
+                                                  if (Edit)
+                                                      HideCaret(Edit);
+                                              }),
+                      "");
+            EXPECT_TRUE(Open);
+        }
+    // Closed again, by the keyboard, from another program or by an item's click, it shows the
+    // button no more pressed.
+    const std::pair<const char*, std::function<void(HWND)>> Closings[] = {
+        {"Escape", [](HWND W) { SendMessageA(GetFocus() ? GetFocus() : W, WM_KEYDOWN, VK_ESCAPE, 1); }},
+        {"CB_SHOWDROPDOWN", [](HWND W) { SendMessageA(W, CB_SHOWDROPDOWN, FALSE, 0); }},
+        {"a click on an item",
+         [](HWND W) {
+             HWND List = ListOfCombo(W);
+             SendMessageA(List, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 5));
+             SendMessageA(List, WM_LBUTTONUP, 0, MAKELPARAM(10, 5));
+         }},
+    };
+    for (const auto& [Name, Close] : Closings) {
+        SCOPED_TRACE(std::string("closed by ") + Name);
+        LRESULT Open = 1;
+        EXPECT_EQ(Stage.PrintDiffersAfter(List,
+                                          [&Close, &Open](HWND W) {
+                                              SetFocus(W);
+                                              SendMessageA(W, CB_SHOWDROPDOWN, TRUE, 0);
+                                              Pump();
+                                              Close(W);
+                                              Pump();
+                                              Open = SendMessageA(W, CB_GETDROPPEDSTATE, 0, 0);
+                                          }),
+                  "");
+        EXPECT_FALSE(Open);
+    }
+}
