@@ -619,12 +619,14 @@ TEST(kCoolBar, TheCutCornersOfItsFrameShowTheParentsPictureBeneath)
         const char* Name;
         const char* Section;
         bool AtTheTop;
+        bool WithBand = false;
     };
     const TCase Cases[] = {
         {"a plain section at the top", "LOOKPANEL", true},
         {"a plain section further down", "LOOKPANEL", false},
         {"a shaded section at the top", "SHADEDPANEL", true},
         {"a shaded section further down", "SHADEDPANEL", false},
+        {"a shaded section holding a band", "SHADEDPANEL", false, true},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -641,6 +643,11 @@ TEST(kCoolBar, TheCutCornersOfItsFrameShowTheParentsPictureBeneath)
             Bar->SetBounds(20, 100, 200, 40);
         }
         Bar->SkinData()->SetSkinSection(C.Section);
+        if (C.WithBand) {
+            auto* Box = Place<TkPanel>(Shade, 0, 0, 80, 24);
+            Box->SetCaption("");
+            Bar->AddBand()->SetControl(Box);
+        }
         Form->Show();
         BringToFront(Form->Handle());
         Pump();
