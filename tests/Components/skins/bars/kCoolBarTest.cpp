@@ -612,7 +612,8 @@ TEST(kCoolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
 
 // A bar with edges on a parent shaded from top to bottom, at the parent's top or further down:
 // the cut corners of its frame show the parent's picture there, on the screen as in every print,
-// not the parent's plain colour or the bar's own.
+// not the parent's plain colour or the bar's own; a band's panel shows the bar's picture in its
+// own cut corners alike.
 TEST(kCoolBar, TheCutCornersOfItsFrameShowTheParentsPictureBeneath)
 {
     struct TCase {
