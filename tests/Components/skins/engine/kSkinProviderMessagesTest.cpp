@@ -2087,3 +2087,46 @@ TEST(SkinProviderMessages, AWindowMadeAgainHasTheSystemMenuItsStyleGives)
             Parent->Free();
     }
 }
+
+// With composition on the form counts as invisible while the system draws its frame: a
+// handler run meanwhile that hides the form leaves it hidden, not marked visible again.
+TEST(SkinProviderMessages, AFormHiddenByItsHandlerWhileItCountsAsInvisibleStaysHidden)
+{
+    const struct {
+        const char* What;
+        void (*Run)(TClosingForm* Form);
+    } Cases[] = {
+        {"a control's OnEnter as the form is activated",
+         [](TClosingForm* Form) {
+             auto* Named = Place<TEdit>(Form, 10, 10, 80, 20);
+             auto* Focused = Place<TEdit>(Form, 10, 40, 80, 20);
+             BringToFront(Form->Handle());
+             Focused->SetFocus();
+             Application->ProcessMessages();
+             SendMessageA(Form->Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
+             Form->SetActiveControl(Named);
+             Named->OnEnter = [Form](TObject*) { Form->Hide(); };
+             SetDwmSupport({6, &CompositionOn});
+             SendMessageA(Form->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+         }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TFrameFixture Fixture(3, "");
+        auto* Form = MakeForm<TClosingForm>(300, 200);
+        Form->SetBounds(10, 10, 200, 150);
+        Form->Show();
+        Application->ProcessMessages();
+        SendCommand(Form, SMC_SETNEWSKIN, Fixture.Manager);
+        ASSERT_TRUE(Form->Provider->SkinData()->Skinned(true));
+        Case.Run(Form);
+        ResetDwmSupport();
+        Application->ProcessMessages();
+        EXPECT_FALSE(Form->Visible());
+        EXPECT_FALSE(IsWindowVisible(Form->Handle()));
+        Form->Show();
+        Application->ProcessMessages();
+        EXPECT_TRUE(IsWindowVisible(Form->Handle()));
+        Form->Free();
+    }
+}
