@@ -6,6 +6,7 @@
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinProvider.h"
@@ -319,13 +320,14 @@ TFormsRedrawHold::~TFormsRedrawHold()
         ReleaseWithoutManager();
 }
 
-// A form's repaint runs its paint handlers, which may free a form still to come.
+// A form's repaint runs its paint handlers, which may free a form still to come. A form a
+// handler hid during the change stays hidden.
 void TFormsRedrawHold::ReleaseWithoutManager()
 {
     if (FRaisedAnimation)
         FormAnimationRunning = false;
     for (const auto& [Form, Alive] : FHeld) {
-        if (!Alive() || !Form->HandleAllocated())
+        if (!Alive() || !Form->HandleAllocated() || HiddenMeanwhile(Form->Handle()))
             continue;
         SendMessageA(Form->Handle(), WM_SETREDRAW, 1, 0);
         RedrawWindow(Form->Handle(), nullptr, nullptr,

@@ -1856,3 +1856,39 @@ TEST_F(TSkinLoadFixture, AManagerBeingBuiltAppliesColoursGivenAfterItsSkinName)
     EXPECT_EQ(Section("PANEL").Color, ChangeSaturation(ChangeHue(120, 255), -40));
     Form->Free();
 }
+
+// A form's handler run during a skin change, while the form's redrawing is held, that hides
+// the form leaves it hidden when the change lets the forms draw again, also when the handler
+// frees the manager.
+TEST_F(TSkinLoadFixture, AFormHiddenByItsHandlerDuringTheChangeStaysHidden)
+{
+    AddTarnFolder();
+    const std::pair<const char*, bool> Cases[] = {{"the manager kept", false}, {"the manager freed", true}};
+    for (const auto& [Name, FreesManager] : Cases) {
+        SCOPED_TRACE(Name);
+        auto* Form = MakeForm<TProviderForm>(100, 60, 200);
+        Form->Provider->SkinData()->SetSkinManager(Manager);
+        std::unique_ptr<TMainMenu, TObjectDeleter> Menu(New<TMainMenu>(Application));
+        auto* File = New<TMenuItem>(Menu.get());
+        File->SetCaption("File");
+        Menu->Items()->Add(File);
+        Form->SetMenu(Menu.get());
+        Form->Show();
+        Application->ProcessMessages();
+        Menu->OnChange = [this, Form, Frees = FreesManager](TObject*) {
+            Form->Hide();
+            if (Frees)
+                FreeAndNil(Manager);
+        };
+        Manager->SetSkinName("Tarn");
+        Menu->OnChange = nullptr;
+        Application->ProcessMessages();
+        EXPECT_FALSE(Form->Visible());
+        EXPECT_FALSE(IsWindowVisible(Form->Handle()));
+        Form->Free();
+        // The next case changes the skin of a manager that has none yet.
+        FreeAndNil(Manager);
+        Manager = New<TkSkinManager>(nullptr);
+        Manager->SetSkinDirectory(Skins.Root);
+    }
+}
