@@ -1817,7 +1817,8 @@ void TkSkinProvider::UnlockFormUpdate(bool WithMDI)
     if (TkSkinProvider* Parent = WithMDI ? HeldMDIParent() : nullptr)
         Parent->UnlockFormUpdate(false);
     FSkinData->EndUpdate();
-    SendMessageA(FForm->Handle(), WM_SETREDRAW, 1, 0);
+    // A child's handlers ran meanwhile: a form one of them hid stays hidden.
+    RedrawAgain(FForm->Handle());
 }
 
 // The MDI parent held back along with this MDI child while it changes.

@@ -2088,16 +2088,26 @@ TEST(SkinProviderMessages, AWindowMadeAgainHasTheSystemMenuItsStyleGives)
     }
 }
 
-// With composition on the form counts as invisible while the system draws its frame: a
-// handler run meanwhile that hides the form leaves it hidden, not marked visible again.
-TEST(SkinProviderMessages, AFormHiddenByItsHandlerWhileItCountsAsInvisibleStaysHidden)
+// A handler run while a form's drawing is held back, that hides the form, leaves it hidden
+// when the form draws again: with composition on, a form counts as invisible while the
+// system draws its frame; an MDI parent stops redrawing while its child is maximised.
+TEST(SkinProviderMessages, AFormHiddenByAHandlerWhileItsDrawingIsHeldStaysHidden)
 {
+    // Each case makes its forms (the first one made is freed last) and answers the one its
+    // handler hid.
+    using TForms = std::vector<TForm*>;
     const struct {
         const char* What;
-        void (*Run)(TClosingForm* Form);
+        TForm* (*Run)(TkSkinManager* Manager, TForms& Made);
     } Cases[] = {
-        {"a control's OnEnter as the form is activated",
-         [](TClosingForm* Form) {
+        {"a control's OnEnter as the form is activated with composition",
+         [](TkSkinManager* Manager, TForms& Made) -> TForm* {
+             auto* Form = MakeForm<TClosingForm>(300, 200);
+             Made.push_back(Form);
+             Form->SetBounds(10, 10, 200, 150);
+             Form->Show();
+             Application->ProcessMessages();
+             SendCommand(Form, SMC_SETNEWSKIN, Manager);
              auto* Named = Place<TEdit>(Form, 10, 10, 80, 20);
              auto* Focused = Place<TEdit>(Form, 10, 40, 80, 20);
              BringToFront(Form->Handle());
@@ -2108,25 +2118,41 @@ TEST(SkinProviderMessages, AFormHiddenByItsHandlerWhileItCountsAsInvisibleStaysH
              Named->OnEnter = [Form](TObject*) { Form->Hide(); };
              SetDwmSupport({6, &CompositionOn});
              SendMessageA(Form->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+             ResetDwmSupport();
+             return Form;
+         }},
+        {"a child's OnResize, hiding the MDI parent, as the child is maximised",
+         [](TkSkinManager* Manager, TForms& Made) -> TForm* {
+             auto* Parent = MakeForm<skinframe::TFrameForm>(400, 300, 60, 60);
+             Made.push_back(Parent);
+             Parent->SetFormStyle(fsMDIForm);
+             Parent->Show();
+             Application->ProcessMessages();
+             auto* Child = New<TClosingForm>(Application);
+             Made.push_back(Child);
+             Child->SetFormStyle(fsMDIChild);
+             Child->SetBounds(10, 10, 200, 150);
+             Child->Show();
+             Application->ProcessMessages();
+             SendCommand(Child, SMC_SETNEWSKIN, Manager);
+             Child->OnResize = [Parent](TObject*) { Parent->Hide(); };
+             SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+             Child->OnResize = nullptr;
+             return Parent;
          }},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.What);
         TFrameFixture Fixture(3, "");
-        auto* Form = MakeForm<TClosingForm>(300, 200);
-        Form->SetBounds(10, 10, 200, 150);
-        Form->Show();
+        TForms Made;
+        TForm* Hidden = Case.Run(Fixture.Manager, Made);
         Application->ProcessMessages();
-        SendCommand(Form, SMC_SETNEWSKIN, Fixture.Manager);
-        ASSERT_TRUE(Form->Provider->SkinData()->Skinned(true));
-        Case.Run(Form);
-        ResetDwmSupport();
+        EXPECT_FALSE(Hidden->Visible());
+        EXPECT_FALSE(IsWindowVisible(Hidden->Handle()));
+        Hidden->Show();
         Application->ProcessMessages();
-        EXPECT_FALSE(Form->Visible());
-        EXPECT_FALSE(IsWindowVisible(Form->Handle()));
-        Form->Show();
-        Application->ProcessMessages();
-        EXPECT_TRUE(IsWindowVisible(Form->Handle()));
-        Form->Free();
+        EXPECT_TRUE(IsWindowVisible(Hidden->Handle()));
+        for (auto It = Made.rbegin(); It != Made.rend(); ++It)
+            (*It)->Free();
     }
 }
