@@ -1134,6 +1134,20 @@ void ClickCaptionButton(TClosingForm*& Form, int Code)
     ClickAt(Wnd, FramePointToClient(Wnd, {(Button.Left + Button.Right) / 2, (Button.Top + Button.Bottom) / 2}));
     PumpUntil([&] { return Form == nullptr; });
 }
+
+// An edit of the form named its active control while the form is inactive: it takes the
+// focus (its OnEnter runs) when the form is activated again.
+TEdit* ControlFocusedAtActivation(TForm* Form)
+{
+    auto* Named = Place<TEdit>(Form, 10, 10, 80, 20);
+    auto* Focused = Place<TEdit>(Form, 10, 40, 80, 20);
+    BringToFront(Form->Handle());
+    Focused->SetFocus();
+    Application->ProcessMessages();
+    SendMessageA(Form->Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
+    Form->SetActiveControl(Named);
+    return Named;
+}
 }  // namespace
 
 // The platform lets a form's OnClose free the form, and its OnMouseMove may free it too; a
@@ -1304,14 +1318,7 @@ TEST(SkinProviderMessages, AFormFreedByItsOwnHandlerIsNotUsedAfterwards)
          }},
         {"a control's OnEnter as the form is activated", false,
          [](TClosingForm*& Form) {
-             auto* Named = Place<TEdit>(Form, 10, 10, 80, 20);
-             auto* Focused = Place<TEdit>(Form, 10, 40, 80, 20);
-             BringToFront(Form->Handle());
-             Focused->SetFocus();
-             Application->ProcessMessages();
-             // Named while the form is inactive, the control takes the focus at the activation.
-             SendMessageA(Form->Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
-             Form->SetActiveControl(Named);
+             TEdit* Named = ControlFocusedAtActivation(Form);
              Named->OnEnter = FreeingHandler(Form);
              SendMessageA(Form->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
          }},
@@ -2108,13 +2115,7 @@ TEST(SkinProviderMessages, AFormHiddenByAHandlerWhileItsDrawingIsHeldStaysHidden
              Form->Show();
              Application->ProcessMessages();
              SendCommand(Form, SMC_SETNEWSKIN, Manager);
-             auto* Named = Place<TEdit>(Form, 10, 10, 80, 20);
-             auto* Focused = Place<TEdit>(Form, 10, 40, 80, 20);
-             BringToFront(Form->Handle());
-             Focused->SetFocus();
-             Application->ProcessMessages();
-             SendMessageA(Form->Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
-             Form->SetActiveControl(Named);
+             TEdit* Named = ControlFocusedAtActivation(Form);
              Named->OnEnter = [Form](TObject*) { Form->Hide(); };
              SetDwmSupport({6, &CompositionOn});
              SendMessageA(Form->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
