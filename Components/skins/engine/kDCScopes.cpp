@@ -2,9 +2,14 @@
 
 #include "platform/ui/Controls.h"
 
+bool HiddenMeanwhile(HWND Wnd)
+{
+    const TWinControl* Control = FindControl(Wnd);
+    return Control && !Control->Visible();
+}
+
 void RedrawAgain(HWND Wnd)
 {
-    if (const TWinControl* Control = FindControl(Wnd); Control && !Control->Visible())
-        return;
-    SendMessageA(Wnd, WM_SETREDRAW, 1, 0);
+    if (!HiddenMeanwhile(Wnd))
+        SendMessageA(Wnd, WM_SETREDRAW, 1, 0);
 }

@@ -23,9 +23,13 @@ private:
     int FSaved;
 };
 
-// Turns a window's redrawing on again, which shows the window: one whose toolkit control a
-// handler hid while its redrawing was off (the system saw no change then) is left hidden, and
-// draws again when it is shown.
+// Whether a handler hid the window's toolkit control while the system counted the window as
+// hidden (its redrawing off, or marked invisible): the system saw no change then, and marking
+// the window visible again would show it.
+bool HiddenMeanwhile(HWND Wnd);
+
+// Turns a window's redrawing on again, which shows the window: one HiddenMeanwhile is left
+// hidden, and draws again when it is shown.
 void RedrawAgain(HWND Wnd);
 
 // Handle run with the window's redrawing off: a change the system would draw at once, over

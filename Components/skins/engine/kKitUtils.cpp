@@ -1060,9 +1060,9 @@ void FadeFormIn(TWinControl* Form, int Time)
     CopyToWindow(Output, Finished.get());
 
     FormAnimationRunning = false;
-    // The repaint runs them too.
+    // The repaint runs them too. A form the print's handlers hid stays hidden.
     if (Form->HandleAllocated()) {
-        SendMessageA(Form->Handle(), WM_SETREDRAW, 1, 0);
+        RedrawAgain(Form->Handle());
         if (WindowsMajorVersion() > 5)
             RedrawWindow(Form->Handle(), nullptr, nullptr,
                          RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);

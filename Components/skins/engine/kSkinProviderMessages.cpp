@@ -32,14 +32,16 @@
 
 namespace {
 // While the call changes the window's state, with composition on, the system would draw
-// its own caption; marked invisible meanwhile, it draws nothing.
+// its own caption; marked invisible meanwhile, it draws nothing. A form the call's handlers
+// hid stays hidden.
 template <class TCall>
 void CallMarkedInvisible(HWND Wnd, TCall Call)
 {
     const LONG Style = GetWindowLongA(Wnd, GWL_STYLE);
     SetWindowLongA(Wnd, GWL_STYLE, Style & ~WS_VISIBLE);
     Call();
-    SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) | (Style & WS_VISIBLE));
+    if (!HiddenMeanwhile(Wnd))
+        SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) | (Style & WS_VISIBLE));
 }
 
 // The one outline of a move or size with ResizeMode rmBorder, drawn inverted on the
@@ -1815,7 +1817,8 @@ void TkSkinProvider::UnlockFormUpdate(bool WithMDI)
     if (TkSkinProvider* Parent = WithMDI ? HeldMDIParent() : nullptr)
         Parent->UnlockFormUpdate(false);
     FSkinData->EndUpdate();
-    SendMessageA(FForm->Handle(), WM_SETREDRAW, 1, 0);
+    // A child's handlers ran meanwhile: a form one of them hid stays hidden.
+    RedrawAgain(FForm->Handle());
 }
 
 // The MDI parent held back along with this MDI child while it changes.

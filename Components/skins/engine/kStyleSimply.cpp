@@ -6,6 +6,7 @@
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinProvider.h"
@@ -189,13 +190,14 @@ std::vector<TCustomForm*> LockableForms(TkSkinManager* Manager)
 void RepaintUnlockedForm(TCustomForm* Form, const TskFormAnimation& Animation)
 {
     TkSkinProvider* Provider = ProviderOf(Form);
-    // The fade prints the form, which runs its paint handlers: one may free the form.
+    // The fade prints the form, which runs its paint handlers: one may free the form, or
+    // hide it (or the next), which then stays hidden.
     const TLifeFlag::TWatch Alive = Form->LifeWatch();
     if (Animation.Active)
         RedrawSupport().FadeIn(Form, Provider->DrawNonClientArea() ? Animation.Time : 0);
     if (!Alive())
         return;
-    SendMessageA(Form->Handle(), WM_SETREDRAW, 1, 0);
+    RedrawAgain(Form->Handle());
     if (Provider->DrawNonClientArea() && RedrawSupport().MajorVersion < 6) {
         SetWindowRgn(Form->Handle(), nullptr, TRUE);
         Provider->UpdateFrameAreas();
@@ -276,22 +278,22 @@ void UnlockFormsRedraw(TkSkinManager* Manager, bool Repaint)
     const bool FlagWasRaised = Manager == DefaultSkinManager && FormAnimationRunning;
     if (Manager == DefaultSkinManager)
         FormAnimationRunning = false;
-    // A form's repaint runs paint handlers, which may free a form still to come: each is
-    // watched from the start, and one that went is passed over. They may free the manager
-    // too: its fade is read before any of them runs.
+    // A form's repaint runs paint handlers, which may free or hide a form still to come: each
+    // is watched from the start, and one that went or was hidden is passed over. They may
+    // free the manager too: its fade is read before any of them runs.
     const TskFormAnimation Animation = Manager->AnimEffects().SkinChanging;
     const std::vector<TCustomForm*> Forms = LockableForms(Manager);
     std::vector<TLifeFlag::TWatch> Alive;
     for (TCustomForm* Form : Forms)
         Alive.push_back(Form->LifeWatch());
     for (size_t I = 0; I < Forms.size(); ++I) {
-        if (!Alive[I]())
+        if (!Alive[I]() || HiddenMeanwhile(Forms[I]->Handle()))
             continue;
         TCustomForm* Form = Forms[I];
         if (Repaint)
             RepaintUnlockedForm(Form, Animation);
         else
-            SendMessageA(Form->Handle(), WM_SETREDRAW, 1, 0);
+            RedrawAgain(Form->Handle());
     }
     if (Repaint && FlagWasRaised)
         RepaintFormsNotHeld(Forms);
@@ -319,13 +321,14 @@ TFormsRedrawHold::~TFormsRedrawHold()
         ReleaseWithoutManager();
 }
 
-// A form's repaint runs its paint handlers, which may free a form still to come.
+// A form's repaint runs its paint handlers, which may free a form still to come. A form a
+// handler hid during the change stays hidden.
 void TFormsRedrawHold::ReleaseWithoutManager()
 {
     if (FRaisedAnimation)
         FormAnimationRunning = false;
     for (const auto& [Form, Alive] : FHeld) {
-        if (!Alive() || !Form->HandleAllocated())
+        if (!Alive() || !Form->HandleAllocated() || HiddenMeanwhile(Form->Handle()))
             continue;
         SendMessageA(Form->Handle(), WM_SETREDRAW, 1, 0);
         RedrawWindow(Form->Handle(), nullptr, nullptr,

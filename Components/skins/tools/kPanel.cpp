@@ -125,9 +125,12 @@ bool TkPanel::PaintSkinnedContainer(HDC DC, bool SendParentPainted)
         }
         if ((Stale || !Data->CacheBmp || Data->CacheBmp->Empty()) && !Data->KeepCache && !PrepareCache())
             return false;
-        // The image covers the whole window; the client shows its part inside any frame.
+        // The image covers the whole window; the client shows its part inside any frame. The
+        // corner images go over the panel's own colour, so their clear pixels are refilled from
+        // the parent's picture here as every print refills them: else the screen alone shows
+        // the panel's colour in its cut corners.
         const TRect Client = ClientInImage();
-        CopyCacheExcludingChildren(this, Data, Client, 0, 0, false, DC, Rect(0, 0, Client.Width(), Client.Height()));
+        CopyCacheExcludingChildren(this, Data, Client, 0, 0, true, DC, Rect(0, 0, Client.Width(), Client.Height()));
         if (!PaintGraphicChildren(DC, this, TPoint{0, 0}))
             return false;
     } else if (OnPaint) {

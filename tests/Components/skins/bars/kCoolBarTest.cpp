@@ -612,19 +612,22 @@ TEST(kCoolBar, EveryPrintShowsWhatTheScreenShowsInEachState)
 
 // A bar with edges on a parent shaded from top to bottom, at the parent's top or further down:
 // the cut corners of its frame show the parent's picture there, on the screen as in every print,
-// not the parent's plain colour or the bar's own.
+// not the parent's plain colour or the bar's own; a band's panel shows the bar's picture in its
+// own cut corners alike.
 TEST(kCoolBar, TheCutCornersOfItsFrameShowTheParentsPictureBeneath)
 {
     struct TCase {
         const char* Name;
         const char* Section;
         bool AtTheTop;
+        bool WithBand = false;
     };
     const TCase Cases[] = {
         {"a plain section at the top", "LOOKPANEL", true},
         {"a plain section further down", "LOOKPANEL", false},
         {"a shaded section at the top", "SHADEDPANEL", true},
         {"a shaded section further down", "SHADEDPANEL", false},
+        {"a shaded section holding a band", "SHADEDPANEL", false, true},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -641,6 +644,11 @@ TEST(kCoolBar, TheCutCornersOfItsFrameShowTheParentsPictureBeneath)
             Bar->SetBounds(20, 100, 200, 40);
         }
         Bar->SkinData()->SetSkinSection(C.Section);
+        if (C.WithBand) {
+            auto* Box = Place<TkPanel>(Shade, 0, 0, 80, 24);
+            Box->SetCaption("");
+            Bar->AddBand()->SetControl(Box);
+        }
         Form->Show();
         BringToFront(Form->Handle());
         Pump();

@@ -1856,3 +1856,72 @@ TEST_F(TSkinLoadFixture, AManagerBeingBuiltAppliesColoursGivenAfterItsSkinName)
     EXPECT_EQ(Section("PANEL").Color, ChangeSaturation(ChangeHue(120, 255), -40));
     Form->Free();
 }
+
+// A form's handler run during a skin change, while the forms' redrawing is held, that hides
+// a form leaves it hidden when the change lets the forms draw again: a menu's handler as the
+// form takes the skin (also when it frees the manager), or a paint handler as the change's
+// fade prints the forms (hiding its own form or the next one).
+TEST_F(TSkinLoadFixture, AFormHiddenByAHandlerDuringTheChangeStaysHidden)
+{
+    AddTarnFolder();
+    struct TCase {
+        const char* Name;
+        bool Fade;
+        bool FreesManager;
+        bool HidesTheNext;
+    };
+    const TCase Cases[] = {
+        {"a menu's handler, the manager kept", false, false, false},
+        {"a menu's handler, the manager freed", false, true, false},
+        {"its own paint handler in the fade", true, false, false},
+        {"the paint handler of the form before it in the fade", true, false, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        if (C.Fade) {
+            SetFormRedrawSupport({10, &FadeInForm});
+            // Too short for any frame: the fade prints the forms and shows nothing.
+            Manager->AnimEffects().SkinChanging = {true, 5};
+            Manager->SetSkinName("Tarn");
+        }
+        auto* First = MakeForm<TProviderForm>(100, 60, 200);
+        auto* Second = MakeForm<TProviderForm>(100, 60, 360);
+        for (TProviderForm* Form : {First, Second})
+            Form->Provider->SkinData()->SetSkinManager(Manager);
+        TProviderForm* const Hidden = C.HidesTheNext ? Second : First;
+        std::unique_ptr<TMainMenu, TObjectDeleter> Menu(New<TMainMenu>(Application));
+        auto* File = New<TMenuItem>(Menu.get());
+        File->SetCaption("File");
+        Menu->Items()->Add(File);
+        First->SetMenu(Menu.get());
+        for (TProviderForm* Form : {First, Second})
+            Form->Show();
+        Application->ProcessMessages();
+        if (C.Fade) {
+            First->OnPaint = [Hidden](TObject*) {
+                if (FormAnimationRunning)
+                    Hidden->Hide();
+            };
+            Manager->RepaintForms();
+        } else {
+            Menu->OnChange = [this, Hidden, Frees = C.FreesManager](TObject*) {
+                Hidden->Hide();
+                if (Frees)
+                    FreeAndNil(Manager);
+            };
+            Manager->SetSkinName("Tarn");
+        }
+        Menu->OnChange = nullptr;
+        First->OnPaint = nullptr;
+        ResetFormRedrawSupport();
+        Application->ProcessMessages();
+        EXPECT_FALSE(Hidden->Visible());
+        EXPECT_FALSE(IsWindowVisible(Hidden->Handle()));
+        First->Free();
+        Second->Free();
+        // The next case changes the skin of a manager that has none yet.
+        FreeAndNil(Manager);
+        Manager = New<TkSkinManager>(nullptr);
+        Manager->SetSkinDirectory(Skins.Root);
+    }
+}

@@ -1134,6 +1134,20 @@ void ClickCaptionButton(TClosingForm*& Form, int Code)
     ClickAt(Wnd, FramePointToClient(Wnd, {(Button.Left + Button.Right) / 2, (Button.Top + Button.Bottom) / 2}));
     PumpUntil([&] { return Form == nullptr; });
 }
+
+// An edit of the form named its active control while the form is inactive: it takes the
+// focus (its OnEnter runs) when the form is activated again.
+TEdit* ControlFocusedAtActivation(TForm* Form)
+{
+    auto* Named = Place<TEdit>(Form, 10, 10, 80, 20);
+    auto* Focused = Place<TEdit>(Form, 10, 40, 80, 20);
+    BringToFront(Form->Handle());
+    Focused->SetFocus();
+    Application->ProcessMessages();
+    SendMessageA(Form->Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
+    Form->SetActiveControl(Named);
+    return Named;
+}
 }  // namespace
 
 // The platform lets a form's OnClose free the form, and its OnMouseMove may free it too; a
@@ -1304,14 +1318,7 @@ TEST(SkinProviderMessages, AFormFreedByItsOwnHandlerIsNotUsedAfterwards)
          }},
         {"a control's OnEnter as the form is activated", false,
          [](TClosingForm*& Form) {
-             auto* Named = Place<TEdit>(Form, 10, 10, 80, 20);
-             auto* Focused = Place<TEdit>(Form, 10, 40, 80, 20);
-             BringToFront(Form->Handle());
-             Focused->SetFocus();
-             Application->ProcessMessages();
-             // Named while the form is inactive, the control takes the focus at the activation.
-             SendMessageA(Form->Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
-             Form->SetActiveControl(Named);
+             TEdit* Named = ControlFocusedAtActivation(Form);
              Named->OnEnter = FreeingHandler(Form);
              SendMessageA(Form->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
          }},
@@ -2133,5 +2140,68 @@ TEST(SkinProviderMessages, AWindowMadeAgainHasTheSystemMenuItsStyleGives)
         Form->Free();
         if (Parent)
             Parent->Free();
+    }
+}
+
+// A handler run while a form's drawing is held back, that hides the form, leaves it hidden
+// when the form draws again: with composition on, a form counts as invisible while the
+// system draws its frame; an MDI parent stops redrawing while its child is maximised.
+TEST(SkinProviderMessages, AFormHiddenByAHandlerWhileItsDrawingIsHeldStaysHidden)
+{
+    // Each case makes its forms (the first one made is freed last) and answers the one its
+    // handler hid.
+    using TForms = std::vector<TForm*>;
+    const struct {
+        const char* What;
+        TForm* (*Run)(TkSkinManager* Manager, TForms& Made);
+    } Cases[] = {
+        {"a control's OnEnter as the form is activated with composition",
+         [](TkSkinManager* Manager, TForms& Made) -> TForm* {
+             auto* Form = MakeForm<TClosingForm>(300, 200);
+             Made.push_back(Form);
+             Form->SetBounds(10, 10, 200, 150);
+             Form->Show();
+             Application->ProcessMessages();
+             SendCommand(Form, SMC_SETNEWSKIN, Manager);
+             TEdit* Named = ControlFocusedAtActivation(Form);
+             Named->OnEnter = [Form](TObject*) { Form->Hide(); };
+             SetDwmSupport({6, &CompositionOn});
+             SendMessageA(Form->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+             ResetDwmSupport();
+             return Form;
+         }},
+        {"a child's OnResize, hiding the MDI parent, as the child is maximised",
+         [](TkSkinManager* Manager, TForms& Made) -> TForm* {
+             auto* Parent = MakeForm<skinframe::TFrameForm>(400, 300, 60, 60);
+             Made.push_back(Parent);
+             Parent->SetFormStyle(fsMDIForm);
+             Parent->Show();
+             Application->ProcessMessages();
+             auto* Child = New<TClosingForm>(Application);
+             Made.push_back(Child);
+             Child->SetFormStyle(fsMDIChild);
+             Child->SetBounds(10, 10, 200, 150);
+             Child->Show();
+             Application->ProcessMessages();
+             SendCommand(Child, SMC_SETNEWSKIN, Manager);
+             Child->OnResize = [Parent](TObject*) { Parent->Hide(); };
+             SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+             Child->OnResize = nullptr;
+             return Parent;
+         }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TFrameFixture Fixture(3, "");
+        TForms Made;
+        TForm* Hidden = Case.Run(Fixture.Manager, Made);
+        Application->ProcessMessages();
+        EXPECT_FALSE(Hidden->Visible());
+        EXPECT_FALSE(IsWindowVisible(Hidden->Handle()));
+        Hidden->Show();
+        Application->ProcessMessages();
+        EXPECT_TRUE(IsWindowVisible(Hidden->Handle()));
+        for (auto It = Made.rbegin(); It != Made.rend(); ++It)
+            (*It)->Free();
     }
 }
