@@ -1401,8 +1401,12 @@ void TkPageControl::MouseLeftSkinned()
 {
     const int Old = FHotTabIndex;
     FHotTabIndex = -1;
-    CloseBtnPressed = false;
-    FPressedCloseBtn = -1;
+    // A press that still holds the mouse loses only its pressed look: brought back onto its
+    // button it is pressed again and its release closes, as a push button's does.
+    if (GetCapture() != Handle()) {
+        CloseBtnPressed = false;
+        FPressedCloseBtn = -1;
+    }
     if (PaintCloseBtnUnder(-1, TPoint{-1, -1}) && Old >= 0)
         RepaintTab(Old, 0);
 }

@@ -366,6 +366,9 @@ void TkScrollBar::StartTimer(uint32_t Interval, void (TkScrollBar::*Tick)(TObjec
 
 void TkScrollBar::LineTimerTick(TObject*)
 {
+    // Off its arrow the press waits: it steps on when the pointer comes back.
+    if (FHeldPart != spNone && FStates[FHeldPart] != 2)
+        return;
     if (FStates[spBtn1] != 2 && FStates[spBtn2] != 2) {
         StopTimer();
         return;
@@ -378,6 +381,8 @@ void TkScrollBar::LineTimerTick(TObject*)
 
 void TkScrollBar::PageTimerTick(TObject*)
 {
+    if (FHeldPart != spNone && FStates[FHeldPart] != 2)
+        return;
     const TkScrollPart Pressed = FStates[spBar1] == 2 ? spBar1 : FStates[spBar2] == 2 ? spBar2 : spNone;
     const int Delta = PageRepeatStep(Pressed, FScrollInfo, PosUnderCursor(), FCurPos);
     if (Delta == 0) {
@@ -396,6 +401,20 @@ void TkScrollBar::DragTimerTick(TObject*)
         return;
     if (SetCurPos(PosUnderCursor() - FDragOffset) && HandleAllocated())
         SetCapture(Handle());
+}
+
+// While an arrow or the track is held, the pointer on it shows it pressed and lets it step,
+// and off it shows it released and pauses the steps, as on the platform's bar.
+void TkScrollBar::HeldPartFollows(TPoint P)
+{
+    if (FHeldPart == spNone || GetCapture() != Handle())
+        return;
+    const bool On = PartAt(Shape(), FScrollInfo, FCurPos, P) == FHeldPart;
+    if (On == (FStates[FHeldPart] == 2))
+        return;
+    const bool Arrow = FHeldPart == spBtn1 || FHeldPart == spBtn2;
+    SetPart(FHeldPart, On ? 2 : Arrow ? 0 : ActiveState());
+    RepaintIfNeeded();
 }
 
 void TkScrollBar::MouseDownSkinned(TMessage& Message)
@@ -433,6 +452,7 @@ void TkScrollBar::MouseDownSkinned(TMessage& Message)
         if (FStates[Part] != 2) {
             FScrollCode = Part == spBtn1 ? SB_LINEUP : SB_LINEDOWN;
             SetPart(Part, 2);
+            FHeldPart = Part;
             FPaintLocked = true;
             if (!Step(StepOf(Part, FScrollInfo)) || !PressGoesOn())
                 return;
@@ -455,6 +475,7 @@ void TkScrollBar::MouseDownSkinned(TMessage& Message)
         FScrollCode = Part == spBar1 ? SB_PAGEUP : SB_PAGEDOWN;
         if (FStates[Part] != 2) {
             SetPart(Part, 2);
+            FHeldPart = Part;
             SetPart(Other, ActiveState());
             FPaintLocked = true;
             if (!Step(StepOf(Part, FScrollInfo)) || !PressGoesOn())
@@ -503,6 +524,7 @@ bool TkScrollBar::ReleasePress(TPoint P)
     // puts the flag back only while the bar lives.
     const TRestoreWhileAlive Releasing(FReleasing, true, LifeWatch());
     StopTimer();
+    FHeldPart = spNone;
     const TkScrollShape S = Shape();
     const bool OnSlider = PtInRect(SliderRect(S, FScrollInfo, FCurPos), P);
     if (OnSlider || FStates[spSlider] == 2) {
@@ -890,6 +912,7 @@ void TkScrollBar::WndProc(TMessage& Message)
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK: MouseDownSkinned(Message); return;
         case WM_LBUTTONUP: MouseUpSkinned(Message); return;
+        case WM_MOUSEMOVE: HeldPartFollows(TWMMouse{Message}.Pos()); break;
         case WM_NCHITTEST: HitTestSkinned(Message); return;
         case CM_MOUSEENTER:
             // The toolkit's idle step tells of the pointer's coming only after a press made as

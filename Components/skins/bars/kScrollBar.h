@@ -99,6 +99,7 @@ private:
     void LineTimerTick(TObject* Sender);
     void PageTimerTick(TObject* Sender);
     void DragTimerTick(TObject* Sender);
+    void HeldPartFollows(TPoint P);
     void GiveHintsBack();
 
     void PaintSkinned(HDC DC);
@@ -126,6 +127,8 @@ private:
     int64_t FDragOffset = 0;
     bool FPaintLocked = false;
     bool FHoldsHints = false;
+    // The arrow or track a held press steps by, pressed or not as the pointer is on it.
+    TkScrollPart FHeldPart = spNone;
     bool FReleasing = false;
     TWinControl* FLinkedControl = nullptr;
     bool FSendToLinked = false;

@@ -252,6 +252,24 @@ void TkUpDown::Released()
         SetHotButton(First ? uhFirst : uhSecond);
 }
 
+// A press slid off and brought back onto its button while the mouse is still held is
+// pressed again.
+void TkUpDown::PointerBack()
+{
+    if (FSlidOffButton == uhNone)
+        return;
+    const bool First = FSlidOffButton == uhFirstPressed;
+    if (GetCapture() != Handle()) {
+        FSlidOffButton = uhNone;
+        return;
+    }
+    if (!PointerOn(First))
+        return;
+    FUpDownPressed = true;
+    SetHotButton(FSlidOffButton);
+    FSlidOffButton = uhNone;
+}
+
 // The platform's control takes the mouse after its press's first step, whose handler (OnClick,
 // OnChanging) may disable or hide it: disabled, it hears no release and would hold the mouse,
 // and the form's next click would go to it; hidden, it holds the mouse and steps on while the
@@ -323,6 +341,7 @@ void TkUpDown::WndProc(TMessage& Message)
     case WM_CAPTURECHANGED:
         // The platform's control lets the mouse go when the press ends, and also when it is
         // cancelled or the capture is taken from it: a press that gets no release ends here.
+        FSlidOffButton = uhNone;
         if (FUpDownPressed)
             Released();
         break;
@@ -345,8 +364,17 @@ void TkUpDown::WndProc(TMessage& Message)
             Message.Result = 1;
         }
         break;
+    case WM_MOUSEMOVE:
+        if (!Designing)
+            PointerBack();
+        break;
     case CM_MOUSELEAVE:
         if (!Designing) {
+            // The leave takes the pressed look, not the press: the platform's control holds the
+            // mouse still, and shows its button pressed again when the pointer comes back.
+            const bool Held = FUpDownPressed && GetCapture() == Handle();
+            FSlidOffButton =
+                Held && (FHotButton == uhFirstPressed || FHotButton == uhSecondPressed) ? FHotButton : uint8_t{uhNone};
             FUpDownPressed = false;
             SetHotButton(uhNone);
         }

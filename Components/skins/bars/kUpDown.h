@@ -61,10 +61,13 @@ private:
     void Pressed();
     void Released();
     void LetGoIfDisabledOrHidden();
+    void PointerBack();
 
     bool FShowInaccessibility = true;
     TkDisabledKind FDisabledKind{dkBlended};
     uint8_t FHotButton = uhNone;
     std::string FButtonSkin;
     bool FUpDownPressed = false;
+    // The pressed button of a press slid off the control while it still holds the mouse.
+    uint8_t FSlidOffButton = uhNone;
 };

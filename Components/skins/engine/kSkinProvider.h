@@ -558,6 +558,8 @@ private:
     // The hit-test code of the hot or pressed caption button; 0 none.
     int FHotButtonHT = 0;
     bool FCaptionPressHeld = false;
+    // The caption button a held press began on.
+    int FHeldButtonHT = 0;
     // The title area of the window image before the title was drawn over it.
     std::unique_ptr<TBitmap, TObjectDeleter> FTitleCache;
     bool FTitleCacheStale = true;

@@ -1244,6 +1244,7 @@ void TkSkinProvider::NcButtonDown(TMessage& Message)
 void TkSkinProvider::PressCaptionButton(int Code)
 {
     SetPressedButton(Code);
+    FHeldButtonHT = FHotButtonHT;
     FCaptionPressHeld = true;
     SetCapture(FForm->Handle());
 }

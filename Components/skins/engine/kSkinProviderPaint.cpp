@@ -742,6 +742,12 @@ void TkSkinProvider::SetHotButton(int HT, bool Repaint)
 {
     if (!FDrawNonClientArea || HT == FHotButtonHT)
         return;
+    // A press that still holds the mouse, slid off its button and brought back, is pressed
+    // again, so that its release acts, as on the system's caption.
+    if (HT != 0 && FCaptionPressHeld && HT == FHeldButtonHT && GetCapture() == FForm->Handle()) {
+        SetPressedButton(HT);
+        return;
+    }
     if (TkCaptionBtnInfo* Old = FHotButtonHT ? CaptionButton(FHotButtonHT) : nullptr) {
         Old->Look = 0;
         if (Repaint)

@@ -1172,9 +1172,7 @@ bool TskDialogWnd::LButtonUp(TMessage& Message)
     // release over the caption that it is, with the code of its place.
     POINT At{TWMMouse{Message}.Pos().X, TWMMouse{Message}.Pos().Y};
     ClientToScreen(WndHandle, &At);
-    RECT W{};
-    GetWindowRect(WndHandle, &W);
-    const int Code = HitTest(Point(At.x - W.left, At.y - W.top));
+    const int Code = HitTest(WindowPoint(At));
     if (!Button(Code)) {
         // Let go away from the buttons: the press comes to nothing, the release goes on.
         SetHotButton(0, true);
@@ -1215,8 +1213,32 @@ void TskDialogWnd::AnswerDialogBrush(TMessage& Message)
     TWMCtlColor{Message}.SetResult(reinterpret_cast<intptr_t>(DialogBrush));
 }
 
+TPoint TskDialogWnd::WindowPoint(POINT Screen) const
+{
+    RECT W{};
+    GetWindowRect(WndHandle, &W);
+    return Point(Screen.x - W.left, Screen.y - W.top);
+}
+
+// A held press shows its button pressed only while the pointer is on it, as the system's
+// caption does; brought back, its release there still acts.
+void TskDialogWnd::FollowHeldPress(TPoint Client)
+{
+    TskDialogButton* Btn = DialogButtonPressed && GetCapture() == WndHandle ? Button(HotButton) : nullptr;
+    if (!Btn || (HotButton == HTMAXBUTTON && !ButtonEnabled(HotButton)))
+        return;
+    POINT At{Client.X, Client.Y};
+    ClientToScreen(WndHandle, &At);
+    const int State = PtInRect(Btn->Bounds, WindowPoint(At)) ? 2 : 0;
+    if (State == Btn->State)
+        return;
+    Btn->State = State;
+    RedrawButton(HotButton);
+}
+
 void TskDialogWnd::MouseMoved(TMessage& Message)
 {
+    FollowHeldPress(TWMMouse{Message}.Pos());
     if (IsWindowEnabled(WndHandle))
         SkinData->GetSkinManager()->SetActiveControl(nullptr);
     // The dialog's own skinned scroll bars follow a dragged thumb.

@@ -160,6 +160,9 @@ private:
     bool NcRButtonUp(TMessage& Message);
     void AnswerDialogBrush(TMessage& Message);
     void MouseMoved(TMessage& Message);
+    void FollowHeldPress(TPoint Client);
+    // A screen point counted from the window's top-left corner.
+    TPoint WindowPoint(POINT Screen) const;
     void ReSubclassed(TMessage& Message);
     void AddChildControls();
     void EraseBackground(TMessage& Message);

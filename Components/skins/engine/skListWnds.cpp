@@ -190,9 +190,12 @@ void TskListViewWnd::WndProc(TMessage& Message)
         break;
     case WM_PAINT: ApplySkinParams(); break;
     case WM_NCHITTEST:
-        if (HotColumn >= 0 || PressedColumn >= 0) {
+        // A header press that still holds the mouse is kept: brought back onto its item it
+        // shows pressed again, as the system's header does.
+        if (HotColumn >= 0 || (PressedColumn >= 0 && GetCapture() != HeaderWnd)) {
             HotColumn = -1;
-            PressedColumn = -1;
+            if (GetCapture() != HeaderWnd)
+                PressedColumn = -1;
             RepaintHeader();
         }
         break;
@@ -314,6 +317,16 @@ void TskListViewWnd::HeaderProc(TMessage& Message)
     // list, or off the program): the header asks to be told, and its hot item goes then.
     case WM_MOUSEMOVE: {
         PassToHeader();
+        if (PressedColumn >= 0) {
+            const TPoint At = TWMMouse{Message}.Pos();
+            POINT Screen{At.X, At.Y};
+            ClientToScreen(Header, &Screen);
+            const bool Off = HeaderItemAt(Screen) != PressedColumn;
+            if (Off != PressSlidOff) {
+                PressSlidOff = Off;
+                RepaintHeader();
+            }
+        }
         TRACKMOUSEEVENT Leave{sizeof(Leave), TME_LEAVE, Header, 0};
         TrackMouseEvent(&Leave);
         return;
@@ -341,6 +354,7 @@ void TskListViewWnd::HeaderProc(TMessage& Message)
         Hit.pt = {Click.X, Click.Y};
         const auto Item = static_cast<int>(SendMessageA(Header, HDM_HITTEST, 0, reinterpret_cast<LPARAM>(&Hit)));
         PressedColumn = (Hit.flags & (HHT_ONDIVIDER | HHT_ONDIVOPEN)) != 0 ? -1 : Item;
+        PressSlidOff = false;
         RedrawWindow(Header, nullptr, nullptr, RDW_INVALIDATE);
         return;
     }
@@ -375,7 +389,8 @@ void TskListViewWnd::PaintHeaderItem(HDC DC, int Item, const TRect& R)
     TkSkinManager* Manager = SkinData->GetSkinManager();
     if (!Manager || R.Width() <= 0 || R.Height() <= 0)
         return;
-    const int State = PressedColumn >= 0 ? (Item == PressedColumn ? 2 : 0) : (Item == HotColumn ? 1 : 0);
+    const int State =
+        PressedColumn >= 0 ? (Item == PressedColumn && !PressSlidOff ? 2 : 0) : (Item == HotColumn ? 1 : 0);
     TListBmp Bmp(CreateBmp24(R.Width(), R.Height()));
     const TColor Under = SkinData->OwnerControl ? SkinData->OwnerControl->Color() : clWindow;
     const int Section = PaintSectionByName(Bmp.get(), "COLHEADER", "BUTTON", State, Manager, Point(0, 0), Under, nullptr);

@@ -30,6 +30,8 @@ public:
 
     HWND HeaderWnd = nullptr;
     int PressedColumn = -1;
+    // The pointer of a held header press is off its item: the item shows unpressed.
+    bool PressSlidOff = false;
     int HotColumn = -1;       // -2: the pointer is over no item
     // The window's background, text background and text colour before the skin.
     std::array<COLORREF, 3> SavedListColors{};

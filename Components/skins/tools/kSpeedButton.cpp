@@ -945,6 +945,18 @@ void TkSpeedButton::PressTakenAway(TMessage& Message)
         GiveHintsBack();
 }
 
+// A held press slid back onto the button is down again (the platform's move says so): the
+// skinned look is cached, so it is built anew for that state.
+void TkSpeedButton::MouseMove(TShiftState Shift, int X, int Y)
+{
+    const TButtonState Was = FState;
+    // OnMouseMove may free the button.
+    const TLifeFlag::TWatch Alive = LifeWatch();
+    inherited::MouseMove(Shift, X, Y);
+    if (Alive() && FState != Was && SkinData()->Skinned())
+        RepaintForState(FState == bsDown, false);
+}
+
 void TkSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     GiveHintsBack();

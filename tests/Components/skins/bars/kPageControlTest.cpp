@@ -1493,6 +1493,51 @@ TEST(kPageControl, ASkinnedCloseButtonPressEndedWithoutItsReleaseClosesNothing)
     }
 }
 
+// With the real pointer: a press on a skinned close button slid off it (into the page, or off
+// the control) shows unpressed, and brought back before its release shows pressed again and
+// closes at the release, as a push button does.
+TEST(kPageControl, ASkinnedCloseButtonPressSlidOffAndBackClosesAtTheRelease)
+{
+    TPageSkin Skin;
+    AddCloseSection(Skin.Manager);
+    const std::pair<const char*, POINT> Offs[] = {{"into the page", {60, 100}}, {"off the control", {-5, 100}}};
+    for (const auto& [Name, Off] : Offs) {
+        SCOPED_TRACE(Name);
+        TPagesOnForm Fixture;
+        TkPageControl* Pages = Fixture.Pages;
+        ShowSkinnedCloseButtons(Pages, Skin);
+        const TRect Button = Pages->CloseBtnRect(1);
+        const int Unpressed = LeftOfTheX(Pages, Button);
+        int Closes = 0;
+        Pages->OnCloseBtnClick = [&Closes](TComponent*, int, bool& CanClose, TskCloseAction&) {
+            ++Closes;
+            CanClose = false;
+        };
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        const POINT On{Button.Left + 1, Button.Top + 1};
+        MoveTo(Pages->Handle(), On);
+        TakeThePointer();
+        PressAt(Pages->Handle(), On);
+        TakeThePointer();
+        ASSERT_TRUE(CloseBtnPressed);
+        const int Pressed = LeftOfTheX(Pages, Button);
+        ASSERT_NE(Pressed, Unpressed);
+        MoveTo(Pages->Handle(), Off);
+        TakeThePointer();
+        EXPECT_EQ(LeftOfTheX(Pages, Button), Unpressed);
+        MoveTo(Pages->Handle(), On);
+        TakeThePointer();
+        EXPECT_EQ(LeftOfTheX(Pages, Button), Pressed);
+        ReleaseButton();
+        TakeThePointer();
+        Pump();
+        EXPECT_EQ(Closes, 1);
+        EXPECT_FALSE(CloseBtnPressed);
+        RestAway();
+        Command(Pages, SMC_REMOVESKIN, Skin.Param());
+    }
+}
+
 TEST(kPageControl, AskedForTheirClientTheSkinnedControlAndItsSheetGiveTheirSkinnedPicture)
 {
     TPageSkin Skin;

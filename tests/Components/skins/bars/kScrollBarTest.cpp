@@ -341,6 +341,46 @@ TEST(kScrollBar, AHeldArrowOrTrackRepeatsFasterAfterItsFirstRepeat)
     }
 }
 
+// With the real pointer: a held arrow or track slid off the bar shows unpressed, and brought
+// back before its release is pressed again and steps on, as the platform's bar does; the
+// release ends the repeat.
+TEST(kScrollBar, AHeldArrowOrTrackSlidOffAndBackStepsOn)
+{
+    const int Arrow = GetSystemMetrics(SM_CYVSCROLL);
+    struct TCase {
+        const char* Name;
+        int Y;
+        TkScrollPart Part;
+    };
+    const TCase Cases[] = {{"arrow", 132 - Arrow / 2, spBtn2}, {"track", 80, spBar2}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TScrollSkin Skin;
+        TScrollBarOnForm Fixture;
+        TkScrollBar* Bar = Fixture.Bar;
+        Bar->SetMax(10000);
+        Bar->SetLargeChange(1);
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        const POINT On{10, C.Y};
+        MoveTo(Bar->Handle(), On);
+        TakeThePointer();
+        PressAt(Bar->Handle(), On);
+        ASSERT_TRUE(PumpUntil([&] { return Bar->Position() >= 2; }, 3000));
+        MoveTo(Bar->Handle(), {70, C.Y});
+        TakeThePointer();
+        EXPECT_NE(Bar->PartState(C.Part), 2);
+        MoveTo(Bar->Handle(), On);
+        TakeThePointer();
+        EXPECT_EQ(Bar->PartState(C.Part), 2);
+        const int Reached = Bar->Position();
+        EXPECT_TRUE(PumpUntil([&] { return Bar->Position() >= Reached + 3; }, 3000));
+        ReleaseButton();
+        EXPECT_TRUE(PumpUntil([&] { return Bar->RepeatTimer() == nullptr; }, 3000));
+        EXPECT_NE(Bar->PartState(C.Part), 2);
+        RestAway();
+    }
+}
+
 TEST(kScrollBar, HintsHeldByAPressComeBackOnCaptureLossAndDestruction)
 {
     TScrollSkin Skin;

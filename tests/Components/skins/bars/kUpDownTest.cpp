@@ -250,6 +250,41 @@ TEST(kUpDown, APressEndedWithoutItsReleaseByTheRealPointerLeavesNoButtonPressed)
     MoveTo(Fixture.Form->Handle(), {100, 70});
 }
 
+// With the real pointer: a press slid off its button shows no button pressed, and brought back
+// before its release shows it pressed again; the release there lights it as hot.
+TEST(kUpDown, APressSlidOffAndBackShowsItsButtonPressedAgain)
+{
+    TUpDownOnForm Fixture(udVertical);
+    TkUpDown* U = Fixture.UpDown;
+    U->SetPosition(50);
+    ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+    const TPoint First = Fixture.On(true);
+    const POINT On{First.X, First.Y};
+    // Twice: the first press's end leaves nothing behind for the second.
+    for (int Round = 0; Round < 2; ++Round) {
+        SCOPED_TRACE(Round);
+        MoveTo(U->Handle(), On);
+        TakeThePointer();
+        PressAt(U->Handle(), On);
+        TakeThePointer();
+        ASSERT_EQ(U->HotButton(), uhFirstPressed);
+        MoveTo(U->Handle(), {60, On.y});
+        TakeThePointer();
+        EXPECT_EQ(U->HotButton(), uhNone);
+        EXPECT_FALSE(U->UpDownPressed());
+        MoveTo(U->Handle(), On);
+        TakeThePointer();
+        EXPECT_EQ(U->HotButton(), uhFirstPressed);
+        EXPECT_TRUE(U->UpDownPressed());
+        ReleaseButton();
+        TakeThePointer();
+        Pump();
+        EXPECT_FALSE(U->UpDownPressed());
+        EXPECT_EQ(U->HotButton(), uhFirst);
+    }
+    RestAway();
+}
+
 // The real pointer clicks a button until the position reaches the limit it steps toward:
 // each click is told, and at the limit the button shows it can step no further.
 TEST(kUpDown, RealClicksStepToTheLimitWhereTheButtonIsNoLongerLit)

@@ -568,6 +568,45 @@ TEST(SkinProviderFrame, ACloseButtonPressEndedWithoutItsReleaseByTheRealPointerS
     }
 }
 
+// With the real pointer: a press on the skinned close button slid off it (into the client
+// area, or off the form) shows unpressed, and brought back before its release shows pressed
+// again and closes at the release, as the system's caption button does.
+TEST(SkinProviderFrame, ACloseButtonPressSlidOffAndBackClosesAtTheRelease)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    HWND Wnd = Fixture.Form->Handle();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    const TPoint Centre = Fixture.Centre(Provider->CaptionButton(HTCLOSE)->Bounds);
+    const POINT OnClose = FramePointToClient(Wnd, {Centre.X, Centre.Y});
+    const std::pair<const char*, POINT> Offs[] = {{"into the client area", {OnClose.x - 80, OnClose.y + 80}},
+                                                  {"off the form", {OnClose.x + 200, OnClose.y}}};
+    TSecondWindow Second;
+    for (const auto& [Name, Off] : Offs) {
+        SCOPED_TRACE(Name);
+        // A click elsewhere first: the press is no second half of a double click.
+        ClickAt(Second.Handle(), {5, 5});
+        ASSERT_TRUE(BringToFront(Wnd));
+        Fixture.Form->SysCommands.clear();
+        MoveTo(Wnd, OnClose);
+        TakeThePointer();
+        PressAt(Wnd, OnClose);
+        TakeThePointer();
+        ASSERT_EQ(Provider->CaptionButton(HTCLOSE)->Look, 2);
+        MoveTo(Wnd, Off);
+        TakeThePointer();
+        EXPECT_NE(Provider->CaptionButton(HTCLOSE)->Look, 2);
+        MoveTo(Wnd, OnClose);
+        TakeThePointer();
+        EXPECT_EQ(Provider->CaptionButton(HTCLOSE)->Look, 2);
+        ReleaseButton();
+        TakeThePointer();
+        Pump();
+        EXPECT_EQ(Fixture.Form->SysCommands, std::vector<uintptr_t>{SC_CLOSE});
+        RestAway();
+    }
+}
+
 // With the real pointer: a quick move from a hot caption button straight onto the caption
 // icon, with no stop on the caption between them, leaves no button looking hot.
 TEST(SkinProviderFrame, ThePointerMovedFromACaptionButtonOntoTheIconTakesItsHotLookOff)

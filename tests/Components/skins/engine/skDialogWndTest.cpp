@@ -890,6 +890,46 @@ TEST(DialogWindow, ACaptionButtonPressEndedWithoutItsReleaseByTheRealPointerSend
     }
 }
 
+// With the real pointer: a press on the close button slid off it (into the client area, or
+// off the dialog) shows unpressed, and brought back before its release shows pressed again and
+// closes at the release, as the system's caption button does.
+TEST(DialogWindow, ACaptionButtonPressSlidOffAndBackClosesAtTheRelease)
+{
+    TSkinnedDialog Skinned(Sizeable);
+    TskDialogWnd* D = Skinned.Dialog;
+    ASSERT_TRUE(D);
+    const HWND Wnd = Skinned.Window.Handle;
+    ShowWindow(Wnd, SW_SHOWNOACTIVATE);
+    const TPoint Centre = Skinned.Centre(D->BtnClose.Bounds);
+    const POINT OnClose = FramePointToClient(Wnd, {Centre.X, Centre.Y});
+    const std::pair<const char*, POINT> Offs[] = {{"into the client area", {OnClose.x - 60, OnClose.y + 60}},
+                                                  {"off the dialog", {OnClose.x + 200, OnClose.y}}};
+    TSecondWindow Second;
+    for (const auto& [Name, Off] : Offs) {
+        SCOPED_TRACE(Name);
+        // A click elsewhere first: the press is no second half of a double click.
+        ClickAt(Second.Handle(), {5, 5});
+        ASSERT_TRUE(BringToFront(Wnd));
+        dialogtest::SysCommands().clear();
+        MoveTo(Wnd, OnClose);
+        TakeThePointer();
+        PressAt(Wnd, OnClose);
+        TakeThePointer();
+        ASSERT_EQ(D->BtnClose.State, 2);
+        MoveTo(Wnd, Off);
+        TakeThePointer();
+        EXPECT_NE(D->BtnClose.State, 2);
+        MoveTo(Wnd, OnClose);
+        TakeThePointer();
+        EXPECT_EQ(D->BtnClose.State, 2);
+        ReleaseButton();
+        TakeThePointer();
+        Pump();
+        EXPECT_EQ(dialogtest::SysCommands(), std::vector<UINT>{SC_CLOSE});
+        RestAway();
+    }
+}
+
 // A message box that comes up while a caption button is held cancels the press.
 TEST(DialogWindow, ACancelledPressOfACaptionButtonIsForgottenAtTheRelease)
 {

@@ -203,6 +203,49 @@ TEST(ListViewSubclass, AHeaderItemIsPlainAgainOnceTheRealPointerLeavesTheHeader)
     Form->Free();
 }
 
+// With the real pointer: a header item's press slid off the item shows it unpressed, and
+// brought back before its release shows it pressed again, as the system's header does.
+TEST(ListViewSubclass, AHeaderPressSlidOffAndBackShowsTheItemPressedAgain)
+{
+    TListSkin Skin;
+    TForm* Form = MakeForm(300, 240);
+    Form->Show();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    RestAway();
+    HWND List = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 5, 40, 200, 150,
+                                Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+    FillReport(List);
+    auto* Sub = New<TskListViewWnd>(List, true, "EDIT", Skin.Manager, nullptr);
+    RedrawWindow(List, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    HWND Header = Sub->HeaderWnd;
+    MoveTo(Header, {20, 5});
+    TakeThePointer();
+    PressAt(Header, {20, 5});
+    TakeThePointer();
+    Pump();
+    ASSERT_EQ(Sub->PressedColumn, 0);
+    EXPECT_EQ(ShownPixel(Header, {2, 2}), HeaderHot);
+    MoveTo(Header, {20, 80});
+    TakeThePointer();
+    Pump();
+    EXPECT_EQ(ShownPixel(Header, {2, 2}), HeaderColor);
+    EXPECT_EQ(Sub->PressedColumn, 0);
+    EXPECT_EQ(GetCapture(), Header);
+    MoveTo(Header, {20, 5});
+    TakeThePointer();
+    Pump();
+    EXPECT_EQ(ShownPixel(Header, {2, 2}), HeaderHot);
+    EXPECT_EQ(Sub->PressedColumn, 0);
+    ReleaseButton();
+    TakeThePointer();
+    Pump();
+    EXPECT_EQ(Sub->PressedColumn, -1);
+    RestAway();
+    Sub->Free();
+    DestroyWindow(List);
+    Form->Free();
+}
+
 TEST(ListViewSubclass, AHeaderPressWhoseCaptureGoesElsewhereLeavesNoItemPressed)
 {
     TListSkin Skin;

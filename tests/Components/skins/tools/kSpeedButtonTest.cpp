@@ -1102,6 +1102,39 @@ TEST(kSpeedButton, APressEndedWithoutItsReleaseByTheRealPointerClicksNothing)
     }
 }
 
+// With the real pointer: a press slid off the button shows unpressed, and brought back before
+// its release shows pressed again and clicks once at the release; plain and skinned alike.
+TEST(kSpeedButton, APressSlidOffAndBackBeforeItsReleaseClicksOnce)
+{
+    for (const bool Skinned : {false, true}) {
+        SCOPED_TRACE(Skinned ? "skinned" : "plain");
+        TCountingButton F(Skinned);
+        const HWND Wnd = F.Form->Handle();
+        ASSERT_TRUE(BringToFront(Wnd));
+        const POINT On{25, 25};
+        MoveTo(Wnd, On);
+        TakeThePointer();
+        PressAt(Wnd, On);
+        TakeThePointer();
+        ASSERT_EQ(F.Button->CurrentState(), 2);
+        const TPixels PressedLook = ScreenPixels(Wnd, TPrintArea::Client);
+        MoveTo(Wnd, {150, 80});
+        TakeThePointer();
+        EXPECT_NE(F.Button->CurrentState(), 2);
+        EXPECT_EQ(F.Button->State(), bsUp);
+        MoveTo(Wnd, On);
+        TakeThePointer();
+        EXPECT_EQ(F.Button->CurrentState(), 2);
+        EXPECT_EQ(PixelsDiffer(ScreenPixels(Wnd, TPrintArea::Client), PressedLook), "");
+        ReleaseButton();
+        TakeThePointer();
+        Pump();
+        EXPECT_EQ(F.Clicks, 1);
+        EXPECT_EQ(F.Button->State(), bsUp);
+        RestAway();
+    }
+}
+
 // The click, the item chosen from the drop-down menu and the pointer's coming and going are
 // the caller's code: any of them may free the button, which is then touched no more; plain
 // and skinned.
