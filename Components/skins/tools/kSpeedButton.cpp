@@ -878,6 +878,8 @@ void TkSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
     HoldHints();
     FHoldsHints = true;
     const bool OnArrow = X > Width() - DropDownArrowWidth;
+    // A press that drops the menu down is over here: the menu's loop takes the mouse, so no
+    // press is left to slide off the button and back.
     if (Button == mbLeft && Enabled() && FButtonStyle == tbsDropDown && FDropdownMenu && (OnArrow || !OnClick)) {
         DropDown();
         return;
