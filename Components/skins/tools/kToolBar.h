@@ -31,7 +31,9 @@ int GetImageCount(TCustomImageList* Images);
 // A 32-bit bitmap whose bottom-left colour becomes transparent and every other pixel
 // opaque.
 void MakeAlphaFromKeyColor(TBitmap* Bitmap);
-// The skin manager calls it after its skin directory, name or active state changed.
+// Takes nothing and does nothing: a change of the skin manager's directory, name or
+// active state leaves nothing for this unit to do. The manager, a layer below, does not
+// call it: a call of nothing would change nothing.
 void skSkinChangedNoOp();
 // Asked before a broadcast recurses into a windowed child that does not answer
 // SMC_ISSKINNED: such children are always recursed into.

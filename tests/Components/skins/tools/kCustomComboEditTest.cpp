@@ -769,6 +769,37 @@ TEST(kCustomComboEdit, TheTextStaysInItsPlaceUnfocusedHotAndFocused)
     }
 }
 
+// The edit lays a tab out to its own stops, which lie further apart than a tab the text
+// writer expands by the font's average width: the image lays each piece after a tab where the
+// edit shows it, so the text stands still as the edit goes hot.
+TEST(kCustomComboEdit, ATextWithTabsStandsStillAsTheEditGoesHot)
+{
+    skinlook::TSkinnedLook Skin;
+    for (const char* Text : {"a\tb", "\tb", "a\tb\tc", "ab\t\tc"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(Text)));
+        TComboOnForm Fixture;
+        TkComboEdit* Combo = Fixture.Combo;
+        auto* Other = Place<TButton>(Fixture.Form, 200, 60, 60, 25);
+        Combo->SetColor(clWhite);
+        Combo->Font()->SetColor(clBlack);
+        Combo->SetText(Text);
+        Other->SetFocus();
+        Pump();
+        ASSERT_TRUE(Combo->SkinData()->Skinned());
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        const TRect Inside{3, 3, Combo->Button()->Left(), Combo->Height() - 3};
+        const TInkBounds Still = InkBoundsOf(ScreenImage(Combo->Handle()).get(), Inside);
+        Combo->Perform(CM_MOUSEENTER, 0, 0);
+        Pump();
+        const TInkBounds Hot = InkBoundsOf(ScreenImage(Combo->Handle()).get(), Inside);
+        Combo->Perform(CM_MOUSELEAVE, 0, 0);
+        EXPECT_EQ(Still.Count, Hot.Count);
+        EXPECT_EQ(Still.Left, Hot.Left);
+        EXPECT_EQ(Still.Right, Hot.Right);
+        EXPECT_EQ(Still.Top, Hot.Top);
+    }
+}
+
 // A skinned combo edit whose text the program changes while it is shown and neither focused
 // nor hot shows the image made anew for it.
 TEST(kCustomComboEdit, AChangeOfItsTextInCodeReachesTheScreen)
