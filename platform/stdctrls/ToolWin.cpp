@@ -876,6 +876,14 @@ void TToolBar::Dispatch(TMessage& Message)
         inherited::Dispatch(Message);
         RecreateButtons();
         break;
+    // The platform bar puts out its hot button by its own leave tracking, which never fires
+    // after a drop-down menu closed by Escape while its button was held: the pointer's leaving
+    // the bar puts the button out, unless the bar holds the mouse.
+    case CM_MOUSELEAVE:
+        if (HandleAllocated() && GetCapture() != FHandle && SendMessageA(FHandle, TB_GETHOTITEM, 0, 0) >= 0)
+            SendMessageA(FHandle, TB_SETHOTITEM, static_cast<WPARAM>(-1), 0);
+        inherited::Dispatch(Message);
+        break;
     default: inherited::Dispatch(Message);
     }
 }

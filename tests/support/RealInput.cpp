@@ -365,3 +365,56 @@ void HorizontalWheelAt(HWND Wnd, POINT ClientPoint, int Notches, std::initialize
 {
     Wheel(MOUSEEVENTF_HWHEEL, Wnd, ClientPoint, Notches, Held);
 }
+
+namespace {
+std::function<void()> MenuAct;
+HHOOK MenuWaitHook = nullptr;
+
+// Input given here stays in the queue for the menu's own loop: the steps above would run
+// the test's loop inside the menu's.
+LRESULT CALLBACK ActWhenMenuWaits(int Code, WPARAM WParam, LPARAM LParam)
+{
+    const auto* Sent = reinterpret_cast<const CWPSTRUCT*>(LParam);
+    if (Code >= 0 && Sent->message == WM_ENTERIDLE && Sent->wParam == MSGF_MENU && MenuAct) {
+        const std::function<void()> Act = std::move(MenuAct);
+        MenuAct = nullptr;
+        Act();
+    }
+    return CallNextHookEx(MenuWaitHook, Code, WParam, LParam);
+}
+}  // namespace
+
+const char* MenuCloseName(TMenuClose Way)
+{
+    switch (Way) {
+    case TMenuClose::ReleasedThenEscape: return "released, then escape";
+    case TMenuClose::EscapeWhileHeld: return "escape while held, then released";
+    default: return "released, then a click elsewhere";
+    }
+}
+
+bool PressOpeningAMenuClosedBy(TMenuClose Way, HWND Wnd, POINT ClientPoint, POINT Elsewhere)
+{
+    bool Shown = false;
+    MenuAct = [&] {
+        Shown = true;
+        std::vector<INPUT> Inputs;
+        if (Way != TMenuClose::EscapeWhileHeld)
+            Inputs.push_back(MouseInput(MOUSEEVENTF_LEFTUP));
+        if (Way == TMenuClose::ReleasedThenClickElsewhere)
+            Inputs.insert(Inputs.end(), {MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, Elsewhere),
+                                         MouseInput(MOUSEEVENTF_LEFTDOWN), MouseInput(MOUSEEVENTF_LEFTUP)});
+        else
+            Inputs.insert(Inputs.end(), {KeyInput(VK_ESCAPE, false), KeyInput(VK_ESCAPE, true)});
+        Send(Inputs);
+    };
+    MenuWaitHook = SetWindowsHookExA(WH_CALLWNDPROC, ActWhenMenuWaits, nullptr, GetCurrentThreadId());
+    PressAt(Wnd, ClientPoint);
+    UnhookWindowsHookEx(MenuWaitHook);
+    MenuWaitHook = nullptr;
+    MenuAct = nullptr;
+    if (Way == TMenuClose::EscapeWhileHeld)
+        ReleaseButton();
+    TakeThePointer();
+    return Shown;
+}

@@ -93,3 +93,18 @@ void RestAway();
 void WheelAt(HWND Wnd, POINT ClientPoint, int Notches, std::initializer_list<WORD> Held = {});
 // The same with the horizontal wheel (tilted; above 0 to the right).
 void HorizontalWheelAt(HWND Wnd, POINT ClientPoint, int Notches, std::initializer_list<WORD> Held = {});
+
+// The ways a person closes a menu that a held press opened.
+enum class TMenuClose {
+    ReleasedThenEscape,          // the button let go over the menu, then Escape
+    EscapeWhileHeld,             // Escape with the button still held, then the button let go
+    ReleasedThenClickElsewhere,  // the button let go, then a click outside the menu
+};
+inline constexpr TMenuClose AllMenuCloses[] = {TMenuClose::ReleasedThenEscape, TMenuClose::EscapeWhileHeld,
+                                               TMenuClose::ReleasedThenClickElsewhere};
+const char* MenuCloseName(TMenuClose Way);
+// The left button pressed at a point of a window's client area where a press opens a menu,
+// and the menu closed by Way from inside its own loop (a click elsewhere lands at the screen
+// point Elsewhere); then the program takes what came, idle step included. Answers whether
+// the menu showed.
+bool PressOpeningAMenuClosedBy(TMenuClose Way, HWND Wnd, POINT ClientPoint, POINT Elsewhere);

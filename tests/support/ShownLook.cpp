@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include "platform/ui/Controls.h"
 #include "tests/support/MessagePump.h"
 
@@ -95,4 +97,13 @@ bool ShowsItsCurrentLook(TControl* Control)
     const std::vector<uint32_t> Shown = ShownImage(Control);
     RepaintNow(Control);
     return ShownImage(Control) == Shown;
+}
+
+int DifferingPixels(const std::vector<uint32_t>& A, const std::vector<uint32_t>& B)
+{
+    EXPECT_EQ(A.size(), B.size());
+    int Count = 0;
+    for (size_t I = 0; I < A.size() && I < B.size(); ++I)
+        Count += A[I] != B[I] ? 1 : 0;
+    return Count;
 }

@@ -21,6 +21,8 @@ TColor ShownPixel(HWND Wnd, POINT ClientPoint);
 // The control as the screen shows it, row by row: a windowed control with its frame, any
 // other its bounds in its parent.
 std::vector<uint32_t> ShownImage(TControl* Control);
+// How many pixels of two pictures of one size differ.
+int DifferingPixels(const std::vector<uint32_t>& A, const std::vector<uint32_t>& B);
 // True when the screen shows what the control paints when it is made to paint now, so its
 // current look (hot, pressed, plain) has reached the screen. The control must lie in
 // front, uncovered.

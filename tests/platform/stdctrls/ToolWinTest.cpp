@@ -19,6 +19,7 @@
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
+#include "tests/support/ShownLook.h"
 
 namespace {
 TToolButton* AddButton(TToolBar* Bar, TToolButtonStyle Style, int ImageIndex)
@@ -28,6 +29,17 @@ TToolButton* AddButton(TToolBar* Bar, TToolButtonStyle Style, int ImageIndex)
     Button->SetImageIndex(ImageIndex);
     Button->SetParent(Bar);
     return Button;
+}
+
+// Gives a button a drop-down menu of one item, and answers the item.
+TMenuItem* GiveOneItemMenu(TToolButton* Button)
+{
+    auto* Menu = New<TPopupMenu>(Button->Owner());
+    auto* Item = New<TMenuItem>(Button->Owner());
+    Item->SetCaption("KEL8");
+    Menu->Items()->Add(Item);
+    Button->SetDropdownMenu(Menu);
+    return Item;
 }
 
 TImageList* TwoImages(TComponent* Owner)
@@ -231,11 +243,8 @@ TEST(ToolWin, ADropDownButtonShowsItsMenu)
     TForm* Form = MakeForm(300, 100);
     auto* Bar = Place<TToolBar>(Form, 0, 0, 300, 29);
     TToolButton* Back = AddButton(Bar, tbsDropDown, -1);
-    auto* Menu = New<TPopupMenu>(Form);
-    auto* Item = New<TMenuItem>(Form);
-    Item->SetCaption("KEL8");
-    Menu->Items()->Add(Item);
-    Back->SetDropdownMenu(Menu);
+    TMenuItem* Item = GiveOneItemMenu(Back);
+    TPopupMenu* Menu = Back->DropdownMenu();
     int Chosen = 0;
     Item->OnClick = [&](TObject*) { ++Chosen; };
     int Closed = 0;
@@ -258,6 +267,34 @@ TEST(ToolWin, ADropDownButtonShowsItsMenu)
     EXPECT_EQ(Closed, 1);
     EXPECT_EQ(Asked, Bar->ClientToScreen({Back->Left(), Back->Top() + Back->Height()}));
     Form->Free();
+}
+
+// However the drop-down menu closed, even by Escape with the button still held, the
+// pointer's leaving the bar puts out the hot button, and the bar looks as before the press.
+TEST(ToolWin, ADropDownButtonIsNotHotOnceThePointerLeftAfterItsMenu)
+{
+    for (const TMenuClose Way : AllMenuCloses) {
+        SCOPED_TRACE(MenuCloseName(Way));
+        TForm* Form = MakeForm(300, 100);
+        auto* Bar = Place<TToolBar>(Form, 0, 0, 300, 29);
+        Bar->SetFlat(true);
+        AddButton(Bar, tbsButton, -1);
+        TToolButton* Back = AddButton(Bar, tbsDropDown, -1);
+        GiveOneItemMenu(Back);
+        Form->Show();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        RestAway();
+        const std::vector<uint32_t> Before = ShownImage(Bar);
+        // The arrow part is the right end of the button.
+        const POINT Arrow{Back->Left() + Back->Width() - 3, Back->Top() + Back->Height() / 2};
+        POINT Elsewhere{150, 80};
+        ClientToScreen(Form->Handle(), &Elsewhere);
+        EXPECT_TRUE(PressOpeningAMenuClosedBy(Way, Bar->Handle(), Arrow, Elsewhere));
+        RestAway();
+        EXPECT_EQ(SendMessageA(Bar->Handle(), TB_GETHOTITEM, 0, 0), -1);
+        EXPECT_EQ(DifferingPixels(ShownImage(Bar), Before), 0) << "of " << Before.size();
+        Form->Free();
+    }
 }
 
 // The item chosen from a drop-down button's menu, and a button's click, are the caller's

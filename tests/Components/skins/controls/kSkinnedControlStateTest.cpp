@@ -19,18 +19,6 @@
 #include "tests/support/ShownLook.h"
 #include "tests/support/WindowRecreation.h"
 
-namespace {
-// How many pixels of two pictures of one size differ.
-int DifferingPixels(const std::vector<uint32_t>& A, const std::vector<uint32_t>& B)
-{
-    EXPECT_EQ(A.size(), B.size());
-    int Count = 0;
-    for (size_t I = 0; I < A.size() && I < B.size(); ++I)
-        Count += A[I] != B[I] ? 1 : 0;
-    return Count;
-}
-}  // namespace
-
 TEST(kSkinnedControlState, TheSetupGivesKindSectionCacheAndBoundLabel)
 {
     TForm* Form = MakeForm(200, 80);

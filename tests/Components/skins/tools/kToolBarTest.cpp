@@ -1509,3 +1509,37 @@ TEST(kToolBar, ADropDownItemThatDisablesOrHidesTheBarOrItsButtonLeavesNoPressBeh
         EXPECT_TRUE(Next.ClickedByThePointer());
     }
 }
+
+// However the drop-down menu closed, the pointer's leaving the bar leaves no button hot:
+// the bar looks as before the press, skinned or not.
+TEST(kToolBar, ADropDownButtonIsNotHotOnceThePointerLeftAfterItsMenu)
+{
+    for (const bool Skinned : {false, true})
+        for (const TMenuClose Way : AllMenuCloses) {
+            SCOPED_TRACE(std::string(Skinned ? "skinned, " : "plain, ") + MenuCloseName(Way));
+            std::optional<skinlook::TSkinnedLook> Skin;
+            if (Skinned)
+                Skin.emplace();
+            TBarOnForm Fixture;
+            TkToolBar* Bar = Fixture.Bar;
+            auto* Menu = New<TPopupMenu>(Fixture.Form);
+            auto* Item = New<TMenuItem>(Fixture.Form);
+            Item->SetCaption("Item");
+            Menu->Items()->Add(Item);
+            Bar->Buttons(2)->SetDropdownMenu(Menu);
+            Pump();
+            ASSERT_EQ(Bar->SkinData()->Skinned(), Skinned);
+            ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+            RestAway();
+            const std::vector<uint32_t> Before = ShownImage(Bar);
+            // The arrow part: a press in the button's middle only clicks it.
+            const POINT Arrow{Bar->GetButtonRect(2).Right - 4, Middle(Bar->GetButtonRect(2)).Y};
+            POINT Elsewhere{150, 80};
+            ClientToScreen(Fixture.Form->Handle(), &Elsewhere);
+            EXPECT_TRUE(PressOpeningAMenuClosedBy(Way, Bar->Handle(), Arrow, Elsewhere));
+            RestAway();
+            EXPECT_EQ(Bar->HotButtonIndex(), -1);
+            EXPECT_EQ(SendMessageA(Bar->Handle(), TB_GETHOTITEM, 0, 0), -1);
+            EXPECT_EQ(DifferingPixels(ShownImage(Bar), Before), 0) << "of " << Before.size();
+        }
+}
