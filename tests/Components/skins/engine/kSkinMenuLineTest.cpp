@@ -550,6 +550,53 @@ TEST(SkinMenuLine, ATopItemsImageStandsAsItsBitmapWouldAndADisabledItemsGlyphAtT
     Menus->InitMainMenu(Fixture.Menu, false);
 }
 
+// A top item whose image list is freed while the line shows stands as it did before it had
+// one: its place and the pixels of its row across it.
+TEST(SkinMenuLine, ATopItemWhoseImagesListIsFreedWhileShownStandsAsWithoutIt)
+{
+    TMenuLineFixture Fixture(1, false);
+    TkSkinableMenus* Menus = Fixture.Manager->SkinableMenus();
+    TMenuItem* Item = Fixture.Menu->Items()->Items(0);
+    Menus->InitMainMenu(Fixture.Menu, true);
+    Fixture.Refresh();
+    const TRect Plain = Fixture.ItemPlace(0);
+    ASSERT_GT(Plain.Width(), 30);
+    const int Mid = Plain.Top + Plain.Height() / 2;
+    const auto Row = [&] {
+        std::vector<TColor> Pixels;
+        for (int X = Plain.Left; X < Plain.Right + 20; ++X)
+            Pixels.push_back(Fixture.OnScreen(X, Mid));
+        return Pixels;
+    };
+    const std::vector<TColor> PlainRow = Row();
+
+    std::unique_ptr<TBitmap, TObjectDeleter> Glyph(CreateBmp24(8, 8));
+    FillDC(Glyph->Canvas()->Handle(), Rect(0, 0, 8, 8), clLime);
+    auto* Images = New<TImageList>(Fixture.Form);
+    Images->SetSize(8, 8);
+    Images->Add(Glyph.get(), nullptr);
+    Item->SetImageIndex(0);
+    Fixture.Menu->SetImages(Images);
+    Fixture.Refresh();
+    ASSERT_EQ(Fixture.OnScreen(Plain.Left + 3 + 4, Mid), clLime);
+
+    {
+        TFreedMemoryWatch Watch;
+        Images->Free();
+        Application->ProcessMessages();
+        Application->ProcessMessages();
+    }
+    const TRect Now = Fixture.ItemPlace(0);
+    EXPECT_EQ(Now.Left, Plain.Left);
+    EXPECT_EQ(Now.Right, Plain.Right);
+    const std::vector<TColor> NowRow = Row();
+    int Differing = 0;
+    for (size_t I = 0; I < PlainRow.size(); ++I)
+        Differing += PlainRow[I] != NowRow[I];
+    EXPECT_EQ(Differing, 0) << "of " << PlainRow.size() << " pixels";
+    Menus->InitMainMenu(Fixture.Menu, false);
+}
+
 TEST(SkinMenuLine, ADefaultTopItemIsWrittenBold)
 {
     TMenuLineFixture Fixture(1, false);
