@@ -460,8 +460,12 @@ void TMenuItem::Notification(TComponent* AComponent, TOperation Operation)
 {
     inherited::Notification(AComponent, Operation);
     FActionClient.Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FSubMenuImages)
-        FSubMenuImages = nullptr;
+    if (Operation != opRemove || AComponent != FSubMenuImages)
+        return;
+    FSubMenuImages = nullptr;
+    // The items below were measured and drawn with the list's images, on a shown bar too.
+    if (!ComponentState().Contains(csDestroying))
+        MenuChanged();
 }
 
 TMenuItem* TMenuItem::Items(int Index) const
