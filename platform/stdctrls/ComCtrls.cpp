@@ -522,13 +522,19 @@ void TCustomTabControl::SetOwnerDraw(bool Value)
 
 void TCustomTabControl::SetImages(TCustomImageList* Value)
 {
-    if (!SetReference(FImages, Value))
+    if (SetReference(FImages, Value))
+        ImagesChanged();
+}
+
+// The tabs are measured with the list's images: they are laid out again, also when the list
+// is freed while they show.
+void TCustomTabControl::ImagesChanged()
+{
+    if (!HandleAllocated())
         return;
-    if (HandleAllocated()) {
-        SendMessageA(FHandle, TCM_SETIMAGELIST, 0, FImages ? reinterpret_cast<LPARAM>(FImages->Handle()) : 0);
-        UpdateTabs();
-        Realign();
-    }
+    SendMessageA(FHandle, TCM_SETIMAGELIST, 0, FImages ? reinterpret_cast<LPARAM>(FImages->Handle()) : 0);
+    UpdateTabs();
+    Realign();
 }
 
 void TCustomTabControl::SetTabHeight(int Value)
@@ -552,8 +558,8 @@ void TCustomTabControl::Notification(TComponent* AComponent, TOperation Operatio
     inherited::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FImages) {
         FImages = nullptr;
-        if (HandleAllocated() && !ComponentState().Contains(csDestroying))
-            SendMessageA(FHandle, TCM_SETIMAGELIST, 0, 0);
+        if (!ComponentState().Contains(csDestroying))
+            ImagesChanged();
     }
 }
 

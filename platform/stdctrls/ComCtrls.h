@@ -176,6 +176,7 @@ private:
     HWND ScrollArrows();
     int FirstShownTab();
     void ShowTabsFrom(int First);
+    void ImagesChanged();
 
     TTabStrings* FTabs;
     int FTabIndex = -1;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 
+#include "platform/ControlMessages.h"
 #include "platform/ImageList.h"
 #include "platform/UtilWindow.h"
 #include "platform/core/AnsiText.h"
@@ -459,8 +460,12 @@ void TMenuItem::Notification(TComponent* AComponent, TOperation Operation)
 {
     inherited::Notification(AComponent, Operation);
     FActionClient.Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FSubMenuImages)
-        FSubMenuImages = nullptr;
+    if (Operation != opRemove || AComponent != FSubMenuImages)
+        return;
+    FSubMenuImages = nullptr;
+    // The items below were measured and drawn with the list's images, on a shown bar too.
+    if (!ComponentState().Contains(csDestroying))
+        MenuChanged();
 }
 
 TMenuItem* TMenuItem::Items(int Index) const
@@ -812,8 +817,11 @@ void TMenu::SetParentBiDiMode(bool Value)
 void TMenu::Notification(TComponent* AComponent, TOperation Operation)
 {
     inherited::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FImages)
-        FImages = nullptr;
+    if (Operation != opRemove || AComponent != FImages)
+        return;
+    FImages = nullptr;
+    // The items were measured and drawn with the list's images: a shown bar takes them out.
+    MenuChanged(nullptr);
 }
 
 void TMenu::MenuChanged(TMenuItem*)
@@ -1083,8 +1091,11 @@ void TMainMenu::MenuChanged(TMenuItem* Source)
     // A menu bar in use shows the change at once.
     Handle();
     auto* Form = dynamic_cast<TCustomForm*>(Owner());
-    if (Form && Form->Menu() == this && Form->HandleAllocated())
-        DrawMenuBar(Form->Handle());
+    if (!Form || Form->Menu() != this || !Form->HandleAllocated())
+        return;
+    // A form that draws its own frame keeps a picture of its bar: it hears that the bar changed.
+    SendMessageA(Form->Handle(), CM_MENUCHANGED, 0, 0);
+    DrawMenuBar(Form->Handle());
 }
 
 // ---------------------------------------------------------------------------------------

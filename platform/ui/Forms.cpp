@@ -731,6 +731,19 @@ void TCustomForm::SetMenu(TMainMenu* Value)
         Support.Merge(FMenu, Child->FMenu);
 }
 
+// A freed main menu takes its bar with it: the form stands as one made without a menu.
+void TCustomForm::Notification(TComponent* AComponent, TOperation Operation)
+{
+    inherited::Notification(AComponent, Operation);
+    const TMainMenuSupport& Support = MainMenuSupport();
+    if (Operation != opRemove || !FMenu || !Support.AsComponent || Support.AsComponent(FMenu) != AComponent)
+        return;
+    FMenu = nullptr;
+    // An MDI child's menu shows in its parent's bar, which the menu leaves as it goes.
+    if (HandleAllocated() && !ComponentState().Contains(csDestroying) && !IsMDIChildWindow(Handle()))
+        ::SetMenu(Handle(), nullptr);
+}
+
 void TCustomForm::MergeMenuIntoParent(bool Active)
 {
     const TMainMenuSupport& Support = MainMenuSupport();

@@ -261,6 +261,7 @@ protected:
     void AlignControls(TControl* AControl, TRect& Rect) override;
     void PaintWindow(HDC DC) override;
     void ShowingChanged() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
     bool HasMenuBar() override { return FMenu != nullptr && MainMenuSupport().Handle != nullptr; }
     virtual void DoCreate();
     virtual void DoDestroy();

@@ -361,8 +361,14 @@ void TkSkinProvider::ColorChanged(TMessage& Message)
 
 void TkSkinProvider::MenuChanged(TMessage& Message)
 {
-    if (FForm->Visible() && !FForm->FormState().Contains(fsCreating))
+    if (FForm->Visible() && !FForm->FormState().Contains(fsCreating)) {
         FTitleCacheStale = true;
+        // The menu line is drawn into the window image at its rebuild alone: marking the
+        // title cache alone left a changed bar (an item's image list freed, an item's
+        // caption) showing the items as they were, drawn over by nothing.
+        FSkinData->BGChanged = true;
+        FMenuLineCount = -1;
+    }
     FSavedWndProc(Message);
 }
 

@@ -19,6 +19,8 @@
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/ui/Controls.h"
 #include "tests/Components/skins/SkinTestControls.h"
+#include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 
 using TBitmapPtr = std::unique_ptr<TBitmap, TObjectDeleter>;
@@ -182,6 +184,16 @@ inline TInkBounds InkBoundsOf(TBitmap* Picture, const TRect& R)
             Ink.Right = std::max(Ink.Right, X);
         }
     return Ink;
+}
+
+// Frees a component that a shown control links to, freed memory watched until the paints the
+// free asked for are done: a control still using the freed component fails the test.
+inline void FreeLinkedWhileShown(TComponent* Linked)
+{
+    TFreedMemoryWatch Watch;
+    Linked->Free();
+    PumpWhatWaits();
+    PumpWhatWaits();
 }
 
 // An image list of Width x Height cells owned by Owner, one cell filled in each colour.

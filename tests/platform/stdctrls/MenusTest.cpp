@@ -445,6 +445,33 @@ TEST(Menus, AMainMenuIsTheFormsMenuBar)
     Form->Free();
 }
 
+// A form's main menu freed while the form shows takes the bar with it: the form stands as one
+// made without a menu, and nothing uses the freed menu afterwards.
+TEST(Menus, AFormsMenuFreedWhileShownLeavesItAsAFormMadeWithoutOne)
+{
+    TForm* Plain = MakeForm(300, 100);
+    Plain->Show();
+    const int PlainClientHeight = Plain->ClientHeight();
+    Plain->Free();
+
+    TForm* Form = MakeForm(300, 100);
+    auto* Menu = New<TMainMenu>(Form);
+    AddItem(Form, Menu->Items(), "About");
+    Form->SetMenu(Menu);
+    Form->Show();
+    ASSERT_NE(GetMenu(Form->Handle()), nullptr);
+    ASSERT_LT(Form->ClientHeight(), PlainClientHeight);
+    {
+        TFreedMemoryWatch Watch;
+        Menu->Free();
+        Application->ProcessMessages();
+        EXPECT_EQ(Form->Menu(), nullptr);
+        EXPECT_EQ(GetMenu(Form->Handle()), nullptr);
+        EXPECT_EQ(Form->ClientHeight(), PlainClientHeight);
+        Form->Free();
+    }
+}
+
 TEST(Menus, OwnerDrawnItemsMeasureAndDrawThemselves)
 {
     auto* Menu = New<TPopupMenu>(Application);

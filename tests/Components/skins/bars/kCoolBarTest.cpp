@@ -1186,6 +1186,7 @@ TEST(kCoolBar, AChangeWhileShownLooksAsTheBarMadeSo)
         {"a band broken onto a row of its own",
          [](TkCoolBar* B, skinlook::TSkinnedLook&) { B->Bands(1)->SetBreak(true); }},
         {"a band without its image", [](TkCoolBar* B, skinlook::TSkinnedLook&) { B->Bands(1)->SetImageIndex(-1); }},
+        {"its images' list freed", [](TkCoolBar* B, skinlook::TSkinnedLook&) { FreeLinkedWhileShown(B->Images()); }},
         {"a bold font", [](TkCoolBar* B, skinlook::TSkinnedLook&) { B->Font()->SetStyle({fsBold}); }},
         {"no texts", [](TkCoolBar* B, skinlook::TSkinnedLook&) { B->SetShowText(false); }},
         {"a wider band", [](TkCoolBar* B, skinlook::TSkinnedLook&) { B->Bands(0)->SetWidth(150); }},

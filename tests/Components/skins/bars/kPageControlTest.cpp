@@ -3130,6 +3130,13 @@ TEST(kPageControl, AChangeWhileShownLooksAsThePagesMadeSo)
          [](TkPageControl* C, skinlook::TSkinnedLook&) {
              C->SetImages(ColouredImages(C, 16, 16, {clRed, clBlue}));
          }},
+        {"the tabs' images' list freed",
+         [](TkPageControl* C, skinlook::TSkinnedLook&) {
+             TImageList* Images = ColouredImages(C, 16, 16, {clRed, clBlue});
+             C->SetImages(Images);
+             PumpWhatWaits();
+             FreeLinkedWhileShown(Images);
+         }},
         {"many pages",
          [](TkPageControl* C, skinlook::TSkinnedLook&) {
              for (const char* Name : {"Four", "Five", "Six", "Seven", "Eight"}) {

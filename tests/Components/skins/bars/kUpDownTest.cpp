@@ -875,6 +875,23 @@ TEST(kUpDown, AChangeWhileShownLooksAsTheUpDownMadeSo)
              U->SetMax(50);
          }},
         {"disabled", [](TkUpDown* U, skinlook::TSkinnedLook&) { U->SetEnabled(false); }},
+        // The twin stands where the associate placed it, which its window does once made.
+        {"its associate freed",
+         [](TkUpDown* U, skinlook::TSkinnedLook&) {
+             auto* Edit = Place<TEdit>(U->Parent(), 40, 10, 80, 21);
+             U->SetAssociate(Edit);
+             PumpWhatWaits();
+             FreeLinkedWhileShown(Edit);
+         },
+         false,
+         [](TWinControl* Form, skinlook::TSkinnedLook&) {
+             auto* U = static_cast<TkUpDown*>(MakeUpDownForChanges(Form));
+             auto* Edit = Place<TEdit>(Form, 40, 10, 80, 21);
+             U->SetAssociate(Edit);
+             U->HandleNeeded();
+             Edit->Free();
+             return static_cast<TControl*>(U);
+         }},
         {"disabled, then drawn otherwise",
          [](TkUpDown* U, skinlook::TSkinnedLook&) {
              U->SetEnabled(false);

@@ -1397,7 +1397,7 @@ TEST(kCheckBox, AChangeWhileShownLooksAsTheBoxMadeSo)
              TImageList* Images = ColouredImages(C, 24, 16, {clRed, clBlue});
              C->SetImages(Images);
              PumpWhatWaits();
-             Images->Free();
+             FreeLinkedWhileShown(Images);
          }},
         {"right to left", [](TkCheckBox* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},
         {"hidden, then shown again",

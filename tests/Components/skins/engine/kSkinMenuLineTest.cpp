@@ -550,6 +550,101 @@ TEST(SkinMenuLine, ATopItemsImageStandsAsItsBitmapWouldAndADisabledItemsGlyphAtT
     Menus->InitMainMenu(Fixture.Menu, false);
 }
 
+// A top item whose image list is freed while the line shows stands as it did before it had
+// one: its place and the pixels of its row across it. The list is the menu's, or the one the
+// top items take from their parent.
+TEST(SkinMenuLine, ATopItemWhoseImagesListIsFreedWhileShownStandsAsWithoutIt)
+{
+    const struct {
+        const char* Name;
+        std::function<void(TMainMenu*, TCustomImageList*)> Give;
+    } Cases[] = {
+        {"the menu's images", [](TMainMenu* Menu, TCustomImageList* Images) { Menu->SetImages(Images); }},
+        {"the top items' images",
+         [](TMainMenu* Menu, TCustomImageList* Images) { Menu->Items()->SetSubMenuImages(Images); }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TMenuLineFixture Fixture(1, false);
+        TkSkinableMenus* Menus = Fixture.Manager->SkinableMenus();
+        TMenuItem* Item = Fixture.Menu->Items()->Items(0);
+        Menus->InitMainMenu(Fixture.Menu, true);
+        Fixture.Refresh();
+        const TRect Plain = Fixture.ItemPlace(0);
+        ASSERT_GT(Plain.Width(), 30);
+        const int Mid = Plain.Top + Plain.Height() / 2;
+        const auto Row = [&] {
+            std::vector<TColor> Pixels;
+            for (int X = Plain.Left; X < Plain.Right + 20; ++X)
+                Pixels.push_back(Fixture.OnScreen(X, Mid));
+            return Pixels;
+        };
+        const std::vector<TColor> PlainRow = Row();
+
+        std::unique_ptr<TBitmap, TObjectDeleter> Glyph(CreateBmp24(8, 8));
+        FillDC(Glyph->Canvas()->Handle(), Rect(0, 0, 8, 8), clLime);
+        auto* Images = New<TImageList>(Fixture.Form);
+        Images->SetSize(8, 8);
+        Images->Add(Glyph.get(), nullptr);
+        Item->SetImageIndex(0);
+        Case.Give(Fixture.Menu, Images);
+        Fixture.Refresh();
+        ASSERT_EQ(Fixture.OnScreen(Plain.Left + 3 + 4, Mid), clLime);
+
+        {
+            TFreedMemoryWatch Watch;
+            Images->Free();
+            Application->ProcessMessages();
+            Application->ProcessMessages();
+        }
+        const TRect Now = Fixture.ItemPlace(0);
+        EXPECT_EQ(Now.Left, Plain.Left);
+        EXPECT_EQ(Now.Right, Plain.Right);
+        const std::vector<TColor> NowRow = Row();
+        int Differing = 0;
+        for (size_t I = 0; I < PlainRow.size(); ++I)
+            Differing += PlainRow[I] != NowRow[I];
+        EXPECT_EQ(Differing, 0) << "of " << PlainRow.size() << " pixels";
+        Menus->InitMainMenu(Fixture.Menu, false);
+    }
+}
+
+// A skinned form whose main menu is freed while it shows stands as one whose menu has nothing
+// to show: no line, its frame and client where the line stood.
+TEST(SkinMenuLine, AFormsMenuFreedWhileShownLeavesItAsAFormWithoutALine)
+{
+    const auto RowAcross = [](const TMenuLineFixture& Fixture, int Y) {
+        std::vector<TColor> Pixels;
+        for (int X = 0; X < Fixture.Form->Width(); ++X)
+            Pixels.push_back(Fixture.OnScreen(X, Y));
+        return Pixels;
+    };
+    std::vector<TColor> Without;
+    int Y = 0;
+    {
+        TMenuLineFixture Twin(0, false);
+        Twin.Refresh();
+        Y = Twin.LineTop() + 3;
+        Without = RowAcross(Twin, Y);
+    }
+    TMenuLineFixture Fixture(1, false);
+    Fixture.Manager->SkinableMenus()->InitMainMenu(Fixture.Menu, true);
+    Fixture.Refresh();
+    ASSERT_EQ(Fixture.LineTop() + 3, Y);
+    {
+        TFreedMemoryWatch Watch;
+        Fixture.Menu->Free();
+        Application->ProcessMessages();
+        Application->ProcessMessages();
+    }
+    EXPECT_EQ(Fixture.Form->Menu(), nullptr);
+    const std::vector<TColor> Now = RowAcross(Fixture, Y);
+    int Differing = 0;
+    for (size_t I = 0; I < Without.size(); ++I)
+        Differing += Without[I] != Now[I];
+    EXPECT_EQ(Differing, 0) << "of " << Without.size() << " pixels";
+}
+
 TEST(SkinMenuLine, ADefaultTopItemIsWrittenBold)
 {
     TMenuLineFixture Fixture(1, false);

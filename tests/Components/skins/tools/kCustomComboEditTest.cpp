@@ -1253,6 +1253,14 @@ TEST(kCustomComboEdit, AChangeWhileShownLooksAsTheEditMadeSo)
              C->GlyphMode()->SetImages(ColouredImages(C, 16, 16, {clRed, clBlue}));
              C->GlyphMode()->SetImageIndex(1);
          }},
+        {"its glyphs' list freed",
+         [](TkComboEdit* C, skinlook::TSkinnedLook&) {
+             TImageList* Images = ColouredImages(C, 16, 16, {clRed, clBlue});
+             C->GlyphMode()->SetImages(Images);
+             C->GlyphMode()->SetImageIndex(1);
+             PumpWhatWaits();
+             FreeLinkedWhileShown(Images);
+         }},
         {"a blended glyph", [](TkComboEdit* C, skinlook::TSkinnedLook&) { C->GlyphMode()->SetBlend(40); }},
         {"a grey glyph", [](TkComboEdit* C, skinlook::TSkinnedLook&) { C->GlyphMode()->SetGrayed(true); }},
         {"right to left", [](TkComboEdit* C, skinlook::TSkinnedLook&) { C->SetBiDiMode(bdRightToLeft); }},

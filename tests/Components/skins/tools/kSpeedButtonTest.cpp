@@ -1884,7 +1884,7 @@ TEST(kSpeedButton, AChangeWhileShownLooksAsTheButtonMadeSo)
              C->SetImages(Images);
              C->SetImageIndex(1);
              PumpWhatWaits();
-             Images->Free();
+             FreeLinkedWhileShown(Images);
          }},
         {"hidden, then shown again",
          [](TkSpeedButton* C, skinlook::TSkinnedLook&) {

@@ -1413,6 +1413,22 @@ TEST(kToolBar, AChangeWhileShownLooksAsTheBarMadeSo)
          }},
         {"a bold font", [](TkToolBar* B, skinlook::TSkinnedLook&) { B->Font()->SetStyle({fsBold}); }},
         {"images", [](TkToolBar* B, skinlook::TSkinnedLook&) { B->SetImages(GreenImages(B)); }},
+        {"its images' list freed",
+         [](TkToolBar* B, skinlook::TSkinnedLook&) {
+             TkAlphaImageList* Images = GreenImages(B);
+             B->SetImages(Images);
+             PumpWhatWaits();
+             FreeLinkedWhileShown(Images);
+         }},
+        {"its disabled images' list freed, a button disabled",
+         [](TkToolBar* B, skinlook::TSkinnedLook&) {
+             B->Buttons(0)->SetEnabled(false);
+             B->SetImages(GreenImages(B));
+             TkAlphaImageList* Disabled = GreenImages(B);
+             B->SetDisabledImages(Disabled);
+             PumpWhatWaits();
+             FreeLinkedWhileShown(Disabled);
+         }},
         {"another section", [](TkToolBar* B, skinlook::TSkinnedLook&) { B->SkinData()->SetSkinSection("LOOKPANEL"); }},
         {"the parent's font", [](TkToolBar* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
         {"the parent's colour", [](TkToolBar* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
