@@ -821,7 +821,8 @@ void TMenu::Notification(TComponent* AComponent, TOperation Operation)
         return;
     FImages = nullptr;
     // The items were measured and drawn with the list's images: a shown bar takes them out.
-    MenuChanged(nullptr);
+    if (!ComponentState().Contains(csDestroying))
+        MenuChanged(nullptr);
 }
 
 void TMenu::MenuChanged(TMenuItem*)
