@@ -1296,19 +1296,24 @@ TEST(DialogWindow, AManagerFreedWhileItsSystemMenuShowsLeavesNoFreedSubclassInUs
     }
 }
 
+namespace {
+// Dialogs whose skin goes or comes back while they are shown: a modal frame, a sizeable
+// frame, and a sizeable one without a caption.
+const struct {
+    HWND (*Make)(DWORD);
+    DWORD Style;
+} ShownDialogs[] = {{dialogtest::CaptionedDialog, DS_MODALFRAME},
+                    {dialogtest::CaptionedDialog, Sizeable},
+                    {dialogtest::CaptionlessDialog, WS_THICKFRAME}};
+}  // namespace
+
 // A system dialog whose skin goes while it is shown shows and prints at once what the same
 // dialog never skinned shows and prints: its styles back, no region, the system's frame and
 // client.
 TEST(DialogWindow, ADialogWhoseSkinGoesWhileShownLooksAsOneNeverSkinned)
 {
-    const struct {
-        HWND (*Make)(DWORD);
-        DWORD Style;
-    } Cases[] = {{dialogtest::CaptionedDialog, DS_MODALFRAME},
-                 {dialogtest::CaptionedDialog, Sizeable},
-                 {dialogtest::CaptionlessDialog, WS_THICKFRAME}};
-    for (const auto& Case : Cases) {
-        SCOPED_TRACE(&Case - Cases);
+    for (const auto& Case : ShownDialogs) {
+        SCOPED_TRACE(&Case - ShownDialogs);
         TPixels Plain;
         TPixels PlainPrint;
         LONG_PTR PlainStyle = 0;
@@ -1348,12 +1353,6 @@ TEST(DialogWindow, ADialogWhoseSkinGoesWhileShownLooksAsOneNeverSkinned)
 // does, with nothing of the plain look left.
 TEST(DialogWindow, ADialogShownWhileTheSkinComesBackTakesItWhenActivatedAgain)
 {
-    const struct {
-        HWND (*Make)(DWORD);
-        DWORD Style;
-    } Cases[] = {{dialogtest::CaptionedDialog, DS_MODALFRAME},
-                 {dialogtest::CaptionedDialog, Sizeable},
-                 {dialogtest::CaptionlessDialog, WS_THICKFRAME}};
     struct TLook {
         TPixels Screen;
         TPixels Print;
@@ -1368,8 +1367,8 @@ TEST(DialogWindow, ADialogShownWhileTheSkinComesBackTakesItWhenActivatedAgain)
         return PixelsDiffer(ScreenPixels(Wnd, TPrintArea::Window), Look.Screen) + " | " +
                PixelsDiffer(PrintedPixels(Wnd, TPrintRoute::Print), Look.Print);
     };
-    for (const auto& Case : Cases) {
-        SCOPED_TRACE(&Case - Cases);
+    for (const auto& Case : ShownDialogs) {
+        SCOPED_TRACE(&Case - ShownDialogs);
         TLook Plain;
         {
             dialogtest::TDialogWindow Twin(Case.Make(Case.Style));
