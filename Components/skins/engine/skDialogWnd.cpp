@@ -657,9 +657,16 @@ void TskDialogWnd::UpdateRegion()
         DeleteObject(Cut);
     }
     DialogRegionUpdating = true;
+    const bool Shown = IsWindowVisible(WndHandle);
     // The window owns the region from here on.
-    SetWindowRgn(WndHandle, Region, IsWindowVisible(WndHandle));
+    SetWindowRgn(WndHandle, Region, Shown);
     DialogRegionUpdating = false;
+    // A shown window given a region keeps its client's picture and counts its children as
+    // painted, yet the dialog's erase that follows covers them (it does not clip them, as
+    // when a shown dialog takes the skin): they paint again.
+    if (Shown)
+        for (HWND Child = GetWindow(WndHandle, GW_CHILD); Child; Child = GetWindow(Child, GW_HWNDNEXT))
+            RedrawWindow(Child, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 void TskDialogWnd::PaintNonClient()

@@ -1804,3 +1804,86 @@ TEST(MDIForm, AParentWhoseWindowIsMadeAgainTakesItsChildrenBack)
         EXPECT_EQ(PrintDiffersFromScreen(Wnd, TPrintRoute::Print), "");
     }
 }
+
+// A skinned MDI parent whose skin goes while shown, with a menu and a child maximised or
+// not, shows and prints as one made without the skin: its frame, menu line (with the
+// maximised child's buttons), client and the child's frame; given the skin again, it prints
+// as one made under it and shows what it prints.
+TEST(MDIForm, AParentWhoseSkinGoesLooksAsOneMadeWithoutItAndAsOneMadeUnderItWhenItComesBack)
+{
+    struct TLook {
+        TPixels Screen;
+        TPixels Print;
+        std::vector<LONG_PTR> Styles;
+    };
+    const auto LookOf = [](TForm* Parent, TForm* Child) {
+        ([&] { ASSERT_TRUE(BringToFront(Parent->Handle())); })();
+        Pump();
+        TLook Look{ScreenPixels(Parent->Handle(), TPrintArea::Window),
+                   PrintedPixels(Parent->Handle(), TPrintRoute::Print),
+                   {}};
+        for (HWND Wnd : {Parent->Handle(), Parent->ClientHandle(), Child->Handle()})
+            for (int Index : {GWL_STYLE, GWL_EXSTYLE})
+                Look.Styles.push_back(GetWindowLongPtrA(Wnd, Index));
+        HRGN Region = CreateRectRgn(0, 0, 0, 0);
+        for (HWND Wnd : {Parent->Handle(), Child->Handle()})
+            Look.Styles.push_back(GetWindowRgn(Wnd, Region));
+        DeleteObject(Region);
+        return Look;
+    };
+    const auto Differs = [](const TLook& Own, const TLook& Other) {
+        std::string Out = PixelsDiffer(Own.Screen, Other.Screen) + " | " + PixelsDiffer(Own.Print, Other.Print);
+        for (size_t I = 0; I < Own.Styles.size(); ++I)
+            if (Own.Styles[I] != Other.Styles[I])
+                Out += " | style " + std::to_string(I) + ": " + std::to_string(Own.Styles[I]) + " vs " +
+                       std::to_string(Other.Styles[I]);
+        return Out;
+    };
+    for (const bool Maximised : {false, true}) {
+        SCOPED_TRACE(Maximised ? "the child maximised" : "the child as made");
+        TMDIFixture Fixture(MDIButtonImages);
+        const auto MakeSet = [&](TFrameForm*& Parent, TFrameForm*& Child) {
+            Parent = MakeForm<TFrameForm>(400, 300, 60, 60);
+            Parent->SetFormStyle(fsMDIForm);
+            Parent->SetCaption("Parent");
+            Fixture.GiveMenu(Parent, {{"File", 0}});
+            Parent->Show();
+            Child = New<TFrameForm>(Application);
+            Child->SetFormStyle(fsMDIChild);
+            Child->SetCaption("Child");
+            Child->SetBounds(10, 10, 150, 100);
+            Child->Show();
+            if (Maximised)
+                SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+            Pump();
+        };
+        Fixture.Parent->Free();
+        Fixture.Parent = nullptr;
+        TFrameForm* Parent = nullptr;
+        TFrameForm* Child = nullptr;
+        MakeSet(Parent, Child);
+        LookOf(Parent, Child);
+        Fixture.Skin.Manager->SetActive(false);
+        Pump();
+        const TLook Removed = LookOf(Parent, Child);
+        TFrameForm* TwinParent = nullptr;
+        TFrameForm* TwinChild = nullptr;
+        MakeSet(TwinParent, TwinChild);
+        EXPECT_EQ(Differs(Removed, LookOf(TwinParent, TwinChild)), " | ") << "the skin removed";
+        TwinChild->Free();
+        TwinParent->Free();
+        Fixture.Skin.Manager->SetActive(true);
+        Pump();
+        const TLook Again = LookOf(Parent, Child);
+        // Outside the skin's region the screen shows what lies behind: the print stands for it.
+        EXPECT_EQ(PrintDiffersFromScreen(Parent->Handle(), TPrintRoute::Print), "") << "the skin given again";
+        MakeSet(TwinParent, TwinChild);
+        const TLook Skinned = LookOf(TwinParent, TwinChild);
+        EXPECT_EQ(PixelsDiffer(Again.Print, Skinned.Print), "") << "the skin given again";
+        EXPECT_EQ(Again.Styles, Skinned.Styles) << "the skin given again";
+        TwinChild->Free();
+        TwinParent->Free();
+        Child->Free();
+        Parent->Free();
+    }
+}

@@ -1336,19 +1336,24 @@ TEST(DialogWindow, AManagerFreedWhileItsSystemMenuShowsLeavesNoFreedSubclassInUs
     }
 }
 
+namespace {
+// Dialogs whose skin goes or comes back while they are shown: a modal frame, a sizeable
+// frame, and a sizeable one without a caption.
+const struct {
+    HWND (*Make)(DWORD);
+    DWORD Style;
+} ShownDialogs[] = {{dialogtest::CaptionedDialog, DS_MODALFRAME},
+                    {dialogtest::CaptionedDialog, Sizeable},
+                    {dialogtest::CaptionlessDialog, WS_THICKFRAME}};
+}  // namespace
+
 // A system dialog whose skin goes while it is shown shows and prints at once what the same
 // dialog never skinned shows and prints: its styles back, no region, the system's frame and
 // client.
 TEST(DialogWindow, ADialogWhoseSkinGoesWhileShownLooksAsOneNeverSkinned)
 {
-    const struct {
-        HWND (*Make)(DWORD);
-        DWORD Style;
-    } Cases[] = {{dialogtest::CaptionedDialog, DS_MODALFRAME},
-                 {dialogtest::CaptionedDialog, Sizeable},
-                 {dialogtest::CaptionlessDialog, WS_THICKFRAME}};
-    for (const auto& Case : Cases) {
-        SCOPED_TRACE(&Case - Cases);
+    for (const auto& Case : ShownDialogs) {
+        SCOPED_TRACE(&Case - ShownDialogs);
         TPixels Plain;
         TPixels PlainPrint;
         LONG_PTR PlainStyle = 0;
@@ -1379,5 +1384,56 @@ TEST(DialogWindow, ADialogWhoseSkinGoesWhileShownLooksAsOneNeverSkinned)
         EXPECT_EQ(PixelsDiffer(ScreenPixels(Dialog.Window.Handle, TPrintArea::Window), Plain), "");
         // The system prints a plain dialog without its frame: as the twin prints.
         EXPECT_EQ(PixelsDiffer(PrintedPixels(Dialog.Window.Handle, TPrintRoute::Print), PlainPrint), "");
+    }
+}
+
+// A system dialog left shown while the skin goes and comes back is not skinned again until
+// it is activated (the hook skins at activation): until then it shows and prints as the same
+// dialog never skinned; activated again, it shows and prints what one skinned from the start
+// does, with nothing of the plain look left.
+TEST(DialogWindow, ADialogShownWhileTheSkinComesBackTakesItWhenActivatedAgain)
+{
+    struct TLook {
+        TPixels Screen;
+        TPixels Print;
+    };
+    const auto ShowActive = [](HWND Wnd) {
+        ShowWindow(Wnd, SW_SHOW);
+        SetForegroundWindow(Wnd);
+        Pump();
+        return TLook{ScreenPixels(Wnd, TPrintArea::Window), PrintedPixels(Wnd, TPrintRoute::Print)};
+    };
+    const auto Differs = [](HWND Wnd, const TLook& Look) {
+        return PixelsDiffer(ScreenPixels(Wnd, TPrintArea::Window), Look.Screen) + " | " +
+               PixelsDiffer(PrintedPixels(Wnd, TPrintRoute::Print), Look.Print);
+    };
+    for (const auto& Case : ShownDialogs) {
+        SCOPED_TRACE(&Case - ShownDialogs);
+        TLook Plain;
+        {
+            dialogtest::TDialogWindow Twin(Case.Make(Case.Style));
+            Plain = ShowActive(Twin.Handle);
+        }
+        TLook Skinned;
+        {
+            TSkinnedDialog FromStart(Case.Make, Case.Style);
+            ASSERT_TRUE(FromStart.Dialog);
+            Skinned = ShowActive(FromStart.Window.Handle);
+        }
+        TSkinnedDialog Dialog(Case.Make, Case.Style);
+        ASSERT_TRUE(Dialog.Dialog);
+        const HWND Wnd = Dialog.Window.Handle;
+        ShowActive(Wnd);
+        Dialog.Skin.Manager->SetActive(false);
+        Pump();
+        Dialog.Skin.Manager->SetActive(true);
+        Pump();
+        EXPECT_EQ(FindHookedProvider(Wnd), nullptr);
+        EXPECT_EQ(Differs(Wnd, Plain), " | ") << "the skin given again, the dialog still active";
+        TSecondWindow Other;
+        Other.TakeFocus();
+        ShowActive(Wnd);
+        EXPECT_NE(FindHookedProvider(Wnd), nullptr);
+        EXPECT_EQ(Differs(Wnd, Skinned), " | ") << "activated again";
     }
 }
