@@ -773,7 +773,7 @@ bool TControl::ShownAndEnabled() const
 }
 
 // A control hidden or disabled while the mouse is held for it or for a control inside it (by
-// a handler of that control's press, say) lets the mouse go. The window holding it, or the
+// a handler of that control's press or drag, say) lets the mouse go. The window holding it, or the
 // parent's for a control without one, hears the capture taken away, and the press ends as for
 // a capture another window took: nothing goes on while the button is held, and the release
 // clicks nothing. The system keeps the capture of a hidden window, and of a window inside a
@@ -783,6 +783,11 @@ void TControl::LetGoOfTheMouseIfOff()
     if (ShownAndEnabled())
         return;
     auto* Windowed = dynamic_cast<TWinControl*>(this);
+    // A drag holds the mouse for its control through a window of its own: it ends, dropping
+    // nothing.
+    if (TControl* Dragged = DragControl();
+        Dragged && ActiveDragObject() && (Dragged == this || (Windowed && Windowed->ContainsControl(Dragged))))
+        DragDone(false);
     const HWND Captured = GetCapture();
     if (!Captured)
         return;
