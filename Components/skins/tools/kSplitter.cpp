@@ -58,10 +58,10 @@ void TkSplitter::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
     inherited::MouseDown(Button, Shift, X, Y);
     if (!Alive())
         return;
-    // A handler of the press may disable or hide the splitter: the press ends there as a
-    // cancelled one (no drag, its line gone, the hints back) and the mouse is let go, or the
-    // pointer's moves would still drag the splitter, which is not there to be dragged.
-    if (!Enabled() || !Visible()) {
+    // A handler of the press may disable or hide the splitter, or a parent: the press ends
+    // there as a cancelled one (no drag, its line gone, the hints back) and the mouse is let
+    // go, or the pointer's moves would still drag the splitter, which is not there to be dragged.
+    if (!ShownAndEnabled()) {
         if (MouseCapture())
             SetMouseCapture(false);
         Perform(WM_CANCELMODE, 0, 0);
