@@ -766,8 +766,9 @@ void TControl::SetEnabled(bool Value)
 
 bool TControl::ShownAndEnabled() const
 {
+    // A form not shown is no parent's doing: a program may send presses to its controls.
     for (const TControl* Control = this; Control; Control = Control->FParent)
-        if (!Control->FVisible || !Control->FEnabled)
+        if (!Control->FEnabled || (!Control->FVisible && (Control == this || Control->FParent)))
             return false;
     return true;
 }

@@ -125,6 +125,10 @@ TEST(PressCut, APressWhoseHandlerCutsAnOuterPanelOrTheFormGoesNoFurther)
             for (const TPressCut Cut : AllPressCuts) {
                 SCOPED_TRACE(testing::Message() << Control.Name << ", " << (CutsForm ? "the form " : "the outer panel ")
                                                 << PressCutName(Cut));
+                // A form's own visibility is not weighed (a form not shown still takes the presses a
+                // program sends its controls): a form hidden by the press is left out here.
+                if (CutsForm && Cut == TPressCut::Hidden)
+                    continue;
                 TForm* Form = MakeForm(240, 120);
                 // Holds the focus, so that the pressed control's OnEnter runs at the press.
                 auto* Other = Place<TButton>(Form, 208, 8, 28, 25);

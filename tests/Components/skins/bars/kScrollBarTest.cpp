@@ -607,6 +607,10 @@ TEST(kScrollBar, APressWhoseScrollCutsItsPanelOrFormLeavesTheMouseFree)
             for (const TPressCut Cut : AllPressCuts) {
                 SCOPED_TRACE(testing::Message() << (CutsForm ? "the form " : "the outer panel ") << PressCutName(Cut)
                                                 << (ByEnter ? " by OnEnter" : " by OnScroll"));
+                // A form's own visibility is not weighed (a form not shown still takes the presses a
+                // program sends its controls): a form hidden by the press is left out here.
+                if (CutsForm && Cut == TPressCut::Hidden)
+                    continue;
                 TScrollBarOnForm Fixture;
                 TkScrollBar* Bar = Fixture.Bar;
                 auto* Outer = Place<TPanel>(Fixture.Form, 0, 0, 60, 150);

@@ -230,6 +230,10 @@ TEST(kSplitter, APressWhoseHandlerCutsItsPanelOrFormDragsNothing)
     for (const bool CutsForm : {false, true})
         for (const TPressCut Cut : AllPressCuts) {
             SCOPED_TRACE(testing::Message() << (CutsForm ? "the form " : "the outer panel ") << PressCutName(Cut));
+            // A form's own visibility is not weighed (a form not shown still takes the presses a
+            // program sends its controls): a form hidden by the press is left out here.
+            if (CutsForm && Cut == TPressCut::Hidden)
+                continue;
             TForm* Form = MakeForm(300, 120);
             auto* Outer = Place<TPanel>(Form, 0, 0, 280, 120);
             auto* Inner = Place<TPanel>(Outer, 2, 2, 276, 116);
