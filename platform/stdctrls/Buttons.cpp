@@ -193,9 +193,9 @@ void TSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
     // The event's handler may free the button.
     const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::MouseDown(Button, Shift, X, Y);
-    // OnMouseDown may also disable or hide the button: then the press ends with it, and the
-    // release clicks nothing.
-    if (!Alive() || Button != mbLeft || !Enabled() || !Visible())
+    // OnMouseDown may also disable or hide the button or a parent: then the press ends with it,
+    // and the release clicks nothing.
+    if (!Alive() || Button != mbLeft || !ShownAndEnabled())
         return;
     if (!FDown) {
         FState = bsDown;

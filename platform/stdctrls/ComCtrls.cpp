@@ -241,11 +241,12 @@ void TCustomUpDown::CNScroll(TMessage& Message)
 
 void TCustomUpDown::WndProc(TMessage& Message)
 {
-    // A handler of a step (the press's first, or a repeat) may disable or hide the control.
+    // A handler of a step (the press's first, or a repeat) may disable or hide the control,
+    // or a parent of it.
     // The platform's control, disabled, goes on repeating its steps for good, the button held
     // or not, and hears no release: a timer of its steps that comes while the control is off
     // is stopped, and steps nothing.
-    if (Message.Msg == WM_TIMER && HandleAllocated() && !(Visible() && Enabled())) {
+    if (Message.Msg == WM_TIMER && HandleAllocated() && !ShownAndEnabled()) {
         KillTimer(FHandle, Message.WParam);
         return;
     }

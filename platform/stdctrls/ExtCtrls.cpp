@@ -529,8 +529,8 @@ void TSplitter::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
     if (!Alive())
         return;
     SetCursor(Horizontal() ? crHSplit : crVSplit);
-    // OnMouseDown may also disable or hide the splitter: then no drag begins.
-    if (Button != mbLeft || !Visible() || !Enabled())
+    // OnMouseDown may also disable or hide the splitter or a parent: then no drag begins.
+    if (Button != mbLeft || !ShownAndEnabled())
         return;
     FControl = FindResizedControl();
     if (!FControl)

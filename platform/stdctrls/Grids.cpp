@@ -929,7 +929,9 @@ void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
                 if (Shift.Contains(ssDouble) && FOptions.Contains(goEditing))
                     ShowEditor();
                 else if (FocusCell(C, R, !(Shift.Contains(ssShift) && FOptions.Contains(goRangeSelect))))
-                    FSelecting = FOptions.Contains(goRangeSelect);
+                    // OnSelectCell may have hidden or disabled the grid: its press ended there,
+                    // and a later move with the button held must select no range.
+                    FSelecting = FOptions.Contains(goRangeSelect) && ShownAndEnabled();
             }
         }
     }

@@ -1423,11 +1423,11 @@ void TScrollBar::DoScroll(TMessage& Message)
 
 // The platform's bar runs a press in a loop of its own that only a release ends: neither the
 // bar hidden or disabled nor the mouse let go does, and its steps repeat while the button is
-// held. A bar that a handler of its press hid or disabled ends the press with a release of
+// held. A bar that a handler of its press hid or disabled, itself or a parent, ends the press with a release of
 // its own, where the pointer is; the button's real release then goes to whatever lies there.
 void TScrollBar::EndPressIfOff()
 {
-    if (!FPressing || FEndingPress || (Visible() && Enabled()) || !HandleAllocated())
+    if (!FPressing || FEndingPress || ShownAndEnabled() || !HandleAllocated())
         return;
     FEndingPress = true;
     POINT At{};

@@ -764,20 +764,36 @@ void TControl::SetEnabled(bool Value)
     LetGoOfTheMouseIfOff();
 }
 
-// A control hidden or disabled while the mouse is held for it (by a handler of its own
-// press, say) lets the mouse go. Its window, or its parent's for a control without one, hears
-// the capture taken away, and the press ends as for a capture another window took: nothing
-// goes on while the button is held, and the release clicks nothing. The system keeps the
-// capture of a hidden window, and Wine that of a disabled one.
+bool TControl::ShownAndEnabled() const
+{
+    // A form not shown is no parent's doing: a program may send presses to its controls.
+    for (const TControl* Control = this; Control; Control = Control->FParent)
+        if (!Control->FEnabled || (!Control->FVisible && (Control == this || Control->FParent)))
+            return false;
+    return true;
+}
+
+// A control hidden or disabled while the mouse is held for it or for a control inside it (by
+// a handler of that control's press or drag, say) lets the mouse go. The window holding it, or the
+// parent's for a control without one, hears the capture taken away, and the press ends as for
+// a capture another window took: nothing goes on while the button is held, and the release
+// clicks nothing. The system keeps the capture of a hidden window, and of a window inside a
+// hidden or disabled one; Wine keeps that of a disabled one.
 void TControl::LetGoOfTheMouseIfOff()
 {
-    if (FVisible && FEnabled)
+    if (ShownAndEnabled())
         return;
+    auto* Windowed = dynamic_cast<TWinControl*>(this);
+    // A drag holds the mouse for its control through a window of its own: it ends, dropping
+    // nothing.
+    if (TControl* Dragged = DragControl();
+        Dragged && ActiveDragObject() && (Dragged == this || (Windowed && Windowed->ContainsControl(Dragged))))
+        DragDone(false);
     const HWND Captured = GetCapture();
     if (!Captured)
         return;
-    auto* Windowed = dynamic_cast<TWinControl*>(this);
-    const bool Holds = Windowed ? Windowed->HandleAllocated() && Windowed->Handle() == Captured
+    const bool Holds = Windowed ? Windowed->HandleAllocated() &&
+                                      (Windowed->Handle() == Captured || IsChild(Windowed->Handle(), Captured))
                                 : CaptureControl == this && GetCaptureControl() == this;
     if (Holds)
         ReleaseCapture();
@@ -1297,11 +1313,11 @@ void TControl::WMMouseButton(TMessage& Message, TMouseButton Button, bool Down, 
     if (!Alive())
         return;
     // A handler run inside the platform's own handling of the press (the first step of an
-    // up-down, say) may have disabled or hidden the control before the platform took the
+    // up-down, say) may have disabled or hidden the control, or a parent, before the platform took the
     // mouse: the press ends there, with no events of its own. The mouse is let go once the
     // press's message is handled: a control built on this one still marks the press on its
     // way out, and ends it when the capture goes.
-    if (Down && (!FVisible || !FEnabled)) {
+    if (Down && !ShownAndEnabled()) {
         auto* Windowed = dynamic_cast<TWinControl*>(this);
         if (Windowed && Windowed->HandleAllocated() && GetCapture() == Windowed->Handle())
             PostMessageA(Windowed->Handle(), CM_LETGOOFMOUSE, 0, 0);

@@ -276,6 +276,10 @@ public:
     void Hide();
     bool Enabled() const { return FEnabled; }
     virtual void SetEnabled(bool Value);
+    // Visible and enabled, itself and every parent (of a form holding it, only enabled): a
+    // control inside a hidden or disabled panel, or a disabled form, is as off as one hidden or
+    // disabled itself.
+    bool ShownAndEnabled() const;
 
     TFont* Font() const { return FFont.get(); }
     void SetFont(TFont* Value) { FFont->Assign(Value); }

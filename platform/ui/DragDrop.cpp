@@ -78,7 +78,12 @@ void TDragMachine::Begin(TControl* Control, bool Immediate, int Threshold)
         Object = Dock;
         Drag.Docking = true;
     }
-    Init(Object, Immediate, Threshold);
+    // The start's handler may have disabled or hidden the control, or a parent: the drag ends
+    // before it moves, and the control hears the end as for any drag.
+    const bool Off = !Control->ShownAndEnabled();
+    Init(Object, Immediate && !Off, Threshold);
+    if (Off)
+        Done(false);
 }
 
 void TDragMachine::Init(TDragObject* Object, bool Immediate, int Threshold)

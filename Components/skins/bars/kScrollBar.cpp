@@ -435,8 +435,9 @@ void TkScrollBar::MouseDownSkinned(TMessage& Message)
         SetFocus();
     if (!Alive())
         return;
-    // OnEnter may have disabled or hidden the bar: the press ends before its first step.
-    if (!Enabled() || !Visible()) {
+    // OnEnter may have disabled or hidden the bar, or a parent: the press ends before its first
+    // step.
+    if (!ShownAndEnabled()) {
         GiveHintsBack();
         return;
     }

@@ -271,12 +271,12 @@ void TkUpDown::PointerBack()
 }
 
 // The platform's control takes the mouse after its press's first step, whose handler (OnClick,
-// OnChanging) may disable or hide it: disabled, it hears no release and would hold the mouse,
-// and the form's next click would go to it; hidden, it holds the mouse and steps on while the
-// button is held. Let go, the press ends as a cancelled one (WM_CAPTURECHANGED).
+// OnChanging) may disable or hide it or a parent: disabled, it hears no release and would hold
+// the mouse, and the form's next click would go to it; hidden, it holds the mouse and steps on
+// while the button is held. Let go, the press ends as a cancelled one (WM_CAPTURECHANGED).
 void TkUpDown::LetGoIfDisabledOrHidden()
 {
-    if ((!Enabled() || !Visible()) && HandleAllocated() && GetCapture() == Handle())
+    if (!ShownAndEnabled() && HandleAllocated() && GetCapture() == Handle())
         ReleaseCapture();
 }
 

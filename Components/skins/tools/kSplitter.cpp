@@ -58,9 +58,10 @@ void TkSplitter::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
     inherited::MouseDown(Button, Shift, X, Y);
     if (!Alive())
         return;
-    // A handler of the press may disable or hide the splitter, which lets the mouse go then:
-    // the press ends there as a cancelled one (no drag, its line gone, the hints back).
-    if (!Enabled() || !Visible()) {
+    // A handler of the press may disable or hide the splitter, or a parent, which lets the
+    // mouse go then: the press ends there as a cancelled one (no drag, its line gone, the hints
+    // back).
+    if (!ShownAndEnabled()) {
         Perform(WM_CANCELMODE, 0, 0);
         return;
     }

@@ -208,6 +208,51 @@ TEST(Grids, AColumnSizingItsPressDisablesOrHidesSizesNothing)
     RestAway();
 }
 
+// A press whose cell's OnSelectCell hides or disables the grid selects no range: once the grid
+// is back, a pointer moved over it with the button held, pressed on a window that takes no
+// mouse, selects nothing.
+TEST(Grids, ARangeSelectingPressItsCellHidesOrDisablesSelectsNoRangeLater)
+{
+    WNDCLASSA Class{};
+    Class.lpfnWndProc = DefWindowProcA;
+    Class.hInstance = GetModuleHandleA(nullptr);
+    Class.lpszClassName = "TarnTakesNoMouse";
+    RegisterClassA(&Class);
+    for (const TPressCut Cut : AllPressCuts) {
+        SCOPED_TRACE(PressCutName(Cut));
+        TForm* Form = MakeForm(320, 200);
+        auto* Grid = Place<TStringGrid>(Form, 0, 0, 300, 150);
+        Grid->SetOptions(Grid->Options() + TGridOptions{goRangeSelect});
+        Form->Show();
+        ASSERT_TRUE(BringToFront(Form->Handle()));
+        HWND Plain = CreateWindowExA(0, Class.lpszClassName, "", WS_CHILD | WS_VISIBLE, 8, 160, 60, 30, Form->Handle(),
+                                     nullptr, Class.hInstance, nullptr);
+        int Cuts = 0;
+        Grid->OnSelectCell = [&](TObject*, int, int, bool&) {
+            if (++Cuts == 1)
+                CutPress(Grid, Cut);
+        };
+        const TRect Pressed = Grid->CellRect(2, 2);
+        const POINT At{Pressed.Left + 5, Pressed.Top + 5};
+        ClickAt(Grid->Handle(), At);
+        Pump();
+        Grid->OnSelectCell = nullptr;
+        UndoCut(Grid);
+        EXPECT_EQ(Cuts, 1);
+        const TGridRect Before = Grid->Selection();
+        const TRect Far = Grid->CellRect(4, 4);
+        POINT Over{Far.Left + 5, Far.Top + 5};
+        MapWindowPoints(Grid->Handle(), Plain, &Over, 1);
+        DragAt(Plain, {5, 5}, Over, [] {});
+        Pump();
+        EXPECT_EQ(Grid->Selection(), Before);
+        EXPECT_EQ(Grid->Selection().Left, Grid->Selection().Right);
+        EXPECT_EQ(Grid->Selection().Top, Grid->Selection().Bottom);
+        Form->Free();
+    }
+    RestAway();
+}
+
 TEST(Grids, EditingACellInPlace)
 {
     TForm* Form = MakeForm(320, 160);

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/ImageList.h"
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/PressCut.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 
@@ -34,6 +37,24 @@ public:
 private:
     std::vector<std::string>& FLog;
 };
+
+// A control's drag that shows the given images.
+struct TImageDrag : TDragControlObjectEx {
+    TImageDrag(TControl* Control, TDragImageList* List) : TDragControlObjectEx(Control), Images(List) {}
+    TDragImageList* GetDragImages() override { return Images; }
+    TDragImageList* Images;
+};
+
+TDragImageList* MakeDragImages()
+{
+    auto* Images = New<TDragImageList>(nullptr);
+    Images->SetSize(16, 16);
+    TBitmap* Picture = New<TBitmap>();
+    Picture->SetSize(16, 16);
+    Images->Add(Picture, nullptr);
+    Picture->Free();
+    return Images;
+}
 
 class DragDropTest : public testing::Test {
 protected:
@@ -327,17 +348,7 @@ TEST_F(DragDropTest, ATargetFreedByItsOwnHandlerOfTheDragIsForgotten)
 
 TEST_F(DragDropTest, TheDragImagesOfTheDragShowWhileItRuns)
 {
-    auto* Images = New<TDragImageList>(nullptr);
-    Images->SetSize(16, 16);
-    TBitmap* Picture = New<TBitmap>();
-    Picture->SetSize(16, 16);
-    Images->Add(Picture, nullptr);
-    Picture->Free();
-    struct TImageDrag : TDragControlObjectEx {
-        TImageDrag(TControl* Control, TDragImageList* List) : TDragControlObjectEx(Control), Images(List) {}
-        TDragImageList* GetDragImages() override { return Images; }
-        TDragImageList* Images;
-    };
+    TDragImageList* Images = MakeDragImages();
     Source->OnStartDrag = [&](TObject*, TDragObject*& Object) { Object = New<TImageDrag>(Source, Images); };
     Source->BeginDrag(true);
     DragTo(CentreOnScreen(Target));
@@ -346,5 +357,76 @@ TEST_F(DragDropTest, TheDragImagesOfTheDragShowWhileItRuns)
     EXPECT_FALSE(Images->Dragging());
     // The drag freed its own drag object; the source still hears the end.
     EXPECT_EQ(Log.back(), "end target 30,20");
+    Images->Free();
+}
+
+// A drag started by a press whose OnStartDrag, or a target's OnDragOver, disables or hides the
+// dragged control ends there: no image or drag cursor left, the mouse free, no drop, and the
+// control hears the end once.
+TEST_F(DragDropTest, ADragWhoseControlIsDisabledOrHiddenByItsHandlersEnds)
+{
+    enum TStart { Automatic, AtOnce, PastThreshold };
+    const struct {
+        const char* Name;
+        TStart Start;
+    } Starts[] = {{"automatic", Automatic},
+                  {"begun by OnMouseDown", AtOnce},
+                  {"begun past a threshold", PastThreshold}};
+    TDragImageList* Images = MakeDragImages();
+    const auto OverTarget = Target->OnDragOver;
+    const auto Count = [this](const char* Head) {
+        return std::count_if(Log.begin(), Log.end(), [Head](const std::string& S) { return S.starts_with(Head); });
+    };
+    for (const auto& Start : Starts)
+        for (const bool ByOver : {false, true})
+            for (const TPressCut Cut : AllPressCuts) {
+                SCOPED_TRACE(testing::Message() << Start.Name << ", " << PressCutName(Cut)
+                                                << (ByOver ? " by the target's OnDragOver" : " by OnStartDrag"));
+                Log.clear();
+                bool Cutting = false;
+                const auto CutSource = [&] {
+                    if (!std::exchange(Cutting, true))
+                        CutPress(Source, Cut);
+                };
+                Source->SetDragMode(Start.Start == Automatic ? dmAutomatic : dmManual);
+                if (Start.Start != Automatic)
+                    Source->OnMouseDown = [this, &Start](TObject*, TMouseButton, TShiftState, int, int) {
+                        Source->BeginDrag(Start.Start == AtOnce, 5);
+                    };
+                Source->OnStartDrag = [&](TObject*, TDragObject*& Object) {
+                    Object = New<TImageDrag>(Source, Images);
+                    if (!ByOver)
+                        CutSource();
+                };
+                Target->OnDragOver = [&](TObject* Sender, TObject* From, int X, int Y, TDragState State, bool& Accept) {
+                    OverTarget(Sender, From, X, Y, State, Accept);
+                    if (ByOver)
+                        CutSource();
+                };
+                ASSERT_TRUE(BringToFront(Form->Handle()));
+                bool Dragging = true;
+                HWND Captured = nullptr;
+                bool ImagesShown = true;
+                HCURSOR Cursor = nullptr;
+                DragAt(Form->Handle(), {40, 30}, {180, 30}, [&] {
+                    Dragging = ActiveDragObject() != nullptr;
+                    Captured = GetCapture();
+                    ImagesShown = Images->Dragging();
+                    Cursor = GetCursor();
+                });
+                Pump();
+                EXPECT_TRUE(Cutting);
+                EXPECT_FALSE(Dragging);
+                EXPECT_EQ(Captured, nullptr);
+                EXPECT_FALSE(ImagesShown);
+                EXPECT_NE(Cursor, CursorHandle(crDrag));
+                EXPECT_NE(Cursor, CursorHandle(crNoDrop));
+                EXPECT_EQ(Count("drop"), 0);
+                EXPECT_EQ(Count("end"), 1);
+                EXPECT_EQ(ActiveDragObject(), nullptr);
+                Source->OnStartDrag = nullptr;
+                Target->OnDragOver = OverTarget;
+                UndoCut(Source);
+            }
     Images->Free();
 }

@@ -30,6 +30,7 @@
 #include "tests/support/FreedAtAChildsMaking.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/PressCut.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 #include "tests/support/ShownLook.h"
@@ -632,6 +633,54 @@ TEST(kScrollBar, AnArrowPressEndedWithoutItsReleaseByTheRealPointerStepsOnce)
         ClickAt(Bar->Handle(), OnArrow);
         EXPECT_EQ(Bar->Position(), 52);
     }
+}
+
+// A scroll its press makes, or the focus's coming at the press (OnEnter), may disable or hide a
+// panel holding the bar, or its form: the press ends as if the bar itself were cut, with no step
+// or repeat after the cut.
+TEST(kScrollBar, APressWhoseScrollCutsItsPanelOrFormLeavesTheMouseFree)
+{
+    TScrollSkin Skin;
+    const int A = GetSystemMetrics(SM_CYVSCROLL);
+    for (const bool ByEnter : {false, true})
+        for (const bool CutsForm : {false, true})
+            for (const TPressCut Cut : AllPressCuts) {
+                SCOPED_TRACE(testing::Message() << (CutsForm ? "the form " : "the outer panel ") << PressCutName(Cut)
+                                                << (ByEnter ? " by OnEnter" : " by OnScroll"));
+                // A form's own visibility is not weighed (a form not shown still takes the presses a
+                // program sends its controls): a form hidden by the press is left out here.
+                if (CutsForm && Cut == TPressCut::Hidden)
+                    continue;
+                TScrollBarOnForm Fixture;
+                TkScrollBar* Bar = Fixture.Bar;
+                auto* Outer = Place<TPanel>(Fixture.Form, 0, 0, 60, 150);
+                auto* Inner = Place<TPanel>(Outer, 2, 2, 56, 146);
+                auto* Other = Place<TButton>(Fixture.Form, 65, 10, 50, 25);
+                Bar->SetParent(Inner);
+                Bar->SetPosition(50);
+                TControl* CutOne = CutsForm ? static_cast<TControl*>(Fixture.Form) : Outer;
+                int Steps = 0;
+                Bar->OnScroll = [&](TObject*, TScrollCode Code, int&) {
+                    if (Code == scLineDown && ++Steps == 1 && !ByEnter)
+                        CutPress(CutOne, Cut);
+                };
+                if (ByEnter) {
+                    // The focus elsewhere: the press brings it to the bar.
+                    Other->SetFocus();
+                    Bar->OnEnter = [&](TObject*) { CutPress(CutOne, Cut); };
+                }
+                ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+                PressAt(Bar->Handle(), {10, 132 - A / 2});
+                HoldPastTheFirstRepeat();
+                EXPECT_EQ(GetCapture(), nullptr) << "held";
+                EXPECT_EQ(Bar->RepeatTimer(), nullptr) << "held";
+                ReleaseButton();
+                Pump();
+                EXPECT_EQ(Steps, ByEnter ? 0 : 1);
+                EXPECT_EQ(Bar->Position(), ByEnter ? 50 : 51);
+                EXPECT_TRUE(Application->ShowHint());
+            }
+    RestAway();
 }
 
 // The program may disable or hide the bar from a scroll its press makes (at the end of the

@@ -10,6 +10,7 @@
 #include "Components/skins/tools/kPanel.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
+#include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
@@ -19,6 +20,7 @@
 #include "tests/support/FreedMemory.h"
 #include "tests/support/InputEvents.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/PressCut.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 
@@ -371,6 +373,43 @@ TEST(kUpDown, AnUpDownItsClickDisablesOrHidesLeavesTheMouseFree)
             EXPECT_EQ(U->Position(), Stepped);
         }
     }
+    RestAway();
+}
+
+// The press's step runs OnClick, which may disable or hide a panel holding the control, or its
+// form: the press ends as if the control itself were cut.
+TEST(kUpDown, AnUpDownItsClickCutsItsPanelOrFormLeavesTheMouseFree)
+{
+    for (const bool CutsForm : {false, true})
+        for (const TPressCut Cut : AllPressCuts) {
+            SCOPED_TRACE(testing::Message() << (CutsForm ? "the form " : "the outer panel ") << PressCutName(Cut));
+            // A form's own visibility is not weighed (a form not shown still takes the presses a
+            // program sends its controls): a form hidden by the press is left out here.
+            if (CutsForm && Cut == TPressCut::Hidden)
+                continue;
+            TUpDownOnForm Fixture(udVertical);
+            TkUpDown* U = Fixture.UpDown;
+            auto* Outer = Place<TPanel>(Fixture.Form, 40, 0, 80, 80);
+            auto* Inner = Place<TPanel>(Outer, 2, 2, 76, 76);
+            U->SetParent(Inner);
+            U->SetPosition(50);
+            TControl* CutOne = CutsForm ? static_cast<TControl*>(Fixture.Form) : Outer;
+            int Steps = 0;
+            U->OnClick = [&](TObject*, TUDBtnType) {
+                if (++Steps == 1)
+                    CutPress(CutOne, Cut);
+            };
+            ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+            PressAt(U->Handle(), {Fixture.On(true).X, Fixture.On(true).Y});
+            HoldPastTheFirstRepeat();
+            EXPECT_EQ(GetCapture(), nullptr) << "held";
+            EXPECT_FALSE(U->UpDownPressed()) << "held";
+            ReleaseButton();
+            Pump();
+            EXPECT_EQ(Steps, 1);
+            EXPECT_FALSE(U->UpDownPressed());
+            EXPECT_EQ(U->Position(), 51);
+        }
     RestAway();
 }
 

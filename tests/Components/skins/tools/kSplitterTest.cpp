@@ -16,6 +16,7 @@
 #include "tests/support/ChangedWhileShown.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/PressCut.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/SecondWindow.h"
 #include "tests/support/ShownLook.h"
@@ -219,6 +220,53 @@ TEST(kSplitter, APressWhoseHandlerDisablesOrHidesTheSplitterDragsNothing)
             EXPECT_TRUE(Next.ClickedByThePointer());
         }
     }
+}
+
+// OnMouseDown may disable or hide a panel holding the splitter, or its form: the press ends as
+// if the splitter itself were cut, and the pointer's moves drag nothing.
+TEST(kSplitter, APressWhoseHandlerCutsItsPanelOrFormDragsNothing)
+{
+    skinlook::TSkinnedLook Skin;
+    for (const bool CutsForm : {false, true})
+        for (const TPressCut Cut : AllPressCuts) {
+            SCOPED_TRACE(testing::Message() << (CutsForm ? "the form " : "the outer panel ") << PressCutName(Cut));
+            // A form's own visibility is not weighed (a form not shown still takes the presses a
+            // program sends its controls): a form hidden by the press is left out here.
+            if (CutsForm && Cut == TPressCut::Hidden)
+                continue;
+            TForm* Form = MakeForm(300, 120);
+            auto* Outer = Place<TPanel>(Form, 0, 0, 280, 120);
+            auto* Inner = Place<TPanel>(Outer, 2, 2, 276, 116);
+            auto* Left = Place<TPanel>(Inner, 0, 0, 80, 116);
+            Left->SetAlign(alLeft);
+            auto* Splitter = Place<TkSplitter>(Inner, 80, 0, 6, 116);
+            Splitter->SetAlign(alLeft);
+            Splitter->SetResizeStyle(rsUpdate);
+            int Moved = 0;
+            Splitter->OnMoved = [&Moved](TObject*) { ++Moved; };
+            TControl* CutOne = CutsForm ? static_cast<TControl*>(Form) : Outer;
+            Splitter->OnMouseDown = [CutOne, Cut](TObject*, TMouseButton, TShiftState, int, int) {
+                CutPress(CutOne, Cut);
+            };
+            Form->Show();
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            const int Width = Left->Width();
+            bool Held = true;
+            bool Pressed = true;
+            DragAt(Inner->Handle(), {Splitter->Left() + 3, 60}, {Splitter->Left() + 60, 60}, [&] {
+                Held = GetCapture() != nullptr;
+                Pressed = Splitter->SplitterPressed();
+            });
+            Pump();
+            EXPECT_FALSE(Held);
+            EXPECT_FALSE(Pressed);
+            EXPECT_EQ(Left->Width(), Width);
+            EXPECT_EQ(Moved, 0);
+            EXPECT_TRUE(Application->ShowHint());
+            Form->Free();
+        }
+    RestAway();
+    Application->SetShowHint(true);
 }
 
 // Every print of the skinned splitter, through the holder it stands in, and its own PaintTo
