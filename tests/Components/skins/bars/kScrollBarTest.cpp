@@ -312,24 +312,39 @@ TEST(kScrollBar, TheThumbsGlyphIsCentredAndMovesOnePixelWhileHeld)
     }
 }
 
+namespace {
+// The lower arrow and the track below the thumb of the fixture's bar, with the height a press
+// takes each at.
+struct THeldPart {
+    const char* Name;
+    int Y;
+    TkScrollPart Part;
+};
+
+std::vector<THeldPart> HeldParts()
+{
+    const int Arrow = GetSystemMetrics(SM_CYVSCROLL);
+    return {{"arrow", 132 - Arrow / 2, spBtn2}, {"track", 80, spBar2}};
+}
+
+// Long enough, and a page of one, for a held part to step many times.
+void MakeLong(TkScrollBar* Bar)
+{
+    Bar->SetMax(10000);
+    Bar->SetLargeChange(1);
+}
+}  // namespace
+
 // A held arrow or track waits half a second for its first repeat, then repeats every 50 ms
 // until the real pointer lets go.
 TEST(kScrollBar, AHeldArrowOrTrackRepeatsFasterAfterItsFirstRepeat)
 {
-    const int Arrow = GetSystemMetrics(SM_CYVSCROLL);
-    struct TCase {
-        const char* Name;
-        int Y;
-        TkScrollPart Part;
-    };
-    const TCase Cases[] = {{"arrow", 132 - Arrow / 2, spBtn2}, {"track", 80, spBar2}};
-    for (const TCase& C : Cases) {
+    for (const THeldPart& C : HeldParts()) {
         SCOPED_TRACE(C.Name);
         TScrollSkin Skin;
         TScrollBarOnForm Fixture;
         TkScrollBar* Bar = Fixture.Bar;
-        Bar->SetMax(10000);
-        Bar->SetLargeChange(1);
+        MakeLong(Bar);
         PressAt(Bar->Handle(), POINT{10, C.Y});
         ASSERT_TRUE(PumpUntil([&] { return Bar->PartState(C.Part) == 2; }, 3000));
         ASSERT_NE(Bar->RepeatTimer(), nullptr);
@@ -347,20 +362,12 @@ TEST(kScrollBar, AHeldArrowOrTrackRepeatsFasterAfterItsFirstRepeat)
 // release ends the repeat.
 TEST(kScrollBar, AHeldArrowOrTrackSlidOffAndBackStepsOn)
 {
-    const int Arrow = GetSystemMetrics(SM_CYVSCROLL);
-    struct TCase {
-        const char* Name;
-        int Y;
-        TkScrollPart Part;
-    };
-    const TCase Cases[] = {{"arrow", 132 - Arrow / 2, spBtn2}, {"track", 80, spBar2}};
-    for (const TCase& C : Cases) {
+    for (const THeldPart& C : HeldParts()) {
         SCOPED_TRACE(C.Name);
         TScrollSkin Skin;
         TScrollBarOnForm Fixture;
         TkScrollBar* Bar = Fixture.Bar;
-        Bar->SetMax(10000);
-        Bar->SetLargeChange(1);
+        MakeLong(Bar);
         ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
         const POINT On{10, C.Y};
         MoveTo(Bar->Handle(), On);
