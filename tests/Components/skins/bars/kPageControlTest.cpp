@@ -534,6 +534,15 @@ void ShowCloseButtons(TkPageControl* Pages, TPageSkin* Skin)
     ShowSkinnedCloseButtons(Pages, *Skin);
 }
 
+// A close button's clicks counted in Closes, no page let close.
+void CountClosesRefused(TkPageControl* Pages, int& Closes)
+{
+    Pages->OnCloseBtnClick = [&Closes](TComponent*, int, bool& CanClose, TskCloseAction&) {
+        ++Closes;
+        CanClose = false;
+    };
+}
+
 // The leftmost column of the red "X" on a skinned close button, as the screen shows it;
 // a pressed button shows it one pixel further right.
 int LeftOfTheX(TWinControl* Control, const TRect& Button)
@@ -1441,10 +1450,7 @@ TEST(kPageControl, OnlyAReleaseOnTheSkinnedCloseButtonPressedClosesItsPage)
         };
         const int Unpressed = LeftOfTheX(Pages, Pages->CloseBtnRect(0));
         int Closes = 0;
-        Pages->OnCloseBtnClick = [&Closes](TComponent*, int, bool& CanClose, TskCloseAction&) {
-            ++Closes;
-            CanClose = false;
-        };
+        CountClosesRefused(Pages, Closes);
         MoveMouse(Pages, On(1));
         SendMessageA(Pages->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(On(1).X, On(1).Y));
         MoveMouse(Pages, On(C.ReleasedOn));
@@ -1477,10 +1483,7 @@ TEST(kPageControl, ASkinnedCloseButtonPressEndedWithoutItsReleaseClosesNothing)
         const TRect Button = Pages->CloseBtnRect(1);
         const int Unpressed = LeftOfTheX(Pages, Button);
         int Closes = 0;
-        Pages->OnCloseBtnClick = [&Closes](TComponent*, int, bool& CanClose, TskCloseAction&) {
-            ++Closes;
-            CanClose = false;
-        };
+        CountClosesRefused(Pages, Closes);
         ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
         const POINT Press{Button.Left + 1, Button.Top + 1};
         Second.PressAndEnd(How, Pages->Handle(), Press, {-5, 100});
@@ -1509,10 +1512,7 @@ TEST(kPageControl, ASkinnedCloseButtonPressSlidOffAndBackClosesAtTheRelease)
         const TRect Button = Pages->CloseBtnRect(1);
         const int Unpressed = LeftOfTheX(Pages, Button);
         int Closes = 0;
-        Pages->OnCloseBtnClick = [&Closes](TComponent*, int, bool& CanClose, TskCloseAction&) {
-            ++Closes;
-            CanClose = false;
-        };
+        CountClosesRefused(Pages, Closes);
         ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
         const POINT On{Button.Left + 1, Button.Top + 1};
         MoveTo(Pages->Handle(), On);
@@ -2315,10 +2315,7 @@ TEST(kPageControl, AQuickSecondClickOnACloseButtonClicksItAgain)
         TkPageControl* Pages = Fixture.Pages;
         ShowCloseButtons(Pages, Skin.get());
         int Closes = 0;
-        Pages->OnCloseBtnClick = [&Closes](TComponent*, int, bool& CanClose, TskCloseAction&) {
-            ++Closes;
-            CanClose = false;
-        };
+        CountClosesRefused(Pages, Closes);
         const TRect B = Skin ? Pages->CloseBtnRect(1) : Fixture.Sheets[1]->CloseBtn->BoundsRect();
         ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
         DoubleClickAt(Pages->Handle(), {B.Left + B.Width() / 2, B.Top + B.Height() / 2});

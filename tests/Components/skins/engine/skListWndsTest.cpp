@@ -103,6 +103,15 @@ void FillReport(HWND List)
     }
     InsertItems(List, 50, "Row ");
 }
+
+// A filled report view of the system's on a window.
+HWND MakeReport(HWND Parent)
+{
+    HWND List = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 5, 40, 200, 150, Parent,
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
+    FillReport(List);
+    return List;
+}
 }
 
 TEST(ListViewSubclass, AThumbDragScrollsAReportByWholeRowsWithoutTouchingTheBar)
@@ -185,9 +194,7 @@ TEST(ListViewSubclass, AHeaderItemIsPlainAgainOnceTheRealPointerLeavesTheHeader)
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Way);
         RestAway();
-        HWND List = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 5, 40, 200, 150,
-                                    Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
-        FillReport(List);
+        HWND List = MakeReport(Form->Handle());
         auto* Sub = New<TskListViewWnd>(List, true, "EDIT", Skin.Manager, nullptr);
         RedrawWindow(List, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
         RestAt(Sub->HeaderWnd, {20, 5});
@@ -212,9 +219,7 @@ TEST(ListViewSubclass, AHeaderPressSlidOffAndBackShowsTheItemPressedAgain)
     Form->Show();
     ASSERT_TRUE(BringToFront(Form->Handle()));
     RestAway();
-    HWND List = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 5, 40, 200, 150,
-                                Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
-    FillReport(List);
+    HWND List = MakeReport(Form->Handle());
     auto* Sub = New<TskListViewWnd>(List, true, "EDIT", Skin.Manager, nullptr);
     RedrawWindow(List, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     HWND Header = Sub->HeaderWnd;
@@ -468,9 +473,7 @@ TEST(ListViewSubclass, OnAMirroredFormTheRealPointerLightsAndPressesTheHeaderIte
             Wnd = List->Handle();
         } else {
             Form->HandleNeeded();
-            Wnd = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 5, 40, 200, 150,
-                                  Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
-            FillReport(Wnd);
+            Wnd = MakeReport(Form->Handle());
         }
         auto* Sub = New<TskListViewWnd>(Wnd, true, "EDIT", Data ? nullptr : Skin.Manager, Data);
         HWND Header = Sub->HeaderWnd;
