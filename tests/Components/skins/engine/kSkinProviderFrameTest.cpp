@@ -544,17 +544,27 @@ TEST(SkinProviderFrame, APressOnCloseActsOnlyWhenItsReleaseFollows)
     EXPECT_EQ(Provider->CaptionButton(HTCLOSE)->Look, 0);
 }
 
+namespace {
+
+// Shows the fixture's form; gives the centre of its skinned close button as a point of its client.
+POINT ShownWithItsCloseButtonAt(TFrameFixture& Fixture)
+{
+    Fixture.Show();
+    const TPoint Centre = Fixture.Centre(Fixture.Form->Provider->CaptionButton(HTCLOSE)->Bounds);
+    return FramePointToClient(Fixture.Form->Handle(), {Centre.X, Centre.Y});
+}
+
+}  // namespace
+
 // With the real pointer: a press on the skinned close button that another window's capture,
 // a slide off the button or a focus change ended sends no command and leaves the button
 // unpressed; the next click closes.
 TEST(SkinProviderFrame, ACloseButtonPressEndedWithoutItsReleaseByTheRealPointerSendsNothing)
 {
     TFrameFixture Fixture;
-    Fixture.Show();
+    const POINT OnClose = ShownWithItsCloseButtonAt(Fixture);
     HWND Wnd = Fixture.Form->Handle();
     TkSkinProvider* Provider = Fixture.Form->Provider;
-    const TPoint Centre = Fixture.Centre(Provider->CaptionButton(HTCLOSE)->Bounds);
-    const POINT OnClose = FramePointToClient(Wnd, {Centre.X, Centre.Y});
     TSecondWindow Second;
     for (const TPressEnd How : AllPressEnds) {
         SCOPED_TRACE(PressEndName(How));
@@ -574,11 +584,9 @@ TEST(SkinProviderFrame, ACloseButtonPressEndedWithoutItsReleaseByTheRealPointerS
 TEST(SkinProviderFrame, ACloseButtonPressSlidOffAndBackClosesAtTheRelease)
 {
     TFrameFixture Fixture;
-    Fixture.Show();
+    const POINT OnClose = ShownWithItsCloseButtonAt(Fixture);
     HWND Wnd = Fixture.Form->Handle();
     TkSkinProvider* Provider = Fixture.Form->Provider;
-    const TPoint Centre = Fixture.Centre(Provider->CaptionButton(HTCLOSE)->Bounds);
-    const POINT OnClose = FramePointToClient(Wnd, {Centre.X, Centre.Y});
     const std::pair<const char*, POINT> Offs[] = {{"into the client area", {OnClose.x - 80, OnClose.y + 80}},
                                                   {"off the form", {OnClose.x + 200, OnClose.y}}};
     TSecondWindow Second;

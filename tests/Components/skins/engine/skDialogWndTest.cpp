@@ -865,6 +865,19 @@ TEST(DialogWindow, ALongTitleEndsInAWholeEllipsisBeforeTheButtons)
     EXPECT_EQ(Runs[Runs.size() - 4], Tall);
 }
 
+namespace {
+
+// Shows the dialog without activating it; gives the centre of its close button as a point of
+// its client.
+POINT ShownWithItsCloseButtonAt(TSkinnedDialog& Skinned)
+{
+    ShowWindow(Skinned.Window.Handle, SW_SHOWNOACTIVATE);
+    const TPoint Centre = Skinned.Centre(Skinned.Dialog->BtnClose.Bounds);
+    return FramePointToClient(Skinned.Window.Handle, {Centre.X, Centre.Y});
+}
+
+}  // namespace
+
 // With the real pointer: a press on a caption button that another window's capture, a slide
 // off the button or a focus change ended sends no command and leaves the button unpressed;
 // the next click sends its command.
@@ -874,9 +887,7 @@ TEST(DialogWindow, ACaptionButtonPressEndedWithoutItsReleaseByTheRealPointerSend
     TskDialogWnd* D = Skinned.Dialog;
     ASSERT_TRUE(D);
     const HWND Wnd = Skinned.Window.Handle;
-    ShowWindow(Wnd, SW_SHOWNOACTIVATE);
-    const TPoint Centre = Skinned.Centre(D->BtnClose.Bounds);
-    const POINT OnClose = FramePointToClient(Wnd, {Centre.X, Centre.Y});
+    const POINT OnClose = ShownWithItsCloseButtonAt(Skinned);
     TSecondWindow Second;
     for (const TPressEnd How : AllPressEnds) {
         SCOPED_TRACE(PressEndName(How));
@@ -899,9 +910,7 @@ TEST(DialogWindow, ACaptionButtonPressSlidOffAndBackClosesAtTheRelease)
     TskDialogWnd* D = Skinned.Dialog;
     ASSERT_TRUE(D);
     const HWND Wnd = Skinned.Window.Handle;
-    ShowWindow(Wnd, SW_SHOWNOACTIVATE);
-    const TPoint Centre = Skinned.Centre(D->BtnClose.Bounds);
-    const POINT OnClose = FramePointToClient(Wnd, {Centre.X, Centre.Y});
+    const POINT OnClose = ShownWithItsCloseButtonAt(Skinned);
     const std::pair<const char*, POINT> Offs[] = {{"into the client area", {OnClose.x - 60, OnClose.y + 60}},
                                                   {"off the dialog", {OnClose.x + 200, OnClose.y}}};
     TSecondWindow Second;
