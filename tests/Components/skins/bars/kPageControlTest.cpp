@@ -2575,9 +2575,10 @@ TEST(kPageControl, AWindowMadeAgainShowsTheSkinsTabScrollerAlone)
     }
 }
 
-// The active page closed by its close button: the page that took its place shows, and on
-// the skinned control the last page when the last one was closed; a page closed beside the
-// active one leaves that one active.
+// The active page closed by its close button, freed or its tab hidden: the page that took
+// its place shows, and on the skinned control the last page when the last one was closed; a
+// page closed beside the active one leaves that one active. A page whose tab went shows no
+// more.
 TEST(kPageControl, ClosingTheActivePageShowsTheOneThatTookItsPlace)
 {
     struct TCase {
@@ -2586,6 +2587,7 @@ TEST(kPageControl, ClosingTheActivePageShowsTheOneThatTookItsPlace)
         int Active;
         int Closed;
         const char* Shown;
+        TskCloseAction Action = acaFree;
     };
     const TCase Cases[] = {
         {"plain, the middle page", false, 1, 1, "Three"},
@@ -2594,6 +2596,14 @@ TEST(kPageControl, ClosingTheActivePageShowsTheOneThatTookItsPlace)
         {"skinned, the middle page", true, 1, 1, "Three"},
         {"skinned, the last page", true, 2, 2, "Two"},
         {"skinned, a page beside the active one", true, 2, 1, "Three"},
+        {"plain, the first page hidden", false, 0, 0, "Two", acaHide},
+        {"plain, the middle page hidden", false, 1, 1, "Three", acaHide},
+        {"plain, the last page hidden", false, 2, 2, "One", acaHide},
+        {"plain, a page beside the active one hidden", false, 2, 1, "Three", acaHide},
+        {"skinned, the first page hidden", true, 0, 0, "Two", acaHide},
+        {"skinned, the middle page hidden", true, 1, 1, "Three", acaHide},
+        {"skinned, the last page hidden", true, 2, 2, "Two", acaHide},
+        {"skinned, a page beside the active one hidden", true, 2, 1, "Three", acaHide},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -2610,6 +2620,7 @@ TEST(kPageControl, ClosingTheActivePageShowsTheOneThatTookItsPlace)
         } else {
             Pages->SetShowCloseBtns(true);
         }
+        Pages->OnCloseBtnClick = [&C](TComponent*, int, bool&, TskCloseAction& Action) { Action = C.Action; };
         Pages->SetActivePageIndex(C.Active);
         Pump();
         TkTabSheet* Closed = Fixture.Sheets[size_t(C.Closed)];
@@ -2621,9 +2632,14 @@ TEST(kPageControl, ClosingTheActivePageShowsTheOneThatTookItsPlace)
             Fixture.ClickClose(Closed);
         }
         Pump();
-        ASSERT_EQ(Pages->PageCount(), 2);
+        ASSERT_EQ(Pages->PageCount(), C.Action == acaFree ? 2 : 3);
         ASSERT_NE(Pages->ActivePage(), nullptr);
         EXPECT_EQ(Pages->ActivePage()->Caption(), C.Shown);
+        EXPECT_EQ(Pages->TabIndex(), Pages->ActivePage()->TabIndex());
+        if (C.Action == acaHide) {
+            EXPECT_FALSE(Closed->TabVisible());
+            EXPECT_FALSE(IsWindowVisible(Closed->Handle()));
+        }
     }
 }
 
