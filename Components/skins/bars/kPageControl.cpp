@@ -31,6 +31,16 @@ constexpr int CloseButtonSize = 15;
 constexpr uint32_t TabTextFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 constexpr uint32_t RedrawNow = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW;
 
+// The page that takes the place of Page's tab as it goes: the next page with a tab, or, with
+// ClipToLast, the one before when Page's tab was the last; nil when no other page has a tab.
+TTabSheet* TakerOfTab(TPageControl* Control, TTabSheet* Page, bool ClipToLast)
+{
+    TTabSheet* Next = Control->FindNextPage(Page, true, true);
+    if (ClipToLast && Next && Next->PageIndex() < Page->PageIndex())
+        Next = Control->FindNextPage(Page, false, true);
+    return Next == Page ? nullptr : Next;
+}
+
 // Close buttons whose sheet went are freed once the click that may have freed the sheet
 // has returned: the button may be the one running it.
 UINT FreeOrphanButtonsMessage()
@@ -736,10 +746,19 @@ bool TkPageControl::ClosePage(TkTabSheet* Page, int Index, bool ClipToLast)
     TTabSheet* Before = ActivePage();
     const int Remembered = ActivePageIndex();
     // Closing the active page shows the next one, whose OnShow may free the control.
-    if (Action == acaFree)
+    if (Action == acaFree) {
         Page->Free();
-    else
+    } else {
+        // The platform keeps a page whose tab went as the active one, showing under no tab: a
+        // page closed by hiding gives way as a freed one does.
+        TTabSheet* Taker = Page == Before ? TakerOfTab(this, Page, ClipToLast) : nullptr;
         Page->SetTabVisible(false);
+        // The tabs laid out anew run the caller's OnResize, which may free the control or a page.
+        if (!Alive())
+            return false;
+        if (Page == Before)
+            SetActivePage(IsOwnPage(Taker) ? Taker : nullptr);
+    }
     if (!Alive())
         return false;
     // Another page closed leaves the active page active: its index, taken again, would name
@@ -751,7 +770,7 @@ bool TkPageControl::ClosePage(TkTabSheet* Page, int Index, bool ClipToLast)
             if (!Alive())
                 return false;
         }
-    } else if (Remembered > 0 && (ClipToLast ? PageCount() > 0 : Remembered < PageCount())) {
+    } else if (Action == acaFree && Remembered > 0 && (ClipToLast ? PageCount() > 0 : Remembered < PageCount())) {
         // The page that took the closed one's place; the platform's page control would go
         // round to the first page when the last one went.
         SetActivePageIndex(std::min(Remembered, PageCount() - 1));

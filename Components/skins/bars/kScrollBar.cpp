@@ -40,6 +40,14 @@ const char* const ScrollSectionNames[] = {"SCROLLBTNTOP",  "SCROLLBTNBOTTOM", "S
                                           "SCROLLSLIDERV", "SCROLLSLIDERH",   "SCROLLBAR1H",   "SCROLLBAR1V",
                                           "SCROLLBAR2H",   "SCROLLBAR2V"};
 
+// Whether P is on the thumb, found as a press finds it: the buttons first. The thumb of a bar
+// too short for it is not shown, and its place runs under a button; there the pointer is on
+// the button, which lights and, released, stays lit, not the hidden thumb.
+bool OnThumb(const TkScrollShape& S, const TkScrollInfo& I, int CurPos, TPoint P)
+{
+    return PartAt(S, I, CurPos, P) == spSlider;
+}
+
 // The scroll code of a key of the platform's scroll bar; SB_ENDSCROLL for any other key.
 uint16_t KeyScrollCode(uint16_t Key)
 {
@@ -527,7 +535,7 @@ bool TkScrollBar::ReleasePress(TPoint P)
     StopTimer();
     FHeldPart = spNone;
     const TkScrollShape S = Shape();
-    const bool OnSlider = PtInRect(SliderRect(S, FScrollInfo, FCurPos), P);
+    const bool OnSlider = OnThumb(S, FScrollInfo, FCurPos, P);
     if (OnSlider || FStates[spSlider] == 2) {
         FScrollCode = SB_THUMBPOSITION;
         SetPart(spBar1, ActiveState());
@@ -602,7 +610,7 @@ void TkScrollBar::HitTestSkinned(TMessage& Message)
     if (Enabled() && !HasState(this, csDesigning)) {
         const TkScrollShape S = Shape();
         const TPoint P = ScreenToClient(TWMNCHitTest{Message}.Pos());
-        if (PtInRect(SliderRect(S, FScrollInfo, FCurPos), P) || FStates[spSlider] == 2) {
+        if (OnThumb(S, FScrollInfo, FCurPos, P) || FStates[spSlider] == 2) {
             if (FStates[spSlider] == 2) {
                 const int64_t Pos = PosFromPoint(S, FScrollInfo, P) - FDragOffset;
                 if (Pos != FCurPos) {

@@ -1986,58 +1986,63 @@ TEST(kPageControl, AHandlerThatFreesThePageControlEndsItsWorkWithoutIt)
     }
 }
 
-// Closing the active page shows the page after it while the closed page goes (the first
-// page when the last one goes, and then the skinned control the page before it): that page's
-// OnShow is the caller's code, and one that frees the control, or its form, is the last the
-// control hears of the close, with or without a skin, whether the freed memory is spoiled or
-// kept as it was.
+// Closing the active page, freed or its tab hidden, shows the page after it while the closed
+// page goes (the first page when the last one goes, and then the skinned control the page
+// before it): that page's OnShow is the caller's code, and one that frees the control, or its
+// form, is the last the control hears of the close, with or without a skin, whether the freed
+// memory is spoiled or kept as it was.
 TEST(kPageControl, AControlFreedByTheNextPagesShowAtAPageClosedIsNotUsedAfterwards)
 {
     for (const bool Skinned : {false, true})
         for (const bool Last : {false, true})
             for (const bool FreesTheForm : {false, true})
-                for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
-                    SCOPED_TRACE(testing::Message() << (Skinned ? "skinned" : "plain")
-                                                    << (Last ? ", the last page closed" : ", the first page closed")
-                                                    << (FreesTheForm ? ", the form freed" : ", the control freed")
-                                                    << (Mode == fmPoison ? ", spoiled" : ", kept"));
-                    // The default manager lives only for the skinned case.
-                    std::unique_ptr<TPageSkin> Skin(Skinned ? new TPageSkin : nullptr);
-                    TPagesOnForm Fixture;
-                    TkPageControl* Pages = Fixture.Pages;
-                    const HWND Wnd = Pages->Handle();
-                    ShowCloseButtons(Pages, Skin.get());
-                    ASSERT_EQ(Pages->SkinData()->Skinned(true), Skinned);
-                    const int Closed = Last ? 2 : 0;
-                    if (Last) {
-                        Fixture.Sheets[2]->SetUseCloseBtn(true);
-                        Pages->SetActivePageIndex(2);
-                        Pump();
+                for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents})
+                    for (const TskCloseAction Action : {acaFree, acaHide}) {
+                        SCOPED_TRACE(testing::Message() << (Skinned ? "skinned" : "plain")
+                                                        << (Last ? ", the last page closed" : ", the first page closed")
+                                                        << (FreesTheForm ? ", the form freed" : ", the control freed")
+                                                        << (Mode == fmPoison ? ", spoiled" : ", kept")
+                                                        << (Action == acaFree ? ", freed" : ", hidden"));
+                        // The default manager lives only for the skinned case.
+                        std::unique_ptr<TPageSkin> Skin(Skinned ? new TPageSkin : nullptr);
+                        TPagesOnForm Fixture;
+                        TkPageControl* Pages = Fixture.Pages;
+                        const HWND Wnd = Pages->Handle();
+                        ShowCloseButtons(Pages, Skin.get());
+                        ASSERT_EQ(Pages->SkinData()->Skinned(true), Skinned);
+                        const int Closed = Last ? 2 : 0;
+                        if (Last) {
+                            Fixture.Sheets[2]->SetUseCloseBtn(true);
+                            Pages->SetActivePageIndex(2);
+                            Pump();
+                        }
+                        ASSERT_EQ(Pages->ActivePage(), Fixture.Sheets[size_t(Closed)]);
+                        const TPoint At =
+                            Skinned ? TPoint{Pages->CloseBtnRect(Closed).Left + 1, Pages->CloseBtnRect(Closed).Top + 1}
+                                    : TPoint{Fixture.Sheets[size_t(Closed)]->CloseBtn->Left() + 7,
+                                             Fixture.Sheets[size_t(Closed)]->CloseBtn->Top() + 7};
+                        int Closes = 0;
+                        Pages->OnCloseBtnClick = [&Closes, Action](TComponent*, int, bool&, TskCloseAction& Chosen) {
+                            ++Closes;
+                            Chosen = Action;
+                        };
+                        // The page shown last: the skinned control goes on from the first to the one
+                        // before the closed last page.
+                        TkTabSheet* Shown = Fixture.Sheets[!Last || Skinned ? 1 : 0];
+                        {
+                            TFreedMemoryWatch Watch(Mode);
+                            if (FreesTheForm)
+                                Shown->OnShow = FreeingHandler(Pages, Fixture.Form);
+                            else
+                                Shown->OnShow = FreeingHandler(Pages);
+                            MoveMouse(Pages, At);
+                            Click(Wnd, At.X, At.Y);
+                            Pump();
+                        }
+                        EXPECT_EQ(Closes, 1);
+                        EXPECT_EQ(Pages, nullptr);
+                        EXPECT_EQ(Fixture.Form == nullptr, FreesTheForm);
                     }
-                    ASSERT_EQ(Pages->ActivePage(), Fixture.Sheets[size_t(Closed)]);
-                    const TPoint At =
-                        Skinned ? TPoint{Pages->CloseBtnRect(Closed).Left + 1, Pages->CloseBtnRect(Closed).Top + 1}
-                                : TPoint{Fixture.Sheets[size_t(Closed)]->CloseBtn->Left() + 7,
-                                         Fixture.Sheets[size_t(Closed)]->CloseBtn->Top() + 7};
-                    int Closes = 0;
-                    Pages->OnCloseBtnClick = [&Closes](auto&&...) { ++Closes; };
-                    // The page shown last: the skinned control goes on from the first to the one
-                    // before the closed last page.
-                    TkTabSheet* Shown = Fixture.Sheets[!Last || Skinned ? 1 : 0];
-                    {
-                        TFreedMemoryWatch Watch(Mode);
-                        if (FreesTheForm)
-                            Shown->OnShow = FreeingHandler(Pages, Fixture.Form);
-                        else
-                            Shown->OnShow = FreeingHandler(Pages);
-                        MoveMouse(Pages, At);
-                        Click(Wnd, At.X, At.Y);
-                        Pump();
-                    }
-                    EXPECT_EQ(Closes, 1);
-                    EXPECT_EQ(Pages, nullptr);
-                    EXPECT_EQ(Fixture.Form == nullptr, FreesTheForm);
-                }
 }
 
 // Closing a page that is not the active one may take a row of tabs away, and the active page,
@@ -2575,9 +2580,10 @@ TEST(kPageControl, AWindowMadeAgainShowsTheSkinsTabScrollerAlone)
     }
 }
 
-// The active page closed by its close button: the page that took its place shows, and on
-// the skinned control the last page when the last one was closed; a page closed beside the
-// active one leaves that one active.
+// The active page closed by its close button, freed or its tab hidden: the page that took
+// its place shows, and on the skinned control the last page when the last one was closed; a
+// page closed beside the active one leaves that one active. A page whose tab went shows no
+// more.
 TEST(kPageControl, ClosingTheActivePageShowsTheOneThatTookItsPlace)
 {
     struct TCase {
@@ -2586,6 +2592,7 @@ TEST(kPageControl, ClosingTheActivePageShowsTheOneThatTookItsPlace)
         int Active;
         int Closed;
         const char* Shown;
+        TskCloseAction Action = acaFree;
     };
     const TCase Cases[] = {
         {"plain, the middle page", false, 1, 1, "Three"},
@@ -2594,6 +2601,14 @@ TEST(kPageControl, ClosingTheActivePageShowsTheOneThatTookItsPlace)
         {"skinned, the middle page", true, 1, 1, "Three"},
         {"skinned, the last page", true, 2, 2, "Two"},
         {"skinned, a page beside the active one", true, 2, 1, "Three"},
+        {"plain, the first page hidden", false, 0, 0, "Two", acaHide},
+        {"plain, the middle page hidden", false, 1, 1, "Three", acaHide},
+        {"plain, the last page hidden", false, 2, 2, "One", acaHide},
+        {"plain, a page beside the active one hidden", false, 2, 1, "Three", acaHide},
+        {"skinned, the first page hidden", true, 0, 0, "Two", acaHide},
+        {"skinned, the middle page hidden", true, 1, 1, "Three", acaHide},
+        {"skinned, the last page hidden", true, 2, 2, "Two", acaHide},
+        {"skinned, a page beside the active one hidden", true, 2, 1, "Three", acaHide},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -2610,6 +2625,7 @@ TEST(kPageControl, ClosingTheActivePageShowsTheOneThatTookItsPlace)
         } else {
             Pages->SetShowCloseBtns(true);
         }
+        Pages->OnCloseBtnClick = [&C](TComponent*, int, bool&, TskCloseAction& Action) { Action = C.Action; };
         Pages->SetActivePageIndex(C.Active);
         Pump();
         TkTabSheet* Closed = Fixture.Sheets[size_t(C.Closed)];
@@ -2621,9 +2637,14 @@ TEST(kPageControl, ClosingTheActivePageShowsTheOneThatTookItsPlace)
             Fixture.ClickClose(Closed);
         }
         Pump();
-        ASSERT_EQ(Pages->PageCount(), 2);
+        ASSERT_EQ(Pages->PageCount(), C.Action == acaFree ? 2 : 3);
         ASSERT_NE(Pages->ActivePage(), nullptr);
         EXPECT_EQ(Pages->ActivePage()->Caption(), C.Shown);
+        EXPECT_EQ(Pages->TabIndex(), Pages->ActivePage()->TabIndex());
+        if (C.Action == acaHide) {
+            EXPECT_FALSE(Closed->TabVisible());
+            EXPECT_FALSE(IsWindowVisible(Closed->Handle()));
+        }
     }
 }
 

@@ -1801,3 +1801,39 @@ TEST(kScrollBar, ARangeSetByMessageLooksAsSetFromCode)
     ExpectEachChangeLooksMadeSo(Cases, MakeScrollBarForChanges,
                                 [](skinlook::TSkinnedLook& Skin) { Skin.SetSections(skinprint::ScrollBarSections()); });
 }
+
+// On a bar too short for its thumb the thumb is not shown, and its place runs under a button:
+// wherever the pointer is on a button, that button lights, a press there steps by it, and
+// its release leaves it lit, as on a bar of any length.
+TEST(kScrollBar, OnABarTooShortForItsThumbEveryPixelOfAButtonIsThatButtons)
+{
+    const int Arrow = GetSystemMetrics(SM_CYVSCROLL);
+    // Shorter than both arrows (halves of 10, then 10 and 11), a track shorter than the
+    // thumb, and one a pixel short of it.
+    for (const int Length : {20, 21, 2 * Arrow + 6, 2 * Arrow + 13}) {
+        const int FirstEnd = std::min(Arrow, Length / 2);
+        const int SecondStart = std::max(Length - Arrow, Length / 2);
+        for (const int Y : {0, FirstEnd - 1, SecondStart, Length - 1}) {
+            SCOPED_TRACE(testing::Message() << "length " << Length << ", y " << Y);
+            TScrollSkin Skin;
+            TScrollBarOnForm F;
+            TkScrollBar* Bar = F.Bar;
+            Bar->SetBounds(10, 10, 20, Length);
+            Bar->SetPosition(50);
+            Pump();
+            const bool First = Y < FirstEnd;
+            const TkScrollPart Part = First ? spBtn1 : spBtn2;
+            const int Section = First ? BtnTop : BtnBottom;
+            EXPECT_EQ(F.Shown(10, Y), TScrollSkin::Normal(Section));
+            F.HoverAt(10, Y);
+            EXPECT_EQ(Bar->PartState(Part), 1);
+            EXPECT_EQ(Bar->PartState(spSlider), 0);
+            EXPECT_EQ(F.Shown(10, Y), TScrollSkin::Hot(Section));
+            F.Mouse(WM_LBUTTONDOWN, 10, Y);
+            F.Mouse(WM_LBUTTONUP, 10, Y);
+            EXPECT_EQ(Bar->Position(), First ? 49 : 51);
+            EXPECT_EQ(Bar->PartState(Part), 1);
+            EXPECT_EQ(F.Shown(10, Y), TScrollSkin::Hot(Section));
+        }
+    }
+}
