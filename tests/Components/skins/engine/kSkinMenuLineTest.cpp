@@ -17,6 +17,7 @@
 #include "platform/ImageList.h"
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/SkinTestControls.h"
+#include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/TestSkinFolder.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/PrintedPixels.h"
@@ -605,6 +606,61 @@ TEST(SkinMenuLine, ATopItemWhoseImagesListIsFreedWhileShownStandsAsWithoutIt)
         for (size_t I = 0; I < PlainRow.size(); ++I)
             Differing += PlainRow[I] != NowRow[I];
         EXPECT_EQ(Differing, 0) << "of " << PlainRow.size() << " pixels";
+        Menus->InitMainMenu(Fixture.Menu, false);
+    }
+}
+
+// A top item's image list given where it had none, or swapped for another (the old one freed
+// or kept), while the line shows: the item shows the new glyph, at the place and with the
+// pixels across its row that the line made anew gives.
+TEST(SkinMenuLine, ATopItemWhoseImagesListIsGivenOrSwappedWhileShownShowsTheNewGlyph)
+{
+    const struct {
+        const char* Name;
+        bool HadOne;
+        bool OldFreed;
+    } Cases[] = {
+        {"a list given", false, false},
+        {"the list swapped", true, false},
+        {"the list swapped, the old one freed", true, true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TMenuLineFixture Fixture(1, false);
+        TkSkinableMenus* Menus = Fixture.Manager->SkinableMenus();
+        Fixture.Menu->Items()->Items(0)->SetImageIndex(0);
+        Menus->InitMainMenu(Fixture.Menu, true);
+        TImageList* First = Case.HadOne ? ColouredImages(Fixture.Form, 8, 8, {clLime}) : nullptr;
+        Fixture.Menu->SetImages(First);
+        Fixture.Refresh();
+        {
+            TFreedMemoryWatch Watch;
+            Fixture.Menu->SetImages(ColouredImages(Fixture.Form, 8, 8, {clBlue}));
+            if (Case.OldFreed)
+                First->Free();
+            Application->ProcessMessages();
+            Application->ProcessMessages();
+        }
+        const TRect Place = Fixture.ItemPlace(0);
+        ASSERT_GT(Place.Width(), 30);
+        const int Mid = Place.Top + Place.Height() / 2;
+        const auto Row = [&] {
+            std::vector<TColor> Pixels;
+            for (int X = Place.Left; X < Place.Right + 20; ++X)
+                Pixels.push_back(Fixture.OnScreen(X, Mid));
+            return Pixels;
+        };
+        const std::vector<TColor> Shown = Row();
+        EXPECT_EQ(Fixture.OnScreen(Place.Left + 3 + 4, Mid), clBlue);
+        Fixture.Refresh();
+        const TRect Anew = Fixture.ItemPlace(0);
+        EXPECT_EQ(Place.Left, Anew.Left);
+        EXPECT_EQ(Place.Right, Anew.Right);
+        const std::vector<TColor> MadeAnew = Row();
+        int Differing = 0;
+        for (size_t I = 0; I < Shown.size(); ++I)
+            Differing += Shown[I] != MadeAnew[I];
+        EXPECT_EQ(Differing, 0) << "of " << Shown.size() << " pixels";
         Menus->InitMainMenu(Fixture.Menu, false);
     }
 }
