@@ -2043,51 +2043,55 @@ TEST(SkinProviderMessages, AFormsOwnHandlingAsItsFrameActivatesDuringItsShowLeav
                                                    {Raised, "raised"},
                                                    {Hidden, "hidden, refused"},
                                                    {Freed, "freed"}};
-    for (const auto& [Done, Name] : Cases) {
-        SCOPED_TRACE(Name);
-        TFrameFixture Fixture;
-        auto* Form = MakeForm<THandlingForm>(300, 200);
-        Form->Show();
-        Application->ProcessMessages();
-        SendCommand(Form, SMC_SETNEWSKIN, Fixture.Manager);
-        ASSERT_TRUE(Form->Provider->SkinData()->Skinned(true));
-        Form->Hide();
-        Application->ProcessMessages();
-        Fixture.Manager->AnimEffects().FormShow = TskFormAnimation{true, 16};
-        bool Handled = false;
-        Form->OnOwnMessage = [&](TMessage& Message) {
-            if (Message.Msg != WM_NCACTIVATE || !Message.WParam || Handled)
-                return false;
-            Handled = true;
-            switch (Done) {
-            case Disabled: Form->SetEnabled(false); break;
-            case Raised: throw Exception("refused");
-            case Hidden: Form->Hide(); break;
-            case Freed: FreeAndNil(Form); return true;
-            }
-            return false;
-        };
-        if (Done == Raised || Done == Hidden)
-            ScriptedDialogs().AnswerMessageBox(IDOK);
-        const HWND Wnd = Form->Handle();
-        {
-            TFreedMemoryWatch Watch;
+    for (const bool Composition : {false, true})
+        for (const auto& [Done, Name] : Cases) {
+            SCOPED_TRACE(testing::Message() << Name << (Composition ? ", with composition" : ""));
+            TFrameFixture Fixture;
+            auto* Form = MakeForm<THandlingForm>(300, 200);
             Form->Show();
             Application->ProcessMessages();
+            SendCommand(Form, SMC_SETNEWSKIN, Fixture.Manager);
+            ASSERT_TRUE(Form->Provider->SkinData()->Skinned(true));
+            Form->Hide();
+            Application->ProcessMessages();
+            Fixture.Manager->AnimEffects().FormShow = TskFormAnimation{true, 16};
+            bool Handled = false;
+            Form->OnOwnMessage = [&](TMessage& Message) {
+                if (Message.Msg != WM_NCACTIVATE || !Message.WParam || Handled)
+                    return false;
+                Handled = true;
+                switch (Done) {
+                case Disabled: Form->SetEnabled(false); break;
+                case Raised: throw Exception("refused");
+                case Hidden: Form->Hide(); break;
+                case Freed: FreeAndNil(Form); return true;
+                }
+                return false;
+            };
+            if (Done == Raised || Done == Hidden)
+                ScriptedDialogs().AnswerMessageBox(IDOK);
+            const HWND Wnd = Form->Handle();
+            if (Composition)
+                SetDwmSupport({6, &CompositionOn});
+            {
+                TFreedMemoryWatch Watch;
+                Form->Show();
+                Application->ProcessMessages();
+            }
+            ResetDwmSupport();
+            EXPECT_TRUE(Handled);
+            if (Done == Freed) {
+                EXPECT_EQ(Form, nullptr);
+                continue;
+            }
+            EXPECT_TRUE(IsWindowVisible(Wnd));
+            EXPECT_EQ(IsWindowEnabled(Wnd), Done != Disabled);
+            // The refused hide leaves Visible off, and a form not visible prints nothing.
+            if (Done != Hidden) {
+                EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
+            }
+            Form->Free();
         }
-        EXPECT_TRUE(Handled);
-        if (Done == Freed) {
-            EXPECT_EQ(Form, nullptr);
-            continue;
-        }
-        EXPECT_TRUE(IsWindowVisible(Wnd));
-        EXPECT_EQ(IsWindowEnabled(Wnd), Done != Disabled);
-        // The refused hide leaves Visible off, and a form not visible prints nothing.
-        if (Done != Hidden) {
-            EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
-        }
-        Form->Free();
-    }
 }
 
 // A new font reaches the caption after the form's own handling of it, which may free the
