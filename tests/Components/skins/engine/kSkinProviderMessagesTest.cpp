@@ -2000,6 +2000,22 @@ TEST(SkinProviderMessages, AFormFreedByItsMenusOnChangeAsTheFirstSkinIsLoadedIsN
     FreeObject(Form);
 }
 
+namespace {
+// A form of the skin's that handles messages of its own, shown, skinned and hidden again, to
+// be shown with the skin's form-show animation.
+THandlingForm* HiddenToFadeIn(TkSkinManager* Manager)
+{
+    auto* Form = MakeForm<THandlingForm>(300, 200);
+    Form->Show();
+    Application->ProcessMessages();
+    SendCommand(Form, SMC_SETNEWSKIN, Manager);
+    Form->Hide();
+    Application->ProcessMessages();
+    Manager->AnimEffects().FormShow = TskFormAnimation{true, 16};
+    return Form;
+}
+}  // namespace
+
 // A form shown with its skin's animation holds its drawing back while its frame takes the
 // active look; its own handling of that may give it a new provider in place of the old one.
 // The form draws again all the same: the freed provider's memory, which the heap may hand to
@@ -2007,14 +2023,8 @@ TEST(SkinProviderMessages, AFormFreedByItsMenusOnChangeAsTheFirstSkinIsLoadedIsN
 TEST(SkinProviderMessages, AFormGivenANewSkinProviderAsItsFrameActivatesDuringItsShowDrawsAgain)
 {
     TFrameFixture Fixture;
-    auto* Form = MakeForm<THandlingForm>(300, 200);
-    Form->Show();
-    Application->ProcessMessages();
-    SendCommand(Form, SMC_SETNEWSKIN, Fixture.Manager);
+    auto* Form = HiddenToFadeIn(Fixture.Manager);
     ASSERT_TRUE(Form->Provider->SkinData()->Skinned(true));
-    Form->Hide();
-    Application->ProcessMessages();
-    Fixture.Manager->AnimEffects().FormShow = TskFormAnimation{true, 16};
     const TkSkinProvider* Old = nullptr;
     Form->OnOwnMessage = [&](TMessage& Message) {
         if (Message.Msg != WM_NCACTIVATE || Old)
@@ -2047,14 +2057,8 @@ TEST(SkinProviderMessages, AFormsOwnHandlingAsItsFrameActivatesDuringItsShowLeav
         for (const auto& [Done, Name] : Cases) {
             SCOPED_TRACE(testing::Message() << Name << (Composition ? ", with composition" : ""));
             TFrameFixture Fixture;
-            auto* Form = MakeForm<THandlingForm>(300, 200);
-            Form->Show();
-            Application->ProcessMessages();
-            SendCommand(Form, SMC_SETNEWSKIN, Fixture.Manager);
+            auto* Form = HiddenToFadeIn(Fixture.Manager);
             ASSERT_TRUE(Form->Provider->SkinData()->Skinned(true));
-            Form->Hide();
-            Application->ProcessMessages();
-            Fixture.Manager->AnimEffects().FormShow = TskFormAnimation{true, 16};
             bool Handled = false;
             Form->OnOwnMessage = [&](TMessage& Message) {
                 if (Message.Msg != WM_NCACTIVATE || !Message.WParam || Handled)

@@ -719,6 +719,17 @@ INPUT PointerAt(POINT Screen, DWORD Flags)
     In.mi.dy = MulDiv(Screen.y, 65536, GetSystemMetrics(SM_CYSCREEN)) + 1;
     return In;
 }
+
+// The real pointer clicks the close button the skin draws on a box.
+void ClickDrawnCloseButton(HWND Box, const TskDialogWnd* Dialog)
+{
+    RECT W{};
+    GetWindowRect(Box, &W);
+    const TRect& B = Dialog->BtnClose.Bounds;
+    const POINT Close{W.left + (B.Left + B.Right) / 2, W.top + (B.Top + B.Bottom) / 2};
+    INPUT Click[] = {PointerAt(Close, 0), PointerAt(Close, MOUSEEVENTF_LEFTDOWN), PointerAt(Close, MOUSEEVENTF_LEFTUP)};
+    SendInput(3, Click, sizeof(INPUT));
+}
 }  // namespace
 
 // The system's message box, as the program's dialog service shows it, is skinned by the
@@ -752,13 +763,7 @@ TEST(DialogHook, TheSystemsMessageBoxIsSkinnedAndAnswersRealKeysAndItsDrawnClose
                 INPUT Keys[] = {KeyStroke(Case.Key, false), KeyStroke(Case.Key, true)};
                 SendInput(2, Keys, sizeof(INPUT));
             } else if (Skinned) {
-                RECT W{};
-                GetWindowRect(Box, &W);
-                const TRect& B = Provider->DialogWnd->BtnClose.Bounds;
-                const POINT Close{W.left + (B.Left + B.Right) / 2, W.top + (B.Top + B.Bottom) / 2};
-                INPUT Click[] = {PointerAt(Close, 0), PointerAt(Close, MOUSEEVENTF_LEFTDOWN),
-                                 PointerAt(Close, MOUSEEVENTF_LEFTUP)};
-                SendInput(3, Click, sizeof(INPUT));
+                ClickDrawnCloseButton(Box, Provider->DialogWnd);
             } else {
                 PostMessageA(Box, WM_COMMAND, IDABORT, 0);
             }
@@ -806,13 +811,7 @@ TEST(DialogHook, AManagerFreedByTheOwnersOnActivateAsASkinnedBoxClosesIsNotUsedA
                     INPUT Keys[] = {KeyStroke(VK_ESCAPE, false), KeyStroke(VK_ESCAPE, true)};
                     SendInput(2, Keys, sizeof(INPUT));
                 } else if (Way == CloseButton && Skinned) {
-                    RECT W{};
-                    GetWindowRect(Box, &W);
-                    const TRect& B = Provider->DialogWnd->BtnClose.Bounds;
-                    const POINT Close{W.left + (B.Left + B.Right) / 2, W.top + (B.Top + B.Bottom) / 2};
-                    INPUT Click[] = {PointerAt(Close, 0), PointerAt(Close, MOUSEEVENTF_LEFTDOWN),
-                                     PointerAt(Close, MOUSEEVENTF_LEFTUP)};
-                    SendInput(3, Click, sizeof(INPUT));
+                    ClickDrawnCloseButton(Box, Provider->DialogWnd);
                 } else {
                     EndDialog(Box, IDCANCEL);
                 }
