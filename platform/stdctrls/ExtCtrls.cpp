@@ -389,8 +389,14 @@ void TSplitter::SetBeveled(bool Value)
 void TSplitter::Notification(TComponent* AComponent, TOperation Operation)
 {
     inherited::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FControl)
-        FControl = nullptr;
+    if (Operation != opRemove || AComponent != FControl)
+        return;
+    // The control a drag sizes freed while the button is held (by a timer's handler, say): the
+    // drag ends here. Its line goes now, while the splitter still stands where it was drawn,
+    // and its DC with it; the release that follows sizes nothing.
+    if (FLineVisible)
+        DrawLine();
+    EndDrag();
 }
 
 TControl* TSplitter::FindResizedControl() const

@@ -23,9 +23,9 @@ private:
     int FSaved;
 };
 
-// Whether a handler hid the window's toolkit control while the system counted the window as
-// hidden (its redrawing off, or marked invisible): the system saw no change then, and marking
-// the window visible again would show it.
+// Whether a handler took the window's toolkit control off the screen while the system counted
+// the window as hidden (its redrawing off, or marked invisible): the system saw no change
+// then, and marking the window visible again would show it.
 bool HiddenMeanwhile(HWND Wnd);
 
 // Turns a window's redrawing on again, which shows the window: one HiddenMeanwhile is left

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,10 +18,12 @@
 #include "platform/ImageList.h"
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/SkinTestControls.h"
+#include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/TestSkinFolder.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/ShownLook.h"
 
 namespace {
 constexpr TColor LineColor = RGB(40, 140, 60);
@@ -113,6 +116,14 @@ struct TMenuLineFixture {
         const auto Color = static_cast<TColor>(GetPixel(Screen, Window.left + X, Window.top + Y));
         ReleaseDC(nullptr, Screen);
         return Color;
+    }
+    // The colours the screen shows along row Y of the window, from Left up to Right.
+    std::vector<uint32_t> RowOnScreen(int Left, int Right, int Y) const
+    {
+        std::vector<uint32_t> Pixels;
+        for (int X = Left; X < Right; ++X)
+            Pixels.push_back(static_cast<uint32_t>(OnScreen(X, Y)));
+        return Pixels;
     }
 
     struct TDrawing {
@@ -573,13 +584,8 @@ TEST(SkinMenuLine, ATopItemWhoseImagesListIsFreedWhileShownStandsAsWithoutIt)
         const TRect Plain = Fixture.ItemPlace(0);
         ASSERT_GT(Plain.Width(), 30);
         const int Mid = Plain.Top + Plain.Height() / 2;
-        const auto Row = [&] {
-            std::vector<TColor> Pixels;
-            for (int X = Plain.Left; X < Plain.Right + 20; ++X)
-                Pixels.push_back(Fixture.OnScreen(X, Mid));
-            return Pixels;
-        };
-        const std::vector<TColor> PlainRow = Row();
+        const auto Row = [&] { return Fixture.RowOnScreen(Plain.Left, Plain.Right + 20, Mid); };
+        const std::vector<uint32_t> PlainRow = Row();
 
         std::unique_ptr<TBitmap, TObjectDeleter> Glyph(CreateBmp24(8, 8));
         FillDC(Glyph->Canvas()->Handle(), Rect(0, 0, 8, 8), clLime);
@@ -600,11 +606,55 @@ TEST(SkinMenuLine, ATopItemWhoseImagesListIsFreedWhileShownStandsAsWithoutIt)
         const TRect Now = Fixture.ItemPlace(0);
         EXPECT_EQ(Now.Left, Plain.Left);
         EXPECT_EQ(Now.Right, Plain.Right);
-        const std::vector<TColor> NowRow = Row();
-        int Differing = 0;
-        for (size_t I = 0; I < PlainRow.size(); ++I)
-            Differing += PlainRow[I] != NowRow[I];
-        EXPECT_EQ(Differing, 0) << "of " << PlainRow.size() << " pixels";
+        const std::vector<uint32_t> NowRow = Row();
+        EXPECT_EQ(DifferingPixels(PlainRow, NowRow), 0) << "of " << PlainRow.size() << " pixels";
+        Menus->InitMainMenu(Fixture.Menu, false);
+    }
+}
+
+// A top item's image list given where it had none, or swapped for another (the old one freed
+// or kept), while the line shows: the item shows the new glyph, at the place and with the
+// pixels across its row that the line made anew gives.
+TEST(SkinMenuLine, ATopItemWhoseImagesListIsGivenOrSwappedWhileShownShowsTheNewGlyph)
+{
+    const struct {
+        const char* Name;
+        bool HadOne;
+        bool OldFreed;
+    } Cases[] = {
+        {"a list given", false, false},
+        {"the list swapped", true, false},
+        {"the list swapped, the old one freed", true, true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TMenuLineFixture Fixture(1, false);
+        TkSkinableMenus* Menus = Fixture.Manager->SkinableMenus();
+        Fixture.Menu->Items()->Items(0)->SetImageIndex(0);
+        Menus->InitMainMenu(Fixture.Menu, true);
+        TImageList* First = Case.HadOne ? ColouredImages(Fixture.Form, 8, 8, {clLime}) : nullptr;
+        Fixture.Menu->SetImages(First);
+        Fixture.Refresh();
+        {
+            TFreedMemoryWatch Watch;
+            Fixture.Menu->SetImages(ColouredImages(Fixture.Form, 8, 8, {clBlue}));
+            if (Case.OldFreed)
+                First->Free();
+            Application->ProcessMessages();
+            Application->ProcessMessages();
+        }
+        const TRect Place = Fixture.ItemPlace(0);
+        ASSERT_GT(Place.Width(), 30);
+        const int Mid = Place.Top + Place.Height() / 2;
+        const auto Row = [&] { return Fixture.RowOnScreen(Place.Left, Place.Right + 20, Mid); };
+        const std::vector<uint32_t> Shown = Row();
+        EXPECT_EQ(Fixture.OnScreen(Place.Left + 3 + 4, Mid), clBlue);
+        Fixture.Refresh();
+        const TRect Anew = Fixture.ItemPlace(0);
+        EXPECT_EQ(Place.Left, Anew.Left);
+        EXPECT_EQ(Place.Right, Anew.Right);
+        const std::vector<uint32_t> MadeAnew = Row();
+        EXPECT_EQ(DifferingPixels(Shown, MadeAnew), 0) << "of " << Shown.size() << " pixels";
         Menus->InitMainMenu(Fixture.Menu, false);
     }
 }
@@ -614,12 +664,9 @@ TEST(SkinMenuLine, ATopItemWhoseImagesListIsFreedWhileShownStandsAsWithoutIt)
 TEST(SkinMenuLine, AFormsMenuFreedWhileShownLeavesItAsAFormWithoutALine)
 {
     const auto RowAcross = [](const TMenuLineFixture& Fixture, int Y) {
-        std::vector<TColor> Pixels;
-        for (int X = 0; X < Fixture.Form->Width(); ++X)
-            Pixels.push_back(Fixture.OnScreen(X, Y));
-        return Pixels;
+        return Fixture.RowOnScreen(0, Fixture.Form->Width(), Y);
     };
-    std::vector<TColor> Without;
+    std::vector<uint32_t> Without;
     int Y = 0;
     {
         TMenuLineFixture Twin(0, false);
@@ -638,11 +685,8 @@ TEST(SkinMenuLine, AFormsMenuFreedWhileShownLeavesItAsAFormWithoutALine)
         Application->ProcessMessages();
     }
     EXPECT_EQ(Fixture.Form->Menu(), nullptr);
-    const std::vector<TColor> Now = RowAcross(Fixture, Y);
-    int Differing = 0;
-    for (size_t I = 0; I < Without.size(); ++I)
-        Differing += Without[I] != Now[I];
-    EXPECT_EQ(Differing, 0) << "of " << Without.size() << " pixels";
+    const std::vector<uint32_t> Now = RowAcross(Fixture, Y);
+    EXPECT_EQ(DifferingPixels(Without, Now), 0) << "of " << Without.size() << " pixels";
 }
 
 TEST(SkinMenuLine, ADefaultTopItemIsWrittenBold)

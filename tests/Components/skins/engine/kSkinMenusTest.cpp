@@ -23,6 +23,7 @@
 #include "tests/Components/skins/engine/SkinnedMenusFixture.h"
 #include "tests/platform/ControlsFixture.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/PrintedPixels.h"
 
 using skinmenus::TSkinnedMenus;
 using skinmenus::TTestPopup;
@@ -1616,4 +1617,52 @@ TEST(SkinMenus, APopupShownAfterItsManagerWasFreedIsNotDrawnByTheFreedPainter)
     EXPECT_GT(Looks, 0) << "the popup did not show";
     EXPECT_FALSE(Menus.Hooked());
     EXPECT_FALSE(Menus.First.Menu->OwnerDraw());
+}
+
+// A timer's handler may swap the image list of a menu whose popup is open, and free the old
+// one: the items the popup draws from then on take their glyphs from the new list, and
+// nothing draws from the freed one.
+TEST(SkinMenus, AnOpenPopupWhoseImagesListIsSwappedDrawsFromTheNewList)
+{
+    const auto Glyphs = [](TComponent* Owner, TColor Colour) {
+        auto* List = New<TImageList>(Owner);
+        List->SetSize(8, 8);
+        MenuTestBmp Glyph = CanvasBitmap(8, 8);
+        FillDC(Glyph->Canvas()->Handle(), Rect(0, 0, 8, 8), Colour);
+        List->Add(Glyph.get(), nullptr);
+        return List;
+    };
+    for (const bool OldFreed : {false, true}) {
+        SCOPED_TRACE(OldFreed ? "the old list freed" : "the old list kept");
+        TSkinnedMenus Skin;
+        std::unique_ptr<TForm, TObjectDeleter> Form(MakeForm<TForm>(300, 200));
+        Form->Show();
+        auto* Menu = New<TPopupMenu>(Form.get());
+        for (const char* Caption : {"Open", "Save"}) {
+            auto* Item = New<TMenuItem>(Menu);
+            Item->SetCaption(Caption);
+            Item->SetImageIndex(0);
+            Menu->Items()->Add(Item);
+        }
+        TImageList* Old = Glyphs(Form.get(), clLime);
+        Menu->SetImages(Old);
+        Skin.Menus()->InitMenu(Menu, true);
+        int Blue = 0;
+        TFreedMemoryWatch Watch;
+        const int Looked = skinmenus::LookAtOpenMenu(Menu, {120, 120}, [&](HWND Popup, int Call) {
+            if (Call == 0) {
+                Menu->SetImages(Glyphs(Form.get(), clBlue));
+                if (OldFreed)
+                    Old->Free();
+                // The first item lights up: it is drawn again.
+                PostMessageA(Popup, WM_KEYDOWN, VK_DOWN, 0);
+                return false;
+            }
+            for (const uint32_t Pixel : ScreenPixels(Popup, TPrintArea::Window).Bits)
+                Blue += Pixel == PixelOf(clBlue);
+            return true;
+        });
+        EXPECT_EQ(Looked, 2) << "the menu was not shown, or took no key";
+        EXPECT_EQ(Blue, 8 * 8);
+    }
 }

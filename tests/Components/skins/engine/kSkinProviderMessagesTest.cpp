@@ -33,6 +33,7 @@
 #include "tests/support/FreedMemory.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/SecondWindow.h"
 
 namespace {
@@ -1999,6 +2000,22 @@ TEST(SkinProviderMessages, AFormFreedByItsMenusOnChangeAsTheFirstSkinIsLoadedIsN
     FreeObject(Form);
 }
 
+namespace {
+// A form of the skin's that handles messages of its own, shown, skinned and hidden again, to
+// be shown with the skin's form-show animation.
+THandlingForm* HiddenToFadeIn(TkSkinManager* Manager)
+{
+    auto* Form = MakeForm<THandlingForm>(300, 200);
+    Form->Show();
+    Application->ProcessMessages();
+    SendCommand(Form, SMC_SETNEWSKIN, Manager);
+    Form->Hide();
+    Application->ProcessMessages();
+    Manager->AnimEffects().FormShow = TskFormAnimation{true, 16};
+    return Form;
+}
+}  // namespace
+
 // A form shown with its skin's animation holds its drawing back while its frame takes the
 // active look; its own handling of that may give it a new provider in place of the old one.
 // The form draws again all the same: the freed provider's memory, which the heap may hand to
@@ -2006,14 +2023,8 @@ TEST(SkinProviderMessages, AFormFreedByItsMenusOnChangeAsTheFirstSkinIsLoadedIsN
 TEST(SkinProviderMessages, AFormGivenANewSkinProviderAsItsFrameActivatesDuringItsShowDrawsAgain)
 {
     TFrameFixture Fixture;
-    auto* Form = MakeForm<THandlingForm>(300, 200);
-    Form->Show();
-    Application->ProcessMessages();
-    SendCommand(Form, SMC_SETNEWSKIN, Fixture.Manager);
+    auto* Form = HiddenToFadeIn(Fixture.Manager);
     ASSERT_TRUE(Form->Provider->SkinData()->Skinned(true));
-    Form->Hide();
-    Application->ProcessMessages();
-    Fixture.Manager->AnimEffects().FormShow = TskFormAnimation{true, 16};
     const TkSkinProvider* Old = nullptr;
     Form->OnOwnMessage = [&](TMessage& Message) {
         if (Message.Msg != WM_NCACTIVATE || Old)
@@ -2028,6 +2039,63 @@ TEST(SkinProviderMessages, AFormGivenANewSkinProviderAsItsFrameActivatesDuringIt
     EXPECT_NE(Old, nullptr);
     EXPECT_TRUE(IsWindowVisible(Form->Handle()));
     Form->Free();
+}
+
+// A form shown with its skin's animation holds its drawing back while its frame takes the
+// active look; its own handling of that may disable the form, raise, try to hide it (which is
+// refused while it shows) or free it. The form ends as the handling left it: a disabled one,
+// and one whose handling raised or was refused, shows and draws, as a form without the skin
+// does; a freed one is used no more.
+TEST(SkinProviderMessages, AFormsOwnHandlingAsItsFrameActivatesDuringItsShowLeavesItAsItWants)
+{
+    enum TDone { Disabled, Raised, Hidden, Freed };
+    const std::pair<TDone, const char*> Cases[] = {{Disabled, "disabled"},
+                                                   {Raised, "raised"},
+                                                   {Hidden, "hidden, refused"},
+                                                   {Freed, "freed"}};
+    for (const bool Composition : {false, true})
+        for (const auto& [Done, Name] : Cases) {
+            SCOPED_TRACE(testing::Message() << Name << (Composition ? ", with composition" : ""));
+            TFrameFixture Fixture;
+            auto* Form = HiddenToFadeIn(Fixture.Manager);
+            ASSERT_TRUE(Form->Provider->SkinData()->Skinned(true));
+            bool Handled = false;
+            Form->OnOwnMessage = [&](TMessage& Message) {
+                if (Message.Msg != WM_NCACTIVATE || !Message.WParam || Handled)
+                    return false;
+                Handled = true;
+                switch (Done) {
+                case Disabled: Form->SetEnabled(false); break;
+                case Raised: throw Exception("refused");
+                case Hidden: Form->Hide(); break;
+                case Freed: FreeAndNil(Form); return true;
+                }
+                return false;
+            };
+            if (Done == Raised || Done == Hidden)
+                ScriptedDialogs().AnswerMessageBox(IDOK);
+            const HWND Wnd = Form->Handle();
+            if (Composition)
+                SetDwmSupport({6, &CompositionOn});
+            {
+                TFreedMemoryWatch Watch;
+                Form->Show();
+                Application->ProcessMessages();
+            }
+            ResetDwmSupport();
+            EXPECT_TRUE(Handled);
+            if (Done == Freed) {
+                EXPECT_EQ(Form, nullptr);
+                continue;
+            }
+            EXPECT_TRUE(IsWindowVisible(Wnd));
+            EXPECT_EQ(IsWindowEnabled(Wnd), Done != Disabled);
+            // The refused hide leaves Visible off, and a form not visible prints nothing.
+            if (Done != Hidden) {
+                EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
+            }
+            Form->Free();
+        }
 }
 
 // A new font reaches the caption after the form's own handling of it, which may free the

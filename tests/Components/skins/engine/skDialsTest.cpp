@@ -719,6 +719,17 @@ INPUT PointerAt(POINT Screen, DWORD Flags)
     In.mi.dy = MulDiv(Screen.y, 65536, GetSystemMetrics(SM_CYSCREEN)) + 1;
     return In;
 }
+
+// The real pointer clicks the close button the skin draws on a box.
+void ClickDrawnCloseButton(HWND Box, const TskDialogWnd* Dialog)
+{
+    RECT W{};
+    GetWindowRect(Box, &W);
+    const TRect& B = Dialog->BtnClose.Bounds;
+    const POINT Close{W.left + (B.Left + B.Right) / 2, W.top + (B.Top + B.Bottom) / 2};
+    INPUT Click[] = {PointerAt(Close, 0), PointerAt(Close, MOUSEEVENTF_LEFTDOWN), PointerAt(Close, MOUSEEVENTF_LEFTUP)};
+    SendInput(3, Click, sizeof(INPUT));
+}
 }  // namespace
 
 // The system's message box, as the program's dialog service shows it, is skinned by the
@@ -752,13 +763,7 @@ TEST(DialogHook, TheSystemsMessageBoxIsSkinnedAndAnswersRealKeysAndItsDrawnClose
                 INPUT Keys[] = {KeyStroke(Case.Key, false), KeyStroke(Case.Key, true)};
                 SendInput(2, Keys, sizeof(INPUT));
             } else if (Skinned) {
-                RECT W{};
-                GetWindowRect(Box, &W);
-                const TRect& B = Provider->DialogWnd->BtnClose.Bounds;
-                const POINT Close{W.left + (B.Left + B.Right) / 2, W.top + (B.Top + B.Bottom) / 2};
-                INPUT Click[] = {PointerAt(Close, 0), PointerAt(Close, MOUSEEVENTF_LEFTDOWN),
-                                 PointerAt(Close, MOUSEEVENTF_LEFTUP)};
-                SendInput(3, Click, sizeof(INPUT));
+                ClickDrawnCloseButton(Box, Provider->DialogWnd);
             } else {
                 PostMessageA(Box, WM_COMMAND, IDABORT, 0);
             }
@@ -771,6 +776,65 @@ TEST(DialogHook, TheSystemsMessageBoxIsSkinnedAndAnswersRealKeysAndItsDrawnClose
     KillTimer(nullptr, BoxTimer);
     dialogtest::WhileTheDialogWaits = nullptr;
     Owner->Free();
+}
+
+// A skinned message box owned by one form while another had the focus: as the box closes
+// (Escape, its drawn close button, EndDialog from a timer) the system activates its owner,
+// whose OnActivate runs then and may free the skin manager, which takes the box's skin away
+// while the box still closes. Nothing freed is used, and the box answers as it was closed.
+TEST(DialogHook, AManagerFreedByTheOwnersOnActivateAsASkinnedBoxClosesIsNotUsedAfterwards)
+{
+    enum TWay { Escape, CloseButton, EndedByATimer };
+    const std::pair<TWay, const char*> Ways[] = {{Escape, "Escape"},
+                                                 {CloseButton, "the drawn close button"},
+                                                 {EndedByATimer, "EndDialog from a timer"}};
+    for (const auto& [Way, Name] : Ways)
+        for (const TFreedMemoryMode Mode : {fmPoison, fmKeepContents}) {
+            SCOPED_TRACE(testing::Message() << Name << (Mode == fmPoison ? ", poisoned" : ", kept"));
+            dialogtest::TDialogSkin Skin;
+            TForm* Owner = MakeForm(200, 100);
+            Owner->Show();
+            TForm* Focused = MakeForm(200, 100);
+            Focused->SetLeft(300);
+            Focused->Show();
+            ASSERT_TRUE(BringToFront(Focused->Handle()));
+            int Activations = 0;
+            Owner->OnActivate = [&](TObject*) {
+                ++Activations;
+                FreeAndNil(Skin.Manager);
+            };
+            bool Skinned = false;
+            dialogtest::WhileTheDialogWaits = [&](HWND Box) {
+                TskProvider* Provider = FindHookedProvider(Box);
+                Skinned = Provider && Provider->DialogWnd;
+                if (Way == Escape) {
+                    INPUT Keys[] = {KeyStroke(VK_ESCAPE, false), KeyStroke(VK_ESCAPE, true)};
+                    SendInput(2, Keys, sizeof(INPUT));
+                } else if (Way == CloseButton && Skinned) {
+                    ClickDrawnCloseButton(Box, Provider->DialogWnd);
+                } else {
+                    EndDialog(Box, IDCANCEL);
+                }
+            };
+            BoxTimer = SetTimer(nullptr, 0, 20, dialogtest::LookForTheDialog);
+            int Answer = 0;
+            {
+                TFreedMemoryWatch Watch(Mode);
+                Answer = MessageBoxA(Owner->Handle(), "Shall it be?", "Question", MB_OKCANCEL);
+                Application->ProcessMessages();
+            }
+            KillTimer(nullptr, BoxTimer);
+            dialogtest::WhileTheDialogWaits = nullptr;
+            EXPECT_TRUE(Skinned);
+            EXPECT_EQ(Answer, IDCANCEL);
+            EXPECT_EQ(Activations, 1);
+            EXPECT_EQ(Skin.Manager, nullptr);
+            Focused->Free();
+            Owner->Free();
+            // The skin's holder frees a manager of its own.
+            if (!Skin.Manager)
+                Skin.Manager = New<TkSkinManager>(nullptr);
+        }
 }
 
 namespace {

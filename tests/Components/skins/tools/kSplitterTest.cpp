@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
@@ -269,6 +270,50 @@ TEST(kSplitter, APressWhoseHandlerCutsItsPanelOrFormDragsNothing)
     Application->SetShowHint(true);
 }
 
+// The control a splitter drags may be freed while the button is held (a timer's handler, say):
+// the drag ends there, its line taken off the form, and the release sizes nothing. The form
+// then shows what it paints, plain or skinned, in each resize style.
+TEST(kSplitter, ItsControlFreedDuringADragEndsTheDragWithoutALineLeft)
+{
+    for (const bool Skinned : {false, true})
+        for (const auto& [Style, StyleName] :
+             {std::pair{rsLine, "a line"}, std::pair{rsPattern, "a pattern"}, std::pair{rsUpdate, "updating"}}) {
+            SCOPED_TRACE(testing::Message() << (Skinned ? "skinned, " : "plain, ") << StyleName);
+            std::optional<skinlook::TSkinnedLook> Skin;
+            if (Skinned)
+                Skin.emplace();
+            TSplitterOnForm Fixture;
+            TkSplitter* Splitter = Fixture.Splitter;
+            Splitter->SetWidth(20);
+            Splitter->SetResizeStyle(Style);
+            int Moved = 0;
+            Splitter->OnMoved = [&Moved](TObject*) { ++Moved; };
+            Pump();
+            ASSERT_EQ(Splitter->SkinData()->Skinned(), Skinned);
+            const HWND Wnd = Fixture.Form->Handle();
+            ASSERT_TRUE(BringToFront(Wnd));
+            bool Dragging = false;
+            {
+                TFreedMemoryWatch Watch;
+                DragAt(Wnd, {Splitter->Left() + 5, 60}, {Splitter->Left() + 60, 60}, [&] {
+                    Dragging = Splitter->ResizedControl() == Fixture.Left;
+                    Fixture.Left->Free();
+                    Pump();
+                });
+                TakeThePointer();
+            }
+            EXPECT_TRUE(Dragging);
+            EXPECT_EQ(Splitter->ResizedControl(), nullptr);
+            EXPECT_EQ(Moved, 0);
+            EXPECT_EQ(GetCapture(), nullptr);
+            EXPECT_FALSE(Splitter->SplitterPressed());
+            const std::vector<uint32_t> Shown = ShownImage(Fixture.Form);
+            EXPECT_TRUE(ShowsItsCurrentLook(Fixture.Form))
+                << DifferingPixels(Shown, ShownImage(Fixture.Form)) << " pixels of the form differ";
+        }
+    RestAway();
+}
+
 // Every print of the skinned splitter, through the holder it stands in, and its own PaintTo
 // give what the screen shows: still, hot, pressed, drawn over by its handler, disabled, right
 // to left and on a mirrored form.
@@ -411,6 +456,11 @@ TEST(kSplitter, AChangeWhileShownLooksAsTheSplitterMadeSo)
         {"the skin's section coloured anew",
          [](TkSplitter*, skinlook::TSkinnedLook& Skin) {
              Skin.SetSectionsAhead("[SPLITTER]\nPARENTCLASS=CONTROLLOOK\nCOLOR=4210752\nHOTCOLOR=2236962\n");
+         }},
+        {"the control it drags freed",
+         [](TkSplitter* S, skinlook::TSkinnedLook&) {
+             TWinControl* Form = S->Parent();
+             FreeLinkedWhileShown(Form->Controls(Form->Controls(0) == S ? 1 : 0));
          }},
         {"hidden, then shown again",
          [](TkSplitter* C, skinlook::TSkinnedLook&) {

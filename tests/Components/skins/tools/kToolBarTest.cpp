@@ -1429,6 +1429,15 @@ TEST(kToolBar, AChangeWhileShownLooksAsTheBarMadeSo)
              PumpWhatWaits();
              FreeLinkedWhileShown(Disabled);
          }},
+        {"its disabled images' list swapped, a button disabled",
+         [](TkToolBar* B, skinlook::TSkinnedLook&) {
+             B->Buttons(0)->SetEnabled(false);
+             B->Buttons(0)->SetImageIndex(0);
+             B->SetImages(GreenImages(B));
+             B->SetDisabledImages(ColouredImages(B, 16, 16, {clBlue}));
+             PumpWhatWaits();
+             B->SetDisabledImages(ColouredImages(B, 16, 16, {clRed}));
+         }},
         {"another section", [](TkToolBar* B, skinlook::TSkinnedLook&) { B->SkinData()->SetSkinSection("LOOKPANEL"); }},
         {"the parent's font", [](TkToolBar* C, skinlook::TSkinnedLook&) { C->Parent()->Font()->SetSize(12); }},
         {"the parent's colour", [](TkToolBar* C, skinlook::TSkinnedLook&) { C->Parent()->SetColor(clTeal); }},
@@ -1471,6 +1480,39 @@ TEST(kToolBar, AChangeWhileHotLooksAsTheBarMadeSo)
                                                                 [](skinlook::TSkinnedLook& Skin) {
                                                                     Skin.SetSections(skinprint::ScrollBarSections());
                                                                 });
+}
+
+// A hot bar whose hot images' list is freed or swapped while shown, the pointer resting on
+// the button, looks as one made so. The bar is not flat: a flat bar's hot mark is the common
+// control's, which the buttons set anew (as a list's change does) clear until the pointer moves.
+TEST(kToolBar, AHotImagesListFreedOrSwappedWhileHotLooksAsTheBarMadeSo)
+{
+    using TCase = THotChangeRow<TkToolBar>;
+    const TCase Cases[] = {
+        {"the hot images' list freed",
+         [](TkToolBar* C) {
+             TImageList* Hot = ColouredImages(C, 16, 16, {clBlue});
+             C->SetHotImages(Hot);
+             PumpWhatWaits();
+             FreeLinkedWhileShown(Hot);
+         }},
+        {"the hot images' list swapped",
+         [](TkToolBar* C) {
+             C->SetHotImages(ColouredImages(C, 16, 16, {clBlue}));
+             PumpWhatWaits();
+             C->SetHotImages(ColouredImages(C, 16, 16, {clRed}));
+         }},
+    };
+    ExpectEachChangeWhileHotLooksMadeSo<skinlook::TSkinnedLook>(
+        Cases, {12, 12},
+        [](TWinControl* Form) {
+            auto* Bar = static_cast<TkToolBar*>(MakeToolBarForChanges(Form));
+            Bar->SetFlat(false);
+            Bar->Buttons(0)->SetImageIndex(0);
+            Bar->SetImages(GreenImages(Bar));
+            return Bar;
+        },
+        [](skinlook::TSkinnedLook& Skin) { Skin.SetSections(skinprint::ScrollBarSections()); });
 }
 
 // With the real pointer: the item chosen from a drop-down button's menu (run at the press)
