@@ -4,10 +4,10 @@
 
 bool HiddenMeanwhile(HWND Wnd)
 {
-    // Showing, not Visible: a hide refused while the form shows leaves Visible off but the
-    // window on the screen, as a form without the skin shows it.
+    // A hide refused while the form shows leaves Visible off but the form still showing, as a
+    // form without the skin shows it; a control merely inside a hidden parent is not hidden.
     const TWinControl* Control = FindControl(Wnd);
-    return Control && !Control->Showing();
+    return Control && !Control->Visible() && !Control->Showing();
 }
 
 void RedrawAgain(HWND Wnd)
