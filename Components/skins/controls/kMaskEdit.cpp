@@ -139,6 +139,10 @@ void TkMaskEdit::SkinnedWndProc(TMessage& Message)
             Data->BGChanged = true;
         break;
     case EM_SETPASSWORDCHAR: Data->BGChanged = true; break;
+    // A caret moved from code (SelStart, SelLength, SelectAll, another program's message)
+    // scrolls the platform's edit to it, focused or not, telling nobody: the image shows the
+    // text from where the edit then stands (see PaintTextToCache).
+    case EM_SETSEL: Data->BGChanged = true; break;
     }
     if (CommonWndProc(Message, Data))
         return;

@@ -807,3 +807,41 @@ TEST(kMaskEdit, AChangeWhileFocusedLooksAsTheEditMadeSo)
     };
     ExpectEachChangeWhileFocusedLooksMadeSo(Cases, MakeMaskEditForChanges);
 }
+
+// The focus elsewhere, a long text set while shown stands at its start; its caret then moved to
+// its end from code, by the program or by another program, scrolls the platform's edit there:
+// the edit shows the text from there, as one made so, not from its start.
+TEST(kMaskEdit, ALongTextWhoseCaretMovedFromCodeShowsFromWhereTheEditScrolledIt)
+{
+    using TCase = TShownChangeRow<TkMaskEdit, skinlook::TSkinnedLook>;
+    const std::string Long = "a long text typed in that does not fit at all";
+    const int End = static_cast<int>(Long.size());
+    const auto AtEnd = [&Long, End](TWinControl* Form, skinlook::TSkinnedLook&) {
+        auto* Edit = static_cast<TkMaskEdit*>(MakeMaskEditForChanges(Form));
+        Edit->SetText(Long);
+        Edit->SetSelStart(End);
+        return static_cast<TControl*>(Edit);
+    };
+    const auto Row = [&](const char* Name, std::function<void(TkMaskEdit*)> Move) {
+        return TCase{Name,
+                     [&Long, Move](TkMaskEdit* E, skinlook::TSkinnedLook&) {
+                         E->SetText(Long);
+                         PumpWhatWaits();
+                         Move(E);
+                         EXPECT_GT(SendMessageA(E->Handle(), EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "scrolled";
+                     },
+                     false, AtEnd};
+    };
+    const TCase Cases[] = {
+        Row("SelStart", [End](TkMaskEdit* E) { E->SetSelStart(End); }),
+        Row("SelLength",
+            [End](TkMaskEdit* E) {
+                E->SetSelStart(0);
+                E->SetSelLength(End);
+            }),
+        Row("SelectAll", [](TkMaskEdit* E) { E->SelectAll(); }),
+        Row("EM_SETSEL from another program",
+            [End](TkMaskEdit* E) { SendMessageA(E->Handle(), EM_SETSEL, static_cast<WPARAM>(End), End); }),
+    };
+    ExpectEachChangeLooksMadeSo(Cases, MakeMaskEditForChanges);
+}
