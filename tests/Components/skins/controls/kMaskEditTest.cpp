@@ -845,3 +845,51 @@ TEST(kMaskEdit, ALongTextWhoseCaretMovedFromCodeShowsFromWhereTheEditScrolledIt)
     };
     ExpectEachChangeLooksMadeSo(Cases, MakeMaskEditForChanges);
 }
+
+// A masked edit made read-only by another program's message is read-only as one made so by
+// its property: it reports so, and no paste, cut, typed character or Delete key changes its
+// text; made writable again the same way, it takes a typed character again.
+TEST(kMaskEdit, ReadOnlyByAMessageKeepsItsTextAsByItsProperty)
+{
+    const std::pair<const char*, std::function<void(TkMaskEdit*, bool)>> Ways[] = {
+        {"ReadOnly", [](TkMaskEdit* E, bool On) { E->SetReadOnly(On); }},
+        {"EM_SETREADONLY from another program",
+         [](TkMaskEdit* E, bool On) { SendMessageA(E->Handle(), EM_SETREADONLY, On ? TRUE : FALSE, 0); }},
+    };
+    const std::pair<const char*, std::function<void(HWND)>> Tries[] = {
+        {"a paste", [](HWND W) { SendMessageA(W, WM_PASTE, 0, 0); }},
+        {"a cut", [](HWND W) { SendMessageA(W, WM_CUT, 0, 0); }},
+        {"a typed digit", [](HWND W) { SendMessageA(W, WM_CHAR, '9', 1); }},
+        {"the Delete key", [](HWND W) { SendMessageA(W, WM_KEYDOWN, VK_DELETE, 1); }},
+    };
+    for (const bool Skinned : {false, true})
+        for (const auto& [Way, MakeReadOnly] : Ways) {
+            SCOPED_TRACE(Skinned ? "skinned" : "plain");
+            SCOPED_TRACE(Way);
+            std::optional<skinlook::TSkinnedLook> Skin;
+            if (Skinned)
+                Skin.emplace();
+            TForm* Form = MakeForm(200, 60);
+            TkMaskEdit* Edit = PlaceOctet(Form, 8);
+            Form->Show();
+            Edit->SetFocus();
+            Edit->SetText("345");
+            Edit->SelectAll();
+            Edit->CopyToClipboard();
+            Edit->SetText("111");
+            MakeReadOnly(Edit, true);
+            EXPECT_TRUE(Edit->ReadOnly());
+            for (const auto& [Try, Change] : Tries) {
+                SCOPED_TRACE(Try);
+                Edit->SelectAll();
+                Change(Edit->Handle());
+                EXPECT_EQ(Edit->Text(), "111");
+            }
+            MakeReadOnly(Edit, false);
+            EXPECT_FALSE(Edit->ReadOnly());
+            Edit->SetSelStart(0);
+            SendMessageA(Edit->Handle(), WM_CHAR, '9', 1);
+            EXPECT_EQ(Edit->Text(), "911");
+            Form->Free();
+        }
+}
