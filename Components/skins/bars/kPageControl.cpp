@@ -970,6 +970,53 @@ void TkPageControl::TabScrollerClick(TObject*, TUDBtnType)
     TabsMoved();
 }
 
+int TkPageControl::ChosenTab()
+{
+    return static_cast<int>(SendMessageA(Handle(), TCM_GETCURSEL, 0, 0));
+}
+
+// The common control gives the tabs it scrolled out of the strip no rectangle.
+int TkPageControl::FirstShownTab()
+{
+    const int Count = static_cast<int>(SendMessageA(Handle(), TCM_GETITEMCOUNT, 0, 0));
+    for (int Tab = 0; Tab < Count; ++Tab)
+        if (const TRect R = TabRect(Tab); R.Left >= 0 && R.Right > R.Left)
+            return Tab;
+    return 0;
+}
+
+// The common control moves its tabs by one at each scroll it hears, as its arrows step.
+bool TkPageControl::StepTabsToward(int Tab)
+{
+    const int Now = FirstShownTab();
+    if (Now == Tab)
+        return false;
+    SendMessageA(Handle(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, Tab), 0);
+    return FirstShownTab() != Now;
+}
+
+// The common control scrolls a chosen tab into view measuring the room before its own tab
+// arrows, which the skin's scroller replaced (their window is gone): it then finds no room and
+// puts the chosen tab first, after a click on a tab it showed too, and the keys, Ctrl+Tab and
+// a page chosen in code each left the tabs elsewhere. They go where the common control puts
+// them with its arrows: from where they stood, as little as shows the chosen tab whole before
+// the scroller; to the chosen tab when it lay before them.
+void TkPageControl::ShowChosenTab(int First)
+{
+    const int Chosen = ChosenTab();
+    if (!FTabScroller || Chosen < 0)
+        return;
+    const int From = std::min(First, Chosen);
+    while (StepTabsToward(From)) {
+    }
+    const int Room = ClientWidth() - FTabScroller->Width();
+    while (FirstShownTab() < Chosen && TabRect(Chosen).Right - TabRect(FirstShownTab()).Left >= Room &&
+           StepTabsToward(Chosen)) {
+    }
+    // The scroller's next step starts from where the tabs now stand.
+    PlaceTabScroller();
+}
+
 // ---- skinned painting ----
 
 std::string TkPageControl::BodySectionName() const
@@ -1521,7 +1568,11 @@ void TkPageControl::TabsMoved()
 // ---- messages ----
 
 // A page change covers the control with its old picture and fades the new page in, when
-// the skin animates page changes.
+// the skin animates page changes. The fade belongs to the change the common control makes
+// and tells of (a click on a tab, an arrow key). A page the program chooses (ActivePage,
+// TabIndex, and Ctrl+Tab, which the platform's page control turns into the tab and the page
+// chosen in code) tells nothing here: it is shown at once by the chosen tab's redraw (see
+// TCM_SETCURSEL) and Change, with no fade, and ends in the same look.
 void TkPageControl::PageChangeNotify(TMessage& Message)
 {
     const UINT Code = TWMNotify{Message}.NMHdr()->code;
@@ -1531,6 +1582,7 @@ void TkPageControl::PageChangeNotify(TMessage& Message)
     const TLifeFlag::TWatch Alive = LifeWatch();
     switch (Code) {
     case static_cast<UINT>(TCN_SELCHANGING):
+        FFirstTabBefore = FirstShownTab();
         if (Animate)
             ShowAnimationWindow(this);
         if (FTabScroller)
@@ -1548,6 +1600,7 @@ void TkPageControl::PageChangeNotify(TMessage& Message)
         }
         return;
     case static_cast<UINT>(TCN_SELCHANGE):
+        ShowChosenTab(FFirstTabBefore);
         // The page changed even when its event raises: the old picture must not stay over the
         // new page.
         try {
@@ -1822,6 +1875,7 @@ void TkPageControl::AfterSkinnedMessage(TMessage& Message)
         // program of a change its callers never made.
         FHotTabIndex = -1;
         Data->BGChanged = true;
+        FFirstTabBefore = FirstShownTab();
         break;
     // The image holds the inactive tabs with their captions and images greyed or not; the
     // platform's repaint for the new state follows.
@@ -1848,12 +1902,19 @@ void TkPageControl::AfterSkinnedMessage(TMessage& Message)
         return;
     }
     }
+    // An arrow key's change of tab scrolls the tabs after the change was told (TCN_SELCHANGE):
+    // they are put right once the key is done (see ShowChosenTab).
+    const int ChosenBefore = Message.Msg == WM_KEYDOWN ? ChosenTab() : -1;
     // A click's or an accelerator's page change may free the control.
     const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::WndProc(Message);
     if (!Alive())
         return;
     switch (Message.Msg) {
+    case WM_KEYDOWN:
+        if (ChosenTab() != ChosenBefore)
+            ShowChosenTab(FFirstTabBefore);
+        break;
     case WM_SIZE:
         if (!HasState(this, csLoading)) {
             UpdateTabScroller();
@@ -1868,7 +1929,7 @@ void TkPageControl::AfterSkinnedMessage(TMessage& Message)
         if (!Data->IsUpdating())
             Data->BGChanged = true;
         break;
-    case TCM_SETCURSEL:
+    case TCM_SETCURSEL: ShowChosenTab(FFirstTabBefore); [[fallthrough]];
     case CM_DIALOGCHAR:
         Data->BGChanged = true;
         Redraw(RDW_INVALIDATE | RDW_FRAME);

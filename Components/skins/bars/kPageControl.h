@@ -218,6 +218,15 @@ private:
     void CreateTabScroller();
     void PlaceTabScroller();
     void TabScrollerClick(TObject* Sender, TUDBtnType Button);
+    // The common control's chosen tab (TCM_GETCURSEL).
+    int ChosenTab();
+    // The tab index of the first tab the strip shows.
+    int FirstShownTab();
+    // One step of the tabs toward having Tab first; false when they did not move.
+    bool StepTabsToward(int Tab);
+    // The common control chose a tab: its tabs are scrolled from First, the first shown before,
+    // as little as shows the chosen tab whole before the scroller.
+    void ShowChosenTab(int First);
     void TabsMoved();
     void FreeOrphanButtons();
 
@@ -235,4 +244,6 @@ private:
     int FCloseBtnWidth = 0;
     int FCloseBtnHeight = 0;
     int FAdaptedPageCount = -1;
+    // The first tab shown when the common control's change of tab began.
+    int FFirstTabBefore = 0;
 };

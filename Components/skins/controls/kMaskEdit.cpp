@@ -75,6 +75,12 @@ void TkMaskEdit::WndProc(TMessage& Message)
 {
     if (Message.Msg == SM_SKINCMD && HandleOwnSkinCommand(Message))
         return;
+    // The platform's edit goes by its ReadOnly property in the masked typing, paste, cut and
+    // Delete it handles itself, and hears nothing of the read-only switch another program
+    // sends: the property follows the message, else a paste or a key would still change the
+    // text of an edit the system shows read-only.
+    if (Message.Msg == EM_SETREADONLY)
+        SetReadOnly(Message.WParam != 0);
     // A handler of the message (a key's, a click's) may free the edit.
     const TLifeFlag::TWatch Alive = LifeWatch();
     if (SkinData()->Skinned() && ControlIsReady(this))
@@ -139,6 +145,10 @@ void TkMaskEdit::SkinnedWndProc(TMessage& Message)
             Data->BGChanged = true;
         break;
     case EM_SETPASSWORDCHAR: Data->BGChanged = true; break;
+    // A caret moved from code (SelStart, SelLength, SelectAll, another program's message)
+    // scrolls the platform's edit to it, focused or not, telling nobody: the image shows the
+    // text from where the edit then stands (see PaintTextToCache).
+    case EM_SETSEL: Data->BGChanged = true; break;
     }
     if (CommonWndProc(Message, Data))
         return;

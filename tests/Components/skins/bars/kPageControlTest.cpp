@@ -3419,3 +3419,73 @@ TEST(kPageControl, WithAHiddenTabTheCloseButtonUnderThePointerLights)
     EXPECT_EQ(ShownPixel(Pages, {First.Left + 1, First.Top + 1}), CloseNormal);
     RestAway();
 }
+
+namespace {
+// The control of the tables above with eight pages, more tabs than its strip shows: the tab
+// scroller stands at the strip's end.
+TControl* MakeManyPagesForChanges(TWinControl* Form)
+{
+    auto* Pages = static_cast<TkPageControl*>(MakePageControlForChanges(Form));
+    for (const char* Name : {"Four", "Five", "Six", "Seven", "Eight"}) {
+        auto* Page = New<TkTabSheet>(Form);
+        Page->SetCaption(Name);
+        Page->SetPageControl(Pages);
+    }
+    return Pages;
+}
+}  // namespace
+
+// More tabs than the strip shows: a page chosen by the keys, a click, Ctrl+Tab or from code
+// scrolls the tabs as little as shows the chosen tab whole before the tab scroller, as the
+// control made with that page active shows them: not with the chosen tab first and the room
+// after it empty.
+TEST(kPageControl, ManyTabsShowAPageChosenAnyWayAsTheControlMadeSo)
+{
+    using TCase = TShownChangeRow<TkPageControl, skinlook::TSkinnedLook>;
+    const auto MadeOn = [](int Page) {
+        return [Page](TWinControl* Form, skinlook::TSkinnedLook&) {
+            auto* Pages = static_cast<TkPageControl*>(MakeManyPagesForChanges(Form));
+            Pages->SetActivePageIndex(Page);
+            return static_cast<TControl*>(Pages);
+        };
+    };
+    const auto Keys = [](WORD Key, std::initializer_list<WORD> Held) {
+        return [Key, Held](TkPageControl*, skinlook::TSkinnedLook&) {
+            for (int I = 0; I < 7; ++I)
+                PressKey(Key, Held);
+        };
+    };
+    // Each way, and the scroller's position after it: the first tab shown, from which its
+    // arrows step.
+    const auto Row = [](const char* Name, std::function<void(TkPageControl*, skinlook::TSkinnedLook&)> Choose,
+                        std::function<TControl*(TWinControl*, skinlook::TSkinnedLook&)> Twin, int FirstShown) {
+        return TCase{Name,
+                     [Choose, FirstShown](TkPageControl* P, skinlook::TSkinnedLook& Skin) {
+                         Choose(P, Skin);
+                         PumpWhatWaits();
+                         ASSERT_NE(P->TabScroller(), nullptr);
+                         EXPECT_EQ(P->TabScroller()->Position(), FirstShown);
+                     },
+                     false, Twin};
+    };
+    const TCase Cases[] = {
+        Row("the Right key, page by page", Keys(VK_RIGHT, {}), MadeOn(7), 5),
+        Row("Ctrl+Tab, page by page", Keys(VK_TAB, {VK_CONTROL}), MadeOn(7), 5),
+        Row(
+            "a click on the tab the scroller covers in part",
+            [](TkPageControl* P, skinlook::TSkinnedLook&) {
+                const TRect Tab = P->TabRect(3);
+                ClickAt(P->Handle(), {Tab.Left + 8, Tab.Top + 5});
+            },
+            MadeOn(3), 1),
+        Row(
+            "ActivePageIndex", [](TkPageControl* P, skinlook::TSkinnedLook&) { P->SetActivePageIndex(7); }, MadeOn(7),
+            5),
+        Row(
+            "ActivePage", [](TkPageControl* P, skinlook::TSkinnedLook&) { P->SetActivePage(P->Pages(7)); }, MadeOn(7),
+            5),
+    };
+    ExpectEachChangeWhileFocusedLooksMadeSo(Cases, MakeManyPagesForChanges, [](skinlook::TSkinnedLook& Skin) {
+        Skin.SetSections(PageSections() + skinprint::ScrollBarSections());
+    });
+}

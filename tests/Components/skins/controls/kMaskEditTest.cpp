@@ -807,3 +807,89 @@ TEST(kMaskEdit, AChangeWhileFocusedLooksAsTheEditMadeSo)
     };
     ExpectEachChangeWhileFocusedLooksMadeSo(Cases, MakeMaskEditForChanges);
 }
+
+// The focus elsewhere, a long text set while shown stands at its start; its caret then moved to
+// its end from code, by the program or by another program, scrolls the platform's edit there:
+// the edit shows the text from there, as one made so, not from its start.
+TEST(kMaskEdit, ALongTextWhoseCaretMovedFromCodeShowsFromWhereTheEditScrolledIt)
+{
+    using TCase = TShownChangeRow<TkMaskEdit, skinlook::TSkinnedLook>;
+    const std::string Long = "a long text typed in that does not fit at all";
+    const int End = static_cast<int>(Long.size());
+    const auto AtEnd = [&Long, End](TWinControl* Form, skinlook::TSkinnedLook&) {
+        auto* Edit = static_cast<TkMaskEdit*>(MakeMaskEditForChanges(Form));
+        Edit->SetText(Long);
+        Edit->SetSelStart(End);
+        return static_cast<TControl*>(Edit);
+    };
+    const auto Row = [&](const char* Name, std::function<void(TkMaskEdit*)> Move) {
+        return TCase{Name,
+                     [&Long, Move](TkMaskEdit* E, skinlook::TSkinnedLook&) {
+                         E->SetText(Long);
+                         PumpWhatWaits();
+                         Move(E);
+                         EXPECT_GT(SendMessageA(E->Handle(), EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "scrolled";
+                     },
+                     false, AtEnd};
+    };
+    const TCase Cases[] = {
+        Row("SelStart", [End](TkMaskEdit* E) { E->SetSelStart(End); }),
+        Row("SelLength",
+            [End](TkMaskEdit* E) {
+                E->SetSelStart(0);
+                E->SetSelLength(End);
+            }),
+        Row("SelectAll", [](TkMaskEdit* E) { E->SelectAll(); }),
+        Row("EM_SETSEL from another program",
+            [End](TkMaskEdit* E) { SendMessageA(E->Handle(), EM_SETSEL, static_cast<WPARAM>(End), End); }),
+    };
+    ExpectEachChangeLooksMadeSo(Cases, MakeMaskEditForChanges);
+}
+
+// A masked edit made read-only by another program's message is read-only as one made so by
+// its property: it reports so, and no paste, cut, typed character or Delete key changes its
+// text; made writable again the same way, it takes a typed character again.
+TEST(kMaskEdit, ReadOnlyByAMessageKeepsItsTextAsByItsProperty)
+{
+    const std::pair<const char*, std::function<void(TkMaskEdit*, bool)>> Ways[] = {
+        {"ReadOnly", [](TkMaskEdit* E, bool On) { E->SetReadOnly(On); }},
+        {"EM_SETREADONLY from another program",
+         [](TkMaskEdit* E, bool On) { SendMessageA(E->Handle(), EM_SETREADONLY, On ? TRUE : FALSE, 0); }},
+    };
+    const std::pair<const char*, std::function<void(HWND)>> Tries[] = {
+        {"a paste", [](HWND W) { SendMessageA(W, WM_PASTE, 0, 0); }},
+        {"a cut", [](HWND W) { SendMessageA(W, WM_CUT, 0, 0); }},
+        {"a typed digit", [](HWND W) { SendMessageA(W, WM_CHAR, '9', 1); }},
+        {"the Delete key", [](HWND W) { SendMessageA(W, WM_KEYDOWN, VK_DELETE, 1); }},
+    };
+    for (const bool Skinned : {false, true})
+        for (const auto& [Way, MakeReadOnly] : Ways) {
+            SCOPED_TRACE(Skinned ? "skinned" : "plain");
+            SCOPED_TRACE(Way);
+            std::optional<skinlook::TSkinnedLook> Skin;
+            if (Skinned)
+                Skin.emplace();
+            TForm* Form = MakeForm(200, 60);
+            TkMaskEdit* Edit = PlaceOctet(Form, 8);
+            Form->Show();
+            Edit->SetFocus();
+            Edit->SetText("345");
+            Edit->SelectAll();
+            Edit->CopyToClipboard();
+            Edit->SetText("111");
+            MakeReadOnly(Edit, true);
+            EXPECT_TRUE(Edit->ReadOnly());
+            for (const auto& [Try, Change] : Tries) {
+                SCOPED_TRACE(Try);
+                Edit->SelectAll();
+                Change(Edit->Handle());
+                EXPECT_EQ(Edit->Text(), "111");
+            }
+            MakeReadOnly(Edit, false);
+            EXPECT_FALSE(Edit->ReadOnly());
+            Edit->SetSelStart(0);
+            SendMessageA(Edit->Handle(), WM_CHAR, '9', 1);
+            EXPECT_EQ(Edit->Text(), "911");
+            Form->Free();
+        }
+}
