@@ -687,6 +687,12 @@ void TCustomEdit::Dispatch(TMessage& Message)
         }
         inherited::Dispatch(Message);
         break;
+    case EM_SETREADONLY:
+        // Another program's switch: the masked typing, paste and cut the edit handles itself,
+        // and the edit actions, go by ReadOnly.
+        FReadOnly = Message.WParam != 0;
+        inherited::Dispatch(Message);
+        break;
     case CM_FONTCHANGED:
         inherited::Dispatch(Message);
         AdjustSize();

@@ -75,12 +75,6 @@ void TkMaskEdit::WndProc(TMessage& Message)
 {
     if (Message.Msg == SM_SKINCMD && HandleOwnSkinCommand(Message))
         return;
-    // The platform's edit goes by its ReadOnly property in the masked typing, paste, cut and
-    // Delete it handles itself, and hears nothing of the read-only switch another program
-    // sends: the property follows the message, else a paste or a key would still change the
-    // text of an edit the system shows read-only.
-    if (Message.Msg == EM_SETREADONLY)
-        SetReadOnly(Message.WParam != 0);
     // A handler of the message (a key's, a click's) may free the edit.
     const TLifeFlag::TWatch Alive = LifeWatch();
     if (SkinData()->Skinned() && ControlIsReady(this))

@@ -133,6 +133,23 @@ TEST_F(StdActnsTest, TheFocusedEditDecidesWhichEditActionsAreEnabled)
     }
 }
 
+// Made read-only by another program's message, the edit is read-only to the actions too:
+// what would change its text is disabled until the same message makes it writable again.
+TEST_F(StdActnsTest, AnEditMadeReadOnlyByAMessageDisablesWhatWouldChangeIt)
+{
+    Edit->SetFocus();
+    SetClipboardText("x");
+    Edit->SetText("hello");
+    Edit->SetSelStart(0);
+    Edit->SetSelLength(2);
+    SendMessageA(Edit->Handle(), EM_SETREADONLY, TRUE, 0);
+    EXPECT_TRUE(Edit->ReadOnly());
+    EXPECT_EQ(UpdatedStates(), (std::vector<bool>{false, true, false, true, false}));
+    SendMessageA(Edit->Handle(), EM_SETREADONLY, FALSE, 0);
+    EXPECT_FALSE(Edit->ReadOnly());
+    EXPECT_EQ(UpdatedStates(), (std::vector<bool>{true, true, true, true, true}));
+}
+
 TEST_F(StdActnsTest, TheEditActionsWorkOnTheFocusedEdit)
 {
     Edit->SetFocus();
