@@ -1348,6 +1348,7 @@ TEST(kCustomComboEdit, EveryChangeOfItsTextTellsOnChangeWhichMayFreeTheEdit)
         {"masked, Ctrl+V", true, [](TkComboEdit*) { PressKey('V', {VK_CONTROL}); }},
         {"masked, Ctrl+X", true, [](TkComboEdit*) { PressKey('X', {VK_CONTROL}); }},
         {"masked, Delete", true, [](TkComboEdit*) { PressKey(VK_DELETE); }},
+        {"masked, WM_CLEAR", true, [](TkComboEdit* C) { SendMessageA(C->Handle(), WM_CLEAR, 0, 0); }},
         {"masked, set in code", true, [](TkComboEdit* C) { C->SetText("456"); }},
         // A password edit is a single-line window, which tells its changes itself.
         {"a password set in code", false, [](TkComboEdit* C) { C->SetText("456"); }, '*'},
