@@ -801,7 +801,8 @@ void TkCustomComboBox::SelectedColours(bool Fill, const TRect& Rect)
         C->FillRect(Rect);
 }
 
-// Every item shows its text, whether or not anything is selected.
+// Every item shows its text, whether or not anything is selected: with the box's text empty
+// (nothing chosen yet) an owner-drawn list would otherwise open with every item blank.
 void TkCustomComboBox::DrawDefaultItemText(int Index, const TRect& Rect)
 {
     if (Index < 0 || Index >= Items()->Count())

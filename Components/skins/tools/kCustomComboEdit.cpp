@@ -440,6 +440,18 @@ void TkCustomComboEdit::Change()
         inherited::Change();
 }
 
+// The window is a multi-line edit (its text rectangle leaves room for the button; not with a
+// password character), and such an edit tells no EN_CHANGE for a text set with WM_SETTEXT, where the single-line edits do: a
+// text set in code, and with an edit mask every typed, pasted, cut or deleted text (the mask
+// edit sets the whole text), would change without OnChange. The window is told here instead.
+void TkCustomComboEdit::DefaultHandler(TMessage& Message)
+{
+    inherited::DefaultHandler(Message);
+    if (Message.Msg == WM_SETTEXT && HandleAllocated() && !ControlState().Contains(csCreating) &&
+        (GetWindowLongPtrA(Handle(), GWL_STYLE) & ES_MULTILINE))
+        Change();
+}
+
 void TkCustomComboEdit::KeyDown(uint16_t& Key, TShiftState Shift)
 {
     // The key's event and the button's click may free the edit.
@@ -451,7 +463,10 @@ void TkCustomComboEdit::KeyDown(uint16_t& Key, TShiftState Shift)
     // pasted text to one line and honours DirectInput and ReadOnly.
     if (Key == VK_INSERT && Shift == TShiftState{ssShift}) {
         Key = 0;
+        // The paste's OnChange may free the edit.
         Perform(WM_PASTE, 0, 0);
+        if (!Alive())
+            return;
     }
     if (Key != 0 && ShortCut(Key, Shift) == FClickKey && FGlyphMode->GlyphWidth() > 0) {
         ButtonClick();

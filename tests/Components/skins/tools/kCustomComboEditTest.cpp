@@ -1324,3 +1324,64 @@ TEST(kCustomComboEdit, AChangeWhileFocusedLooksAsTheEditMadeSo)
     };
     ExpectEachChangeWhileFocusedLooksMadeSo(Cases, MakeCustomComboEditForChanges);
 }
+
+// The edit's window is a multi-line one: a text set in code, and with an edit mask every typed,
+// pasted, cut or deleted text (the mask edit sets the whole text), tell OnChange as the
+// single-line edits do. The handler may free the edit, after which nothing touches it.
+TEST(kCustomComboEdit, EveryChangeOfItsTextTellsOnChangeWhichMayFreeTheEdit)
+{
+    struct TCase {
+        const char* Name;
+        bool Masked;
+        std::function<void(TkComboEdit*)> Edit;
+        char Password = 0;
+    };
+    const TCase Cases[] = {
+        {"typed", false, [](TkComboEdit* C) { SendMessageA(C->Handle(), WM_CHAR, '4', 1); }},
+        {"WM_PASTE", false, [](TkComboEdit* C) { SendMessageA(C->Handle(), WM_PASTE, 0, 0); }},
+        {"Shift+Insert", false, [](TkComboEdit*) { PressKey(VK_INSERT, {VK_SHIFT}); }},
+        {"Ctrl+X", false, [](TkComboEdit*) { PressKey('X', {VK_CONTROL}); }},
+        {"set in code", false, [](TkComboEdit* C) { C->SetText("456"); }},
+        {"masked, typed", true, [](TkComboEdit* C) { SendMessageA(C->Handle(), WM_CHAR, '4', 1); }},
+        {"masked, WM_PASTE", true, [](TkComboEdit* C) { SendMessageA(C->Handle(), WM_PASTE, 0, 0); }},
+        {"masked, Shift+Insert", true, [](TkComboEdit*) { PressKey(VK_INSERT, {VK_SHIFT}); }},
+        {"masked, Ctrl+V", true, [](TkComboEdit*) { PressKey('V', {VK_CONTROL}); }},
+        {"masked, Ctrl+X", true, [](TkComboEdit*) { PressKey('X', {VK_CONTROL}); }},
+        {"masked, Delete", true, [](TkComboEdit*) { PressKey(VK_DELETE); }},
+        {"masked, WM_CLEAR", true, [](TkComboEdit* C) { SendMessageA(C->Handle(), WM_CLEAR, 0, 0); }},
+        {"masked, set in code", true, [](TkComboEdit* C) { C->SetText("456"); }},
+        // A password edit is a single-line window, which tells its changes itself.
+        {"a password set in code", false, [](TkComboEdit* C) { C->SetText("456"); }, '*'},
+        {"a password typed", false, [](TkComboEdit* C) { SendMessageA(C->Handle(), WM_CHAR, '4', 1); }, '*'},
+    };
+    for (const bool Frees : {false, true})
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(::testing::Message() << C.Name << (Frees ? ", freeing" : ""));
+            TComboOnForm Fixture;
+            TkComboEdit* Combo = Fixture.Combo;
+            if (C.Masked)
+                Combo->SetEditMask("999;1;_");
+            Combo->SetPasswordChar(C.Password);
+            Combo->SetText("123");
+            ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+            Pump();
+            SendMessageA(Combo->Handle(), EM_SETSEL, 1, 2);
+            PutOnClipboard(Fixture.Form->Handle(), "7");
+            int Changes = 0;
+            {
+                TFreedMemoryWatch Watch;
+                if (Frees)
+                    Combo->OnChange = FreeingHandler(Combo);
+                else
+                    Combo->OnChange = [&Changes](TObject*) { ++Changes; };
+                C.Edit(Combo);
+                Pump();
+            }
+            if (Frees) {
+                EXPECT_EQ(Combo, nullptr);
+            } else {
+                EXPECT_NE(Combo->Text(), "123");
+                EXPECT_EQ(Changes, 1) << Combo->Text();
+            }
+        }
+}
