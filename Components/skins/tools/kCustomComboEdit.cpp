@@ -441,9 +441,10 @@ void TkCustomComboEdit::Change()
 }
 
 // The window is a multi-line edit (its text rectangle leaves room for the button; not with a
-// password character), and such an edit tells no EN_CHANGE for a text set with WM_SETTEXT, where the single-line edits do: a
-// text set in code, and with an edit mask every typed, pasted, cut or deleted text (the mask
-// edit sets the whole text), would change without OnChange. The window is told here instead.
+// password character), and such an edit tells no EN_CHANGE for a text set with WM_SETTEXT,
+// where the single-line edits do: a text set in code, and with an edit mask every typed,
+// pasted, cut or deleted text (the mask edit sets the whole text), would change without
+// OnChange. The window is told here instead.
 void TkCustomComboEdit::DefaultHandler(TMessage& Message)
 {
     inherited::DefaultHandler(Message);
