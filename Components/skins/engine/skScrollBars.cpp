@@ -54,6 +54,18 @@ bool Contains(const TRect& R, TPoint P)
     return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
 }
 
+// Where a dragged thumb still follows the pointer: the bar, widened across by eight times its
+// thickness and lengthened by twice its thickness at each end, as the system's own bar keeps it.
+bool NearDraggedBar(const TRect& Bar, bool Horizontal, TPoint P)
+{
+    const int Thickness = Horizontal ? Bar.Height() : Bar.Width();
+    const int Across = 8 * Thickness;
+    const int Along = 2 * Thickness;
+    const TRect Near = Horizontal ? Rect(Bar.Left - Along, Bar.Top - Across, Bar.Right + Along, Bar.Bottom + Across)
+                                  : Rect(Bar.Left - Across, Bar.Top - Along, Bar.Right + Across, Bar.Bottom + Along);
+    return Contains(Near, P);
+}
+
 bool IsOwnTimer(WPARAM Id)
 {
     return Id == sbHoverTimer || Id == sbRepeatDelayTimer || Id == sbRepeatTimer;
@@ -978,6 +990,7 @@ void TskScrollWnd::WMNCLButtonDown(TMessage& Message)
         Pressed->ScrollInfo.nTrackPos = Pressed->ScrollInfo.nPos;
         T.DragGrabOffset = (Horizontal ? T.Pointer.X : T.Pointer.Y) - T.DragThumbPos;
         T.LastTrackPos = Pressed->ScrollInfo.nPos;
+        T.DragStartPos = Pressed->ScrollInfo.nPos;
         break;
     default: PassOn(Message); return;
     }
@@ -1036,8 +1049,12 @@ void TskScrollWnd::TrackThumb(TPoint Pointer)
     const int A = GetScrollBarMetric(Dragged, 0, false);
     const int Low = (Horizontal ? T.DragBarRect.Left : T.DragBarRect.Top) + A;
     const int High = (Horizontal ? T.DragBarRect.Right : T.DragBarRect.Bottom) - A;
-    const int Start = std::max(Low, std::min((Horizontal ? Pointer.X : Pointer.Y) - T.DragGrabOffset,
-                                             High - T.DragThumbSize));
+    // Slid far off the bar, the thumb goes back to where the drag began (and the window with
+    // it), as the system's own bar's thumb does: a drag let go there changes nothing.
+    const bool Near = NearDraggedBar(T.DragBarRect, Horizontal, Pointer);
+    const int Start =
+        Near ? std::max(Low, std::min((Horizontal ? Pointer.X : Pointer.Y) - T.DragGrabOffset, High - T.DragThumbSize))
+             : T.DragThumbPos;
     const HWND Wnd = WndHandle;
     HDC DC = UnmirroredWindowDC(Wnd);
     const TRect R = ScreenToWindow(Wnd, T.DragBarRect);
@@ -1048,7 +1065,8 @@ void TskScrollWnd::TrackThumb(TPoint Pointer)
         return;
     T.DragShown = true;
     T.DragShownStart = Start;
-    const int Pos = ThumbDragPosition(Dragged->ScrollInfo, Start - Low, High - Low, T.DragThumbSize);
+    const int Pos =
+        Near ? ThumbDragPosition(Dragged->ScrollInfo, Start - Low, High - Low, T.DragThumbSize) : T.DragStartPos;
     if (Pos != T.LastTrackPos) {
         Dragged->ScrollInfo.nTrackPos = Pos;
         if (!SendLocked(T.ScrollMsg, SB_THUMBTRACK, Pos))

@@ -40,10 +40,11 @@ using TBarHolder = std::unique_ptr<TskScrollBar, TObjectDeleter>;
 
 using TRequests = std::vector<std::pair<int, int>>;
 
-// The left button pressed at a screen point and dragged by (DX, DY) by a hand of its own (a
-// second thread), as a person drags: the system's sizing loop that the press may start on
-// this thread takes the moves and the release while this thread waits for it.
-void DragOnAnotherThread(POINT From, int DX, int DY)
+// The left button pressed at a screen point and moved through Path, one point after another,
+// by a hand of its own (a second thread), as a person drags; let go at the last point. The
+// system's loop that the press may start on this thread (sizing, the plain bars' tracking)
+// takes the moves and the release while this thread waits for it.
+void DragAlongOnAnotherThread(POINT From, const std::vector<POINT>& Path)
 {
     const DWORD Program = GetCurrentThreadId();
     std::atomic<bool> Done{false};
@@ -66,8 +67,8 @@ void DragOnAnotherThread(POINT From, int DX, int DY)
         Mouse(MOUSEEVENTF_LEFTDOWN);
         for (int Wait = 0; Wait < 100 && !Taken(); ++Wait)
             Sleep(20);
-        for (int Step = 1; Step <= 4; ++Step) {
-            SetCursorPos(From.x + DX * Step / 4, From.y + DY * Step / 4);
+        for (const POINT& To : Path) {
+            SetCursorPos(To.x, To.y);
             Mouse(MOUSEEVENTF_MOVE);
             Sleep(60);
         }
@@ -79,6 +80,15 @@ void DragOnAnotherThread(POINT From, int DX, int DY)
     PumpUntil([&] { return Done.load(); }, 10000);
     Hand.join();
     Pump();
+}
+
+// The same dragged by (DX, DY) in four steps.
+void DragOnAnotherThread(POINT From, int DX, int DY)
+{
+    std::vector<POINT> Path;
+    for (int Step = 1; Step <= 4; ++Step)
+        Path.push_back({From.x + DX * Step / 4, From.y + DY * Step / 4});
+    DragAlongOnAnotherThread(From, Path);
 }
 
 // Skins a probe window that scrolls itself, with both bars over 20 places, 5 of them shown,
@@ -475,17 +485,29 @@ TEST(ScrollWnd, ThumbDragsSendTheirPositionsAndEndWhereTheyWereLeft)
         const char* Name;
         int Kind;
         SCROLLINFO SI;
-        int Move;  // pixels along the bar; 0 no move at all
+        int Move;  // 1 past the bar's end, -1 past its start (within the bar's reach); 0 no move at all
         TRequests Expected;
     };
     const TCase Cases[] = {
-        {"vertical to the end", SB_VERT, Info(0, 99, 10, 0), 1000,
+        {"vertical to the end",
+         SB_VERT,
+         Info(0, 99, 10, 0),
+         1,
          {{SB_THUMBTRACK, 90}, {SB_THUMBPOSITION, 90}, {SB_ENDSCROLL, 90}}},
-        {"horizontal to the end", SB_HORZ, Info(0, 99, 10, 0), 1000,
+        {"horizontal to the end",
+         SB_HORZ,
+         Info(0, 99, 10, 0),
+         1,
          {{SB_THUMBTRACK, 90}, {SB_THUMBPOSITION, 90}, {SB_ENDSCROLL, 90}}},
-        {"vertical to the start", SB_VERT, Info(0, 99, 10, 50), -1000,
+        {"vertical to the start",
+         SB_VERT,
+         Info(0, 99, 10, 50),
+         -1,
          {{SB_THUMBTRACK, 0}, {SB_THUMBPOSITION, 0}, {SB_ENDSCROLL, 0}}},
-        {"minimum not 0 to the end", SB_VERT, Info(20, 119, 10, 20), 1000,
+        {"minimum not 0 to the end",
+         SB_VERT,
+         Info(20, 119, 10, 20),
+         1,
          {{SB_THUMBTRACK, 110}, {SB_THUMBPOSITION, 110}, {SB_ENDSCROLL, 110}}},
         {"never moved", SB_HORZ, Info(0, 99, 10, 30), 0, {{SB_THUMBPOSITION, 30}, {SB_ENDSCROLL, 30}}},
     };
@@ -506,8 +528,9 @@ TEST(ScrollWnd, ThumbDragsSendTheirPositionsAndEndWhereTheyWereLeft)
         Fixture.Press(Case.Kind, Horz ? Grab : Across, Horz ? Across : Grab);
         EXPECT_TRUE(Fixture.Scroll->ThumbTracking);
         if (Case.Move != 0) {
-            Fixture.MoveTo(Horz ? Grab + Case.Move : Across, Horz ? Across : Grab + Case.Move);
-            Fixture.MoveTo(Horz ? Grab + Case.Move + 1 : Across, Horz ? Across : Grab + Case.Move + 1);
+            const int Past = Case.Move > 0 ? (Horz ? R.Right : R.Bottom) + 10 : (Horz ? R.Left : R.Top) - 10;
+            Fixture.MoveTo(Horz ? Past : Across, Horz ? Across : Past);
+            Fixture.MoveTo(Horz ? Past + Case.Move : Across, Horz ? Across : Past + Case.Move);
         }
         Fixture.Release();
         EXPECT_FALSE(Fixture.Scroll->ThumbTracking);
@@ -1421,4 +1444,61 @@ TEST(ScrollWnd, AThumbDragWhoseRequestDisablesOrHidesTheWindowEndsThere)
         std::sort(Codes.begin(), Codes.end());
         EXPECT_EQ(Codes, (std::vector<UINT>{SB_THUMBPOSITION, SB_THUMBTRACK, SB_ENDSCROLL}));
     }
+}
+
+// With the real pointer, on the plain bars (the system's) and the skinned ones alike: a thumb
+// dragged and then slid far off its bar goes back to where the drag began, and a release there
+// leaves the window where it was; brought back to the bar, the thumb follows the pointer again.
+TEST(ScrollWnd, AThumbSlidFarOffItsBarGoesBackToItsStartAsThePlainBarsThumbDoes)
+{
+    const struct {
+        const char* Name;
+        bool Back;
+    } Cases[] = {{"let go far off the bar", false}, {"brought back and let go on the bar", true}};
+    for (const bool Skinned : {false, true})
+        for (const auto& Case : Cases) {
+            SCOPED_TRACE(std::string(Skinned ? "skinned, " : "plain, ") + Case.Name);
+            TScrolledProbe Fixture(Skinned);
+            Fixture.Form->Show();
+            ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+            Pump();
+            // The system's bar where the plain one shows: beside the client, the frame's border outside it.
+            RECT Client{};
+            GetClientRect(Fixture.Probe->Handle, &Client);
+            POINT Corner{Client.right, 0};
+            ClientToScreen(Fixture.Probe->Handle, &Corner);
+            const int Thickness = GetSystemMetrics(SM_CXVSCROLL);
+            const POINT From{Corner.x + Thickness / 2, Corner.y + Thickness + 4};
+            const POINT Down{From.x, From.y + 20};
+            const POINT FarOff{From.x - 12 * Thickness, Down.y};
+            std::vector<POINT> Path{{From.x, From.y + 10}, Down, FarOff};
+            if (Case.Back)
+                Path.push_back(Down);
+            Fixture.Probe->Log.clear();
+            DragAlongOnAnotherThread(From, Path);
+            const TRequests Requests = Fixture.Requests(WM_VSCROLL);
+            TRequests Tracks;
+            int Ended = -1;
+            for (const auto& Request : Requests) {
+                if (Request.first == SB_THUMBTRACK)
+                    Tracks.push_back(Request);
+                if (Request.first == SB_THUMBPOSITION)
+                    Ended = Request.second;
+            }
+            ASSERT_GE(Tracks.size(), 2u);
+            const int Dragged = Tracks[Tracks.size() - (Case.Back ? 2 : 1)].second;
+            EXPECT_EQ(Dragged, 0) << "far off the bar the thumb is back at its start";
+            EXPECT_GT(Tracks[Tracks.size() - (Case.Back ? 3 : 2)].second, 0) << "the thumb had moved";
+            if (Case.Back) {
+                EXPECT_GT(Ended, 0) << "brought back, the thumb follows the pointer again";
+                EXPECT_EQ(Ended, Tracks.back().second);
+            } else {
+                EXPECT_EQ(Ended, 0) << "let go far off, the drag ends where it began";
+            }
+            // The skinned drag writes the window's position as it goes (the probe does not).
+            if (Skinned) {
+                EXPECT_EQ(GetScrollPos(Fixture.Probe->Handle, SB_VERT), Ended);
+            }
+            EXPECT_EQ(GetCapture(), nullptr);
+        }
 }
