@@ -303,6 +303,8 @@ void TskScrollWnd::BeforeDestruction()
 // for the press.
 void TskScrollWnd::ForgetTracking()
 {
+    if (ScrollTracking.ReleaseOwedWnd == WndHandle)
+        ScrollTracking.ReleaseOwedWnd = nullptr;
     if (ScrollTracking.MouseWnd != WndHandle)
         return;
     for (UINT_PTR Id : {sbHoverTimer, sbRepeatDelayTimer, sbRepeatTimer})
@@ -640,10 +642,19 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
     case WM_CAPTURECHANGED:
         // A press whose capture went elsewhere (a message box, another program) gets no
         // button-up: it ends here, or its repeat would run on and mouse moves stay taken.
-        if (ScrollTracking.MouseWnd == WndHandle && reinterpret_cast<HWND>(Message.LParam) != WndHandle && !EndPress())
-            return;
+        if (ScrollTracking.MouseWnd == WndHandle && reinterpret_cast<HWND>(Message.LParam) != WndHandle) {
+            if (ScrollTracking.PressedPart != sbpNone && GetKeyState(VK_LBUTTON) < 0)
+                ScrollTracking.ReleaseOwedWnd = WndHandle;
+            if (!EndPress())
+                return;
+        }
         PassOn(Message);
         return;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        // A press of the window's own: a release owed to an ended bar press went elsewhere.
+        ScrollTracking.ReleaseOwedWnd = nullptr;
+        break;
     case WM_TIMER: {
         // A repeated request may free the subclass.
         const TLifeFlag::TWatch Alive = LifeWatch();
@@ -929,6 +940,7 @@ void TskScrollWnd::WMNCLButtonDown(TMessage& Message)
 {
     TskScrollTracking& T = ScrollTracking;
     T.MouseWnd = WndHandle;
+    T.ReleaseOwedWnd = nullptr;
     const TWMNCHitMessage Press{Message};
     T.Pointer = Press.Pos();
     const bool Horizontal = Press.HitTest() == HTHSCROLL;
@@ -1093,6 +1105,16 @@ bool TskScrollWnd::PressGoesOn()
 void TskScrollWnd::WMLButtonUp(TMessage& Message)
 {
     TskScrollTracking& T = ScrollTracking;
+    if (T.PressedPart == sbpNone && T.ReleaseOwedWnd == WndHandle && GetCapture() == WndHandle) {
+        // The mouse given back to the window after its bar press ended: the release is the
+        // bar's, as the system's bar takes it in its own tracking, and the window keeps no
+        // hold on the mouse once the button is up (every later click would come here).
+        T.ReleaseOwedWnd = nullptr;
+        if (!KeepsCaptureAtRelease())
+            ReleaseCapture();
+        Message.Result = 0;
+        return;
+    }
     if (T.PressedPart == sbpNone) {
         PassOn(Message);
         return;

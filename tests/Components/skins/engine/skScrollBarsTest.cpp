@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 
 using subclasstest::Info;
 using subclasstest::TProbeWindow;
@@ -40,13 +42,29 @@ using TBarHolder = std::unique_ptr<TskScrollBar, TObjectDeleter>;
 
 using TRequests = std::vector<std::pair<int, int>>;
 
+// What the program's thread runs for the hand below, between two of its moves: a thread timer
+// of the program's thread takes it, in whatever loop that thread is running.
+std::function<void()> ProgramStep;
+std::atomic<bool> ProgramStepAsked{false};
+void CALLBACK RunProgramStep(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (!ProgramStepAsked)
+        return;
+    ProgramStep();
+    ProgramStepAsked = false;
+}
+
 // The left button pressed at a screen point and moved through Path, one point after another,
 // by a hand of its own (a second thread), as a person drags; let go at the last point. The
 // system's loop that the press may start on this thread (sizing, the plain bars' tracking)
-// takes the moves and the release while this thread waits for it.
-void DragAlongOnAnotherThread(POINT From, const std::vector<POINT>& Path)
+// takes the moves and the release while this thread waits for it. When given, Step runs on
+// this thread once the pointer reached Path[StepAt], before the hand moves on.
+void DragAlongOnAnotherThread(POINT From, const std::vector<POINT>& Path, size_t StepAt = 0,
+                              const std::function<void()>& Step = {})
 {
     const DWORD Program = GetCurrentThreadId();
+    ProgramStep = Step;
+    const UINT_PTR Timer = Step ? SetTimer(nullptr, 0, 20, RunProgramStep) : 0;
     std::atomic<bool> Done{false};
     std::thread Hand([=, &Done] {
         const auto Mouse = [](DWORD Flags) {
@@ -67,18 +85,26 @@ void DragAlongOnAnotherThread(POINT From, const std::vector<POINT>& Path)
         Mouse(MOUSEEVENTF_LEFTDOWN);
         for (int Wait = 0; Wait < 100 && !Taken(); ++Wait)
             Sleep(20);
-        for (const POINT& To : Path) {
-            SetCursorPos(To.x, To.y);
+        for (size_t I = 0; I < Path.size(); ++I) {
+            SetCursorPos(Path[I].x, Path[I].y);
             Mouse(MOUSEEVENTF_MOVE);
             Sleep(60);
+            if (Step && I == StepAt) {
+                ProgramStepAsked = true;
+                for (int Wait = 0; Wait < 250 && ProgramStepAsked; ++Wait)
+                    Sleep(20);
+            }
         }
         Mouse(MOUSEEVENTF_LEFTUP);
         for (int Wait = 0; Wait < 100 && Taken(); ++Wait)
             Sleep(20);
         Done = true;
     });
-    PumpUntil([&] { return Done.load(); }, 10000);
+    PumpUntil([&] { return Done.load(); }, 15000);
     Hand.join();
+    if (Timer)
+        KillTimer(nullptr, Timer);
+    ProgramStep = nullptr;
     Pump();
 }
 
@@ -1501,4 +1527,42 @@ TEST(ScrollWnd, AThumbSlidFarOffItsBarGoesBackToItsStartAsThePlainBarsThumbDoes)
             }
             EXPECT_EQ(GetCapture(), nullptr);
         }
+}
+
+// With the real pointer, on the plain bars (the system's) and the skinned ones alike: an arrow
+// press slid off, whose mouse another window takes and gives back, and brought back and let go
+// on the arrow, ends with one SB_ENDSCROLL; the window hears no release of a press it never
+// saw, and no window holds the mouse once the button is up.
+TEST(ScrollWnd, AnArrowPressWhoseMouseIsTakenAndGivenBackEndsAtItsReleaseAsThePlainBarsDoes)
+{
+    TSecondWindow Other;
+    for (const bool Skinned : {false, true}) {
+        SCOPED_TRACE(Skinned ? "skinned" : "plain");
+        TScrolledProbe Fixture(Skinned);
+        Fixture.Form->Show();
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        Pump();
+        // The down arrow of the vertical bar, where the plain one shows it too.
+        RECT Client{};
+        GetClientRect(Fixture.Probe->Handle, &Client);
+        POINT Corner{Client.right, Client.bottom};
+        ClientToScreen(Fixture.Probe->Handle, &Corner);
+        const int Thickness = GetSystemMetrics(SM_CXVSCROLL);
+        const POINT OnArrow{Corner.x + Thickness / 2, Corner.y - Thickness / 2};
+        const POINT Off{OnArrow.x - 100, OnArrow.y};
+        Fixture.Probe->Log.clear();
+        DragAlongOnAnotherThread(OnArrow, {Off, OnArrow}, 0, [&] {
+            Other.TakeCapture();
+            Other.GiveCaptureBack();
+        });
+        const TRequests Requests = Fixture.Requests(WM_VSCROLL);
+        ASSERT_FALSE(Requests.empty());
+        EXPECT_EQ(Requests.front().first, SB_LINEDOWN);
+        EXPECT_EQ(Requests.back().first, SB_ENDSCROLL);
+        EXPECT_EQ(std::count(Requests.begin(), Requests.end(), std::pair{SB_ENDSCROLL, 0}), 1);
+        EXPECT_EQ(Fixture.Probe->Heard(WM_LBUTTONUP), 0);
+        EXPECT_EQ(GetCapture(), nullptr);
+        if (GetCapture())
+            ReleaseCapture();
+    }
 }
