@@ -642,6 +642,9 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
     case WM_CAPTURECHANGED:
         // A press whose capture went elsewhere (a message box, another program) gets no
         // button-up: it ends here, or its repeat would run on and mouse moves stay taken.
+        // Given back while the button is held, the press stays ended, though the system's own
+        // bar, tracking in a loop of its own, goes on: the window cannot tell a capture given
+        // back from one kept, and it has had the press's SB_ENDSCROLL.
         if (ScrollTracking.MouseWnd == WndHandle && reinterpret_cast<HWND>(Message.LParam) != WndHandle) {
             if (ScrollTracking.PressedPart != sbpNone && GetKeyState(VK_LBUTTON) < 0)
                 ScrollTracking.ReleaseOwedWnd = WndHandle;
