@@ -1481,52 +1481,57 @@ TEST(ScrollWnd, AThumbSlidFarOffItsBarGoesBackToItsStartAsThePlainBarsThumbDoes)
         const char* Name;
         bool Back;
     } Cases[] = {{"let go far off the bar", false}, {"brought back and let go on the bar", true}};
-    for (const bool Skinned : {false, true})
-        for (const auto& Case : Cases) {
-            SCOPED_TRACE(std::string(Skinned ? "skinned, " : "plain, ") + Case.Name);
-            TScrolledProbe Fixture(Skinned);
-            Fixture.Form->Show();
-            ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
-            Pump();
-            // The system's bar where the plain one shows: beside the client, the frame's border outside it.
-            RECT Client{};
-            GetClientRect(Fixture.Probe->Handle, &Client);
-            POINT Corner{Client.right, 0};
-            ClientToScreen(Fixture.Probe->Handle, &Corner);
-            const int Thickness = GetSystemMetrics(SM_CXVSCROLL);
-            const POINT From{Corner.x + Thickness / 2, Corner.y + Thickness + 4};
-            const POINT Down{From.x, From.y + 20};
-            const POINT FarOff{From.x - 12 * Thickness, Down.y};
-            std::vector<POINT> Path{{From.x, From.y + 10}, Down, FarOff};
-            if (Case.Back)
-                Path.push_back(Down);
-            Fixture.Probe->Log.clear();
-            DragAlongOnAnotherThread(From, Path);
-            const TRequests Requests = Fixture.Requests(WM_VSCROLL);
-            TRequests Tracks;
-            int Ended = -1;
-            for (const auto& Request : Requests) {
-                if (Request.first == SB_THUMBTRACK)
-                    Tracks.push_back(Request);
-                if (Request.first == SB_THUMBPOSITION)
-                    Ended = Request.second;
+    for (const int Kind : {SB_VERT, SB_HORZ})
+        for (const bool Skinned : {false, true})
+            for (const auto& Case : Cases) {
+                SCOPED_TRACE(std::string(Kind == SB_VERT ? "vertical, " : "horizontal, ") +
+                             (Skinned ? "skinned, " : "plain, ") + Case.Name);
+                TScrolledProbe Fixture(Skinned);
+                Fixture.Form->Show();
+                ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+                Pump();
+                // The bar where the plain one shows too: beside the client, starting at its corner.
+                const bool Vert = Kind == SB_VERT;
+                RECT Client{};
+                GetClientRect(Fixture.Probe->Handle, &Client);
+                POINT Corner{Vert ? Client.right : 0, Vert ? 0 : Client.bottom};
+                ClientToScreen(Fixture.Probe->Handle, &Corner);
+                const int Thickness = GetSystemMetrics(Vert ? SM_CXVSCROLL : SM_CYHSCROLL);
+                // Points by their distance along the bar from the thumb's start, and across it
+                // from the bar's middle towards the client.
+                const auto At = [&](int Along, int Across) {
+                    return Vert ? POINT{Corner.x + Thickness / 2 - Across, Corner.y + Thickness + 4 + Along}
+                                : POINT{Corner.x + Thickness + 4 + Along, Corner.y + Thickness / 2 - Across};
+                };
+                std::vector<POINT> Path{At(10, 0), At(20, 0), At(20, 12 * Thickness)};
+                if (Case.Back)
+                    Path.push_back(At(20, 0));
+                Fixture.Probe->Log.clear();
+                DragAlongOnAnotherThread(At(0, 0), Path);
+                TRequests Tracks;
+                int Ended = -1;
+                for (const auto& Request : Fixture.Requests(Vert ? WM_VSCROLL : WM_HSCROLL)) {
+                    if (Request.first == SB_THUMBTRACK)
+                        Tracks.push_back(Request);
+                    if (Request.first == SB_THUMBPOSITION)
+                        Ended = Request.second;
+                }
+                ASSERT_GE(Tracks.size(), 2u);
+                const int Dragged = Tracks[Tracks.size() - (Case.Back ? 2 : 1)].second;
+                EXPECT_EQ(Dragged, 0) << "far off the bar the thumb is back at its start";
+                EXPECT_GT(Tracks[Tracks.size() - (Case.Back ? 3 : 2)].second, 0) << "the thumb had moved";
+                if (Case.Back) {
+                    EXPECT_GT(Ended, 0) << "brought back, the thumb follows the pointer again";
+                    EXPECT_EQ(Ended, Tracks.back().second);
+                } else {
+                    EXPECT_EQ(Ended, 0) << "let go far off, the drag ends where it began";
+                }
+                // The skinned drag writes the window's position as it goes (the probe does not).
+                if (Skinned) {
+                    EXPECT_EQ(GetScrollPos(Fixture.Probe->Handle, Kind), Ended);
+                }
+                EXPECT_EQ(GetCapture(), nullptr);
             }
-            ASSERT_GE(Tracks.size(), 2u);
-            const int Dragged = Tracks[Tracks.size() - (Case.Back ? 2 : 1)].second;
-            EXPECT_EQ(Dragged, 0) << "far off the bar the thumb is back at its start";
-            EXPECT_GT(Tracks[Tracks.size() - (Case.Back ? 3 : 2)].second, 0) << "the thumb had moved";
-            if (Case.Back) {
-                EXPECT_GT(Ended, 0) << "brought back, the thumb follows the pointer again";
-                EXPECT_EQ(Ended, Tracks.back().second);
-            } else {
-                EXPECT_EQ(Ended, 0) << "let go far off, the drag ends where it began";
-            }
-            // The skinned drag writes the window's position as it goes (the probe does not).
-            if (Skinned) {
-                EXPECT_EQ(GetScrollPos(Fixture.Probe->Handle, SB_VERT), Ended);
-            }
-            EXPECT_EQ(GetCapture(), nullptr);
-        }
 }
 
 // With the real pointer, on the plain bars (the system's) and the skinned ones alike: an arrow
