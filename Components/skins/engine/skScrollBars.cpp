@@ -303,8 +303,6 @@ void TskScrollWnd::BeforeDestruction()
 // for the press.
 void TskScrollWnd::ForgetTracking()
 {
-    if (ScrollTracking.ReleaseOwedWnd == WndHandle)
-        ScrollTracking.ReleaseOwedWnd = nullptr;
     if (ScrollTracking.MouseWnd != WndHandle)
         return;
     for (UINT_PTR Id : {sbHoverTimer, sbRepeatDelayTimer, sbRepeatTimer})
@@ -646,8 +644,8 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
         // bar, tracking in a loop of its own, goes on: the window cannot tell a capture given
         // back from one kept, and it has had the press's SB_ENDSCROLL.
         if (ScrollTracking.MouseWnd == WndHandle && reinterpret_cast<HWND>(Message.LParam) != WndHandle) {
-            if (ScrollTracking.PressedPart != sbpNone && GetKeyState(VK_LBUTTON) < 0)
-                ScrollTracking.ReleaseOwedWnd = WndHandle;
+            if (ScrollTracking.PressedPart != sbpNone)
+                NoteReleaseOwed();
             if (!EndPress())
                 return;
         }
@@ -656,7 +654,7 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         // A press of the window's own: a release owed to an ended bar press went elsewhere.
-        ScrollTracking.ReleaseOwedWnd = nullptr;
+        ForgetOwedRelease();
         break;
     case WM_TIMER: {
         // A repeated request may free the subclass.
@@ -943,7 +941,7 @@ void TskScrollWnd::WMNCLButtonDown(TMessage& Message)
 {
     TskScrollTracking& T = ScrollTracking;
     T.MouseWnd = WndHandle;
-    T.ReleaseOwedWnd = nullptr;
+    ForgetOwedRelease();
     const TWMNCHitMessage Press{Message};
     T.Pointer = Press.Pos();
     const bool Horizontal = Press.HitTest() == HTHSCROLL;
@@ -1108,18 +1106,12 @@ bool TskScrollWnd::PressGoesOn()
 void TskScrollWnd::WMLButtonUp(TMessage& Message)
 {
     TskScrollTracking& T = ScrollTracking;
-    if (T.PressedPart == sbpNone && T.ReleaseOwedWnd == WndHandle && GetCapture() == WndHandle) {
-        // The mouse given back to the window after its bar press ended: the release is the
-        // bar's, as the system's bar takes it in its own tracking, and the window keeps no
-        // hold on the mouse once the button is up (every later click would come here).
-        T.ReleaseOwedWnd = nullptr;
-        if (!KeepsCaptureAtRelease())
-            ReleaseCapture();
-        Message.Result = 0;
-        return;
-    }
     if (T.PressedPart == sbpNone) {
-        PassOn(Message);
+        // The mouse given back after the bar's press ended: its release is the bar's.
+        if (TakeOwedRelease(KeepsCaptureAtRelease()))
+            Message.Result = 0;
+        else
+            PassOn(Message);
         return;
     }
     // The capture's change ends the press at once, and its requests may free the subclass.

@@ -79,9 +79,6 @@ struct TskScrollTracking {
     int LastTrackPos = -1;       // the last position sent with SB_THUMBTRACK
     int DragStartPos = 0;        // the position the thumb drag began at
     TPoint Pointer;              // the pointer at the last mouse message, screen coordinates
-    // The window whose bar press ended when another window took the mouse, the button still
-    // held: the release that follows, if the mouse was given back to it, is still the bar's.
-    HWND ReleaseOwedWnd = nullptr;
 };
 extern TskScrollTracking ScrollTracking;
 

@@ -42,79 +42,13 @@ using TBarHolder = std::unique_ptr<TskScrollBar, TObjectDeleter>;
 
 using TRequests = std::vector<std::pair<int, int>>;
 
-// What the program's thread runs for the hand below, between two of its moves: a thread timer
-// of the program's thread takes it, in whatever loop that thread is running.
-std::function<void()> ProgramStep;
-std::atomic<bool> ProgramStepAsked{false};
-void CALLBACK RunProgramStep(HWND, UINT, UINT_PTR, DWORD)
-{
-    if (!ProgramStepAsked)
-        return;
-    ProgramStep();
-    ProgramStepAsked = false;
-}
-
-// The left button pressed at a screen point and moved through Path, one point after another,
-// by a hand of its own (a second thread), as a person drags; let go at the last point. The
-// system's loop that the press may start on this thread (sizing, the plain bars' tracking)
-// takes the moves and the release while this thread waits for it. When given, Step runs on
-// this thread once the pointer reached Path[StepAt], before the hand moves on.
-void DragAlongOnAnotherThread(POINT From, const std::vector<POINT>& Path, size_t StepAt = 0,
-                              const std::function<void()>& Step = {})
-{
-    const DWORD Program = GetCurrentThreadId();
-    ProgramStep = Step;
-    const UINT_PTR Timer = Step ? SetTimer(nullptr, 0, 20, RunProgramStep) : 0;
-    std::atomic<bool> Done{false};
-    std::thread Hand([=, &Done] {
-        const auto Mouse = [](DWORD Flags) {
-            INPUT In{};
-            In.type = INPUT_MOUSE;
-            In.mi.dwFlags = Flags;
-            SendInput(1, &In, sizeof(In));
-        };
-        // The press is taken, and a loop it starts is running, once the program's thread
-        // holds a capture.
-        const auto Taken = [Program] {
-            GUITHREADINFO Info{};
-            Info.cbSize = sizeof(Info);
-            return GetGUIThreadInfo(Program, &Info) && Info.hwndCapture != nullptr;
-        };
-        SetCursorPos(From.x, From.y);
-        Mouse(MOUSEEVENTF_MOVE);
-        Mouse(MOUSEEVENTF_LEFTDOWN);
-        for (int Wait = 0; Wait < 100 && !Taken(); ++Wait)
-            Sleep(20);
-        for (size_t I = 0; I < Path.size(); ++I) {
-            SetCursorPos(Path[I].x, Path[I].y);
-            Mouse(MOUSEEVENTF_MOVE);
-            Sleep(60);
-            if (Step && I == StepAt) {
-                ProgramStepAsked = true;
-                for (int Wait = 0; Wait < 250 && ProgramStepAsked; ++Wait)
-                    Sleep(20);
-            }
-        }
-        Mouse(MOUSEEVENTF_LEFTUP);
-        for (int Wait = 0; Wait < 100 && Taken(); ++Wait)
-            Sleep(20);
-        Done = true;
-    });
-    PumpUntil([&] { return Done.load(); }, 15000);
-    Hand.join();
-    if (Timer)
-        KillTimer(nullptr, Timer);
-    ProgramStep = nullptr;
-    Pump();
-}
-
 // The same dragged by (DX, DY) in four steps.
 void DragOnAnotherThread(POINT From, int DX, int DY)
 {
     std::vector<POINT> Path;
     for (int Step = 1; Step <= 4; ++Step)
         Path.push_back({From.x + DX * Step / 4, From.y + DY * Step / 4});
-    DragAlongOnAnotherThread(From, Path);
+    DragAlongFromAnotherThread(From, Path);
 }
 
 // Skins a probe window that scrolls itself, with both bars over 20 places, 5 of them shown,
@@ -1507,7 +1441,7 @@ TEST(ScrollWnd, AThumbSlidFarOffItsBarGoesBackToItsStartAsThePlainBarsThumbDoes)
                 if (Case.Back)
                     Path.push_back(At(20, 0));
                 Fixture.Probe->Log.clear();
-                DragAlongOnAnotherThread(At(0, 0), Path);
+                DragAlongFromAnotherThread(At(0, 0), Path);
                 TRequests Tracks;
                 int Ended = -1;
                 for (const auto& Request : Fixture.Requests(Vert ? WM_VSCROLL : WM_HSCROLL)) {
@@ -1556,10 +1490,13 @@ TEST(ScrollWnd, AnArrowPressWhoseMouseIsTakenAndGivenBackEndsAtItsReleaseAsThePl
         const POINT OnArrow{Corner.x + Thickness / 2, Corner.y - Thickness / 2};
         const POINT Off{OnArrow.x - 100, OnArrow.y};
         Fixture.Probe->Log.clear();
-        DragAlongOnAnotherThread(OnArrow, {Off, OnArrow}, 0, [&] {
+        bool TakenWhileHeld = false;
+        DragAlongFromAnotherThread(OnArrow, {Off, OnArrow}, 0, [&] {
+            TakenWhileHeld = GetKeyState(VK_LBUTTON) < 0;
             Other.TakeCapture();
             Other.GiveCaptureBack();
         });
+        EXPECT_TRUE(TakenWhileHeld);
         const TRequests Requests = Fixture.Requests(WM_VSCROLL);
         ASSERT_FALSE(Requests.empty());
         EXPECT_EQ(Requests.front().first, SB_LINEDOWN);
