@@ -62,10 +62,10 @@ void ReleaseButton(TMouseButton Button = mbLeft);
 void DragAt(HWND Wnd, POINT From, POINT To, const std::function<void()>& WhileHeld);
 // The left button pressed at a screen point and moved through Path, one screen point after
 // another, by a hand of its own (a second thread), as a person drags; let go at the last point.
-// A loop of the system's that the press starts on this thread (sizing, a plain scroll bar's or
-// caption button's tracking) takes the moves and the release while this thread waits. When
-// given, Step runs on this thread, from a timer that such a loop serves too, once the pointer
-// reached Path[StepAt], before the hand moves on.
+// A loop of the system's that the press starts on this thread (sizing, a plain scroll bar's
+// tracking) takes the moves and the release while this thread waits. When given, Step runs on
+// this thread from a timer once the pointer reached Path[StepAt], before the hand moves on; a
+// loop that serves no timer (a plain caption button's) runs it only after the release.
 void DragAlongFromAnotherThread(POINT From, const std::vector<POINT>& Path, size_t StepAt = 0,
                                 const std::function<void()>& Step = {});
 // A key pressed and released, with the modifier keys of Held held down around it.
