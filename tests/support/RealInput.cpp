@@ -1,8 +1,10 @@
 #include "tests/support/RealInput.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -280,6 +282,69 @@ void DragAt(HWND Wnd, POINT From, POINT To, const std::function<void()>& WhileHe
         MoveTo(Wnd, {From.x + (To.x - From.x) * I / Steps, From.y + (To.y - From.y) * I / Steps});
     WhileHeld();
     ReleaseButton();
+}
+
+namespace {
+// What the program's thread runs for the hand of DragAlongFromAnotherThread between two of its
+// moves, asked by the hand and taken by a thread timer of the program's thread.
+std::function<void()> ProgramStep;
+std::atomic<bool> ProgramStepAsked{false};
+void CALLBACK RunProgramStep(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (!ProgramStepAsked)
+        return;
+    ProgramStep();
+    ProgramStepAsked = false;
+}
+}  // namespace
+
+void DragAlongFromAnotherThread(POINT From, const std::vector<POINT>& Path, size_t StepAt,
+                                const std::function<void()>& Step)
+{
+    const DWORD Program = GetCurrentThreadId();
+    ProgramStep = Step;
+    const UINT_PTR Timer = Step ? SetTimer(nullptr, 0, 20, RunProgramStep) : 0;
+    std::atomic<bool> Done{false};
+    std::thread Hand([=, &Done] {
+        const auto Mouse = [](DWORD Flags) {
+            INPUT In{};
+            In.type = INPUT_MOUSE;
+            In.mi.dwFlags = Flags;
+            SendInput(1, &In, sizeof(In));
+        };
+        // The press is taken, and a loop it starts is running, once the program's thread
+        // holds a capture.
+        const auto Taken = [Program] {
+            GUITHREADINFO Info{};
+            Info.cbSize = sizeof(Info);
+            return GetGUIThreadInfo(Program, &Info) && Info.hwndCapture != nullptr;
+        };
+        SetCursorPos(From.x, From.y);
+        Mouse(MOUSEEVENTF_MOVE);
+        Mouse(MOUSEEVENTF_LEFTDOWN);
+        for (int Wait = 0; Wait < 100 && !Taken(); ++Wait)
+            Sleep(20);
+        for (size_t I = 0; I < Path.size(); ++I) {
+            SetCursorPos(Path[I].x, Path[I].y);
+            Mouse(MOUSEEVENTF_MOVE);
+            Sleep(60);
+            if (Step && I == StepAt) {
+                ProgramStepAsked = true;
+                for (int Wait = 0; Wait < 250 && ProgramStepAsked; ++Wait)
+                    Sleep(20);
+            }
+        }
+        Mouse(MOUSEEVENTF_LEFTUP);
+        for (int Wait = 0; Wait < 100 && Taken(); ++Wait)
+            Sleep(20);
+        Done = true;
+    });
+    PumpUntil([&] { return Done.load(); }, 15000);
+    Hand.join();
+    if (Timer)
+        KillTimer(nullptr, Timer);
+    ProgramStep = nullptr;
+    PumpWhatWaits();
 }
 
 void PressKey(WORD Vk, std::initializer_list<WORD> Held)

@@ -60,6 +60,14 @@ void ReleaseButton(TMouseButton Button = mbLeft);
 // The left button pressed at From and the mouse moved, in a few steps, to To, where the
 // button is let go after WhileHeld has run.
 void DragAt(HWND Wnd, POINT From, POINT To, const std::function<void()>& WhileHeld);
+// The left button pressed at a screen point and moved through Path, one screen point after
+// another, by a hand of its own (a second thread), as a person drags; let go at the last point.
+// A loop of the system's that the press starts on this thread (sizing, a plain scroll bar's
+// tracking) takes the moves and the release while this thread waits. When given, Step runs on
+// this thread from a timer once the pointer reached Path[StepAt], before the hand moves on; a
+// loop that serves no timer (a plain caption button's) runs it only after the release.
+void DragAlongFromAnotherThread(POINT From, const std::vector<POINT>& Path, size_t StepAt = 0,
+                                const std::function<void()>& Step = {});
 // A key pressed and released, with the modifier keys of Held held down around it.
 void PressKey(WORD Vk, std::initializer_list<WORD> Held = {});
 // The keys that type Text on the keyboard's layout.

@@ -494,6 +494,7 @@ void TskDialogWnd::SetHotButton(int Code, bool Repaint)
 void TskDialogWnd::PressButton(int Code)
 {
     SetHotButton(0, true);
+    ForgetOwedRelease();
     HotButton = Code;
     TskDialogButton* Btn = Button(Code);
     if (Btn && (Code != HTMAXBUTTON || ButtonEnabled(Code)))
@@ -1052,8 +1053,10 @@ bool TskDialogWnd::HandleSkinned(TMessage& Message)
     // A cancelled press never gets its release: a later one must not count as it.
     case WM_CANCELMODE: SetHotButton(0, true); return false;
     case WM_CAPTURECHANGED:
-        if (DialogButtonPressed && TWMCaptureChanged{Message}.NewCapture() != WndHandle)
+        if (DialogButtonPressed && TWMCaptureChanged{Message}.NewCapture() != WndHandle) {
+            NoteReleaseOwed();
             SetHotButton(0, true);
+        }
         return false;
     // Another window took the focus in the middle of a press: the release that may still come
     // here belongs to no press.
@@ -1173,8 +1176,14 @@ bool TskDialogWnd::NcActivate(TMessage& Message)
 // client area with Ctrl held must not count as a release of minimize.
 bool TskDialogWnd::LButtonUp(TMessage& Message)
 {
-    if (!DialogButtonPressed)
-        return false;
+    if (!DialogButtonPressed) {
+        // The mouse given back after another window ended a caption button's press: the
+        // release is that press's, and closes nothing.
+        if (!TakeOwedRelease())
+            return false;
+        Message.Result = 0;
+        return true;
+    }
     // The press held the mouse, so its release comes with a client point: it is read as the
     // release over the caption that it is, with the code of its place.
     POINT At{TWMMouse{Message}.Pos().X, TWMMouse{Message}.Pos().Y};

@@ -86,8 +86,10 @@ TskMainWnd* MakeChildSubclass(HWND Wnd, const std::string& Class, LONG_PTR Style
         return New<TskComboBoxWnd>(Wnd, false, "COMBOBOX", M, nullptr);
     if (Class == "combolbox")
         return New<TskEditWnd>(Wnd, false, "COMBOBOX", M, nullptr);
+    // The grip is the size box's: a scroll bar control drawn and pressed as a grip would size
+    // its dialog where it should scroll. It keeps the system's own bar.
     if (Class == "scrollbar")
-        return New<TskSizerWnd>(Wnd, false, "CHECKBOX", M, nullptr);
+        return (Style & (SBS_SIZEBOX | SBS_SIZEGRIP)) ? New<TskSizerWnd>(Wnd, false, "CHECKBOX", M, nullptr) : nullptr;
     if (Class == "systabcontrol32")
         return (Style & TCS_OWNERDRAWFIXED) ? nullptr : New<TskTabControlWnd>(Wnd, false, "PAGECONTROL", M, nullptr);
     if (Class == "syslistview32")

@@ -233,6 +233,23 @@ void TskMainWnd::PassOn(TMessage& Message)
     Message.Result = CallPrevWndProc(WndHandle, Message.Msg, Message.WParam, Message.LParam);
 }
 
+void TskMainWnd::NoteReleaseOwed()
+{
+    FReleaseOwed = GetKeyState(VK_LBUTTON) < 0;
+}
+
+bool TskMainWnd::TakeOwedRelease(bool KeepCapture)
+{
+    // Any release ends the hold: one that reaches the window without the mouse given back
+    // went where the pointer was, and is the window's.
+    const bool Owed = FReleaseOwed && GetCapture() == WndHandle;
+    FReleaseOwed = false;
+    // The window keeps no hold on the mouse once the button is up: every later click would come here.
+    if (Owed && !KeepCapture)
+        ReleaseCapture();
+    return Owed;
+}
+
 bool TskMainWnd::SkinIsActive() const
 {
     TkSkinManager* Manager = SkinData ? SkinData->GetSkinManager() : nullptr;

@@ -142,6 +142,15 @@ protected:
     void ReadWndText();
     // The window's text is read at construction; a subclass that never paints it says no.
     virtual bool ReadsTextAtStart() const { return true; }
+    // A press of the subclass's own (a bar's, a caption button's) that ended when another
+    // window took the mouse, the left button still held: if the mouse is given back, the
+    // release is still that press's, as the system's own tracking takes it. NoteReleaseOwed
+    // at the capture's change; TakeOwedRelease at a left-button release answers whether it
+    // was that one, with the mouse let go (unless KeepCapture), for the caller to keep the
+    // release from the window; a press of any kind forgets it (ForgetOwedRelease).
+    void NoteReleaseOwed();
+    [[nodiscard]] bool TakeOwedRelease(bool KeepCapture = false);
+    void ForgetOwedRelease() { FReleaseOwed = false; }
 
 private:
     friend void InstallWndSubclass(TskMainWnd* Subclass, HWND Handle);
@@ -153,6 +162,7 @@ private:
     bool FRepaintFrame = false;
     // Above 0 while the window prints itself.
     int FPrinting = 0;
+    bool FReleaseOwed = false;
     TLifeFlag FLife;
 };
 

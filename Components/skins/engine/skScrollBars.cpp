@@ -54,6 +54,18 @@ bool Contains(const TRect& R, TPoint P)
     return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
 }
 
+// Where a dragged thumb still follows the pointer: the bar, widened across by eight times its
+// thickness and lengthened by twice its thickness at each end, as the system's own bar keeps it.
+bool NearDraggedBar(const TRect& Bar, bool Horizontal, TPoint P)
+{
+    const int Thickness = Horizontal ? Bar.Height() : Bar.Width();
+    const int Across = 8 * Thickness;
+    const int Along = 2 * Thickness;
+    const TRect Near = Horizontal ? Rect(Bar.Left - Along, Bar.Top - Across, Bar.Right + Along, Bar.Bottom + Across)
+                                  : Rect(Bar.Left - Across, Bar.Top - Along, Bar.Right + Across, Bar.Bottom + Along);
+    return Contains(Near, P);
+}
+
 bool IsOwnTimer(WPARAM Id)
 {
     return Id == sbHoverTimer || Id == sbRepeatDelayTimer || Id == sbRepeatTimer;
@@ -628,10 +640,22 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
     case WM_CAPTURECHANGED:
         // A press whose capture went elsewhere (a message box, another program) gets no
         // button-up: it ends here, or its repeat would run on and mouse moves stay taken.
-        if (ScrollTracking.MouseWnd == WndHandle && reinterpret_cast<HWND>(Message.LParam) != WndHandle && !EndPress())
-            return;
+        // Given back while the button is held, the press stays ended, though the system's own
+        // bar, tracking in a loop of its own, goes on: the window cannot tell a capture given
+        // back from one kept, and it has had the press's SB_ENDSCROLL.
+        if (ScrollTracking.MouseWnd == WndHandle && reinterpret_cast<HWND>(Message.LParam) != WndHandle) {
+            if (ScrollTracking.PressedPart != sbpNone)
+                NoteReleaseOwed();
+            if (!EndPress())
+                return;
+        }
         PassOn(Message);
         return;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        // A press of the window's own: a release owed to an ended bar press went elsewhere.
+        ForgetOwedRelease();
+        break;
     case WM_TIMER: {
         // A repeated request may free the subclass.
         const TLifeFlag::TWatch Alive = LifeWatch();
@@ -917,6 +941,7 @@ void TskScrollWnd::WMNCLButtonDown(TMessage& Message)
 {
     TskScrollTracking& T = ScrollTracking;
     T.MouseWnd = WndHandle;
+    ForgetOwedRelease();
     const TWMNCHitMessage Press{Message};
     T.Pointer = Press.Pos();
     const bool Horizontal = Press.HitTest() == HTHSCROLL;
@@ -978,6 +1003,7 @@ void TskScrollWnd::WMNCLButtonDown(TMessage& Message)
         Pressed->ScrollInfo.nTrackPos = Pressed->ScrollInfo.nPos;
         T.DragGrabOffset = (Horizontal ? T.Pointer.X : T.Pointer.Y) - T.DragThumbPos;
         T.LastTrackPos = Pressed->ScrollInfo.nPos;
+        T.DragStartPos = Pressed->ScrollInfo.nPos;
         break;
     default: PassOn(Message); return;
     }
@@ -1036,8 +1062,12 @@ void TskScrollWnd::TrackThumb(TPoint Pointer)
     const int A = GetScrollBarMetric(Dragged, 0, false);
     const int Low = (Horizontal ? T.DragBarRect.Left : T.DragBarRect.Top) + A;
     const int High = (Horizontal ? T.DragBarRect.Right : T.DragBarRect.Bottom) - A;
-    const int Start = std::max(Low, std::min((Horizontal ? Pointer.X : Pointer.Y) - T.DragGrabOffset,
-                                             High - T.DragThumbSize));
+    // Slid far off the bar, the thumb goes back to where the drag began (and the window with
+    // it), as the system's own bar's thumb does: a drag let go there changes nothing.
+    const bool Near = NearDraggedBar(T.DragBarRect, Horizontal, Pointer);
+    const int Start =
+        Near ? std::max(Low, std::min((Horizontal ? Pointer.X : Pointer.Y) - T.DragGrabOffset, High - T.DragThumbSize))
+             : T.DragThumbPos;
     const HWND Wnd = WndHandle;
     HDC DC = UnmirroredWindowDC(Wnd);
     const TRect R = ScreenToWindow(Wnd, T.DragBarRect);
@@ -1048,7 +1078,8 @@ void TskScrollWnd::TrackThumb(TPoint Pointer)
         return;
     T.DragShown = true;
     T.DragShownStart = Start;
-    const int Pos = ThumbDragPosition(Dragged->ScrollInfo, Start - Low, High - Low, T.DragThumbSize);
+    const int Pos =
+        Near ? ThumbDragPosition(Dragged->ScrollInfo, Start - Low, High - Low, T.DragThumbSize) : T.DragStartPos;
     if (Pos != T.LastTrackPos) {
         Dragged->ScrollInfo.nTrackPos = Pos;
         if (!SendLocked(T.ScrollMsg, SB_THUMBTRACK, Pos))
@@ -1076,7 +1107,11 @@ void TskScrollWnd::WMLButtonUp(TMessage& Message)
 {
     TskScrollTracking& T = ScrollTracking;
     if (T.PressedPart == sbpNone) {
-        PassOn(Message);
+        // The mouse given back after the bar's press ended: its release is the bar's.
+        if (TakeOwedRelease(KeepsCaptureAtRelease()))
+            Message.Result = 0;
+        else
+            PassOn(Message);
         return;
     }
     // The capture's change ends the press at once, and its requests may free the subclass.

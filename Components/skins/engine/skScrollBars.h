@@ -77,6 +77,7 @@ struct TskScrollTracking {
     TRect DragBarRect;  // the dragged bar less its margins, screen coordinates
     int DragGrabOffset = 0;
     int LastTrackPos = -1;       // the last position sent with SB_THUMBTRACK
+    int DragStartPos = 0;        // the position the thumb drag began at
     TPoint Pointer;              // the pointer at the last mouse message, screen coordinates
 };
 extern TskScrollTracking ScrollTracking;

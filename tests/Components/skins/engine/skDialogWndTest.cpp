@@ -939,6 +939,35 @@ TEST(DialogWindow, ACaptionButtonPressSlidOffAndBackClosesAtTheRelease)
     }
 }
 
+// With the real pointer: a press on the close button slid off, whose mouse another window takes
+// and gives back, brought back and let go on the button, ended with the capture's change: it
+// closes nothing, and the dialog keeps no hold on the mouse once the button is up.
+TEST(DialogWindow, ACaptionButtonPressWhoseMouseIsGivenBackLetsTheMouseGoAtItsRelease)
+{
+    TSkinnedDialog Skinned(Sizeable);
+    ASSERT_TRUE(Skinned.Dialog);
+    const HWND Wnd = Skinned.Window.Handle;
+    ShowWindow(Wnd, SW_SHOW);
+    ASSERT_TRUE(BringToFront(Wnd));
+    Pump();
+    RECT W{};
+    GetWindowRect(Wnd, &W);
+    const TPoint Centre = Skinned.Centre(Skinned.Dialog->BtnClose.Bounds);
+    const POINT OnClose{W.left + Centre.X, W.top + Centre.Y};
+    TSecondWindow Second;
+    bool TakenWhileHeld = false;
+    DragAlongFromAnotherThread(OnClose, {{OnClose.x - 60, OnClose.y + 60}, OnClose}, 0, [&] {
+        TakenWhileHeld = GetKeyState(VK_LBUTTON) < 0;
+        Second.TakeCapture();
+        Second.GiveCaptureBack();
+    });
+    EXPECT_TRUE(TakenWhileHeld);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(dialogtest::SysCommands(), std::vector<UINT>{});
+    if (GetCapture())
+        ReleaseCapture();
+}
+
 // A message box that comes up while a caption button is held cancels the press.
 TEST(DialogWindow, ACancelledPressOfACaptionButtonIsForgottenAtTheRelease)
 {

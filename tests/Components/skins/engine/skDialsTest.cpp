@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -35,6 +36,7 @@
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 #include "tests/support/FreedMemory.h"
 #include "tests/support/PrintedPixels.h"
+#include "tests/support/RealInput.h"
 
 namespace {
 // Window classes of other libraries that the dialog skinning knows by name only.
@@ -167,6 +169,59 @@ TEST(DialogHook, EachChildOfTheTemplateGetsTheSubclassAndSectionOfItsClassRow)
         }
     }
     EXPECT_FALSE(SubclassingDialogChild);
+}
+
+namespace {
+// The scroll requests the dialog of ScrollLoggingProc received, by code.
+std::vector<UINT>& ScrollCodes()
+{
+    static std::vector<UINT> Codes;
+    return Codes;
+}
+
+INT_PTR CALLBACK ScrollLoggingProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    if (Msg == WM_VSCROLL)
+        ScrollCodes().push_back(LOWORD(WParam));
+    return dialogtest::TemplateDialogProc(Wnd, Msg, WParam, LParam);
+}
+}  // namespace
+
+// With the real pointer: a click on the arrow of a dialog's scroll bar control steps the bar
+// in a skinned dialog as in a plain one; it sizes nothing (only a size box sizes its dialog).
+TEST(DialogHook, AClickOnTheArrowOfAScrollBarControlStepsItAsInAPlainDialog)
+{
+    for (const bool Skinned : {false, true}) {
+        SCOPED_TRACE(Skinned ? "skinned" : "plain");
+        std::optional<dialogtest::TDialogSkin> Skin;
+        if (Skinned)
+            Skin.emplace();
+        dialogtest::TDialogTemplate Template(WS_POPUP | WS_CAPTION | WS_SYSMENU, L"Bar", 200, 120);
+        Template.Add(L"SCROLLBAR", SBS_VERT, 10, 10, 10, 80, 100);
+        dialogtest::TDialogWindow Dialog(Template.Create(&ScrollLoggingProc));
+        HWND Bar = GetDlgItem(Dialog.Handle, 100);
+        SCROLLINFO Info{sizeof(Info), SIF_RANGE | SIF_POS, 0, 100, 0, 50, 0};
+        SetScrollInfo(Bar, SB_CTL, &Info, FALSE);
+        if (Skinned) {
+            ASSERT_TRUE(SkinActivatedWindow(Dialog.Handle));
+        }
+        ShowWindow(Dialog.Handle, SW_SHOW);
+        ASSERT_TRUE(BringToFront(Dialog.Handle));
+        Pump();
+        RECT Before{};
+        GetWindowRect(Dialog.Handle, &Before);
+        RECT Client{};
+        GetClientRect(Bar, &Client);
+        ScrollCodes().clear();
+        dialogtest::SysCommands().clear();
+        ClickAt(Bar, {Client.right / 2, Client.bottom - 3});
+        Pump();
+        EXPECT_EQ(ScrollCodes(), (std::vector<UINT>{SB_LINEDOWN, SB_ENDSCROLL}));
+        EXPECT_EQ(dialogtest::SysCommands(), std::vector<UINT>{});
+        RECT After{};
+        GetWindowRect(Dialog.Handle, &After);
+        EXPECT_TRUE(EqualRect(&Before, &After)) << "the dialog keeps its size";
+    }
 }
 
 TEST(DialogHook, ATabControlOf470By349KeepsTheWholeDialogPlainAndLeavesNoProvider)

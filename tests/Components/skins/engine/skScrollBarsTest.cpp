@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/SecondWindow.h"
 
 using subclasstest::Info;
 using subclasstest::TProbeWindow;
@@ -40,45 +42,13 @@ using TBarHolder = std::unique_ptr<TskScrollBar, TObjectDeleter>;
 
 using TRequests = std::vector<std::pair<int, int>>;
 
-// The left button pressed at a screen point and dragged by (DX, DY) by a hand of its own (a
-// second thread), as a person drags: the system's sizing loop that the press may start on
-// this thread takes the moves and the release while this thread waits for it.
+// The same dragged by (DX, DY) in four steps.
 void DragOnAnotherThread(POINT From, int DX, int DY)
 {
-    const DWORD Program = GetCurrentThreadId();
-    std::atomic<bool> Done{false};
-    std::thread Hand([=, &Done] {
-        const auto Mouse = [](DWORD Flags) {
-            INPUT In{};
-            In.type = INPUT_MOUSE;
-            In.mi.dwFlags = Flags;
-            SendInput(1, &In, sizeof(In));
-        };
-        // The press is taken, and a loop it starts is running, once the program's thread
-        // holds a capture.
-        const auto Taken = [Program] {
-            GUITHREADINFO Info{};
-            Info.cbSize = sizeof(Info);
-            return GetGUIThreadInfo(Program, &Info) && Info.hwndCapture != nullptr;
-        };
-        SetCursorPos(From.x, From.y);
-        Mouse(MOUSEEVENTF_MOVE);
-        Mouse(MOUSEEVENTF_LEFTDOWN);
-        for (int Wait = 0; Wait < 100 && !Taken(); ++Wait)
-            Sleep(20);
-        for (int Step = 1; Step <= 4; ++Step) {
-            SetCursorPos(From.x + DX * Step / 4, From.y + DY * Step / 4);
-            Mouse(MOUSEEVENTF_MOVE);
-            Sleep(60);
-        }
-        Mouse(MOUSEEVENTF_LEFTUP);
-        for (int Wait = 0; Wait < 100 && Taken(); ++Wait)
-            Sleep(20);
-        Done = true;
-    });
-    PumpUntil([&] { return Done.load(); }, 10000);
-    Hand.join();
-    Pump();
+    std::vector<POINT> Path;
+    for (int Step = 1; Step <= 4; ++Step)
+        Path.push_back({From.x + DX * Step / 4, From.y + DY * Step / 4});
+    DragAlongFromAnotherThread(From, Path);
 }
 
 // Skins a probe window that scrolls itself, with both bars over 20 places, 5 of them shown,
@@ -475,17 +445,29 @@ TEST(ScrollWnd, ThumbDragsSendTheirPositionsAndEndWhereTheyWereLeft)
         const char* Name;
         int Kind;
         SCROLLINFO SI;
-        int Move;  // pixels along the bar; 0 no move at all
+        int Move;  // 1 past the bar's end, -1 past its start (within the bar's reach); 0 no move at all
         TRequests Expected;
     };
     const TCase Cases[] = {
-        {"vertical to the end", SB_VERT, Info(0, 99, 10, 0), 1000,
+        {"vertical to the end",
+         SB_VERT,
+         Info(0, 99, 10, 0),
+         1,
          {{SB_THUMBTRACK, 90}, {SB_THUMBPOSITION, 90}, {SB_ENDSCROLL, 90}}},
-        {"horizontal to the end", SB_HORZ, Info(0, 99, 10, 0), 1000,
+        {"horizontal to the end",
+         SB_HORZ,
+         Info(0, 99, 10, 0),
+         1,
          {{SB_THUMBTRACK, 90}, {SB_THUMBPOSITION, 90}, {SB_ENDSCROLL, 90}}},
-        {"vertical to the start", SB_VERT, Info(0, 99, 10, 50), -1000,
+        {"vertical to the start",
+         SB_VERT,
+         Info(0, 99, 10, 50),
+         -1,
          {{SB_THUMBTRACK, 0}, {SB_THUMBPOSITION, 0}, {SB_ENDSCROLL, 0}}},
-        {"minimum not 0 to the end", SB_VERT, Info(20, 119, 10, 20), 1000,
+        {"minimum not 0 to the end",
+         SB_VERT,
+         Info(20, 119, 10, 20),
+         1,
          {{SB_THUMBTRACK, 110}, {SB_THUMBPOSITION, 110}, {SB_ENDSCROLL, 110}}},
         {"never moved", SB_HORZ, Info(0, 99, 10, 30), 0, {{SB_THUMBPOSITION, 30}, {SB_ENDSCROLL, 30}}},
     };
@@ -506,8 +488,9 @@ TEST(ScrollWnd, ThumbDragsSendTheirPositionsAndEndWhereTheyWereLeft)
         Fixture.Press(Case.Kind, Horz ? Grab : Across, Horz ? Across : Grab);
         EXPECT_TRUE(Fixture.Scroll->ThumbTracking);
         if (Case.Move != 0) {
-            Fixture.MoveTo(Horz ? Grab + Case.Move : Across, Horz ? Across : Grab + Case.Move);
-            Fixture.MoveTo(Horz ? Grab + Case.Move + 1 : Across, Horz ? Across : Grab + Case.Move + 1);
+            const int Past = Case.Move > 0 ? (Horz ? R.Right : R.Bottom) + 10 : (Horz ? R.Left : R.Top) - 10;
+            Fixture.MoveTo(Horz ? Past : Across, Horz ? Across : Past);
+            Fixture.MoveTo(Horz ? Past + Case.Move : Across, Horz ? Across : Past + Case.Move);
         }
         Fixture.Release();
         EXPECT_FALSE(Fixture.Scroll->ThumbTracking);
@@ -1420,5 +1403,108 @@ TEST(ScrollWnd, AThumbDragWhoseRequestDisablesOrHidesTheWindowEndsThere)
         std::vector<UINT> Codes = Fixture.Probe->Codes(WM_VSCROLL);
         std::sort(Codes.begin(), Codes.end());
         EXPECT_EQ(Codes, (std::vector<UINT>{SB_THUMBPOSITION, SB_THUMBTRACK, SB_ENDSCROLL}));
+    }
+}
+
+// With the real pointer, on the plain bars (the system's) and the skinned ones alike: a thumb
+// dragged and then slid far off its bar goes back to where the drag began, and a release there
+// leaves the window where it was; brought back to the bar, the thumb follows the pointer again.
+TEST(ScrollWnd, AThumbSlidFarOffItsBarGoesBackToItsStartAsThePlainBarsThumbDoes)
+{
+    const struct {
+        const char* Name;
+        bool Back;
+    } Cases[] = {{"let go far off the bar", false}, {"brought back and let go on the bar", true}};
+    for (const int Kind : {SB_VERT, SB_HORZ})
+        for (const bool Skinned : {false, true})
+            for (const auto& Case : Cases) {
+                SCOPED_TRACE(std::string(Kind == SB_VERT ? "vertical, " : "horizontal, ") +
+                             (Skinned ? "skinned, " : "plain, ") + Case.Name);
+                TScrolledProbe Fixture(Skinned);
+                Fixture.Form->Show();
+                ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+                Pump();
+                // The bar where the plain one shows too: beside the client, starting at its corner.
+                const bool Vert = Kind == SB_VERT;
+                RECT Client{};
+                GetClientRect(Fixture.Probe->Handle, &Client);
+                POINT Corner{Vert ? Client.right : 0, Vert ? 0 : Client.bottom};
+                ClientToScreen(Fixture.Probe->Handle, &Corner);
+                const int Thickness = GetSystemMetrics(Vert ? SM_CXVSCROLL : SM_CYHSCROLL);
+                // Points by their distance along the bar from the thumb's start, and across it
+                // from the bar's middle towards the client.
+                const auto At = [&](int Along, int Across) {
+                    return Vert ? POINT{Corner.x + Thickness / 2 - Across, Corner.y + Thickness + 4 + Along}
+                                : POINT{Corner.x + Thickness + 4 + Along, Corner.y + Thickness / 2 - Across};
+                };
+                std::vector<POINT> Path{At(10, 0), At(20, 0), At(20, 12 * Thickness)};
+                if (Case.Back)
+                    Path.push_back(At(20, 0));
+                Fixture.Probe->Log.clear();
+                DragAlongFromAnotherThread(At(0, 0), Path);
+                TRequests Tracks;
+                int Ended = -1;
+                for (const auto& Request : Fixture.Requests(Vert ? WM_VSCROLL : WM_HSCROLL)) {
+                    if (Request.first == SB_THUMBTRACK)
+                        Tracks.push_back(Request);
+                    if (Request.first == SB_THUMBPOSITION)
+                        Ended = Request.second;
+                }
+                ASSERT_GE(Tracks.size(), 2u);
+                const int Dragged = Tracks[Tracks.size() - (Case.Back ? 2 : 1)].second;
+                EXPECT_EQ(Dragged, 0) << "far off the bar the thumb is back at its start";
+                EXPECT_GT(Tracks[Tracks.size() - (Case.Back ? 3 : 2)].second, 0) << "the thumb had moved";
+                if (Case.Back) {
+                    EXPECT_GT(Ended, 0) << "brought back, the thumb follows the pointer again";
+                    EXPECT_EQ(Ended, Tracks.back().second);
+                } else {
+                    EXPECT_EQ(Ended, 0) << "let go far off, the drag ends where it began";
+                }
+                // The skinned drag writes the window's position as it goes (the probe does not).
+                if (Skinned) {
+                    EXPECT_EQ(GetScrollPos(Fixture.Probe->Handle, Kind), Ended);
+                }
+                EXPECT_EQ(GetCapture(), nullptr);
+            }
+}
+
+// With the real pointer, on the plain bars (the system's) and the skinned ones alike: an arrow
+// press slid off, whose mouse another window takes and gives back, and brought back and let go
+// on the arrow, ends with one SB_ENDSCROLL; the window hears no release of a press it never
+// saw, and no window holds the mouse once the button is up.
+TEST(ScrollWnd, AnArrowPressWhoseMouseIsTakenAndGivenBackEndsAtItsReleaseAsThePlainBarsDoes)
+{
+    TSecondWindow Other;
+    for (const bool Skinned : {false, true}) {
+        SCOPED_TRACE(Skinned ? "skinned" : "plain");
+        TScrolledProbe Fixture(Skinned);
+        Fixture.Form->Show();
+        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        Pump();
+        // The down arrow of the vertical bar, where the plain one shows it too.
+        RECT Client{};
+        GetClientRect(Fixture.Probe->Handle, &Client);
+        POINT Corner{Client.right, Client.bottom};
+        ClientToScreen(Fixture.Probe->Handle, &Corner);
+        const int Thickness = GetSystemMetrics(SM_CXVSCROLL);
+        const POINT OnArrow{Corner.x + Thickness / 2, Corner.y - Thickness / 2};
+        const POINT Off{OnArrow.x - 100, OnArrow.y};
+        Fixture.Probe->Log.clear();
+        bool TakenWhileHeld = false;
+        DragAlongFromAnotherThread(OnArrow, {Off, OnArrow}, 0, [&] {
+            TakenWhileHeld = GetKeyState(VK_LBUTTON) < 0;
+            Other.TakeCapture();
+            Other.GiveCaptureBack();
+        });
+        EXPECT_TRUE(TakenWhileHeld);
+        const TRequests Requests = Fixture.Requests(WM_VSCROLL);
+        ASSERT_FALSE(Requests.empty());
+        EXPECT_EQ(Requests.front().first, SB_LINEDOWN);
+        EXPECT_EQ(Requests.back().first, SB_ENDSCROLL);
+        EXPECT_EQ(std::count(Requests.begin(), Requests.end(), std::pair{SB_ENDSCROLL, 0}), 1);
+        EXPECT_EQ(Fixture.Probe->Heard(WM_LBUTTONUP), 0);
+        EXPECT_EQ(GetCapture(), nullptr);
+        if (GetCapture())
+            ReleaseCapture();
     }
 }
