@@ -577,11 +577,21 @@ TRect TkPageControl::SkinTabRect(int TabIndex, bool Active)
     return SkinTabRectOf(TabPosition(), Style(), TabRect(TabIndex), Active);
 }
 
+// Where the pointer finds a tab: its inactive form, also while no page is active. The tabs
+// show then too, and over each the hint is its sheet's; SkinTabRect, empty then, left every
+// tab to the control's own hint.
+TRect TkPageControl::PointerTabRect(int TabIndex)
+{
+    if (TabIndex < 0 || TabIndex >= PageCount())
+        return TRect{};
+    return SkinTabRectOf(TabPosition(), Style(), TabRect(TabIndex), false);
+}
+
 int TkPageControl::TabAtPos(TPoint P)
 {
     for (int I = 0; I < PageCount(); ++I) {
         const int Tab = Pages(I)->TabIndex();
-        if (Tab >= 0 && PtInRect(SkinTabRect(Tab, false), P))
+        if (Tab >= 0 && PtInRect(PointerTabRect(Tab), P))
             return I;
     }
     return -1;
@@ -591,7 +601,7 @@ TRect TkPageControl::ClearOfTabs(TRect R, TPoint P)
 {
     for (int I = 0; I < PageCount(); ++I) {
         const int Index = Pages(I)->TabIndex();
-        const TRect Tab = Index >= 0 ? SkinTabRect(Index, false) : TRect{};
+        const TRect Tab = PointerTabRect(Index);
         TRect Common;
         if (!IntersectRect(Common, R, Tab))
             continue;
@@ -1269,6 +1279,8 @@ bool TkPageControl::PaintTab(TTabSheet* Page, int State, HDC DC)
     if (!PaintTabTo(Page, State, TPoint{-R.Left, -R.Top}, Work.get()))
         return false;
     BitBlt(DC, R.Left, R.Top, R.Width(), R.Height(), Work->Canvas()->Handle(), 0, 0, SRCCOPY);
+    // The close button in its own state, not always normal: its tab repainted while the
+    // pointer rests on the button (the tab going hot) would put out its hot or pressed look.
     if (auto* Sheet = dynamic_cast<TkTabSheet*>(Page); FShowCloseBtns && Sheet && Sheet->UseCloseBtn())
         PaintCloseBtn(DC, R, MakeCacheInfo(Work.get(), -R.Left, -R.Top), CloseBtnStateOf(Page->PageIndex()));
     return true;
@@ -1656,7 +1668,7 @@ void TkPageControl::HintShow(TMessage& Message)
     Info->HintStr = Pages(Index)->Hint();
     // The hint holds only while the pointer stays on its tab: left at the whole control, the
     // first tab's hint would go on showing over the next tab, never asked again.
-    Info->CursorRect = SkinTabRect(Pages(Index)->TabIndex(), false);
+    Info->CursorRect = PointerTabRect(Pages(Index)->TabIndex());
     Message.Result = 0;
 }
 

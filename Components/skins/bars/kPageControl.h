@@ -175,6 +175,7 @@ private:
     bool HandleSkinnedMessage(TMessage& Message);
     void AfterSkinnedMessage(TMessage& Message);
     void HintShow(TMessage& Message);
+    TRect PointerTabRect(int TabIndex);
     // The part of R around P, a point on no tab, that no tab reaches.
     TRect ClearOfTabs(TRect R, TPoint P);
     bool TabsLaidOutAnew(UINT Msg) const;

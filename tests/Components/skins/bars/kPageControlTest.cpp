@@ -3489,3 +3489,27 @@ TEST(kPageControl, ManyTabsShowAPageChosenAnyWayAsTheControlMadeSo)
         Skin.SetSections(PageSections() + skinprint::ScrollBarSections());
     });
 }
+
+// The tabs show also while no page is active: over each the hint is its sheet's, and holds
+// while the pointer stays on that tab, on every side.
+TEST(kPageControl, TheHintOverATabIsItsSheetsAlsoWithoutAnActivePage)
+{
+    for (const TTabPosition Position : {tpTop, tpBottom, tpLeft, tpRight})
+        for (const bool Active : {true, false}) {
+            SCOPED_TRACE(std::to_string(int(Position)) + (Active ? " with an active page" : " without one"));
+            TPagesOnForm Fixture(Position);
+            TkPageControl* Pages = Fixture.Pages;
+            Pages->SetHint("Pages");
+            if (!Active) {
+                Pages->SetActivePage(nullptr);
+                Pump();
+            }
+            const TRect Tab = Pages->TabRect(1);
+            THintInfo Info;
+            Info.CursorPos = TPoint{(Tab.Left + Tab.Right) / 2, (Tab.Top + Tab.Bottom) / 2};
+            Info.HintStr = Pages->Hint();
+            Pages->Perform(CM_HINTSHOW, 0, reinterpret_cast<intptr_t>(&Info));
+            EXPECT_EQ(Info.HintStr, "Hint of Two");
+            EXPECT_TRUE(PtInRect(Info.CursorRect, Info.CursorPos));
+        }
+}
