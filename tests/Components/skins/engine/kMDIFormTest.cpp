@@ -1202,6 +1202,7 @@ TEST(MDIForm, EveryPrintShowsTheClientWhereTheScreenShowsIt)
              F.AddChild("First");
              TFrameForm* Middle = F.AddChild("Second");
              F.AddChild("Third");
+             Middle->Carried.push_back(SC_MINIMIZE);
              SendMessageA(Middle->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
          }},
         {"three children, the last one maximised", true,
