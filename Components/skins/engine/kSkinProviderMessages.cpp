@@ -18,6 +18,7 @@
 #include "Components/skins/engine/kSkinProviderShared.h"
 #include "Components/skins/engine/kSystemMenu.h"
 #include "Components/skins/engine/skDials.h"
+#include "Components/skins/engine/skMDIWnd.h"
 #include "Components/skins/engine/skScrollBars.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
@@ -824,8 +825,17 @@ void TkSkinProvider::RefreshSkinned(TMessage& Message)
         return;
     if (FUseGlobalColor && !FSkinData->CustomColor())
         FForm->SetColor(FSkinData->GetSkinManager()->GetGlobalColor());
-    if (FMDIForm)
+    if (FMDIForm) {
         FMDIForm->ConnectToClient();
+        // The client's subclass may have been made while the skin was being given, before it
+        // was active, when its frame was measured without the skin's bars: a client that
+        // scrolls already would keep the system's bars. Measured again, it takes the skin's,
+        // and all of it is drawn where the bars changed places and widths.
+        if (TskMDIWnd* Client = FMDIForm->ClientSubclass()) {
+            RefreshWndFrame(Client->WndHandle, true);
+            RedrawWindow(Client->WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        }
+    }
     FSkinData->Updating = false;
     if (FSystemMenu)
         FSystemMenu->UpdateGlyphsNoOp();

@@ -887,15 +887,20 @@ void TkSkinProvider::HandleNCPaint()
         return;
     if (FResizeMode == rmBorder && DwmCompositionOn())
         FResizeMode = rmStandard;
-    if (HiddenBehindMaximisedChild() || !ReadyMenuBar())
+    const bool Hidden = HiddenBehindMaximisedChild();
+    if (!Hidden && !ReadyMenuBar())
         return;
     HWND Wnd = FForm->Handle();
     const bool ThickFrame = (FormStyleBits() & WS_THICKFRAME) != 0;
+    // Also a child hidden behind a maximised sibling (the skin given while it is) takes its
+    // shape: nothing cuts it when it shows again, and a minimised one would keep square corners.
     if (!FRegionBusy && RegionStale() && (HasFrame() || ThickFrame || FormIsIconic())) {
         UpdateFrameAreas();
         if (!ApplyWindowRegion())
             return;
     }
+    if (Hidden)
+        return;
     FSkinData->Updating = false;
     HDC DC = UnmirroredWindowDC(Wnd);
     const int Saved = SaveDC(DC);

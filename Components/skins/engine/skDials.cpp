@@ -215,9 +215,13 @@ bool TskProvider::PrepareForm(TCustomForm* Form)
     if (!Alive())
         return false;
     FormProvider = Made;
-    if (DwmCompositionOn() && Form->HandleAllocated()) {
+    // A form shown before the skin came, activated again under it, was painted plain: all of
+    // it is drawn again, or its client stays plain until something else paints it.
+    const bool Shown = Form->HandleAllocated() && IsWindowVisible(Form->Handle());
+    if ((DwmCompositionOn() || Shown) && Form->HandleAllocated()) {
         HWND Wnd = Form->Handle();
-        SetWindowLongPtrA(Wnd, GWL_STYLE, GetWindowLongPtrA(Wnd, GWL_STYLE) | WS_VISIBLE);
+        if (DwmCompositionOn())
+            SetWindowLongPtrA(Wnd, GWL_STYLE, GetWindowLongPtrA(Wnd, GWL_STYLE) | WS_VISIBLE);
         // The erase may run the form's OnPaint.
         RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE);
         if (!Alive())

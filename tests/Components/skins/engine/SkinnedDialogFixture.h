@@ -17,9 +17,9 @@
 #include "tests/Components/skins/TestSkinFolder.h"
 
 namespace dialogtest {
-// A step run once a system dialog shows and its own loop runs: the loop carries out the
-// thread's timers, and a tick of LookForTheDialog finds the dialog in front. A step may set
-// the next one.
+// A step run once a system dialog or the program's message dialog shows and its own loop
+// runs: the loop carries out the thread's timers, and a tick of LookForTheDialog finds the
+// dialog in front. A step may set the next one.
 inline std::function<void(HWND Dialog)> WhileTheDialogWaits;
 
 inline void CALLBACK LookForTheDialog(HWND, UINT, UINT_PTR, DWORD)
@@ -27,7 +27,8 @@ inline void CALLBACK LookForTheDialog(HWND, UINT, UINT_PTR, DWORD)
     HWND Dialog = GetForegroundWindow();
     char Class[16]{};
     GetClassNameA(Dialog, Class, sizeof(Class));
-    if (!WhileTheDialogWaits || std::string(Class) != "#32770" || !IsWindowVisible(Dialog))
+    const std::string Name = Class;
+    if (!WhileTheDialogWaits || (Name != "#32770" && Name != "TMessageForm") || !IsWindowVisible(Dialog))
         return;
     const std::function<void(HWND)> Step = std::move(WhileTheDialogWaits);
     WhileTheDialogWaits = nullptr;
@@ -71,12 +72,13 @@ inline std::string DialogSkinText(bool SmallImages, bool Bordered)
 }
 
 // The dialog skin loaded by a manager that is the default one while it lives; loading it
-// installs the dialog hook.
+// installs the dialog hook. Sections adds sections of its own, such as one for forms.
 struct TDialogSkin {
-    explicit TDialogSkin(bool SmallImages = true, bool Bordered = false) : Manager(New<TkSkinManager>(nullptr))
+    explicit TDialogSkin(bool SmallImages = true, bool Bordered = false, const std::string& Sections = {})
+        : Manager(New<TkSkinManager>(nullptr))
     {
         skinfixture::TBmpHolder Master(skinfixture::MakeMaster());
-        const std::string Text = DialogSkinText(SmallImages, Bordered);
+        const std::string Text = DialogSkinText(SmallImages, Bordered) + Sections;
         Skins.AddFolder("Dialogs", {{"Options.dat", testskin::TBytes(Text.begin(), Text.end())},
                                     {"Master.bmp", testskin::BitmapFile(Master.get(), Skins.Scratch())}});
         Manager->SetSkinDirectory(Skins.Root);

@@ -1202,6 +1202,7 @@ TEST(MDIForm, EveryPrintShowsTheClientWhereTheScreenShowsIt)
              F.AddChild("First");
              TFrameForm* Middle = F.AddChild("Second");
              F.AddChild("Third");
+             Middle->Carried.push_back(SC_MINIMIZE);
              SendMessageA(Middle->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
          }},
         {"three children, the last one maximised", true,
@@ -1805,10 +1806,11 @@ TEST(MDIForm, AParentWhoseWindowIsMadeAgainTakesItsChildrenBack)
     }
 }
 
-// A skinned MDI parent whose skin goes while shown, with a menu and a child maximised or
-// not, shows and prints as one made without the skin: its frame, menu line (with the
-// maximised child's buttons), client and the child's frame; given the skin again, it prints
-// as one made under it and shows what it prints.
+// A skinned MDI parent whose skin goes while shown, with a menu and children normal,
+// minimised, maximised or beyond its client, in either layout, shows and prints as one made
+// without the skin: its frame, menu line (with the maximised child's buttons), client edge,
+// client scroll bars and the children's frames; given the skin again, it shows and prints as
+// one made under it, also once its maximised child is restored over the others.
 TEST(MDIForm, AParentWhoseSkinGoesLooksAsOneMadeWithoutItAndAsOneMadeUnderItWhenItComesBack)
 {
     struct TLook {
@@ -1816,19 +1818,37 @@ TEST(MDIForm, AParentWhoseSkinGoesLooksAsOneMadeWithoutItAndAsOneMadeUnderItWhen
         TPixels Print;
         std::vector<LONG_PTR> Styles;
     };
-    const auto LookOf = [](TForm* Parent, TForm* Child) {
+    const auto LookOf = [](TForm* Parent, const std::vector<TFrameForm*>& Children) {
         ([&] { ASSERT_TRUE(BringToFront(Parent->Handle())); })();
         Pump();
         TLook Look{ScreenPixels(Parent->Handle(), TPrintArea::Window),
                    PrintedPixels(Parent->Handle(), TPrintRoute::Print),
                    {}};
-        for (HWND Wnd : {Parent->Handle(), Parent->ClientHandle(), Child->Handle()})
+        // Outside the window's region the screen shows what lies behind: left out.
+        HRGN Shape = CreateRectRgn(0, 0, 0, 0);
+        if (GetWindowRgn(Parent->Handle(), Shape) != ERROR)
+            for (int Y = 0; Y < Look.Screen.Height; ++Y)
+                for (int X = 0; X < Look.Screen.Width; ++X)
+                    if (!PtInRegion(Shape, X, Y))
+                        Look.Screen.Bits[static_cast<size_t>(Y) * Look.Screen.Width + X] = 0;
+        DeleteObject(Shape);
+        std::vector<HWND> Windows{Parent->Handle(), Parent->ClientHandle()};
+        for (TFrameForm* Child : Children)
+            Windows.push_back(Child->Handle());
+        for (HWND Wnd : Windows)
             for (int Index : {GWL_STYLE, GWL_EXSTYLE})
                 Look.Styles.push_back(GetWindowLongPtrA(Wnd, Index));
         HRGN Region = CreateRectRgn(0, 0, 0, 0);
-        for (HWND Wnd : {Parent->Handle(), Child->Handle()})
+        for (HWND Wnd : Windows)
             Look.Styles.push_back(GetWindowRgn(Wnd, Region));
         DeleteObject(Region);
+        for (int Bar : {SB_HORZ, SB_VERT}) {
+            SCROLLINFO Info{};
+            Info.cbSize = sizeof(Info);
+            Info.fMask = SIF_ALL;
+            GetScrollInfo(Parent->ClientHandle(), Bar, &Info);
+            Look.Styles.insert(Look.Styles.end(), {Info.nMin, Info.nMax, static_cast<LONG_PTR>(Info.nPage), Info.nPos});
+        }
         return Look;
     };
     const auto Differs = [](const TLook& Own, const TLook& Other) {
@@ -1839,51 +1859,87 @@ TEST(MDIForm, AParentWhoseSkinGoesLooksAsOneMadeWithoutItAndAsOneMadeUnderItWhen
                        std::to_string(Other.Styles[I]);
         return Out;
     };
-    for (const bool Maximised : {false, true}) {
-        SCOPED_TRACE(Maximised ? "the child maximised" : "the child as made");
-        TMDIFixture Fixture(MDIButtonImages);
-        const auto MakeSet = [&](TFrameForm*& Parent, TFrameForm*& Child) {
-            Parent = MakeForm<TFrameForm>(400, 300, 60, 60);
-            Parent->SetFormStyle(fsMDIForm);
-            Parent->SetCaption("Parent");
-            Fixture.GiveMenu(Parent, {{"File", 0}});
-            Parent->Show();
-            Child = New<TFrameForm>(Application);
-            Child->SetFormStyle(fsMDIChild);
-            Child->SetCaption("Child");
-            Child->SetBounds(10, 10, 150, 100);
-            Child->Show();
-            if (Maximised)
-                SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    struct TChild {
+        TRect Bounds;
+        WPARAM Command;  // 0, SC_MINIMIZE or SC_MAXIMIZE
+    };
+    const struct {
+        const char* Name;
+        std::vector<TChild> Children;
+    } Arrangements[] = {
+        {"a child as made", {{Rect(10, 10, 160, 110), 0}}},
+        {"a child maximised", {{Rect(10, 10, 160, 110), SC_MAXIMIZE}}},
+        {"children normal, minimised and maximised",
+         {{Rect(10, 10, 160, 110), 0}, {Rect(40, 30, 190, 130), SC_MINIMIZE}, {Rect(70, 50, 220, 150), SC_MAXIMIZE}}},
+        {"a child beyond the client", {{Rect(330, 200, 480, 300), 0}}},
+    };
+    for (const auto& Arrangement : Arrangements)
+        for (const bool Mirrored : {false, true}) {
+            SCOPED_TRACE(std::string(Arrangement.Name) + (Mirrored ? ", right to left" : ", left to right"));
+            TMDIFixture Fixture(MDIButtonImages + skinprint::ScrollBarSections());
+            const auto MakeSet = [&](TFrameForm*& Parent, std::vector<TFrameForm*>& Children) {
+                Parent = MakeForm<TFrameForm>(400, 300, 60, 60);
+                Parent->SetFormStyle(fsMDIForm);
+                Parent->SetCaption("Parent");
+                Fixture.GiveMenu(Parent, {{"File", 0}});
+                Parent->Show();
+                Children.clear();
+                for (const TChild& Made : Arrangement.Children) {
+                    auto* Child = New<TFrameForm>(Application);
+                    Child->SetFormStyle(fsMDIChild);
+                    Child->SetCaption("Child " + std::to_string(Children.size() + 1));
+                    Child->SetBounds(Made.Bounds.Left, Made.Bounds.Top, Made.Bounds.Width(), Made.Bounds.Height());
+                    Child->Carried.push_back(SC_MINIMIZE);
+                    Child->Show();
+                    if (Made.Command)
+                        SendMessageA(Child->Handle(), WM_SYSCOMMAND, Made.Command, 0);
+                    Children.push_back(Child);
+                    Pump();
+                }
+                if (Mirrored)
+                    LayOutWindowRightToLeft(Parent->Handle());
+                Pump();
+            };
+            const auto FreeSet = [](TFrameForm* Parent, const std::vector<TFrameForm*>& Children) {
+                for (TFrameForm* Child : Children)
+                    Child->Free();
+                Parent->Free();
+            };
+            Fixture.Parent->Free();
+            Fixture.Parent = nullptr;
+            TFrameForm* Parent = nullptr;
+            std::vector<TFrameForm*> Children;
+            MakeSet(Parent, Children);
+            LookOf(Parent, Children);
+            Fixture.Skin.Manager->SetActive(false);
             Pump();
-        };
-        Fixture.Parent->Free();
-        Fixture.Parent = nullptr;
-        TFrameForm* Parent = nullptr;
-        TFrameForm* Child = nullptr;
-        MakeSet(Parent, Child);
-        LookOf(Parent, Child);
-        Fixture.Skin.Manager->SetActive(false);
-        Pump();
-        const TLook Removed = LookOf(Parent, Child);
-        TFrameForm* TwinParent = nullptr;
-        TFrameForm* TwinChild = nullptr;
-        MakeSet(TwinParent, TwinChild);
-        EXPECT_EQ(Differs(Removed, LookOf(TwinParent, TwinChild)), " | ") << "the skin removed";
-        TwinChild->Free();
-        TwinParent->Free();
-        Fixture.Skin.Manager->SetActive(true);
-        Pump();
-        const TLook Again = LookOf(Parent, Child);
-        // Outside the skin's region the screen shows what lies behind: the print stands for it.
-        EXPECT_EQ(PrintDiffersFromScreen(Parent->Handle(), TPrintRoute::Print), "") << "the skin given again";
-        MakeSet(TwinParent, TwinChild);
-        const TLook Skinned = LookOf(TwinParent, TwinChild);
-        EXPECT_EQ(PixelsDiffer(Again.Print, Skinned.Print), "") << "the skin given again";
-        EXPECT_EQ(Again.Styles, Skinned.Styles) << "the skin given again";
-        TwinChild->Free();
-        TwinParent->Free();
-        Child->Free();
-        Parent->Free();
-    }
+            const TLook Removed = LookOf(Parent, Children);
+            TFrameForm* TwinParent = nullptr;
+            std::vector<TFrameForm*> TwinChildren;
+            MakeSet(TwinParent, TwinChildren);
+            EXPECT_EQ(Differs(Removed, LookOf(TwinParent, TwinChildren)), " | ") << "the skin removed";
+            FreeSet(TwinParent, TwinChildren);
+            Fixture.Skin.Manager->SetActive(true);
+            Pump();
+            const TLook Again = LookOf(Parent, Children);
+            MakeSet(TwinParent, TwinChildren);
+            const TLook Skinned = LookOf(TwinParent, TwinChildren);
+            // In the same place: outside the skin's region both show what lies behind.
+            EXPECT_EQ(PixelsDiffer(Again.Screen, Skinned.Screen), "") << "the skin given again";
+            EXPECT_EQ(PixelsDiffer(Again.Print, Skinned.Print), "") << "the skin given again";
+            EXPECT_EQ(Again.Styles, Skinned.Styles) << "the skin given again";
+            // The children the maximised one hid show again as those of the parent made under it.
+            for (size_t I = 0; I < Children.size(); ++I)
+                if (Arrangement.Children[I].Command == SC_MAXIMIZE) {
+                    SendMessageA(Children[I]->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+                    SendMessageA(TwinChildren[I]->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+                    const TLook Restored = LookOf(Parent, Children);
+                    const TLook SkinnedRestored = LookOf(TwinParent, TwinChildren);
+                    EXPECT_EQ(PixelsDiffer(Restored.Print, SkinnedRestored.Print), "")
+                        << "the maximised child restored";
+                    EXPECT_EQ(Restored.Styles, SkinnedRestored.Styles) << "the maximised child restored";
+                }
+            FreeSet(TwinParent, TwinChildren);
+            FreeSet(Parent, Children);
+        }
 }

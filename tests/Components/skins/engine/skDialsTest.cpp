@@ -35,8 +35,11 @@
 #include "tests/Components/skins/engine/SkinnedDialogFixture.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 #include "tests/support/FreedMemory.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/PrintedPixels.h"
 #include "tests/support/RealInput.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/SecondWindow.h"
 
 namespace {
 // Window classes of other libraries that the dialog skinning knows by name only.
@@ -1082,5 +1085,166 @@ TEST(DialogHook, ASkinnedMessageBoxDraggedByItsCaptionLandsWhereItWasLetGo)
     EXPECT_EQ(After.top, Before.top + 30);
     EXPECT_EQ(Printed, "");
     EXPECT_EQ(Answer, IDOK);
+    Owner->Free();
+}
+
+namespace {
+// What a shown window looks like: its pixels on the screen and printed, its styles and region.
+struct TBoxLook {
+    TPixels Screen;
+    TPixels Print;
+    LONG_PTR Style = 0;
+    LONG_PTR ExStyle = 0;
+    int Region = ERROR;
+};
+
+TBoxLook BoxLookOf(HWND Box)
+{
+    HRGN Region = CreateRectRgn(0, 0, 0, 0);
+    TBoxLook Look{ScreenPixels(Box, TPrintArea::Window), PrintedPixels(Box, TPrintRoute::Print),
+                  GetWindowLongPtrA(Box, GWL_STYLE), GetWindowLongPtrA(Box, GWL_EXSTYLE), GetWindowRgn(Box, Region)};
+    DeleteObject(Region);
+    return Look;
+}
+
+// "" when the box shows, prints and is styled as Other; else what differs.
+std::string BoxDiffers(HWND Box, const TBoxLook& Other)
+{
+    const TBoxLook Own = BoxLookOf(Box);
+    std::string Out = PixelsDiffer(Own.Screen, Other.Screen);
+    const std::string Print = PixelsDiffer(Own.Print, Other.Print);
+    if (!Print.empty())
+        Out += " | print: " + Print;
+    if (Own.Style != Other.Style || Own.ExStyle != Other.ExStyle)
+        Out += " | styles " + std::to_string(Own.Style) + "/" + std::to_string(Own.ExStyle) + " vs " +
+               std::to_string(Other.Style) + "/" + std::to_string(Other.ExStyle);
+    if (Own.Region != Other.Region)
+        Out += " | region " + std::to_string(Own.Region) + " vs " + std::to_string(Other.Region);
+    return Out;
+}
+
+// The program's message dialogs run their own loop here, as they do in the program.
+class TModalLoopRuns : public TScriptedDialogs {
+public:
+    int ShowModal(TObject*, const std::function<int()>& RunModalLoop) override { return RunModalLoop(); }
+};
+
+// The button captioned "OK" among the box's children.
+HWND OkButtonOf(HWND Box)
+{
+    for (HWND Child = GetTopWindow(Box); Child; Child = GetWindow(Child, GW_HWNDNEXT)) {
+        char Text[8]{};
+        GetWindowTextA(Child, Text, sizeof(Text));
+        if (std::string(Text) == "OK")
+            return Child;
+    }
+    return nullptr;
+}
+}  // namespace
+
+// The system's message box and the program's message dialog, waiting in their own loop
+// while the skin goes and comes back, or shown while no skin is active and then given one:
+// at each step each shows and prints as the same box shown so from the start (frame, icon,
+// text and buttons): plain once the skin went, skinned once activated again under the skin;
+// and it still answers Enter, Escape, Alt+F4 and a click on its button.
+TEST(DialogHook, AMessageBoxWhoseSkinGoesOrComesWhileItWaitsLooksAsOneShownSoAndStillAnswers)
+{
+    const struct {
+        const char* Name;
+        std::vector<WORD> Keys;  // held in order and let go in reverse; none: a click on OK
+        int Answer;              // the box's IDOK and IDCANCEL are the dialog's mrOk and mrCancel
+    } Answers[] = {{"Enter", {VK_RETURN}, IDOK},
+                   {"Esc", {VK_ESCAPE}, IDCANCEL},
+                   {"Alt+F4", {VK_MENU, VK_F4}, IDCANCEL},
+                   {"a click on OK", {}, IDOK}};
+    const auto Answer = [](HWND Box, const std::vector<WORD>& Keys) {
+        if (Keys.empty()) {
+            RECT B{};
+            GetWindowRect(OkButtonOf(Box), &B);
+            const POINT Centre{(B.left + B.right) / 2, (B.top + B.bottom) / 2};
+            INPUT Click[] = {PointerAt(Centre, 0), PointerAt(Centre, MOUSEEVENTF_LEFTDOWN),
+                             PointerAt(Centre, MOUSEEVENTF_LEFTUP)};
+            SendInput(3, Click, sizeof(INPUT));
+            return;
+        }
+        std::vector<INPUT> Strokes;
+        for (WORD Key : Keys)
+            Strokes.push_back(KeyStroke(Key, false));
+        for (auto Key = Keys.rbegin(); Key != Keys.rend(); ++Key)
+            Strokes.push_back(KeyStroke(*Key, true));
+        SendInput(static_cast<UINT>(Strokes.size()), Strokes.data(), sizeof(INPUT));
+    };
+    TForm* Owner = MakeForm(200, 100);
+    Owner->Show();
+    TSecondWindow Other;
+    TModalLoopRuns Loops;
+    SetDialogService(&Loops);
+    const std::string FormSection = "[FORM]\n" + dialogtest::ColorLine(RGB(120, 100, 200));
+    const struct {
+        const char* Name;
+        std::function<int()> Show;
+        std::string Sections;  // of the skin, besides the dialog's
+        // The program's form keeps the provider the hook gave it when the skin goes, and so
+        // takes the skin back at once; the system's box waits for its next activation.
+        bool KeepsItsProvider;
+    } Boxes[] = {
+        {"the system's message box",
+         [&] { return MessageBoxA(Owner->Handle(), "Shall it be?", "Question", MB_OKCANCEL | MB_ICONQUESTION); }, "",
+         false},
+        {"the message dialog", [] { return MessageDlg("Shall it be?", mtConfirmation, mbOKCancel, 0); }, FormSection,
+         true},
+    };
+    BoxTimer = SetTimer(nullptr, 0, 20, dialogtest::LookForTheDialog);
+    for (const auto& Box : Boxes) {
+        dialogtest::TDialogSkin Skin(true, false, Box.Sections);
+        const auto Shown = [&](bool Skinned, const std::function<void(HWND)>& Step) {
+            Skin.Manager->SetActive(Skinned);
+            Pump();
+            dialogtest::WhileTheDialogWaits = Step;
+            return Box.Show();
+        };
+        TBoxLook Looks[2];
+        for (const bool Skinned : {false, true})
+            Shown(Skinned, [&](HWND Wnd) {
+                Looks[Skinned] = BoxLookOf(Wnd);
+                Answer(Wnd, {VK_ESCAPE});
+            });
+        for (const bool StartSkinned : {true, false})
+            for (const auto& Case : Answers) {
+                SCOPED_TRACE(std::string(Box.Name) + (StartSkinned ? ", shown skinned, " : ", shown without a skin, ") +
+                             Case.Name);
+                std::vector<std::string> Seen;
+                // Each step once the box's loop has carried out what the one before sent on its way.
+                std::function<void(HWND)> Activated = [&](HWND Wnd) {
+                    Seen.push_back(BoxDiffers(Wnd, Looks[true]));
+                    Answer(Wnd, Case.Keys);
+                };
+                std::function<void(HWND)> Given = [&](HWND Wnd) {
+                    Seen.push_back(BoxDiffers(Wnd, Looks[StartSkinned && Box.KeepsItsProvider]));
+                    Other.TakeFocus();
+                    SetForegroundWindow(Wnd);
+                    dialogtest::WhileTheDialogWaits = Activated;
+                };
+                std::function<void(HWND)> Removed = [&](HWND Wnd) {
+                    Seen.push_back(BoxDiffers(Wnd, Looks[false]));
+                    Skin.Manager->SetActive(true);
+                    dialogtest::WhileTheDialogWaits = Given;
+                };
+                const int Answered = Shown(StartSkinned, [&](HWND Wnd) {
+                    if (StartSkinned) {
+                        Skin.Manager->SetActive(false);
+                        dialogtest::WhileTheDialogWaits = Removed;
+                    } else {
+                        Removed(Wnd);
+                    }
+                });
+                const std::vector<std::string> Expected(3, "");
+                EXPECT_EQ(Seen, Expected) << "shown (or the skin removed), the skin given, the box activated again";
+                EXPECT_EQ(Answered, Case.Answer);
+            }
+    }
+    KillTimer(nullptr, BoxTimer);
+    dialogtest::WhileTheDialogWaits = nullptr;
+    SetDialogService(&ScriptedDialogs());
     Owner->Free();
 }
