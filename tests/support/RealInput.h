@@ -60,6 +60,9 @@ void ReleaseButton(TMouseButton Button = mbLeft);
 // The left button pressed at From and the mouse moved, in a few steps, to To, where the
 // button is let go after WhileHeld has run.
 void DragAt(HWND Wnd, POINT From, POINT To, const std::function<void()>& WhileHeld);
+// As DragAt, with the pointer's way fixed on the screen at the start: a handler of the press
+// may take the window away (minimise it), and the pointer goes on as the user's would.
+void DragOnScreen(HWND Wnd, POINT From, POINT To, const std::function<void()>& WhileHeld);
 // A key pressed and released, with the modifier keys of Held held down around it.
 void PressKey(WORD Vk, std::initializer_list<WORD> Held = {});
 // The keys that type Text on the keyboard's layout.
