@@ -146,6 +146,7 @@ TControl* ReleasingControl = nullptr;
 namespace controls_detail {
 // The windowless control that holds the mouse through its parent's window.
 TControl* CaptureControl = nullptr;
+HWND PressedWindow = nullptr;
 
 // A window property that only this process sets names the control of each window.
 const char* ControlPropertyName()
@@ -734,6 +735,8 @@ void TControl::SetVisible(bool Value)
         return;
     VisibleChanging();
     FVisible = Value;
+    if (!FParent)
+        FPutAwayInPress = !Value && PressRunsInside();
     // A form's show or hide runs its handlers, which may free it.
     const TLifeFlag::TWatch Alive = LifeWatch();
     Perform(CM_VISIBLECHANGED, Value ? 1 : 0, 0);
@@ -766,11 +769,50 @@ void TControl::SetEnabled(bool Value)
 
 bool TControl::ShownAndEnabled() const
 {
-    // A form not shown is no parent's doing: a program may send presses to its controls.
+    // A form not shown is no parent's doing: a program may send presses to its controls (of a
+    // form never shown, say). One put away by a handler of a press in it cuts that press.
     for (const TControl* Control = this; Control; Control = Control->FParent)
-        if (!Control->FEnabled || (!Control->FVisible && (Control == this || Control->FParent)))
+        if (!Control->FEnabled || Control->FPutAwayInPress ||
+            (!Control->FVisible && (Control == this || Control->FParent)))
             return false;
     return true;
+}
+
+// A form hidden or minimised while a press in it runs (by a handler of the press, say) takes
+// the press's control out of the user's reach: the press ends there, as for a control hidden
+// itself. Back again, or pressed anew, the form's controls take presses as before.
+void TControl::PutAway(bool Away)
+{
+    if (FParent)
+        return;
+    FPutAwayInPress = Away && PressRunsInside();
+    if (FPutAwayInPress)
+        LetGoOfTheMouseIfOff();
+}
+
+// A press runs in the control's window, or in one inside it, while its button-down is handled
+// there (the platform's own loop of a press included), while the mouse is held there, or while
+// a control in it is dragged.
+bool TControl::PressRunsInside()
+{
+    if (DragsFromInside())
+        return true;
+    const auto* Windowed = dynamic_cast<const TWinControl*>(this);
+    if (!Windowed || !Windowed->HandleAllocated())
+        return false;
+    const HWND Wnd = Windowed->FHandle;
+    for (const HWND Pressed : {PressedWindow, GetCapture()})
+        if (Pressed && (Pressed == Wnd || IsChild(Wnd, Pressed)))
+            return true;
+    return false;
+}
+
+// A drag holds the mouse for its control through a window of its own.
+bool TControl::DragsFromInside()
+{
+    TControl* Dragged = DragControl();
+    auto* Windowed = dynamic_cast<TWinControl*>(this);
+    return Dragged && ActiveDragObject() && (Dragged == this || (Windowed && Windowed->ContainsControl(Dragged)));
 }
 
 // A control hidden or disabled while the mouse is held for it or for a control inside it (by
@@ -784,10 +826,8 @@ void TControl::LetGoOfTheMouseIfOff()
     if (ShownAndEnabled())
         return;
     auto* Windowed = dynamic_cast<TWinControl*>(this);
-    // A drag holds the mouse for its control through a window of its own: it ends, dropping
-    // nothing.
-    if (TControl* Dragged = DragControl();
-        Dragged && ActiveDragObject() && (Dragged == this || (Windowed && Windowed->ContainsControl(Dragged))))
+    // A drag ends, dropping nothing.
+    if (DragsFromInside())
         DragDone(false);
     const HWND Captured = GetCapture();
     if (!Captured)

@@ -276,9 +276,9 @@ public:
     void Hide();
     bool Enabled() const { return FEnabled; }
     virtual void SetEnabled(bool Value);
-    // Visible and enabled, itself and every parent (of a form holding it, only enabled): a
-    // control inside a hidden or disabled panel, or a disabled form, is as off as one hidden or
-    // disabled itself.
+    // Visible and enabled, itself and every parent (of a form holding it, enabled and not put
+    // away by a press, see PutAway): a control inside a hidden or disabled panel, or a disabled
+    // form, is as off as one hidden or disabled itself.
     bool ShownAndEnabled() const;
 
     TFont* Font() const { return FFont.get(); }
@@ -440,6 +440,8 @@ protected:
 
     // The bounds without alignment, notification or repaint (the parent's layout).
     void StoreBounds(int ALeft, int ATop, int AWidth, int AHeight);
+    // The control, a form, goes out of the user's reach (hidden, minimised) or comes back.
+    void PutAway(bool Away);
 
     // The text of a windowless control, and of a windowed one while it has no window.
     std::string FText;
@@ -468,6 +470,8 @@ private:
     void FontChange(TObject* Sender);
     void BeginAutoDrag();
     void LetGoOfTheMouseIfOff();
+    bool DragsFromInside();
+    bool PressRunsInside();
 
     TWinControl* FParent = nullptr;
     int FLeft = 0;
@@ -486,6 +490,8 @@ private:
     TControl* FFollower = nullptr;
     bool FVisible = true;
     bool FEnabled = true;
+    // A form hidden or minimised while a press in it ran: the press is cut.
+    bool FPutAwayInPress = false;
     std::unique_ptr<TFont, TObjectDeleter> FFont;
     bool FParentFont = true;
     TColor FColor = clWindow;
@@ -749,6 +755,8 @@ private:
     friend LRESULT CALLBACK StdWndProc(HWND, UINT, WPARAM, LPARAM);
     friend LRESULT CALLBACK InitWndProc(HWND, UINT, WPARAM, LPARAM);
 
+    // A press begins in the window: its form, put away by an earlier press, takes it.
+    void PressBegins();
     void Insert(TControl* AControl);
     void Remove(TControl* AControl);
     // An auto-sized control not being aligned takes the size its content needs (within its

@@ -13,6 +13,9 @@ class TControl;
 namespace controls_detail {
 // The windowless control that holds the mouse through its parent's window.
 extern TControl* CaptureControl;
+// The window whose press of a mouse button is being handled: its handlers, and the platform's
+// own loop of a press, run meanwhile.
+extern HWND PressedWindow;
 // The name of the window property that binds a window to its control.
 const char* ControlPropertyName();
 bool InRange(uint32_t Value, uint32_t First, uint32_t Last);

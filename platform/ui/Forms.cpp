@@ -1316,7 +1316,18 @@ void TCustomForm::WMSize(TMessage& Message)
     case SIZE_RESTORED: FWindowState = wsNormal; break;
     default: break;
     }
+    // The size's handlers may free the form.
+    const TLifeFlag::TWatch Alive = LifeWatch();
     inherited::Dispatch(Message);
+    if (!Alive())
+        return;
+    // A press whose handler minimises the form ends there: the platform lets a minimised window
+    // keep the mouse, and the press would go on. Restored and shown, the form takes presses
+    // again; a hidden one's new size does not bring it back.
+    if (Message.WParam == SIZE_MINIMIZED)
+        PutAway(true);
+    else if ((Message.WParam == SIZE_RESTORED || Message.WParam == SIZE_MAXIMIZED) && Visible())
+        PutAway(false);
 }
 
 void TCustomForm::Dispatch(TMessage& Message)

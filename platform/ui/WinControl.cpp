@@ -16,6 +16,21 @@ namespace {
 thread_local TWinControl* CreationControl = nullptr;
 uint16_t LastControlId = 0;
 
+bool IsButtonPress(UINT Msg)
+{
+    switch (Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_XBUTTONDOWN:
+    case WM_XBUTTONDBLCLK: return true;
+    default: return false;
+    }
+}
+
 [[noreturn]] void RaiseLastOSError(const char* What)
 {
     DWORD Code = GetLastError();
@@ -47,11 +62,19 @@ LRESULT CALLBACK StdWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     if (!Control)
         return DefWindowProcA(Wnd, Msg, WParam, LParam);
     TMessage Message{Msg, WParam, LParam, 0};
+    // A press's handlers, and the platform's own loop of a press, run while its button-down is
+    // handled: a form they hide or minimise cuts the press (TControl::PutAway).
+    const HWND OuterPress = PressedWindow;
+    if (IsButtonPress(Msg)) {
+        PressedWindow = Wnd;
+        Control->PressBegins();
+    }
     // A subclass may put the old procedure back while it runs; the running one is a copy.
     CallGuarded([&] {
         auto Proc = Control->WindowProc;
         Proc(Message);
     }, Control);
+    PressedWindow = OuterPress;
     if (Msg == WM_NCDESTROY) {
         RemovePropA(Wnd, ControlPropertyName());
         if (Control->FHandle == Wnd)
@@ -92,6 +115,14 @@ void TWinControl::BeforeDestruction()
         Child->Free();
     }
     inherited::BeforeDestruction();
+}
+
+void TWinControl::PressBegins()
+{
+    TControl* Top = this;
+    while (Top->FParent)
+        Top = Top->FParent;
+    Top->FPutAwayInPress = false;
 }
 
 void TWinControl::Loaded()

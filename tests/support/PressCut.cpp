@@ -2,20 +2,36 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/Forms.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 
+std::span<const TPressCut> PressCutsFor(bool CutsForm)
+{
+    if (CutsForm)
+        return AllFormCuts;
+    return AllPressCuts;
+}
+
 const char* PressCutName(TPressCut Cut)
 {
-    return Cut == TPressCut::Disabled ? "disabled" : "hidden";
+    switch (Cut) {
+    case TPressCut::Disabled: return "disabled";
+    case TPressCut::Hidden: return "hidden";
+    case TPressCut::Closed: return "closed";
+    case TPressCut::Minimised: return "minimised";
+    }
+    return "";
 }
 
 void CutPress(TControl* Control, TPressCut Cut)
 {
-    if (Cut == TPressCut::Disabled)
-        Control->SetEnabled(false);
-    else
-        Control->SetVisible(false);
+    switch (Cut) {
+    case TPressCut::Disabled: Control->SetEnabled(false); break;
+    case TPressCut::Hidden: Control->SetVisible(false); break;
+    case TPressCut::Closed: dynamic_cast<TCustomForm&>(*Control).Close(); break;
+    case TPressCut::Minimised: dynamic_cast<TCustomForm&>(*Control).SetWindowState(wsMinimized); break;
+    }
 }
 
 void CutAtPress(TControl* Control, TPressCut Cut, TCutBy By, int& Cuts)
@@ -37,6 +53,8 @@ void UndoCut(TControl* Control)
         Windowed->OnEnter = nullptr;
     Control->SetEnabled(true);
     Control->SetVisible(true);
+    if (auto* Form = dynamic_cast<TCustomForm*>(Control))
+        Form->SetWindowState(wsNormal);
     PumpWhatWaits();
 }
 

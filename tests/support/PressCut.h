@@ -1,6 +1,6 @@
 // A handler run at a control's press (OnMouseDown, OnEnter, the first step or request of a
-// repeating control, a drag's first question) may disable or hide the control: the press
-// ends there. The mouse is let go, nothing goes on while the button is held (no repeat, no
+// repeating control, a drag's first question) may disable or hide the control, or its form
+// (which may also be closed or minimised): the press ends there. The mouse is let go, nothing goes on while the button is held (no repeat, no
 // drag), the release clicks nothing, the control shows no press once it is enabled and shown
 // again, and the form's next click reaches another control.
 //
@@ -18,19 +18,26 @@
 
 #include <windows.h>
 
+#include <span>
+
 #include "platform/ui/Controls.h"
 
-enum class TPressCut { Disabled, Hidden };
+enum class TPressCut { Disabled, Hidden, Closed, Minimised };
 inline constexpr TPressCut AllPressCuts[] = {TPressCut::Disabled, TPressCut::Hidden};
+// A form is also closed (which hides it) or minimised.
+inline constexpr TPressCut AllFormCuts[] = {TPressCut::Disabled, TPressCut::Hidden, TPressCut::Closed,
+                                            TPressCut::Minimised};
+// The cuts of a form, or of another control.
+std::span<const TPressCut> PressCutsFor(bool CutsForm);
 const char* PressCutName(TPressCut Cut);
 
-// What the press's handler does to the control.
+// What the press's handler does to the control (Closed and Minimised: to a form).
 void CutPress(TControl* Control, TPressCut Cut);
 // The handler of the control's press that cuts it: OnMouseDown, or OnEnter as the press takes
 // the focus. Cuts counts its calls.
 enum class TCutBy { MouseDown, Enter };
 void CutAtPress(TControl* Control, TPressCut Cut, TCutBy By, int& Cuts);
-// The control enabled and shown again, with no handler of CutAtPress left.
+// The control enabled, shown and restored again, with no handler of CutAtPress left.
 void UndoCut(TControl* Control);
 // Whether the mouse is held for the control: by its own window, or by its parent's for a
 // control without one.

@@ -347,6 +347,14 @@ void DragAlongFromAnotherThread(POINT From, const std::vector<POINT>& Path, size
     PumpWhatWaits();
 }
 
+void DragOnScreen(HWND Wnd, POINT From, POINT To, const std::function<void()>& WhileHeld)
+{
+    ClientToScreen(Wnd, &From);
+    ClientToScreen(Wnd, &To);
+    // The desktop's client area is the screen.
+    DragAt(GetDesktopWindow(), From, To, WhileHeld);
+}
+
 void PressKey(WORD Vk, std::initializer_list<WORD> Held)
 {
     std::vector<INPUT> Inputs;

@@ -68,6 +68,9 @@ void DragAt(HWND Wnd, POINT From, POINT To, const std::function<void()>& WhileHe
 // loop that serves no timer (a plain caption button's) runs it only after the release.
 void DragAlongFromAnotherThread(POINT From, const std::vector<POINT>& Path, size_t StepAt = 0,
                                 const std::function<void()>& Step = {});
+// As DragAt, with the pointer's way fixed on the screen at the start: a handler of the press
+// may take the window away (minimise it), and the pointer goes on as the user's would.
+void DragOnScreen(HWND Wnd, POINT From, POINT To, const std::function<void()>& WhileHeld);
 // A key pressed and released, with the modifier keys of Held held down around it.
 void PressKey(WORD Vk, std::initializer_list<WORD> Held = {});
 // The keys that type Text on the keyboard's layout.

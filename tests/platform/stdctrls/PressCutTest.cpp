@@ -5,6 +5,7 @@
 #include "platform/stdctrls/Buttons.h"
 #include "platform/stdctrls/ComCtrls.h"
 #include "platform/stdctrls/ExtCtrls.h"
+#include "platform/stdctrls/Grids.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
@@ -20,7 +21,8 @@ struct TPressedInside {
     // The press, in the inner panel's client area.
     POINT From{};
     POINT To{};
-    // What went on after the cut: clicks, steps past the first, splitter moves.
+    // What went on after the cut: clicks, steps past the first, splitter moves, cells selected,
+    // a drag over its target or its drop.
     int WentOn = 0;
 };
 
@@ -97,10 +99,44 @@ void MakeUpDown(TWinControl* Inner, const std::function<void()>& Cut, TPressedIn
     Case.From = {16, 12};
     Case.To = Case.From;
 }
+
+void MakeGrid(TWinControl* Inner, const std::function<void()>& Cut, TPressedInside& Case)
+{
+    auto* Grid = Place<TStringGrid>(Inner, 0, 0, 180, 80);
+    Grid->SetOptions(Grid->Options() + TGridOptions{goRangeSelect});
+    Grid->OnSelectCell = [&Case, Cut, Selected = 0](TObject*, int, int, bool&) mutable {
+        if (++Selected == 1)
+            Cut();
+        else
+            ++Case.WentOn;
+    };
+    const TRect First = Grid->CellRect(1, 1);
+    const TRect Last = Grid->CellRect(2, 2);
+    Case.Pressed = Grid;
+    Case.From = {First.Left + 5, First.Top + 5};
+    Case.To = {Last.Left + 5, Last.Top + 5};
 }
 
-// The press's handler hides or disables the panel two levels up, or the form: the pressed
-// control is as off as if it were cut itself, and its press ends there.
+void MakeDrag(TWinControl* Inner, const std::function<void()>& Cut, TPressedInside& Case)
+{
+    auto* Source = Place<TPanel>(Inner, 8, 8, 60, 40);
+    Source->SetDragMode(dmAutomatic);
+    Source->OnStartDrag = [Cut](TObject*, TDragObject*&) { Cut(); };
+    auto* Target = Place<TPanel>(Inner, 100, 8, 60, 40);
+    Target->OnDragOver = [&Case](TObject*, TObject*, int, int, TDragState, bool& Accept) {
+        Accept = true;
+        ++Case.WentOn;
+    };
+    Target->OnDragDrop = [&Case](TObject*, TObject*, int, int) { ++Case.WentOn; };
+    Case.Pressed = Source;
+    Case.From = {20, 20};
+    Case.To = {120, 20};
+}
+}
+
+// The press's handler hides or disables the panel two levels up, or the form (or closes or
+// minimises it): the pressed control is as off as if it were cut itself, and its press ends
+// there.
 TEST(PressCut, APressWhoseHandlerCutsAnOuterPanelOrTheFormGoesNoFurther)
 {
     const struct {
@@ -115,19 +151,19 @@ TEST(PressCut, APressWhoseHandlerCutsAnOuterPanelOrTheFormGoesNoFurther)
         {"a splitter", MakeSplitter},
         {"a scroll bar by OnScroll", MakeScrollBar},
         {"an up-down by OnClick", MakeUpDown},
+        {"a range-selecting grid by OnSelectCell", MakeGrid},
+        {"a drag by OnStartDrag", MakeDrag},
     };
     for (const auto& Control : Controls)
         for (const bool CutsForm : {false, true})
-            for (const TPressCut Cut : AllPressCuts) {
+            for (const TPressCut Cut : PressCutsFor(CutsForm)) {
                 SCOPED_TRACE(testing::Message() << Control.Name << ", " << (CutsForm ? "the form " : "the outer panel ")
                                                 << PressCutName(Cut));
-                // A form's own visibility is not weighed (a form not shown still takes the presses a
-                // program sends its controls): a form hidden by the press is left out here.
-                if (CutsForm && Cut == TPressCut::Hidden)
-                    continue;
                 TForm* Form = MakeForm(240, 120);
                 // Holds the focus, so that the pressed control's OnEnter runs at the press.
                 auto* Other = Place<TButton>(Form, 208, 8, 28, 25);
+                int OtherClicks = 0;
+                Other->OnClick = [&OtherClicks](TObject*) { ++OtherClicks; };
                 auto* Outer = Place<TPanel>(Form, 4, 4, 200, 100);
                 auto* Inner = Place<TPanel>(Outer, 4, 4, 180, 80);
                 TControl* CutOne = CutsForm ? static_cast<TControl*>(Form) : Outer;
@@ -145,7 +181,7 @@ TEST(PressCut, APressWhoseHandlerCutsAnOuterPanelOrTheFormGoesNoFurther)
                 Other->SetFocus();
                 Pump();
                 bool Held = false;
-                DragAt(Inner->Handle(), Case.From, Case.To, [&] {
+                DragOnScreen(Inner->Handle(), Case.From, Case.To, [&] {
                     HoldPastTheFirstRepeat();
                     Held = GetCapture() != nullptr;
                 });
@@ -154,11 +190,38 @@ TEST(PressCut, APressWhoseHandlerCutsAnOuterPanelOrTheFormGoesNoFurther)
                 EXPECT_FALSE(Held) << "the mouse is held while the button is";
                 EXPECT_EQ(Case.WentOn, 0);
                 EXPECT_EQ(GetCapture(), nullptr);
-                CutOne->SetEnabled(true);
-                CutOne->SetVisible(true);
-                Pump();
-                EXPECT_EQ(Case.WentOn, 0) << "after being shown and enabled again";
+                UndoCut(CutOne);
+                EXPECT_EQ(Case.WentOn, 0) << "after being put back";
+                ClickAt(Other->Handle(), {5, 5});
+                EXPECT_EQ(OtherClicks, 1) << "the form's next click";
                 Form->Free();
             }
+    RestAway();
+}
+
+// A form not shown takes the presses a program sends its controls: one never shown, and one
+// that a press's handler hid, once that press is over.
+TEST(PressCut, AFormNotShownTakesThePressesAProgramSendsItsControls)
+{
+    for (const bool HiddenByAPress : {false, true}) {
+        SCOPED_TRACE(HiddenByAPress ? "hidden by a press" : "never shown");
+        TForm* Form = MakeForm(240, 120);
+        auto* Hiding = Place<TButton>(Form, 8, 8, 75, 25);
+        auto* Sent = Place<TSpeedButton>(Form, 8, 40, 75, 25);
+        Hiding->OnMouseDown = [Form](TObject*, TMouseButton, TShiftState, int, int) { Form->Hide(); };
+        int Clicks = 0;
+        Sent->OnClick = [&Clicks](TObject*) { ++Clicks; };
+        if (HiddenByAPress) {
+            Form->Show();
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            ClickAt(Hiding->Handle(), {10, 10});
+            ASSERT_FALSE(Form->Visible());
+        }
+        PostMessageA(Form->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 50));
+        PostMessageA(Form->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(20, 50));
+        Pump();
+        EXPECT_EQ(Clicks, 1);
+        Form->Free();
+    }
     RestAway();
 }

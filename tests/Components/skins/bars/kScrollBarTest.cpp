@@ -651,13 +651,9 @@ TEST(kScrollBar, APressWhoseScrollCutsItsPanelOrFormLeavesTheMouseFree)
     const int A = GetSystemMetrics(SM_CYVSCROLL);
     for (const bool ByEnter : {false, true})
         for (const bool CutsForm : {false, true})
-            for (const TPressCut Cut : AllPressCuts) {
+            for (const TPressCut Cut : PressCutsFor(CutsForm)) {
                 SCOPED_TRACE(testing::Message() << (CutsForm ? "the form " : "the outer panel ") << PressCutName(Cut)
                                                 << (ByEnter ? " by OnEnter" : " by OnScroll"));
-                // A form's own visibility is not weighed (a form not shown still takes the presses a
-                // program sends its controls): a form hidden by the press is left out here.
-                if (CutsForm && Cut == TPressCut::Hidden)
-                    continue;
                 TScrollBarOnForm Fixture;
                 TkScrollBar* Bar = Fixture.Bar;
                 auto* Outer = Place<TPanel>(Fixture.Form, 0, 0, 60, 150);

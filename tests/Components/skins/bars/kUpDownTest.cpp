@@ -381,12 +381,8 @@ TEST(kUpDown, AnUpDownItsClickDisablesOrHidesLeavesTheMouseFree)
 TEST(kUpDown, AnUpDownItsClickCutsItsPanelOrFormLeavesTheMouseFree)
 {
     for (const bool CutsForm : {false, true})
-        for (const TPressCut Cut : AllPressCuts) {
+        for (const TPressCut Cut : PressCutsFor(CutsForm)) {
             SCOPED_TRACE(testing::Message() << (CutsForm ? "the form " : "the outer panel ") << PressCutName(Cut));
-            // A form's own visibility is not weighed (a form not shown still takes the presses a
-            // program sends its controls): a form hidden by the press is left out here.
-            if (CutsForm && Cut == TPressCut::Hidden)
-                continue;
             TUpDownOnForm Fixture(udVertical);
             TkUpDown* U = Fixture.UpDown;
             auto* Outer = Place<TPanel>(Fixture.Form, 40, 0, 80, 80);

@@ -229,12 +229,8 @@ TEST(kSplitter, APressWhoseHandlerCutsItsPanelOrFormDragsNothing)
 {
     skinlook::TSkinnedLook Skin;
     for (const bool CutsForm : {false, true})
-        for (const TPressCut Cut : AllPressCuts) {
+        for (const TPressCut Cut : PressCutsFor(CutsForm)) {
             SCOPED_TRACE(testing::Message() << (CutsForm ? "the form " : "the outer panel ") << PressCutName(Cut));
-            // A form's own visibility is not weighed (a form not shown still takes the presses a
-            // program sends its controls): a form hidden by the press is left out here.
-            if (CutsForm && Cut == TPressCut::Hidden)
-                continue;
             TForm* Form = MakeForm(300, 120);
             auto* Outer = Place<TPanel>(Form, 0, 0, 280, 120);
             auto* Inner = Place<TPanel>(Outer, 2, 2, 276, 116);
@@ -254,7 +250,7 @@ TEST(kSplitter, APressWhoseHandlerCutsItsPanelOrFormDragsNothing)
             const int Width = Left->Width();
             bool Held = true;
             bool Pressed = true;
-            DragAt(Inner->Handle(), {Splitter->Left() + 3, 60}, {Splitter->Left() + 60, 60}, [&] {
+            DragOnScreen(Inner->Handle(), {Splitter->Left() + 3, 60}, {Splitter->Left() + 60, 60}, [&] {
                 Held = GetCapture() != nullptr;
                 Pressed = Splitter->SplitterPressed();
             });
