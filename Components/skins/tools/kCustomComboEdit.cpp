@@ -645,54 +645,12 @@ void TkCustomComboEdit::PaintTextToCache()
     // the still image as well, and the end of a right-aligned text nowhere.
     const bool Enabled = this->Enabled() || !SkinData()->Skinned();
     const int State = SkinData()->ControlIsActive() ? 1 : 0;
-    if (WriteAtEditPlaces(Shown, R, Flags, Enabled, State))
+    // A text with tabs, or a password, goes where the edit shows it (see WriteAtEditPlaces).
+    if (HandleAllocated() && (Shown.find('\t') != std::string::npos || PasswordChar() != 0)) {
+        WriteAtEditPlaces(Shown, 0, R, Flags, Enabled, State);
         return;
-    const int Shift = MirroredTextShift();
-    WriteCachedControlText(SkinData()->CacheBmp.get(), LaidOutRightToLeft(), Shown, Enabled,
-                           Rect(R.Left + Shift, R.Top, R.Right + Shift, R.Bottom), Flags, SkinData(), State);
-}
-
-// On a window laid out right to left the platform's edit writes its text a column nearer the
-// window's left edge than the mirror of its place, where the image (mirrored as a picture)
-// would show it: the text goes a column further into the image, to stand still as the edit
-// goes hot.
-int TkCustomComboEdit::MirroredTextShift()
-{
-    return LaidOutRightToLeft() ? 1 : 0;
-}
-
-// The edit lays a tab out to its own stops, further apart than those the text writer takes
-// from the font's average width; the one-line edit of a password places its characters by
-// the text they stand for, a tab taking a room of its own, and centres them in a mirrored
-// window rounded the other way. Such a text is written piece by piece, each piece where the
-// edit shows it, so that it stands still as the edit goes hot. False for a plain text
-// without tabs, or when the edit has no window to ask.
-bool TkCustomComboEdit::WriteAtEditPlaces(const std::string& Text, const TRect& R, uint32_t Flags, bool Enabled,
-                                          int State)
-{
-    if ((Text.find('\t') == std::string::npos && PasswordChar() == 0) || !HandleAllocated())
-        return false;
-    const TRect Client = GetClientRectInWindow(Handle());
-    // A piece the edit scrolled or cut shows only inside the text's room, as there.
-    HDC DC = SkinData()->CacheBmp->Canvas()->Handle();
-    const int Saved = SaveDC(DC);
-    IntersectClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
-    size_t Start = 0;
-    while (Start <= Text.size()) {
-        const size_t End = std::min(Text.find('\t', Start), Text.size());
-        if (End > Start) {
-            const LRESULT At = SendMessageA(Handle(), EM_POSFROMCHAR, Start, 0);
-            const TRect Piece =
-                Rect(Client.Left + static_cast<short>(LOWORD(At)) + MirroredTextShift(),
-                     Client.Top + static_cast<short>(HIWORD(At)), R.Right + MirroredTextShift(), R.Bottom);
-            WriteCachedControlText(SkinData()->CacheBmp.get(), LaidOutRightToLeft(), Text.substr(Start, End - Start),
-                                   Enabled, Piece, Flags & ~uint32_t(DT_EXPANDTABS | DT_RIGHT | DT_CENTER), SkinData(),
-                                   State);
-        }
-        Start = End + 1;
     }
-    RestoreDC(DC, Saved);
-    return true;
+    WriteEditText(Shown, R, Flags, Enabled, State);
 }
 
 // The edit's client, then the button's image where the screen shows it: PaintButtonInto

@@ -168,9 +168,6 @@ protected:
     // Whatever the border style.
     bool EdgesFromCache() const override { return true; }
     void PaintTextToCache() override;
-    bool WriteAtEditPlaces(const std::string& Text, const TRect& R, uint32_t Flags, bool Enabled, int State);
-    // Columns the image's text goes further in to stand where the platform's edit shows it.
-    int MirroredTextShift();
     // Also 1 while the button is hot.
     int ActiveState() override;
     void PrintClient(HDC DC, TMessage& Message) override;
