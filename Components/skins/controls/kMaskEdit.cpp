@@ -1,6 +1,5 @@
 #include "Components/skins/controls/kMaskEdit.h"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 

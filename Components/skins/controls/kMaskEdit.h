@@ -59,7 +59,8 @@ protected:
     virtual bool PaintSkinned(HDC DC);
     // The window is laid out right to left: its own DC shows the mirror image of a picture.
     bool LaidOutRightToLeft();
-    // Text into R of the cached image, as the platform's edit shows it there (see the source).
+    // Text into R of the cached image with Flags, where the platform's edit shows it: on a
+    // window laid out right to left a text shown whole goes a column further in.
     void WriteEditText(const std::string& Text, TRect R, uint32_t Flags, bool Enabled, int State);
     // Text into the cached image piece by piece, split at its control characters (tabs, line
     // breaks), each piece where the platform's edit shows it, First being the edit's index of

@@ -839,9 +839,7 @@ TEST(kMaskEdit, ATextStandsStillAsTheEditGoesHotInEitherReadingOrderAndLayout)
             TForm* Form = MakeForm(200, 80);
             const TLookEdit Look = PlacePlainEdit(Form, Text);
             auto* Edit = Look.Edit;
-            // The letters alone in their colour, as the platform's edit writes them once hot.
-            if (const int Section = Skin.Manager->GetSkinIndex(Edit->SkinData()->SkinSection()); Section >= 0)
-                Skin.Manager->Sections()[size_t(Section)].FontColor = {Letters, -1, -1, -1, -1};
+            skinlook::LettersAloneIn(Skin, Edit->SkinData()->SkinSection(), Letters);
             Edit->Font()->SetColor(Letters);
             Edit->SetBiDiMode(C.BiDiMode);
             Edit->SetPasswordChar(C.PasswordChar);
@@ -855,14 +853,7 @@ TEST(kMaskEdit, ATextStandsStillAsTheEditGoesHotInEitherReadingOrderAndLayout)
             Edit->Invalidate();
             Pump();
             ASSERT_TRUE(BringToFront(Form->Handle()));
-            const TPixels Still = ScreenPixels(Edit->Handle(), TPrintArea::Window);
-            EXPECT_EQ(skinprint::PrintsDifferFromScreen(Edit), "");
-            Edit->Perform(CM_MOUSEENTER, 0, 0);
-            Pump();
-            const TPixels Hot = ScreenPixels(Edit->Handle(), TPrintArea::Window);
-            Edit->Perform(CM_MOUSELEAVE, 0, 0);
-            ASSERT_FALSE(LetterColumns(Hot, RECT{0, 0, Hot.Width, Hot.Height}, Letters).empty());
-            EXPECT_EQ(LettersMoved(Still, Hot, Letters), "");
+            EXPECT_EQ(skinlook::LettersMoveAsItGoesHot(Edit, Letters), "");
             Form->Free();
         }
 }

@@ -813,9 +813,7 @@ TEST(kCustomComboEdit, ATextWithTabsStandsStillAsTheEditGoesHot)
             TComboOnForm Fixture;
             TkComboEdit* Combo = Fixture.Combo;
             auto* Other = Place<TButton>(Fixture.Form, 200, 60, 60, 25);
-            // The letters alone in their colour, as the platform's edit writes them once hot.
-            if (const int Section = Skin.Manager->GetSkinIndex(Combo->SkinData()->SkinSection()); Section >= 0)
-                Skin.Manager->Sections()[size_t(Section)].FontColor = {Letters, -1, -1, -1, -1};
+            skinlook::LettersAloneIn(Skin, Combo->SkinData()->SkinSection(), Letters);
             Combo->SetColor(clWhite);
             Combo->Font()->SetColor(Letters);
             Combo->SetText(Text);
@@ -831,15 +829,7 @@ TEST(kCustomComboEdit, ATextWithTabsStandsStillAsTheEditGoesHot)
             Combo->Invalidate();
             Pump();
             ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
-            const TPixels Still = ScreenPixels(Combo->Handle(), TPrintArea::Window);
-            EXPECT_EQ(skinprint::PrintsDifferFromScreen(Combo), "");
-            Combo->Perform(CM_MOUSEENTER, 0, 0);
-            Pump();
-            const TPixels Hot = ScreenPixels(Combo->Handle(), TPrintArea::Window);
-            EXPECT_EQ(skinprint::PrintsDifferFromScreen(Combo), "");
-            Combo->Perform(CM_MOUSELEAVE, 0, 0);
-            ASSERT_FALSE(LetterColumns(Hot, RECT{0, 0, Hot.Width, Hot.Height}, Letters).empty());
-            EXPECT_EQ(LettersMoved(Still, Hot, Letters), "");
+            EXPECT_EQ(skinlook::LettersMoveAsItGoesHot(Combo, Letters), "");
         }
 }
 
