@@ -192,6 +192,31 @@ std::vector<int> LetterColumns(const TPixels& Shown, const RECT& Area, COLORREF 
     return First < Last ? std::vector<int>(First, Last) : std::vector<int>{};
 }
 
+std::string LettersMoved(const TPixels& Before, const TPixels& After, COLORREF Colour)
+{
+    if (Before.Width != After.Width || Before.Height != After.Height)
+        return "the pictures differ in size";
+    const uint32_t Wanted = PixelOf(Colour);
+    const auto Span = [Wanted](const TPixels& Picture) {
+        int First = -1;
+        int Last = -1;
+        for (int X = 0; X < Picture.Width; ++X)
+            for (int Y = 0; Y < Picture.Height; ++Y)
+                if (Picture.At(X, Y) == Wanted) {
+                    First = First < 0 ? X : First;
+                    Last = X;
+                }
+        return std::to_string(First) + ".." + std::to_string(Last);
+    };
+    size_t Count = 0;
+    for (size_t I = 0; I < Before.Bits.size(); ++I)
+        Count += (Before.Bits[I] == Wanted) != (After.Bits[I] == Wanted) ? 1 : 0;
+    if (Count == 0)
+        return {};
+    return std::to_string(Count) + " letter pixels differ; the letters span columns " + Span(Before) + ", then " +
+           Span(After);
+}
+
 std::string MirroredTextDiffers(const TPixels& LeftToRight, const RECT& LeftToRightArea, const TPixels& Mirrored,
                                 const RECT& MirroredArea, COLORREF Colour)
 {

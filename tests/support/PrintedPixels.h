@@ -59,6 +59,9 @@ TPixels DrawnPixels(HWND Wnd, TPrintArea Area, const std::function<void(HDC)>& D
 // for each column from the first that holds the colour to the last, how many of its pixels
 // hold it; empty when none does. A text written backwards gives the columns reversed.
 std::vector<int> LetterColumns(const TPixels& Shown, const RECT& Area, COLORREF Colour);
+// The text written in Colour in two pictures of one window: "" when its pixels stand at the
+// same places in both, else how many differ and the columns its letters span in each.
+std::string LettersMoved(const TPixels& Before, const TPixels& After, COLORREF Colour);
 // A text written in Colour in a mirrored window's picture, against the same window's
 // left-to-right picture: "" when it reads as it does there (the same letter columns) and
 // stands at the mirror place of the left-to-right text (a column either way: the letters'

@@ -213,6 +213,50 @@ bool TkMaskEdit::LaidOutRightToLeft()
     return HandleAllocated() && IsMirroredWindow(Handle());
 }
 
+// On a window laid out right to left the platform's edit writes a text it shows whole a column
+// nearer the window's left edge than the mirror of its place, where the image (mirrored as a
+// picture) would show it: such a text goes a column further into the image, to stand still as
+// the edit goes hot. A text that R cuts is placed by the letters shown, which stand where the
+// edit shows them.
+void TkMaskEdit::WriteEditText(const std::string& Text, TRect R, uint32_t Flags, bool Enabled, int State)
+{
+    TBitmap* Cache = SkinData()->CacheBmp.get();
+    const bool Mirrored = LaidOutRightToLeft();
+    if (Mirrored && R.Left >= 0 && CanvasTextWidth(Cache->Canvas(), Text) <= R.Right - R.Left)
+        OffsetRect(R, 1, 0);
+    WriteCachedControlText(Cache, Mirrored, Text, Enabled, R, Flags, SkinData(), State);
+}
+
+// The edit is asked where each piece stands, rather than the text writer left to align it:
+// the two lay a tab out to other stops, the one-line edit of a password places its characters
+// by the text they stand for (a tab taking a room of its own, a right margin of its own) and
+// centres them in a mirrored window rounded the other way, and on a mirrored window the
+// one-line edit shows the pieces in the window's reading order, the first at the right.
+void TkMaskEdit::WriteAtEditPlaces(const std::string& Text, size_t First, const TRect& R, uint32_t Flags, bool Enabled,
+                                   int State)
+{
+    const TRect Client = GetClientRectInWindow(Handle());
+    // A piece the edit scrolled or cut shows only inside the text's room, as there.
+    HDC DC = SkinData()->CacheBmp->Canvas()->Handle();
+    const int Saved = SaveDC(DC);
+    IntersectClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
+    size_t Start = 0;
+    while (Start <= Text.size()) {
+        size_t End = Start;
+        while (End < Text.size() && static_cast<unsigned char>(Text[End]) >= 0x20)
+            ++End;
+        if (End > Start) {
+            const LRESULT At = SendMessageA(Handle(), EM_POSFROMCHAR, First + Start, 0);
+            WriteEditText(Text.substr(Start, End - Start),
+                          Rect(Client.Left + static_cast<short>(LOWORD(At)),
+                               Client.Top + static_cast<short>(HIWORD(At)), R.Right, R.Bottom),
+                          Flags & ~uint32_t(DT_EXPANDTABS | DT_RIGHT | DT_CENTER), Enabled, State);
+        }
+        Start = End + 1;
+    }
+    RestoreDC(DC, Saved);
+}
+
 void TkMaskEdit::DrawAsWindow(HDC Given, const std::function<void(HDC)>& Draw)
 {
     const TOwnDC Own(Handle(), !Given, TOwnDCKind::Window, TOwnDCLayout::AsWindow);
@@ -340,8 +384,13 @@ void TkMaskEdit::PaintTextToCache()
     // jump as the edit became active. Only a left-aligned text reading left to right is
     // scrolled so; on a window laid out right to left the edit shows it from its start again
     // once the focus left (see below).
-    if (!(Aligned & (DT_RIGHT | DT_CENTER | DT_RTLREADING)) && !LaidOutRightToLeft())
-        Shown.erase(0, FirstShownChar(Shown.size()));
+    size_t First = 0;
+    if (!(Aligned & (DT_RIGHT | DT_CENTER | DT_RTLREADING)) && !LaidOutRightToLeft()) {
+        First = FirstShownChar(Shown.size());
+        Shown.erase(0, First);
+    }
+    // The text's pieces between its control characters, for the edit to place.
+    const std::string Pieces = PasswordChar() != 0 ? std::string(Shown.size(), PasswordChar()) : Shown;
     if (PasswordChar() != 0) {
         Shown.assign(Shown.size(), PasswordChar());
     } else {
@@ -368,5 +417,11 @@ void TkMaskEdit::PaintTextToCache()
     const uint32_t Flags = PasswordChar() != 0
                                ? Aligned | DT_NOPREFIX
                                : (Aligned & ~uint32_t(DT_VCENTER | DT_EXPANDTABS)) | DT_NOPREFIX | DT_EXTERNALLEADING;
-    WriteCachedControlText(Cache, LaidOutRightToLeft(), Shown, true, R, Flags, SkinData(), ActiveState());
+    // On a mirrored window the edit shows a text's pieces between control characters in the
+    // window's reading order, the first at the right.
+    if (HandleAllocated() && (PasswordChar() != 0 || Pieces.size() != Shown.size())) {
+        WriteAtEditPlaces(Pieces, First, R, Flags, true, ActiveState());
+        return;
+    }
+    WriteEditText(Shown, R, Flags, true, ActiveState());
 }

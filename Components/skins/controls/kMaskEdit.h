@@ -59,6 +59,14 @@ protected:
     virtual bool PaintSkinned(HDC DC);
     // The window is laid out right to left: its own DC shows the mirror image of a picture.
     bool LaidOutRightToLeft();
+    // Text into R of the cached image with Flags, where the platform's edit shows it: on a
+    // window laid out right to left a text shown whole goes a column further in.
+    void WriteEditText(const std::string& Text, TRect R, uint32_t Flags, bool Enabled, int State);
+    // Text into the cached image piece by piece, split at its control characters (tabs, line
+    // breaks), each piece where the platform's edit shows it, First being the edit's index of
+    // the text's first character; all of it inside R. Flags' alignment is the edit's to give.
+    void WriteAtEditPlaces(const std::string& Text, size_t First, const TRect& R, uint32_t Flags, bool Enabled,
+                           int State);
     // Draw gets Given, else the window's own DC, laid out as the window's own DC lays a
     // picture out (see DrawLaidOutAsWindow): on a right-to-left form the edit shows the
     // mirror image of its cached look, as the platform's edit there shows its text at the

@@ -661,38 +661,12 @@ void TkCustomComboEdit::PaintTextToCache()
     // the still image as well, and the end of a right-aligned text nowhere.
     const bool Enabled = this->Enabled() || !SkinData()->Skinned();
     const int State = SkinData()->ControlIsActive() ? 1 : 0;
-    if (WriteTabbedText(Shown, R, Flags, Enabled, State))
+    // A text with tabs, or a password, goes where the edit shows it (see WriteAtEditPlaces).
+    if (HandleAllocated() && (Shown.find('\t') != std::string::npos || PasswordChar() != 0)) {
+        WriteAtEditPlaces(Shown, 0, R, Flags, Enabled, State);
         return;
-    WriteCachedControlText(SkinData()->CacheBmp.get(), LaidOutRightToLeft(), Shown, Enabled, R, Flags, SkinData(),
-                           State);
-}
-
-// The edit lays a tab out to its own stops, further apart than those the text writer takes
-// from the font's average width: a text with tabs read left to right from the left is written
-// piece by piece, each piece after a tab where the edit shows its first character. False
-// when the text is not such a text, or the edit has no window to ask.
-bool TkCustomComboEdit::WriteTabbedText(const std::string& Text, const TRect& R, uint32_t Flags, bool Enabled,
-                                        int State)
-{
-    if (Text.find('\t') == std::string::npos || !HandleAllocated() || PasswordChar() != 0 ||
-        (Flags & (DT_RIGHT | DT_CENTER | DT_RTLREADING)) || LaidOutRightToLeft())
-        return false;
-    const auto EditX = [this](size_t Index) {
-        return int(static_cast<short>(LOWORD(SendMessageA(Handle(), EM_POSFROMCHAR, Index, 0))));
-    };
-    const int Origin = EditX(0);
-    size_t Start = 0;
-    while (Start <= Text.size()) {
-        const size_t End = std::min(Text.find('\t', Start), Text.size());
-        if (End > Start) {
-            TRect Piece = R;
-            Piece.Left = R.Left + EditX(Start) - Origin;
-            WriteCachedControlText(SkinData()->CacheBmp.get(), false, Text.substr(Start, End - Start), Enabled, Piece,
-                                   Flags & ~uint32_t(DT_EXPANDTABS), SkinData(), State);
-        }
-        Start = End + 1;
     }
-    return true;
+    WriteEditText(Shown, R, Flags, Enabled, State);
 }
 
 // The edit's client, then the button's image where the screen shows it: PaintButtonInto

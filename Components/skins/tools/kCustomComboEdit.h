@@ -169,7 +169,6 @@ protected:
     // Whatever the border style.
     bool EdgesFromCache() const override { return true; }
     void PaintTextToCache() override;
-    bool WriteTabbedText(const std::string& Text, const TRect& R, uint32_t Flags, bool Enabled, int State);
     // Also 1 while the button is hot.
     int ActiveState() override;
     void PrintClient(HDC DC, TMessage& Message) override;

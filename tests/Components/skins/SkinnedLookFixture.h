@@ -183,4 +183,30 @@ struct TGlowsShown {
     TGlowsShown(const TGlowsShown&) = delete;
     TGlowsShown& operator=(const TGlowsShown&) = delete;
 };
+
+// Section writes its letters alone in Letters, without contour copies, as the platform's edit
+// writes them.
+inline void LettersAloneIn(TSkinnedLook& Skin, const std::string& Section, TColor Letters)
+{
+    if (const int Index = Skin.Manager->GetSkinIndex(Section); Index >= 0)
+        Skin.Manager->Sections()[size_t(Index)].FontColor = {Letters, -1, -1, -1, -1};
+}
+
+// A skinned edit shown unobscured and neither focused nor hot, whose text is written in Letters
+// (see LettersAloneIn), is made hot: "" when its letters stand still and every print shows
+// what the screen does, still and hot; else what differs.
+inline std::string LettersMoveAsItGoesHot(TWinControl* Edit, TColor Letters)
+{
+    std::string Found;
+    const TPixels Still = ScreenPixels(Edit->Handle(), TPrintArea::Window);
+    Found += skinprint::PrintsDifferFromScreen(Edit);
+    Edit->Perform(CM_MOUSEENTER, 0, 0);
+    Pump();
+    const TPixels Hot = ScreenPixels(Edit->Handle(), TPrintArea::Window);
+    Found += skinprint::PrintsDifferFromScreen(Edit);
+    Edit->Perform(CM_MOUSELEAVE, 0, 0);
+    if (LetterColumns(Hot, RECT{0, 0, Hot.Width, Hot.Height}, Letters).empty())
+        return Found + "no letters show once hot";
+    return Found + LettersMoved(Still, Hot, Letters);
+}
 }  // namespace skinlook

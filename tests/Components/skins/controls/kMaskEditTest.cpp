@@ -893,3 +893,53 @@ TEST(kMaskEdit, ReadOnlyByAMessageKeepsItsTextAsByItsProperty)
             Form->Free();
         }
 }
+
+// The image shows the text where the platform's edit shows it once hot, in either reading
+// order, on a mirrored form as well and as a password: the text stands still as the edit goes
+// hot. On a mirrored form the edit shows a text's pieces between tabs from the right, in the
+// form's reading order; a password's characters stand where the edit places them (a tab
+// taking a room of its own there).
+TEST(kMaskEdit, ATextStandsStillAsTheEditGoesHotInEitherReadingOrderAndLayout)
+{
+    constexpr TColor Letters = RGB(150, 0, 150);
+    struct TCase {
+        const char* Name;
+        TBiDiMode BiDiMode;
+        bool Mirrored;
+        char PasswordChar;
+    };
+    const TCase Cases[] = {
+        {"left to right", bdLeftToRight, false, 0},
+        {"right to left", bdRightToLeft, false, 0},
+        {"mirrored", bdLeftToRight, true, 0},
+        {"mirrored, right to left", bdRightToLeft, true, 0},
+        {"password", bdLeftToRight, false, '*'},
+        {"password, right to left", bdRightToLeft, false, '*'},
+        {"password, mirrored", bdLeftToRight, true, '*'},
+        {"password, mirrored, right to left", bdRightToLeft, true, '*'},
+    };
+    for (const TCase& C : Cases)
+        for (const char* Text : {"a\tb\tc", "\tb", "a b c"}) {
+            SCOPED_TRACE(std::string(C.Name) + ", " + ::testing::PrintToString(std::string(Text)));
+            skinlook::TSkinnedLook Skin;
+            TForm* Form = MakeForm(200, 80);
+            const TLookEdit Look = PlacePlainEdit(Form, Text);
+            auto* Edit = Look.Edit;
+            skinlook::LettersAloneIn(Skin, Edit->SkinData()->SkinSection(), Letters);
+            Edit->Font()->SetColor(Letters);
+            Edit->SetBiDiMode(C.BiDiMode);
+            Edit->SetPasswordChar(C.PasswordChar);
+            Form->Show();
+            Look.Other->SetFocus();
+            Pump();
+            ASSERT_TRUE(Edit->SkinData()->Skinned());
+            if (C.Mirrored)
+                skinprint::LayOutRightToLeft(Edit);
+            Edit->SkinData()->BGChanged = true;
+            Edit->Invalidate();
+            Pump();
+            ASSERT_TRUE(BringToFront(Form->Handle()));
+            EXPECT_EQ(skinlook::LettersMoveAsItGoesHot(Edit, Letters), "");
+            Form->Free();
+        }
+}

@@ -771,33 +771,66 @@ TEST(kCustomComboEdit, TheTextStaysInItsPlaceUnfocusedHotAndFocused)
 
 // The edit lays a tab out to its own stops, which lie further apart than a tab the text
 // writer expands by the font's average width: the image lays each piece after a tab where the
-// edit shows it, so the text stands still as the edit goes hot.
+// edit shows it, so the text stands still as the edit goes hot, however it is aligned, in
+// either reading order, with the button at the right or (on a mirrored form) at the left, as
+// a text without tabs does; a password shows a character for the tab in every state, where
+// the edit shows it. Each print shows what the screen does.
 TEST(kCustomComboEdit, ATextWithTabsStandsStillAsTheEditGoesHot)
 {
-    skinlook::TSkinnedLook Skin;
-    for (const char* Text : {"a\tb", "\tb", "a\tb\tc", "ab\t\tc"}) {
-        SCOPED_TRACE(::testing::PrintToString(std::string(Text)));
-        TComboOnForm Fixture;
-        TkComboEdit* Combo = Fixture.Combo;
-        auto* Other = Place<TButton>(Fixture.Form, 200, 60, 60, 25);
-        Combo->SetColor(clWhite);
-        Combo->Font()->SetColor(clBlack);
-        Combo->SetText(Text);
-        Other->SetFocus();
-        Pump();
-        ASSERT_TRUE(Combo->SkinData()->Skinned());
-        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
-        const TRect Inside{3, 3, Combo->Button()->Left(), Combo->Height() - 3};
-        const TInkBounds Still = InkBoundsOf(ScreenImage(Combo->Handle()).get(), Inside);
-        Combo->Perform(CM_MOUSEENTER, 0, 0);
-        Pump();
-        const TInkBounds Hot = InkBoundsOf(ScreenImage(Combo->Handle()).get(), Inside);
-        Combo->Perform(CM_MOUSELEAVE, 0, 0);
-        EXPECT_EQ(Still.Count, Hot.Count);
-        EXPECT_EQ(Still.Left, Hot.Left);
-        EXPECT_EQ(Still.Right, Hot.Right);
-        EXPECT_EQ(Still.Top, Hot.Top);
-    }
+    constexpr TColor Letters = RGB(150, 0, 150);
+    struct TCase {
+        const char* Name;
+        TAlignment Alignment;
+        TBiDiMode BiDiMode;
+        bool Mirrored;
+        char PasswordChar;
+    };
+    const TCase Cases[] = {
+        {"left", taLeftJustify, bdLeftToRight, false, 0},
+        {"right", taRightJustify, bdLeftToRight, false, 0},
+        {"centred", taCenter, bdLeftToRight, false, 0},
+        {"right to left", taLeftJustify, bdRightToLeft, false, 0},
+        {"right to left, right", taRightJustify, bdRightToLeft, false, 0},
+        {"right to left, centred", taCenter, bdRightToLeft, false, 0},
+        {"mirrored", taLeftJustify, bdLeftToRight, true, 0},
+        {"mirrored, right", taRightJustify, bdLeftToRight, true, 0},
+        {"mirrored, centred", taCenter, bdLeftToRight, true, 0},
+        {"mirrored, right to left", taLeftJustify, bdRightToLeft, true, 0},
+        {"mirrored, right to left, right", taRightJustify, bdRightToLeft, true, 0},
+        {"mirrored, right to left, centred", taCenter, bdRightToLeft, true, 0},
+        {"password", taLeftJustify, bdLeftToRight, false, '*'},
+        {"password, right", taRightJustify, bdLeftToRight, false, '*'},
+        {"password, centred", taCenter, bdLeftToRight, false, '*'},
+        {"password, right to left, right", taRightJustify, bdRightToLeft, false, '*'},
+        {"password, mirrored", taLeftJustify, bdLeftToRight, true, '*'},
+        {"password, mirrored, right", taRightJustify, bdLeftToRight, true, '*'},
+        {"password, mirrored, centred", taCenter, bdLeftToRight, true, '*'},
+    };
+    for (const TCase& C : Cases)
+        for (const char* Text : {"a\tb", "\tb", "a\tb\tc", "ab\t\tc", "a b c"}) {
+            SCOPED_TRACE(std::string(C.Name) + ", " + ::testing::PrintToString(std::string(Text)));
+            skinlook::TSkinnedLook Skin;
+            TComboOnForm Fixture;
+            TkComboEdit* Combo = Fixture.Combo;
+            auto* Other = Place<TButton>(Fixture.Form, 200, 60, 60, 25);
+            skinlook::LettersAloneIn(Skin, Combo->SkinData()->SkinSection(), Letters);
+            Combo->SetColor(clWhite);
+            Combo->Font()->SetColor(Letters);
+            Combo->SetText(Text);
+            Combo->SetAlignment(C.Alignment);
+            Combo->SetBiDiMode(C.BiDiMode);
+            Combo->SetPasswordChar(C.PasswordChar);
+            Other->SetFocus();
+            Pump();
+            ASSERT_TRUE(Combo->SkinData()->Skinned());
+            if (C.Mirrored)
+                skinprint::LayOutRightToLeft(Combo);
+            Combo->SkinData()->BGChanged = true;
+            Combo->Invalidate();
+            Pump();
+            ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+            EXPECT_EQ(skinlook::LettersMoveAsItGoesHot(Combo, Letters), "");
+        }
 }
 
 // A skinned combo edit whose text the program changes while it is shown and neither focused
