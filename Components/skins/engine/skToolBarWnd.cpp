@@ -120,6 +120,9 @@ void PaintToolButtonFace(const TToolButtonFace& F, TBitmap* Work, TskCacheInfo& 
     const int Section = Manager->GetSkinIndex("TOOLBUTTON");
     const int BW = Button->Width();
     const int BH = Button->Height();
+    // The face fills the work bitmap from its corner: the client area's origin in the cached
+    // image is carried by CI, and moving the face by it as well would put the face off its
+    // button, by the edges and border width, on a bar that has them.
     const TRect R = Rect(0, 0, Work->Width(), BH);
     // The work bitmap starts black: without the section nothing else covers it.
     if (!Manager->IsValidSkinIndex(Section))

@@ -3513,3 +3513,55 @@ TEST(kPageControl, TheHintOverATabIsItsSheetsAlsoWithoutAnActivePage)
             EXPECT_TRUE(PtInRect(Info.CursorRect, Info.CursorPos));
         }
 }
+
+// On a tab at the top or the bottom the image and the caption stand together centred in the
+// tab, the image first and centred across the tab's height, on every tab.
+TEST(kPageControl, ATopOrBottomTabsImageStandsCentredBesideItsCaption)
+{
+    const TColor Text = RGB(250, 240, 10);
+    const TColor Picture = RGB(20, 40, 230);
+    for (const TTabPosition Position : {tpTop, tpBottom}) {
+        SCOPED_TRACE(int(Position));
+        TPageSkin Skin;
+        TkGeneralData Bottom;
+        Bottom.ClassName = "TABBOTTOM";
+        Bottom.Color = TPageSkin::Tab;
+        Bottom.HotColor = TPageSkin::HotTab;
+        Skin.Manager->Sections().push_back(Bottom);
+        for (TkGeneralData& Section : Skin.Manager->Sections())
+            Section.FontColor[0] = Section.HotFontColor[0] = Text;
+        Skin.Manager->UpdateCommonIndexes();
+        TPagesOnForm Fixture(Position);
+        TkPageControl* Pages = Fixture.Pages;
+        Pages->SetImages(ColouredImages(Fixture.Form, 12, 12, {Picture}));
+        Pages->Font()->SetName("Arial");
+        for (TkTabSheet* Sheet : Fixture.Sheets)
+            Sheet->SetCaption("Tabby");
+        Command(Pages, SMC_REFRESH, Skin.Param());
+        ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+        TBitmapPtr Shown = ScreenImage(Pages->Handle());
+        TBitmapPtr Measure(New<TBitmap>());
+        Measure->Canvas()->SetFont(Pages->Font());
+        const int Caption = Measure->Canvas()->TextWidth("Tabby");
+        for (const int Index : {1, 2}) {
+            SCOPED_TRACE(Index);
+            const TRect R = Pages->SkinTabRect(Index, false);
+            TPoint Corner{R.Right, R.Bottom};
+            int TextLeft = R.Right;
+            for (int Y = R.Top; Y < R.Bottom; ++Y)
+                for (int X = R.Left; X < R.Right; ++X) {
+                    const TColor C = Shown->Canvas()->Pixels(X, Y);
+                    if (C == Picture) {
+                        Corner.X = std::min(Corner.X, X);
+                        Corner.Y = std::min(Corner.Y, Y);
+                    } else if (C == Text) {
+                        TextLeft = std::min(TextLeft, X);
+                    }
+                }
+            EXPECT_EQ(Corner.X, R.Left + (R.Width() - (Caption + 12 + 8)) / 2);
+            EXPECT_EQ(Corner.Y, R.Top + (R.Height() - 12) / 2);
+            EXPECT_GT(TextLeft, Corner.X + 12) << "the caption beside the image";
+        }
+        Command(Pages, SMC_REMOVESKIN, Skin.Param());
+    }
+}

@@ -1833,3 +1833,22 @@ TEST(kScrollBar, OnABarTooShortForItsThumbEveryPixelOfAButtonIsThatButtons)
         }
     }
 }
+
+// The pointer coming onto a bar that is not the active control lights both its tracks.
+TEST(kScrollBar, ThePointerComingOntoAnInactiveBarLightsBothTracks)
+{
+    TScrollSkin Skin;
+    TScrollBarOnForm F;
+    TkScrollBar* Bar = F.Bar;
+    auto* Other = Place<TButton>(F.Form, 60, 10, 50, 25);
+    ASSERT_TRUE(BringToFront(F.Form->Handle()));
+    Other->SetFocus();
+    RestAway();
+    ASSERT_FALSE(Bar->SkinData()->ControlIsActive());
+    ASSERT_EQ(Bar->PartState(spBar2), 0);
+    RestAt(Bar->Handle(), {10, 80});
+    EXPECT_TRUE(IdleUntil([&] { return Bar->PartState(spBar2) == 1; }, 3000));
+    EXPECT_EQ(Bar->PartState(spBar1), 1);
+    EXPECT_EQ(skinlook::WindowPixel(Bar, 10, 80), TScrollSkin::Hot(Bar2));
+    RestAway();
+}

@@ -450,3 +450,20 @@ TEST(skAlphaImageList, AnItemStoresItsFileAsItsBytes)
     TMemoryStream* Now = Read->ItemData();
     EXPECT_EQ(std::vector<uint8_t>(Now->Memory(), Now->Memory() + Now->Size()), File);
 }
+
+// A reflected draw takes half an image more below the image, and nothing beside or past it.
+TEST(skAlphaImageList, AReflectedDrawOntoADeviceContextReachesHalfAnImageBelow)
+{
+    TkAlphaImageList* List = MakeList(16, 16);
+    List->Items()->Add(ifPNG, SolidPng(16, 16, OpaqueBlue));
+    List->Loaded();
+    TBitmapPtr Target(CreateBmp24(40, 50));
+    FillDC(Target->Canvas()->Handle(), Rect(0, 0, 40, 50), clWhite);
+    TSize Size{};
+    DrawToDC(List, Target->Canvas()->Handle(), 5, 5, 0, 0, clNone, 0, 1, true, Size);
+    EXPECT_EQ(ColourAt(Target.get(), 10, 10), TColor(RGB(0, 0, 220)));
+    EXPECT_NE(ColourAt(Target.get(), 10, 23), clWhite) << "the reflection";
+    EXPECT_EQ(ColourAt(Target.get(), 10, 30), clWhite) << "past the reflection";
+    EXPECT_EQ(ColourAt(Target.get(), 22, 10), clWhite) << "beside the image";
+    List->Free();
+}
