@@ -612,6 +612,8 @@ void TkScrollBar::HitTestSkinned(TMessage& Message)
         const TPoint P = ScreenToClient(TWMNCHitTest{Message}.Pos());
         if (OnThumb(S, FScrollInfo, FCurPos, P) || FStates[spSlider] == 2) {
             if (FStates[spSlider] == 2) {
+                // The held thumb follows the pointer wherever it goes, far off the bar too, as
+                // this bar's thumb always has; the system's bar puts its thumb back there.
                 const int64_t Pos = PosFromPoint(S, FScrollInfo, P) - FDragOffset;
                 if (Pos != FCurPos) {
                     FPaintLocked = true;
