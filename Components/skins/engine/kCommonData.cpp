@@ -1008,11 +1008,13 @@ bool CommonWndProc(TMessage& Message, TkCommonData* Data)
     switch (Message.Msg) {
     case SM_SKINCMD: return HandleSkinCommand(Message, Data);
     case WM_MOVE:
+        // The glow is a window of its own at the control's old place on the screen: it goes
+        // with every move, not only with one that changes the control's image.
+        HideShownGlow(Data);
         if (Data->PositionDependent()) {
             Data->BGChanged = true;
             if (Data->OwnerControl)
                 Data->OwnerControl->Perform(SM_SKINCMD, SkinCommandWParam(SMC_PARENTCHANGED, 1), 0);
-            HideShownGlow(Data);
         } else if (CornersFollowParent(Data)) {
             // The system moved the old pixels along: the corners that show the parent are
             // painted again, the rest keeps its image.

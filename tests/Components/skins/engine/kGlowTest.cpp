@@ -230,7 +230,7 @@ TEST_F(TGlowTest, AControlShowsItsSectionsGlowWhileTheMouseIsAboveIt)
     Form->Free();
 }
 
-TEST_F(TGlowTest, TheMouseShowsTheGlowAndLeavingResizingOrDisablingTakesItAway)
+TEST_F(TGlowTest, TheMouseShowsTheGlowAndLeavingMovingResizingOrDisablingTakesItAway)
 {
     TkGeneralData Button;
     Button.ClassName = "BUTTON";
@@ -250,6 +250,8 @@ TEST_F(TGlowTest, TheMouseShowsTheGlowAndLeavingResizingOrDisablingTakesItAway)
         std::function<void()> TakeAway;
     } Cases[] = {
         {"leave", 0, [&] { Box->Perform(CM_MOUSELEAVE, 0, 0); }},
+        // A glow left where a control was moved from would frame nothing.
+        {"move", 0, [&] { Box->SetLeft(Box->Left() + 30); }},
         {"size", 0, [&] { Box->SetWidth(90); }},
         {"disable", 0, [&] { Box->SetEnabled(false); }},
         {"speed button kind keeps none", 92, nullptr},
