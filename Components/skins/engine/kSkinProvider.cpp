@@ -389,7 +389,10 @@ void TkSkinProvider::AttachSkin()
     if (!Manager || !FForm || !FForm->HandleAllocated())
         return;
     FSkinData->Loaded();
-    ApplySysMenuStyle(Manager->SkinData()->Active);
+    // Only a form the skin draws gives up its system menu: one the skin has no section for is
+    // drawn by the system and keeps its caption buttons, as when the skin is given again.
+    FSkinData->UpdateIndexes();
+    ApplySysMenuStyle(Manager->SkinData()->Active && FSkinData->Skinned());
     if (!FSystemMenu) {
         FSystemMenu = New<TkSystemMenu>(this);
         FSystemMenu->SetForm(FForm);

@@ -226,8 +226,12 @@ struct TChooserFixture : TMenuFixture {
         : TMenuFixture(bsSizeable, {biSystemMenu, biMinimize, biMaximize}, MainForm),
           Manager(New<TkSkinManager>(nullptr))
     {
+        // A skin that draws the form: only such a form gives up its system menu for the stand-in.
+        testskin::TItems Items = testskin::SmallItems();
+        const std::string FormSection = "\n[FORM]\nCOLOR=8421504\n";
+        Items[0].second.insert(Items[0].second.end(), FormSection.begin(), FormSection.end());
         for (const std::string& Name : Names)
-            Skins.AddFolder(Name, testskin::SmallItems());
+            Skins.AddFolder(Name, Items);
         Manager->SetSkinDirectory(Skins.Root);
         Manager->SetSkinName("Tarn");
         Form->Provider->SkinData()->SetSkinManager(Manager);

@@ -1193,6 +1193,9 @@ TEST(DialogHook, AMessageBoxWhoseSkinGoesOrComesWhileItWaitsLooksAsOneShownSoAnd
          false},
         {"the message dialog", [] { return MessageDlg("Shall it be?", mtConfirmation, mbOKCancel, 0); }, FormSection,
          true},
+        // Drawn by the system then, it keeps its caption buttons however the skin came.
+        {"the message dialog, the skin without a section for forms",
+         [] { return MessageDlg("Shall it be?", mtConfirmation, mbOKCancel, 0); }, "", true},
     };
     BoxTimer = SetTimer(nullptr, 0, 20, dialogtest::LookForTheDialog);
     for (const auto& Box : Boxes) {
