@@ -31,6 +31,8 @@ TObjectBrowserHeader::TObjectBrowserHeader(TComponent* AOwner) : TPropsFrame(AOw
     kComboEdit1->SetColor(clWhite);
     kComboEdit1->SetDirectInput(false);
     kComboEdit1->SetAutoSelect(false);
+    // The path's button click does nothing here: no OnButtonClick is given, which clicks the
+    // same, as the edit has no drop-down for the click to open.
     kComboEdit1->SetBounds(2, 3, kPanel->ClientWidth() - 46, 21);
     kComboEdit1->SetAnchors({akLeft, akTop, akRight});
     kComboEdit1->SetParent(kPanel);
