@@ -293,6 +293,8 @@ void TkSkinProvider::DispatchSkinned(TMessage& Message)
     case 0x0093:
     case WM_ENTERIDLE: Message.Result = 0; return;
     case WM_PRINTCLIENT: PrintFormClient(Message); return;
+    // WM_NCCALCSIZE, as every message not named above, goes to the form's procedure as it
+    // came rather than as a copy: the callers read back only the answer, so both give the same.
     default: FSavedWndProc(Message); return;
     }
 }

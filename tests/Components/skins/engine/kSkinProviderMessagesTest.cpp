@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kCtrlAdapter.h"
@@ -2272,4 +2273,32 @@ TEST(SkinProviderMessages, AFormHiddenByAHandlerWhileItsDrawingIsHeldStaysHidden
         for (auto It = Made.rbegin(); It != Made.rend(); ++It)
             (*It)->Free();
     }
+}
+
+// The skin draws the frame but the client area stays where the system puts it: the frame
+// calculation reaches the form's own handling and answers as on a plain form of the same size.
+TEST(SkinProviderMessages, TheFrameCalculationOfASkinnedFormIsTheFormsOwn)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    auto* Plain = MakeForm<TForm>(320, 200);
+    Plain->Show();
+    Application->ProcessMessages();
+    const auto Calculated = [](TForm* Form, BOOL Valid) {
+        WINDOWPOS Pos{};
+        NCCALCSIZE_PARAMS Params{};
+        Params.rgrc[0] = Params.rgrc[1] = RECT{100, 100, 420, 300};
+        Params.rgrc[2] = RECT{104, 130, 416, 296};
+        Params.lppos = &Pos;
+        const LRESULT Answer = SendMessageA(Form->Handle(), WM_NCCALCSIZE, Valid, reinterpret_cast<LPARAM>(&Params));
+        const RECT& R = Params.rgrc[0];
+        return std::vector<LRESULT>{Answer, R.left, R.top, R.right, R.bottom};
+    };
+    for (BOOL Valid : {FALSE, TRUE}) {
+        SCOPED_TRACE(Valid ? "valid rectangles" : "window rectangle only");
+        const std::vector<LRESULT> Skinned = Calculated(Fixture.Form, Valid);
+        EXPECT_EQ(Skinned, Calculated(Plain, Valid));
+        EXPECT_NE(Skinned[2], 100) << "the caption is left out of the client";
+    }
+    Plain->Free();
 }
