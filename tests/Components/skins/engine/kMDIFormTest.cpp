@@ -21,6 +21,7 @@
 #include "Components/skins/engine/skSBUtils.h"
 #include "platform/stdctrls/Menus.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "platform/ui/DCLayout.h"
 #include "platform/ui/WindowParts.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
@@ -1347,6 +1348,45 @@ std::vector<uint32_t> ShownPart(HWND Wnd, const TRect& Part)
 }
 }  // namespace
 
+// A minimised child's window is wider than the form it stands for: the screen shows the skin's
+// image of all of it, and every print of the child and of the parent and a fade's picture of
+// the parent show what the screen shows, in either layout.
+TEST(MDIForm, AMinimisedChildShowsItsWholeSkinnedCaptionOnTheScreenInEveryPrintAndInAFade)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+        TMDIFixture Fixture(MDIButtonImages + skinprint::ScrollBarSections());
+        BringToFront(Fixture.Parent->Handle());
+        Fixture.AddChild("First");
+        TFrameForm* Child = Fixture.AddChild("Second");
+        Child->Carried.push_back(SC_MINIMIZE);
+        SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        if (Mirrored)
+            LayOutWindowRightToLeft(Fixture.Parent->Handle());
+        Pump();
+        const HWND Wnd = Child->Handle();
+        ASSERT_TRUE(IsIconic(Wnd));
+        const TPixels Shown = ScreenPixels(Wnd, TPrintArea::Window);
+        ASSERT_GT(Shown.Width, Child->Width());
+        TCanvas* Image = Child->Provider->SkinData()->CacheBmp->Canvas();
+        HRGN Shape = CopyWindowRegion(Wnd, IsMirroredWindow(Wnd), Shown.Width);
+        ASSERT_NE(Shape, nullptr);
+        int Differing = 0;
+        std::string First;
+        for (int Y = 0; Y < Shown.Height; ++Y)
+            for (int X = 0; X < Shown.Width; ++X)
+                if (PtInRegion(Shape, X, Y) && Shown.At(X, Y) != PixelOf(static_cast<COLORREF>(Image->Pixels(X, Y))) &&
+                    Differing++ == 0)
+                    First = " the first at (" + std::to_string(X) + ", " + std::to_string(Y) + ")";
+        DeleteObject(Shape);
+        EXPECT_EQ(Differing, 0) << "pixels of " << Shown.Width * Shown.Height << " differ from the skin's image;"
+                                << First;
+        EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
+        EXPECT_EQ(PrintsDifferFromScreen(Fixture.Parent->Handle()), "");
+        EXPECT_EQ(skinprint::FadePrintDiffers(Fixture.Parent), "");
+    }
+}
+
 // The maximised child's buttons on the parent's line follow the real pointer: hot under it,
 // pressed while held there, acting on the child when let go there; a press that ends
 // without its release there acts on nothing and leaves the button unpressed. The screen
@@ -1872,6 +1912,8 @@ TEST(MDIForm, AParentWhoseSkinGoesLooksAsOneMadeWithoutItAndAsOneMadeUnderItWhen
         {"children normal, minimised and maximised",
          {{Rect(10, 10, 160, 110), 0}, {Rect(40, 30, 190, 130), SC_MINIMIZE}, {Rect(70, 50, 220, 150), SC_MAXIMIZE}}},
         {"a child beyond the client", {{Rect(330, 200, 480, 300), 0}}},
+        {"a child beyond the client and one minimised",
+         {{Rect(330, 200, 480, 300), 0}, {Rect(40, 30, 190, 130), SC_MINIMIZE}}},
     };
     for (const auto& Arrangement : Arrangements)
         for (const bool Mirrored : {false, true}) {
