@@ -1231,6 +1231,40 @@ TEST(MDIForm, EveryPrintShowsTheClientWhereTheScreenShowsIt)
                   "");
     }
 }
+// A parent whose child, made as soon as the parent shows, lies beyond its client: the client
+// shows scroll bars, and every print of the client and of the form shows them where the
+// screen does, at the client's left when the form is laid out right to left.
+TEST(MDIForm, EveryPrintShowsTheClientsScrollBarsWhereTheScreenShowsThem)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+        TMDIFixture Fixture(skinprint::ScrollBarSections());
+        Fixture.Parent->Free();
+        Fixture.Parent = MakeForm<TFrameForm>(400, 300, 60, 60);
+        Fixture.Parent->SetFormStyle(fsMDIForm);
+        Fixture.Parent->Show();
+        // Before the parent's own messages are handled: the client then measures the child.
+        auto* Child = New<TFrameForm>(Application);
+        Fixture.Children.push_back(Child);
+        Child->SetFormStyle(fsMDIChild);
+        Child->SetBounds(330, 200, 150, 100);
+        Child->Show();
+        Pump();
+        ASSERT_NE(GetWindowLongPtrA(Fixture.Client(), GWL_STYLE) & WS_VSCROLL, 0);
+        if (Mirrored)
+            LayOutWindowRightToLeft(Fixture.Parent->Handle());
+        BringToFront(Fixture.Parent->Handle());
+        Pump();
+        EXPECT_EQ(PrintsDifferFromScreen(Fixture.Client()), "");
+        EXPECT_EQ(PrintsDifferFromScreen(Fixture.Parent->Handle()), "");
+        EXPECT_EQ(skinprint::FadePrintDiffers(Fixture.Parent), "");
+        const RECT Client = ClientAreaInWindow(Fixture.Parent->Handle());
+        EXPECT_EQ(DrawingDiffersFromScreen(Fixture.Parent->Handle(), TPrintArea::Client,
+                                           [&](HDC DC) { Fixture.Parent->PaintTo(DC, -Client.left, -Client.top); }),
+                  "");
+    }
+}
+
 // A fade's picture of a skinned MDI parent paints each control once, a panel along its top and
 // one on its child alike, and shows what the screen shows.
 TEST(MDIForm, AFadePaintsEachControlOnceAsTheScreenShowsIt)
