@@ -505,6 +505,7 @@ void ClipToRegionAtOrigin(HWND Wnd, HDC DC, int Width)
 void PrintInto(HDC DC, TControl* Control)
 {
     int Saved = SaveDC(DC);
+    // Clipped to the window as it stands: a minimised form's is not the form's own size.
     const TPoint Size = ShownSize(Control);
     IntersectClipRect(DC, 0, 0, Size.X, Size.Y);
     auto* Windowed = dynamic_cast<TWinControl*>(Control);
