@@ -1142,6 +1142,21 @@ TEST(MDIForm, AChildWhollyInsideTheClientKeepsOnlyItsCaptionRowsWhenItsBackgroun
     }
 }
 
+namespace {
+// Every print of the parent's client and of the whole parent, a fade's picture of it and its
+// PaintTo show what the screen shows.
+void ExpectEveryPrintAsTheScreen(TMDIFixture& Fixture)
+{
+    EXPECT_EQ(PrintsDifferFromScreen(Fixture.Client()), "");
+    EXPECT_EQ(PrintsDifferFromScreen(Fixture.Parent->Handle()), "");
+    EXPECT_EQ(skinprint::FadePrintDiffers(Fixture.Parent), "");
+    const RECT Client = ClientAreaInWindow(Fixture.Parent->Handle());
+    EXPECT_EQ(DrawingDiffersFromScreen(Fixture.Parent->Handle(), TPrintArea::Client,
+                                       [&](HDC DC) { Fixture.Parent->PaintTo(DC, -Client.left, -Client.top); }),
+              "");
+}
+}  // namespace
+
 // A skinned MDI parent, active, inactive, with a maximised child, with children lying over
 // each other, in either layout: every print of its client window and of the whole form, the
 // form's PaintTo and a fade's picture of it give the picture the screen shows, the client at its place in the
@@ -1222,13 +1237,7 @@ TEST(MDIForm, EveryPrintShowsTheClientWhereTheScreenShowsIt)
         if (!Case.Active)
             SendMessageA(Fixture.Parent->Handle(), WM_NCACTIVATE, FALSE, 0);
         Pump();
-        EXPECT_EQ(PrintsDifferFromScreen(Fixture.Client()), "");
-        EXPECT_EQ(PrintsDifferFromScreen(Fixture.Parent->Handle()), "");
-        EXPECT_EQ(skinprint::FadePrintDiffers(Fixture.Parent), "");
-        const RECT Client = ClientAreaInWindow(Fixture.Parent->Handle());
-        EXPECT_EQ(DrawingDiffersFromScreen(Fixture.Parent->Handle(), TPrintArea::Client,
-                                           [&](HDC DC) { Fixture.Parent->PaintTo(DC, -Client.left, -Client.top); }),
-                  "");
+        ExpectEveryPrintAsTheScreen(Fixture);
     }
 }
 // A parent whose child, made as soon as the parent shows, lies beyond its client: the client
@@ -1255,13 +1264,7 @@ TEST(MDIForm, EveryPrintShowsTheClientsScrollBarsWhereTheScreenShowsThem)
             LayOutWindowRightToLeft(Fixture.Parent->Handle());
         BringToFront(Fixture.Parent->Handle());
         Pump();
-        EXPECT_EQ(PrintsDifferFromScreen(Fixture.Client()), "");
-        EXPECT_EQ(PrintsDifferFromScreen(Fixture.Parent->Handle()), "");
-        EXPECT_EQ(skinprint::FadePrintDiffers(Fixture.Parent), "");
-        const RECT Client = ClientAreaInWindow(Fixture.Parent->Handle());
-        EXPECT_EQ(DrawingDiffersFromScreen(Fixture.Parent->Handle(), TPrintArea::Client,
-                                           [&](HDC DC) { Fixture.Parent->PaintTo(DC, -Client.left, -Client.top); }),
-                  "");
+        ExpectEveryPrintAsTheScreen(Fixture);
     }
 }
 
