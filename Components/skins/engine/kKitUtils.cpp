@@ -505,7 +505,9 @@ void ClipToRegionAtOrigin(HWND Wnd, HDC DC, int Width)
 void PrintInto(HDC DC, TControl* Control)
 {
     int Saved = SaveDC(DC);
-    IntersectClipRect(DC, 0, 0, Control->Width(), Control->Height());
+    // Clipped to the window as it stands: a minimised form's is not the form's own size.
+    const TPoint Size = ShownSize(Control);
+    IntersectClipRect(DC, 0, 0, Size.X, Size.Y);
     auto* Windowed = dynamic_cast<TWinControl*>(Control);
     if (!Windowed) {
         Control->Perform(WM_PRINT, reinterpret_cast<uintptr_t>(DC), PRF_CLIENT | PRF_ERASEBKGND);
@@ -513,7 +515,7 @@ void PrintInto(HDC DC, TControl* Control)
         return;
     }
     if (Windowed->HandleAllocated())
-        ClipToRegionAtOrigin(Windowed->Handle(), DC, Windowed->Width());
+        ClipToRegionAtOrigin(Windowed->Handle(), DC, Size.X);
     const TLifeFlag::TWatch Alive = Windowed->LifeWatch();
     // A print runs the caller's paint handlers, which may free the control printed, a sibling,
     // the parent or the form: the walk ends with the control.
@@ -837,6 +839,16 @@ TPoint GetCursorPosition()
     POINT P{};
     GetCursorPos(&P);
     return {P.x, P.y};
+}
+
+TPoint ShownSize(TControl* Control)
+{
+    auto* Windowed = dynamic_cast<TWinControl*>(Control);
+    if (!Windowed || !Windowed->HandleAllocated() || !IsIconic(Windowed->Handle()))
+        return {Control->Width(), Control->Height()};
+    RECT R{};
+    GetWindowRect(Windowed->Handle(), &R);
+    return {R.right - R.left, R.bottom - R.top};
 }
 
 bool PaintGraphicChildren(HDC DC, TWinControl* Container, TPoint Offset)

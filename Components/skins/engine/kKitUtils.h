@@ -161,6 +161,9 @@ void PrintFrameAndClient(HWND Wnd, TMessage& Message, const std::function<void(H
 // other alignment.
 int ControlsSizeByAlign(TWinControl* Container, TAlign Align, bool WithGraphic);
 TPoint GetCursorPosition();
+// The size of the control's window as it stands: a minimised form's window is not the size the
+// toolkit keeps for the form, which is the one it comes back to.
+TPoint ShownSize(TControl* Control);
 
 // Paints the visible graphic children of Container into DC, where the container's
 // top-left corner lies at Offset, over the container's background (SMC_GETBG): each child

@@ -82,13 +82,7 @@ uint32_t TkSkinProvider::FormStyleBits() const
 
 int TkSkinProvider::FormWidth() const
 {
-    if (!FForm)
-        return 0;
-    if (!FormIsIconic())
-        return FForm->Width();
-    RECT R{};
-    GetWindowRect(FForm->Handle(), &R);
-    return R.right - R.left;
+    return FForm ? ShownSize(FForm).X : 0;
 }
 
 bool TkSkinProvider::HasFrame() const
@@ -925,7 +919,8 @@ bool TkSkinProvider::CopyFrameToDC(HDC DC)
     if (!Cache)
         return true;
     HDC Src = Cache->Canvas()->Handle();
-    const int Width = FForm->Width();
+    // A minimised form's window is not as wide as the form it stands for: all of it is copied.
+    const int Width = FormWidth();
     const int Height = FForm->Height();
     const int BW = FForm->BorderWidth();
     const int Top = FrameThicknessY() + TitleBarHeight() + (FormIsIconic() ? 1 : 0) +

@@ -10,7 +10,9 @@
 #include "Components/skins/engine/kSkinProvider.h"
 #include "Components/skins/engine/kSystemMenu.h"
 #include "platform/ControlMessages.h"
+#include "platform/ui/DCLayout.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/WindowParts.h"
 
 namespace {
 
@@ -207,9 +209,11 @@ bool TskMDIWnd::HandleBefore(TMessage& Message)
             const TLeftToRightDC Unmirrored(DC);
             PaintFrame(DC);
         }
-        const int Edge = MDIClientEdge(WndHandle);
+        // The background where the screen shows the client area: beside a vertical bar, which a
+        // mirrored client shows at its left.
+        const RECT Client = ClientPlaceInPicture(WndHandle, DC);
         const TSavedDC Saved(DC);
-        OffsetViewportOrgEx(DC, Edge, Edge, nullptr);
+        MoveOriginTo(DC, Client.left, Client.top);
         PaintClientBackground(DC);
         return true;
     }

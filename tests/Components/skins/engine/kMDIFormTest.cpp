@@ -21,6 +21,7 @@
 #include "Components/skins/engine/skSBUtils.h"
 #include "platform/stdctrls/Menus.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "platform/ui/DCLayout.h"
 #include "platform/ui/WindowParts.h"
 #include "tests/Components/skins/SkinnedPrintFixture.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
@@ -1141,6 +1142,21 @@ TEST(MDIForm, AChildWhollyInsideTheClientKeepsOnlyItsCaptionRowsWhenItsBackgroun
     }
 }
 
+namespace {
+// Every print of the parent's client and of the whole parent, a fade's picture of it and its
+// PaintTo show what the screen shows.
+void ExpectEveryPrintAsTheScreen(TMDIFixture& Fixture)
+{
+    EXPECT_EQ(PrintsDifferFromScreen(Fixture.Client()), "");
+    EXPECT_EQ(PrintsDifferFromScreen(Fixture.Parent->Handle()), "");
+    EXPECT_EQ(skinprint::FadePrintDiffers(Fixture.Parent), "");
+    const RECT Client = ClientAreaInWindow(Fixture.Parent->Handle());
+    EXPECT_EQ(DrawingDiffersFromScreen(Fixture.Parent->Handle(), TPrintArea::Client,
+                                       [&](HDC DC) { Fixture.Parent->PaintTo(DC, -Client.left, -Client.top); }),
+              "");
+}
+}  // namespace
+
 // A skinned MDI parent, active, inactive, with a maximised child, with children lying over
 // each other, in either layout: every print of its client window and of the whole form, the
 // form's PaintTo and a fade's picture of it give the picture the screen shows, the client at its place in the
@@ -1221,15 +1237,37 @@ TEST(MDIForm, EveryPrintShowsTheClientWhereTheScreenShowsIt)
         if (!Case.Active)
             SendMessageA(Fixture.Parent->Handle(), WM_NCACTIVATE, FALSE, 0);
         Pump();
-        EXPECT_EQ(PrintsDifferFromScreen(Fixture.Client()), "");
-        EXPECT_EQ(PrintsDifferFromScreen(Fixture.Parent->Handle()), "");
-        EXPECT_EQ(skinprint::FadePrintDiffers(Fixture.Parent), "");
-        const RECT Client = ClientAreaInWindow(Fixture.Parent->Handle());
-        EXPECT_EQ(DrawingDiffersFromScreen(Fixture.Parent->Handle(), TPrintArea::Client,
-                                           [&](HDC DC) { Fixture.Parent->PaintTo(DC, -Client.left, -Client.top); }),
-                  "");
+        ExpectEveryPrintAsTheScreen(Fixture);
     }
 }
+// A parent whose child, made as soon as the parent shows, lies beyond its client: the client
+// shows scroll bars, and every print of the client and of the form shows them where the
+// screen does, at the client's left when the form is laid out right to left.
+TEST(MDIForm, EveryPrintShowsTheClientsScrollBarsWhereTheScreenShowsThem)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+        TMDIFixture Fixture(skinprint::ScrollBarSections());
+        Fixture.Parent->Free();
+        Fixture.Parent = MakeForm<TFrameForm>(400, 300, 60, 60);
+        Fixture.Parent->SetFormStyle(fsMDIForm);
+        Fixture.Parent->Show();
+        // Before the parent's own messages are handled: the client then measures the child.
+        auto* Child = New<TFrameForm>(Application);
+        Fixture.Children.push_back(Child);
+        Child->SetFormStyle(fsMDIChild);
+        Child->SetBounds(330, 200, 150, 100);
+        Child->Show();
+        Pump();
+        ASSERT_NE(GetWindowLongPtrA(Fixture.Client(), GWL_STYLE) & WS_VSCROLL, 0);
+        if (Mirrored)
+            LayOutWindowRightToLeft(Fixture.Parent->Handle());
+        BringToFront(Fixture.Parent->Handle());
+        Pump();
+        ExpectEveryPrintAsTheScreen(Fixture);
+    }
+}
+
 // A fade's picture of a skinned MDI parent paints each control once, a panel along its top and
 // one on its child alike, and shows what the screen shows.
 TEST(MDIForm, AFadePaintsEachControlOnceAsTheScreenShowsIt)
@@ -1346,6 +1384,45 @@ std::vector<uint32_t> ShownPart(HWND Wnd, const TRect& Part)
     return Seen;
 }
 }  // namespace
+
+// A minimised child's window is wider than the form it stands for: the screen shows the skin's
+// image of all of it, and every print of the child and of the parent and a fade's picture of
+// the parent show what the screen shows, in either layout.
+TEST(MDIForm, AMinimisedChildShowsItsWholeSkinnedCaptionOnTheScreenInEveryPrintAndInAFade)
+{
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+        TMDIFixture Fixture(MDIButtonImages + skinprint::ScrollBarSections());
+        BringToFront(Fixture.Parent->Handle());
+        Fixture.AddChild("First");
+        TFrameForm* Child = Fixture.AddChild("Second");
+        Child->Carried.push_back(SC_MINIMIZE);
+        SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        if (Mirrored)
+            LayOutWindowRightToLeft(Fixture.Parent->Handle());
+        Pump();
+        const HWND Wnd = Child->Handle();
+        ASSERT_TRUE(IsIconic(Wnd));
+        const TPixels Shown = ScreenPixels(Wnd, TPrintArea::Window);
+        ASSERT_GT(Shown.Width, Child->Width());
+        TCanvas* Image = Child->Provider->SkinData()->CacheBmp->Canvas();
+        HRGN Shape = CopyWindowRegion(Wnd, IsMirroredWindow(Wnd), Shown.Width);
+        ASSERT_NE(Shape, nullptr);
+        int Differing = 0;
+        std::string First;
+        for (int Y = 0; Y < Shown.Height; ++Y)
+            for (int X = 0; X < Shown.Width; ++X)
+                if (PtInRegion(Shape, X, Y) && Shown.At(X, Y) != PixelOf(static_cast<COLORREF>(Image->Pixels(X, Y))) &&
+                    Differing++ == 0)
+                    First = " the first at (" + std::to_string(X) + ", " + std::to_string(Y) + ")";
+        DeleteObject(Shape);
+        EXPECT_EQ(Differing, 0) << "pixels of " << Shown.Width * Shown.Height << " differ from the skin's image;"
+                                << First;
+        EXPECT_EQ(PrintsDifferFromScreen(Wnd), "");
+        EXPECT_EQ(PrintsDifferFromScreen(Fixture.Parent->Handle()), "");
+        EXPECT_EQ(skinprint::FadePrintDiffers(Fixture.Parent), "");
+    }
+}
 
 // The maximised child's buttons on the parent's line follow the real pointer: hot under it,
 // pressed while held there, acting on the child when let go there; a press that ends
@@ -1872,6 +1949,8 @@ TEST(MDIForm, AParentWhoseSkinGoesLooksAsOneMadeWithoutItAndAsOneMadeUnderItWhen
         {"children normal, minimised and maximised",
          {{Rect(10, 10, 160, 110), 0}, {Rect(40, 30, 190, 130), SC_MINIMIZE}, {Rect(70, 50, 220, 150), SC_MAXIMIZE}}},
         {"a child beyond the client", {{Rect(330, 200, 480, 300), 0}}},
+        {"a child beyond the client and one minimised",
+         {{Rect(330, 200, 480, 300), 0}, {Rect(40, 30, 190, 130), SC_MINIMIZE}}},
     };
     for (const auto& Arrangement : Arrangements)
         for (const bool Mirrored : {false, true}) {
