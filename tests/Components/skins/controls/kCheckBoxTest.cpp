@@ -423,30 +423,16 @@ TEST(kCheckBox, TheTestSkinShowsItsSectionAndItsGlyphInEachState)
 // painter draws it: one without mask rows or of other counts stands centred too.
 TEST(kCheckBox, ASkinsOwnImageGlyphIsCentredByTheCellsItNames)
 {
-    struct TCase {
-        const char* Name;
-        int Cells;
-        int MaskType;
-    };
-    const TCase Cases[] = {
-        {"three cells over mask rows", 3, 1},
-        {"three cells without mask rows", 3, 0},
-        {"two cells without mask rows", 2, 0},
-    };
     const TColor Mark = RGB(250, 20, 250);
     const int Side = 8;
-    for (const TCase& C : Cases) {
+    for (const skinfixture::TOwnImageCounts& C : skinfixture::OwnImageCounts) {
         SCOPED_TRACE(C.Name);
         skinlook::TSkinnedLook Skin;
         TBoxOnForm Fixture;
         TkCheckBox* Box = Fixture.Box;
         Fixture.CheckedGlyphOnly();
         // The manager frees the bitmap with its image.
-        TBitmap* Glyph = New<TBitmap>();
-        Glyph->SetPixelFormat(pf24bit);
-        Glyph->SetSize(C.Cells * Side, (C.MaskType + 1) * Side);
-        skinfixture::FillPixels(Glyph, Rect(0, 0, Glyph->Width(), Side), Mark);
-        skinfixture::FillPixels(Glyph, Rect(0, Side, Glyph->Width(), Glyph->Height()), clBlack);
+        TBitmap* Glyph = skinfixture::OwnImageGlyph(C, Side, Mark);
         TkMaskData& Image = Skin.Manager->Images()[size_t(Skin.Manager->CommonIndexes().CheckBoxes[0])];
         Image.Bmp = Glyph;
         Image.R = Rect(0, 0, Glyph->Width(), Glyph->Height());
