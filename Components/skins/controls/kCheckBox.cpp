@@ -221,11 +221,10 @@ TRect TkCheckBox::GlyphRect()
     const int Checked = Manager ? Manager->CommonIndexes().CheckBoxes[0] : -1;
     if (!Manager || !Manager->IsValidImgIndex(Checked))
         return Rect(0, 0, 16, 16);
-    const TkMaskData& Glyph = Manager->Images()[size_t(Checked)];
-    if (Glyph.Bmp)
-        return PlacedGlyph(Glyph.Bmp->Width() / 3, Glyph.Bmp->Height() / 2);
-    return PlacedGlyph((Glyph.R.Right - Glyph.R.Left) / std::max<int>(Glyph.ImageCount, 1),
-                       (Glyph.R.Bottom - Glyph.R.Top) / (Glyph.MaskType + 1));
+    // Measured by the cells the image names, as the glyph painter draws it, also for an image
+    // of its own.
+    const TPoint Cell = Manager->GetMaskCellSize(Checked);
+    return PlacedGlyph(Cell.X, Cell.Y);
 }
 
 // 2 while pressed, 1 while hot or focused (not read-only), else 0.

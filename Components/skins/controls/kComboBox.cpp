@@ -217,6 +217,15 @@ TRect TkCustomComboBox::ButtonRect()
     return Rect(Left, 2, Left + Width, Height() - 2);
 }
 
+int TkCustomComboBox::ArrowHeight()
+{
+    TkSkinManager* Manager = SkinData()->Skinned() ? SkinData()->GetSkinManager() : nullptr;
+    if (!Manager || !Manager->IsValidImgIndex(Manager->CommonIndexes().ComboBoxGlyph))
+        return 16;
+    const TkMaskData& Arrow = Manager->Images()[size_t(Manager->CommonIndexes().ComboBoxGlyph)];
+    return (Arrow.R.Bottom - Arrow.R.Top) / (Arrow.MaskType + 1);
+}
+
 // The skin state's focus counts only while skinned: only the skinned handling sets and clears
 // it, so one left set when the skin went would keep the plain box focused for good.
 bool TkCustomComboBox::Focused()
@@ -241,9 +250,8 @@ void TkCustomComboBox::PaintButton(TBitmap* Cache)
         return;
     const TkMaskData& Arrow = Manager->Images()[size_t(Common.ComboBoxGlyph)];
     const int CellWidth = (Arrow.R.Right - Arrow.R.Left) / std::max<int>(Arrow.ImageCount, 1);
-    const int CellHeight = (Arrow.R.Bottom - Arrow.R.Top) / (Arrow.MaskType + 1);
     PaintGlyphMask(Cache,
-                   TPoint{Button.Left + (Button.Right - Button.Left - CellWidth) / 2, (Height() - CellHeight) / 2},
+                   TPoint{Button.Left + (Button.Right - Button.Left - CellWidth) / 2, (Height() - ArrowHeight()) / 2},
                    State, 1, Arrow, Self);
 }
 

@@ -47,6 +47,8 @@ public:
     void SetReadOnly(bool Value) { FReadOnly = Value; }
     // The arrow button's rectangle.
     TRect ButtonRect();
+    // Height of one state cell of the skin's arrow glyph; 16 without a skin or glyph.
+    int ArrowHeight();
     // The list is shown (between its drop-down and close-up notifications).
     bool ListShowing() const { return FListShowing; }
     // The drop-down list that holds a skin subclass, and that subclass; nil when none.

@@ -268,6 +268,8 @@ void TkToolBar::SetBtnDisabledKind(TkDisabledKind Value)
     Invalidate();
 }
 
+// The skin's drawing handlers stand in for the program's own, which are kept and given back
+// when the skin goes: cleared instead, a program's handler would be lost with the first skin.
 void TkToolBar::UpdateCustomDrawHooks()
 {
     const bool Skinned = SkinData()->Skinned();

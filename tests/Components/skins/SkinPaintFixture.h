@@ -90,6 +90,28 @@ inline TBitmap* FilledBmp(int Width, int Height, TColor Color)
     return Bmp;
 }
 
+// The counts a glyph image of its own may name: its cells side by side, and mask rows (1)
+// under its picture or none (0), as a PNG carrying its transparency in its alpha has.
+struct TOwnImageCounts {
+    const char* Name;
+    int Cells;
+    int MaskType;
+};
+inline constexpr TOwnImageCounts OwnImageCounts[] = {
+    {"three cells over mask rows", 3, 1},
+    {"three cells without mask rows", 3, 0},
+    {"two cells without mask rows", 2, 0},
+};
+
+// A glyph image of its own with those counts: cells of Side x Side in Color, over black
+// (opaque) mask rows when it has them. The manager that takes it frees it with its image.
+inline TBitmap* OwnImageGlyph(const TOwnImageCounts& Counts, int Side, TColor Color)
+{
+    TBitmap* Glyph = FilledBmp(Counts.Cells * Side, (Counts.MaskType + 1) * Side, clBlack);
+    FillPixels(Glyph, Rect(0, 0, Glyph->Width(), Side), Color);
+    return Glyph;
+}
+
 inline TBitmap* MakeMaster()
 {
     TBitmap* Master = FilledBmp(64, 40, clWhite);

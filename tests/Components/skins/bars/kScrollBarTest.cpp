@@ -256,31 +256,12 @@ TEST(kScrollBar, SkinnedPartsShowTheirStatesAndTheMouseScrolls)
 // image carries mask rows under its picture or not, and however many cells it has.
 TEST(kScrollBar, TheThumbsGlyphIsCentredAndMovesOnePixelWhileHeld)
 {
-    struct TCase {
-        const char* Name;
-        int Cells;
-        int MaskType;
-    };
-    const TCase Cases[] = {
-        {"three cells over mask rows", 3, 1},
-        {"three cells without mask rows", 3, 0},
-        {"two cells without mask rows", 2, 0},
-    };
     const TColor Mark = RGB(250, 20, 250);
     const int Side = 6;
-    for (const TCase& C : Cases) {
+    for (const skinfixture::TOwnImageCounts& C : skinfixture::OwnImageCounts) {
         SCOPED_TRACE(C.Name);
         TScrollSkin Skin;
-        // Cells of 6 x 6 side by side, the glyph over its mask rows (black: opaque) when it has
-        // them; the manager frees the bitmap.
-        TBitmap* Glyph = New<TBitmap>();
-        Glyph->SetPixelFormat(pf24bit);
-        Glyph->SetSize(C.Cells * Side, (C.MaskType + 1) * Side);
-        Glyph->Canvas()->Brush()->SetColor(Mark);
-        Glyph->Canvas()->FillRect(Rect(0, 0, Glyph->Width(), Side));
-        Glyph->Canvas()->Brush()->SetColor(clBlack);
-        Glyph->Canvas()->FillRect(Rect(0, Side, Glyph->Width(), Glyph->Height()));
-        Skin.AddGlyphMask(Glyph, "SCROLLSLIDERV", C.Cells, C.MaskType);
+        Skin.AddGlyphMask(skinfixture::OwnImageGlyph(C, Side, Mark), "SCROLLSLIDERV", C.Cells, C.MaskType);
         TScrollBarOnForm Fixture;
         TkScrollBar* Bar = Fixture.Bar;
         Bar->SetPosition(50);

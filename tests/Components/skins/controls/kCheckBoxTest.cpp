@@ -419,6 +419,33 @@ TEST(kCheckBox, TheTestSkinShowsItsSectionAndItsGlyphInEachState)
     EXPECT_NE(skinlook::WindowPixel(Box, 40, 10), TColor(0x888888));
 }
 
+// A skin's check glyph of its own image is placed by the cells that image names, as the glyph
+// painter draws it: one without mask rows or of other counts stands centred too.
+TEST(kCheckBox, ASkinsOwnImageGlyphIsCentredByTheCellsItNames)
+{
+    const TColor Mark = RGB(250, 20, 250);
+    const int Side = 8;
+    for (const skinfixture::TOwnImageCounts& C : skinfixture::OwnImageCounts) {
+        SCOPED_TRACE(C.Name);
+        skinlook::TSkinnedLook Skin;
+        TBoxOnForm Fixture;
+        TkCheckBox* Box = Fixture.Box;
+        Fixture.CheckedGlyphOnly();
+        // The manager frees the bitmap with its image.
+        TBitmap* Glyph = skinfixture::OwnImageGlyph(C, Side, Mark);
+        TkMaskData& Image = Skin.Manager->Images()[size_t(Skin.Manager->CommonIndexes().CheckBoxes[0])];
+        Image.Bmp = Glyph;
+        Image.R = Rect(0, 0, Glyph->Width(), Glyph->Height());
+        Image.ImageCount = C.Cells;
+        Image.MaskType = C.MaskType;
+        Box->SkinData()->BGChanged = true;
+        const TRect Centred = Rect(2, (20 - Side) / 2, 2 + Side, (20 + Side) / 2);
+        EXPECT_EQ(Box->GlyphRect(), Centred);
+        for (const TBitmapPtr& Picture : {ScreenImage(Box->Handle()), PrintImage(Box->Handle())})
+            EXPECT_EQ(CountColor(Picture.get(), Centred, Mark), Side * Side);
+    }
+}
+
 // A handler of the press may disable the box: the disabled box hears no release, and the
 // press ends with it. Enabled again, the box shows no pressed look and toggles at no key.
 TEST(kCheckBox, ASkinnedBoxItsPressDisablesShowsNoPressWhenEnabledAgain)

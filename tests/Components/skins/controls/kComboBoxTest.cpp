@@ -604,6 +604,7 @@ TEST(kComboBox, TheTestSkinShowsItsSectionAndItsArrowInEachState)
     TkComboBox* Combo = Fixture.Combo;
     Combo->SetItemIndex(-1);
     ASSERT_TRUE(Combo->SkinData()->Skinned());
+    EXPECT_EQ(Combo->ArrowHeight(), 8);
     const int Middle = Combo->Height() / 2;
     const TRect Button = Combo->ButtonRect();
     const TPoint Arrow{Button.Left + (Button.Right - Button.Left - 8) / 2, (Combo->Height() - 8) / 2};
@@ -638,6 +639,7 @@ TEST(kComboBox, TheTestSkinShowsItsSectionAndItsArrowInEachState)
     Skin.Remove();
     EXPECT_FALSE(Combo->SkinData()->Skinned());
     EXPECT_NE(skinlook::WindowPixel(Combo, 40, Middle), TColor(0x999999));
+    EXPECT_EQ(Combo->ArrowHeight(), 16);
 }
 
 TEST(kComboBox, AListThatHasToScrollIsSkinnedWhileTheSkinLasts)
