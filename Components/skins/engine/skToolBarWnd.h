@@ -71,7 +71,8 @@ class TskToolBarKitWnd : public TskMainWnd {
 public:
     TskToolBarKitWnd(HWND Handle, bool RepaintFrame, const std::string& Section, TkSkinManager* Manager,
                      TkCommonData* Data);
-    // Gives the form's custom-draw handlers back.
+    // Gives the form's custom-draw handlers back: the ones taken point at this object, and
+    // left on the bar they would call it after it went with the skin.
     void RestoreDefaults() override;
     void WndProc(TMessage& Message) override;
 
