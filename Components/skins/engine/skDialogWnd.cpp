@@ -144,6 +144,8 @@ void TskDialogWnd::Start()
         FillDC(IconBitmap->Canvas()->Handle(), Rect(0, 0, IconW, IconH), TransparentColor);
         DrawIconEx(IconBitmap->Canvas()->Handle(), 0, 0, Icon, IconW, IconH, 0, nullptr, DI_NORMAL);
     }
+    // The record as the platform headers declare it (344 bytes, with the padded border
+    // width); the older 340-byte record gives the same caption font.
     NONCLIENTMETRICSA Metrics{};
     Metrics.cbSize = sizeof(Metrics);
     if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(Metrics), &Metrics, 0)) {
