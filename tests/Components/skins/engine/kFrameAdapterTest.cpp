@@ -939,3 +939,18 @@ TEST(FrameAdapter, AFormFreedByAChildsPaintAsTheFrameIsRedrawnAtOnceIsLeftAlone)
             Form->Free();
     }
 }
+
+// A frame of a plain section with a border paints its border through an image it lets go
+// again, its graphic children on top.
+TEST(FrameAdapter, ABorderedPlainFrameKeepsNoImageAfterPainting)
+{
+    TSkinnedFrame Fixture(UnevenBorder);
+    GiveGraphicChild(Fixture);
+    Repainted(Fixture);
+    EXPECT_EQ(Fixture.Data()->CacheBmp, nullptr);
+    const TPixels Shown = ScreenPixels(Fixture.Frame->Handle(), TPrintArea::Window);
+    int Yellow = 0;
+    for (int X = 0; X < Shown.Width; ++X)
+        Yellow += Shown.At(X, 50) == PixelOf(ColorToRGB(clYellow)) ? 1 : 0;
+    EXPECT_GT(Yellow, 0);
+}

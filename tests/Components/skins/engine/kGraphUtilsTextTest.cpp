@@ -500,3 +500,31 @@ TEST(SkinText, ButtonLayoutPlacesGlyphAndCaption)
         EXPECT_EQ(Bounds, Case.Bounds);
     }
 }
+
+// Of a strip, the disabled glyph fades only when the button is up and a blend is asked for;
+// an enabled glyph is always copied.
+TEST(SkinText, ADisabledGlyphOfAStripIsBlendedOnlyInStateZeroWithABlend)
+{
+    struct TCase {
+        bool Enabled;
+        int State, Blend;
+        TColor Expected;
+    };
+    const TCase Cases[] = {
+        {false, 0, 40, RGB(22, 40, 58)},
+        {false, 1, 40, RGB(30, 60, 90)},
+        {false, 0, 0, RGB(30, 60, 90)},
+        {true, 0, 40, RGB(200, 10, 10)},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << (Case.Enabled ? "enabled" : "disabled") << " state " << Case.State
+                                        << " blend " << Case.Blend);
+        TBmpHolder Strip(FilledBmp(8, 4, Paper));
+        FillPixels(Strip.get(), Rect(0, 0, 4, 3), RGB(200, 10, 10));
+        FillPixels(Strip.get(), Rect(4, 0, 8, 3), RGB(30, 60, 90));
+        TBmpHolder Dst(FilledBmp(10, 10, RGB(9, 9, 9)));
+        PaintGlyphBitmap(Strip.get(), Dst.get(), Rect(3, 2, 7, 6), 2, Case.Enabled, {}, Case.State, Case.Blend, false);
+        EXPECT_EQ(At(Dst.get(), 4, 3), Case.Expected);
+        EXPECT_EQ(At(Dst.get(), 4, 5), RGB(9, 9, 9));
+    }
+}

@@ -1925,3 +1925,25 @@ TEST_F(TSkinLoadFixture, AFormHiddenByAHandlerDuringTheChangeStaysHidden)
         Manager->SetSkinDirectory(Skins.Root);
     }
 }
+
+// Freeing the default manager takes its skin off every form before it stops being the default.
+TEST_F(TSkinLoadFixture, AFreedManagerRemovesItsSkinBeforeItGoes)
+{
+    AddTarnFolder();
+    auto* Plain = MakeForm<TForm>(100, 60);
+    auto* Skinned = MakeForm<TProviderForm>(100, 60, 200);
+    Skinned->Provider->SkinData()->SetSkinManager(Manager);
+    Plain->Show();
+    Skinned->Show();
+    Manager->SetSkinName("Tarn");
+    ASSERT_TRUE(Manager->SkinData()->Active);
+    TMessageSpy Spy;
+    FreeAndNil(Manager);
+    EXPECT_EQ(Spy.Command(Plain, SMC_REMOVESKIN), 1);
+    EXPECT_EQ(Spy.Command(Skinned, SMC_REMOVESKIN), 1);
+    EXPECT_EQ(DefaultSkinManager, nullptr);
+    EXPECT_FALSE(Skinned->Provider->SkinData()->Skinned(true));
+    Plain->Free();
+    Skinned->Free();
+    Manager = New<TkSkinManager>(nullptr);
+}

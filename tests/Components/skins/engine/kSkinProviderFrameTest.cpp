@@ -2719,3 +2719,24 @@ TEST(SkinProviderFrame, APressOnAnyOtherPartOfTheDrawnFrameReachesTheForm)
             ReleaseCapture();
     }
 }
+
+// A frame paint of a minimised form builds its image anew; a hidden form paints nothing.
+TEST(SkinProviderFrame, ANonClientPaintOfAMinimisedFormBuildsItsImageAnew)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    HWND Wnd = Fixture.Form->Handle();
+    TkCommonData* Data = Fixture.Form->Provider->SkinData();
+    ShowWindow(Wnd, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(Wnd));
+    Data->CacheBmp->SetSize(0, 0);
+    Data->BGChanged = false;
+    EXPECT_EQ(SendMessageA(Wnd, WM_NCPAINT, 1, 0), 0);
+    EXPECT_FALSE(Data->BGChanged);
+    EXPECT_GT(Data->CacheBmp->Width(), 0);
+    ShowWindow(Wnd, SW_RESTORE);
+    Fixture.Form->Hide();
+    Data->BGChanged = true;
+    EXPECT_EQ(SendMessageA(Wnd, WM_NCPAINT, 1, 0), 0);
+    EXPECT_TRUE(Data->BGChanged);
+}

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/skButtonWnds.h"
 #include "Components/skins/engine/skPanelWnds.h"
+#include "Components/skins/engine/skScrollBars.h"
 #include "Components/skins/engine/skTabWnds.h"
 #include "Components/skins/engine/skToolBarWnd.h"
 #include "platform/stdctrls/ComCtrls.h"
@@ -686,4 +688,24 @@ TEST(SubclassBackground, EachKindShowsItsParentsPictureBeneathItInEitherLayout)
             if (Data)
                 Data->Free();
         }
+}
+
+// Asking for a frame refresh at installation matters to the scroll-bar subclass only.
+TEST(SubclassFramework, OnlyTheScrollBarSubclassRefreshesTheFrameWhenAsked)
+{
+    struct TCase {
+        bool ScrollBars, RepaintFrame;
+        bool Refreshed;
+    } Cases[] = {{false, false, false}, {false, true, false}, {true, false, false}, {true, true, true}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.ScrollBars ? "scroll bars" : "base") +
+                     (Case.RepaintFrame ? ", refresh asked" : ""));
+        TProbeWindow Probe;
+        TskMainWnd* Sub =
+            Case.ScrollBars
+                ? static_cast<TskMainWnd*>(New<TskScrollWnd>(Probe.Handle, Case.RepaintFrame, "EDIT", nullptr, nullptr))
+                : New<TLoggingSubclass>(Probe.Handle, Case.RepaintFrame, "EDIT", nullptr, nullptr);
+        EXPECT_EQ(Probe.Heard(WM_NCCALCSIZE) > 0, Case.Refreshed);
+        Sub->Free();
+    }
 }
