@@ -865,14 +865,13 @@ void TskDialogWnd::ButtonUp(TMessage& Message)
         const TRect& B = BtnMin.Bounds;
         const bool Inside =
             P.X - W.left >= B.Left && P.X - W.left < B.Right && P.Y - W.top >= B.Top && P.Y - W.top < B.Bottom;
-        if (Pressed && Inside) {
-            SetHotButton(0, true);
+        // Let go away from the button, the press ends too: a hot mark kept would keep the next
+        // hit test over the button from lighting it and from tracking the pointer's leave.
+        SetHotButton(0, true);
+        if (Pressed && Inside)
             SysCommand(IsMinimized() ? SC_RESTORE : SC_MINIMIZE);
-        } else if (!Pressed) {
-            SetHotButton(0, true);
-        } else {
+        else if (Pressed)
             PassOn(Message);
-        }
         break;
     }
     case HTMAXBUTTON:
