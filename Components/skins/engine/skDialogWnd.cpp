@@ -531,7 +531,10 @@ int TskDialogWnd::HitTest(TPoint P)
             if (!Present[I] || P.X < B.Left || P.X >= B.Right)
                 continue;
             const int Code = ButtonEnabled(Codes[I]) ? Codes[I] : HTCAPTION;
-            SetHotButton(Code == HTCAPTION ? 0 : Code, true);
+            // A held press keeps its button, over another one too (the program's idle step asks
+            // for a hit test meanwhile): the release ends it and lets the mouse go.
+            if (!DialogButtonPressed)
+                SetHotButton(Code == HTCAPTION ? 0 : Code, true);
             return Code;
         }
         return HTCAPTION;

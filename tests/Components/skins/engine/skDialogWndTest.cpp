@@ -970,7 +970,8 @@ TEST(DialogWindow, ACaptionButtonPressWhoseMouseIsGivenBackLetsTheMouseGoAtItsRe
 
 // With the real pointer: a press on the minimize button let go away from its image (the last
 // rows of the strip the hit test gives the buttons among them) minimizes nothing and leaves no
-// hot mark behind: brought back, the button shows its hot look, and losing the pointer, loses it.
+// hot mark behind nor the mouse held: brought back, the button shows its hot look, and losing the
+// pointer, loses it.
 TEST(DialogWindow, AMinimizePressLetGoAwayFromTheButtonLeavesItLitOnlyUnderThePointer)
 {
     TSkinnedDialog Skinned(Sizeable);
@@ -1002,11 +1003,17 @@ TEST(DialogWindow, AMinimizePressLetGoAwayFromTheButtonLeavesItLitOnlyUnderThePo
         PressAt(Wnd, OnMin);
         TakeThePointer();
         ASSERT_EQ(D->BtnMin.State, 2);
-        MoveTo(Wnd, FramePointToClient(Wnd, {Off.X, Off.Y}));
+        POINT At = FramePointToClient(Wnd, {Off.X, Off.Y});
+        MoveTo(Wnd, At);
+        // The program's idle step asks which window lies under the resting pointer: the
+        // dialog answers a hit test there while the button is held.
+        ClientToScreen(Wnd, &At);
+        WindowFromPoint(At);
         TakeThePointer();
         ReleaseButton();
         TakeThePointer();
         Pump();
+        EXPECT_EQ(GetCapture(), nullptr);
         EXPECT_TRUE(dialogtest::SysCommands().empty());
         EXPECT_NE(D->BtnMin.State, 2);
         MoveTo(Wnd, OnMin);
