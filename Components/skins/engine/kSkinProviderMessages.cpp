@@ -1312,8 +1312,10 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
             FSavedWndProc(Message);
             return;
         }
-        // Released away from the button, the press comes to nothing.
+        // Released away from the button, the press comes to nothing; its look goes with it, or
+        // the button would stay pressed, and the next hit test over it would not light it.
         if (!PtInRect(FButtons[sbMin].Bounds, ScreenToWindowPoint(Screen))) {
+            SetHotButton(0, true);
             FSavedWndProc(Message);
             return;
         }

@@ -533,7 +533,10 @@ int TskDialogWnd::HitTest(TPoint P)
             if (!Present[I] || P.X < B.Left || P.X >= B.Right)
                 continue;
             const int Code = ButtonEnabled(Codes[I]) ? Codes[I] : HTCAPTION;
-            SetHotButton(Code == HTCAPTION ? 0 : Code, true);
+            // A held press keeps its button, over another one too (the program's idle step asks
+            // for a hit test meanwhile): the release ends it and lets the mouse go.
+            if (!DialogButtonPressed)
+                SetHotButton(Code == HTCAPTION ? 0 : Code, true);
             return Code;
         }
         return HTCAPTION;
@@ -867,14 +870,13 @@ void TskDialogWnd::ButtonUp(TMessage& Message)
         const TRect& B = BtnMin.Bounds;
         const bool Inside =
             P.X - W.left >= B.Left && P.X - W.left < B.Right && P.Y - W.top >= B.Top && P.Y - W.top < B.Bottom;
-        if (Pressed && Inside) {
-            SetHotButton(0, true);
+        // Let go away from the button, the press ends too: a hot mark kept would keep the next
+        // hit test over the button from lighting it and from tracking the pointer's leave.
+        SetHotButton(0, true);
+        if (Pressed && Inside)
             SysCommand(IsMinimized() ? SC_RESTORE : SC_MINIMIZE);
-        } else if (!Pressed) {
-            SetHotButton(0, true);
-        } else {
+        else if (Pressed)
             PassOn(Message);
-        }
         break;
     }
     case HTMAXBUTTON:

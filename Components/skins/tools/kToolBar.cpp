@@ -382,6 +382,8 @@ void TkToolBar::SkinCustomDrawButton(TToolBar*, TToolButton* Button, TCustomDraw
     // A flat bar shows the common control's mark as it stands: a change that sets the buttons
     // anew (a font, a caption, the flat style, which makes the window again) clears it until
     // the pointer moves, on the plain bar as here, and the skinned bar keeps no mark of its own.
+    // A flat bar made not flat under a resting pointer has heard no move over the new window:
+    // no button is hot until the pointer moves, as the plain bar made so shows none either.
     if (!Flat() && !HasState(this, csDesigning)) {
         if (Button->Index() == FHotButtonIndex)
             State.Include(cdsHot);

@@ -1726,6 +1726,48 @@ TEST(SkinProviderFrame, ReleasesOfMinimiseAndHelpActOnlyAsTheirPressesMeant)
     }
 }
 
+// With the real pointer: a press on minimise let go away from its image (the last row of the
+// strip the hit test gives the button among them) minimises nothing and leaves the button
+// neither pressed nor hot: brought back, it shows its hot look, and losing the pointer, loses it.
+TEST(SkinProviderFrame, AMinimisePressLetGoAwayFromTheButtonLeavesItLitOnlyUnderThePointer)
+{
+    TFrameFixture Fixture;
+    TkSkinProvider* Provider = ShowWithEveryCaptionButton(Fixture);
+    HWND Wnd = Fixture.Form->Handle();
+    const TRect B = Provider->CaptionButton(HTMINBUTTON)->Bounds;
+    const TPoint M = Fixture.Centre(B);
+    ASSERT_EQ(Fixture.HitTest(M.X, B.Bottom), HTMINBUTTON);
+    const POINT OnMin = FramePointToClient(Wnd, {M.X, M.Y});
+    const std::pair<const char*, TPoint> Offs[] = {{"on the caption", {B.Left - 30, M.Y}},
+                                                   {"below the image, in the buttons' strip", {M.X, B.Bottom}},
+                                                   {"off the form", {M.X + 400, M.Y}}};
+    TSecondWindow Second;
+    for (const auto& [Name, Off] : Offs) {
+        SCOPED_TRACE(Name);
+        // A click elsewhere first: the press is no second half of a double click.
+        ClickAt(Second.Handle(), {5, 5});
+        ASSERT_TRUE(BringToFront(Wnd));
+        Fixture.Form->SysCommands.clear();
+        MoveTo(Wnd, OnMin);
+        TakeThePointer();
+        PressAt(Wnd, OnMin);
+        TakeThePointer();
+        ASSERT_EQ(Provider->CaptionButton(HTMINBUTTON)->Look, 2);
+        MoveTo(Wnd, FramePointToClient(Wnd, {Off.X, Off.Y}));
+        TakeThePointer();
+        ReleaseButton();
+        TakeThePointer();
+        Pump();
+        EXPECT_TRUE(Fixture.Form->SysCommands.empty());
+        EXPECT_NE(Provider->CaptionButton(HTMINBUTTON)->Look, 2);
+        MoveTo(Wnd, OnMin);
+        TakeThePointer();
+        EXPECT_EQ(Provider->CaptionButton(HTMINBUTTON)->Look, 1);
+        RestAway();
+        EXPECT_TRUE(IdleUntil([&] { return Provider->CaptionButton(HTMINBUTTON)->Look == 0; }, 3000));
+    }
+}
+
 // A real click on minimise minimises, also on a form laid out right to left, whose client
 // points count from the right while the caption buttons keep their places.
 TEST(SkinProviderFrame, ARealClickOnMinimiseMinimisesInEitherLayout)

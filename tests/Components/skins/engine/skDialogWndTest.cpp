@@ -968,6 +968,63 @@ TEST(DialogWindow, ACaptionButtonPressWhoseMouseIsGivenBackLetsTheMouseGoAtItsRe
         ReleaseCapture();
 }
 
+// With the real pointer: a press on the minimize button let go away from its image (the last
+// rows of the strip the hit test gives the buttons among them) minimizes nothing and leaves no
+// hot mark behind nor the mouse held: brought back, the button shows its hot look, and losing the
+// pointer, loses it.
+TEST(DialogWindow, AMinimizePressLetGoAwayFromTheButtonLeavesItLitOnlyUnderThePointer)
+{
+    TSkinnedDialog Skinned(Sizeable);
+    TskDialogWnd* D = Skinned.Dialog;
+    ASSERT_TRUE(D);
+    // Big images aligned to the border sit a pixel below the strip the hit test answers.
+    Skinned.Skin.Manager->SkinData()->BIVAlign = 1;
+    const HWND Wnd = Skinned.Window.Handle;
+    ShowWindow(Wnd, SW_SHOW);
+    Skinned.Send(WM_NCHITTEST, 0, Skinned.ScreenPoint(5, 5));
+    const TRect B = D->BtnMin.Bounds;
+    const TPoint M = Skinned.Centre(B);
+    const POINT OnMin = FramePointToClient(Wnd, {M.X, M.Y});
+    const std::pair<const char*, TPoint> Offs[] = {{"on the caption", {B.Left - 30, M.Y}},
+                                                   {"in the client area", {M.X, 60}},
+                                                   {"above the image, in the buttons' strip", {M.X, B.Top - 1}},
+                                                   {"on the close button", Skinned.Centre(D->BtnClose.Bounds)},
+                                                   {"off the dialog", {M.X + 300, M.Y}}};
+    ASSERT_EQ(Skinned.Send(WM_NCHITTEST, 0, Skinned.ScreenPoint(M.X, B.Top - 1)), HTMINBUTTON);
+    TSecondWindow Second;
+    for (const auto& [Name, Off] : Offs) {
+        SCOPED_TRACE(Name);
+        // A click elsewhere first: the press is no second half of a double click.
+        ClickAt(Second.Handle(), {5, 5});
+        ASSERT_TRUE(BringToFront(Wnd));
+        dialogtest::SysCommands().clear();
+        MoveTo(Wnd, OnMin);
+        TakeThePointer();
+        PressAt(Wnd, OnMin);
+        TakeThePointer();
+        ASSERT_EQ(D->BtnMin.State, 2);
+        POINT At = FramePointToClient(Wnd, {Off.X, Off.Y});
+        MoveTo(Wnd, At);
+        // The program's idle step asks which window lies under the resting pointer: the
+        // dialog answers a hit test there while the button is held.
+        ClientToScreen(Wnd, &At);
+        WindowFromPoint(At);
+        TakeThePointer();
+        ReleaseButton();
+        TakeThePointer();
+        Pump();
+        EXPECT_EQ(GetCapture(), nullptr);
+        EXPECT_TRUE(dialogtest::SysCommands().empty());
+        EXPECT_NE(D->BtnMin.State, 2);
+        MoveTo(Wnd, OnMin);
+        TakeThePointer();
+        EXPECT_EQ(D->BtnMin.State, 1) << "hot button " << D->HotButton;
+        RestAway();
+        EXPECT_TRUE(IdleUntil([D] { return D->HotButton == 0; }, 3000)) << "hot button " << D->HotButton;
+        EXPECT_EQ(D->BtnMin.State, 0);
+    }
+}
+
 // A message box that comes up while a caption button is held cancels the press.
 TEST(DialogWindow, ACancelledPressOfACaptionButtonIsForgottenAtTheRelease)
 {
