@@ -221,6 +221,18 @@ void SetInputQueue(TInputQueue* Queue)
     InputQueue.Set(Queue);
 }
 
+bool FirstPressAt(HWND Wnd, POINT ClientPoint, HWND Elsewhere)
+{
+    ClickAt(Elsewhere, {5, 5});
+    if (!BringToFront(Wnd))
+        return false;
+    MoveTo(Wnd, ClientPoint);
+    TakeThePointer();
+    PressAt(Wnd, ClientPoint);
+    TakeThePointer();
+    return true;
+}
+
 POINT FramePointToClient(HWND Wnd, POINT FramePoint)
 {
     RECT Frame{};

@@ -55,6 +55,10 @@ void RightClickAt(HWND Wnd, POINT ClientPoint);
 // A button (the left one unless named) pressed at a point of a window's client area and
 // held there.
 void PressAt(HWND Wnd, POINT ClientPoint, TMouseButton Button = mbLeft);
+// The left button pressed and held at a point of a window's client area, as no second half of a
+// double click: a click in Elsewhere first, the window brought to the front and the pointer
+// come to rest on the point. False when the window could not come to the front.
+bool FirstPressAt(HWND Wnd, POINT ClientPoint, HWND Elsewhere);
 // The held button let go where the pointer rests.
 void ReleaseButton(TMouseButton Button = mbLeft);
 // The left button pressed at From and the mouse moved, in a few steps, to To, where the

@@ -592,14 +592,8 @@ TEST(SkinProviderFrame, ACloseButtonPressSlidOffAndBackClosesAtTheRelease)
     TSecondWindow Second;
     for (const auto& [Name, Off] : Offs) {
         SCOPED_TRACE(Name);
-        // A click elsewhere first: the press is no second half of a double click.
-        ClickAt(Second.Handle(), {5, 5});
-        ASSERT_TRUE(BringToFront(Wnd));
         Fixture.Form->SysCommands.clear();
-        MoveTo(Wnd, OnClose);
-        TakeThePointer();
-        PressAt(Wnd, OnClose);
-        TakeThePointer();
+        ASSERT_TRUE(FirstPressAt(Wnd, OnClose, Second.Handle()));
         ASSERT_EQ(Provider->CaptionButton(HTCLOSE)->Look, 2);
         MoveTo(Wnd, Off);
         TakeThePointer();
@@ -1744,14 +1738,8 @@ TEST(SkinProviderFrame, AMinimisePressLetGoAwayFromTheButtonLeavesItLitOnlyUnder
     TSecondWindow Second;
     for (const auto& [Name, Off] : Offs) {
         SCOPED_TRACE(Name);
-        // A click elsewhere first: the press is no second half of a double click.
-        ClickAt(Second.Handle(), {5, 5});
-        ASSERT_TRUE(BringToFront(Wnd));
         Fixture.Form->SysCommands.clear();
-        MoveTo(Wnd, OnMin);
-        TakeThePointer();
-        PressAt(Wnd, OnMin);
-        TakeThePointer();
+        ASSERT_TRUE(FirstPressAt(Wnd, OnMin, Second.Handle()));
         ASSERT_EQ(Provider->CaptionButton(HTMINBUTTON)->Look, 2);
         MoveTo(Wnd, FramePointToClient(Wnd, {Off.X, Off.Y}));
         TakeThePointer();

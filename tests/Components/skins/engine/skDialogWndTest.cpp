@@ -916,14 +916,8 @@ TEST(DialogWindow, ACaptionButtonPressSlidOffAndBackClosesAtTheRelease)
     TSecondWindow Second;
     for (const auto& [Name, Off] : Offs) {
         SCOPED_TRACE(Name);
-        // A click elsewhere first: the press is no second half of a double click.
-        ClickAt(Second.Handle(), {5, 5});
-        ASSERT_TRUE(BringToFront(Wnd));
         dialogtest::SysCommands().clear();
-        MoveTo(Wnd, OnClose);
-        TakeThePointer();
-        PressAt(Wnd, OnClose);
-        TakeThePointer();
+        ASSERT_TRUE(FirstPressAt(Wnd, OnClose, Second.Handle()));
         ASSERT_EQ(D->BtnClose.State, 2);
         MoveTo(Wnd, Off);
         TakeThePointer();
@@ -994,14 +988,8 @@ TEST(DialogWindow, AMinimizePressLetGoAwayFromTheButtonLeavesItLitOnlyUnderThePo
     TSecondWindow Second;
     for (const auto& [Name, Off] : Offs) {
         SCOPED_TRACE(Name);
-        // A click elsewhere first: the press is no second half of a double click.
-        ClickAt(Second.Handle(), {5, 5});
-        ASSERT_TRUE(BringToFront(Wnd));
         dialogtest::SysCommands().clear();
-        MoveTo(Wnd, OnMin);
-        TakeThePointer();
-        PressAt(Wnd, OnMin);
-        TakeThePointer();
+        ASSERT_TRUE(FirstPressAt(Wnd, OnMin, Second.Handle()));
         ASSERT_EQ(D->BtnMin.State, 2);
         POINT At = FramePointToClient(Wnd, {Off.X, Off.Y});
         MoveTo(Wnd, At);
