@@ -558,6 +558,26 @@ int LeftOfTheX(TWinControl* Control, const TRect& Button)
     ReleaseDC(Control->Handle(), DC);
     return Left;
 }
+
+// A page control on a form with the skin's close buttons shown: the second page's button, its
+// look unpressed, and the closes its click asked for (each refused).
+struct TCloseButtonOnForm {
+    explicit TCloseButtonOnForm(const TPageSkin& Skin) : Pages(Fixture.Pages)
+    {
+        ShowSkinnedCloseButtons(Pages, Skin);
+        Button = Pages->CloseBtnRect(1);
+        Unpressed = LeftOfTheX(Pages, Button);
+        CountClosesRefused(Pages, Closes);
+    }
+    TCloseButtonOnForm(const TCloseButtonOnForm&) = delete;
+    TCloseButtonOnForm& operator=(const TCloseButtonOnForm&) = delete;
+
+    TPagesOnForm Fixture;
+    TkPageControl* Pages;
+    TRect Button;
+    int Unpressed = 0;
+    int Closes = 0;
+};
 }
 
 TEST(kPageControl, ASkinPaintsBodyAndTabsInTheirStates)
@@ -1477,21 +1497,17 @@ TEST(kPageControl, ASkinnedCloseButtonPressEndedWithoutItsReleaseClosesNothing)
     TSecondWindow Second;
     for (const TPressEnd How : AllPressEnds) {
         SCOPED_TRACE(PressEndName(How));
-        TPagesOnForm Fixture;
-        TkPageControl* Pages = Fixture.Pages;
-        ShowSkinnedCloseButtons(Pages, Skin);
-        const TRect Button = Pages->CloseBtnRect(1);
-        const int Unpressed = LeftOfTheX(Pages, Button);
-        int Closes = 0;
-        CountClosesRefused(Pages, Closes);
-        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        TCloseButtonOnForm Close(Skin);
+        TkPageControl* Pages = Close.Pages;
+        const TRect Button = Close.Button;
+        ASSERT_TRUE(BringToFront(Close.Fixture.Form->Handle()));
         const POINT Press{Button.Left + 1, Button.Top + 1};
         Second.PressAndEnd(How, Pages->Handle(), Press, {-5, 100});
-        EXPECT_EQ(Closes, 0);
+        EXPECT_EQ(Close.Closes, 0);
         EXPECT_FALSE(CloseBtnPressed);
-        EXPECT_EQ(LeftOfTheX(Pages, Button), Unpressed);
+        EXPECT_EQ(LeftOfTheX(Pages, Button), Close.Unpressed);
         ClickAt(Pages->Handle(), Press);
-        EXPECT_EQ(Closes, 1);
+        EXPECT_EQ(Close.Closes, 1);
         Command(Pages, SMC_REMOVESKIN, Skin.Param());
     }
 }
@@ -1506,14 +1522,10 @@ TEST(kPageControl, ASkinnedCloseButtonPressSlidOffAndBackClosesAtTheRelease)
     const std::pair<const char*, POINT> Offs[] = {{"into the page", {60, 100}}, {"off the control", {-5, 100}}};
     for (const auto& [Name, Off] : Offs) {
         SCOPED_TRACE(Name);
-        TPagesOnForm Fixture;
-        TkPageControl* Pages = Fixture.Pages;
-        ShowSkinnedCloseButtons(Pages, Skin);
-        const TRect Button = Pages->CloseBtnRect(1);
-        const int Unpressed = LeftOfTheX(Pages, Button);
-        int Closes = 0;
-        CountClosesRefused(Pages, Closes);
-        ASSERT_TRUE(BringToFront(Fixture.Form->Handle()));
+        TCloseButtonOnForm Close(Skin);
+        TkPageControl* Pages = Close.Pages;
+        const TRect Button = Close.Button;
+        ASSERT_TRUE(BringToFront(Close.Fixture.Form->Handle()));
         const POINT On{Button.Left + 1, Button.Top + 1};
         MoveTo(Pages->Handle(), On);
         TakeThePointer();
@@ -1521,17 +1533,17 @@ TEST(kPageControl, ASkinnedCloseButtonPressSlidOffAndBackClosesAtTheRelease)
         TakeThePointer();
         ASSERT_TRUE(CloseBtnPressed);
         const int Pressed = LeftOfTheX(Pages, Button);
-        ASSERT_NE(Pressed, Unpressed);
+        ASSERT_NE(Pressed, Close.Unpressed);
         MoveTo(Pages->Handle(), Off);
         TakeThePointer();
-        EXPECT_EQ(LeftOfTheX(Pages, Button), Unpressed);
+        EXPECT_EQ(LeftOfTheX(Pages, Button), Close.Unpressed);
         MoveTo(Pages->Handle(), On);
         TakeThePointer();
         EXPECT_EQ(LeftOfTheX(Pages, Button), Pressed);
         ReleaseButton();
         TakeThePointer();
         Pump();
-        EXPECT_EQ(Closes, 1);
+        EXPECT_EQ(Close.Closes, 1);
         EXPECT_FALSE(CloseBtnPressed);
         RestAway();
         Command(Pages, SMC_REMOVESKIN, Skin.Param());
